@@ -7,32 +7,31 @@
 namespace FS {
 
 const QMap<FilesystemType, QStringList> s_filesystem_type_names = {
-    { FilesystemType::FAT, { "FAT" } },
-    { FilesystemType::NTFS, { "NTFS" } },
-    { FilesystemType::REFS, { "REFS" } },
-    { FilesystemType::EXT, { "EXT" } },
-    { FilesystemType::EXT_2_OLD, { "EXT_2_OLD", "EXT2_OLD" } },
-    { FilesystemType::EXT_2_3_4, { "EXT2/3/4", "EXT_2_3_4", "EXT2", "EXT3", "EXT4" } },
-    { FilesystemType::XFS, { "XFS" } },
-    { FilesystemType::BTRFS, { "BTRFS" } },
-    { FilesystemType::NFS, { "NFS" } },
-    { FilesystemType::ZFS, { "ZFS" } },
-    { FilesystemType::APFS, { "APFS" } },
-    { FilesystemType::HFS, { "HFS" } },
-    { FilesystemType::HFSPLUS, { "HFSPLUS" } },
-    { FilesystemType::HFSX, { "HFSX" } },
-    { FilesystemType::FUSEBLK, { "FUSEBLK" } },
-    { FilesystemType::F2FS, { "F2FS" } },
-    { FilesystemType::BCACHEFS, { "BCACHEFS" } },
-    { FilesystemType::UNKNOWN, { "UNKNOWN" } },
+    {FilesystemType::FAT, {"FAT"}},
+    {FilesystemType::NTFS, {"NTFS"}},
+    {FilesystemType::REFS, {"REFS"}},
+    {FilesystemType::EXT, {"EXT"}},
+    {FilesystemType::EXT_2_OLD, {"EXT_2_OLD", "EXT2_OLD"}},
+    {FilesystemType::EXT_2_3_4, {"EXT2/3/4", "EXT_2_3_4", "EXT2", "EXT3", "EXT4"}},
+    {FilesystemType::XFS, {"XFS"}},
+    {FilesystemType::BTRFS, {"BTRFS"}},
+    {FilesystemType::NFS, {"NFS"}},
+    {FilesystemType::ZFS, {"ZFS"}},
+    {FilesystemType::APFS, {"APFS"}},
+    {FilesystemType::HFS, {"HFS"}},
+    {FilesystemType::HFSPLUS, {"HFSPLUS"}},
+    {FilesystemType::HFSX, {"HFSX"}},
+    {FilesystemType::FUSEBLK, {"FUSEBLK"}},
+    {FilesystemType::F2FS, {"F2FS"}},
+    {FilesystemType::BCACHEFS, {"BCACHEFS"}},
+    {FilesystemType::UNKNOWN, {"UNKNOWN"}},
 };
 
 const QList<FilesystemType> s_clone_filesystems = {
-    FilesystemType::BTRFS, FilesystemType::APFS, FilesystemType::ZFS,
-    FilesystemType::XFS,   FilesystemType::REFS, FilesystemType::BCACHEFS,
+    FilesystemType::BTRFS, FilesystemType::APFS, FilesystemType::ZFS, FilesystemType::XFS, FilesystemType::REFS, FilesystemType::BCACHEFS,
 };
 
-const QList<FilesystemType> s_non_link_filesystems = { FilesystemType::FAT };
+const QList<FilesystemType> s_non_link_filesystems = {FilesystemType::FAT};
 
 FilesystemType getFilesystemType(const QString& fsTypeName)
 {

@@ -70,10 +70,10 @@ private Q_SLOTS:
         QCOMPARE(FS::s_filesystem_type_names.size(), 18);
         QCOMPARE(FS::s_filesystem_type_names.firstKey(), FilesystemType::FAT);
         QCOMPARE(FS::s_filesystem_type_names.lastKey(), FilesystemType::UNKNOWN);
-        const QList<FilesystemType> clone = { FilesystemType::BTRFS, FilesystemType::APFS, FilesystemType::ZFS,
-                                              FilesystemType::XFS,   FilesystemType::REFS, FilesystemType::BCACHEFS };
+        const QList<FilesystemType> clone = {FilesystemType::BTRFS, FilesystemType::APFS, FilesystemType::ZFS,
+                                             FilesystemType::XFS,   FilesystemType::REFS, FilesystemType::BCACHEFS};
         QCOMPARE(FS::s_clone_filesystems, clone);
-        QCOMPARE(FS::s_non_link_filesystems, QList<FilesystemType>{ FilesystemType::FAT });
+        QCOMPARE(FS::s_non_link_filesystems, QList<FilesystemType>{FilesystemType::FAT});
         QVERIFY(!FS::s_clone_filesystems.contains(FilesystemType::EXT));
         QVERIFY(!FS::s_non_link_filesystems.contains(FilesystemType::EXT));
     }

@@ -29,20 +29,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cpu");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("linux x86_64") << "linux" << "x86_64" << "linux-x64";
-        QTest::newRow("linux i386") << "linux" << "i386" << "linux-x86";
-        QTest::newRow("linux arm64") << "linux" << "arm64" << "linux-arm64";
-        QTest::newRow("linux riscv64") << "linux" << "riscv64" << "linux-riscv64";
-        QTest::newRow("windows x86_64") << "windows" << "x86_64" << "windows-x64";
-        QTest::newRow("windows i386") << "windows" << "i386" << "windows-x86";
-        QTest::newRow("windows arm64") << "windows" << "arm64" << "windows-arm64";
-        QTest::newRow("osx arm64") << "osx" << "arm64" << "mac-os-arm64";
-        QTest::newRow("osx x86_64") << "osx" << "x86_64" << "mac-os-x64";
-        QTest::newRow("osx i386") << "osx" << "i386" << "mac-os-x86";
-        QTest::newRow("osx power") << "osx" << "power" << "mac-os-power";
-        QTest::newRow("comparison is case-sensitive") << "linux" << "X86_64" << "linux-X86_64";
-        QTest::newRow("unknown system") << "freebsd" << "x86_64" << "";
-        QTest::newRow("system name is case-sensitive") << "Linux" << "x86_64" << "";
+        QTest::newRow("linux x86_64") << "linux"
+                                      << "x86_64"
+                                      << "linux-x64";
+        QTest::newRow("linux i386") << "linux"
+                                    << "i386"
+                                    << "linux-x86";
+        QTest::newRow("linux arm64") << "linux"
+                                     << "arm64"
+                                     << "linux-arm64";
+        QTest::newRow("linux riscv64") << "linux"
+                                       << "riscv64"
+                                       << "linux-riscv64";
+        QTest::newRow("windows x86_64") << "windows"
+                                        << "x86_64"
+                                        << "windows-x64";
+        QTest::newRow("windows i386") << "windows"
+                                      << "i386"
+                                      << "windows-x86";
+        QTest::newRow("windows arm64") << "windows"
+                                       << "arm64"
+                                       << "windows-arm64";
+        QTest::newRow("osx arm64") << "osx"
+                                   << "arm64"
+                                   << "mac-os-arm64";
+        QTest::newRow("osx x86_64") << "osx"
+                                    << "x86_64"
+                                    << "mac-os-x64";
+        QTest::newRow("osx i386") << "osx"
+                                  << "i386"
+                                  << "mac-os-x86";
+        QTest::newRow("osx power") << "osx"
+                                   << "power"
+                                   << "mac-os-power";
+        QTest::newRow("comparison is case-sensitive") << "linux"
+                                                      << "X86_64"
+                                                      << "linux-X86_64";
+        QTest::newRow("unknown system") << "freebsd"
+                                        << "x86_64"
+                                        << "";
+        QTest::newRow("system name is case-sensitive") << "Linux"
+                                                       << "x86_64"
+                                                       << "";
     }
 
     void javaArchitecture()
@@ -111,11 +139,12 @@ private Q_SLOTS:
         QTest::addColumn<quint64>("expected");
         QTest::addColumn<QString>("warning");
 
-        const QByteArray report = "MemTotal:       16318848 kB\n"
-                                  "MemFree:\t\t  1023 kB\n"
-                                  "MemAvailable:   8388608 kB\n"
-                                  "SwapTotal:      abc kB\n"
-                                  "Huge:           8589934592 kB\n";
+        const QByteArray report =
+            "MemTotal:       16318848 kB\n"
+            "MemFree:\t\t  1023 kB\n"
+            "MemAvailable:   8388608 kB\n"
+            "SwapTotal:      abc kB\n"
+            "Huge:           8589934592 kB\n";
         QTest::newRow("total") << report << "MemTotal" << quint64(15936) << "";
         QTest::newRow("tabs, remainder dropped") << report << "MemFree" << quint64(0) << "";
         QTest::newRow("exact MiB") << report << "MemAvailable" << quint64(8192) << "";
@@ -123,8 +152,8 @@ private Q_SLOTS:
         QTest::newRow("first line that begins with the name") << report << "Mem" << quint64(15936) << "";
         QTest::newRow("missing field") << report << "Cached" << quint64(0)
                                        << "Could not read /proc/meminfo: search target not found: \"Cached\"";
-        QTest::newRow("field is case-sensitive") << report << "memtotal" << quint64(0)
-                                                 << "Could not read /proc/meminfo: search target not found: \"memtotal\"";
+        QTest::newRow("field is case-sensitive")
+            << report << "memtotal" << quint64(0) << "Could not read /proc/meminfo: search target not found: \"memtotal\"";
         QTest::newRow("not a number") << report << "SwapTotal" << quint64(0)
                                       << "Could not read /proc/meminfo: failed to parse string: \"SwapTotal:      abc kB\"";
         QTest::newRow("negative") << QByteArray("MemTotal: -5 kB\n") << "MemTotal" << quint64(0)
