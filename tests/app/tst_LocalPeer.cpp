@@ -13,6 +13,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 #include "ApplicationMessage.h"
 #include "LocalPeer.h"
 #include "LockedFile.h"
@@ -52,6 +55,8 @@ private:
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::SeparateChannels);
+        // An owner helper would otherwise outlive a test that was killed.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process->start(QStringLiteral(LOCALPEER_HELPER), arguments);
         if (!process->waitForStarted(5000))
             return nullptr;
