@@ -26,6 +26,7 @@ QString PathCombine(const QString& path1, const QString& path2, const QString& p
 // PathCombine for a relative path that comes from outside (a server answer, an archive entry,
 // a pack's file list): gives an empty string unless the result lies strictly below base.
 // Absolute relative paths, ".." segments that climb out, and paths naming base itself are refused.
+// The test is lexical: a caller that creates links below base must not let them point out of it.
 QString PathCombineSafe(const QString& base, const QString& relative);
 
 // The path relative to the working directory when it lies under it, else absolute.
