@@ -13,4 +13,9 @@ struct ApplicationMessage {
 
     // Compact JSON: {"command": ..., "args": {key: value, ...}}.
     QByteArray serialize() const;
+
+    // Reads a received message. A missing or non-string command reads as empty, and so does
+    // an argument whose value is not a string. Throws Json::JsonException when the bytes are
+    // not a JSON document with an object at its top.
+    static ApplicationMessage parse(const QByteArray& input);
 };

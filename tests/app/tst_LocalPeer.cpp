@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 
 #include "ApplicationMessage.h"
+#include "Json.h"
 #include "LocalPeer.h"
 #include "LockedFile.h"
 
@@ -111,6 +112,37 @@ private Q_SLOTS:
         QCOMPARE(object.value("command").toString(), QStringLiteral("import"));
         QCOMPARE(object.value("args").toObject().value("url").toString(), QStringLiteral("https://example.org/a b"));
         QCOMPARE(activateMessage(), QByteArray(R"({"args":{},"command":"activate"})"));
+    }
+
+    void parseReadsWhatSerializeWrote()
+    {
+        const ApplicationMessage launch{QStringLiteral("launch"),
+                                        {{QStringLiteral("id"), QStringLiteral("inst")}, {QStringLiteral("offline_enabled"), QStringLiteral("true")}}};
+        const ApplicationMessage back = ApplicationMessage::parse(launch.serialize());
+        QCOMPARE(back.command, launch.command);
+        QCOMPARE(back.args, launch.args);
+
+        const ApplicationMessage odd = ApplicationMessage::parse(R"({"command":3,"args":{"id":"x","n":5,"o":{},"s":"ok"}})");
+        QCOMPARE(odd.command, QString());
+        QCOMPARE(odd.args.value("n"), QString());
+        QVERIFY(odd.args.contains("o"));
+        QCOMPARE(odd.args.value("s"), QStringLiteral("ok"));
+        QVERIFY(ApplicationMessage::parse(R"({"command":"activate"})").args.isEmpty());
+    }
+
+    void parseRefusesWhatIsNotAnObject_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not json") << QByteArray("activate");
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void parseRefusesWhatIsNotAnObject()
+    {
+        QFETCH(QByteArray, bytes);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Exception: .*ApplicationMessage"));
+        QVERIFY_THROWS_EXCEPTION(Json::JsonException, ApplicationMessage::parse(bytes));
     }
 
     void ownerReceivesMessagesFromAnotherProcessInOrder()
