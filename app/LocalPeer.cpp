@@ -6,10 +6,10 @@
 #include <QLocalSocket>
 #include <QtEndian>
 
-#include <chrono>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 
 namespace {
 
