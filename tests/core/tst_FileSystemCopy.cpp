@@ -138,7 +138,7 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         makeTree(tmp.filePath("src"));
         FS::copy copier(tmp.filePath("src"), tmp.filePath("dst"));
-        copier.setMatcher([](const QString& path) { return path.startsWith("saves/"); });
+        copier.setMatcher(Filters::startsWith("saves/"));
         copier.setWhitelist(whitelist);
         QVERIFY(copier());
         QCOMPARE(listTree(tmp.filePath("dst")), expected);
