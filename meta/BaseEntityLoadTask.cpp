@@ -18,7 +18,9 @@
 
 namespace Meta {
 
-BaseEntityLoadTask::BaseEntityLoadTask(BaseEntity* entity, Net::Mode mode, bool force) : m_entity(entity), m_mode(mode), m_force(force) {}
+BaseEntityLoadTask::BaseEntityLoadTask(BaseEntity* entity, Net::Mode mode, bool force) : m_entity(entity), m_mode(mode), m_force(force)
+{
+}
 
 BaseEntityLoadTask::~BaseEntityLoadTask() = default;
 
@@ -53,8 +55,8 @@ void BaseEntityLoadTask::executeTask()
             }
             hashMatches = m_entity->m_sha256 == m_entity->m_fileSha256;
             if (m_mode == Net::Mode::Online && !m_entity->m_sha256.isEmpty() && !hashMatches) {
-                throw Exception(QStringLiteral("Checksum mismatch, expected sha256: %1, got: %2")
-                                    .arg(m_entity->m_sha256, m_entity->m_fileSha256));
+                throw Exception(
+                    QStringLiteral("Checksum mismatch, expected sha256: %1, got: %2").arg(m_entity->m_sha256, m_entity->m_fileSha256));
             }
             if (m_entity->m_loadStatus == BaseEntity::LoadStatus::NotLoaded) {
                 m_entity->parse(Json::requireObject(Json::requireDocument(data, path), path));

@@ -63,7 +63,7 @@ QHash<int, QByteArray> BaseVersionList::roleNames() const
 
 BaseVersionList::RoleList BaseVersionList::providesRoles() const
 {
-    return { VersionItemRole, VersionRole, VersionIdRole, TypeRole };
+    return {VersionItemRole, VersionRole, VersionIdRole, TypeRole};
 }
 
 BaseVersion::Ptr BaseVersionList::findVersion(const QString& descriptor)

@@ -12,7 +12,9 @@
 
 namespace Meta {
 
-Index::Index(QObject* parent) : QAbstractListModel(parent) {}
+Index::Index(QObject* parent) : QAbstractListModel(parent)
+{
+}
 
 Index::Index(const QList<VersionList::Ptr>& lists, QObject* parent) : QAbstractListModel(parent), m_lists(lists)
 {
@@ -97,8 +99,8 @@ Task::Ptr Index::loadVersion(const QString& uid, const QString& version, Net::Mo
             refresh = setting.toBool();
     }
     if (mode == Net::Mode::Online && refresh) {
-        auto task = makeShared<SequentialTask>(
-            tr("Load meta for %1:%2", "This is for the task name that loads the meta index.").arg(uid, version));
+        auto task =
+            makeShared<SequentialTask>(tr("Load meta for %1:%2", "This is for the task name that loads the meta index.").arg(uid, version));
         if (status() != LoadStatus::Remote)
             task->addTask(loadTask(mode, false));
         task->addTask(get(uid)->loadTask(mode, force));
@@ -150,7 +152,7 @@ void Index::merge(const std::shared_ptr<Index>& other)
 
 void Index::connectVersionList(int row, const VersionList::Ptr& list)
 {
-    connect(list.get(), &VersionList::nameChanged, this, [this, row] { Q_EMIT dataChanged(index(row), index(row), { Qt::DisplayRole }); });
+    connect(list.get(), &VersionList::nameChanged, this, [this, row] { Q_EMIT dataChanged(index(row), index(row), {Qt::DisplayRole}); });
 }
 
 std::shared_ptr<Index> parseIndexInternal(const QJsonObject& obj)

@@ -7,7 +7,9 @@
 
 namespace Meta {
 
-Version::Version(const QString& uid, const QString& version) : m_uid(uid), m_version(version) {}
+Version::Version(const QString& uid, const QString& version) : m_uid(uid), m_version(version)
+{
+}
 
 Version::~Version() = default;
 

@@ -14,10 +14,9 @@
 namespace Meta {
 
 VersionList::VersionList(const QString& uid, QObject* parent)
-    : BaseVersionList(parent),
-      m_uid(uid),
-      m_providedRoles{ VersionItemRole, VersionRole, VersionIdRole, ParentGameVersionRole, TypeRole, UidRole,
-                       TimeRole,        RequiresRole, SortRole,     RecommendedRole,       LatestRole, MetaVersionRole }
+    : BaseVersionList(parent), m_uid(uid), m_providedRoles{VersionItemRole, VersionRole,     VersionIdRole, ParentGameVersionRole,
+                                                           TypeRole,        UidRole,         TimeRole,      RequiresRole,
+                                                           SortRole,        RecommendedRole, LatestRole,    MetaVersionRole}
 {
     setObjectName(QStringLiteral("Version list: ") + uid);
     qRegisterMetaType<Meta::VersionList::Ptr>("Meta::VersionList::Ptr");
@@ -28,8 +27,7 @@ VersionList::~VersionList() = default;
 
 Task::Ptr VersionList::getLoadTask(bool forceReload)
 {
-    auto task = makeShared<SequentialTask>(
-        tr("Load meta for %1", "This is for the task name that loads the meta index.").arg(m_uid));
+    auto task = makeShared<SequentialTask>(tr("Load meta for %1", "This is for the task name that loads the meta index.").arg(m_uid));
     if (auto* services = Tarvel::services(); services && services->metadataIndex())
         task->addTask(services->metadataIndex()->loadTask(Net::Mode::Online, forceReload));
     task->addTask(loadTask(Net::Mode::Online, forceReload));
@@ -134,13 +132,14 @@ void VersionList::setVersions(const QList<Version::Ptr>& versions)
 {
     beginResetModel();
     m_versions = versions;
-    std::sort(m_versions.begin(), m_versions.end(), [](const Version::Ptr& a, const Version::Ptr& b) { return a->rawTime() > b->rawTime(); });
+    std::sort(m_versions.begin(), m_versions.end(),
+              [](const Version::Ptr& a, const Version::Ptr& b) { return a->rawTime() > b->rawTime(); });
     for (int i = 0; i < m_versions.size(); ++i) {
         m_lookup.insert(m_versions.at(i)->version(), m_versions.at(i));
         setupAddedVersion(i, m_versions.at(i));
     }
-    const auto release = std::find_if(m_versions.cbegin(), m_versions.cend(),
-                                      [](const Version::Ptr& v) { return v->type() == QLatin1String("release"); });
+    const auto release =
+        std::find_if(m_versions.cbegin(), m_versions.cend(), [](const Version::Ptr& v) { return v->type() == QLatin1String("release"); });
     m_recommended = release != m_versions.cend() ? *release : nullptr;
     endResetModel();
 }
@@ -228,9 +227,9 @@ void VersionList::waitToLoad()
 void VersionList::setupAddedVersion(int row, const Version::Ptr& version)
 {
     disconnect(version.get(), nullptr, this, nullptr);
-    connect(version.get(), &Version::requiresChanged, this, [this, row] { Q_EMIT dataChanged(index(row), index(row), { RequiresRole }); });
-    connect(version.get(), &Version::timeChanged, this, [this, row] { Q_EMIT dataChanged(index(row), index(row), { TimeRole, SortRole }); });
-    connect(version.get(), &Version::typeChanged, this, [this, row] { Q_EMIT dataChanged(index(row), index(row), { TypeRole }); });
+    connect(version.get(), &Version::requiresChanged, this, [this, row] { Q_EMIT dataChanged(index(row), index(row), {RequiresRole}); });
+    connect(version.get(), &Version::timeChanged, this, [this, row] { Q_EMIT dataChanged(index(row), index(row), {TimeRole, SortRole}); });
+    connect(version.get(), &Version::typeChanged, this, [this, row] { Q_EMIT dataChanged(index(row), index(row), {TypeRole}); });
 }
 
 Version::Ptr getBetterVersion(Version::Ptr a, Version::Ptr b)

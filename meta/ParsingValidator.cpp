@@ -7,7 +7,9 @@
 
 namespace Meta {
 
-ParsingValidator::ParsingValidator(BaseEntity* entity, std::shared_ptr<bool> parsed) : m_entity(entity), m_parsed(std::move(parsed)) {}
+ParsingValidator::ParsingValidator(BaseEntity* entity, std::shared_ptr<bool> parsed) : m_entity(entity), m_parsed(std::move(parsed))
+{
+}
 
 bool ParsingValidator::init(QNetworkRequest&)
 {

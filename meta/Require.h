@@ -11,17 +11,14 @@ namespace Meta {
 // a set holds at most one requirement per component.
 struct Require {
     QString uid;
-    QString equals;           // JSON "equals": the exact version; empty when none
-    QString suggests;         // a suggested version; empty when none
+    QString equals;    // JSON "equals": the exact version; empty when none
+    QString suggests;  // a suggested version; empty when none
 
     bool operator<(const Require& other) const { return uid < other.uid; }
     bool operator==(const Require& other) const { return uid == other.uid; }
 
     // Whether every field is the same; the set ordering only looks at the uid.
-    bool deepEquals(const Require& other) const
-    {
-        return uid == other.uid && equals == other.equals && suggests == other.suggests;
-    }
+    bool deepEquals(const Require& other) const { return uid == other.uid && equals == other.equals && suggests == other.suggests; }
 };
 
 using RequireSet = std::set<Require>;

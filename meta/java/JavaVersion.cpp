@@ -38,8 +38,8 @@ JavaVersion::JavaVersion(int major, int minor, int security, int build, QString 
 
 JavaVersion& JavaVersion::operator=(const QString& text)
 {
-    static const QRegularExpression legacy(QStringLiteral(
-        "1[.](?<major>[0-9]+)([.](?<minor>[0-9]+))?(_(?<security>[0-9]+)?)?(-(?<prerelease>[a-zA-Z0-9]+))?"));
+    static const QRegularExpression legacy(
+        QStringLiteral("1[.](?<major>[0-9]+)([.](?<minor>[0-9]+))?(_(?<security>[0-9]+)?)?(-(?<prerelease>[a-zA-Z0-9]+))?"));
     static const QRegularExpression modern(
         QStringLiteral("(?<major>[0-9]+)([.](?<minor>[0-9]+))?([.](?<security>[0-9]+))?(-(?<prerelease>[a-zA-Z0-9]+))?"));
 
@@ -77,7 +77,6 @@ bool JavaVersion::operator<(const JavaVersion& other) const
 bool JavaVersion::operator==(const JavaVersion& other) const
 {
     if (m_parseable && other.m_parseable)
-        return m_major == other.m_major && m_minor == other.m_minor && m_security == other.m_security &&
-               m_prerelease == other.m_prerelease;
+        return m_major == other.m_major && m_minor == other.m_minor && m_security == other.m_security && m_prerelease == other.m_prerelease;
     return m_string == other.m_string;
 }

@@ -189,7 +189,7 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
                 return out;
             }
             if (classifier.contains(kArchPlaceholder)) {
-                for (const QString& bits : { QStringLiteral("32"), QStringLiteral("64") }) {
+                for (const QString& bits : {QStringLiteral("32"), QStringLiteral("64")}) {
                     const auto info = m_vendorDownloads->getDownloadInfo(QString(classifier).replace(kArchPlaceholder, bits));
                     if (info)
                         add(QString(raw).replace(kArchPlaceholder, bits), info->url, info->sha1);
@@ -216,7 +216,7 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
         location = m_repositoryUrl + QLatin1Char('/') + raw;
 
     if (raw.contains(kArchPlaceholder)) {
-        for (const QString& bits : { QStringLiteral("32"), QStringLiteral("64") })
+        for (const QString& bits : {QStringLiteral("32"), QStringLiteral("64")})
             add(QString(raw).replace(kArchPlaceholder, bits), QString(location).replace(kArchPlaceholder, bits), QString());
     } else {
         add(raw, location, QString());

@@ -26,7 +26,7 @@ Rule ruleFromJson(const QJsonObject& obj)
         const QJsonObject osObj = os.toObject();
         const QJsonValue name = osObj.value(QStringLiteral("name"));
         if (name.isString())
-            rule.os = Rule::OS{ name.toString(), osObj.value(QStringLiteral("version")).toString() };
+            rule.os = Rule::OS{name.toString(), osObj.value(QStringLiteral("version")).toString()};
     }
     return rule;
 }
@@ -186,8 +186,9 @@ Library::Ptr libraryFromJson(ProblemContainer& problems, const QJsonObject& libO
     const QString nameText = libObj.value(QStringLiteral("name")).toString();
     out->setRawName(GradleSpecifier(nameText));
     if (!out->rawName().isValid()) {
-        problems.addProblem(ProblemSeverity::Error,
-                            QCoreApplication::translate("MojangVersionFormat", "Library %1 name is broken and cannot be processed.").arg(nameText));
+        problems.addProblem(
+            ProblemSeverity::Error,
+            QCoreApplication::translate("MojangVersionFormat", "Library %1 name is broken and cannot be processed.").arg(nameText));
     }
 
     QString repositoryUrl;

@@ -35,7 +35,11 @@ QStringList readStringArray(const QJsonObject& root, const QString& key)
     return result;
 }
 
-void readLibraryList(ProblemContainer& problems, const QJsonObject& root, const QString& key, const QString& filename, QList<Library::Ptr>& to)
+void readLibraryList(ProblemContainer& problems,
+                     const QJsonObject& root,
+                     const QString& key,
+                     const QString& filename,
+                     QList<Library::Ptr>& to)
 {
     for (const QJsonValue& element : Json::requireIsType<QJsonArray>(root.value(key), kValue))
         to.append(libraryFromJson(problems, Json::requireIsType<QJsonObject>(element, kValue), filename));
@@ -200,8 +204,9 @@ VersionFile::Ptr versionFileFromJson(const QJsonDocument& doc, const QString& fi
         }
         // The game version becomes part of the jar's path.
         if (!mainJar->hasSafePaths()) {
-            out->addProblem(ProblemSeverity::Error,
-                            tr("Library %1 names a file outside the libraries folder and cannot be used.").arg(mainJar->rawName().serialize()));
+            out->addProblem(
+                ProblemSeverity::Error,
+                tr("Library %1 names a file outside the libraries folder and cannot be used.").arg(mainJar->rawName().serialize()));
         }
         out->mainJar = mainJar;
     }
@@ -229,7 +234,7 @@ VersionFile::Ptr versionFileFromJson(const QJsonDocument& doc, const QString& fi
             out->runtimes.append(Java::parseJavaMeta(runtime.toObject()));
     }
 
-    static const char* const unsupported[] = { "tweakers", "-libraries", "-tweakers", "-minecraftArguments", "+minecraftArguments" };
+    static const char* const unsupported[] = {"tweakers", "-libraries", "-tweakers", "-minecraftArguments", "+minecraftArguments"};
     for (const char* key : unsupported) {
         if (root.contains(QLatin1String(key)))
             out->addProblem(ProblemSeverity::Error, tr("Version file contains unsupported element '%1'").arg(QLatin1String(key)));

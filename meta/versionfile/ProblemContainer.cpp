@@ -4,5 +4,5 @@ void ProblemContainer::addProblem(ProblemSeverity severity, const QString& descr
 {
     if (int(m_worstSeverity) < int(severity))
         m_worstSeverity = severity;
-    m_problems.append(PatchProblem{ severity, description });
+    m_problems.append(PatchProblem{severity, description});
 }

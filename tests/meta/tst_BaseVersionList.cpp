@@ -7,8 +7,10 @@ namespace {
 
 class Item : public BaseVersion {
 public:
-    Item(QString id, QString name, QString type = QStringLiteral("release")) : m_id(std::move(id)), m_name(std::move(name)), m_type(std::move(type))
-    {}
+    Item(QString id, QString name, QString type = QStringLiteral("release"))
+        : m_id(std::move(id)), m_name(std::move(name)), m_type(std::move(type))
+    {
+    }
     QString descriptor() const override { return m_id; }
     QString name() const override { return m_name; }
     QString typeString() const override { return m_type; }
@@ -53,8 +55,8 @@ private Q_SLOTS:
     void roles()
     {
         ItemList list;
-        list.items = { item(QStringLiteral("17"), QStringLiteral("java17")), item(QStringLiteral("a"), QStringLiteral("java")),
-                       item(QStringLiteral("b"), QStringLiteral("Java8")), item(QStringLiteral("c"), QStringLiteral("javafx")) };
+        list.items = {item(QStringLiteral("17"), QStringLiteral("java17")), item(QStringLiteral("a"), QStringLiteral("java")),
+                      item(QStringLiteral("b"), QStringLiteral("Java8")), item(QStringLiteral("c"), QStringLiteral("javafx"))};
         const QModelIndex first = list.index(0);
         QCOMPARE(list.data(first, BaseVersionList::VersionRole).toString(), QStringLiteral("java17"));
         QCOMPARE(list.data(first, BaseVersionList::VersionIdRole).toString(), QStringLiteral("17"));
@@ -72,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(list.columnCount(first), 0);
         QCOMPARE(list.columnCount(), 1);
 
-        QCOMPARE(list.providesRoles(), (QList<int>{ 256, 257, 258, 262 }));
+        QCOMPARE(list.providesRoles(), (QList<int>{256, 257, 258, 262}));
         const auto names = list.roleNames();
         QCOMPARE(names.value(266), QByteArray("javaMajor"));
         QCOMPARE(names.value(267), QByteArray("architecture"));
@@ -83,7 +85,7 @@ private Q_SLOTS:
     void lookups()
     {
         ItemList list;
-        list.items = { item(QStringLiteral("x"), QStringLiteral("first")), item(QStringLiteral("x"), QStringLiteral("second")) };
+        list.items = {item(QStringLiteral("x"), QStringLiteral("first")), item(QStringLiteral("x"), QStringLiteral("second"))};
         QCOMPARE(list.findVersion(QStringLiteral("x"))->name(), QStringLiteral("first"));
         QVERIFY(!list.findVersion(QStringLiteral("X")));
         QCOMPARE(list.getRecommended()->name(), QStringLiteral("first"));

@@ -19,14 +19,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storagePath");
 
         const QString none = QStringLiteral("<none>");
-        QTest::newRow("classifier") << "org.lwjgl:lwjgl:3.3.1:natives-linux" << true << "org.lwjgl" << "lwjgl" << "3.3.1"
+        QTest::newRow("classifier") << "org.lwjgl:lwjgl:3.3.1:natives-linux" << true << "org.lwjgl"
+                                    << "lwjgl"
+                                    << "3.3.1"
                                     << "natives-linux" << none << "lwjgl-3.3.1-natives-linux.jar"
                                     << "org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux.jar";
-        QTest::newRow("extension") << "a.b:c:1.0@zip" << true << "a.b" << "c" << "1.0" << "" << "zip" << "c-1.0.zip" << "a/b/c/1.0/c-1.0.zip";
-        QTest::newRow("both") << "a:b:1:x@y" << true << "a" << "b" << "1" << "x" << "y" << "b-1-x.y" << "a/b/1/b-1-x.y";
-        QTest::newRow("leading blank") << " a:b:1" << true << " a" << "b" << "1" << "" << none << "b-1.jar" << " a/b/1/b-1.jar";
-        for (const char* bad : { "a:b", "a:b:1:x:y", "a::1", "a:b:1:", "a:b:1@", "a:b:1@e:f", "a:b:1@e@f", "" })
-            QTest::newRow(bad[0] ? bad : "empty") << QString::fromLatin1(bad) << false << "" << "" << "" << "" << none << "" << "";
+        QTest::newRow("extension") << "a.b:c:1.0@zip" << true << "a.b"
+                                   << "c"
+                                   << "1.0"
+                                   << ""
+                                   << "zip"
+                                   << "c-1.0.zip"
+                                   << "a/b/c/1.0/c-1.0.zip";
+        QTest::newRow("both") << "a:b:1:x@y" << true << "a"
+                              << "b"
+                              << "1"
+                              << "x"
+                              << "y"
+                              << "b-1-x.y"
+                              << "a/b/1/b-1-x.y";
+        QTest::newRow("leading blank") << " a:b:1" << true << " a"
+                                       << "b"
+                                       << "1"
+                                       << "" << none << "b-1.jar"
+                                       << " a/b/1/b-1.jar";
+        for (const char* bad : {"a:b", "a:b:1:x:y", "a::1", "a:b:1:", "a:b:1@", "a:b:1@e:f", "a:b:1@e@f", ""})
+            QTest::newRow(bad[0] ? bad : "empty") << QString::fromLatin1(bad) << false << ""
+                                                  << ""
+                                                  << ""
+                                                  << "" << none << ""
+                                                  << "";
     }
 
     void parse()

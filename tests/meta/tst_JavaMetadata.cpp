@@ -49,10 +49,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("build");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("prerelease");
-        QTest::newRow("21.0.3") << 21 << 0 << 3 << 0 << "21.0.3" << "";
-        QTest::newRow("17") << 17 << 0 << 0 << 0 << "17" << "";
-        QTest::newRow("8 build") << 8 << 0 << 0 << 5 << "8.0.0.5" << "5";
-        QTest::newRow("21.0.3.9") << 21 << 0 << 3 << 9 << "21.0.3.9" << "9";
+        QTest::newRow("21.0.3") << 21 << 0 << 3 << 0 << "21.0.3"
+                                << "";
+        QTest::newRow("17") << 17 << 0 << 0 << 0 << "17"
+                            << "";
+        QTest::newRow("8 build") << 8 << 0 << 0 << 5 << "8.0.0.5"
+                                 << "5";
+        QTest::newRow("21.0.3.9") << 21 << 0 << 3 << 9 << "21.0.3.9"
+                                  << "9";
     }
 
     void fromParts()
@@ -104,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(meta->descriptor(), QStringLiteral("21.0.5"));
         QVERIFY(meta->version.name().isEmpty());
 
-        QVERIFY_THROWS_EXCEPTION(Json::JsonException, Java::parseJavaMeta(QJsonObject{ { "version", 17 } }));
+        QVERIFY_THROWS_EXCEPTION(Json::JsonException, Java::parseJavaMeta(QJsonObject{{"version", 17}}));
     }
 
     void entryOrder()
@@ -120,7 +124,8 @@ private Q_SLOTS:
         QVERIFY(*newer > static_cast<BaseVersion&>(*older));
         QVERIFY(*sameEarlier < static_cast<BaseVersion&>(*sameLater));
         QVERIFY(*sameName9 < static_cast<BaseVersion&>(*sameName10));
-        QVERIFY(!(*sameLater > static_cast<BaseVersion&>(*make(R"({"name": "a", "version": {"major": 21}, "releaseTime": "2021-01-01T00:00:00Z"})"))));
+        QVERIFY(!(*sameLater >
+                  static_cast<BaseVersion&>(*make(R"({"name": "a", "version": {"major": 21}, "releaseTime": "2021-01-01T00:00:00Z"})"))));
     }
 };
 

@@ -22,7 +22,7 @@ Rule rule(Rule::Action action, const QString& os = QString())
     Rule r;
     r.action = action;
     if (!os.isEmpty())
-        r.os = Rule::OS{ os, QString() };
+        r.os = Rule::OS{os, QString()};
     return r;
 }
 
@@ -76,13 +76,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arch");
         QTest::addColumn<QString>("classifier");
         QTest::addColumn<bool>("bareLinux");
-        QTest::newRow("amd64") << "amd64" << "linux-x86_64" << true;
-        QTest::newRow("x86_64") << "x86_64" << "linux-x86_64" << true;
-        QTest::newRow("i686") << "i686" << "linux-x86" << true;
-        QTest::newRow("aarch64") << "aarch64" << "linux-arm64" << false;
-        QTest::newRow("armhf") << "armhf" << "linux-arm32" << false;
-        QTest::newRow("case differs") << "AMD64" << "linux-AMD64" << false;
-        QTest::newRow("no check yet") << "" << "linux-" << false;
+        QTest::newRow("amd64") << "amd64"
+                               << "linux-x86_64" << true;
+        QTest::newRow("x86_64") << "x86_64"
+                                << "linux-x86_64" << true;
+        QTest::newRow("i686") << "i686"
+                              << "linux-x86" << true;
+        QTest::newRow("aarch64") << "aarch64"
+                                 << "linux-arm64" << false;
+        QTest::newRow("armhf") << "armhf"
+                               << "linux-arm32" << false;
+        QTest::newRow("case differs") << "AMD64"
+                                      << "linux-AMD64" << false;
+        QTest::newRow("no check yet") << ""
+                                      << "linux-" << false;
     }
 
     void runtimeContext()
@@ -105,18 +112,22 @@ private Q_SLOTS:
 
         using A = Rule::Action;
         QTest::newRow("no rules, no natives") << QList<Rule>{} << QStringList{} << true << true << true;
-        QTest::newRow("allow then disallow osx") << QList<Rule>{ rule(A::Allow), rule(A::Disallow, "osx") } << QStringList{} << true << true << true;
-        QTest::newRow("allow windows only") << QList<Rule>{ rule(A::Allow, "windows") } << QStringList{} << false << false << false;
-        QTest::newRow("allow linux: not on arm") << QList<Rule>{ rule(A::Allow, "linux") } << QStringList{} << true << true << false;
-        QTest::newRow("allow linux-arm64") << QList<Rule>{ rule(A::Allow, "linux-arm64") } << QStringList{} << false << false << true;
-        QTest::newRow("unspecified alone") << QList<Rule>{ rule(A::Unspecified) } << QStringList{} << false << false << false;
-        QTest::newRow("unspecified keeps earlier") << QList<Rule>{ rule(A::Allow), rule(A::Unspecified) } << QStringList{} << true << true << true;
-        QTest::newRow("disallow linux") << QList<Rule>{ rule(A::Allow), rule(A::Disallow, "linux") } << QStringList{} << false << false << true;
-        QTest::newRow("natives linux") << QList<Rule>{} << QStringList{ "linux=natives-linux" } << true << true << false;
-        QTest::newRow("natives arm64") << QList<Rule>{} << QStringList{ "linux-arm64=natives-linux-arm64" } << false << false << true;
-        QTest::newRow("allowed native without fit") << QList<Rule>{ rule(A::Allow) } << QStringList{ "osx=natives-osx" } << false << false << false;
-        QTest::newRow("native disallowed by rule") << QList<Rule>{ rule(A::Allow, "osx") } << QStringList{ "linux=natives-linux" } << false << false
-                                                   << false;
+        QTest::newRow("allow then disallow osx")
+            << QList<Rule>{rule(A::Allow), rule(A::Disallow, "osx")} << QStringList{} << true << true << true;
+        QTest::newRow("allow windows only") << QList<Rule>{rule(A::Allow, "windows")} << QStringList{} << false << false << false;
+        QTest::newRow("allow linux: not on arm") << QList<Rule>{rule(A::Allow, "linux")} << QStringList{} << true << true << false;
+        QTest::newRow("allow linux-arm64") << QList<Rule>{rule(A::Allow, "linux-arm64")} << QStringList{} << false << false << true;
+        QTest::newRow("unspecified alone") << QList<Rule>{rule(A::Unspecified)} << QStringList{} << false << false << false;
+        QTest::newRow("unspecified keeps earlier")
+            << QList<Rule>{rule(A::Allow), rule(A::Unspecified)} << QStringList{} << true << true << true;
+        QTest::newRow("disallow linux") << QList<Rule>{rule(A::Allow), rule(A::Disallow, "linux")} << QStringList{} << false << false
+                                        << true;
+        QTest::newRow("natives linux") << QList<Rule>{} << QStringList{"linux=natives-linux"} << true << true << false;
+        QTest::newRow("natives arm64") << QList<Rule>{} << QStringList{"linux-arm64=natives-linux-arm64"} << false << false << true;
+        QTest::newRow("allowed native without fit")
+            << QList<Rule>{rule(A::Allow)} << QStringList{"osx=natives-osx"} << false << false << false;
+        QTest::newRow("native disallowed by rule")
+            << QList<Rule>{rule(A::Allow, "osx")} << QStringList{"linux=natives-linux"} << false << false << false;
     }
 
     void isActive()
@@ -137,14 +148,16 @@ private Q_SLOTS:
     void nativeNamesAndPaths()
     {
         Library library(QStringLiteral("org.lwjgl:lwjgl:3.3.1"));
-        library.setNativeClassifiers({ { QStringLiteral("linux"), QStringLiteral("natives-linux") },
-                                       { QStringLiteral("linux-x86_64"), QStringLiteral("natives-linux-x64") } });
+        library.setNativeClassifiers({{QStringLiteral("linux"), QStringLiteral("natives-linux")},
+                                      {QStringLiteral("linux-x86_64"), QStringLiteral("natives-linux-x64")}});
         // The exact platform key wins over the bare system name.
         QCOMPARE(library.getCompatibleNative(runtime(QStringLiteral("amd64"))), QStringLiteral("natives-linux-x64"));
         QCOMPARE(library.getCompatibleNative(runtime(QStringLiteral("i686"))), QStringLiteral("natives-linux"));
         QVERIFY(library.getCompatibleNative(runtime(QStringLiteral("aarch64"))).isNull());
-        QCOMPARE(library.storageSuffix(runtime(QStringLiteral("i686"))), QStringLiteral("org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux.jar"));
-        QCOMPARE(library.storageSuffix(runtime(QStringLiteral("aarch64"))), QStringLiteral("org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-INVALID.jar"));
+        QCOMPARE(library.storageSuffix(runtime(QStringLiteral("i686"))),
+                 QStringLiteral("org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux.jar"));
+        QCOMPARE(library.storageSuffix(runtime(QStringLiteral("aarch64"))),
+                 QStringLiteral("org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-INVALID.jar"));
         QCOMPARE(library.filename(runtime(QStringLiteral("aarch64"))), QStringLiteral("lwjgl-3.3.1-INVALID.jar"));
 
         library.setFilename(QStringLiteral("custom.jar"));
@@ -159,32 +172,34 @@ private Q_SLOTS:
 
         Library plain(QStringLiteral("com.example:lib:1.0"));
         plain.getApplicableFiles(context, jar, native, native32, native64, QString());
-        QCOMPARE(jar, QStringList{ m_dir.filePath(QStringLiteral("libraries/com/example/lib/1.0/lib-1.0.jar")) });
+        QCOMPARE(jar, QStringList{m_dir.filePath(QStringLiteral("libraries/com/example/lib/1.0/lib-1.0.jar"))});
 
         Library arch(QStringLiteral("tv.twitch:twitch-platform:5.16"));
-        arch.setNativeClassifiers({ { QStringLiteral("linux"), QStringLiteral("natives-linux-${arch}") } });
+        arch.setNativeClassifiers({{QStringLiteral("linux"), QStringLiteral("natives-linux-${arch}")}});
         arch.getApplicableFiles(context, jar, native, native32, native64, QString());
-        QCOMPARE(native32, QStringList{ m_dir.filePath(QStringLiteral("libraries/tv/twitch/twitch-platform/5.16/twitch-platform-5.16-natives-linux-32.jar")) });
-        QCOMPARE(native64, QStringList{ m_dir.filePath(QStringLiteral("libraries/tv/twitch/twitch-platform/5.16/twitch-platform-5.16-natives-linux-64.jar")) });
+        QCOMPARE(native32, QStringList{m_dir.filePath(
+                               QStringLiteral("libraries/tv/twitch/twitch-platform/5.16/twitch-platform-5.16-natives-linux-32.jar"))});
+        QCOMPARE(native64, QStringList{m_dir.filePath(
+                               QStringLiteral("libraries/tv/twitch/twitch-platform/5.16/twitch-platform-5.16-natives-linux-64.jar"))});
         QVERIFY(native.isEmpty());
 
         // "${arch}" outside natives is left as it is.
         jar.clear();
         Library nonNative(QStringLiteral("g:a-${arch}:1"));
         nonNative.getApplicableFiles(context, jar, native, native32, native64, QString());
-        QCOMPARE(jar, QStringList{ m_dir.filePath(QStringLiteral("libraries/g/a-${arch}/1/a-${arch}-1.jar")) });
+        QCOMPARE(jar, QStringList{m_dir.filePath(QStringLiteral("libraries/g/a-${arch}/1/a-${arch}-1.jar"))});
 
         jar.clear();
         Library local(QStringLiteral("custom:mod:1"));
         local.setHint(QStringLiteral("local"));
         local.getApplicableFiles(context, jar, native, native32, native64, m_dir.filePath(QStringLiteral("inst/libraries")));
-        QCOMPARE(jar, QStringList{ m_dir.filePath(QStringLiteral("inst/libraries/mod-1.jar")) });
+        QCOMPARE(jar, QStringList{m_dir.filePath(QStringLiteral("inst/libraries/mod-1.jar"))});
 
         jar.clear();
         Library prefixed(QStringLiteral("g:a:1"));
         prefixed.setStoragePrefix(m_dir.filePath(QStringLiteral("elsewhere")));
         prefixed.getApplicableFiles(context, jar, native, native32, native64, QString());
-        QCOMPARE(jar, QStringList{ m_dir.filePath(QStringLiteral("elsewhere/g/a/1/a-1.jar")) });
+        QCOMPARE(jar, QStringList{m_dir.filePath(QStringLiteral("elsewhere/g/a/1/a-1.jar"))});
     }
 
     void unsafeLibrariesGiveNoFiles_data()
@@ -192,9 +207,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("native");
-        QTest::newRow("climbing version") << "g:a:../../../outside" << "" << "";
-        QTest::newRow("file name with slash") << "g:a:1" << "../../outside.jar" << "";
-        QTest::newRow("native classifier") << "g:a:1" << "" << "../../../x";
+        QTest::newRow("climbing version") << "g:a:../../../outside"
+                                          << ""
+                                          << "";
+        QTest::newRow("file name with slash") << "g:a:1"
+                                              << "../../outside.jar"
+                                              << "";
+        QTest::newRow("native classifier") << "g:a:1"
+                                           << ""
+                                           << "../../../x";
     }
 
     void unsafeLibrariesGiveNoFiles()
@@ -205,7 +226,7 @@ private Q_SLOTS:
         Library library(name);
         library.setFilename(fileName);
         if (!native.isEmpty())
-            library.setNativeClassifiers({ { QStringLiteral("linux"), native } });
+            library.setNativeClassifiers({{QStringLiteral("linux"), native}});
         library.setAbsoluteUrl(QStringLiteral("https://example.invalid/x.jar"));
         QVERIFY(!library.hasSafePaths());
 
@@ -220,10 +241,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repository");
         QTest::addColumn<QString>("absolute");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("repository with slash") << "https://maven.example/repo/" << "" << "https://maven.example/repo/g/a/1/a-1.jar";
-        QTest::newRow("repository without slash") << "https://maven.example/repo" << "" << "https://maven.example/repo/g/a/1/a-1.jar";
-        QTest::newRow("build base") << "" << "" << BuildConfig.libraryBaseUrl + QStringLiteral("g/a/1/a-1.jar");
-        QTest::newRow("absolute wins") << "https://maven.example/repo" << "https://cdn.example/a.jar" << "https://cdn.example/a.jar";
+        QTest::newRow("repository with slash") << "https://maven.example/repo/"
+                                               << ""
+                                               << "https://maven.example/repo/g/a/1/a-1.jar";
+        QTest::newRow("repository without slash") << "https://maven.example/repo"
+                                                  << ""
+                                                  << "https://maven.example/repo/g/a/1/a-1.jar";
+        QTest::newRow("build base") << ""
+                                    << "" << BuildConfig.libraryBaseUrl + QStringLiteral("g/a/1/a-1.jar");
+        QTest::newRow("absolute wins") << "https://maven.example/repo"
+                                       << "https://cdn.example/a.jar"
+                                       << "https://cdn.example/a.jar";
     }
 
     void downloadLocations()
@@ -236,7 +264,7 @@ private Q_SLOTS:
         QStringList failed;
         const auto requests = library.getDownloads(runtime(QStringLiteral("amd64")), m_cache, failed, QString());
         QFETCH(QString, expected);
-        QCOMPARE(urlsOf(requests), QStringList{ expected });
+        QCOMPARE(urlsOf(requests), QStringList{expected});
         QCOMPARE(requests.first()->options(), Net::NetRequest::Options(Net::NetRequest::Option::EternalEntry));
     }
 
@@ -246,13 +274,13 @@ private Q_SLOTS:
         QStringList failed;
 
         Library twitch(QStringLiteral("tv.twitch:twitch-external-platform:4.5"));
-        twitch.setNativeClassifiers({ { QStringLiteral("linux"), QStringLiteral("natives-linux-${arch}") } });
+        twitch.setNativeClassifiers({{QStringLiteral("linux"), QStringLiteral("natives-linux-${arch}")}});
         auto info = std::make_shared<MojangLibraryDownloadInfo>();
         info->classifiers.insert(QStringLiteral("natives-linux-32"), download(QStringLiteral("https://host/32.jar"), QStringLiteral("aa")));
         info->classifiers.insert(QStringLiteral("natives-linux-64"), download(QStringLiteral("https://host/64.jar"), QStringLiteral("bb")));
         twitch.setMojangDownloadInfo(info);
         QCOMPARE(urlsOf(twitch.getDownloads(context, m_cache, failed, QString())),
-                 (QStringList{ QStringLiteral("https://host/32.jar"), QStringLiteral("https://host/64.jar") }));
+                 (QStringList{QStringLiteral("https://host/32.jar"), QStringLiteral("https://host/64.jar")}));
 
         // No native for this runtime: nothing is asked for.
         QVERIFY(twitch.getDownloads(runtime(QStringLiteral("aarch64")), m_cache, failed, QString()).isEmpty());
@@ -282,8 +310,7 @@ private Q_SLOTS:
         fresh.setHint(QStringLiteral("always-stale"));
         const auto requests = fresh.getDownloads(runtime(QStringLiteral("amd64")), m_cache, failed, QString());
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.first()->options(),
-                 Net::NetRequest::Option::EternalEntry | Net::NetRequest::Option::KeepLocalOnFailure);
+        QCOMPARE(requests.first()->options(), Net::NetRequest::Option::EternalEntry | Net::NetRequest::Option::KeepLocalOnFailure);
     }
 
     void localLibrariesReportMissingFiles()
@@ -300,7 +327,7 @@ private Q_SLOTS:
         Library missing(QStringLiteral("custom:missing:1"));
         missing.setHint(QStringLiteral("local"));
         QVERIFY(missing.getDownloads(runtime(QStringLiteral("amd64")), m_cache, failed, localFolder).isEmpty());
-        QCOMPARE(failed, QStringList{ localFolder + QStringLiteral("/missing-1.jar") });
+        QCOMPARE(failed, QStringList{localFolder + QStringLiteral("/missing-1.jar")});
     }
 
     void limitedCopy()

@@ -30,7 +30,11 @@ QStringList ids(const Meta::VersionList& list)
     return result;
 }
 
-QByteArray versionEntry(const char* id, const char* time, const char* type, bool recommended = false, const char* mc = nullptr,
+QByteArray versionEntry(const char* id,
+                        const char* time,
+                        const char* type,
+                        bool recommended = false,
+                        const char* mc = nullptr,
                         const char* mcSuggest = nullptr)
 {
     QByteArray entry = QByteArray("{\"version\": \"") + id + "\", \"releaseTime\": \"" + time + "\", \"type\": \"" + type + '"';
@@ -137,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(index.rowCount(), 4);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.first().at(0).value<QModelIndex>().row(), 1);
-        QCOMPARE(changes.first().at(2).value<QList<int>>(), QList<int>{ Qt::DisplayRole });
+        QCOMPARE(changes.first().at(2).value<QList<int>>(), QList<int>{Qt::DisplayRole});
         // The same list object, with the new checksum; the uid missing from the file stays.
         QCOMPARE(index.get(QStringLiteral("net.minecraft")), minecraft);
         QCOMPARE(minecraft->getSha256(), QStringLiteral("bb"));
@@ -183,7 +187,8 @@ private Q_SLOTS:
     {
         Meta::Index index;
         index.parse(json(R"({"formatVersion": 1, "packages": [{"uid": "a"}]})"));
-        QVERIFY_THROWS_EXCEPTION(Json::JsonException, index.parse(json(R"({"formatVersion": 1, "packages": [{"uid": "b"}, {"name": "x"}]})")));
+        QVERIFY_THROWS_EXCEPTION(Json::JsonException,
+                                 index.parse(json(R"({"formatVersion": 1, "packages": [{"uid": "b"}, {"name": "x"}]})")));
         QVERIFY_THROWS_EXCEPTION(Json::JsonException, index.parse(json(R"({"formatVersion": 1})")));
         QCOMPARE(index.rowCount(), 1);
     }
@@ -192,9 +197,10 @@ private Q_SLOTS:
     {
         Meta::VersionList list(QStringLiteral("net.minecraftforge"));
         QSignalSpy names(&list, &Meta::VersionList::nameChanged);
-        list.parse(listFile({ versionEntry("1", "2020-01-01T00:00:00+00:00", "release"), versionEntry("3", "2022-01-01T00:00:00+00:00", "snapshot"),
-                              versionEntry("2", "2021-01-01T00:00:00+00:00", "release") }));
-        QCOMPARE(ids(list), (QStringList{ "3", "2", "1" }));
+        list.parse(
+            listFile({versionEntry("1", "2020-01-01T00:00:00+00:00", "release"), versionEntry("3", "2022-01-01T00:00:00+00:00", "snapshot"),
+                      versionEntry("2", "2021-01-01T00:00:00+00:00", "release")}));
+        QCOMPARE(ids(list), (QStringList{"3", "2", "1"}));
         QCOMPARE(list.name(), QStringLiteral("Forge"));
         QCOMPARE(names.count(), 1);
         // The recommended version comes from types and times, not from the flags.
@@ -205,7 +211,8 @@ private Q_SLOTS:
 
     void listDuplicateIds()
     {
-        const QJsonObject file = listFile({ versionEntry("1", "2020-01-01T00:00:00Z", "old"), versionEntry("1", "2019-01-01T00:00:00Z", "new") });
+        const QJsonObject file =
+            listFile({versionEntry("1", "2020-01-01T00:00:00Z", "old"), versionEntry("1", "2019-01-01T00:00:00Z", "new")});
         const Meta::VersionList::Ptr read = Meta::parseVersionListInternal(file);
         QCOMPARE(read->count(), 2);
         QCOMPARE(read->getVersion(QStringLiteral("1"))->type(), QStringLiteral("new"));
@@ -219,22 +226,22 @@ private Q_SLOTS:
     void listMergeKeepsObjects()
     {
         Meta::VersionList list(QStringLiteral("net.minecraftforge"));
-        list.parse(listFile({ versionEntry("2", "2021-01-01T00:00:00Z", "release"), versionEntry("1", "2020-01-01T00:00:00Z", "release") }));
+        list.parse(listFile({versionEntry("2", "2021-01-01T00:00:00Z", "release"), versionEntry("1", "2020-01-01T00:00:00Z", "release")}));
         const Meta::Version::Ptr two = list.getVersion(QStringLiteral("2"));
         QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
-        list.parse(listFile({ versionEntry("0", "2019-01-01T00:00:00Z", "release"), versionEntry("2", "2021-06-01T00:00:00Z", "release") }));
-        QCOMPARE(ids(list), (QStringList{ "2", "1", "0" }));
+        list.parse(listFile({versionEntry("0", "2019-01-01T00:00:00Z", "release"), versionEntry("2", "2021-06-01T00:00:00Z", "release")}));
+        QCOMPARE(ids(list), (QStringList{"2", "1", "0"}));
         QCOMPARE(list.getVersion(QStringLiteral("2")), two);
         // Row 0's connections still work: its time changed through the merge.
         QVERIFY(changes.count() >= 1);
         QCOMPARE(changes.first().at(0).value<QModelIndex>().row(), 0);
-        QCOMPARE(changes.first().at(2).value<QList<int>>(), (QList<int>{ Meta::VersionList::TimeRole, BaseVersionList::SortRole }));
+        QCOMPARE(changes.first().at(2).value<QList<int>>(), (QList<int>{Meta::VersionList::TimeRole, BaseVersionList::SortRole}));
     }
 
     void listEmptyReload()
     {
         Meta::VersionList list(QStringLiteral("x"));
-        list.parse(listFile({ versionEntry("1", "2020-01-01T00:00:00Z", "release") }));
+        list.parse(listFile({versionEntry("1", "2020-01-01T00:00:00Z", "release")}));
         QSignalSpy names(&list, &Meta::VersionList::nameChanged);
         list.parse(listFile({}, "Renamed"));
         QCOMPARE(names.count(), 1);
@@ -251,7 +258,7 @@ private Q_SLOTS:
     void placeholderRowsAreAnnounced()
     {
         Meta::VersionList list(QStringLiteral("net.minecraftforge"));
-        list.parse(listFile({ versionEntry("2", "2021-01-01T00:00:00Z", "release") }));
+        list.parse(listFile({versionEntry("2", "2021-01-01T00:00:00Z", "release")}));
         QSignalSpy aboutToInsert(&list, &QAbstractItemModel::rowsAboutToBeInserted);
         QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
         QVERIFY(!list.hasVersion(QStringLiteral("9")));
@@ -265,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(placeholder->status(), Meta::BaseEntity::LoadStatus::NotLoaded);
 
         // A later list fills the placeholder in place.
-        list.parse(listFile({ versionEntry("9", "2023-01-01T00:00:00Z", "beta") }));
+        list.parse(listFile({versionEntry("9", "2023-01-01T00:00:00Z", "beta")}));
         QCOMPARE(placeholder->type(), QStringLiteral("beta"));
         QCOMPARE(list.count(), 2);
     }
@@ -273,14 +280,14 @@ private Q_SLOTS:
     void parentLookups()
     {
         Meta::VersionList list(QStringLiteral("net.minecraftforge"));
-        list.parse(listFile({ versionEntry("a", "2020-01-01T00:00:00Z", "release", true, "1.20"),
-                              versionEntry("b", "2021-01-01T00:00:00Z", "release", true, "1.20"),
-                              versionEntry("c", "2022-01-01T00:00:00Z", "snapshot", false, "1.20"),
-                              versionEntry("d", "2023-01-01T00:00:00Z", "release", true, nullptr, "1.21"),
-                              versionEntry("e", "2024-01-01T00:00:00Z", "release", false, "1.21") }));
+        list.parse(listFile({versionEntry("a", "2020-01-01T00:00:00Z", "release", true, "1.20"),
+                             versionEntry("b", "2021-01-01T00:00:00Z", "release", true, "1.20"),
+                             versionEntry("c", "2022-01-01T00:00:00Z", "snapshot", false, "1.20"),
+                             versionEntry("d", "2023-01-01T00:00:00Z", "release", true, nullptr, "1.21"),
+                             versionEntry("e", "2024-01-01T00:00:00Z", "release", false, "1.21")}));
         QCOMPARE(list.getRecommendedForParent(QStringLiteral("net.minecraft"), QStringLiteral("1.20"))->descriptor(), QStringLiteral("b"));
         // Only "equals" counts, and only recommended versions, whatever the extra ids say.
-        list.addExtraRecommendedIds({ QStringLiteral("e") });
+        list.addExtraRecommendedIds({QStringLiteral("e")});
         QVERIFY(!list.getRecommendedForParent(QStringLiteral("net.minecraft"), QStringLiteral("1.21")));
         QVERIFY(!list.getRecommendedForParent(QStringLiteral("net.minecraft"), QStringLiteral("9")));
         // A release beats a newer snapshot.
@@ -314,9 +321,9 @@ private Q_SLOTS:
     void listRoles()
     {
         Meta::VersionList list(QStringLiteral("net.minecraftforge"));
-        list.parse(listFile({ versionEntry("java17", "2020-01-01T00:00:01Z", "release", false, "1.20"),
-                              versionEntry("x", "2019-01-01T00:00:00Z", "beta", false, nullptr, "1.19"),
-                              R"({"version": "y", "releaseTime": "2018-01-01T00:00:00Z"})" }));
+        list.parse(listFile({versionEntry("java17", "2020-01-01T00:00:01Z", "release", false, "1.20"),
+                             versionEntry("x", "2019-01-01T00:00:00Z", "beta", false, nullptr, "1.19"),
+                             R"({"version": "y", "releaseTime": "2018-01-01T00:00:00Z"})"}));
         const QModelIndex first = list.index(0);
         QCOMPARE(list.data(first, BaseVersionList::VersionRole).toString(), QStringLiteral("java17"));
         QCOMPARE(list.data(first, BaseVersionList::ParentGameVersionRole).toString(), QStringLiteral("1.20"));
@@ -334,13 +341,13 @@ private Q_SLOTS:
         QVERIFY(!list.data(list.index(2), BaseVersionList::ParentGameVersionRole).isValid());
 
         QVERIFY(!list.data(list.index(1), BaseVersionList::RecommendedRole).toBool());
-        list.addExtraRecommendedIds({ QStringLiteral("x") });
+        list.addExtraRecommendedIds({QStringLiteral("x")});
         QVERIFY(list.data(list.index(1), BaseVersionList::RecommendedRole).toBool());
         list.clearExtraRecommendedIds();
         QVERIFY(!list.data(list.index(1), BaseVersionList::RecommendedRole).toBool());
 
-        list.setProvidedRoles({ BaseVersionList::VersionRole });
-        QCOMPARE(list.providesRoles(), QList<int>{ BaseVersionList::VersionRole });
+        list.setProvidedRoles({BaseVersionList::VersionRole});
+        QCOMPARE(list.providesRoles(), QList<int>{BaseVersionList::VersionRole});
         const auto names = list.roleNames();
         QCOMPARE(names.value(356), QByteArray("uid"));
         QCOMPARE(names.value(268), QByteArray("sort"));
@@ -349,7 +356,8 @@ private Q_SLOTS:
 
     void commonVersionKeys()
     {
-        const auto version = Meta::parseCommonVersion(QStringLiteral("u"), json(R"({"version": "1", "releaseTime": "1970-01-01T00:00:01.900+00:00",
+        const auto version =
+            Meta::parseCommonVersion(QStringLiteral("u"), json(R"({"version": "1", "releaseTime": "1970-01-01T00:00:01.900+00:00",
             "type": 5, "recommended": "yes", "volatile": true, "sha256": "abc"})"));
         QCOMPARE(version->rawTime(), qint64(1));
         QVERIFY(version->type().isEmpty());
@@ -357,8 +365,9 @@ private Q_SLOTS:
         QVERIFY(version->isVolatile());
         QCOMPARE(version->getSha256(), QStringLiteral("abc"));
         QVERIFY_THROWS_EXCEPTION(Json::JsonException, Meta::parseCommonVersion(QStringLiteral("u"), json(R"({"version": "1"})")));
-        QVERIFY_THROWS_EXCEPTION(Json::JsonException,
-                                 Meta::parseCommonVersion(QStringLiteral("u"), json(R"({"version": "1", "releaseTime": "x", "requires": {}})")));
+        QVERIFY_THROWS_EXCEPTION(
+            Json::JsonException,
+            Meta::parseCommonVersion(QStringLiteral("u"), json(R"({"version": "1", "releaseTime": "x", "requires": {}})")));
     }
 
     void mergeTakesChangedRequirements()

@@ -69,13 +69,13 @@ private Q_SLOTS:
 
     void serializeRoundTrip()
     {
-        Meta::RequireSet set{ { QStringLiteral("z"), QString(), QString() }, { QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("2") } };
+        Meta::RequireSet set{{QStringLiteral("z"), QString(), QString()}, {QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("2")}};
         QJsonObject obj;
         Meta::serializeRequires(obj, &set, QStringLiteral("requires"));
         const QJsonArray array = obj.value("requires").toArray();
         QCOMPARE(array.size(), 2);
-        QCOMPARE(array.at(0).toObject(), (QJsonObject{ { "uid", "a" }, { "equals", "1" }, { "suggests", "2" } }));
-        QCOMPARE(array.at(1).toObject(), (QJsonObject{ { "uid", "z" } }));
+        QCOMPARE(array.at(0).toObject(), (QJsonObject{{"uid", "a"}, {"equals", "1"}, {"suggests", "2"}}));
+        QCOMPARE(array.at(1).toObject(), (QJsonObject{{"uid", "z"}}));
 
         Meta::RequireSet back;
         Meta::parseRequires(obj, &back, QStringLiteral("requires"));
@@ -89,8 +89,8 @@ private Q_SLOTS:
 
     void setEqualityLooksAtUidsOnly()
     {
-        const Meta::RequireSet a{ { QStringLiteral("net.minecraft"), QStringLiteral("1.20"), QString() } };
-        const Meta::RequireSet b{ { QStringLiteral("net.minecraft"), QStringLiteral("1.21"), QString() } };
+        const Meta::RequireSet a{{QStringLiteral("net.minecraft"), QStringLiteral("1.20"), QString()}};
+        const Meta::RequireSet b{{QStringLiteral("net.minecraft"), QStringLiteral("1.21"), QString()}};
         QVERIFY(a == b);
         QVERIFY(!Meta::deepEquals(a, b));
     }

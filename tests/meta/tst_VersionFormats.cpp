@@ -86,10 +86,10 @@ private Q_SLOTS:
         QString variable = QStringLiteral("kept");
         readString(QJsonObject{}, QStringLiteral("key"), variable);
         QCOMPARE(variable, QStringLiteral("kept"));
-        readString(QJsonObject{ { "key", "" } }, QStringLiteral("key"), variable);
+        readString(QJsonObject{{"key", ""}}, QStringLiteral("key"), variable);
         QVERIFY(variable.isEmpty());
         variable = QStringLiteral("kept");
-        QVERIFY_THROWS_EXCEPTION(Json::JsonException, readString(QJsonObject{ { "key", QJsonValue::Null } }, QStringLiteral("key"), variable));
+        QVERIFY_THROWS_EXCEPTION(Json::JsonException, readString(QJsonObject{{"key", QJsonValue::Null}}, QStringLiteral("key"), variable));
         QCOMPARE(variable, QStringLiteral("kept"));
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(file.releaseTime.isNull() && file.updateTime.isNull());
         QVERIFY(!file.isVolatile && !file.mainJar && !file.assetIndex);
         const QJsonObject written = OneSixVersionFormat::versionFileToJson(std::make_shared<VersionFile>()).object();
-        QCOMPARE(written, (QJsonObject{ { "formatVersion", 1 } }));
+        QCOMPARE(written, (QJsonObject{{"formatVersion", 1}}));
     }
 
     // The game's current vendor file: "arguments" with OS and feature rules is not part of the
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(file->assetIndex->id, QStringLiteral("19"));
         QCOMPARE(file->assetIndex->totalSize, 420207823);
         QVERIFY(file->assetIndex->known);
-        QCOMPARE(file->downloads.keys(), (QStringList{ "client", "client_mappings", "server", "server_mappings" }));
+        QCOMPARE(file->downloads.keys(), (QStringList{"client", "client_mappings", "server", "server_mappings"}));
         QCOMPARE(file->libraries.size(), 113);
 
         // The derived game jar downloads the vendor's client artifact.
@@ -172,15 +172,16 @@ private Q_SLOTS:
         const auto platform = findLibrary(file, QStringLiteral("org.lwjgl.lwjgl:lwjgl-platform:2.9.4-nightly-20150209"));
         QVERIFY(platform && platform->isNative());
         QVERIFY(platform->applyExcludes());
-        QCOMPARE(platform->extractExcludes(), QStringList{ "META-INF/" });
+        QCOMPARE(platform->extractExcludes(), QStringList{"META-INF/"});
         QVERIFY(platform->isActive(amd64));
         QCOMPARE(platform->getCompatibleNative(amd64), QStringLiteral("natives-linux"));
         QStringList jar, native, n32, n64;
         platform->getApplicableFiles(amd64, jar, native, n32, n64, QString());
         QVERIFY(jar.isEmpty());
         QCOMPARE(native.size(), 1);
-        QVERIFY(native.first().endsWith(QStringLiteral("libraries/org/lwjgl/lwjgl/lwjgl-platform/2.9.4-nightly-20150209/"
-                                                      "lwjgl-platform-2.9.4-nightly-20150209-natives-linux.jar")));
+        QVERIFY(
+            native.first().endsWith(QStringLiteral("libraries/org/lwjgl/lwjgl/lwjgl-platform/2.9.4-nightly-20150209/"
+                                                   "lwjgl-platform-2.9.4-nightly-20150209-natives-linux.jar")));
 
         // The osx-only LWJGL of the same file stays out.
         QVERIFY(!findLibrary(file, QStringLiteral("org.lwjgl.lwjgl:lwjgl-platform:2.9.2-nightly-20140822"))->isActive(amd64));
@@ -191,8 +192,9 @@ private Q_SLOTS:
         QVERIFY(jinput->vendorDownloads()->getDownloadInfo(QStringLiteral("natives-linux")));
         const auto speech = findLibrary(file, QStringLiteral("com.mojang:text2speech:1.10.3"), true);
         QVERIFY(speech->vendorDownloads()->artifact);
-        QVERIFY(speech->vendorDownloads()->getDownloadInfo(QStringLiteral("natives-linux"))->url.endsWith(
-            QStringLiteral("text2speech-1.10.3-natives-linux.jar")));
+        QVERIFY(speech->vendorDownloads()
+                    ->getDownloadInfo(QStringLiteral("natives-linux"))
+                    ->url.endsWith(QStringLiteral("text2speech-1.10.3-natives-linux.jar")));
 
         int activeNatives = 0;
         for (const auto& library : file->libraries)
@@ -202,7 +204,7 @@ private Q_SLOTS:
 
         // Written back, natives keep their extract excludes.
         const QJsonObject written = OneSixVersionFormat::libraryToJson(platform.get());
-        QCOMPARE(written.value("extract").toObject().value("exclude").toArray(), QJsonArray{ "META-INF/" });
+        QCOMPARE(written.value("extract").toObject().value("exclude").toArray(), QJsonArray{"META-INF/"});
         QCOMPARE(written.value("natives").toObject().value("linux").toString(), QStringLiteral("natives-linux"));
     }
 
@@ -231,9 +233,9 @@ private Q_SLOTS:
         const VersionFile::Ptr file = readObject(readFixture(QStringLiteral("component-full.json")));
         QCOMPARE(file->getProblemSeverity(), ProblemSeverity::None);
         QCOMPARE(file->uid, QStringLiteral("net.fabricmc.fabric-loader"));
-        QCOMPARE(file->extraTweakers, QStringList{ "optifine.OptiFineTweaker" });
-        QCOMPARE(file->traits, (QSet<QString>{ "legacyLaunch", "noapplet" }));
-        QCOMPARE(file->extraJvmArguments, QStringList{ "-Dfabric.debug=true" });
+        QCOMPARE(file->extraTweakers, QStringList{"optifine.OptiFineTweaker"});
+        QCOMPARE(file->traits, (QSet<QString>{"legacyLaunch", "noapplet"}));
+        QCOMPARE(file->extraJvmArguments, QStringList{"-Dfabric.debug=true"});
         QCOMPARE(file->requirements.size(), size_t(2));
         QCOMPARE(file->requirements.rbegin()->equals, QStringLiteral("1.21.4"));
         QCOMPARE(file->conflicts.begin()->uid, QStringLiteral("net.minecraftforge"));
@@ -245,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(file->agents.size(), 2);
         QCOMPARE(file->agents.first().argument, QStringLiteral("debug=true"));
         QVERIFY(file->agents.last().argument.isEmpty());
-        QCOMPARE(file->compatibleJavaMajors, (QList<int>{ 21, 22 }));
+        QCOMPARE(file->compatibleJavaMajors, (QList<int>{21, 22}));
         QCOMPARE(file->runtimes.size(), 2);
         QCOMPARE(file->runtimes.first()->version.toString(), QStringLiteral("21.0.5.11"));
 
@@ -298,18 +300,18 @@ private Q_SLOTS:
         QTest::newRow("mainJar not object") << QByteArray(R"({"mainJar": []})") << "'mainJar' is not an object";
         QTest::newRow("appletClass number") << QByteArray(R"({"appletClass": 1})") << "Value is not a string";
         QTest::newRow("hint number") << QByteArray(R"({"libraries": [{"name": "a:b:1", "ZVT-hint": 3}]})") << "Value is not a string";
-        QTest::newRow("extract without exclude") << QByteArray(R"({"libraries": [{"name": "a:b:1", "extract": {}}]})")
-                                                 << "'exclude's parent does not contain 'exclude'";
-        QTest::newRow("download size fraction") << QByteArray(R"({"downloads": {"client": {"sha1": "a", "url": "u", "size": 12.5}}})")
-                                                << "'size' is not an integer";
+        QTest::newRow("extract without exclude")
+            << QByteArray(R"({"libraries": [{"name": "a:b:1", "extract": {}}]})") << "'exclude's parent does not contain 'exclude'";
+        QTest::newRow("download size fraction")
+            << QByteArray(R"({"downloads": {"client": {"sha1": "a", "url": "u", "size": 12.5}}})") << "'size' is not an integer";
         QTest::newRow("download without url") << QByteArray(R"({"downloads": {"client": {"sha1": "a", "size": 1}}})")
                                               << "'url's parent does not contain 'url'";
-        QTest::newRow("launcher version fraction") << QByteArray(R"({"minimumLauncherVersion": 21.5})")
-                                                   << "'minimumLauncherVersion' is not an integer";
+        QTest::newRow("launcher version fraction")
+            << QByteArray(R"({"minimumLauncherVersion": 21.5})") << "'minimumLauncherVersion' is not an integer";
         QTest::newRow("launcher version text") << QByteArray(R"({"minimumLauncherVersion": "21"})")
                                                << "'minimumLauncherVersion' is not a double";
-        QTest::newRow("requirement without uid") << QByteArray(R"({"requires": [{"equals": "1"}]})")
-                                                 << "'uid's parent does not contain 'uid'";
+        QTest::newRow("requirement without uid")
+            << QByteArray(R"({"requires": [{"equals": "1"}]})") << "'uid's parent does not contain 'uid'";
         QTest::newRow("runtime checksum not object") << QByteArray(R"({"runtimes": [{"checksum": 1}]})") << "'checksum' is not an object";
     }
 
@@ -344,13 +346,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, uid);
         QFETCH(bool, accepted);
-        const VersionFile::Ptr file = readObject(QJsonObject{ { "uid", uid } });
+        const VersionFile::Ptr file = readObject(QJsonObject{{"uid", uid}});
         QCOMPARE(problemTexts(file).contains(kUidProblem), !accepted);
     }
 
     void numericUidReadsAsEmpty()
     {
-        const VersionFile::Ptr file = readObject(QJsonObject{ { "uid", 123 } });
+        const VersionFile::Ptr file = readObject(QJsonObject{{"uid", 123}});
         QVERIFY(file->uid.isEmpty());
         QVERIFY(problemTexts(file).contains(kUidProblem));
     }
@@ -363,10 +365,12 @@ private Q_SLOTS:
         QCOMPARE(fileId->requirements.size(), size_t(1));
         QCOMPARE(fileId->requirements.begin()->equals, QStringLiteral("1.7.10"));
 
-        const VersionFile::Ptr both = readText(R"({"uid": "a", "mcVersion": "1.7.10", "requires": [{"uid": "net.minecraft", "equals": "1.8"}]})");
+        const VersionFile::Ptr both =
+            readText(R"({"uid": "a", "mcVersion": "1.7.10", "requires": [{"uid": "net.minecraft", "equals": "1.8"}]})");
         QCOMPARE(both->requirements.begin()->equals, QStringLiteral("1.8"));
 
-        const VersionFile::Ptr libs = readText(R"({"uid": "a", "libraries": [{"name": "a:a:1"}, {"name": "b:b:1"}], "+libraries": [{"name": "c:c:1"}]})");
+        const VersionFile::Ptr libs =
+            readText(R"({"uid": "a", "libraries": [{"name": "a:a:1"}, {"name": "b:b:1"}], "+libraries": [{"name": "c:c:1"}]})");
         QCOMPARE(libs->libraries.size(), 3);
         QCOMPARE(libs->libraries.at(2)->rawName().serialize(), QStringLiteral("c:c:1"));
         QCOMPARE(libs->getProblemSeverity(), ProblemSeverity::Warning);
@@ -385,7 +389,8 @@ private Q_SLOTS:
         QCOMPARE(mod->rawName().version(), QStringLiteral("1"));
         QVERIFY(readText(legacyJarMod)->jarMods.first()->rawName().artifactId() != mod->rawName().artifactId());
 
-        const VersionFile::Ptr urls = readText(R"({"uid": "a", "libraries": [{"name": "a:a:1", "ZVT-absulute_url": "old", "ZVT-absoluteUrl": "new"}]})");
+        const VersionFile::Ptr urls =
+            readText(R"({"uid": "a", "libraries": [{"name": "a:a:1", "ZVT-absulute_url": "old", "ZVT-absoluteUrl": "new"}]})");
         QCOMPARE(urls->libraries.first()->absoluteUrl(), QStringLiteral("new"));
         const QJsonObject written = OneSixVersionFormat::libraryToJson(urls->libraries.first().get());
         QVERIFY(!written.contains("ZVT-absulute_url"));
@@ -395,8 +400,8 @@ private Q_SLOTS:
     void softProblems()
     {
         const VersionFile::Ptr unsupported = readText(R"({"uid": "a", "tweakers": ["x"], "-libraries": []})");
-        QCOMPARE(problemTexts(unsupported), (QStringList{ "Version file contains unsupported element 'tweakers'",
-                                                          "Version file contains unsupported element '-libraries'" }));
+        QCOMPARE(problemTexts(unsupported), (QStringList{"Version file contains unsupported element 'tweakers'",
+                                                         "Version file contains unsupported element '-libraries'"}));
         QVERIFY(unsupported->extraTweakers.isEmpty());
 
         const VersionFile::Ptr noClient = readText(R"({"uid": "a", "id": "1.0"})");
@@ -405,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(!readText(R"({"uid": "a"})")->mainJar);
 
         const VersionFile::Ptr broken = readText(R"({"uid": "a", "libraries": [{"name": "not-a-coordinate"}]})");
-        QCOMPARE(problemTexts(broken), QStringList{ "Library not-a-coordinate name is broken and cannot be processed." });
+        QCOMPARE(problemTexts(broken), QStringList{"Library not-a-coordinate name is broken and cannot be processed."});
 
         const VersionFile::Ptr notVolatile = readText(R"({"uid": "a", "volatile": false, "conflicts": [{"uid": "b"}]})");
         QVERIFY(!notVolatile->isVolatile);
@@ -422,7 +427,8 @@ private Q_SLOTS:
         QTest::newRow("file name") << QByteArray(R"({"uid": "a", "mods": [{"name": "a:b:1", "ZVT-filename": "../../x.jar"}]})");
         QTest::newRow("native") << QByteArray(R"({"uid": "a", "libraries": [{"name": "a:b:1", "natives": {"linux": "../../x"}}]})");
         QTest::newRow("agent") << QByteArray(R"({"uid": "a", "+agents": [{"name": "a\\..\\..:b:1"}]})");
-        QTest::newRow("game version") << QByteArray(R"({"uid": "a", "id": "../../../x", "downloads": {"client": {"sha1": "a", "size": 1, "url": "u"}}})");
+        QTest::newRow("game version") << QByteArray(
+            R"({"uid": "a", "id": "../../../x", "downloads": {"client": {"sha1": "a", "size": 1, "url": "u"}}})");
     }
 
     void unsafeLibraryPathsAreProblems()
@@ -454,8 +460,9 @@ private Q_SLOTS:
         QTest::newRow("legacy assets") << QByteArray(R"({"assets": "legacy"})") << 0 << MojangAssetIndexInfo::legacyIndexLocation << false;
         QTest::newRow("1.7.10 assets") << QByteArray(R"({"assets": "1.7.10"})") << 0
                                        << MojangAssetIndexInfo::indexBaseLocation + QStringLiteral("1.7.10.json") << false;
-        QTest::newRow("asset index") << QByteArray(R"({"assets": "x", "assetIndex": {"id": "x", "sha1": "s", "size": 1, "totalSize": 2, "url": "x.json"}})")
-                                     << 0 << "x.json" << true;
+        QTest::newRow("asset index")
+            << QByteArray(R"({"assets": "x", "assetIndex": {"id": "x", "sha1": "s", "size": 1, "totalSize": 2, "url": "x.json"}})") << 0
+            << "x.json" << true;
         QTest::newRow("neither") << QByteArray("{}") << 0 << "" << false;
     }
 
@@ -491,7 +498,7 @@ private Q_SLOTS:
             "downloads": {}, "extract": {"exclude": ["META-INF/"]}})")
                                     .object();
         const Library::Ptr library = MojangVersionFormat::libraryFromJson(problems, obj, QStringLiteral("f.json"));
-        QCOMPARE(library->nativeClassifiers().keys(), QStringList{ "linux" });
+        QCOMPARE(library->nativeClassifiers().keys(), QStringList{"linux"});
         QCOMPARE(library->rules().size(), 3);
         QVERIFY(!library->rules().at(0).os.has_value());
         QCOMPARE(library->rules().at(1).action, Rule::Action::Unspecified);
@@ -503,7 +510,7 @@ private Q_SLOTS:
         MojangVersionFormat::writeLibraryProperties(*library, written);
         QCOMPARE(written.value("downloads").toObject(), QJsonObject{});
         const QJsonArray rules = written.value("rules").toArray();
-        QCOMPARE(rules.at(0).toObject(), (QJsonObject{ { "action", "allow" } }));
+        QCOMPARE(rules.at(0).toObject(), (QJsonObject{{"action", "allow"}}));
         QCOMPARE(rules.at(1).toObject(), QJsonObject{});
 
         // Excludes of a library without natives are read but not written.
@@ -513,7 +520,8 @@ private Q_SLOTS:
         MojangVersionFormat::writeLibraryProperties(*plain, plainWritten);
         QVERIFY(!plainWritten.contains("extract"));
 
-        const auto info = MojangVersionFormat::downloadInfoFromJson(QJsonDocument::fromJson(R"({"sha1": "s", "size": 3, "url": "u"})").object());
+        const auto info =
+            MojangVersionFormat::downloadInfoFromJson(QJsonDocument::fromJson(R"({"sha1": "s", "size": 3, "url": "u"})").object());
         QVERIFY(!MojangVersionFormat::downloadInfoToJson(info).contains("path"));
     }
 
@@ -545,7 +553,7 @@ private Q_SLOTS:
 
         // Without an offset the time is local and comes back with the local offset.
         VersionFile local;
-        MojangVersionFormat::readVersionProperties(QJsonObject{ { "releaseTime", "2020-01-02T03:04:05" } }, &local);
+        MojangVersionFormat::readVersionProperties(QJsonObject{{"releaseTime", "2020-01-02T03:04:05"}}, &local);
         QCOMPARE(local.releaseTime.timeSpec(), Qt::LocalTime);
         QJsonObject localWritten;
         MojangVersionFormat::writeVersionProperties(&local, localWritten);
