@@ -23,10 +23,6 @@ struct Machine {
 // The machine as the running program sees it (needs a GUI application for the font).
 Machine currentMachine();
 
-// When `fileNames.first()` does not exist, copies the first existing file among the others
-// to it, so that a fresh data folder inherits an older launcher's settings.
-void adoptOlderSettingsFile(const QStringList& fileNames);
-
 // Default of MaxMemAlloc in MiB.
 int defaultMaxMemory(uint64_t totalMemoryMiB);
 

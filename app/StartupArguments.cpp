@@ -1,11 +1,11 @@
-#include "CommandLine.h"
+#include "StartupArguments.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 
 #include "BuildConfig.h"
 
-namespace CommandLine {
+namespace StartupArguments {
 
 void declareOptions(QCommandLineParser& parser)
 {
@@ -67,4 +67,4 @@ QString liveCheckFileName()
     return QStringLiteral("live.check");
 }
 
-}  // namespace CommandLine
+}  // namespace StartupArguments

@@ -7,9 +7,9 @@
 
 class QCommandLineParser;
 
-// The launcher's command line: its options, how their values become start-up options,
+// The launcher's start-up arguments: its options, how their values become start-up options,
 // and which combinations make sense.
-namespace CommandLine {
+namespace StartupArguments {
 
 // Declares every option and the positional URL argument, then help and version.
 void declareOptions(QCommandLineParser& parser);
@@ -28,4 +28,4 @@ QUrl normalizeImportUrl(const QString& argument);
 // The name of the file the `alive` option writes into the data folder.
 QString liveCheckFileName();
 
-}  // namespace CommandLine
+}  // namespace StartupArguments

@@ -5,19 +5,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "CommandLine.h"
+#include "StartupArguments.h"
 #include "DataFolder.h"
 
-class CommandLineTest : public QObject {
+class StartupArgumentsTest : public QObject {
     Q_OBJECT
 
     StartupOptions parse(const QStringList& arguments)
     {
         QCommandLineParser parser;
-        CommandLine::declareOptions(parser);
+        StartupArguments::declareOptions(parser);
         if (!parser.parse(QStringList{ "dorozozirivodu" } + arguments))
             qFatal("unexpected parse error: %s", qPrintable(parser.errorText()));
-        return CommandLine::readOptions(parser);
+        return StartupArguments::readOptions(parser);
     }
 
 private Q_SLOTS:
@@ -40,7 +40,7 @@ private Q_SLOTS:
         const StartupOptions options = parse({ "--launch", "inst", "--offline", "" });
         QVERIFY(options.offline);
         QVERIFY(options.offlineName.isEmpty());
-        QVERIFY(CommandLine::combinationAllowed(options));
+        QVERIFY(StartupArguments::combinationAllowed(options));
     }
 
     void combinations_data()
@@ -61,7 +61,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, arguments);
         QFETCH(bool, allowed);
-        QCOMPARE(CommandLine::combinationAllowed(parse(arguments)), allowed);
+        QCOMPARE(StartupArguments::combinationAllowed(parse(arguments)), allowed);
     }
 
     void importsThenPositionals()
@@ -175,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CommandLineTest)
-#include "tst_CommandLine.moc"
+QTEST_GUILESS_MAIN(StartupArgumentsTest)
+#include "tst_StartupArguments.moc"
