@@ -19,8 +19,8 @@ QByteArray ApplicationMessage::serialize() const
 
 ApplicationMessage ApplicationMessage::parse(const QByteArray& input)
 {
-    const QJsonObject root = Json::requireObject(Json::requireDocument(input, QStringLiteral("ApplicationMessage")),
-                                                 QStringLiteral("ApplicationMessage"));
+    const QJsonObject root =
+        Json::requireObject(Json::requireDocument(input, QStringLiteral("ApplicationMessage")), QStringLiteral("ApplicationMessage"));
     ApplicationMessage message;
     message.command = root.value(QStringLiteral("command")).toString();
     const QJsonObject argsObject = root.value(QStringLiteral("args")).toObject();

@@ -1,20 +1,23 @@
 #include "LocalPeer.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QtEndian>
 
-#include <chrono>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 constexpr int lengthWaitMs = 30000;
 constexpr int dataWaitMs = 2000;
+// Reception blocks the GUI thread; a peer that trickles its bytes must not hold it for long.
+constexpr int receptionLimitMs = 30000;
 constexpr int ackWaitMs = 1000;
 
 // The socket lives in a shared folder; a process of another user must not reach us, nor
@@ -128,8 +131,11 @@ void LocalPeer::receiveConnection()
     }
 
     // A peer that goes away, or stays silent for a whole wait, is dropped without an answer.
+    const QDeadlineTimer deadline(receptionLimitMs);
     while (socket->bytesAvailable() < 4) {
-        if (!socket->waitForReadyRead(lengthWaitMs) && socket->bytesAvailable() < 4)
+        if (deadline.hasExpired())
+            return drop("(time limit reached)");
+        if (!socket->waitForReadyRead(int(qMin<qint64>(lengthWaitMs, deadline.remainingTime()))) && socket->bytesAvailable() < 4)
             return drop(qPrintable(socket->errorString()));
     }
     char prefix[4];
@@ -141,8 +147,9 @@ void LocalPeer::receiveConnection()
 
     QByteArray message(qsizetype(length), Qt::Uninitialized);
     qint64 filled = 0;
-    while (filled < length) {
-        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(dataWaitMs) && socket->bytesAvailable() == 0)
+    while (filled < length && !deadline.hasExpired()) {
+        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(int(qMin<qint64>(dataWaitMs, deadline.remainingTime()))) &&
+            socket->bytesAvailable() == 0)
             break;
         const qint64 got = socket->read(message.data() + filled, length - filled);
         if (got < 0)

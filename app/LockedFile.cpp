@@ -2,11 +2,13 @@
 
 #include <QDebug>
 
+#include <fcntl.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 
-LockedFile::LockedFile(const QString& name) : QFile(name) {}
+LockedFile::LockedFile(const QString& name) : QFile(name)
+{
+}
 
 LockedFile::~LockedFile()
 {

@@ -31,7 +31,9 @@ void removeMarker(const QString& path)
 
 }  // namespace
 
-UpdaterHandover::UpdaterHandover(const QString& dataPath, Prompts prompts) : m_dataPath(dataPath), m_prompts(std::move(prompts)) {}
+UpdaterHandover::UpdaterHandover(const QString& dataPath, Prompts prompts) : m_dataPath(dataPath), m_prompts(std::move(prompts))
+{
+}
 
 UpdaterHandover::Prompts UpdaterHandover::messageBoxes()
 {
@@ -153,8 +155,9 @@ bool UpdaterHandover::run()
 
     const QString successPath = markerPath(successMarkerName);
     if (markerPresent(successPath)) {
-        const QString text = tr("Update succeeded\n\nYou are now running %1 .\nCheck the Tarvel Launcher updater log at: \n%2\nfor details.")
-                                 .arg(BuildConfig.printableVersionString(), logPath);
+        const QString text =
+            tr("Update succeeded\n\nYou are now running %1 .\nCheck the Tarvel Launcher updater log at: \n%2\nfor details.")
+                .arg(BuildConfig.printableVersionString(), logPath);
         m_prompts.inform(tr("Update Succeeded"), text, updaterLog());
         removeMarker(successPath);
     }

@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <functional>
 
+#include "Filters.h"
+
 namespace FS {
 
-// A filter on a path relative to an operation's source root ("/" separators).
-using PathMatcher = std::function<bool(const QString&)>;
+// A filter on a path relative to an operation's source root ("/" separators); the
+// predicates of Filters serve here.
+using PathMatcher = Filters::Filter;
 
 // Copies a file or a folder tree file by file, with an optional filter on relative paths.
 // A dry run copies nothing and only counts (and signals) what would be copied, which callers
@@ -61,7 +64,8 @@ private:
 };
 
 // Moves a file or folder tree: renames it, or when that fails (another file system),
-// copies it and deletes the source. True when the source now lies at the destination.
+// copies all of it (empty folders and links too) and then deletes the source. True when the
+// source now lies at the destination; on failure the source is left in place.
 bool move(const QString& source, const QString& destination);
 
 namespace detail {

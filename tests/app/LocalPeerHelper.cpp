@@ -8,8 +8,8 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "LocalPeer.h"
 #include "LockedFile.h"

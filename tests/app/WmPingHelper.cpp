@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 #include "WmPing.h"
 #include "WmPingFilter.h"

@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 #include "ApplicationMessage.h"
 #include "Json.h"
@@ -116,8 +116,9 @@ private Q_SLOTS:
 
     void parseReadsWhatSerializeWrote()
     {
-        const ApplicationMessage launch{QStringLiteral("launch"),
-                                        {{QStringLiteral("id"), QStringLiteral("inst")}, {QStringLiteral("offline_enabled"), QStringLiteral("true")}}};
+        const ApplicationMessage launch{
+            QStringLiteral("launch"),
+            {{QStringLiteral("id"), QStringLiteral("inst")}, {QStringLiteral("offline_enabled"), QStringLiteral("true")}}};
         const ApplicationMessage back = ApplicationMessage::parse(launch.serialize());
         QCOMPARE(back.command, launch.command);
         QCOMPARE(back.args, launch.args);

@@ -1,12 +1,12 @@
-#include <QPushButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
-#include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "BuildConfig.h"
 #include "UpdaterHandover.h"
@@ -77,18 +77,40 @@ private Q_SLOTS:
 
         const QDateTime stamp(QDate(2024, 5, 1), QTime(12, 30, 5), Qt::UTC);
         QTest::newRow("all keys") << QByteArray("timestamp=2024-05-01T12:30:05Z\nfrom=1.0\nto=1.1\ntarget=/opt/t\ndata_path=/home/u/d")
-                                  << stamp << "1.0" << "1.1" << "/opt/t" << "/home/u/d";
-        QTest::newRow("keys in other letter case") << QByteArray("Timestamp=2024-05-01T12:30:05Z\nTO=2.0") << stamp << "" << "2.0" << ""
+                                  << stamp << "1.0"
+                                  << "1.1"
+                                  << "/opt/t"
+                                  << "/home/u/d";
+        QTest::newRow("keys in other letter case") << QByteArray("Timestamp=2024-05-01T12:30:05Z\nTO=2.0") << stamp << ""
+                                                   << "2.0"
+                                                   << ""
                                                    << "";
-        QTest::newRow("value holding equals signs") << QByteArray("target=/a=b/c=") << QDateTime() << "" << "" << "/a=b/c=" << "";
+        QTest::newRow("value holding equals signs") << QByteArray("target=/a=b/c=") << QDateTime() << ""
+                                                    << ""
+                                                    << "/a=b/c="
+                                                    << "";
         QTest::newRow("carriage return kept, bad timestamp")
-            << QByteArray("timestamp=2024-05-01T12:30:05Z\r\nfrom=1.0\r\n") << QDateTime() << "1.0\r" << "" << "" << "";
+            << QByteArray("timestamp=2024-05-01T12:30:05Z\r\nfrom=1.0\r\n") << QDateTime() << "1.0\r"
+            << ""
+            << ""
+            << "";
         QTest::newRow("leading blank and unknown keys ignored")
-            << QByteArray(" from=1.0\nversion=3\nno equals here\n=x") << QDateTime() << "" << "" << "" << "";
-        QTest::newRow("later line wins") << QByteArray("to=1\nto=2") << QDateTime() << "" << "2" << "" << "";
-        QTest::newRow("empty") << QByteArray() << QDateTime() << "" << "" << "" << "";
+            << QByteArray(" from=1.0\nversion=3\nno equals here\n=x") << QDateTime() << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("later line wins") << QByteArray("to=1\nto=2") << QDateTime() << ""
+                                         << "2"
+                                         << ""
+                                         << "";
+        QTest::newRow("empty") << QByteArray() << QDateTime() << ""
+                               << ""
+                               << ""
+                               << "";
         QTest::newRow("not utf-8") << QByteArray("from=\xff\xfe\nto=ok") << QDateTime() << QString(QChar::ReplacementCharacter).repeated(2)
-                                   << "ok" << "" << "";
+                                   << "ok"
+                                   << ""
+                                   << "";
     }
 
     void readLockRecord()
@@ -186,9 +208,10 @@ private Q_SLOTS:
         QVERIFY(!runHandover());
         QCOMPARE(m_prompts.size(), 1);
         QVERIFY(m_prompts.first().warning);
-        QCOMPARE(m_prompts.first().text, "An update attempt failed\n\nPlease ensure your installation is in working order before "
-                                         "proceeding.\nCheck the Tarvel Launcher updater log at: \n" +
-                                             updaterLogPath() + "\nfor details on the last update attempt.");
+        QCOMPARE(m_prompts.first().text,
+                 "An update attempt failed\n\nPlease ensure your installation is in working order before "
+                 "proceeding.\nCheck the Tarvel Launcher updater log at: \n" +
+                     updaterLogPath() + "\nfor details on the last update attempt.");
     }
 
     void successMarkerInformsAndIsConsumed()

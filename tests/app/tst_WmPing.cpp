@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 #include "WmPing.h"
 #include "WmPingFilter.h"

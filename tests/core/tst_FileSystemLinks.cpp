@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         const QString source = makeInstance(tmp);
         FS::create_link linker(source, tmp.filePath("copy"));
-        linker.setMatcher([](const QString& path) { return path.startsWith("minecraft/saves/"); });
+        linker.setMatcher(Filters::startsWith("minecraft/saves/"));
         linker.setWhitelist(whitelist);
         QVERIFY(linker());
         QCOMPARE(listAll(tmp.filePath("copy")), expected);
