@@ -27,6 +27,7 @@
 #include "BuildConfig.h"
 #include "StartupArguments.h"
 #include "DataFolder.h"
+#include "DataMigration.h"
 #include "FileSystem.h"
 #include "GlobalSettings.h"
 #include "HttpMetaCache.h"
@@ -51,6 +52,7 @@
 #include "placeholders/MetaIndex.h"
 #include "placeholders/PageDialog.h"
 #include "placeholders/PixmapCache.h"
+#include "placeholders/ProgressDialog.h"
 #include "placeholders/SetupWizard.h"
 #include "placeholders/TarvelExternalUpdater.h"
 #include "placeholders/ThemeManager.h"
@@ -153,11 +155,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (!openLauncherLog())
         return;
 
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!handleDataMigration(m_dataPath, FS::PathCombine(appData, QStringLiteral("../../Trelwick")), QStringLiteral("Trelwick"),
-                             QStringLiteral("trelwick.cfg")))
-        handleDataMigration(m_dataPath, FS::PathCombine(appData, QStringLiteral("../../quorvik")), QStringLiteral("Quorvik"),
-                            QStringLiteral("quorvik.cfg"));
+    offerDataMigration();
 
     logBuildAndPaths();
     if (m_options.alive)
@@ -425,13 +423,11 @@ void Application::createServices()
         m_capabilities |= SupportsFlame;
 }
 
-bool Application::handleDataMigration(const QString& currentData, const QString& oldData, const QString& name, const QString& configFile)
+void Application::offerDataMigration()
 {
-    Q_UNUSED(currentData)
-    Q_UNUSED(oldData)
-    Q_UNUSED(name)
-    Q_UNUSED(configFile)
-    return false;
+    DataMigration::Prompts prompts = DataMigration::messageBoxes();
+    prompts.runTask = [](Task* task) { return ProgressDialog().execWithTask(task) != 0; };
+    DataMigration(std::move(prompts)).offerFromOlderLaunchers(m_dataPath);
 }
 
 bool Application::handleUpdaterMarkers()

@@ -140,7 +140,7 @@ private:
     bool chooseAndEnterDataFolder(const QString& dirOption);
     void handOverToRunningCopy();
     bool openLauncherLog();
-    bool handleDataMigration(const QString& currentData, const QString& oldData, const QString& name, const QString& configFile);
+    void offerDataMigration();
     void logBuildAndPaths();
     void writeLiveCheckFile();
     void loadGlobalSettings();
