@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QCryptographicHash>
@@ -19,15 +21,12 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include "ApplicationMessage.h"
-#include "Exception.h"
 #include "BuildConfig.h"
-#include "StartupArguments.h"
 #include "DataFolder.h"
 #include "DataMigration.h"
+#include "Exception.h"
 #include "FileSystem.h"
 #include "GlobalSettings.h"
 #include "HttpMetaCache.h"
@@ -35,6 +34,7 @@
 #include "LocalPeer.h"
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
+#include "StartupArguments.h"
 #include "UpdaterHandover.h"
 #include "WmPingFilter.h"
 #include "placeholders/AccountList.h"
@@ -75,7 +75,7 @@ void writeToStandardError(const QString& text)
 // its status query works.
 bool gameModeAvailable()
 {
-    for (const char* name : { "libgamemode.so.0", "libgamemode.so" }) {
+    for (const char* name : {"libgamemode.so.0", "libgamemode.so"}) {
         QLibrary library(QString::fromLatin1(name));
         if (!library.load())
             continue;
@@ -165,7 +165,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     createServices();
 
     if (!handleUpdaterMarkers()) {
-        QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         return;
     }
     checkTmpNoExec();
@@ -213,11 +214,11 @@ void Application::handOverToRunningCopy()
 {
     QList<ApplicationMessage> messages;
     if (m_options.launchId.isEmpty()) {
-        messages.append({ QStringLiteral("activate"), {} });
+        messages.append({QStringLiteral("activate"), {}});
         for (const QUrl& url : std::as_const(m_options.importUrls))
-            messages.append({ QStringLiteral("import"), { { QStringLiteral("url"), url.toString() } } });
+            messages.append({QStringLiteral("import"), {{QStringLiteral("url"), url.toString()}}});
     } else {
-        ApplicationMessage launch{ QStringLiteral("launch"), { { QStringLiteral("id"), m_options.launchId } } };
+        ApplicationMessage launch{QStringLiteral("launch"), {{QStringLiteral("id"), m_options.launchId}}};
         if (!m_options.server.isEmpty())
             launch.args.insert(QStringLiteral("server"), m_options.server);
         else if (!m_options.world.isEmpty())
@@ -265,7 +266,8 @@ bool Application::openLauncherLog()
 
 void Application::logBuildAndPaths()
 {
-    qInfo().noquote() << BuildConfig.displayName + QStringLiteral(", ") + QString(BuildConfig.copyright).replace('\n', QStringLiteral(", "));
+    qInfo().noquote() << BuildConfig.displayName + QStringLiteral(", ") +
+                             QString(BuildConfig.copyright).replace('\n', QStringLiteral(", "));
     qInfo() << "Version                    :" << BuildConfig.printableVersionString();
     qInfo() << "Platform                   :" << BuildConfig.buildPlatform;
     qInfo() << "Git commit                 :" << BuildConfig.gitCommit;
@@ -273,8 +275,9 @@ void Application::logBuildAndPaths()
     qInfo() << "Compiled for               :"
             << QStringLiteral("%1 %2 %3").arg(BuildConfig.systemName, BuildConfig.systemVersion, BuildConfig.systemProcessor);
     qInfo() << "Compiled by                :"
-            << (BuildConfig.compilerVersion.isEmpty() ? BuildConfig.compilerName
-                                                      : QStringLiteral("%1 - %2").arg(BuildConfig.compilerName, BuildConfig.compilerVersion));
+            << (BuildConfig.compilerVersion.isEmpty()
+                    ? BuildConfig.compilerName
+                    : QStringLiteral("%1 - %2").arg(BuildConfig.compilerName, BuildConfig.compilerVersion));
     qInfo() << "Build Artifact             :" << BuildConfig.buildArtifact;
     qInfo() << "Updates Enabled            :" << (updaterEnabled() ? "Yes" : "No");
     qInfo() << "Work dir before adjustment :" << m_startWorkingDirectory;
@@ -312,8 +315,8 @@ void Application::loadGlobalSettings()
 {
     const QString settingsFile = BuildConfig.configFileName;
     // A fresh data folder takes over the settings file of an older launcher found in it.
-    m_settings = std::make_shared<INISettingsObject>(
-        QStringList{ settingsFile, QStringLiteral("trelwick.cfg"), QStringLiteral("quorvik.cfg") });
+    m_settings =
+        std::make_shared<INISettingsObject>(QStringList{settingsFile, QStringLiteral("trelwick.cfg"), QStringLiteral("quorvik.cfg")});
     // The file holds proxy passwords and service tokens. Later saves keep the permissions
     // of the file they replace, so it is enough to create it owner-only.
     if (!GlobalSettings::restrictToOwner(settingsFile, true))
@@ -322,7 +325,7 @@ void Application::loadGlobalSettings()
     Tarvel::setServices(this);
 
     m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));
-    for (const char* page : { "LauncherPage", "LanguagePage", "AppearancePage", "MinecraftPage", "JavaPage", "AccountListPage" })
+    for (const char* page : {"LauncherPage", "LanguagePage", "AppearancePage", "MinecraftPage", "JavaPage", "AccountListPage"})
         m_globalSettingsProvider->addPage(QString::fromLatin1(page));
 
     m_pixmapCache = new PixmapCache(this);
@@ -340,11 +343,10 @@ void Application::createServices()
                         m_settings->get("ProxyPass").toString());
     qInfo() << "<> Network done.";
 
-    m_icons = std::make_unique<IconList>(QStringList{ QStringLiteral(":/icons/quorvik/32x32/instances/"),
-                                                      QStringLiteral(":/icons/quorvik/50x50/instances/"),
-                                                      QStringLiteral(":/icons/quorvik/128x128/instances/"),
-                                                      QStringLiteral(":/icons/quorvik/scalable/instances/") },
-                                         m_settings->get("IconsDir").toString());
+    m_icons = std::make_unique<IconList>(
+        QStringList{QStringLiteral(":/icons/quorvik/32x32/instances/"), QStringLiteral(":/icons/quorvik/50x50/instances/"),
+                    QStringLiteral(":/icons/quorvik/128x128/instances/"), QStringLiteral(":/icons/quorvik/scalable/instances/")},
+        m_settings->get("IconsDir").toString());
     connect(m_settings->getSetting("IconsDir").get(), &Setting::SettingChanged, this,
             [this](const Setting&, QVariant value) { m_icons->directoryChanged(value.toString()); });
     qInfo() << "<> Instance icons initialized.";
@@ -371,22 +373,22 @@ void Application::createServices()
 
     m_metacache = std::make_shared<HttpMetaCache>(QStringLiteral("metacache"));
     const QList<std::pair<const char*, const char*>> cacheBases = {
-        { "asset_indexes", "assets/indexes" },
-        { "libraries", "libraries" },
-        { "fmllibs", "mods/minecraftforge/libs" },
-        { "general", "cache" },
-        { "ATLauncherPacks", "cache/ATLauncherPacks" },
-        { "FTBPacks", "cache/FTBPacks" },
-        { "TechnicPacks", "cache/TechnicPacks" },
-        { "FlamePacks", "cache/FlamePacks" },
-        { "FlameMods", "cache/FlameMods" },
-        { "ModrinthPacks", "cache/ModrinthPacks" },
-        { "ModrinthModpacks", "cache/ModrinthModpacks" },
-        { "translations", "translations" },
-        { "meta", "meta" },
-        { "java", "cache/java" },
-        { "authlib_injector", "cache/authlib-injector" },
-        { "feed", "cache/feed" },
+        {"asset_indexes", "assets/indexes"},
+        {"libraries", "libraries"},
+        {"fmllibs", "mods/minecraftforge/libs"},
+        {"general", "cache"},
+        {"ATLauncherPacks", "cache/ATLauncherPacks"},
+        {"FTBPacks", "cache/FTBPacks"},
+        {"TechnicPacks", "cache/TechnicPacks"},
+        {"FlamePacks", "cache/FlamePacks"},
+        {"FlameMods", "cache/FlameMods"},
+        {"ModrinthPacks", "cache/ModrinthPacks"},
+        {"ModrinthModpacks", "cache/ModrinthModpacks"},
+        {"translations", "translations"},
+        {"meta", "meta"},
+        {"java", "cache/java"},
+        {"authlib_injector", "cache/authlib-injector"},
+        {"feed", "cache/feed"},
     };
     for (const auto& [base, folder] : cacheBases)
         m_metacache->addBase(QString::fromLatin1(base), QDir(QString::fromLatin1(folder)).absolutePath());
@@ -405,16 +407,19 @@ void Application::createServices()
 
     m_mcedit = std::make_unique<MCEditTool>(m_settings);
 
-    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_instances) {
-            for (int row = 0; row < m_instances->rowCount(); ++row) {
-                if (auto instance = m_instances->at(row))
-                    instance->saveNow();
+    connect(
+        this, &QCoreApplication::aboutToQuit, this,
+        [this] {
+            if (m_instances) {
+                for (int row = 0; row < m_instances->rowCount(); ++row) {
+                    if (auto instance = m_instances->at(row))
+                        instance->saveNow();
+                }
             }
-        }
-        if (m_log)
-            m_log->closeFile();
-    }, Qt::DirectConnection);
+            if (m_log)
+                m_log->closeFile();
+        },
+        Qt::DirectConnection);
 
     m_capabilities &= ~(SupportsMSA | SupportsFlame);
     if (!getMSAClientID().isEmpty())
@@ -564,7 +569,10 @@ bool Application::updaterEnabled() const
     return QFileInfo(FS::PathCombine(m_rootPath, QStringLiteral("bin/%1_updater").arg(BuildConfig.binaryName))).isFile();
 }
 
-void Application::updateProxySettings(const QString& proxyTypeStr, const QString& addr, int port, const QString& user,
+void Application::updateProxySettings(const QString& proxyTypeStr,
+                                      const QString& addr,
+                                      int port,
+                                      const QString& user,
                                       const QString& password)
 {
     if (proxyTypeStr == QStringLiteral("SOCKS5")) {
@@ -699,8 +707,9 @@ MainWindow* Application::showMainWindow()
         temporaryProblem = tr("Your instance folder is in a temporary folder: '%1'!").arg(temporaryFolder);
     if (!temporaryProblem.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, BuildConfig.displayName, temporaryProblem, QMessageBox::Ok, m_mainWindow);
-        box.setInformativeText(tr("This is a problem: <br/> - The launcher will likely be deleted without warning by the operating "
-                                  "system <br/> - close the launcher now and extract it to a real location, not a temporary folder"));
+        box.setInformativeText(
+            tr("This is a problem: <br/> - The launcher will likely be deleted without warning by the operating "
+               "system <br/> - close the launcher now and extract it to a real location, not a temporary folder"));
         box.setDefaultButton(QMessageBox::Ok);
         box.exec();
     }
@@ -775,7 +784,7 @@ bool Application::event(QEvent* event)
         if (!m_mainWindow)
             showMainWindow();
         const auto* openEvent = static_cast<QFileOpenEvent*>(event);
-        m_mainWindow->processURLs({ openEvent->url() });
+        m_mainWindow->processURLs({openEvent->url()});
     }
     return QApplication::event(event);
 }
@@ -798,8 +807,11 @@ void Application::ShowGlobalSettings(QWidget* parent, const QString& open_page)
 // ---------------------------------------------------------------------------------------
 // Launch and kill
 
-bool Application::launch(std::shared_ptr<BaseInstance> instance, LaunchMode mode, MinecraftTargetPtr targetToJoin,
-                         MinecraftAccountPtr accountToUse, const QString& offlineName)
+bool Application::launch(std::shared_ptr<BaseInstance> instance,
+                         LaunchMode mode,
+                         MinecraftTargetPtr targetToJoin,
+                         MinecraftAccountPtr accountToUse,
+                         const QString& offlineName)
 {
     if (!instance)
         return false;
@@ -908,9 +920,10 @@ bool Application::tarvelConfirmMultiLaunch(std::shared_ptr<BaseInstance> instanc
 
     QMessageBox box(QMessageBox::Warning, tr("Instance already running"), tr("“%1” is already running.").arg(instance->name()),
                     QMessageBox::Yes | QMessageBox::No, m_mainWindow);
-    box.setInformativeText(tr("Opening a second copy is only safe if each copy joins a server / LAN world or opens a DIFFERENT "
-                              "single-player world. Opening the SAME world in two copies will corrupt the save, and settings / "
-                              "server-list changes may be lost. Game logs will be interleaved.\n\nContinue?"));
+    box.setInformativeText(
+        tr("Opening a second copy is only safe if each copy joins a server / LAN world or opens a DIFFERENT "
+           "single-player world. Opening the SAME world in two copies will corrupt the save, and settings / "
+           "server-list changes may be lost. Game logs will be interleaved.\n\nContinue?"));
     box.setDefaultButton(QMessageBox::No);
     auto* dontWarn = new QCheckBox(tr("Don't warn me again"), &box);
     box.setCheckBox(dontWarn);
@@ -1008,8 +1021,8 @@ void Application::messageReceived(const QByteArray& message)
 
     if (m_status != Initialized) {
         const QString url = args.value(QStringLiteral("url"));
-        const bool ownSchemeImport = command == QStringLiteral("import") && !url.isEmpty() &&
-                                     normalizeImportUrl(url).scheme() == BuildConfig.binaryName;
+        const bool ownSchemeImport =
+            command == QStringLiteral("import") && !url.isEmpty() && normalizeImportUrl(url).scheme() == BuildConfig.binaryName;
         if (!ownSchemeImport) {
             qDebug() << "Received message" << message << "while still initializing. It will be ignored.";
             return;
@@ -1026,7 +1039,7 @@ void Application::messageReceived(const QByteArray& message)
         }
         if (!m_mainWindow)
             showMainWindow();
-        m_mainWindow->processURLs({ normalizeImportUrl(url) });
+        m_mainWindow->processURLs({normalizeImportUrl(url)});
     } else if (command == QStringLiteral("launch")) {
         const QString id = args.value(QStringLiteral("id"));
         const QString server = args.value(QStringLiteral("server"));
@@ -1103,12 +1116,12 @@ void Application::performMainStartupAction()
                 account = m_accounts->getAccountByProfileName(m_options.profile);
                 if (!account) {
                     // Nothing would be shown and nothing would end the program: say why and stop.
-                    qCritical() << "No account has the profile name" << m_options.profile << "; not launching"
-                                << m_options.launchId;
+                    qCritical() << "No account has the profile name" << m_options.profile << "; not launching" << m_options.launchId;
                     writeToStandardError(tr("No account has the profile name %1.\n").arg(m_options.profile));
                     if (m_openWindows == 0 && m_runningInstances == 0) {
                         m_status = Failed;
-                        QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+                        QMetaObject::invokeMethod(
+                            this, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
                     }
                     return;
                 }

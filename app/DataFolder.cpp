@@ -24,25 +24,25 @@ QString environmentVariable()
 Choice choose(const Inputs& inputs)
 {
     if (!inputs.dirOption.isEmpty())
-        return { absoluteClean(inputs.dirOption), QStringLiteral("Command line"), false };
+        return {absoluteClean(inputs.dirOption), QStringLiteral("Command line"), false};
 
     const QString fromEnvironment = inputs.environment.value(environmentVariable());
     if (!fromEnvironment.isEmpty())
-        return { absoluteClean(fromEnvironment), QStringLiteral("System environment"), false };
+        return {absoluteClean(fromEnvironment), QStringLiteral("System environment"), false};
 
     QString persistent;
     if (inputs.environment.contains(QStringLiteral("SNAP")))
         persistent = inputs.environment.value(QStringLiteral("SNAP_USER_COMMON"));
     else
         persistent = inputs.standardDataLocation + QStringLiteral("/..");
-    Choice choice{ absoluteClean(persistent), QStringLiteral("Persistent data path"), false };
+    Choice choice{absoluteClean(persistent), QStringLiteral("Persistent data path"), false};
 
     const QDir root(inputs.rootFolder);
     const QFileInfo userData(root.filePath(QStringLiteral("UserData")));
     if (userData.isDir())
-        return { absoluteClean(userData.filePath()), QStringLiteral("Portable user data path"), true };
+        return {absoluteClean(userData.filePath()), QStringLiteral("Portable user data path"), true};
     if (QFileInfo(root.filePath(QStringLiteral("portable.txt"))).isFile())
-        return { absoluteClean(inputs.rootFolder), QStringLiteral("Portable data path"), true };
+        return {absoluteClean(inputs.rootFolder), QStringLiteral("Portable data path"), true};
     return choice;
 }
 

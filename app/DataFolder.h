@@ -15,9 +15,9 @@ struct Choice {
 
 // The inputs of the choice, gathered by the caller so that the rules stay testable.
 struct Inputs {
-    QString dirOption;        // value of the `dir` option, may be empty
+    QString dirOption;  // value of the `dir` option, may be empty
     QProcessEnvironment environment;
-    QString rootFolder;       // parent of the executable's folder
+    QString rootFolder;            // parent of the executable's folder
     QString standardDataLocation;  // the toolkit's writable per-user application data location
 };
 

@@ -166,7 +166,7 @@ void registerAll(SettingsObject& s, const Machine& machine, LogModel* logModel)
     configureLogModel(s, logModel);
 
     s.registerSetting("InstanceDir", QStringLiteral("instances"));
-    s.registerSetting({ "CentralModsDir", "ModsDir" }, QStringLiteral("mods"));
+    s.registerSetting({"CentralModsDir", "ModsDir"}, QStringLiteral("mods"));
     s.registerSetting("IconsDir", QStringLiteral("icons"));
     s.registerSetting("DownloadsDir", machine.downloadsFolder);
     s.registerSetting("DownloadsDirWatchRecursive", false);
@@ -186,18 +186,18 @@ void registerAll(SettingsObject& s, const Machine& machine, LogModel* logModel)
     s.registerSetting("BundleTarvelOverlay", true);
     s.registerSetting("BundleOptiFine", true);
 
-    s.registerSetting({ "LaunchMaximized", "MCWindowMaximize" }, false);
-    s.registerSetting({ "MinecraftWinWidth", "MCWindowWidth" }, 854);
-    s.registerSetting({ "MinecraftWinHeight", "MCWindowHeight" }, 480);
+    s.registerSetting({"LaunchMaximized", "MCWindowMaximize"}, false);
+    s.registerSetting({"MinecraftWinWidth", "MCWindowWidth"}, 854);
+    s.registerSetting({"MinecraftWinHeight", "MCWindowHeight"}, 480);
 
     s.registerSetting("ProxyType", QStringLiteral("None"));
-    s.registerSetting({ "ProxyAddr", "ProxyHostName" }, QStringLiteral("127.0.0.1"));
+    s.registerSetting({"ProxyAddr", "ProxyHostName"}, QStringLiteral("127.0.0.1"));
     s.registerSetting("ProxyPort", 8080);
-    s.registerSetting({ "ProxyUser", "ProxyUsername" }, empty);
-    s.registerSetting({ "ProxyPass", "ProxyPassword" }, empty);
+    s.registerSetting({"ProxyUser", "ProxyUsername"}, empty);
+    s.registerSetting({"ProxyPass", "ProxyPassword"}, empty);
 
-    s.registerSetting({ "MinMemAlloc", "MinMemoryAlloc" }, 512);
-    s.registerSetting({ "MaxMemAlloc", "MaxMemoryAlloc" }, defaultMaxMemory(machine.totalMemoryMiB));
+    s.registerSetting({"MinMemAlloc", "MinMemoryAlloc"}, 512);
+    s.registerSetting({"MaxMemAlloc", "MaxMemoryAlloc"}, defaultMaxMemory(machine.totalMemoryMiB));
     s.registerSetting("PermGen", 128);
     s.registerSetting("LowMemWarning", true);
     s.registerSetting("AutomaticMemory", false);
@@ -247,8 +247,8 @@ void registerAll(SettingsObject& s, const Machine& machine, LogModel* logModel)
     s.registerSetting("LastOfflinePlayerName", empty);
 
     s.registerSetting("WrapperCommand", empty);
-    s.registerSetting({ "PreLaunchCommand", "PreLaunchCmd" }, empty);
-    s.registerSetting({ "PostExitCommand", "PostExitCmd" }, empty);
+    s.registerSetting({"PreLaunchCommand", "PreLaunchCmd"}, empty);
+    s.registerSetting({"PostExitCommand", "PostExitCmd"}, empty);
 
     s.registerSetting("TheCat", false);
     s.registerSetting("CatOpacity", 100);
@@ -257,10 +257,10 @@ void registerAll(SettingsObject& s, const Machine& machine, LogModel* logModel)
     s.registerSetting("InstRenamingMode", QStringLiteral("AskEverytime"));
     s.registerSetting("SelectedInstance", empty);
 
-    for (const char* key : { "MainWindowState", "MainWindowGeometry", "ConsoleWindowState", "ConsoleWindowGeometry",
-                             "SettingsGeometry", "PagedGeometry", "NewInstanceGeometry", "UpdateDialogGeometry", "NewsGeometry",
-                             "ModDownloadGeometry", "RPDownloadGeometry", "TPDownloadGeometry", "ShaderDownloadGeometry",
-                             "DataPackDownloadGeometry", "WorldManagementGeometry" })
+    for (const char* key :
+         {"MainWindowState", "MainWindowGeometry", "ConsoleWindowState", "ConsoleWindowGeometry", "SettingsGeometry", "PagedGeometry",
+          "NewInstanceGeometry", "UpdateDialogGeometry", "NewsGeometry", "ModDownloadGeometry", "RPDownloadGeometry", "TPDownloadGeometry",
+          "ShaderDownloadGeometry", "DataPackDownloadGeometry", "WorldManagementGeometry"})
         s.registerSetting(QString::fromLatin1(key), empty);
 
     s.registerSetting("PastebinURL", empty);
@@ -270,7 +270,7 @@ void registerAll(SettingsObject& s, const Machine& machine, LogModel* logModel)
 
     s.registerSetting("MetaURLOverride", empty);
     dropUnlessWebUrl(s, "MetaURLOverride");
-    s.registerSetting({ "ResourceURLOverride", "ResourceURL" }, empty);
+    s.registerSetting({"ResourceURLOverride", "ResourceURL"}, empty);
     dropUnlessWebUrl(s, "ResourceURLOverride");
     s.registerSetting("LegacyFMLLibsURLOverride", empty);
     dropUnlessWebUrl(s, "LegacyFMLLibsURLOverride");

@@ -8,9 +8,10 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
-#include <filesystem>
 
 #include "BuildConfig.h"
+#include "FileSystem.h"
+#include "FileSystemCopy.h"
 #include "placeholders/LogModel.h"
 
 namespace {
@@ -37,15 +38,11 @@ MessageLevel levelOf(QtMsgType type)
     return MessageLevel::Unknown;
 }
 
-// A move that leaves nothing behind when the source is missing; an existing target is replaced.
+// A missing source is no error for the log: there simply was no such run.
 void moveIfPresent(const QString& source, const QString& target)
 {
-    if (!QFileInfo::exists(source))
-        return;
-    std::error_code error;
-    std::filesystem::rename(source.toStdString(), target.toStdString(), error);
-    if (error)
-        qWarning() << "Could not move log file" << source << "to" << target << ":" << QString::fromStdString(error.message());
+    if (QFileInfo::exists(source))
+        FS::move(source, target);
 }
 
 }  // namespace
@@ -84,8 +81,7 @@ void LauncherLog::rotate(const QString& dataFolder)
 {
     const QDir data(dataFolder);
     const QString logs = data.filePath(QStringLiteral("logs"));
-    QDir().mkpath(logs);
-    if (QFileInfo(logs).isDir()) {
+    if (FS::ensureFolderPathExists(logs) && QFileInfo(logs).isDir()) {
         for (int n = 0; n <= 4; ++n)
             moveIfPresent(data.filePath(logFileName(n)), logs + '/' + logFileName(n));
     }
@@ -212,7 +208,7 @@ void LauncherLog::handle(QtMsgType type, const QMessageLogContext& context, cons
     QString line = qFormatLogMessage(type, context, message);
 
     if (m_model) {
-        m_pending.append({ levelOf(type), line });
+        m_pending.append({levelOf(type), line});
         // Lines from other threads wait for the model's thread; the queue keeps file order.
         if (QThread::currentThread() != m_model->thread() && !m_deliveryQueued) {
             m_deliveryQueued = true;

@@ -1,10 +1,10 @@
 #include "ProcessPriority.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QDebug>
 #include <cerrno>
 #include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace ProcessPriority {
 

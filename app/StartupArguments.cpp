@@ -11,16 +11,16 @@ void declareOptions(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(BuildConfig.displayName);
     parser.addOptions({
-        { { "d", "dir" }, "Use a custom path as application root (use '.' for current directory)", "directory" },
-        { { "l", "launch" }, "Launch the specified instance (by instance ID)", "instance" },
-        { { "s", "server" }, "Join the specified server on launch (only valid in combination with --launch)", "address" },
-        { { "w", "world" }, "Join the specified world on launch (only valid in combination with --launch)", "world" },
-        { { "a", "profile" }, "Use the account specified by its profile name (only valid in combination with --launch)", "profile" },
-        { { "o", "offline" }, "Launch offline, with given player name (only valid in combination with --launch)", "offline" },
-        { "alive", "Write a small '" + liveCheckFileName() + "' file after the launcher starts" },
-        { "show-window", "Show the main launcher window (useful in combination with --launch)" },
-        { { "I", "import" }, "Import instance or resource from specified local path or URL", "url" },
-        { "show", "Opens the window for the specified instance (by instance ID)", "show" },
+        {{"d", "dir"}, "Use a custom path as application root (use '.' for current directory)", "directory"},
+        {{"l", "launch"}, "Launch the specified instance (by instance ID)", "instance"},
+        {{"s", "server"}, "Join the specified server on launch (only valid in combination with --launch)", "address"},
+        {{"w", "world"}, "Join the specified world on launch (only valid in combination with --launch)", "world"},
+        {{"a", "profile"}, "Use the account specified by its profile name (only valid in combination with --launch)", "profile"},
+        {{"o", "offline"}, "Launch offline, with given player name (only valid in combination with --launch)", "offline"},
+        {"alive", "Write a small '" + liveCheckFileName() + "' file after the launcher starts"},
+        {"show-window", "Show the main launcher window (useful in combination with --launch)"},
+        {{"I", "import"}, "Import instance or resource from specified local path or URL", "url"},
+        {"show", "Opens the window for the specified instance (by instance ID)", "show"},
     });
     parser.addPositionalArgument("URL", "Import the resource(s) at the given URL(s) (same as -I / --import)", "[URL...]");
     parser.addHelpOption();

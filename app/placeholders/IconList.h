@@ -11,7 +11,8 @@ class IconList : public QObject {
 public:
     IconList(const QStringList& builtinFolders, const QString& userFolder, QObject* parent = nullptr)
         : QObject(parent), m_builtinFolders(builtinFolders), m_userFolder(userFolder)
-    {}
+    {
+    }
 
     void directoryChanged(const QString& folder) { m_userFolder = folder; }
     QString userFolder() const { return m_userFolder; }

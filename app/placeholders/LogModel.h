@@ -26,7 +26,7 @@ public:
                 return;
             m_lines.removeFirst();
         }
-        m_lines.append({ level, text });
+        m_lines.append({level, text});
     }
 
     void setMaxLines(int maxLines) { m_maxLines = qMax(1, maxLines); }

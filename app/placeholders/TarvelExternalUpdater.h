@@ -12,7 +12,8 @@ class TarvelExternalUpdater : public QObject {
 public:
     TarvelExternalUpdater(QWidget* parent, const QString& rootFolder, const QString& dataFolder)
         : m_parent(parent), m_rootFolder(rootFolder), m_dataFolder(dataFolder)
-    {}
+    {
+    }
 
     void checkForUpdates(bool triggeredByUser) { Q_UNUSED(triggeredByUser) }
     void setBetaAllowed(bool allowed) { m_betaAllowed = allowed; }

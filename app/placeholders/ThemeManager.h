@@ -14,6 +14,6 @@ public:
     void applyCurrentlySelectedTheme(bool initial) { Q_UNUSED(initial) }
 
 private:
-    QSet<QString> m_widgetThemes{ QStringLiteral("tarvel") };
-    QSet<QString> m_iconThemes{ QStringLiteral("flat") };
+    QSet<QString> m_widgetThemes{QStringLiteral("tarvel")};
+    QSet<QString> m_iconThemes{QStringLiteral("flat")};
 };

@@ -19,7 +19,7 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QDir base(sandbox.path());
-        for (const char* folder : { "tmp", "home", "runtime" })
+        for (const char* folder : {"tmp", "home", "runtime"})
             base.mkpath(folder);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("TMPDIR", base.filePath("tmp"));
@@ -97,15 +97,15 @@ private Q_SLOTS:
         QTemporaryDir sandbox;
         QVERIFY(sandbox.isValid());
         const QString data = sandbox.filePath("nested/data");
-        Run run(sandbox, { "--dir", "nested/data", "--alive" });
+        Run run(sandbox, {"--dir", "nested/data", "--alive"});
         QVERIFY2(run.waitForError("<> Translations loaded."), run.errorOutput().constData());
 
         QVERIFY(QFileInfo(data).isDir());
         QVERIFY(QFileInfo(data + "/instances").isDir());
         const QByteArray log = readFile(data + "/logs/" + LauncherLog::logFileName(0));
-        for (const char* milestone : { "<> Log initialized.", "<> Paths set.", "<> Settings loaded.", "<> Network done.",
-                                       "<> Instance icons initialized.", "<> Themes initialized.", "<> Accounts loaded.",
-                                       "<> Cache initialized.", "<> Translations loaded." })
+        for (const char* milestone :
+             {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.", "<> Network done.", "<> Instance icons initialized.",
+              "<> Themes initialized.", "<> Accounts loaded.", "<> Cache initialized.", "<> Translations loaded."})
             QVERIFY2(log.contains(milestone), milestone);
         QVERIFY(log.contains("Adjusted by                : \"Command line\""));
         QCOMPARE(readFile(data + "/live.check"), DataFolder::applicationId(QDir(data).canonicalPath()).toUtf8());
@@ -119,10 +119,10 @@ private Q_SLOTS:
         QVERIFY(sandbox.isValid());
         const QString data = sandbox.filePath("data");
         prepareDataFolder(data);
-        Run first(sandbox, { "--dir", data });
+        Run first(sandbox, {"--dir", data});
         QVERIFY2(first.waitForError("<> Main window shown."), first.errorOutput().constData());
 
-        Run second(sandbox, { "--dir", data, "https://example.org/pack.zip" });
+        Run second(sandbox, {"--dir", data, "https://example.org/pack.zip"});
         QVERIFY(second.finished());
         QCOMPARE(second.exitCode(), 0);
         // The second copy touched no log: the first one's file is still the only one.
@@ -136,12 +136,12 @@ private Q_SLOTS:
         QVERIFY(sandbox.isValid());
         const QString data = sandbox.filePath("data");
         prepareDataFolder(data);
-        Run first(sandbox, { "--dir", data });
+        Run first(sandbox, {"--dir", data});
         QVERIFY(first.waitForError("<> Main window shown."));
         // Another owner of the lock whose socket is gone: the hand-over is not acknowledged.
         const QString id = DataFolder::applicationId(QDir(data).canonicalPath());
         QVERIFY(QFile::remove(QDir(sandbox.filePath("tmp")).filePath(id)));
-        Run second(sandbox, { "--dir", data });
+        Run second(sandbox, {"--dir", data});
         QVERIFY(second.finished());
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(second.errorOutput().contains("Unable to redirect command to already running instance"));
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTemporaryDir sandbox;
         QVERIFY(sandbox.isValid());
         for (int run = 0; run < 6; ++run) {
-            Run launcher(sandbox, { "--dir", "data" });
+            Run launcher(sandbox, {"--dir", "data"});
             QVERIFY(launcher.waitForError("<> Log initialized."));
         }
         const QDir logs(sandbox.filePath("data/logs"));
@@ -164,9 +164,9 @@ private Q_SLOTS:
     void launchOptionsNeedLaunch_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("server") << QStringList{ "--server", "example.org" };
-        QTest::newRow("world") << QStringList{ "-w", "New World" };
-        QTest::newRow("offline") << QStringList{ "--offline", "" };
+        QTest::newRow("server") << QStringList{"--server", "example.org"};
+        QTest::newRow("world") << QStringList{"-w", "New World"};
+        QTest::newRow("offline") << QStringList{"--offline", ""};
     }
 
     void launchOptionsNeedLaunch()
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QTemporaryDir sandbox;
         QVERIFY(sandbox.isValid());
-        Run run(sandbox, QStringList{ "--dir", "data" } + arguments);
+        Run run(sandbox, QStringList{"--dir", "data"} + arguments);
         QVERIFY(run.finished());
         QCOMPARE(run.exitCode(), 1);
         QVERIFY(run.errorOutput().contains("--server, --profile and --offline can only be used in combination with --launch!"));
@@ -190,7 +190,7 @@ private Q_SLOTS:
         blocker.close();
         {
             // A data folder below a plain file cannot be created, not even by root.
-            Run run(sandbox, { "--dir", "file/data" });
+            Run run(sandbox, {"--dir", "file/data"});
             QVERIFY2(run.waitForError("The launcher data folder could not be created."), run.errorOutput().constData());
         }
         // The temporary folder is a plain file: the lock file cannot exist there.
@@ -206,7 +206,7 @@ private Q_SLOTS:
         env.insert("TMPDIR", second.filePath("tmp"));
         env.insert("HOME", second.path());
         process.setProcessEnvironment(env);
-        process.start(program, { "--dir", second.filePath("data") });
+        process.start(program, {"--dir", second.filePath("data")});
         QVERIFY(process.waitForStarted());
         QByteArray error;
         QElapsedTimer timer;

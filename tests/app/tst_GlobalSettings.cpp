@@ -27,30 +27,150 @@ GlobalSettings::Machine testMachine(uint64_t memory = 8192)
 }
 
 const QStringList blockKeys = {
-    "IconTheme", "ApplicationTheme", "BackgroundCat", "AccentColor", "RoundedWindowCorners", "AdsEnabled", "AdEndpointUrl",
-    "AdHouseHtml", "AdWebViewEnabled", "AdBannerPageUrl", "UpdateManifestUrl", "UpdateCheckOnStartup", "UpdateSkipVersion",
-    "AutoSelectAccount", "SupportURL", "AnimatedUIEnabled", "CompactMainToolbar", "HomePlayButton", "ReopenLastInstance",
-    "ModUpdateCheckMode", "LastModUpdateCheck", "UpdateChannel", "LastUsedGroupForNewInstance", "MenuBarInsteadOfToolBar",
-    "NumberOfConcurrentTasks", "NumberOfConcurrentDownloads", "NumberOfManualRetries", "RequestTimeout", "ConsoleFont",
-    "ConsoleFontSize", "ConsoleMaxLines", "ConsoleOverflowStop", "InstanceDir", "CentralModsDir", "IconsDir", "DownloadsDir",
-    "DownloadsDirWatchRecursive", "MoveModsFromDownloadsDir", "SkinsDir", "JavaDir", "JsonEditor", "Language", "UseSystemLocale",
-    "ShowConsole", "AutoCloseConsole", "ShowConsoleOnError", "LogPrePostOutput", "AllowMultiLaunch", "MultiLaunchWarningAck",
-    "BundleTarvelOverlay", "BundleOptiFine", "LaunchMaximized", "MinecraftWinWidth", "MinecraftWinHeight", "ProxyType",
-    "ProxyAddr", "ProxyPort", "ProxyUser", "ProxyPass", "MinMemAlloc", "MaxMemAlloc", "PermGen", "LowMemWarning",
-    "AutomaticMemory", "JavaPath", "JavaSignature", "JavaArchitecture", "JavaRealArchitecture", "JavaVersion", "JavaVendor",
-    "LastHostname", "JvmArgs", "JvmArgsGcPreset", "IgnoreJavaCompatibility", "IgnoreJavaWizard", "AutomaticJavaSwitch",
-    "AutomaticJavaDownload", "UserAskedAboutAutomaticJavaDownload", "ManageJavaAutomatically", "CrashAssistantEnabled",
-    "InstanceListCompactView", "OnlineFixes", "UseNativeOpenAL", "CustomOpenALPath", "UseNativeGLFW", "CustomGLFWPath",
-    "EnableFeralGamemode", "EnableMangoHud", "UseDiscreteGpu", "UseZink", "ShowGameTime", "ShowGlobalGameTime", "RecordGameTime",
-    "ShowGameTimeWithoutDays", "ModMetadataDisabled", "ModDependenciesDisabled", "SkipModpackUpdatePrompt", "ShowModIncompat",
-    "DownloadGameFilesDuringInstanceCreation", "CreationDefaultLoader", "CreationDefaultVersionChannel", "LastOfflinePlayerName",
-    "WrapperCommand", "PreLaunchCommand", "PostExitCommand", "TheCat", "CatOpacity", "CatFit", "InstSortMode", "InstRenamingMode",
-    "SelectedInstance", "MainWindowState", "MainWindowGeometry", "ConsoleWindowState", "ConsoleWindowGeometry", "SettingsGeometry",
-    "PagedGeometry", "NewInstanceGeometry", "UpdateDialogGeometry", "NewsGeometry", "ModDownloadGeometry", "RPDownloadGeometry",
-    "TPDownloadGeometry", "ShaderDownloadGeometry", "DataPackDownloadGeometry", "WorldManagementGeometry", "PastebinURL",
-    "PastebinType", "PastebinCustomAPIBase", "MetaURLOverride", "ResourceURLOverride", "LegacyFMLLibsURLOverride",
-    "MetaRefreshOnLaunch", "CloseAfterLaunch", "QuitAfterGameStop", "MinimizeOnGameStart", "Env", "MSAClientIDOverride",
-    "CFKeyOverride", "FlameKeyOverride", "FallbackMRBlockedMods", "ModrinthToken", "UserAgentOverride", "FTBAppInstancesPath",
+    "IconTheme",
+    "ApplicationTheme",
+    "BackgroundCat",
+    "AccentColor",
+    "RoundedWindowCorners",
+    "AdsEnabled",
+    "AdEndpointUrl",
+    "AdHouseHtml",
+    "AdWebViewEnabled",
+    "AdBannerPageUrl",
+    "UpdateManifestUrl",
+    "UpdateCheckOnStartup",
+    "UpdateSkipVersion",
+    "AutoSelectAccount",
+    "SupportURL",
+    "AnimatedUIEnabled",
+    "CompactMainToolbar",
+    "HomePlayButton",
+    "ReopenLastInstance",
+    "ModUpdateCheckMode",
+    "LastModUpdateCheck",
+    "UpdateChannel",
+    "LastUsedGroupForNewInstance",
+    "MenuBarInsteadOfToolBar",
+    "NumberOfConcurrentTasks",
+    "NumberOfConcurrentDownloads",
+    "NumberOfManualRetries",
+    "RequestTimeout",
+    "ConsoleFont",
+    "ConsoleFontSize",
+    "ConsoleMaxLines",
+    "ConsoleOverflowStop",
+    "InstanceDir",
+    "CentralModsDir",
+    "IconsDir",
+    "DownloadsDir",
+    "DownloadsDirWatchRecursive",
+    "MoveModsFromDownloadsDir",
+    "SkinsDir",
+    "JavaDir",
+    "JsonEditor",
+    "Language",
+    "UseSystemLocale",
+    "ShowConsole",
+    "AutoCloseConsole",
+    "ShowConsoleOnError",
+    "LogPrePostOutput",
+    "AllowMultiLaunch",
+    "MultiLaunchWarningAck",
+    "BundleTarvelOverlay",
+    "BundleOptiFine",
+    "LaunchMaximized",
+    "MinecraftWinWidth",
+    "MinecraftWinHeight",
+    "ProxyType",
+    "ProxyAddr",
+    "ProxyPort",
+    "ProxyUser",
+    "ProxyPass",
+    "MinMemAlloc",
+    "MaxMemAlloc",
+    "PermGen",
+    "LowMemWarning",
+    "AutomaticMemory",
+    "JavaPath",
+    "JavaSignature",
+    "JavaArchitecture",
+    "JavaRealArchitecture",
+    "JavaVersion",
+    "JavaVendor",
+    "LastHostname",
+    "JvmArgs",
+    "JvmArgsGcPreset",
+    "IgnoreJavaCompatibility",
+    "IgnoreJavaWizard",
+    "AutomaticJavaSwitch",
+    "AutomaticJavaDownload",
+    "UserAskedAboutAutomaticJavaDownload",
+    "ManageJavaAutomatically",
+    "CrashAssistantEnabled",
+    "InstanceListCompactView",
+    "OnlineFixes",
+    "UseNativeOpenAL",
+    "CustomOpenALPath",
+    "UseNativeGLFW",
+    "CustomGLFWPath",
+    "EnableFeralGamemode",
+    "EnableMangoHud",
+    "UseDiscreteGpu",
+    "UseZink",
+    "ShowGameTime",
+    "ShowGlobalGameTime",
+    "RecordGameTime",
+    "ShowGameTimeWithoutDays",
+    "ModMetadataDisabled",
+    "ModDependenciesDisabled",
+    "SkipModpackUpdatePrompt",
+    "ShowModIncompat",
+    "DownloadGameFilesDuringInstanceCreation",
+    "CreationDefaultLoader",
+    "CreationDefaultVersionChannel",
+    "LastOfflinePlayerName",
+    "WrapperCommand",
+    "PreLaunchCommand",
+    "PostExitCommand",
+    "TheCat",
+    "CatOpacity",
+    "CatFit",
+    "InstSortMode",
+    "InstRenamingMode",
+    "SelectedInstance",
+    "MainWindowState",
+    "MainWindowGeometry",
+    "ConsoleWindowState",
+    "ConsoleWindowGeometry",
+    "SettingsGeometry",
+    "PagedGeometry",
+    "NewInstanceGeometry",
+    "UpdateDialogGeometry",
+    "NewsGeometry",
+    "ModDownloadGeometry",
+    "RPDownloadGeometry",
+    "TPDownloadGeometry",
+    "ShaderDownloadGeometry",
+    "DataPackDownloadGeometry",
+    "WorldManagementGeometry",
+    "PastebinURL",
+    "PastebinType",
+    "PastebinCustomAPIBase",
+    "MetaURLOverride",
+    "ResourceURLOverride",
+    "LegacyFMLLibsURLOverride",
+    "MetaRefreshOnLaunch",
+    "CloseAfterLaunch",
+    "QuitAfterGameStop",
+    "MinimizeOnGameStart",
+    "Env",
+    "MSAClientIDOverride",
+    "CFKeyOverride",
+    "FlameKeyOverride",
+    "FallbackMRBlockedMods",
+    "ModrinthToken",
+    "UserAgentOverride",
+    "FTBAppInstancesPath",
     "TechnicClientID",
 };
 }  // namespace
@@ -123,13 +243,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedBase");
         QTest::addColumn<QString>("expectedUrl");
         const QVariant none;
-        QTest::newRow("custom address moves") << QVariant("https://my.paste") << none << none << 0 << "https://my.paste" << "";
+        QTest::newRow("custom address moves") << QVariant("https://my.paste") << none << none << 0 << "https://my.paste"
+                                              << "";
         QTest::newRow("old default stays") << QVariant("https://paste.example.org") << none << none << 3 << ""
                                            << "https://paste.example.org";
-        QTest::newRow("type too large") << none << QVariant(7) << QVariant("https://b") << 3 << "" << "";
-        QTest::newRow("type negative") << none << QVariant(-1) << QVariant("https://b") << 3 << "" << "";
-        QTest::newRow("type a word") << none << QVariant("many") << QVariant("https://b") << 3 << "" << "";
-        QTest::newRow("valid type kept") << none << QVariant(2) << QVariant("https://b") << 2 << "https://b" << "";
+        QTest::newRow("type too large") << none << QVariant(7) << QVariant("https://b") << 3 << ""
+                                        << "";
+        QTest::newRow("type negative") << none << QVariant(-1) << QVariant("https://b") << 3 << ""
+                                       << "";
+        QTest::newRow("type a word") << none << QVariant("many") << QVariant("https://b") << 3 << ""
+                                     << "";
+        QTest::newRow("valid type kept") << none << QVariant(2) << QVariant("https://b") << 2 << "https://b"
+                                         << "";
     }
 
     void pasteMigration()
@@ -157,11 +282,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("https stays") << "https://meta.example.org/v1/" << "https://meta.example.org/v1/";
-        QTest::newRow("http stays") << "http://meta.example.org/" << "http://meta.example.org/";
-        QTest::newRow("ftp dropped") << "ftp://meta.example.org/" << "";
-        QTest::newRow("bare host dropped") << "meta.example.org" << "";
-        QTest::newRow("no url dropped") << "::not a url::" << "";
+        QTest::newRow("https stays") << "https://meta.example.org/v1/"
+                                     << "https://meta.example.org/v1/";
+        QTest::newRow("http stays") << "http://meta.example.org/"
+                                    << "http://meta.example.org/";
+        QTest::newRow("ftp dropped") << "ftp://meta.example.org/"
+                                     << "";
+        QTest::newRow("bare host dropped") << "meta.example.org"
+                                           << "";
+        QTest::newRow("no url dropped") << "::not a url::"
+                                        << "";
     }
 
     void urlOverrides()

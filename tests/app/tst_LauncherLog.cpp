@@ -151,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         writeFile(dir.filePath("qtlogging.ini"), "[Other]\nx=1\n[Rules]\nlauncher.task.net=false\nlauncher.auth.credentials=true\n");
         const QStringList rules = LauncherLog::readRules(dir.filePath("qtlogging.ini"));
-        QCOMPARE(rules, QStringList({ "launcher.auth.credentials=true", "launcher.task.net=false" }));
+        QCOMPARE(rules, QStringList({"launcher.auth.credentials=true", "launcher.task.net=false"}));
 
         writeFile(dir.filePath("none.ini"), "[Other]\nx=1\n");
         QVERIFY(LauncherLog::readRules(dir.filePath("none.ini")).isEmpty());

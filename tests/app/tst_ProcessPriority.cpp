@@ -1,6 +1,6 @@
+#include <sys/resource.h>
 #include <QProcess>
 #include <QTest>
-#include <sys/resource.h>
 
 #include "ProcessPriority.h"
 
@@ -14,7 +14,7 @@ int niceOfThisThread()
 int niceOfAChild()
 {
     QProcess child;
-    child.start("sh", { "-c", "cut -d' ' -f19 /proc/self/stat" });
+    child.start("sh", {"-c", "cut -d' ' -f19 /proc/self/stat"});
     if (!child.waitForFinished(5000))
         return -100;
     return child.readAllStandardOutput().trimmed().toInt();

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "StartupArguments.h"
 #include "DataFolder.h"
+#include "StartupArguments.h"
 
 class StartupArgumentsTest : public QObject {
     Q_OBJECT
@@ -15,7 +15,7 @@ class StartupArgumentsTest : public QObject {
     {
         QCommandLineParser parser;
         StartupArguments::declareOptions(parser);
-        if (!parser.parse(QStringList{ "dorozozirivodu" } + arguments))
+        if (!parser.parse(QStringList{"dorozozirivodu"} + arguments))
             qFatal("unexpected parse error: %s", qPrintable(parser.errorText()));
         return StartupArguments::readOptions(parser);
     }
@@ -23,8 +23,8 @@ class StartupArgumentsTest : public QObject {
 private Q_SLOTS:
     void shortAndLongNames()
     {
-        const StartupOptions options = parse({ "-l", "inst", "-s", "example.org:25566", "-a", "Steve", "--offline", "Alex",
-                                               "--alive", "--show-window", "--show", "other" });
+        const StartupOptions options = parse(
+            {"-l", "inst", "-s", "example.org:25566", "-a", "Steve", "--offline", "Alex", "--alive", "--show-window", "--show", "other"});
         QCOMPARE(options.launchId, QStringLiteral("inst"));
         QCOMPARE(options.server, QStringLiteral("example.org:25566"));
         QCOMPARE(options.profile, QStringLiteral("Steve"));
@@ -37,7 +37,7 @@ private Q_SLOTS:
 
     void offlineWithEmptyName()
     {
-        const StartupOptions options = parse({ "--launch", "inst", "--offline", "" });
+        const StartupOptions options = parse({"--launch", "inst", "--offline", ""});
         QVERIFY(options.offline);
         QVERIFY(options.offlineName.isEmpty());
         QVERIFY(StartupArguments::combinationAllowed(options));
@@ -48,13 +48,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("nothing") << QStringList{} << true;
-        QTest::newRow("launch alone") << QStringList{ "-l", "x" } << true;
-        QTest::newRow("launch with everything") << QStringList{ "-l", "x", "-s", "h", "-w", "w", "-a", "p", "-o", "n" } << true;
-        QTest::newRow("server alone") << QStringList{ "-s", "h" } << false;
-        QTest::newRow("world alone") << QStringList{ "--world", "w" } << false;
-        QTest::newRow("profile alone") << QStringList{ "--profile", "p" } << false;
-        QTest::newRow("offline alone, empty name") << QStringList{ "--offline", "" } << false;
-        QTest::newRow("show and imports") << QStringList{ "--show", "x", "-I", "a" } << true;
+        QTest::newRow("launch alone") << QStringList{"-l", "x"} << true;
+        QTest::newRow("launch with everything") << QStringList{"-l", "x", "-s", "h", "-w", "w", "-a", "p", "-o", "n"} << true;
+        QTest::newRow("server alone") << QStringList{"-s", "h"} << false;
+        QTest::newRow("world alone") << QStringList{"--world", "w"} << false;
+        QTest::newRow("profile alone") << QStringList{"--profile", "p"} << false;
+        QTest::newRow("offline alone, empty name") << QStringList{"--offline", ""} << false;
+        QTest::newRow("show and imports") << QStringList{"--show", "x", "-I", "a"} << true;
     }
 
     void combinations()
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
-        const StartupOptions options = parse({ "c.example.org/file", "-I", "pack.zip", "--import", "https://b.example.org/x" });
+        const StartupOptions options = parse({"c.example.org/file", "-I", "pack.zip", "--import", "https://b.example.org/x"});
         QDir::setCurrent(previous);
 
         QCOMPARE(options.importUrls.size(), 3);
@@ -93,24 +93,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("portable");
 
-        QTest::newRow("command line wins") << "custom" << QStringList{ "DOROZOZIRIVODU_DATA_DIR=env" }
-                                           << QStringList{ "root/UserData/" } << "start/custom" << "Command line" << false;
-        QTest::newRow("environment beats portable") << "" << QStringList{ "DOROZOZIRIVODU_DATA_DIR=/ENV" }
-                                                    << QStringList{ "root/UserData/" } << "/ENV" << "System environment" << false;
+        QTest::newRow("command line wins") << "custom" << QStringList{"DOROZOZIRIVODU_DATA_DIR=env"} << QStringList{"root/UserData/"}
+                                           << "start/custom"
+                                           << "Command line" << false;
+        QTest::newRow("environment beats portable")
+            << "" << QStringList{"DOROZOZIRIVODU_DATA_DIR=/ENV"} << QStringList{"root/UserData/"} << "/ENV"
+            << "System environment" << false;
         QTest::newRow("standard location") << "" << QStringList{} << QStringList{} << "home/data/DorozoZirivodu"
                                            << "Persistent data path" << false;
-        QTest::newRow("snap") << "" << QStringList{ "SNAP=1", "SNAP_USER_COMMON=/snapdata" } << QStringList{} << "/snapdata"
+        QTest::newRow("snap") << "" << QStringList{"SNAP=1", "SNAP_USER_COMMON=/snapdata"} << QStringList{} << "/snapdata"
                               << "Persistent data path" << false;
-        QTest::newRow("snap without its folder is the start folder") << "" << QStringList{ "SNAP=1" } << QStringList{}
-                                                                     << "start" << "Persistent data path" << false;
-        QTest::newRow("user data folder") << "" << QStringList{} << QStringList{ "root/UserData/" } << "root/UserData"
+        QTest::newRow("snap without its folder is the start folder") << "" << QStringList{"SNAP=1"} << QStringList{} << "start"
+                                                                     << "Persistent data path" << false;
+        QTest::newRow("user data folder") << "" << QStringList{} << QStringList{"root/UserData/"} << "root/UserData"
                                           << "Portable user data path" << true;
-        QTest::newRow("portable marker") << "" << QStringList{} << QStringList{ "root/portable.txt" } << "root"
+        QTest::newRow("portable marker") << "" << QStringList{} << QStringList{"root/portable.txt"} << "root"
                                          << "Portable data path" << true;
-        QTest::newRow("user data folder beats marker") << "" << QStringList{} << QStringList{ "root/UserData/", "root/portable.txt" }
-                                                       << "root/UserData" << "Portable user data path" << true;
-        QTest::newRow("a file named UserData is no folder") << "" << QStringList{} << QStringList{ "root/UserData" }
-                                                            << "home/data/DorozoZirivodu" << "Persistent data path" << false;
+        QTest::newRow("user data folder beats marker")
+            << "" << QStringList{} << QStringList{"root/UserData/", "root/portable.txt"} << "root/UserData"
+            << "Portable user data path" << true;
+        QTest::newRow("a file named UserData is no folder")
+            << "" << QStringList{} << QStringList{"root/UserData"} << "home/data/DorozoZirivodu"
+            << "Persistent data path" << false;
     }
 
     void dataFolderRules()
@@ -168,10 +172,8 @@ private Q_SLOTS:
         QCOMPARE(id, DataFolder::applicationId("/home/u/.local/share/DorozoZirivodu"));
         QVERIFY(id != DataFolder::applicationId("/home/u/other"));
         // SHA-1 of the folder's UTF-8 bytes, nothing else.
-        QCOMPARE(DataFolder::applicationId("/data"), QStringLiteral("zq") + QString::fromLatin1(QCryptographicHash::hash(
-                                                                                 "/data", QCryptographicHash::Sha1)
-                                                                                 .toHex()
-                                                                                 .left(12)));
+        QCOMPARE(DataFolder::applicationId("/data"),
+                 QStringLiteral("zq") + QString::fromLatin1(QCryptographicHash::hash("/data", QCryptographicHash::Sha1).toHex().left(12)));
     }
 };
 
