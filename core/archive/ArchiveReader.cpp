@@ -8,6 +8,7 @@
 
 #include "FileSystem.h"
 
+#include "archive/Utf8Locale.h"
 #include "archive/ZVTZip.h"
 
 namespace ZVTZip {
@@ -77,11 +78,13 @@ ArchiveReader::File::~File()
 
 QString ArchiveReader::File::filename() const
 {
+    const Utf8Locale utf8;
     return decodeLibArchivePath(m_entry, archive_entry_pathname_utf8, archive_entry_pathname);
 }
 
 QByteArray ArchiveReader::File::readAll(bool* ok)
 {
+    const Utf8Locale utf8;
     QByteArray data;
     const void* buffer = nullptr;
     size_t size = 0;
@@ -109,6 +112,7 @@ bool ArchiveReader::File::writeFile(archive* writer,
                                     bool stream,
                                     const std::function<bool(qint64)>& onData)
 {
+    const Utf8Locale utf8;
     // Block writes only make sense on the disk writer, and nothing goes to disk unchecked.
     if (!stream && !root) {
         qCritical() << "Failed to write header to entry:" << filename() << "-" << "no root folder to extract into";
@@ -208,6 +212,7 @@ std::unique_ptr<ArchiveReader::File> ArchiveReader::openArchive() const
 
 bool ArchiveReader::parse(const std::function<bool(File*, bool&)>& callback)
 {
+    const Utf8Locale utf8;
     auto file = openArchive();
     if (!file)
         return false;
@@ -239,6 +244,7 @@ bool ArchiveReader::parse(const std::function<bool(File*)>& callback)
 
 std::unique_ptr<ArchiveReader::File> ArchiveReader::goToFile(const QString& entryName)
 {
+    const Utf8Locale utf8;
     auto file = openArchive();
     if (!file)
         return nullptr;

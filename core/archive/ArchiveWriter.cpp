@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <filesystem>
 
+#include "archive/Utf8Locale.h"
+
 namespace ZVTZip {
 
 namespace {
@@ -31,6 +33,7 @@ ArchiveWriter::~ArchiveWriter()
 
 bool ArchiveWriter::open()
 {
+    const Utf8Locale utf8;
     if (m_fileName.isEmpty()) {
         qCritical() << "Archive m_filename not set.";
         return false;
@@ -64,6 +67,7 @@ bool ArchiveWriter::open()
 
 bool ArchiveWriter::addFile(const QString& fileName, const QString& entryName)
 {
+    const Utf8Locale utf8;
     const QFileInfo info(fileName);
     if (!info.exists()) {
         qCritical() << "File does not exist:" << fileName;
@@ -133,6 +137,7 @@ bool ArchiveWriter::addFile(const QString& fileName, const QString& entryName)
 
 bool ArchiveWriter::close()
 {
+    const Utf8Locale utf8;
     if (!m_handle)
         return true;
     bool ok = true;
