@@ -295,7 +295,7 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         const QString root = scratch.filePath("x");
         QVERIFY(QDir().mkpath(root + "/a"));
-        const Entry entry = kind == "file" ? file(name, "data") : kind == "symlink" ? symlink(name, link) : hardlink(name, link);
+        const Entry entry = kind == "file" ? file(name, "data") : kind == "symlink" ? symbolicLink(name, link) : hardLink(name, link);
         QVERIFY(write(scratch.filePath("w.tar"), "tar", { entry }));
 
         auto disk = ZVTZip::ArchiveWriter::createDiskWriter();
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         const QString root = scratch.filePath("x");
         QVERIFY(QDir().mkpath(root + "/a"));
-        QVERIFY(write(scratch.filePath("h.tar"), "tar", { file("a/f.txt", "linked"), hardlink("h", "a/f.txt") }));
+        QVERIFY(write(scratch.filePath("h.tar"), "tar", { file("a/f.txt", "linked"), hardLink("h", "a/f.txt") }));
 
         // The working directory holds a file of the same name: the link must not reach it.
         const QString previous = QDir::currentPath();

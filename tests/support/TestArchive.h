@@ -24,11 +24,11 @@ inline Entry folder(const QString& name)
 {
     return { Entry::Kind::Folder, name, {}, {} };
 }
-inline Entry symlink(const QString& name, const QString& target)
+inline Entry symbolicLink(const QString& name, const QString& target)
 {
     return { Entry::Kind::Symlink, name, {}, target };
 }
-inline Entry hardlink(const QString& name, const QString& target)
+inline Entry hardLink(const QString& name, const QString& target)
 {
     return { Entry::Kind::Hardlink, name, {}, target };
 }
