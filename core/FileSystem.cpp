@@ -1,0 +1,343 @@
+#include "FileSystem.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "PSaveFile.h"
+
+namespace FS {
+
+namespace {
+
+const QString g_badChars = QStringLiteral("<>:\"|?*\r\n!");
+const QString g_badFilenameExtras = QStringLiteral("\\/");
+
+const QString g_defaultFlatpakMarker = QStringLiteral("/.flatpak-info");
+QMutex g_flatpakMarkerMutex;
+QString g_flatpakMarker = g_defaultFlatpakMarker;
+
+QString removeChars(QString text, QChar replaceWith, const QString& extraBadChars)
+{
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || !c.isPrint() || g_badChars.contains(c) || extraBadChars.contains(c))
+            c = replaceWith;
+    }
+    return text;
+}
+
+std::filesystem::path toFsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// QSaveFile gives its temporary file the permissions of an existing target, so an owner-only
+// target before opening means the new content is never readable by others, not even for the
+// moment between creating the temporary and changing its mode.
+bool prepareOwnerOnlyTarget(const QString& path, bool& createdPlaceholder, QString& error)
+{
+    if (QFileInfo::exists(path)) {
+        if (QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return true;
+        error = QStringLiteral("could not restrict its permissions");
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    createdPlaceholder = true;
+    return true;
+}
+
+// QSaveFile reports a short write (disk full, file too large) as a count without an error of
+// its own; the system's reason is then the useful one.
+QString writeErrorText(const QFileDevice& file, int savedErrno)
+{
+    if (file.error() == QFileDevice::NoError && savedErrno != 0)
+        return QString::fromLocal8Bit(std::strerror(savedErrno));
+    return file.errorString();
+}
+
+// Removes the empty owner-only placeholder again when the write that needed it failed.
+class PlaceholderGuard {
+public:
+    explicit PlaceholderGuard(const QString& path) : m_path(path) {}
+    ~PlaceholderGuard()
+    {
+        if (m_active && !m_committed)
+            QFile::remove(m_path);
+    }
+    void activate() { m_active = true; }
+    void committed() { m_committed = true; }
+
+private:
+    QString m_path;
+    bool m_active = false;
+    bool m_committed = false;
+};
+
+}  // namespace
+
+QString PathCombine(const QString& path1, const QString& path2)
+{
+    if (path1.isEmpty())
+        return path2;
+    if (path2.isEmpty())
+        return path1;
+    return QDir::cleanPath(path1 + QLatin1Char('/') + path2);
+}
+
+QString PathCombine(const QString& path1, const QString& path2, const QString& path3)
+{
+    return PathCombine(PathCombine(path1, path2), path3);
+}
+
+QString PathCombine(const QString& path1, const QString& path2, const QString& path3, const QString& path4)
+{
+    return PathCombine(PathCombine(path1, path2, path3), path4);
+}
+
+QString PathCombineSafe(const QString& base, const QString& relative)
+{
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')) || relative.contains(QChar(0)))
+        return {};
+    int depth = 0;
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (--depth < 0)
+                return {};
+        } else {
+            ++depth;
+        }
+    }
+    if (depth == 0)
+        return {};
+    if (base.isEmpty())
+        return QDir::cleanPath(relative);
+    return PathCombine(base, relative);
+}
+
+QString NormalizePath(const QString& path)
+{
+    const QDir current = QDir::current();
+    const QString currentPath = current.absolutePath();
+    const QString absolute = QDir(path).absolutePath();
+    if (absolute.startsWith(currentPath))
+        return current.relativeFilePath(absolute);
+    return absolute;
+}
+
+QString RemoveInvalidPathChars(const QString& path, QChar replaceWith)
+{
+    return removeChars(path, replaceWith, QString());
+}
+
+QString RemoveInvalidFilenameChars(const QString& name, QChar replaceWith)
+{
+    return removeChars(name, replaceWith, g_badFilenameExtras);
+}
+
+QString DirNameFromString(const QString& displayString, const QString& parentFolder)
+{
+    const QString baseName = RemoveInvalidFilenameChars(displayString, QLatin1Char('-'));
+    for (int number = 0; number <= 9000; ++number) {
+        const QString candidate = number == 0 ? baseName : baseName + QLatin1Char('(') + QString::number(number) + QLatin1Char(')');
+        if (!QFileInfo::exists(PathCombine(parentFolder, candidate)))
+            return candidate;
+    }
+    return {};
+}
+
+QString getUniqueResourceName(const QString& filePath)
+{
+    const QLatin1String disabledSuffix(".disabled");
+    if (!filePath.endsWith(disabledSuffix))
+        return filePath;
+    if (!QFileInfo::exists(filePath.chopped(disabledSuffix.size())))
+        return filePath;
+
+    const QFileInfo info(filePath);
+    const QString stem = info.completeBaseName() + QStringLiteral(".duplicate");
+    const QString folder = info.absolutePath();
+    QString candidate = PathCombine(folder, stem);
+    for (int number = 2; QFileInfo::exists(candidate); ++number)
+        candidate = PathCombine(folder, stem + QString::number(number));
+    return candidate;
+}
+
+int pathDepth(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    const QStringList parts = QFileInfo(path).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int depth = parts.size();
+    for (const QString& part : parts) {
+        if (part == QLatin1String("."))
+            depth -= 1;
+        else if (part == QLatin1String(".."))
+            depth -= 2;
+    }
+    return depth;
+}
+
+QString pathTruncate(const QString& path, int depth)
+{
+    if (path.isEmpty() || depth < 0)
+        return {};
+    const QString folderPart = QFileInfo(path).path();
+    if (depth < pathDepth(folderPart))
+        return pathTruncate(folderPart, depth);
+
+    QStringList parts = folderPart.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.first() == QLatin1String(".") && !path.startsWith(QLatin1Char('.')))
+        parts.removeFirst();
+    if (path.startsWith(QLatin1Char('/')))
+        parts.prepend(QString());
+    return parts.join(QLatin1Char('/'));
+}
+
+QString ResolveExecutable(const QString& program)
+{
+    if (program.isEmpty())
+        return {};
+    QString path = program;
+    if (!path.contains(QLatin1Char('/')))
+        path = QStandardPaths::findExecutable(path);
+    const QFileInfo info(path);
+    // A folder carries the execute bit too, but cannot be run.
+    if (path.isEmpty() || !info.exists() || !info.isFile() || !info.isExecutable())
+        return {};
+    return info.absoluteFilePath();
+}
+
+bool checkProblemticPathJava(const QDir& folder)
+{
+    return folder.absolutePath().contains(QLatin1Char('!'));
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemException(QStringLiteral("Unable to open ") + path + QStringLiteral(" for reading: ") + file.errorString());
+    const qint64 size = file.size();
+    QByteArray data(size, Qt::Uninitialized);
+    const qint64 got = file.read(data.data(), size);
+    if (got != size)
+        throw FileSystemException(QStringLiteral("Error reading data from ") + path + QStringLiteral(": ") + file.errorString());
+    return data;
+}
+
+void write(const QString& path, const QByteArray& data, FileAccess access)
+{
+    const QDir parent = QFileInfo(path).dir();
+    if (!parent.mkpath(parent.absolutePath())) {
+        throw FileSystemException(QStringLiteral("Unable to create folder ") + parent.dirName() + QStringLiteral(" (") +
+                                  parent.absolutePath() + QStringLiteral(")"));
+    }
+
+    // Declared before the save file so that it is destroyed after it.
+    PlaceholderGuard placeholder(path);
+    if (access == FileAccess::OwnerOnly) {
+        bool created = false;
+        QString error;
+        if (!prepareOwnerOnlyTarget(path, created, error))
+            throw FileSystemException(QStringLiteral("Couldn't open ") + path + QStringLiteral(" for writing: ") + error);
+        if (created)
+            placeholder.activate();
+    }
+
+    PSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemException(QStringLiteral("Couldn't open ") + path + QStringLiteral(" for writing: ") + file.errorString());
+    if (access == FileAccess::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw FileSystemException(QStringLiteral("Couldn't open ") + path + QStringLiteral(" for writing: ") + file.errorString());
+    errno = 0;
+    if (file.write(data) != data.size()) {
+        const int savedErrno = errno;
+        throw FileSystemException(QStringLiteral("Error writing data to ") + path + QStringLiteral(": ") +
+                                  writeErrorText(file, savedErrno));
+    }
+    if (!file.commit())
+        throw FileSystemException(QStringLiteral("Error while committing data to ") + path + QStringLiteral(": ") + file.errorString());
+    placeholder.committed();
+}
+
+bool ensureFilePathExists(const QString& filePath)
+{
+    return QDir().mkpath(QFileInfo(filePath).path());
+}
+
+bool ensureFolderPathExists(const QFileInfo& folder)
+{
+    if (QFileInfo::exists(folder.filePath()))
+        return true;
+    return QDir().mkpath(folder.filePath());
+}
+
+bool ensureFolderPathExists(const QString& folderPath)
+{
+    return ensureFolderPathExists(QFileInfo(folderPath));
+}
+
+bool deletePath(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(toFsPath(path), error);
+    if (error) {
+        qWarning() << "Failed to remove files:" << QString::fromStdString(error.message());
+        return false;
+    }
+    return true;
+}
+
+bool isFlatpak()
+{
+    QMutexLocker locker(&g_flatpakMarkerMutex);
+    return QFileInfo::exists(g_flatpakMarker);
+}
+
+void setFlatpakMarkerForTesting(const QString& markerPath)
+{
+    QMutexLocker locker(&g_flatpakMarkerMutex);
+    g_flatpakMarker = markerPath.isEmpty() ? g_defaultFlatpakMarker : markerPath;
+}
+
+bool trash(const QString& path, QString* pathInTrash)
+{
+    if (isFlatpak())
+        return false;
+    return QFile::moveToTrash(path, pathInTrash);
+}
+
+bool overrideFolder(const QString& targetFolder, const QString& sourceFolder)
+{
+    if (!ensureFolderPathExists(targetFolder))
+        return false;
+    std::error_code error;
+    std::filesystem::copy(toFsPath(sourceFolder), toFsPath(targetFolder),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        qCritical() << QStringLiteral("Failed to apply override from %1 to %2").arg(sourceFolder, targetFolder);
+        qCritical() << "Reason:" << QString::fromStdString(error.message());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace FS
