@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-networkauth-dev qt6-l10n-tools
   libarchive-dev libarchive-tools zlib1g-dev libtomlplusplus-dev libcmark-dev libqrencode-dev
-  libx11-dev libgl-dev
+  libx11-dev libgl-dev libssl-dev
   xvfb xauth curl
 )
 
