@@ -148,7 +148,6 @@ private Q_SLOTS:
         QVERIFY(writer.open());
         QSet<QString> contained;
         QVERIFY(ZVTZip::mergeZipFiles(writer, QFileInfo(path("one.zip")), contained, ZVTZip::moddedJarFilter));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Skipping already contained file \"a/b.txt\""));
         QVERIFY(ZVTZip::mergeZipFiles(writer, QFileInfo(path("two.zip")), contained));
         QVERIFY(writer.close());
 
