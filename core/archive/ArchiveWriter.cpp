@@ -135,6 +135,29 @@ bool ArchiveWriter::addFile(const QString& fileName, const QString& entryName)
     return true;
 }
 
+bool ArchiveWriter::addData(const QString& entryName, const QByteArray& data)
+{
+    const Utf8Locale utf8;
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+    if (!entry) {
+        qCritical() << "Failed to create archive entry";
+        return false;
+    }
+    archive_entry_update_pathname_utf8(entry.get(), entryName.toUtf8().constData());
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_size(entry.get(), data.size());
+    if (archive_write_header(m_handle, entry.get()) != ARCHIVE_OK) {
+        qCritical() << "Failed to write header for:" << entryName << "-" << errorText(m_handle);
+        return false;
+    }
+    if (archive_write_data(m_handle, data.constData(), static_cast<size_t>(data.size())) < 0) {
+        qCritical() << "Write error in archive for:" << entryName << "-" << errorText(m_handle);
+        return false;
+    }
+    return true;
+}
+
 bool ArchiveWriter::close()
 {
     const Utf8Locale utf8;

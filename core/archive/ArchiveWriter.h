@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -20,6 +21,8 @@ public:
     bool open();
     // Adds one regular file, or a symbolic link as a link entry.
     bool addFile(const QString& fileName, const QString& entryName);
+    // Adds a regular file (permissions 0644) holding data.
+    bool addData(const QString& entryName, const QByteArray& data);
     // Finishes the archive (writes the zip's central directory); true when nothing is open.
     bool close();
 
