@@ -5,5 +5,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 TARVEL_BUILD_BENCH=ON "$root/scripts/build.sh" --target bench
 for b in "${TARVEL_BUILD_DIR:-$root/build}"/bench/bench_*; do
-    [ -x "$b" ] && "$b"
+    if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi
 done
