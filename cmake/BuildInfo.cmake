@@ -27,6 +27,6 @@ endif()
 
 cmake_host_system_information(RESULT _kernel QUERY OS_RELEASE)
 set(TARVEL_SYSTEM_VERSION "${_kernel}" CACHE STRING "Kernel release shown in the start-up log")
-set(TARVEL_MSA_CLIENT_ID "00000000-0000-0000-0000-000000000000" CACHE STRING "Default Microsoft client id")
-set(TARVEL_FLAME_API_KEY "" CACHE STRING "Default CurseForge API key")
+set(TARVEL_MSA_CLIENT_ID "" CACHE STRING "Default Microsoft client id (empty: users set their own)")
+set(TARVEL_FLAME_API_KEY "" CACHE STRING "Default CurseForge API key (empty: users set their own)")
 string(TIMESTAMP TARVEL_BUILD_DATE "%Y-%m-%d" UTC)
