@@ -168,12 +168,16 @@ EntryTarget entryTarget(const QString& entryName, const QString& subFolder, cons
 ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder, const ExtractHooks& hooks)
 {
     ExtractReport report;
+    // Only this walk's names count: a reader keeps every name it ever collected.
+    qsizetype fileCount = 0;
     if (hooks.countFirst) {
+        const qsizetype known = reader.collectedNames().size();
         if (!reader.collectFiles(true)) {
             report.failure = ExtractReport::Failure::Enumerate;
             return report;
         }
-        if (reader.collectedNames().isEmpty()) {
+        fileCount = reader.collectedNames().size() - known;
+        if (fileCount == 0) {
             report.empty = true;
             return report;
         }
@@ -191,7 +195,7 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
     const QDir root(target);
 
     if (hooks.started && hooks.countFirst)
-        hooks.started(static_cast<int>(reader.collectedNames().size()));
+        hooks.started(static_cast<int>(fileCount));
 
     qint64 written = 0;
     const auto countBytes = [&](qint64 bytes) {
