@@ -267,13 +267,18 @@ bool move(const QString& source, const QString& destination)
     if (!renameError)
         return true;
 
-    FS::copy copier(source, destination);
-    if (copier()) {
+    // The cross-volume fallback must carry everything the rename would have: empty folders
+    // and links included. Anything it cannot copy (special files) fails the move, and the
+    // source is only deleted after a complete copy.
+    std::error_code copyError;
+    std::filesystem::copy(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, copyError);
+    if (!copyError) {
         if (FS::deletePath(source))
             return true;
         qDebug() << "Deletion of" << source << "failed!";
     } else {
-        qDebug() << "Copy of" << source << "to" << destination << "failed!";
+        qDebug() << "Copy of" << source << "to" << destination << "failed:" << QString::fromStdString(copyError.message());
     }
     qDebug() << "Move of" << source << "to" << destination << "failed!";
     qWarning() << "Failed to move file:" << QString::fromStdString(renameError.message()) << renameError.value();

@@ -64,7 +64,8 @@ private:
 };
 
 // Moves a file or folder tree: renames it, or when that fails (another file system),
-// copies it and deletes the source. True when the source now lies at the destination.
+// copies all of it (empty folders and links too) and then deletes the source. True when the
+// source now lies at the destination; on failure the source is left in place.
 bool move(const QString& source, const QString& destination);
 
 namespace detail {

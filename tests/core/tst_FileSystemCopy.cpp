@@ -168,8 +168,6 @@ private Q_SLOTS:
         FS::copy copier(tmp.filePath("src"), tmp.filePath("dst"));
         QSignalSpy copied(&copier, &FS::copy::fileCopied);
         QSignalSpy failed(&copier, &FS::copy::copyFailed);
-        QTest::ignoreMessage(QtWarningMsg, "Failed to copy files: \"File exists\"");
-        QTest::ignoreMessage(QtWarningMsg, "Failed to copy files: \"File exists\"");
         QVERIFY(!copier());
 
         QStringList failedPaths = copier.failedPaths();
@@ -202,7 +200,6 @@ private Q_SLOTS:
         writeFile(tmp.filePath("tree/file.txt"), "precious");
         FS::copy copier(tmp.filePath("tree"), tmp.filePath("tree"));
         copier.setOverwrite(true);
-        QTest::ignoreMessage(QtWarningMsg, "Failed to copy files: \"File exists\"");
         QVERIFY(!copier());
         QCOMPARE(readFile(tmp.filePath("tree/file.txt")), QByteArray("precious"));
     }
@@ -347,14 +344,18 @@ private Q_SLOTS:
 
         writeFile(local.filePath("tree/a.txt"), "a");
         writeFile(local.filePath("tree/sub/b.txt"), "b");
+        QVERIFY(QDir().mkpath(local.filePath("tree/empty")));
+        QVERIFY(QFile::link(QStringLiteral("sub/b.txt"), local.filePath("tree/link")));
         QVERIFY(FS::move(local.filePath("tree"), other.filePath("moved")));
         QVERIFY(!QFileInfo::exists(local.filePath("tree")));
         QCOMPARE(readFile(other.filePath("moved/sub/b.txt")), QByteArray("b"));
+        // Nothing the rename would have kept is lost on the way: empty folders and links arrive too.
+        QVERIFY(QFileInfo(other.filePath("moved/empty")).isDir());
+        QCOMPARE(QFileInfo(other.filePath("moved/link")).symLinkTarget(), other.filePath("moved/sub/b.txt"));
 
         // Across file systems an existing destination file makes the copy, and so the move, fail.
         writeFile(local.filePath("file.txt"), "source");
         writeFile(other.filePath("file.txt"), "existing");
-        QTest::ignoreMessage(QtWarningMsg, "Failed to copy files: \"File exists\"");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to move file: \"Invalid cross-device link\" 18$"));
         QVERIFY(!FS::move(local.filePath("file.txt"), other.filePath("file.txt")));
         QCOMPARE(readFile(local.filePath("file.txt")), QByteArray("source"));
