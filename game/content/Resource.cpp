@@ -121,8 +121,8 @@ int Resource::compare(const Resource& other, SortType type) const
         case SortType::PROVIDER:
             return provider().compare(other.provider(), Qt::CaseInsensitive);
         case SortType::SIZE:
-            if (type() != other.type()) {
-                if (type() == ResourceType::FOLDER)
+            if (m_type != other.type()) {
+                if (m_type == ResourceType::FOLDER)
                     return -1;
                 if (other.type() == ResourceType::FOLDER)
                     return 1;
