@@ -120,7 +120,7 @@ bool processMCMeta(DataPack* pack, QByteArray&& raw_data)
         QJsonParseError error;
         const QJsonDocument document = Json::parseUntilGarbage(raw_data, &error);
         if (error.error != QJsonParseError::NoError) {
-            qWarning() << "Failed to parse JSON:" << error.errorString();
+            qWarning().noquote() << "Failed to parse JSON:" << error.errorString();
             return false;
         }
         const QJsonObject metadata = Json::requireIsType<QJsonObject>(document.object(), QStringLiteral("pack"), QStringLiteral("pack"));
@@ -130,7 +130,7 @@ bool processMCMeta(DataPack* pack, QByteArray&& raw_data)
         pack->setDescription(processComponent(metadata.value("description")));
         return true;
     } catch (const Json::JsonException& e) {
-        qWarning() << "JsonException:" << e.cause();
+        qWarning().noquote() << "JsonException:" << e.cause();
         return false;
     } catch (const std::exception& e) {
         qWarning() << "Failed to read pack.mcmeta:" << e.what();

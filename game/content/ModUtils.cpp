@@ -633,7 +633,7 @@ ModDetails ReadQuiltModInfo(const QByteArray& contents)
             details.dependencies.append(id);
         }
     } catch (const Exception& e) {
-        qWarning() << "Unable to parse mod info:" << e.cause();
+        qWarning().noquote() << "Unable to parse mod info:" << e.cause();
     } catch (const std::exception& e) {
         qWarning() << "Unable to parse mod info:" << e.what();
     }
