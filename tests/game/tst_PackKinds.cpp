@@ -54,8 +54,8 @@ private Q_SLOTS:
         QTest::addColumn<PackFormat>("max");
         QTest::addColumn<QString>("text");
 
-        const PackFormat none{ 0, 0 };
-        QTest::newRow("data 15") << false << 15 << PackFormat{ 1, 0 } << PackFormat{ 99, 0 } << "15 (1.20 - 1.20.1)";
+        const PackFormat none{0, 0};
+        QTest::newRow("data 15") << false << 15 << PackFormat{1, 0} << PackFormat{99, 0} << "15 (1.20 - 1.20.1)";
         QTest::newRow("data 9, one version") << false << 9 << none << none << "9 (1.18.2 - 1.18.2)";
         QTest::newRow("data 87") << false << 87 << none << none << "87 (25w37a - 1.21.9-pre1)";
         QTest::newRow("data 105, not in the table") << false << 105 << none << none << "105";
@@ -67,13 +67,13 @@ private Q_SLOTS:
         QTest::newRow("resource 84, after the last") << true << 84 << none << none << "84";
         QTest::newRow("data 100, the last") << false << 100 << none << none << "100 (26.1-snap11 - 26.1-snap11)";
         QTest::newRow("negative") << false << -4 << none << none << "-4";
-        QTest::newRow("range") << false << 0 << PackFormat{ 82, 0 } << PackFormat{ 88, 0 } << "[82 - 88] (25w31a - 1.21.10)";
-        QTest::newRow("range with minors") << false << 0 << PackFormat{ 83, 1 } << PackFormat{ 94, 1 } << "[83.1 - 94.1] (25w33a - 1.21.11)";
-        QTest::newRow("minor alone") << false << 0 << PackFormat{ 87, 1 } << PackFormat{ 87, 1 } << "[87.1 - 87.1] (1.21.9-pre1 - 1.21.9-pre1)";
-        QTest::newRow("unknown minor, no fallback") << false << 0 << PackFormat{ 94, 2 } << PackFormat{ 94, 1 } << "Unrecognized";
-        QTest::newRow("maximum not mapped") << false << 0 << PackFormat{ 82, 0 } << PackFormat{ 200, 0 } << "Unrecognized";
+        QTest::newRow("range") << false << 0 << PackFormat{82, 0} << PackFormat{88, 0} << "[82 - 88] (25w31a - 1.21.10)";
+        QTest::newRow("range with minors") << false << 0 << PackFormat{83, 1} << PackFormat{94, 1} << "[83.1 - 94.1] (25w33a - 1.21.11)";
+        QTest::newRow("minor alone") << false << 0 << PackFormat{87, 1} << PackFormat{87, 1} << "[87.1 - 87.1] (1.21.9-pre1 - 1.21.9-pre1)";
+        QTest::newRow("unknown minor, no fallback") << false << 0 << PackFormat{94, 2} << PackFormat{94, 1} << "Unrecognized";
+        QTest::newRow("maximum not mapped") << false << 0 << PackFormat{82, 0} << PackFormat{200, 0} << "Unrecognized";
         QTest::newRow("nothing") << false << 0 << none << none << "Unrecognized";
-        QTest::newRow("resource range") << true << 0 << PackFormat{ 65, 1 } << PackFormat{ 70, 1 } << "[65.1 - 70.1] (25w32a - 25w42a)";
+        QTest::newRow("resource range") << true << 0 << PackFormat{65, 1} << PackFormat{70, 1} << "[65.1 - 70.1] (25w32a - 25w42a)";
     }
     void formatText()
     {
@@ -93,16 +93,16 @@ private Q_SLOTS:
         const PackFormatMappings resource = ResourcePack().mappings();
         QCOMPARE(data.size(), 105);
         QCOMPARE(resource.size(), 85);
-        for (const auto* table : { &data, &resource }) {
+        for (const auto* table : {&data, &resource}) {
             for (auto it = table->cbegin(); it != table->cend(); ++it) {
                 QVERIFY(it.key().first > 0);
                 QVERIFY(!it.value().first.toString().isEmpty());
                 QVERIFY(!it.value().second.toString().isEmpty());
             }
         }
-        QCOMPARE(data.value({ 94, 1 }).first.toString(), QString("1.21.11-pre4"));
-        QCOMPARE(data.value({ 94, 1 }).second.toString(), QString("1.21.11"));
-        QCOMPARE(resource.value({ 81, 1 }).second.toString(), QString("26.1-snap9"));
+        QCOMPARE(data.value({94, 1}).first.toString(), QString("1.21.11-pre4"));
+        QCOMPARE(data.value({94, 1}).second.toString(), QString("1.21.11"));
+        QCOMPARE(resource.value({81, 1}).second.toString(), QString("26.1-snap9"));
     }
 
     void validity_data()
@@ -111,11 +111,11 @@ private Q_SLOTS:
         QTest::addColumn<PackFormat>("min");
         QTest::addColumn<PackFormat>("max");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("format") << 15 << PackFormat{ 0, 0 } << PackFormat{ 0, 0 } << true;
-        QTest::newRow("minimum only") << 0 << PackFormat{ 82, 0 } << PackFormat{ 0, 0 } << false;
-        QTest::newRow("minimum and maximum") << 0 << PackFormat{ 82, 0 } << PackFormat{ 88, 0 } << true;
-        QTest::newRow("minors only") << 0 << PackFormat{ 0, 1 } << PackFormat{ 0, 1 } << false;
-        QTest::newRow("nothing") << 0 << PackFormat{ 0, 0 } << PackFormat{ 0, 0 } << false;
+        QTest::newRow("format") << 15 << PackFormat{0, 0} << PackFormat{0, 0} << true;
+        QTest::newRow("minimum only") << 0 << PackFormat{82, 0} << PackFormat{0, 0} << false;
+        QTest::newRow("minimum and maximum") << 0 << PackFormat{82, 0} << PackFormat{88, 0} << true;
+        QTest::newRow("minors only") << 0 << PackFormat{0, 1} << PackFormat{0, 1} << false;
+        QTest::newRow("nothing") << 0 << PackFormat{0, 0} << PackFormat{0, 0} << false;
     }
     void validity()
     {
@@ -154,7 +154,7 @@ private Q_SLOTS:
         four.setPackFormat(4, {}, {});
         fortyEight.setPackFormat(48, {}, {});
         other15.setPackFormat(15, {}, {});
-        rangeOnly.setPackFormat(0, { 82, 0 }, { 88, 0 });
+        rangeOnly.setPackFormat(0, {82, 0}, {88, 0});
         QCOMPARE(fifteen.compare(four, SortType::PACK_FORMAT), 1);
         QCOMPARE(fifteen.compare(fortyEight, SortType::PACK_FORMAT), -1);
         QCOMPARE(fifteen.compare(other15, SortType::PACK_FORMAT), 0);
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, pattern);
         DataPack pack;
-        pack.setPackFormat(15, { 0, 0 }, { 88, 0 });
+        pack.setPackFormat(15, {0, 0}, {88, 0});
         pack.setDescription("<span style=\"color: red;\">Red</span>");
         QTEST(pack.applyFilter(QRegularExpression(pattern)), "matches");
     }
@@ -198,8 +198,8 @@ private Q_SLOTS:
     {
         TestIconCache cache;
         const QString path = m_dir.filePath("evicted.zip");
-        QVERIFY(TestArchive::write(path, "zip", { TestArchive::file("pack.png", png(32, 32)) }));
-        ResourcePack pack{ QFileInfo(path) };
+        QVERIFY(TestArchive::write(path, "zip", {TestArchive::file("pack.png", png(32, 32))}));
+        ResourcePack pack{QFileInfo(path)};
         pack.setImage(QImage::fromData(png(32, 32)));
 
         cache.evictAll();
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(cache.evictionMisses, 0);
 
         // A texture pack keeps trying one reload per call.
-        TexturePack texture{ QFileInfo(folder) };
+        TexturePack texture{QFileInfo(folder)};
         texture.setImage(QImage::fromData(png(8, 8)));
         QVERIFY(texture.image(QSize(0, 0)).isNull());
         QVERIFY(texture.image(QSize(0, 0)).isNull());

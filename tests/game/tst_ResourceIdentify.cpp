@@ -7,8 +7,8 @@
 #include "TestUtil.h"
 #include "content/ResourceUtils.h"
 
-using TestArchive::Entry;
 using ModPlatform::ResourceType;
+using TestArchive::Entry;
 
 Q_DECLARE_METATYPE(QList<Entry>)
 
@@ -43,34 +43,38 @@ private Q_SLOTS:
 
         const Entry fabric = TestArchive::file("fabric.mod.json", fixture("fabric.mod.json--xaeros-map-server-utils"));
         const Entry mcmeta = TestArchive::file("pack.mcmeta", s_mcmeta);
-        QTest::newRow("mod") << ".jar" << QList<Entry>{ fabric, mcmeta, TestArchive::file("data/x/recipes/a.json", "{}") } << ResourceType::Mod;
+        QTest::newRow("mod") << ".jar" << QList<Entry>{fabric, mcmeta, TestArchive::file("data/x/recipes/a.json", "{}")}
+                             << ResourceType::Mod;
         QTest::newRow("mod jar without metadata, with pack.mcmeta")
-            << ".jar" << QList<Entry>{ mcmeta, TestArchive::file("assets/x/lang/en_us.json", "{}") } << ResourceType::ResourcePack;
-        QTest::newRow("resource pack") << ".zip" << QList<Entry>{ TestArchive::file("pack.mcmeta", fixture("pack.mcmeta--appleskin-resourcepack")),
-                                                                  TestArchive::file("assets/appleskin/textures/a.png", "x") }
+            << ".jar" << QList<Entry>{mcmeta, TestArchive::file("assets/x/lang/en_us.json", "{}")} << ResourceType::ResourcePack;
+        QTest::newRow("resource pack") << ".zip"
+                                       << QList<Entry>{TestArchive::file("pack.mcmeta", fixture("pack.mcmeta--appleskin-resourcepack")),
+                                                       TestArchive::file("assets/appleskin/textures/a.png", "x")}
                                        << ResourceType::ResourcePack;
-        QTest::newRow("data pack") << ".zip" << QList<Entry>{ TestArchive::file("pack.mcmeta", fixture("pack.mcmeta--radpack-aero-recipes-datapack")),
-                                                              TestArchive::file("data/aero/recipes/a.json", "{}") }
+        QTest::newRow("data pack") << ".zip"
+                                   << QList<Entry>{TestArchive::file("pack.mcmeta", fixture("pack.mcmeta--radpack-aero-recipes-datapack")),
+                                                   TestArchive::file("data/aero/recipes/a.json", "{}")}
                                    << ResourceType::DataPack;
         QTest::newRow("pack with data and assets")
-            << ".zip" << QList<Entry>{ mcmeta, TestArchive::file("data/a/b.json", "{}"), TestArchive::file("assets/a/b.json", "{}") }
+            << ".zip" << QList<Entry>{mcmeta, TestArchive::file("data/a/b.json", "{}"), TestArchive::file("assets/a/b.json", "{}")}
             << ResourceType::ResourcePack;
-        QTest::newRow("pack with only pack.mcmeta") << ".zip" << QList<Entry>{ mcmeta } << ResourceType::ResourcePack;
-        QTest::newRow("mcmeta in a top folder") << ".zip" << QList<Entry>{ TestArchive::file("Pack/pack.mcmeta", s_mcmeta) }
-                                                << ResourceType::Unknown;
-        QTest::newRow("texture pack") << ".zip" << QList<Entry>{ TestArchive::file("pack.txt", "Old") } << ResourceType::TexturePack;
-        QTest::newRow("empty pack.txt") << ".zip" << QList<Entry>{ TestArchive::file("pack.txt", "") } << ResourceType::Unknown;
-        QTest::newRow("world") << ".zip" << QList<Entry>{ TestArchive::file("MyWorld/level.dat", "x") } << ResourceType::World;
+        QTest::newRow("pack with only pack.mcmeta") << ".zip" << QList<Entry>{mcmeta} << ResourceType::ResourcePack;
+        QTest::newRow("mcmeta in a top folder")
+            << ".zip" << QList<Entry>{TestArchive::file("Pack/pack.mcmeta", s_mcmeta)} << ResourceType::Unknown;
+        QTest::newRow("texture pack") << ".zip" << QList<Entry>{TestArchive::file("pack.txt", "Old")} << ResourceType::TexturePack;
+        QTest::newRow("empty pack.txt") << ".zip" << QList<Entry>{TestArchive::file("pack.txt", "")} << ResourceType::Unknown;
+        QTest::newRow("world") << ".zip" << QList<Entry>{TestArchive::file("MyWorld/level.dat", "x")} << ResourceType::World;
         QTest::newRow("worlds in saves") << ".zip"
-                                         << QList<Entry>{ TestArchive::file("saves/A/level.dat", "x"), TestArchive::file("saves/B/level.dat", "x") }
+                                         << QList<Entry>{TestArchive::file("saves/A/level.dat", "x"),
+                                                         TestArchive::file("saves/B/level.dat", "x")}
                                          << ResourceType::World;
         QTest::newRow("world with shaders") << ".zip"
-                                            << QList<Entry>{ TestArchive::file("W/level.dat", "x"), TestArchive::file("shaders/a.fsh", "x") }
+                                            << QList<Entry>{TestArchive::file("W/level.dat", "x"), TestArchive::file("shaders/a.fsh", "x")}
                                             << ResourceType::World;
-        QTest::newRow("shader pack") << ".zip" << QList<Entry>{ TestArchive::file("shaders/final.fsh", "x") } << ResourceType::ShaderPack;
-        QTest::newRow("shader pack in a top folder") << ".zip" << QList<Entry>{ TestArchive::file("BSL/shaders/final.fsh", "x") }
-                                                     << ResourceType::ShaderPack;
-        QTest::newRow("nothing known") << ".zip" << QList<Entry>{ TestArchive::file("readme.md", "x") } << ResourceType::Unknown;
+        QTest::newRow("shader pack") << ".zip" << QList<Entry>{TestArchive::file("shaders/final.fsh", "x")} << ResourceType::ShaderPack;
+        QTest::newRow("shader pack in a top folder")
+            << ".zip" << QList<Entry>{TestArchive::file("BSL/shaders/final.fsh", "x")} << ResourceType::ShaderPack;
+        QTest::newRow("nothing known") << ".zip" << QList<Entry>{TestArchive::file("readme.md", "x")} << ResourceType::Unknown;
     }
     void archives()
     {
