@@ -381,7 +381,7 @@ using EntryVisitor = std::function<void(QByteArrayView name, const EntryData& da
 void walkArchive(const QString& path, const EntryVisitor& visit)
 {
     bool stop = false;
-    {
+    try {
         const ZipCentralDirectory zip(path);
         if (zip.isOpen()) {
             for (const ZipCentralDirectory::Entry& entry : zip.entries()) {
@@ -392,20 +392,16 @@ void walkArchive(const QString& path, const EntryVisitor& visit)
             }
             return;
         }
-    }
 
-    try {
         ZVTZip::ArchiveReader reader(path);
         reader.parse([&](ZVTZip::ArchiveReader::File* file, bool& stopWalk) {
             const QByteArray name = file->filename().toUtf8();
             bool read = false;
-            visit(
-                name,
-                [&] {
-                    read = true;
-                    return file->readAll();
-                },
-                stop);
+            const EntryData data = [&] {
+                read = true;
+                return file->readAll();
+            };
+            visit(name, data, stop);
             if (!read)
                 file->skip();
             stopWalk = stop;
