@@ -68,7 +68,11 @@ public:
 class TestInstanceFactory : public InstanceFactory {
 public:
     TestInstanceFactory() { InstanceFactory::install(this); }
-    ~TestInstanceFactory() override { InstanceFactory::install(nullptr); }
+    ~TestInstanceFactory() override
+    {
+        if (InstanceFactory::installed() == this)
+            InstanceFactory::install(nullptr);
+    }
 
     BaseInstance* createInstance(const QString&, SettingsObjectPtr globalSettings, SettingsObjectPtr settings, const QString& rootDir) override
     {
