@@ -58,7 +58,7 @@ void InstanceToTemplateTask::executeTask()
         return;
     }
     const QString templates = Templates::templatesFolder();
-    if (!FS::ensureFolderPathExists(templates)) {
+    if (!FS::ensureFolderPathExists(templates) || !QFileInfo(templates).isDir()) {
         emitFailed(tr("Could not create the templates folder."));
         return;
     }
