@@ -179,7 +179,7 @@ void AccountList::addAccount(const MinecraftAccountPtr& account)
 
     const int existing = findAccountByProfileId(account->profileId());
     if (existing != -1) {
-        qCDebug(authCredentialsLogC) << "Replacing old account with a new one with the same profile ID!";
+        qCInfo(authCredentialsLogC) << "Replacing old account with a new one with the same profile ID!";
         const MinecraftAccountPtr old = m_accounts.at(existing);
         old->disconnect(this);
         m_accounts[existing] = account;
@@ -436,7 +436,7 @@ void AccountList::requestRefresh(const QString& internalId)
 {
     m_refreshQueue.removeAll(internalId);
     m_refreshQueue.prepend(internalId);
-    qDebug() << "AccountList: Pushed account with internal ID" << internalId << "to the front of the queue";
+    qDebug().noquote() << "AccountList: Pushed account with internal ID" << internalId << "to the front of the queue";
     if (!isActive())
         tryNext();
 }
