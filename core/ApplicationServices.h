@@ -7,6 +7,8 @@ class SettingsObject;
 class QNetworkAccessManager;
 class HttpMetaCache;
 class InstanceIconStore;
+class AccountList;
+class LaunchInteraction;
 namespace Meta {
 class Index;
 }
@@ -42,6 +44,13 @@ public:
     // The Microsoft client id the sign-in uses: the override setting, else the build's. The default
     // answers the build's id, for tools and tests that have no settings of their own.
     virtual QString getMSAClientID() const;
+    // The account list of the run; null where there is none.
+    virtual AccountList* accounts() const { return nullptr; }
+    // The full path of a jar shipped with the program ("Brevant.jar" and its kin), or a null
+    // string. The default looks in the "jars" folder beside the executable and one above it.
+    virtual QString getJarPath(const QString& jarFile) const;
+    // The dialogs and windows of a launch; null means none, as for a launch from the command line.
+    virtual LaunchInteraction* launchInteraction() { return nullptr; }
 };
 
 // The installed services, or null before start-up installed them.
