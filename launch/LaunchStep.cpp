@@ -8,3 +8,8 @@ BaseInstance* LaunchStep::instance() const
 {
     return m_parent ? m_parent->instance() : nullptr;
 }
+
+void LaunchStep::emitFailed(QString reason)
+{
+    Task::emitFailed(m_parent ? m_parent->censorPrivateInfo(reason) : reason);
+}

@@ -35,6 +35,10 @@ public Q_SLOTS:
     virtual void proceed() {}
     virtual void finalize() {}
 
+protected Q_SLOTS:
+    // The reason reaches the launcher's own log: the launch's censor map goes over it first.
+    void emitFailed(QString reason = QString()) override;
+
 protected:
     LaunchTask* m_parent;
 };

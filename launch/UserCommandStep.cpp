@@ -1,30 +1,73 @@
 #include "UserCommandStep.h"
 
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 
 #include "BaseInstance.h"
-#include "Commandline.h"
 
 namespace {
 
-// Replaces "$NAME" and "${NAME}" by the variable's value (an unknown name by nothing). Done on
-// each argument after splitting, so a value with blanks stays one argument.
-QString expandVariables(const QString& argument, const QProcessEnvironment& environment)
+bool isNameStart(QChar c)
 {
-    static const QRegularExpression variable(QStringLiteral("\\$(?:\\{([A-Za-z_][A-Za-z0-9_]*)\\}|([A-Za-z_][A-Za-z0-9_]*))"));
-    QString result;
-    qsizetype last = 0;
-    QRegularExpressionMatchIterator it = variable.globalMatch(argument);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        result += QStringView(argument).mid(last, match.capturedStart() - last);
-        const QString name = match.hasCaptured(1) ? match.captured(1) : match.captured(2);
-        result += environment.value(name);
-        last = match.capturedEnd();
+    return c == QLatin1Char('_') || (c.unicode() < 128 && c.isLetter());
+}
+
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || (c.unicode() < 128 && c.isDigit());
+}
+
+// Splits the command as Commandline::splitArgs does and fills "$NAME" and "${NAME}" from the
+// environment (an unknown name by nothing), as a shell would: not inside single quotes, and
+// after the split, so a value never becomes more than the one argument it stands in.
+QStringList splitCommand(const QString& line, const QProcessEnvironment& environment)
+{
+    QStringList arguments;
+    QString current;
+    QChar quote;  // null while outside quotes
+    bool escaped = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (escaped) {
+            current.append(c);
+            escaped = false;
+            continue;
+        }
+        if (c == QLatin1Char('$') && quote != QLatin1Char('\'')) {
+            qsizetype nameStart = i + 1;
+            qsizetype nameEnd = nameStart;
+            const bool braced = nameStart < line.size() && line.at(nameStart) == QLatin1Char('{');
+            if (braced)
+                nameEnd = ++nameStart;
+            if (nameEnd < line.size() && isNameStart(line.at(nameEnd))) {
+                while (nameEnd < line.size() && isNameChar(line.at(nameEnd)))
+                    ++nameEnd;
+                if (!braced || (nameEnd < line.size() && line.at(nameEnd) == QLatin1Char('}'))) {
+                    current += environment.value(line.mid(nameStart, nameEnd - nameStart));
+                    i = braced ? nameEnd : nameEnd - 1;
+                    continue;
+                }
+            }
+        }
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\'))
+                escaped = true;
+            else if (c == quote)
+                quote = QChar();
+            else
+                current.append(c);
+        } else if (c == QLatin1Char(' ')) {
+            if (!current.isEmpty())
+                arguments.append(current);
+            current.clear();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else {
+            current.append(c);
+        }
     }
-    result += QStringView(argument).mid(last);
-    return result;
+    if (!current.isEmpty())
+        arguments.append(current);
+    return arguments;
 }
 
 }  // namespace
@@ -49,9 +92,9 @@ void UserCommandStep::executeTask()
         if (!own.isEmpty())
             environment = own;
     }
-    QStringList arguments = Commandline::splitArgs(command);
-    for (QString& argument : arguments)
-        argument = expandVariables(argument, environment);
+    if (!m_workingDirectory.isEmpty())
+        environment.insert(QStringLiteral("PWD"), m_workingDirectory);
+    QStringList arguments = splitCommand(command, environment);
     if (arguments.isEmpty() || arguments.first().isEmpty()) {
         emitFailed(tr("The command \"%1\" names no program.").arg(command));
         return;

@@ -7,8 +7,9 @@
 
 // Runs one of the user's commands around a launch (before the game, or after it exited) in
 // the instance's environment, with its output in the launch's log. The command is split into
-// a program and its arguments the way a shell would split it, but no shell runs it; "$NAME" and
-// "${NAME}" are filled from the command's environment (the instance's variables among them).
+// a program and its arguments at blanks (quotes keep them), but no shell runs it; "$NAME" and
+// "${NAME}" outside single quotes are filled from the command's environment, the instance's
+// variables among them, each within its one argument.
 // A command that cannot start, crashes or exits with a code other than 0 fails the launch.
 class UserCommandStep : public LaunchStep {
     Q_OBJECT
