@@ -1,5 +1,7 @@
 #include "ApplicationServices.h"
 
+#include "settings/SettingsObject.h"
+
 namespace Tarvel {
 
 namespace {
@@ -9,6 +11,18 @@ ApplicationServices* installed = nullptr;
 ApplicationServices* services()
 {
     return installed;
+}
+
+QString ApplicationServices::getJarPath(const QString&) const
+{
+    return {};
+}
+
+QString ApplicationServices::javaPath() const
+{
+    const auto global = settings();
+    const QString folder = global ? global->get(QStringLiteral("JavaDir")).toString() : QString();
+    return folder.isEmpty() ? QStringLiteral("java") : folder;
 }
 
 void setServices(ApplicationServices* services)
