@@ -268,6 +268,9 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
                 return true;
             }
             qWarning() << "Failed to extract file" << entry.relative << "to" << entry.path;
+            // Cut off by the size limit while being written: the part is removed with the rest.
+            if (report.failure == ExtractReport::Failure::TooLarge)
+                report.files.append(entry.path);
             if (report.failure == ExtractReport::Failure::None) {
                 report.failure = ExtractReport::Failure::Write;
                 report.name = entry.relative;

@@ -162,12 +162,14 @@ private Q_SLOTS:
         QCOMPARE(notExecutable.result.validity, Validity::Errored);
         QVERIFY(!notExecutable.result.stderrLog.isEmpty());
 
-        const Probe exitsOne = runProbe(script(QStringLiteral("one"), "echo os.arch=amd64\necho java.version=17\necho java.vendor=X\nexit 1"));
+        const Probe exitsOne =
+            runProbe(script(QStringLiteral("one"), "echo os.arch=amd64\necho java.version=17\necho java.vendor=X\nexit 1"));
         QCOMPARE(exitsOne.result.validity, Validity::Errored);
         QVERIFY(exitsOne.result.stdoutLog.contains(QStringLiteral("java.version=17")));
         QVERIFY(exitsOne.reportedBeforeEnd);
 
-        const Probe garbage = runProbe(script(QStringLiteral("garbage"), "head -c 3000 /dev/urandom | base64\necho 'Error: A JNI error'>&2"));
+        const Probe garbage =
+            runProbe(script(QStringLiteral("garbage"), "head -c 3000 /dev/urandom | base64\necho 'Error: A JNI error'>&2"));
         QCOMPARE(garbage.result.validity, Validity::InvalidOutput);
         QVERIFY(garbage.result.stderrLog.contains(QStringLiteral("JNI error")));
         QVERIFY(garbage.succeeded);
@@ -191,7 +193,8 @@ private Q_SLOTS:
 
     void crashedProbeReportsBeforeItEnds()
     {
-        const Probe probe = runProbe(script(QStringLiteral("crash"), "echo os.arch=amd64\necho java.version=17\necho java.vendor=X\nkill -SEGV $$"));
+        const Probe probe =
+            runProbe(script(QStringLiteral("crash"), "echo os.arch=amd64\necho java.version=17\necho java.vendor=X\nkill -SEGV $$"));
         QCOMPARE(probe.results, 1);
         QVERIFY(probe.reportedBeforeEnd);
         QVERIFY(probe.succeeded);
@@ -206,28 +209,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arch");
         QTest::addColumn<QString>("version");
         const QByteArray vendor = "echo java.vendor=V\n";
-        QTest::newRow("plain") << QByteArray("echo os.arch=amd64\necho java.version=17.0.2\n" + vendor) << int(Validity::Valid) << "64" << "17.0.2";
+        QTest::newRow("plain") << QByteArray("echo os.arch=amd64\necho java.version=17.0.2\n" + vendor) << int(Validity::Valid) << "64"
+                               << "17.0.2";
         QTest::newRow("blanks around the equals sign")
-            << QByteArray("echo 'os.arch = amd64'\necho java.version=17\n" + vendor) << int(Validity::InvalidOutput) << "" << "";
-        QTest::newRow("blanks around the line") << QByteArray("echo '  os.arch=amd64  '\necho java.version=17\n" + vendor)
-                                                << int(Validity::Valid) << "64" << "17";
+            << QByteArray("echo 'os.arch = amd64'\necho java.version=17\n" + vendor) << int(Validity::InvalidOutput) << ""
+            << "";
+        QTest::newRow("blanks around the line")
+            << QByteArray("echo '  os.arch=amd64  '\necho java.version=17\n" + vendor) << int(Validity::Valid) << "64"
+            << "17";
         QTest::newRow("second equals sign drops the line")
-            << QByteArray("echo os.arch=amd64\necho java.version=17.0.2=x\n" + vendor) << int(Validity::InvalidOutput) << "" << "";
+            << QByteArray("echo os.arch=amd64\necho java.version=17.0.2=x\n" + vendor) << int(Validity::InvalidOutput) << ""
+            << "";
         QTest::newRow("double equals sign") << QByteArray("echo os.arch=amd64\necho java.version==17\n" + vendor) << int(Validity::Valid)
-                                            << "64" << "17";
+                                            << "64"
+                                            << "17";
         QTest::newRow("bedrock lines are skipped")
-            << QByteArray("echo os.arch=amd64\necho java.version=/bedrock/strata/17\n" + vendor) << int(Validity::InvalidOutput) << "" << "";
+            << QByteArray("echo os.arch=amd64\necho java.version=/bedrock/strata/17\n" + vendor) << int(Validity::InvalidOutput) << ""
+            << "";
         QTest::newRow("i386 is 32-bit") << QByteArray("echo os.arch=i386\necho java.version=1.8.0_51\n" + vendor) << int(Validity::Valid)
-                                        << "32" << "1.8.0_51";
-        QTest::newRow("capitals are not known") << QByteArray("echo os.arch=AMD64\necho java.version=17\n" + vendor) << int(Validity::Valid)
-                                                << "32" << "17";
+                                        << "32"
+                                        << "1.8.0_51";
+        QTest::newRow("capitals are not known")
+            << QByteArray("echo os.arch=AMD64\necho java.version=17\n" + vendor) << int(Validity::Valid) << "32"
+            << "17";
         QTest::newRow("exit code 2 is judged by the output")
-            << QByteArray("echo os.arch=aarch64\necho java.version=21\n" + vendor + "exit 2") << int(Validity::Valid) << "64" << "21";
+            << QByteArray("echo os.arch=aarch64\necho java.version=21\n" + vendor + "exit 2") << int(Validity::Valid) << "64"
+            << "21";
         QTest::newRow("a later line wins") << QByteArray("echo os.arch=x\necho os.arch=riscv64\necho java.version=21\n" + vendor)
-                                           << int(Validity::Valid) << "64" << "21";
+                                           << int(Validity::Valid) << "64"
+                                           << "21";
         QTest::newRow("carriage returns") << QByteArray("printf 'os.arch=ppc64le\\r\\njava.version=11\\r\\njava.vendor=V\\r\\n'")
-                                          << int(Validity::Valid) << "64" << "11";
-        QTest::newRow("nothing") << QByteArray("true") << int(Validity::InvalidOutput) << "" << "";
+                                          << int(Validity::Valid) << "64"
+                                          << "11";
+        QTest::newRow("nothing") << QByteArray("true") << int(Validity::InvalidOutput) << ""
+                                 << "";
     }
 
     void output()
@@ -282,11 +297,12 @@ private Q_SLOTS:
         // The probe itself runs in it.
         qunsetenv("LD_PRELOAD");
         qputenv("LD_LIBRARY_PATH", "/a:/b:/c");
-        const Probe probe = runProbe(script(QStringLiteral("env"), "echo os.arch=amd64\necho java.version=17\necho \"java.vendor=[$LD_LIBRARY_PATH|$JAVA_HOME]\""));
+        const Probe probe = runProbe(
+            script(QStringLiteral("env"), "echo os.arch=amd64\necho java.version=17\necho \"java.vendor=[$LD_LIBRARY_PATH|$JAVA_HOME]\""));
         QCOMPARE(probe.result.vendor, QStringLiteral("[/a:/c|]"));
 
-        for (const char* name : {"LD_LIBRARY_PATH", "LAUNCHER_LD_LIBRARY_PATH", "LD_PRELOAD", "QT_PLUGIN_PATH", "JAVA_HOME", "_JAVA_OPTIONS",
-                                 "LAUNCHER_OTHER", "XMODIFIERS", "TARVEL_TEST_KEEP"})
+        for (const char* name : {"LD_LIBRARY_PATH", "LAUNCHER_LD_LIBRARY_PATH", "LD_PRELOAD", "QT_PLUGIN_PATH", "JAVA_HOME",
+                                 "_JAVA_OPTIONS", "LAUNCHER_OTHER", "XMODIFIERS", "TARVEL_TEST_KEEP"})
             qunsetenv(name);
     }
 

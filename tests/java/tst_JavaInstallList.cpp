@@ -107,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(mkdir(path(runtime + QStringLiteral("/bin"))));
         QVERIFY(mkdir(path(runtime + QStringLiteral("/lib/deeper/bin"))));
         // A link back up the tree must not keep the walk going.
-        QVERIFY(QFile::link(path(QStringLiteral("home/.minecraft/runtime")), path(QStringLiteral("home/.minecraft/runtime/java-runtime-gamma/loop"))));
+        QVERIFY(QFile::link(path(QStringLiteral("home/.minecraft/runtime")),
+                            path(QStringLiteral("home/.minecraft/runtime/java-runtime-gamma/loop"))));
         QVERIFY(mkdir(QDir(javaDir()).filePath(QStringLiteral("java-runtime-delta"))));
 
         const QString early = canonical(QStringLiteral("sdkman/candidates/java/21.0.3-tem")) + QStringLiteral("/bin/java");
@@ -201,9 +202,9 @@ private Q_SLOTS:
         QCOMPARE(list.data(list.index(0), BaseVersionList::SortRole).toInt(), 0);
         QCOMPARE(list.data(list.index(2), BaseVersionList::SortRole).toInt(), -2);
         QVERIFY(!list.data(QModelIndex(), BaseVersionList::VersionRole).isValid());
-        QCOMPARE(list.providesRoles(),
-                 (BaseVersionList::RoleList{BaseVersionList::VersionItemRole, BaseVersionList::VersionIdRole, BaseVersionList::VersionRole,
-                                            BaseVersionList::RecommendedRole, BaseVersionList::PathRole, BaseVersionList::ArchitectureRole}));
+        QCOMPARE(list.providesRoles(), (BaseVersionList::RoleList{BaseVersionList::VersionItemRole, BaseVersionList::VersionIdRole,
+                                                                  BaseVersionList::VersionRole, BaseVersionList::RecommendedRole,
+                                                                  BaseVersionList::PathRole, BaseVersionList::ArchitectureRole}));
 
         // Another load rescans; the old rows stay until the new ones arrive.
         QVERIFY(QFile::remove(java.filePath(QStringLiteral("arm/java"))));

@@ -71,11 +71,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rightArch");
         QTest::addColumn<QString>("rightPath");
         QTest::addColumn<int>("order");  // -1 left first, 0 equivalent, 1 right first
-        QTest::newRow("architecture decides first") << "21" << "aarch64" << "/b" << "8" << "amd64" << "/a" << -1;
-        QTest::newRow("then version") << "1.8.0_392" << "amd64" << "/z" << "17.0.2" << "amd64" << "/a" << -1;
-        QTest::newRow("newer security") << "17.0.10" << "amd64" << "/a" << "17.0.2" << "amd64" << "/a" << 1;
-        QTest::newRow("then path, naturally") << "17" << "amd64" << "/jdk9/java" << "17" << "amd64" << "/jdk10/java" << -1;
-        QTest::newRow("letter case does not count") << "17" << "AMD64" << "/Java" << "17" << "amd64" << "/java" << 0;
+        QTest::newRow("architecture decides first") << "21"
+                                                    << "aarch64"
+                                                    << "/b"
+                                                    << "8"
+                                                    << "amd64"
+                                                    << "/a" << -1;
+        QTest::newRow("then version") << "1.8.0_392"
+                                      << "amd64"
+                                      << "/z"
+                                      << "17.0.2"
+                                      << "amd64"
+                                      << "/a" << -1;
+        QTest::newRow("newer security") << "17.0.10"
+                                        << "amd64"
+                                        << "/a"
+                                        << "17.0.2"
+                                        << "amd64"
+                                        << "/a" << 1;
+        QTest::newRow("then path, naturally") << "17"
+                                              << "amd64"
+                                              << "/jdk9/java"
+                                              << "17"
+                                              << "amd64"
+                                              << "/jdk10/java" << -1;
+        QTest::newRow("letter case does not count") << "17"
+                                                    << "AMD64"
+                                                    << "/Java"
+                                                    << "17"
+                                                    << "amd64"
+                                                    << "/java" << 0;
     }
 
     void installOrder()
@@ -93,7 +118,7 @@ private Q_SLOTS:
         BaseVersion& rightItem = right;
         QCOMPARE(left < rightItem, order < 0);
         QCOMPARE(left > rightItem, order > 0);
-        QCOMPARE(right < leftItem, order > 0);
+        QCOMPARE(right<leftItem, order> 0);
         QCOMPARE(right > leftItem, order < 0);
     }
 
@@ -111,7 +136,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<int>("major");
         QTest::addColumn<QStringList>("flags");
-        const QStringList oldDebug = {QStringLiteral("-verbose:gc"), QStringLiteral("-XX:+PrintGCDetails"), QStringLiteral("-XX:+PrintGCDateStamps")};
+        const QStringList oldDebug = {QStringLiteral("-verbose:gc"), QStringLiteral("-XX:+PrintGCDetails"),
+                                      QStringLiteral("-XX:+PrintGCDateStamps")};
         QTest::newRow("none") << "none" << 17 << QStringList();
         QTest::newRow("empty id") << "" << 17 << QStringList();
         QTest::newRow("latency on 11") << "latency" << 11 << QStringList();

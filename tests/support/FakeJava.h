@@ -22,7 +22,10 @@ inline bool writeScript(const QString& path, const QByteArray& body)
 }
 
 // Prints the three properties the probe reports and exits with 0.
-inline bool writeRuntime(const QString& path, const QByteArray& version, const QByteArray& arch = "amd64", const QByteArray& vendor = "Fake")
+inline bool writeRuntime(const QString& path,
+                         const QByteArray& version,
+                         const QByteArray& arch = "amd64",
+                         const QByteArray& vendor = "Fake")
 {
     return writeScript(path, "echo os.arch=" + arch + "\necho java.version=" + version + "\necho java.vendor=" + vendor);
 }
