@@ -79,7 +79,8 @@ void VersionList::sortVersions()
         }
         std::sort(m_entries.begin(), m_entries.end(), [](const Java::Metadata::Ptr& a, const Java::Metadata::Ptr& b) { return *b < *a; });
     } else {
-        qWarning().noquote() << "No Java versions found for your operating system:" << QStringLiteral("linux") << QSysInfo::currentCpuArchitecture();
+        qWarning().noquote() << "No Java versions found for your operating system:" << QStringLiteral("linux")
+                             << QSysInfo::currentCpuArchitecture();
     }
     endResetModel();
 }

@@ -12,7 +12,10 @@
 
 namespace {
 
-Java::Metadata::Ptr entry(const QString& name, const QString& os, JavaVersion version, const QString& time = QStringLiteral("2024-01-01T00:00:00Z"))
+Java::Metadata::Ptr entry(const QString& name,
+                          const QString& os,
+                          JavaVersion version,
+                          const QString& time = QStringLiteral("2024-01-01T00:00:00Z"))
 {
     auto meta = std::make_shared<Java::Metadata>();
     meta->m_name = name;
@@ -98,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(none.count(), 0);
         const auto warned = [&capture] {
             for (const auto& message : capture.messages()) {
-                if (message.type == QtWarningMsg && message.text.startsWith(QStringLiteral("No Java versions found for your operating system: linux")))
+                if (message.type == QtWarningMsg &&
+                    message.text.startsWith(QStringLiteral("No Java versions found for your operating system: linux")))
                     return true;
             }
             return false;
@@ -145,12 +149,13 @@ private Q_SLOTS:
         TestHttpServer server;
         QVERIFY(server.listen());
         JavaMetaServer meta(server);
-        meta.addVersion(17, QJsonArray{
-                                JavaMetaServer::runtime("java-runtime-gamma", m_platform, QJsonObject{{"major", 17}, {"minor", 0}, {"security", 8}},
-                                                        "manifest", "http://127.0.0.1/m.json", "sha1", QString(40, QLatin1Char('0'))),
-                                JavaMetaServer::runtime("other-os", "windows-x64", QJsonObject{{"major", 17}}, "archive", "http://127.0.0.1/a.zip",
-                                                        "sha256", QString(64, QLatin1Char('0'))),
-                            });
+        meta.addVersion(
+            17, QJsonArray{
+                    JavaMetaServer::runtime("java-runtime-gamma", m_platform, QJsonObject{{"major", 17}, {"minor", 0}, {"security", 8}},
+                                            "manifest", "http://127.0.0.1/m.json", "sha1", QString(40, QLatin1Char('0'))),
+                    JavaMetaServer::runtime("other-os", "windows-x64", QJsonObject{{"major", 17}}, "archive", "http://127.0.0.1/a.zip",
+                                            "sha256", QString(64, QLatin1Char('0'))),
+                });
         meta.publish();
         services.set(QStringLiteral("MetaURLOverride"), meta.baseUrl());
 

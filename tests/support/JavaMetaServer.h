@@ -35,17 +35,23 @@ public:
                                                       {"runtimes", it.value()},
                                                   })
                                         .toJson();
-            m_server.route(QStringLiteral("/v1/net.minecraft.java/%1.json").arg(it.key()), TestHttpServer::Response::ok(file, "application/json"));
-            listed.append(QJsonObject{{"version", it.key()}, {"releaseTime", "2024-01-01T00:00:00+00:00"}, {"type", "release"}, {"sha256", sha256(file)}});
+            m_server.route(QStringLiteral("/v1/net.minecraft.java/%1.json").arg(it.key()),
+                           TestHttpServer::Response::ok(file, "application/json"));
+            listed.append(QJsonObject{
+                {"version", it.key()}, {"releaseTime", "2024-01-01T00:00:00+00:00"}, {"type", "release"}, {"sha256", sha256(file)}});
         }
         for (const QString& id : std::as_const(m_missing))
-            listed.append(QJsonObject{{"version", id}, {"releaseTime", "2024-01-01T00:00:00+00:00"}, {"type", "release"}, {"sha256", sha256("x")}});
+            listed.append(
+                QJsonObject{{"version", id}, {"releaseTime", "2024-01-01T00:00:00+00:00"}, {"type", "release"}, {"sha256", sha256("x")}});
         const QByteArray list =
-            QJsonDocument(QJsonObject{{"formatVersion", 1}, {"uid", "net.minecraft.java"}, {"name", "Java Runtime"}, {"versions", listed}}).toJson();
+            QJsonDocument(QJsonObject{{"formatVersion", 1}, {"uid", "net.minecraft.java"}, {"name", "Java Runtime"}, {"versions", listed}})
+                .toJson();
         m_server.route(QStringLiteral("/v1/net.minecraft.java/index.json"), TestHttpServer::Response::ok(list, "application/json"));
         const QByteArray index =
-            QJsonDocument(QJsonObject{{"formatVersion", 1},
-                                      {"packages", QJsonArray{QJsonObject{{"uid", "net.minecraft.java"}, {"name", "Java Runtime"}, {"sha256", sha256(list)}}}}})
+            QJsonDocument(
+                QJsonObject{{"formatVersion", 1},
+                            {"packages",
+                             QJsonArray{QJsonObject{{"uid", "net.minecraft.java"}, {"name", "Java Runtime"}, {"sha256", sha256(list)}}}}})
                 .toJson();
         m_server.route(QStringLiteral("/v1/index.json"), TestHttpServer::Response::ok(index, "application/json"));
     }
