@@ -156,9 +156,10 @@ void MSAStep::closeReplyHandler()
 {
     if (!m_replyHandler)
         return;
+    // Stops listening only: the browser's connection is still being answered. The handler goes
+    // with the step.
     m_replyHandler->disconnect(this);
     m_replyHandler->close();
-    m_replyHandler->deleteLater();
     m_replyHandler.clear();
 }
 

@@ -282,7 +282,7 @@ Response FakeIdentityServer::token(const Request& request)
         return issueMsaTokens();
     }
     if (grant == QLatin1String("refresh_token")) {
-        if (currentRefreshToken.isEmpty() || formValue(query, QStringLiteral("refresh_token")) != currentRefreshToken ||
+        if (!m_refreshTokens.removeOne(formValue(query, QStringLiteral("refresh_token"))) ||
             formValue(query, QStringLiteral("scope")) != QLatin1String("XboxLive.signin offline_access"))
             return oauthError(QStringLiteral("invalid_grant"), QStringLiteral("The refresh token has expired."));
         return issueMsaTokens();
@@ -294,6 +294,7 @@ Response FakeIdentityServer::issueMsaTokens()
 {
     lastMsaAccessToken = mint(QStringLiteral("msa-access"));
     currentRefreshToken = mint(QStringLiteral("msa-refresh+/!$"));
+    m_refreshTokens.append(currentRefreshToken);
     return json({ { QStringLiteral("access_token"), lastMsaAccessToken },
                   { QStringLiteral("refresh_token"), currentRefreshToken },
                   { QStringLiteral("expires_in"), 3600 },
