@@ -33,6 +33,8 @@ public:
     virtual QString getUserAgent() const = 0;
     virtual QString getFlameAPIKey() const = 0;
     virtual int capabilities() const = 0;
+    // The one metadata index of the run, created empty on first use and owned by the application.
+    virtual Meta::Index* metadataIndex() = 0;
     // The Microsoft client id the sign-in uses: the override setting, else the build's. The default
     // answers the build's id, for tools and tests that have no settings of their own.
     virtual QString getMSAClientID() const;
