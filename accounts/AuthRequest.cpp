@@ -24,7 +24,8 @@ class KeepingSink : public Net::ByteArraySink {
 public:
     KeepingSink(std::shared_ptr<QByteArray> body, std::shared_ptr<QList<QPair<QByteArray, QByteArray>>> headers, QUrl origin)
         : ByteArraySink(std::move(body)), m_headers(std::move(headers)), m_origin(std::move(origin))
-    {}
+    {
+    }
 
     Task::State init(QNetworkRequest& request) override
     {
@@ -50,10 +51,9 @@ private:
 }  // namespace
 
 AuthRequest::AuthRequest(QObject* parent)
-    : QObject(parent),
-      m_body(std::make_shared<QByteArray>()),
-      m_replyHeaders(std::make_shared<QList<QPair<QByteArray, QByteArray>>>())
-{}
+    : QObject(parent), m_body(std::make_shared<QByteArray>()), m_replyHeaders(std::make_shared<QList<QPair<QByteArray, QByteArray>>>())
+{
+}
 
 AuthRequest::~AuthRequest()
 {
@@ -62,7 +62,7 @@ AuthRequest::~AuthRequest()
 
 Net::HeaderPair AuthRequest::bearer(const QString& token)
 {
-    return { "Authorization", QByteArray("Bearer ") + token.toUtf8() };
+    return {"Authorization", QByteArray("Bearer ") + token.toUtf8()};
 }
 
 QByteArray AuthRequest::formEncode(const QList<QPair<QString, QString>>& fields)
@@ -88,7 +88,7 @@ void AuthRequest::postJson(const QUrl& url, const QJsonObject& body, const Heade
     auto [upload, unused] = Net::Upload::makeByteArray(url, QJsonDocument(body).toJson(QJsonDocument::Compact));
     Q_UNUSED(unused)
     Headers all = headers;
-    all.append(Net::HeaderPair{ "Content-Type", "application/json" });
+    all.append(Net::HeaderPair{"Content-Type", "application/json"});
     send(upload, all, true);
 }
 
@@ -97,14 +97,14 @@ void AuthRequest::postForm(const QUrl& url, const QList<QPair<QString, QString>>
     auto [upload, unused] = Net::Upload::makeByteArray(url, formEncode(fields));
     Q_UNUSED(unused)
     Headers all = headers;
-    all.append(Net::HeaderPair{ "Content-Type", "application/x-www-form-urlencoded" });
+    all.append(Net::HeaderPair{"Content-Type", "application/x-www-form-urlencoded"});
     send(upload, all, true);
 }
 
 void AuthRequest::send(Net::NetRequest::Ptr request, Headers headers, bool carriesSecret)
 {
     abort();
-    headers.append(Net::HeaderPair{ "Accept", "application/json" });
+    headers.append(Net::HeaderPair{"Accept", "application/json"});
     request->setSink(new KeepingSink(m_body, m_replyHeaders, carriesSecret ? request->url() : QUrl()));
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));
     if (auto* services = Tarvel::services())

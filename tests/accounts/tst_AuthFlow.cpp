@@ -15,6 +15,7 @@
 #include "FileSystem.h"
 #include "MessageCapture.h"
 #include "MinecraftAccount.h"
+#include "NetJob.h"
 #include "TestLogging.h"
 #include "steps/CustomSkinServerStep.h"
 
@@ -354,6 +355,29 @@ private Q_SLOTS:
         QCOMPARE(account->accountState(), AccountState::Online);
     }
 
+    void accountThatDoesNotOwnTheGame()
+    {
+        m_server->ownsGame = false;
+        auto account = signedInAccount();
+        QVERIFY(account);
+        QVERIFY(!account->accountData()->entitlement.ownsMinecraft);
+        QCOMPARE(account->accountState(), AccountState::Online);
+    }
+
+    void refreshQueuedInANetworkJob()
+    {
+        auto account = signedInAccount();
+        QVERIFY(account);
+        NetJob job(QStringLiteral("Apply skin"), m_services->network(), 1);
+        job.addTask(account->refresh());
+        Ends ends(&job);
+        job.start();
+        QVERIFY(ends.wait());
+        QVERIFY2(job.wasSuccessful(), qPrintable(ends.reason()));
+        QCOMPARE(account->accessToken(), m_server->lastGameToken);
+        QVERIFY(!account->currentTask());
+    }
+
     void serviceDownIsPassingTrouble()
     {
         auto account = signedInAccount();
@@ -461,10 +485,11 @@ private Q_SLOTS:
         MinecraftAccountPtr account;
         AuthFlow::Ptr flow;
         if (fromFile) {
-            account = MinecraftAccount::loadFromJsonV3({ { QStringLiteral("type"), QStringLiteral("Authlib") },
-                                                         { QStringLiteral("authServerUrl"), insecure },
-                                                         { QStringLiteral("ygg"), QJsonObject{ { QStringLiteral("token"), QStringLiteral("t") } } },
-                                                         { QStringLiteral("profile"), QJsonObject{ { QStringLiteral("id"), QStringLiteral("1") } } } });
+            account =
+                MinecraftAccount::loadFromJsonV3({{QStringLiteral("type"), QStringLiteral("Authlib")},
+                                                  {QStringLiteral("authServerUrl"), insecure},
+                                                  {QStringLiteral("ygg"), QJsonObject{{QStringLiteral("token"), QStringLiteral("t")}}},
+                                                  {QStringLiteral("profile"), QJsonObject{{QStringLiteral("id"), QStringLiteral("1")}}}});
             QVERIFY(account);
             flow = account->refresh();
         } else {

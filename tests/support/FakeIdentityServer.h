@@ -32,8 +32,8 @@ public:
 
     // Microsoft.
     QString clientId = QStringLiteral("test-client-id");
-    int pendingPolls = 2;        // device-code polls answered "authorization_pending" before success
-    bool declineDevice = false;  // answer "authorization_declined" instead of success
+    int pendingPolls = 2;         // device-code polls answered "authorization_pending" before success
+    bool declineDevice = false;   // answer "authorization_declined" instead of success
     QString currentRefreshToken;  // the refresh token handed out last
     // Every refresh token is good for one use; this ends all that are still good.
     void revokeRefreshTokens() { m_refreshTokens.clear(); }
