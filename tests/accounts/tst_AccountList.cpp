@@ -85,9 +85,21 @@ private Q_SLOTS:
                  QStringLiteral("b50ad385829d3141a2167e7d7539ba7f"));
     }
 
+    void fileIsPrivateToItsOwner_data()
+    {
+        QTest::addColumn<bool>("existedOpen");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file readable by all before") << true;
+    }
     void fileIsPrivateToItsOwner()
     {
+        QFETCH(bool, existedOpen);
+        if (existedOpen) {
+            FS::write(m_file, R"({"formatVersion": 3, "accounts": []})");
+            QFile::setPermissions(m_file, QFile::permissions(m_file) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
         auto list = makeList();
+        QVERIFY(list->loadList());
         list->addAccount(onlineAccount(QStringLiteral("A"), QStringLiteral("a")));
         QCOMPARE(QFile::permissions(m_file) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
