@@ -3,9 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "FileSystem.h"
 #include "Logging.h"
-#include "PSaveFile.h"
+#include "PartFile.h"
 
 namespace Net {
 
@@ -26,15 +25,22 @@ Task::State FileSink::init(QNetworkRequest& request)
     if (cacheState != Task::State::Running)
         return cacheState;
 
-    if (m_filename.isEmpty() || !FS::ensureFilePathExists(m_filename)) {
+    if (m_filename.isEmpty()) {
         qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
         m_failReason = trSink("Could not create folder");
         return Task::State::Failed;
     }
 
     m_wroteAnyData = false;
-    m_output = std::make_unique<PSaveFile>(m_filename);
-    if (!m_output->open(QIODevice::WriteOnly)) {
+    // The part file makes the target's folder when it is missing.
+    m_output = std::make_unique<PartFile>(m_filename);
+    if (!m_output->open()) {
+        if (m_output->folderMissing()) {
+            qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
+            m_failReason = trSink("Could not create folder");
+            m_output.reset();
+            return Task::State::Failed;
+        }
         m_failReason = trSink("Could not open %1 for writing: %2").arg(m_filename, m_output->errorString());
         qCCritical(taskNetLogC) << m_failReason;
         m_output.reset();
@@ -51,12 +57,12 @@ Task::State FileSink::init(QNetworkRequest& request)
 Task::State FileSink::write(QByteArray& data)
 {
     const bool validatorsAgreed = writeAllValidators(data);
-    if (validatorsAgreed && m_output && m_output->write(data) == data.size()) {
+    if (validatorsAgreed && m_output && m_output->write(data)) {
         m_wroteAnyData = true;
         return Task::State::Running;
     }
 
-    if (m_output && m_output->error() != QFileDevice::NoError)
+    if (m_output && m_output->hasError())
         m_failReason = trSink("Failed writing into %1: %2").arg(m_filename, m_output->errorString());
     else if (!m_output)
         m_failReason = trSink("Failed writing into %1: %2").arg(m_filename, trSink("the file is not open"));
@@ -64,7 +70,7 @@ Task::State FileSink::write(QByteArray& data)
         m_failReason = trSink("Validators failed");
     qCCritical(taskNetLogC) << m_failReason;
     if (m_output)
-        m_output->cancelWriting();
+        m_output->cancel();
     m_output.reset();
     m_wroteAnyData = false;
     return Task::State::Failed;
@@ -73,7 +79,7 @@ Task::State FileSink::write(QByteArray& data)
 Task::State FileSink::abort()
 {
     if (m_output) {
-        m_output->cancelWriting();
+        m_output->cancel();
         m_output.reset();
     }
     abortAllValidators();
@@ -95,7 +101,7 @@ Task::State FileSink::finalize(QNetworkReply& reply)
             m_failReason = trSink("Failed to commit changes to %1: %2").arg(m_filename, m_output ? m_output->errorString() : QString());
             qCCritical(taskNetLogC) << m_failReason;
             if (m_output)
-                m_output->cancelWriting();
+                m_output->cancel();
             m_output.reset();
             return Task::State::Failed;
         }

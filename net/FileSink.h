@@ -5,11 +5,11 @@
 
 #include "Sink.h"
 
-class PSaveFile;
-
 namespace Net {
 
-// Writes the body to a file through a save file: the target is replaced only when the download is
+class PartFile;
+
+// Writes the body to a part file beside the target: the target is replaced only when the download is
 // complete and every validator agreed, and is left as it was otherwise.
 class FileSink : public Sink {
 public:
@@ -30,7 +30,7 @@ protected:
 
     QString m_filename;
     bool m_wroteAnyData = false;
-    std::unique_ptr<PSaveFile> m_output;
+    std::unique_ptr<PartFile> m_output;
 };
 
 }  // namespace Net

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <array>
 #include <QString>
 
 #include "ConcurrentTask.h"
@@ -47,4 +48,5 @@ private:
     QNetworkAccessManager* m_network;
     int m_try = 1;
     bool m_askRetry = true;
+    std::array<int, 3> m_shownCounts = { -1, -1, -1 };  // running, done, total of the status text
 };

@@ -66,14 +66,11 @@ int requestTimeoutSeconds()
 
 }  // namespace
 
-NetRequest::NetRequest() : Task(true), m_logCategory(taskUploadLogC)
-{
-    connect(&m_retryTimer, &QTimer::timeout, this, &NetRequest::startAttempt);
-}
+NetRequest::NetRequest() : Task(true), m_logCategory(taskUploadLogC) {}
 
 NetRequest::~NetRequest()
 {
-    m_retryTimer.stop();
+    m_retryTimer.reset();
     if (m_reply) {
         m_reply->disconnect(this);
         if (m_reply->isRunning())
@@ -164,11 +161,10 @@ void NetRequest::failAttempt(const QString& reason)
 
 void NetRequest::startAttempt()
 {
-    const QString safeUrl = logSafeUrl(m_url);
     setStatus(tr("Requesting %1").arg(shortenedUrlForDisplay(redactedUrl(m_url))));
 
     if (m_state == State::AbortedByUser) {
-        qCWarning(logCategory()) << uidText() << "Attempt to start an aborted Request:" << safeUrl;
+        qCWarning(logCategory()) << uidText() << "Attempt to start an aborted Request:" << logSafeUrl(m_url);
         endWith(State::AbortedByUser);
         return;
     }
@@ -178,13 +174,13 @@ void NetRequest::startAttempt()
 
     if (!m_sink) {
         m_state = State::Failed;
-        m_failReason = tr("Nothing receives the answer of %1").arg(safeUrl);
+        m_failReason = tr("Nothing receives the answer of %1").arg(logSafeUrl(m_url));
         endWith(State::Failed);
         return;
     }
     if (m_url.isEmpty() || !m_url.isValid()) {
         m_state = State::Failed;
-        m_failReason = tr("Invalid URL: %1").arg(safeUrl);
+        m_failReason = tr("Invalid URL: %1").arg(logSafeUrl(m_url));
         qCCritical(logCategory()) << uidText() << m_failReason;
         endWith(State::Failed);
         return;
@@ -195,10 +191,10 @@ void NetRequest::startAttempt()
     switch (m_state) {
         case State::Running:
             if (m_showDebug)
-                qCDebug(logCategory()) << uidText() << "Running" << safeUrl;
+                qCDebug(logCategory()) << uidText() << "Running" << logSafeUrl(m_url);
             break;
         case State::Succeeded:
-            qCDebug(logCategory()) << uidText() << "Request cache hit" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request cache hit" << logSafeUrl(m_url);
             endWith(State::Succeeded);
             return;
         case State::AbortedByUser:
@@ -229,6 +225,7 @@ void NetRequest::startAttempt()
     if (!reply) {
         if (!isRunning())
             return;  // the request kind ended the request itself
+        const QString safeUrl = logSafeUrl(m_url);
         m_failReason = m_network ? tr("Could not send the request to %1").arg(safeUrl)
                                  : tr("No network access for the request to %1").arg(safeUrl);
         qCCritical(logCategory()) << uidText() << m_failReason;
@@ -254,7 +251,8 @@ bool NetRequest::abort()
     // Ends at once, whatever is pending: a reply in flight, a back-off wait, or nothing between two
     // attempts. The reply is silenced first so that its own end reports nothing more.
     m_state = State::AbortedByUser;
-    m_retryTimer.stop();
+    if (m_retryTimer)
+        m_retryTimer->stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -326,10 +324,14 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
         if (m_backoffCount <= kMaxBackoffs && wait <= kMaxBackoffSeconds) {
             qCDebug(logCategory()) << uidText() << "Retyring Request in" << wait << "seconds";
             setStatus(tr("Rate Limited: Waiting %n second(s)", "", int(wait)));
-            m_retryTimer.setSingleShot(true);
-            // A very coarse timer may fire half a second early; the server asked for at least the wait.
-            m_retryTimer.setTimerType(Qt::CoarseTimer);
-            m_retryTimer.start(int(qMax<qint64>(wait, 0) * 1000));
+            if (!m_retryTimer) {
+                m_retryTimer = std::make_unique<QTimer>();
+                m_retryTimer->setSingleShot(true);
+                // A very coarse timer may fire half a second early; the server asked for at least the wait.
+                m_retryTimer->setTimerType(Qt::CoarseTimer);
+                connect(m_retryTimer.get(), &QTimer::timeout, this, &NetRequest::startAttempt);
+            }
+            m_retryTimer->start(int(qMax<qint64>(wait, 0) * 1000));
             return;
         }
         m_state = State::Failed;
@@ -419,7 +421,7 @@ bool NetRequest::followRedirect()
 
 void NetRequest::downloadFinished()
 {
-    if (m_retryTimer.isActive())
+    if (m_retryTimer && m_retryTimer->isActive())
         return;
     if (!m_reply)
         return;
@@ -427,22 +429,21 @@ void NetRequest::downloadFinished()
     if (m_state == State::Running && isRedirectStatus(replyStatusCode()) && followRedirect())
         return;
 
-    const QString safeUrl = logSafeUrl(m_url);
     switch (m_state) {
         case State::Succeeded:
-            qCDebug(logCategory()) << uidText() << "Request failed but we are allowed to proceed:" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request failed but we are allowed to proceed:" << logSafeUrl(m_url);
             m_sink->abort();
             endWith(State::Succeeded);
             return;
         case State::Failed: {
-            qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << logSafeUrl(m_url);
             m_sink->abort();
             m_failReason = m_attemptFailReason.isEmpty() ? errorString() : m_attemptFailReason;
             endWith(State::Failed);
             return;
         }
         case State::AbortedByUser:
-            qCDebug(logCategory()) << uidText() << "Request aborted in previous step:" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request aborted in previous step:" << logSafeUrl(m_url);
             m_sink->abort();
             endWith(State::AbortedByUser);
             return;
@@ -457,7 +458,7 @@ void NetRequest::downloadFinished()
         qCDebug(logCategory()) << uidText() << "Writing extra" << data.size() << "bytes";
         m_state = m_sink->write(data);
         if (m_state == State::Failed) {
-            qCDebug(logCategory()) << uidText() << "Request failed to write:" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request failed to write:" << logSafeUrl(m_url);
             m_sink->abort();
             m_failReason = m_sink->failReason();
             endWith(State::Failed);
@@ -467,13 +468,13 @@ void NetRequest::downloadFinished()
 
     m_state = m_sink->finalize(*m_reply);
     if (m_state != State::Succeeded) {
-        qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << safeUrl;
+        qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << logSafeUrl(m_url);
         m_sink->abort();
         m_failReason = m_sink->failReason();
         endWith(State::Failed);
         return;
     }
-    qCDebug(logCategory()) << uidText() << "Request succeeded:" << safeUrl;
+    qCDebug(logCategory()) << uidText() << "Request succeeded:" << logSafeUrl(m_url);
     endWith(State::Succeeded);
 }
 

@@ -110,7 +110,7 @@ private:
     QUrl m_url;
     QList<std::shared_ptr<HeaderProxy>> m_headerProxies;
     int m_backoffCount = 0;
-    QTimer m_retryTimer;
+    std::unique_ptr<QTimer> m_retryTimer;  // made on the first back-off
 
     QUrl m_originUrl;           // where the current run started, before any redirect
     bool m_leftOrigin = false;  // a redirect of this run led to another host

@@ -40,6 +40,9 @@ public:
         : QObject(server), m_server(server), m_socket(socket), m_id(id)
     {
         socket->setParent(this);
+        // Heads and bodies go out in separate writes; without this, delayed acknowledgements stall every
+        // small answer on a kept-alive connection.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this] { readMore(); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] {
@@ -206,7 +209,7 @@ private:
         if (m_closeAfter)
             head += "Connection: close\r\n";
         head += "\r\n";
-        m_socket->write(head);
+        m_pendingHead = head;
         m_writing = true;
         pump();
     }
@@ -215,8 +218,18 @@ private:
     {
         if (m_file)
             return m_file->read(size);
-        const QByteArray piece = m_body.mid(m_sent, size);
-        return piece;
+        return m_body.mid(m_sent, size);
+    }
+
+    void write(const QByteArray& bytes)
+    {
+        // The head travels with the first piece of the body, in one segment when it is small.
+        if (!m_pendingHead.isEmpty()) {
+            m_socket->write(m_pendingHead + bytes);
+            m_pendingHead.clear();
+        } else {
+            m_socket->write(bytes);
+        }
     }
 
     void pump()
@@ -228,8 +241,10 @@ private:
         while (m_bodyLeft > 0 && m_socket->bytesToWrite() < kWriteWatermark) {
             qint64 size = qMin<qint64>(pieceSize, m_bodyLeft);
             if (r.stallAfter >= 0) {
-                if (m_sent >= r.stallAfter)
+                if (m_sent >= r.stallAfter) {
+                    write({});
                     return;  // hold the connection open without sending anything more
+                }
                 size = qMin(size, r.stallAfter - m_sent);
             }
             const QByteArray piece = nextPiece(size);
@@ -238,9 +253,9 @@ private:
                 break;
             }
             if (m_chunked)
-                m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+                write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             else
-                m_socket->write(piece);
+                write(piece);
             m_sent += piece.size();
             m_bodyLeft -= piece.size();
             if (r.chunkIntervalMs > 0 && m_bodyLeft > 0) {
@@ -254,8 +269,10 @@ private:
         }
         if (m_bodyLeft > 0)
             return;
-        if (r.stallAfter >= 0 && m_sent >= r.stallAfter)
+        if (r.stallAfter >= 0 && m_sent >= r.stallAfter) {
+            write({});
             return;
+        }
         finishAnswer();
     }
 
@@ -263,7 +280,9 @@ private:
     {
         const bool cutShort = m_response.sendLimit >= 0;
         if (m_chunked && !cutShort)
-            m_socket->write("0\r\n\r\n");
+            write("0\r\n\r\n");
+        else
+            write({});
         m_writing = false;
         m_file.reset();
         if (m_closeAfter) {
@@ -293,6 +312,7 @@ private:
     bool m_closeAfter = false;
     bool m_writing = false;
     bool m_waitingInterval = false;
+    QByteArray m_pendingHead;
 };
 
 QByteArray TestHttpServer::Request::header(const QByteArray& name) const
