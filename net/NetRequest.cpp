@@ -265,6 +265,15 @@ bool NetRequest::abort()
     return true;
 }
 
+QByteArray& NetRequest::readAvailable()
+{
+    const qint64 available = m_reply->bytesAvailable();
+    m_chunk.resize(qMax<qint64>(available, 0));
+    const qint64 got = available > 0 ? m_reply->read(m_chunk.data(), available) : 0;
+    m_chunk.resize(qMax<qint64>(got, 0));
+    return m_chunk;
+}
+
 void NetRequest::downloadReadyRead()
 {
     if (!m_reply)
@@ -273,7 +282,7 @@ void NetRequest::downloadReadyRead()
         qCCritical(logCategory()) << uidText() << "Cannot write download data! illegal status" << m_status;
         return;
     }
-    QByteArray data = m_reply->readAll();
+    QByteArray& data = readAvailable();
     const int status = replyStatusCode();
     // The body of a redirect is not the content asked for.
     if (isRedirectStatus(status) && m_reply->hasRawHeader("Location"))
@@ -453,7 +462,7 @@ void NetRequest::downloadFinished()
             return;
     }
 
-    QByteArray data = m_reply->readAll();
+    QByteArray& data = readAvailable();
     if (!data.isEmpty()) {
         qCDebug(logCategory()) << uidText() << "Writing extra" << data.size() << "bytes";
         m_state = m_sink->write(data);

@@ -95,6 +95,7 @@ protected:
 private:
     void startAttempt();
     void replaceReply(QNetworkReply* reply);
+    QByteArray& readAvailable();
     bool followRedirect();
     void failAttempt(const QString& reason);
     void endWith(State state);
@@ -117,6 +118,7 @@ private:
     int m_redirects = 0;
     qint64 m_bytesThisAttempt = 0;
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
+    QByteArray m_chunk;           // reused for every read, so that large bodies do not allocate per chunk
 };
 
 }  // namespace Net

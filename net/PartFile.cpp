@@ -77,23 +77,30 @@ bool PartFile::write(const QByteArray& data)
         return false;
     }
     if (m_buffer.size() + data.size() <= kBufferSize) {
+        if (m_buffer.capacity() < kBufferSize)
+            m_buffer.reserve(kBufferSize);
         m_buffer.append(data);
         return true;
     }
     if (!flush())
         return false;
-    if (data.size() <= kBufferSize) {
-        m_buffer.append(data);
-        return true;
-    }
-    m_buffer = data;
-    return flush();
+    // Large chunks go straight to the file instead of through the buffer.
+    if (data.size() >= kBufferSize)
+        return writeAll(data.constData(), data.size());
+    m_buffer.append(data);
+    return true;
 }
 
 bool PartFile::flush()
 {
-    const char* cursor = m_buffer.constData();
-    qsizetype left = m_buffer.size();
+    if (!writeAll(m_buffer.constData(), m_buffer.size()))
+        return false;
+    m_buffer.resize(0);
+    return true;
+}
+
+bool PartFile::writeAll(const char* cursor, qsizetype left)
+{
     while (left > 0) {
         const ssize_t written = ::write(m_fd, cursor, size_t(left));
         if (written < 0) {
@@ -105,7 +112,6 @@ bool PartFile::flush()
         cursor += written;
         left -= written;
     }
-    m_buffer.resize(0);
     return true;
 }
 

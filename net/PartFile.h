@@ -33,6 +33,7 @@ public:
 
 private:
     bool flush();
+    bool writeAll(const char* data, qsizetype size);
 
     QString m_target;
     QByteArray m_targetPath;  // in the local encoding
