@@ -15,7 +15,9 @@ QString trSink(const char* text)
 }
 }  // namespace
 
-FileSink::FileSink(const QString& filename) : m_filename(filename) {}
+FileSink::FileSink(const QString& filename) : m_filename(filename)
+{
+}
 
 FileSink::~FileSink() = default;
 

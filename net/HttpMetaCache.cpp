@@ -89,7 +89,8 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(QString base, const QString& relative
         return entry;
     }
 
-    qCWarning(taskNetLogC) << "[HttpMetaCache]" << "Removing cache entry because of old age!";
+    qCWarning(taskNetLogC) << "[HttpMetaCache]"
+                           << "Removing cache entry because of old age!";
     map.entries.remove(path);
     return staleEntry(base, path);
 }

@@ -117,7 +117,7 @@ void NetJob::updateState()
     Q_EMIT progress(done, total);
     // Called for every progress report of every request: the text is made only when it changes.
     if (running != m_shownCounts[0] || done != m_shownCounts[1] || total != m_shownCounts[2]) {
-        m_shownCounts = { running, done, total };
+        m_shownCounts = {running, done, total};
         setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)").arg(running).arg(done).arg(total));
     }
 }

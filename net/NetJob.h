@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <array>
 #include <QString>
+#include <array>
 
 #include "ConcurrentTask.h"
 #include "NetRequest.h"
@@ -48,5 +48,5 @@ private:
     QNetworkAccessManager* m_network;
     int m_try = 1;
     bool m_askRetry = true;
-    std::array<int, 3> m_shownCounts = { -1, -1, -1 };  // running, done, total of the status text
+    std::array<int, 3> m_shownCounts = {-1, -1, -1};  // running, done, total of the status text
 };

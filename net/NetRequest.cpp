@@ -66,7 +66,9 @@ int requestTimeoutSeconds()
 
 }  // namespace
 
-NetRequest::NetRequest() : Task(true), m_logCategory(taskUploadLogC) {}
+NetRequest::NetRequest() : Task(true), m_logCategory(taskUploadLogC)
+{
+}
 
 NetRequest::~NetRequest()
 {
@@ -226,8 +228,8 @@ void NetRequest::startAttempt()
         if (!isRunning())
             return;  // the request kind ended the request itself
         const QString safeUrl = logSafeUrl(m_url);
-        m_failReason = m_network ? tr("Could not send the request to %1").arg(safeUrl)
-                                 : tr("No network access for the request to %1").arg(safeUrl);
+        m_failReason =
+            m_network ? tr("Could not send the request to %1").arg(safeUrl) : tr("No network access for the request to %1").arg(safeUrl);
         qCCritical(logCategory()) << uidText() << m_failReason;
         m_sink->abort();
         endWith(State::Failed);
@@ -397,7 +399,8 @@ bool NetRequest::followRedirect()
     const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
     if (target.isValid() && target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) {
         m_state = State::Failed;
-        m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: only HTTP and HTTPS are allowed").arg(safeFrom, logSafeUrl(target));
+        m_attemptFailReason =
+            tr("Refused to follow the redirect of %1 to %2: only HTTP and HTTPS are allowed").arg(safeFrom, logSafeUrl(target));
         return false;
     }
     if (!target.isValid() || target.host().isEmpty()) {

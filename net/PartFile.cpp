@@ -24,9 +24,7 @@ QString systemError(int error)
 }  // namespace
 
 PartFile::PartFile(const QString& target)
-    : m_target(target),
-      m_targetPath(QFile::encodeName(target)),
-      m_registryKey(QFileInfo(target).absoluteFilePath() + QLatin1Char('.'))
+    : m_target(target), m_targetPath(QFile::encodeName(target)), m_registryKey(QFileInfo(target).absoluteFilePath() + QLatin1Char('.'))
 {
     if (auto* registry = SavePathRegistry::installed())
         registry->addQSavePath(m_registryKey);

@@ -36,8 +36,7 @@ bool hasNoBody(int status, const QByteArray& method)
 // each scripted answer, paced and broken as the answer asks.
 class TestHttpConnection : public QObject {
 public:
-    TestHttpConnection(TestHttpServer* server, QTcpSocket* socket, int id)
-        : QObject(server), m_server(server), m_socket(socket), m_id(id)
+    TestHttpConnection(TestHttpServer* server, QTcpSocket* socket, int id) : QObject(server), m_server(server), m_socket(socket), m_id(id)
     {
         socket->setParent(this);
         // Heads and bodies go out in separate writes; without this, delayed acknowledgements stall every
@@ -139,7 +138,7 @@ private:
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0)
                 continue;
-            m_request.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
+            m_request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
         if (m_request.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -190,8 +189,8 @@ private:
         m_sent = 0;
         m_chunked = r.framing == TestHttpServer::Response::Framing::Chunked && !m_headOnly;
         const bool wantsClose = m_http10 || sameName(m_request.header("Connection"), "close");
-        m_closeAfter = r.closeConnection || wantsClose || r.sendLimit >= 0 ||
-                       r.framing == TestHttpServer::Response::Framing::CloseDelimited;
+        m_closeAfter =
+            r.closeConnection || wantsClose || r.sendLimit >= 0 || r.framing == TestHttpServer::Response::Framing::CloseDelimited;
 
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' +
                           (r.reason.isEmpty() ? TestHttpServer::reasonPhrase(r.status) : r.reason) + "\r\n";
@@ -335,7 +334,7 @@ bool TestHttpServer::Request::hasHeader(const QByteArray& name) const
 
 TestHttpServer::Response& TestHttpServer::Response::header(const QByteArray& name, const QByteArray& value)
 {
-    headers.append({ name, value });
+    headers.append({name, value});
     return *this;
 }
 
@@ -370,7 +369,9 @@ TestHttpServer::Response TestHttpServer::Response::file(const QString& path)
     return r;
 }
 
-TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent) {}
+TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent)
+{
+}
 
 TestHttpServer::~TestHttpServer() = default;
 
@@ -466,7 +467,7 @@ void TestHttpServer::routePrefix(const QString& prefix, Handler handler)
             return;
         }
     }
-    m_prefixes.append({ prefix, std::move(handler) });
+    m_prefixes.append({prefix, std::move(handler)});
     std::sort(m_prefixes.begin(), m_prefixes.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }
 
@@ -569,8 +570,7 @@ QByteArray TestHttpServer::httpDate(const QDateTime& time)
 
 QDateTime TestHttpServer::parseHttpDate(const QByteArray& text)
 {
-    const QDateTime local =
-        QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    const QDateTime local = QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     if (!local.isValid())
         return {};
     return QDateTime(local.date(), local.time(), Qt::UTC);
@@ -579,30 +579,55 @@ QDateTime TestHttpServer::parseHttpDate(const QByteArray& text)
 QByteArray TestHttpServer::reasonPhrase(int status)
 {
     switch (status) {
-        case 100: return "Continue";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 203: return "Non-Authoritative Information";
-        case 204: return "No Content";
-        case 206: return "Partial Content";
-        case 300: return "Multiple Choices";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 304: return "Not Modified";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 408: return "Request Timeout";
-        case 410: return "Gone";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "Status";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 203:
+            return "Non-Authoritative Information";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 300:
+            return "Multiple Choices";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 408:
+            return "Request Timeout";
+        case 410:
+            return "Gone";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return "Status";
     }
 }
