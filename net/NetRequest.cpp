@@ -189,6 +189,12 @@ void NetRequest::startAttempt()
     }
 
     QNetworkRequest request(m_url);
+    m_finalizing = false;
+    m_sink->setCompletion(this, [this](State state) {
+        // An abort (or a new attempt) in the meantime has already decided how this run ends.
+        if (m_finalizing && isRunning())
+            finalized(state);
+    });
     m_state = m_sink->init(request);
     switch (m_state) {
         case State::Running:
@@ -479,7 +485,17 @@ void NetRequest::downloadFinished()
     }
 
     m_state = m_sink->finalize(*m_reply);
-    if (m_state != State::Succeeded) {
+    if (m_state == State::Running) {
+        m_finalizing = true;  // the sink finishes in the background and reports to finalized()
+        return;
+    }
+    finalized(m_state);
+}
+
+void NetRequest::finalized(State state)
+{
+    m_finalizing = false;
+    if (state != State::Succeeded) {
         qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << logSafeUrl(m_url);
         m_sink->abort();
         m_failReason = m_sink->failReason();

@@ -94,6 +94,7 @@ protected:
 
 private:
     void startAttempt();
+    void finalized(State state);
     void replaceReply(QNetworkReply* reply);
     QByteArray& readAvailable();
     bool followRedirect();
@@ -118,6 +119,7 @@ private:
     int m_redirects = 0;
     qint64 m_bytesThisAttempt = 0;
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
+    bool m_finalizing = false;    // the sink is finishing the current attempt in the background
     QByteArray m_chunk;           // reused for every read, so that large bodies do not allocate per chunk
 };
 

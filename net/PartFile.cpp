@@ -2,29 +2,140 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 #include "SavePathRegistry.h"
 
 namespace Net {
 
 namespace {
+
 constexpr qsizetype kBufferSize = 256 * 1024;
 
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+
+// One thread, so that the jobs of a file run in the order they were given.
+QThreadPool& writer()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setObjectName(QStringLiteral("PartFile writer"));
+        return p;
+    }();
+    return *pool;
+}
+
 }  // namespace
 
-PartFile::PartFile(const QString& target)
-    : m_target(target), m_targetPath(QFile::encodeName(target)), m_registryKey(QFileInfo(target).absoluteFilePath() + QLatin1Char('.'))
+// Touched by the writer's jobs only, except the failure flag and what it publishes.
+struct PartFile::State {
+    QByteArray targetPath;
+    QByteArray partPath;
+    int fd = -1;
+    std::atomic<int> failure{int(Failure::None)};
+    QString error;  // written before failure is set
+
+    void fail(Failure kind, const QString& text)
+    {
+        if (failure.load(std::memory_order_relaxed) != int(Failure::None))
+            return;
+        error = text;
+        failure.store(int(kind), std::memory_order_release);
+    }
+    bool failed() const { return failure.load(std::memory_order_acquire) != int(Failure::None); }
+
+    void open(const QString& target)
+    {
+        bool madeFolder = false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            partPath = targetPath + ".part-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            fd = ::open(partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                return;
+            if (errno == ENOENT && !madeFolder) {
+                // Folders are made only when missing: most downloads go into folders that exist.
+                madeFolder = true;
+                const QString folder = QFileInfo(target).absolutePath();
+                if (!QDir().mkpath(folder)) {
+                    partPath.clear();
+                    fail(Failure::Folder, folder);
+                    return;
+                }
+                continue;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        const int error = errno;
+        partPath.clear();
+        fail(Failure::Open, systemError(error));
+    }
+
+    void write(const QByteArray& data)
+    {
+        if (failed() || fd < 0)
+            return;
+        const char* cursor = data.constData();
+        qsizetype left = data.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, cursor, size_t(left));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(Failure::Write, systemError(errno));
+                return;
+            }
+            cursor += written;
+            left -= written;
+        }
+    }
+
+    bool commit()
+    {
+        if (!failed() && fd >= 0) {
+            const int closed = ::close(fd);
+            fd = -1;
+            if (closed != 0)
+                fail(Failure::Commit, systemError(errno));
+            else if (::rename(partPath.constData(), targetPath.constData()) != 0)
+                fail(Failure::Commit, systemError(errno));
+            else
+                partPath.clear();
+        }
+        discard();
+        return !failed();
+    }
+
+    void discard()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (!partPath.isEmpty()) {
+            ::unlink(partPath.constData());
+            partPath.clear();
+        }
+    }
+};
+
+PartFile::PartFile(const QString& target) : m_target(target), m_registryKey(QFileInfo(target).absoluteFilePath() + QLatin1Char('.'))
 {
     if (auto* registry = SavePathRegistry::installed())
         registry->addQSavePath(m_registryKey);
@@ -37,119 +148,107 @@ PartFile::~PartFile()
         registry->removeQSavePath(m_registryKey);
 }
 
-bool PartFile::open()
+void PartFile::open()
 {
     cancel();
+    m_failure = Failure::None;
     m_error.clear();
-    m_folderMissing = false;
-    bool madeFolder = false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        m_partPath = m_targetPath + ".part-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        m_fd = ::open(m_partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
-            return true;
-        if (errno == ENOENT && !madeFolder) {
-            // Folders are made only when missing: most downloads go into folders that exist.
-            madeFolder = true;
-            const QString folder = QFileInfo(m_target).absolutePath();
-            if (!QDir().mkpath(folder)) {
-                m_folderMissing = true;
-                m_error = QStringLiteral("Could not create folder %1").arg(folder);
-                m_partPath.clear();
-                return false;
-            }
-            continue;
-        }
-        if (errno != EEXIST)
-            break;
+    m_state = std::make_shared<State>();
+    m_state->targetPath = QFile::encodeName(m_target);
+    writer().start([state = m_state, target = m_target] { state->open(target); });
+}
+
+bool PartFile::takeFailure()
+{
+    if (m_failure != Failure::None)
+        return true;
+    if (!m_state) {
+        m_failure = Failure::Open;
+        m_error = QStringLiteral("the file is not open");
+        return true;
     }
-    m_error = systemError(errno);
-    m_partPath.clear();
-    return false;
+    if (!m_state->failed())
+        return false;
+    m_failure = Failure(m_state->failure.load(std::memory_order_acquire));
+    m_error = m_state->error;
+    return true;
+}
+
+void PartFile::handOver()
+{
+    if (m_buffer.isEmpty())
+        return;
+    writer().start([state = m_state, data = std::move(m_buffer)] { state->write(data); });
+    m_buffer = QByteArray();
 }
 
 bool PartFile::write(const QByteArray& data)
 {
-    if (m_fd < 0) {
-        m_error = QStringLiteral("the file is not open");
+    if (takeFailure())
         return false;
-    }
-    if (m_buffer.size() + data.size() <= kBufferSize) {
-        if (m_buffer.capacity() < kBufferSize)
-            m_buffer.reserve(kBufferSize);
-        m_buffer.append(data);
+    if (m_buffer.size() + data.size() > kBufferSize)
+        handOver();
+    if (data.size() >= kBufferSize) {
+        writer().start([state = m_state, copy = QByteArray(data.constData(), data.size())] { state->write(copy); });
         return true;
     }
-    if (!flush())
-        return false;
-    // Large chunks go straight to the file instead of through the buffer.
-    if (data.size() >= kBufferSize)
-        return writeAll(data.constData(), data.size());
+    if (m_buffer.isEmpty())
+        m_buffer.reserve(qMin(kBufferSize, qMax<qsizetype>(data.size() * 4, 64 * 1024)));
     m_buffer.append(data);
-    return true;
-}
-
-bool PartFile::flush()
-{
-    if (!writeAll(m_buffer.constData(), m_buffer.size()))
-        return false;
-    m_buffer.resize(0);
-    return true;
-}
-
-bool PartFile::writeAll(const char* cursor, qsizetype left)
-{
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, cursor, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = systemError(errno);
-            return false;
-        }
-        cursor += written;
-        left -= written;
-    }
     return true;
 }
 
 bool PartFile::commit()
 {
-    if (m_fd < 0) {
-        m_error = QStringLiteral("the file is not open");
+    if (!m_state) {
+        takeFailure();
         return false;
     }
-    const bool flushed = flush();
-    const int closed = ::close(m_fd);
-    m_fd = -1;
-    if (!flushed || closed != 0) {
-        if (flushed)
-            m_error = systemError(errno);
-        ::unlink(m_partPath.constData());
-        m_partPath.clear();
-        return false;
+    handOver();
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    writer().start([state = m_state, &done] {
+        state->commit();
+        done.set_value();
+    });
+    finished.wait();
+    const bool ok = !takeFailure();
+    m_state.reset();
+    return ok;
+}
+
+void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
+{
+    if (!m_state) {
+        takeFailure();
+        QMetaObject::invokeMethod(
+            context, [done] { done(false); }, Qt::QueuedConnection);
+        return;
     }
-    if (::rename(m_partPath.constData(), m_targetPath.constData()) != 0) {
-        m_error = systemError(errno);
-        ::unlink(m_partPath.constData());
-        m_partPath.clear();
-        return false;
-    }
-    m_partPath.clear();
-    return true;
+    handOver();
+    writer().start([state = m_state, context = QPointer<QObject>(context), done = std::move(done)] {
+        const bool ok = state->commit();
+        // A context being destroyed waits in its part file's cancel until this job has run, so it is
+        // still alive here; once gone, the queued call is dropped with it.
+        if (context)
+            QMetaObject::invokeMethod(
+                context.data(), [done, ok] { done(ok); }, Qt::QueuedConnection);
+    });
 }
 
 void PartFile::cancel()
 {
     m_buffer.clear();
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_partPath.isEmpty()) {
-        ::unlink(m_partPath.constData());
-        m_partPath.clear();
-    }
+    if (!m_state)
+        return;
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    writer().start([state = m_state, &done] {
+        state->discard();
+        done.set_value();
+    });
+    finished.wait();
+    m_state.reset();
 }
 
 }  // namespace Net

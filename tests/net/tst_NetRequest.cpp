@@ -200,6 +200,34 @@ private Q_SLOTS:
         QCOMPARE(readFile(target), body);
     }
 
+    void targetsThatCannotBeWrittenFail_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reasonPart");
+        // The folder would have to be made inside a file; or where no folder can be made at all.
+        QTest::newRow("folder is a file") << "blocker/x.bin"
+                                          << "Could not open";
+        QTest::newRow("folder cannot be made") << "/proc/tarvel-no-such-folder/x.bin"
+                                               << "Could not create folder";
+    }
+
+    void targetsThatCannotBeWrittenFail()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reasonPart);
+        writeFile(path(QStringLiteral("blocker")), "a file");
+        m_server->route(QStringLiteral("/f"), Response::ok("data"));
+        const QString full = target.startsWith(QLatin1Char('/')) ? target : path(target);
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/f")), full));
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
+        QCOMPARE(readFile(path(QStringLiteral("blocker"))), QByteArray("a file"));
+    }
+
     void refusingSinkStopsTheTransferAtOnce()
     {
         Response slow = Response::ok(bytes(200000));
