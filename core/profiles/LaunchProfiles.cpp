@@ -55,13 +55,16 @@ void applyModProfile(SettingsObject& settings, ProfileModList& model, const QStr
             notice.show(QCoreApplication::translate("LaunchProfiles", "Mod profile \"%1\" was not fully applied.").arg(modProfile));
             break;
         default:
-            notice.show(QCoreApplication::translate("LaunchProfiles", "Mod profile \"%1\" no longer exists; mods were not changed.").arg(modProfile));
+            notice.show(QCoreApplication::translate("LaunchProfiles", "Mod profile \"%1\" no longer exists; mods were not changed.")
+                            .arg(modProfile));
             break;
     }
 }
 
 // Applies the mod profile to a freshly rescanned and fully parsed mod list.
-void applyModProfileWhenReady(std::shared_ptr<SettingsObject> settings, ProfileModList* model, const QString& modProfile,
+void applyModProfileWhenReady(std::shared_ptr<SettingsObject> settings,
+                              ProfileModList* model,
+                              const QString& modProfile,
                               const Notice& notice)
 {
     auto updateConnection = std::make_shared<QMetaObject::Connection>();
@@ -87,16 +90,16 @@ void applyModProfileWhenReady(std::shared_ptr<SettingsObject> settings, ProfileM
 const QList<ManagedGroup>& managedGroups()
 {
     static const QList<ManagedGroup> groups = {
-        { QStringLiteral("OverrideJavaArgs"), { QStringLiteral("JvmArgs"), QStringLiteral("JvmArgsGcPreset") } },
-        { QStringLiteral("OverrideMemory"),
-          { QStringLiteral("MinMemAlloc"), QStringLiteral("MaxMemAlloc"), QStringLiteral("PermGen"), QStringLiteral("LowMemWarning"),
-            QStringLiteral("AutomaticMemory") } },
-        { QStringLiteral("OverrideEnv"), { QStringLiteral("Env") } },
-        { QStringLiteral("OverrideCommands"),
-          { QStringLiteral("PreLaunchCommand"), QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand") } },
-        { QStringLiteral("UseAccountForInstance"), { QStringLiteral("InstanceAccountId") } },
-        { QStringLiteral("JoinServerOnLaunch"), { QStringLiteral("JoinServerOnLaunchAddress"), QStringLiteral("JoinWorldOnLaunch") } },
-        { QString(), { QStringLiteral("ForceOfflineSession") } },
+        {QStringLiteral("OverrideJavaArgs"), {QStringLiteral("JvmArgs"), QStringLiteral("JvmArgsGcPreset")}},
+        {QStringLiteral("OverrideMemory"),
+         {QStringLiteral("MinMemAlloc"), QStringLiteral("MaxMemAlloc"), QStringLiteral("PermGen"), QStringLiteral("LowMemWarning"),
+          QStringLiteral("AutomaticMemory")}},
+        {QStringLiteral("OverrideEnv"), {QStringLiteral("Env")}},
+        {QStringLiteral("OverrideCommands"),
+         {QStringLiteral("PreLaunchCommand"), QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand")}},
+        {QStringLiteral("UseAccountForInstance"), {QStringLiteral("InstanceAccountId")}},
+        {QStringLiteral("JoinServerOnLaunch"), {QStringLiteral("JoinServerOnLaunchAddress"), QStringLiteral("JoinWorldOnLaunch")}},
+        {QString(), {QStringLiteral("ForceOfflineSession")}},
     };
     return groups;
 }
@@ -190,7 +193,8 @@ bool isValidProfileName(const QList<Profile>& profiles, const QString& name, QSt
     };
     if (trimmed.isEmpty())
         return refuse(QCoreApplication::translate("LaunchProfiles", "Profile name cannot be empty."));
-    if (trimmed.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 || trimmed.compare(QCoreApplication::translate("LaunchProfiles", "Default"), Qt::CaseInsensitive) == 0)
+    if (trimmed.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ||
+        trimmed.compare(QCoreApplication::translate("LaunchProfiles", "Default"), Qt::CaseInsensitive) == 0)
         return refuse(QCoreApplication::translate("LaunchProfiles", "\"%1\" is a reserved profile name.").arg(trimmed));
     for (const Profile& profile : profiles) {
         if (profile.name == trimmed)
@@ -236,7 +240,8 @@ void activate(ProfileInstance* instance, const QString& name, ToastNotifier* not
     if (modProfile.isEmpty())
         return;
     if (!ModProfiles::loadProfiles(*settings).contains(modProfile)) {
-        notice.show(QCoreApplication::translate("LaunchProfiles", "Mod profile \"%1\" no longer exists; mods were not changed.").arg(modProfile));
+        notice.show(
+            QCoreApplication::translate("LaunchProfiles", "Mod profile \"%1\" no longer exists; mods were not changed.").arg(modProfile));
         return;
     }
     ProfileModList* model = instance->profileModList();

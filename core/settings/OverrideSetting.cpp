@@ -2,7 +2,8 @@
 
 OverrideSetting::OverrideSetting(std::shared_ptr<Setting> other, std::shared_ptr<Setting> gate)
     : Setting(other->configKeys(), QVariant()), m_other(std::move(other)), m_gate(std::move(gate))
-{}
+{
+}
 
 bool OverrideSetting::isOverriding() const
 {

@@ -4,7 +4,8 @@
 
 Setting::Setting(QStringList configKeys, QVariant defaultValue)
     : m_configKeys(std::move(configKeys)), m_defaultValue(std::move(defaultValue))
-{}
+{
+}
 
 QString Setting::id() const
 {

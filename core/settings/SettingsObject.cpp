@@ -5,7 +5,9 @@
 #include "OverrideSetting.h"
 #include "PassthroughSetting.h"
 
-SettingsObject::SettingsObject(QObject* parent) : QObject(parent) {}
+SettingsObject::SettingsObject(QObject* parent) : QObject(parent)
+{
+}
 
 SettingsObject::~SettingsObject()
 {
@@ -37,7 +39,7 @@ std::shared_ptr<Setting> SettingsObject::registerSetting(QStringList keys, QVari
 
 std::shared_ptr<Setting> SettingsObject::registerSetting(const QString& id, QVariant defaultValue)
 {
-    return registerSetting(QStringList{ id }, std::move(defaultValue));
+    return registerSetting(QStringList{id}, std::move(defaultValue));
 }
 
 std::shared_ptr<Setting> SettingsObject::getOrRegisterSetting(const QString& id, QVariant defaultValue)

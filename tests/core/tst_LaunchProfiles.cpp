@@ -10,6 +10,8 @@
 #include "TestProfileInstance.h"
 #include "TestToastNotifier.h"
 #include "profiles/LaunchProfiles.h"
+#include "profiles/ModProfiles.h"
+#include "settings/INISettingsObject.h"
 
 using namespace Tarvel;
 using LaunchProfiles::Profile;
@@ -27,15 +29,12 @@ struct ProfileSettings {
             for (const auto& [id, value] : keys)
                 instance->registerOverride(global->registerSetting(id, value), gate);
         };
-        gated("OverrideJavaArgs", { { "JvmArgs", "" }, { "JvmArgsGcPreset", "" } });
-        gated("OverrideMemory", { { "MinMemAlloc", 512 },
-                                  { "MaxMemAlloc", 4096 },
-                                  { "PermGen", 128 },
-                                  { "LowMemWarning", true },
-                                  { "AutomaticMemory", false } });
-        gated("OverrideEnv", { { "Env", "{}" } });
-        auto commands = instance->registerSetting(QStringList{ "OverrideCommands", "OverrideLaunchCmd" }, false);
-        for (const char* id : { "PreLaunchCommand", "WrapperCommand", "PostExitCommand" })
+        gated("OverrideJavaArgs", {{"JvmArgs", ""}, {"JvmArgsGcPreset", ""}});
+        gated("OverrideMemory",
+              {{"MinMemAlloc", 512}, {"MaxMemAlloc", 4096}, {"PermGen", 128}, {"LowMemWarning", true}, {"AutomaticMemory", false}});
+        gated("OverrideEnv", {{"Env", "{}"}});
+        auto commands = instance->registerSetting(QStringList{"OverrideCommands", "OverrideLaunchCmd"}, false);
+        for (const char* id : {"PreLaunchCommand", "WrapperCommand", "PostExitCommand"})
             instance->registerOverride(global->registerSetting(id, ""), commands);
         instance->registerSetting("UseAccountForInstance", false);
         instance->registerSetting("InstanceAccountId", "");
@@ -99,7 +98,7 @@ private Q_SLOTS:
 
     void saveWritesCompactList()
     {
-        QList<Profile> profiles{ { "A", "", object(R"({"JvmArgs":"-Dx=1"})") }, { "B", "Light", {} } };
+        QList<Profile> profiles{{"A", "", object(R"({"JvmArgs":"-Dx=1"})")}, {"B", "Light", {}}};
         LaunchProfiles::saveProfiles(*s->instance, profiles);
         QCOMPARE(s->instance->get("LaunchProfiles").toString(),
                  QString(R"([{"name":"A","settings":{"JvmArgs":"-Dx=1"}},{"modProfile":"Light","name":"B","settings":{}}])"));
@@ -108,6 +107,40 @@ private Q_SLOTS:
         QVERIFY(loaded.at(0).modProfile.isEmpty());
         QCOMPARE(loaded.at(1).modProfile, QString("Light"));
         QCOMPARE(s->instance->saveCount(), 1);
+    }
+
+    void profilesSurviveTheInstanceFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("instance.cfg");
+        const QJsonObject tricky{
+            {"OverrideJavaArgs", true},
+            {"JvmArgs", "-Da=1,-Db=\"x y\" -Dc=C:\\tmp"},
+            {"OverrideEnv", true},
+            {"Env", "{\"PATH\":\"/a;/b\",\"NL\":\"1\\n2\"}"},
+        };
+        const QList<Profile> saved{
+            {"Modded, heavy", "Light = fast", tricky},
+            {QString::fromUtf8("Ünïcødé #1"), "", object(R"({"MaxMemAlloc":8192})")},
+        };
+        {
+            INISettingsObject settings(path);
+            settings.registerSetting("LaunchProfiles", "[]");
+            settings.registerSetting("ModProfiles", "{}");
+            LaunchProfiles::saveProfiles(settings, saved);
+            settings.set("ModProfiles", R"({"Light = fast":["sodium","file:a,b.jar"]})");
+        }
+        INISettingsObject settings(path);
+        settings.registerSetting("LaunchProfiles", "[]");
+        settings.registerSetting("ModProfiles", "{}");
+        const QList<Profile> loaded = LaunchProfiles::loadProfiles(settings);
+        QCOMPARE(loaded.size(), saved.size());
+        for (int i = 0; i < saved.size(); ++i) {
+            QCOMPARE(loaded.at(i).name, saved.at(i).name);
+            QCOMPARE(loaded.at(i).modProfile, saved.at(i).modProfile);
+            QCOMPARE(loaded.at(i).settings, saved.at(i).settings);
+        }
+        QCOMPARE(ModProfiles::loadProfiles(settings).value("Light = fast").toArray(), (QJsonArray{"sodium", "file:a,b.jar"}));
     }
 
     void profileNames_data()
@@ -130,7 +163,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, valid);
         QFETCH(QString, error);
-        const QList<Profile> profiles{ { "Fast", "", {} } };
+        const QList<Profile> profiles{{"Fast", "", {}}};
         QString reason = "untouched";
         QCOMPARE(LaunchProfiles::isValidProfileName(profiles, name, &reason), valid);
         QCOMPARE(reason, error);
@@ -143,9 +176,9 @@ private Q_SLOTS:
         QCOMPARE(groups.size(), 7);
         QCOMPARE(groups.at(1).gateKey, QString("OverrideMemory"));
         QCOMPARE(groups.at(1).keys.size(), 5);
-        QCOMPARE(groups.at(3).keys, (QStringList{ "PreLaunchCommand", "WrapperCommand", "PostExitCommand" }));
+        QCOMPARE(groups.at(3).keys, (QStringList{"PreLaunchCommand", "WrapperCommand", "PostExitCommand"}));
         QVERIFY(groups.at(6).gateKey.isEmpty());
-        QCOMPARE(groups.at(6).keys, QStringList{ "ForceOfflineSession" });
+        QCOMPARE(groups.at(6).keys, QStringList{"ForceOfflineSession"});
     }
 
     void captureTakesEffectiveValues()
@@ -189,8 +222,8 @@ private Q_SLOTS:
         s->instance->set("PostExitCommand", "keep me");
         const int before = s->instance->saveCount();
         LaunchProfiles::applyManagedSettings(*s->instance, object(R"({"OverrideJavaArgs":true,"JvmArgs":"-Xss2M",)"
-                                                                 R"("OverrideCommands":"true","PreLaunchCommand":"echo hi",)"
-                                                                 R"("JoinServerOnLaunch":true,"JoinServerOnLaunchAddress":"mc.local"})"));
+                                                                  R"("OverrideCommands":"true","PreLaunchCommand":"echo hi",)"
+                                                                  R"("JoinServerOnLaunch":true,"JoinServerOnLaunchAddress":"mc.local"})"));
         QCOMPARE(s->instance->saveCount(), before + 1);
         QCOMPARE(s->instance->get("JvmArgs"), QVariant("-Xss2M"));
         QCOMPARE(s->instance->get("OverrideCommands"), QVariant(true));  // a stored text gate counts as on
@@ -204,9 +237,9 @@ private Q_SLOTS:
     {
         s->instance->set("OverrideMemory", true);
         s->instance->set("MaxMemAlloc", 3000);
-        LaunchProfiles::saveProfiles(*s->instance,
-                                     { { "A", "", object(R"({"OverrideMemory":true,"MaxMemAlloc":8000,"OverrideJavaArgs":true,"JvmArgs":"-Da"})") },
-                                       { "B", "", object(R"({"OverrideMemory":false,"MaxMemAlloc":1,"ForceOfflineSession":true})") } });
+        LaunchProfiles::saveProfiles(
+            *s->instance, {{"A", "", object(R"({"OverrideMemory":true,"MaxMemAlloc":8000,"OverrideJavaArgs":true,"JvmArgs":"-Da"})")},
+                           {"B", "", object(R"({"OverrideMemory":false,"MaxMemAlloc":1,"ForceOfflineSession":true})")}});
         TestProfileInstance instance(s->instance, nullptr);
         TestToastNotifier toasts;
 
@@ -230,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(s->instance->get("LaunchProfileDefaultSnapshot").toString(), snapshot);  // not cleared
 
         QCOMPARE(toasts.shown,
-                 (QStringList{ "Launch profile \"A\" activated.", "Launch profile \"B\" activated.", "Launch profile: Default" }));
+                 (QStringList{"Launch profile \"A\" activated.", "Launch profile \"B\" activated.", "Launch profile: Default"}));
     }
 
     void defaultWithoutSnapshotOnlyClearsName()
@@ -246,13 +279,13 @@ private Q_SLOTS:
 
     void unknownProfileChangesNothing()
     {
-        LaunchProfiles::saveProfiles(*s->instance, { { "A", "", object(R"({"ForceOfflineSession":true})") } });
+        LaunchProfiles::saveProfiles(*s->instance, {{"A", "", object(R"({"ForceOfflineSession":true})")}});
         TestProfileInstance instance(s->instance, nullptr);
         TestToastNotifier toasts;
         const auto before = s->instance->values();
         LaunchProfiles::activate(&instance, "a", &toasts);
         QCOMPARE(s->instance->values(), before);
-        QCOMPARE(toasts.shown, QStringList{ "Launch profile \"a\" does not exist." });
+        QCOMPARE(toasts.shown, QStringList{"Launch profile \"a\" does not exist."});
         LaunchProfiles::activate(nullptr, "A", &toasts);
         QCOMPARE(toasts.shown.size(), 1);
     }
@@ -285,9 +318,9 @@ private Q_SLOTS:
         instance = std::make_unique<TestProfileInstance>(s->instance, mods.get());
         toasts = std::make_unique<TestToastNotifier>();
         s->instance->set("ModProfiles", R"({"OnlyB":["file:b.jar"],"Broken":["file:a.jar","file:b.jar"]})");
-        LaunchProfiles::saveProfiles(*s->instance, { { "WithMods", "OnlyB", object(R"({"ForceOfflineSession":true})") },
-                                                     { "Dangling", "Gone", object(R"({"ForceOfflineSession":true})") },
-                                                     { "Partial", "Broken", {} } });
+        LaunchProfiles::saveProfiles(*s->instance, {{"WithMods", "OnlyB", object(R"({"ForceOfflineSession":true})")},
+                                                    {"Dangling", "Gone", object(R"({"ForceOfflineSession":true})")},
+                                                    {"Partial", "Broken", {}}});
     }
 
     void cleanup()
@@ -304,10 +337,10 @@ private Q_SLOTS:
         // A file added after the model last looked is part of the list the profile sees.
         touch("c.jar");
         LaunchProfiles::activate(instance.get(), "WithMods", toasts.get());
-        QCOMPARE(mods->enabledOnDisk(), (QStringList{ "a.jar", "c.jar" }));  // not yet: activate returns first
-        QTRY_COMPARE(mods->enabledOnDisk(), QStringList{ "b.jar" });
+        QCOMPARE(mods->enabledOnDisk(), (QStringList{"a.jar", "c.jar"}));  // not yet: activate returns first
+        QTRY_COMPARE(mods->enabledOnDisk(), QStringList{"b.jar"});
         QCOMPARE(s->instance->get("ActiveModProfile"), QVariant("OnlyB"));
-        QCOMPARE(toasts->shown, (QStringList{ "Launch profile \"WithMods\" activated.", "Mod profile \"OnlyB\" applied." }));
+        QCOMPARE(toasts->shown, (QStringList{"Launch profile \"WithMods\" activated.", "Mod profile \"OnlyB\" applied."}));
         QCOMPARE(mods->rescanCount(), 1);
     }
 
@@ -321,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(mods->toggleCalls(), 0);
         mods->finishParseTask();
         QCOMPARE(mods->toggleCalls(), 1);
-        QCOMPARE(mods->enabledOnDisk(), QStringList{ "b.jar" });
+        QCOMPARE(mods->enabledOnDisk(), QStringList{"b.jar"});
         mods->finishParseTask();  // the handler is gone
         QCOMPARE(mods->toggleCalls(), 1);
         QCOMPARE(toasts->shown.count("Mod profile \"OnlyB\" applied."), 1);
@@ -331,8 +364,8 @@ private Q_SLOTS:
     {
         LaunchProfiles::activate(instance.get(), "Dangling", toasts.get());
         QCOMPARE(s->instance->get("ForceOfflineSession"), QVariant(true));
-        QCOMPARE(toasts->shown, (QStringList{ "Launch profile \"Dangling\" activated.",
-                                              "Mod profile \"Gone\" no longer exists; mods were not changed." }));
+        QCOMPARE(toasts->shown,
+                 (QStringList{"Launch profile \"Dangling\" activated.", "Mod profile \"Gone\" no longer exists; mods were not changed."}));
         QTest::qWait(20);
         QCOMPARE(mods->rescanCount(), 0);
     }
@@ -343,7 +376,7 @@ private Q_SLOTS:
         s->instance->set("ModProfiles", "{}");
         QTRY_COMPARE(toasts->shown.size(), 2);
         QCOMPARE(toasts->shown.last(), QString("Mod profile \"OnlyB\" no longer exists; mods were not changed."));
-        QCOMPARE(mods->enabledOnDisk(), QStringList{ "a.jar" });
+        QCOMPARE(mods->enabledOnDisk(), QStringList{"a.jar"});
         QCOMPARE(s->instance->get("ActiveModProfile"), QVariant(""));
     }
 
@@ -361,7 +394,7 @@ private Q_SLOTS:
     {
         LaunchProfiles::activate(instance.get(), "WithMods", toasts.get());
         toasts.reset();
-        QTRY_COMPARE(mods->enabledOnDisk(), QStringList{ "b.jar" });
+        QTRY_COMPARE(mods->enabledOnDisk(), QStringList{"b.jar"});
         QCOMPARE(s->instance->get("ActiveModProfile"), QVariant("OnlyB"));
     }
 };

@@ -44,12 +44,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("modId");
         QTest::addColumn<QString>("key");
-        QTest::newRow("id wins") << "whatever.jar" << true << "sodium" << "sodium";
-        QTest::newRow("id of a disabled mod") << "whatever.jar.disabled" << false << "sodium" << "sodium";
-        QTest::newRow("file name") << "a.jar" << true << "" << "file:a.jar";
-        QTest::newRow("disabled file name") << "a.jar.disabled" << false << "" << "file:a.jar";
-        QTest::newRow("folder mod") << "pack" << true << "" << "file:pack";
-        QTest::newRow("enabled mod keeps a .disabled text") << "odd.disabled" << true << "" << "file:odd.disabled";
+        QTest::newRow("id wins") << "whatever.jar" << true << "sodium"
+                                 << "sodium";
+        QTest::newRow("id of a disabled mod") << "whatever.jar.disabled" << false << "sodium"
+                                              << "sodium";
+        QTest::newRow("file name") << "a.jar" << true << ""
+                                   << "file:a.jar";
+        QTest::newRow("disabled file name") << "a.jar.disabled" << false << ""
+                                            << "file:a.jar";
+        QTest::newRow("folder mod") << "pack" << true << ""
+                                    << "file:pack";
+        QTest::newRow("enabled mod keeps a .disabled text") << "odd.disabled" << true << ""
+                                                            << "file:odd.disabled";
     }
 
     void modKey()
@@ -58,7 +64,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(QString, modId);
         QFETCH(QString, key);
-        QCOMPARE(ModProfiles::modKey(ProfileMod{ fileName, enabled, modId }), key);
+        QCOMPARE(ModProfiles::modKey(ProfileMod{fileName, enabled, modId}), key);
     }
 
     void loadProfiles_data()
@@ -66,7 +72,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("default") << "{}" << QStringList{};
-        QTest::newRow("profiles") << R"({"Light":["alpha"],"Full":["alpha","file:beta.jar"]})" << QStringList{ "Full", "Light" };
+        QTest::newRow("profiles") << R"({"Light":["alpha"],"Full":["alpha","file:beta.jar"]})" << QStringList{"Full", "Light"};
         QTest::newRow("array") << R"(["alpha"])" << QStringList{};
         QTest::newRow("broken") << R"({"Light":)" << QStringList{};
         QTest::newRow("empty text") << "" << QStringList{};
@@ -87,14 +93,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QStringList>("enabled");
         QTest::addColumn<int>("toggleCalls");
-        QTest::newRow("disabled mod enabled by file key") << R"(["alpha","file:beta.jar","file:gamma.jar"])"
-                                                          << QStringList{ "alpha.jar", "beta.jar", "gamma.jar" } << 1;
+        QTest::newRow("disabled mod enabled by file key")
+            << R"(["alpha","file:beta.jar","file:gamma.jar"])" << QStringList{"alpha.jar", "beta.jar", "gamma.jar"} << 1;
         QTest::newRow("empty profile disables all") << "[]" << QStringList{} << 1;
         QTest::newRow("not an array disables all") << R"("alpha")" << QStringList{} << 1;
         QTest::newRow("unknown mods ignored") << R"(["alpha","file:gamma.jar","file:gone.jar","other"])"
-                                              << QStringList{ "alpha.jar", "gamma.jar" } << 0;
-        QTest::newRow("mod with id matched by id only") << R"(["file:alpha.jar","file:gamma.jar"])" << QStringList{ "gamma.jar" } << 1;
-        QTest::newRow("non-string element matches nothing") << R"([1,null,"alpha"])" << QStringList{ "alpha.jar" } << 1;
+                                              << QStringList{"alpha.jar", "gamma.jar"} << 0;
+        QTest::newRow("mod with id matched by id only") << R"(["file:alpha.jar","file:gamma.jar"])" << QStringList{"gamma.jar"} << 1;
+        QTest::newRow("non-string element matches nothing") << R"([1,null,"alpha"])" << QStringList{"alpha.jar"} << 1;
     }
 
     void applySwitchesOnlyDifferingMods()
@@ -115,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(ModProfiles::applyToModel(*mods, profiles(R"({"P":[]})"), "p"), int(ModProfiles::ProfileMissing));
         QCOMPARE(ModProfiles::applyToModel(*mods, QJsonObject(), ""), int(ModProfiles::ProfileMissing));
         QCOMPARE(mods->toggleCalls(), 0);
-        QCOMPARE(mods->enabledOnDisk(), (QStringList{ "alpha.jar", "gamma.jar" }));
+        QCOMPARE(mods->enabledOnDisk(), (QStringList{"alpha.jar", "gamma.jar"}));
     }
 
     void failedSwitchIsReported()
@@ -124,7 +130,7 @@ private Q_SLOTS:
         mods->failToggling("gamma.jar");
         QCOMPARE(ModProfiles::applyToModel(*mods, profiles(R"({"P":["file:beta.jar"]})"), "P"), int(ModProfiles::SwitchFailed));
         // The others were still switched.
-        QCOMPARE(mods->enabledOnDisk(), (QStringList{ "beta.jar", "gamma.jar" }));
+        QCOMPARE(mods->enabledOnDisk(), (QStringList{"beta.jar", "gamma.jar"}));
     }
 };
 

@@ -20,7 +20,7 @@ private Q_SLOTS:
     {
         global = std::make_unique<MemorySettingsObject>();
         instance = std::make_unique<MemorySettingsObject>();
-        globalSetting = global->registerSetting(QStringList{ "ShowGameTime", "ShowPlayTime" }, "global default");
+        globalSetting = global->registerSetting(QStringList{"ShowGameTime", "ShowPlayTime"}, "global default");
         gate = instance->registerSetting("OverrideGameTime", false);
     }
 
@@ -34,17 +34,17 @@ private Q_SLOTS:
 
     void unregisteredSettingOnlyAnnounces()
     {
-        Setting setting(QStringList{ "Id", "Alias" }, 42);
+        Setting setting(QStringList{"Id", "Alias"}, 42);
         QCOMPARE(setting.id(), QString("Id"));
-        QCOMPARE(setting.configKeys(), (QStringList{ "Id", "Alias" }));
+        QCOMPARE(setting.configKeys(), (QStringList{"Id", "Alias"}));
         SettingSignalLog signalLog(&setting);
 
         setting.set(7);
-        QCOMPARE(signalLog.changedValues, QVariantList{ 7 });
+        QCOMPARE(signalLog.changedValues, QVariantList{7});
         QCOMPARE(setting.get(), QVariant(42));
 
         setting.reset();
-        QCOMPARE(signalLog.resetIds, QStringList{ "Id" });
+        QCOMPARE(signalLog.resetIds, QStringList{"Id"});
         QCOMPARE(setting.get(), QVariant(42));
     }
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(passthrough->defValue(), QVariant("global default"));
         QVERIFY(ownChanges.changedIds.isEmpty());
         QVERIFY(instanceChanges.changedIds.isEmpty());
-        QCOMPARE(globalChanges.changedIds, QStringList{ "ShowGameTime" });
+        QCOMPARE(globalChanges.changedIds, QStringList{"ShowGameTime"});
 
         instance->reset("ShowGameTime");
         QVERIFY(!global->values().contains("ShowGameTime"));

@@ -11,7 +11,7 @@ private Q_SLOTS:
     void registerWithAliases()
     {
         MemorySettingsObject settings;
-        auto setting = settings.registerSetting(QStringList{ "A", "B", "C" }, "default");
+        auto setting = settings.registerSetting(QStringList{"A", "B", "C"}, "default");
         QVERIFY(setting);
         QCOMPARE(setting->id(), QString("A"));
         QVERIFY(!settings.getSetting("B"));
@@ -29,7 +29,7 @@ private Q_SLOTS:
         MessageCapture log;
         auto first = settings.registerSetting("A", 1);
         QVERIFY(!settings.registerSetting("A", 2));
-        QVERIFY(!settings.registerSetting(QStringList{ "A", "Other" }, 3));
+        QVERIFY(!settings.registerSetting(QStringList{"A", "Other"}, 3));
         QCOMPARE(log.count(QtCriticalMsg, "Failed to register setting A. ID already exists."), 2);
         QCOMPARE(settings.get("A"), QVariant(1));
         QVERIFY(settings.getSetting("A") == first);
@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(log.messages().size(), 0);
 
         // Aliases are not checked against other settings.
-        QVERIFY(settings.registerSetting(QStringList{ "B", "A" }));
+        QVERIFY(settings.registerSetting(QStringList{"B", "A"}));
     }
 
     void getOrRegisterKeepsExisting()
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(settings.set("A", "new"));
         QCOMPARE(settings.get("A"), QVariant("new"));
         settings.reset("A");
-        QCOMPARE(seen, (QStringList{ "new/new", "reset/default" }));
+        QCOMPARE(seen, (QStringList{"new/new", "reset/default"}));
     }
 
     void unknownIds()
@@ -92,8 +92,8 @@ private Q_SLOTS:
         SettingSignalLog signalLog(&settings);
 
         QVERIFY(settings.reload());
-        QCOMPARE(signalLog.changedIds, (QStringList{ "a", "b", "c" }));
-        QCOMPARE(signalLog.changedValues, (QVariantList{ 1, "b stored", QVariant() }));
+        QCOMPARE(signalLog.changedIds, (QStringList{"a", "b", "c"}));
+        QCOMPARE(signalLog.changedValues, (QVariantList{1, "b stored", QVariant()}));
         QCOMPARE(settings.values().value("a"), QVariant(1));  // the default is now stored
     }
 

@@ -31,6 +31,7 @@ public:
     QString getUserAgent() const override { return userAgent; }
     QString getFlameAPIKey() const override { return flameKey; }
     int capabilities() const override { return capabilityBits; }
+    Meta::Index* metadataIndex() override { return nullptr; }
 
     void set(const QString& key, const QVariant& value) { m_settings->set(key, value); }
 

@@ -34,5 +34,5 @@ int MessageCapture::count(QtMsgType type) const
 void MessageCapture::handler(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (current)
-        current->m_messages.append({ type, text });
+        current->m_messages.append({type, text});
 }

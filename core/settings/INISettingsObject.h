@@ -1,0 +1,42 @@
+#pragma once
+
+#include "INIFile.h"
+#include "SettingsObject.h"
+
+// A settings registry kept in an INI file (the global settings file, an instance's
+// "instance.cfg"). Every change rewrites the file at once, unless saving is suspended.
+class INISettingsObject : public SettingsObject {
+    Q_OBJECT
+public:
+    explicit INISettingsObject(QString path, QObject* parent = nullptr);
+    // The first path is the file used. When it does not exist yet, the first of the
+    // others that does is copied to it (settings of an older launcher of the family).
+    explicit INISettingsObject(const QStringList& paths, QObject* parent = nullptr);
+
+    bool reload() override;
+    // A plain flag, not a counter: one resumeSave() ends any number of suspendSave().
+    void suspendSave() override;
+    void resumeSave() override;
+
+    virtual QString filePath() const;
+    virtual void setFilePath(const QString& path);
+
+protected Q_SLOTS:
+    void changeSetting(const Setting& setting, QVariant value) override;
+    void resetSetting(const Setting& setting) override;
+
+protected:
+    QVariant retrieveValue(const Setting& setting) override;
+
+private:
+    void load();
+    void doSave();
+
+    bool m_suspendSave = false;
+    bool m_doSave = false;
+    INIFile m_ini;
+    QString m_filePath;
+    // A file that exists but could not be read is never overwritten: its content would be
+    // lost for the few values changed since. It is written again once a reload succeeds.
+    QString m_unreadableFile;
+};

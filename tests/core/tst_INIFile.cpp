@@ -1,0 +1,391 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+#include <csignal>
+
+#include "MessageCapture.h"
+#include "TestUtil.h"
+#include "settings/INIFile.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+// Makes writes beyond a file size fail, for the length of a scope; even the root user
+// cannot write past it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
+const QString loadFormatError =
+    QStringLiteral("A format error occurred while loading INI file \"%1\" (is the file malformed or corrupted?)");
+const QString saveAccessError = QStringLiteral("An access error occurred while saving INI file \"%1\" (is the file read-only?)");
+
+}  // namespace
+
+class INIFileTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void legacyText_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("spaces around key and value") << "name" << QVariant("My Instance");
+        QTest::newRow("trailing comment") << "notes" << QVariant("plays well");
+        QTest::newRow("escaped hash") << "hashtag" << QVariant("C#");
+        QTest::newRow("doubled backslash") << "path" << QVariant("C:\\games\\mc");
+        QTest::newRow("line feed and tab") << "multi" << QVariant("first\nsecond\tthird");
+        QTest::newRow("quoted with comma") << "quoted" << QVariant("a,b");
+        QTest::newRow("quoted without separator") << "plainquoted" << QVariant("\"ab\"");
+        QTest::newRow("backslash at the end") << "trailing" << QVariant("end");
+        QTest::newRow("later line wins") << "dup" << QVariant("two");
+        QTest::newRow("geometry stays text") << "MainWindowGeometry" << QVariant("AdnQywAD");
+        QTest::newRow("tool bar state to base64") << "WideBarVisibility_main" << QVariant("YWI=");
+        QTest::newRow("linked instances to JSON") << "linkedInstances" << QVariant("[\"solo\"]");
+        QTest::newRow("environment text kept") << "Env" << QVariant("FOO=1");
+        QTest::newRow("no spaces") << "iconKey" << QVariant("flame");
+        QTest::newRow("version mark added") << "ConfigVersion" << QVariant("1.3");
+    }
+
+    void legacyText()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        INIFile ini;
+        QVERIFY(ini.loadFile(TestUtil::dataPath("settings/legacy.cfg")));
+        QCOMPARE(ini.value(key), value);
+        QCOMPARE(ini.value(key).typeId(), int(QMetaType::QString));
+    }
+
+    void legacyTextSkipsComments()
+    {
+        INIFile ini;
+        QVERIFY(ini.loadFile(TestUtil::dataPath("settings/legacy.cfg")));
+        QCOMPARE(ini.size(), 15);
+        for (const QString& key : ini.keys())
+            QVERIFY2(!key.contains('#') && !key.contains(';') && !key.contains(' '), qPrintable(key));
+    }
+
+    void emptyFileIsLegacy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("empty.cfg");
+        writeAll(path, "");
+        INIFile ini;
+        QVERIFY(ini.loadFile(path));
+        QCOMPARE(ini.keys(), QStringList{"ConfigVersion"});
+        QCOMPARE(ini.value("ConfigVersion"), QVariant("1.3"));
+    }
+
+    void version11_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("quoted with comma") << "quotedComma" << QVariant("a,b");
+        QTest::newRow("quoted with semicolon") << "quotedSemicolon" << QVariant("x;y");
+        QTest::newRow("quoted without separator") << "quotedPlain" << QVariant("\"ab\"");
+        QTest::newRow("only an opening quote") << "half" << QVariant("\"a,b");
+        QTest::newRow("bytes to base64") << "WideBarVisibility_main" << QVariant("AQI=");
+        QTest::newRow("plain") << "name" << QVariant("Plain");
+        QTest::newRow("version raised") << "ConfigVersion" << QVariant("1.3");
+    }
+
+    void version11()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        INIFile ini;
+        QVERIFY(ini.loadFile(TestUtil::dataPath("settings/v11.cfg")));
+        QCOMPARE(ini.value(key), value);
+    }
+
+    void version12_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("loaded");
+        QTest::newRow("tool bar state") << "WideBarVisibility_main" << QVariant(QByteArray("\x01\x02\xff", 3)) << QVariant("AQL/");
+        QTest::newRow("column state") << "UI/Mods_Page/Columns" << QVariant(QByteArray("cols")) << QVariant("Y29scw==");
+        QTest::newRow("other UI bytes") << "UI/Mods_Page/Other" << QVariant(QByteArray("raw")) << QVariant(QByteArray("raw"));
+        QTest::newRow("window geometry") << "MainWindowGeometry" << QVariant(QByteArray("geo")) << QVariant("geo");
+        QTest::newRow("download geometry") << "ShaderDownloadGeometry" << QVariant(QByteArray("sh")) << QVariant("sh");
+        QTest::newRow("similar name untouched") << "mainWindowGeometry" << QVariant(QByteArray("geo")) << QVariant(QByteArray("geo"));
+        QTest::newRow("linked instances") << "linkedInstances" << QVariant(QStringList{"a", "b c"}) << QVariant("[\"a\",\"b c\"]");
+        QTest::newRow("environment") << "Env" << QVariant(QVariantMap{{"A", "1"}, {"B", "x y"}}) << QVariant("{\"A\":\"1\",\"B\":\"x y\"}");
+        QTest::newRow("version raised") << "ConfigVersion" << QVariant("1.2") << QVariant("1.3");
+    }
+
+    void version12()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, loaded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.cfg");
+        {
+            QSettings writer(path, QSettings::IniFormat);
+            writer.setValue("ConfigVersion", "1.2");
+            writer.setValue(key, stored);
+        }
+        INIFile ini;
+        QVERIFY(ini.loadFile(path));
+        QCOMPARE(ini.value(key), loaded);
+        QCOMPARE(ini.value("ConfigVersion"), QVariant("1.3"));
+    }
+
+    void currentAndUnknownVersionsLoadAsRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("1.3") << "settings/v13.cfg"
+                             << "1.3";
+        QTest::newRow("2.0") << "settings/v20.cfg"
+                             << "2.0";
+    }
+
+    void currentAndUnknownVersionsLoadAsRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, version);
+        INIFile ini;
+        QVERIFY(ini.loadFile(TestUtil::dataPath(file)));
+        QCOMPARE(ini.value("ConfigVersion"), QVariant(version));
+        QCOMPARE(ini.value("WideBarVisibility_main"), QVariant(QByteArray("abc")));
+        QCOMPARE(ini.value("UI/Mods_Page/Columns"), QVariant(QByteArray("xyz")));
+        QCOMPARE(ini.value("JvmArgs"), QVariant("-Da=1,-Db=2"));
+        QCOMPARE(ini.size(), 5);
+    }
+
+    void loadMergesIntoMap()
+    {
+        INIFile ini;
+        ini.insert("onlyBefore", "kept");
+        ini.insert("name", "replaced");
+        QVERIFY(ini.loadFile(TestUtil::dataPath("settings/v13.cfg")));
+        QVERIFY(ini.loadFile(TestUtil::dataPath("settings/legacy.cfg")));
+        QCOMPARE(ini.value("onlyBefore"), QVariant("kept"));
+        QCOMPARE(ini.value("name"), QVariant("My Instance"));
+        QCOMPARE(ini.value("JvmArgs"), QVariant("-Da=1,-Db=2"));  // only the first file had it
+    }
+
+    void quickRewriteOfSameLengthIsSeen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.cfg");
+        for (const char* name : {"alpha", "bravo", "delta"}) {
+            writeAll(path, QByteArray("ConfigVersion=1.3\nname=") + name + "\n");
+            INIFile ini;
+            QVERIFY(ini.loadFile(path));
+            QCOMPARE(ini.value("name"), QVariant(name));
+        }
+    }
+
+    void oddKeysDoNotBlockSaving()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("odd.cfg");
+        INIFile ini;
+        ini.insert("", "empty key");
+        ini.insert("a//b", 1);
+        ini.insert("a/b", 2);
+        ini.insert("/lead", 3);
+        ini.insert("back\\slash", 4);
+        ini.insert("with space=and equals", 5);
+        QVERIFY(ini.saveFile(path));
+        INIFile loaded;
+        QVERIFY(loaded.loadFile(path));
+        QCOMPARE(loaded.value("lead").toInt(), 3);
+        QCOMPARE(loaded.value("back\\slash").toInt(), 4);
+        QCOMPARE(loaded.value("with space=and equals").toInt(), 5);
+    }
+
+    void missingFileFailsQuietly()
+    {
+        QTemporaryDir dir;
+        INIFile ini;
+        ini.insert("kept", 1);
+        MessageCapture log;
+        QVERIFY(!ini.loadFile(dir.filePath("nothing.cfg")));
+        QCOMPARE(log.messages().size(), 0);
+        QCOMPARE(ini.keys(), QStringList{"kept"});
+    }
+
+    void malformedFileIsReportedAndLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("malformed.cfg");
+        QVERIFY(QFile::copy(TestUtil::dataPath("settings/malformed.cfg"), path));
+        const QByteArray before = readAll(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        INIFile ini;
+        ini.insert("kept", 1);
+        MessageCapture log;
+        QVERIFY(!ini.loadFile(path));
+        QCOMPARE(log.count(QtCriticalMsg, loadFormatError.arg(path)), 1);
+        QCOMPARE(ini.keys(), QStringList{"kept"});
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"malformed.cfg"});
+    }
+
+    void unreadableFileIsReported()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("folder.cfg");
+        QVERIFY(QDir().mkdir(path));
+        INIFile ini;
+        MessageCapture log;
+        QVERIFY(!ini.loadFile(path));
+        QCOMPARE(log.count(QtCriticalMsg, "An access error occurred while loading INI file \"" + path + "\""), 1);
+        QVERIFY(ini.isEmpty());
+    }
+
+    void loadFromPropertiesBytes()
+    {
+        QFile file(TestUtil::dataPath("settings/forgeversion.properties"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        INIFile ini;
+        QVERIFY(ini.loadFile(file.readAll()));
+        QCOMPARE(ini.keys(),
+                 (QStringList{"ConfigVersion", "forge.build.number", "forge.major.number", "forge.minor.number", "forge.revision.number"}));
+        QCOMPARE(ini.get("forge.build.number", "0"), QVariant("1614"));
+        QCOMPARE(ini.get("forge.missing", "0"), QVariant("0"));
+    }
+
+    void helpers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unquoted");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("comma") << "\"a,b\""
+                               << "a,b";
+        QTest::newRow("equals") << "\"a=b\""
+                                << "a=b";
+        QTest::newRow("no separator") << "\"ab\""
+                                      << "\"ab\"";
+        QTest::newRow("no quotes") << "a,b"
+                                   << "a,b";
+        QTest::newRow("inner quotes untouched") << "\"a\\\",b\""
+                                                << "a\\\",b";
+    }
+
+    void helpers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, unquoted);
+        QCOMPARE(unquote(text), unquoted);
+    }
+
+    void saveAndLoadBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sub/folder/round.cfg");
+        INIFile ini;
+        ini.insert("text", "a, b; \"c\" = d\nsecond line #not a comment");
+        ini.insert("json", "[{\"name\":\"A\",\"settings\":{\"JvmArgs\":\"-Dx=1,2\"}}]");
+        ini.insert("number", 4096);
+        ini.insert("flag", true);
+        ini.insert("bytes", QByteArray("\x00\x01zz", 4));
+        ini.insert("UI/Mods_Page/Columns", "c29tZQ==");
+        ini.insert("spaces ", " padded ");
+        ini.insert("unicode", QString::fromUtf8("Grüße ✓"));
+        QVERIFY(ini.saveFile(path));
+        QCOMPARE(ini.value("ConfigVersion"), QVariant("1.3"));
+
+        INIFile loaded;
+        QVERIFY(loaded.loadFile(path));
+        QCOMPARE(loaded.keys(), ini.keys());
+        for (auto it = ini.cbegin(); it != ini.cend(); ++it)
+            QCOMPARE(loaded.value(it.key()).toString(), it.value().toString());
+        QCOMPARE(loaded.value("bytes").toByteArray(), QByteArray("\x00\x01zz", 4));
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+    }
+
+    void saveKeepsOtherVersionAndDropsOldContent()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.cfg");
+        writeAll(path, "ConfigVersion=1.3\nstale=1\n");
+        INIFile ini;
+        ini.insert("ConfigVersion", "2.0");
+        ini.insert("fresh", "yes");
+        QVERIFY(ini.saveFile(path));
+        INIFile loaded;
+        QVERIFY(loaded.loadFile(path));
+        QCOMPARE(loaded.keys(), (QStringList{"ConfigVersion", "fresh"}));
+        QCOMPARE(loaded.value("ConfigVersion"), QVariant("2.0"));
+    }
+
+    void failedSaveLeavesOldFileWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.cfg");
+        const QByteArray old = "ConfigVersion=1.3\nname=old\n";
+        writeAll(path, old);
+
+        INIFile ini;
+        ini.insert("name", QString(64 * 1024, 'x'));
+        MessageCapture log;
+        bool saved;
+        {
+            FileSizeLimit limit(16 * 1024);
+            saved = ini.saveFile(path);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(log.count(QtCriticalMsg, saveAccessError.arg(path)), 1);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.cfg"});
+    }
+
+    void saveOntoFolderFails()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("folder.cfg");
+        QVERIFY(QDir().mkdir(path));
+        INIFile ini;
+        ini.insert("a", 1);
+        MessageCapture log;
+        QVERIFY(!ini.saveFile(path));
+        QCOMPARE(log.count(QtCriticalMsg, saveAccessError.arg(path)), 1);
+        QVERIFY(QFileInfo(path).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(INIFileTest)
+#include "tst_INIFile.moc"
