@@ -47,6 +47,7 @@ public:
     QString getUserAgent() const override { return QStringLiteral("TarvelBench/1.0"); }
     QString getFlameAPIKey() const override { return {}; }
     int capabilities() const override { return 0; }
+    Meta::Index* metadataIndex() override { return nullptr; }
 
 private:
     std::shared_ptr<MemorySettingsObject> m_settings;
