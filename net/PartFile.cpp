@@ -4,8 +4,10 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@ namespace Net {
 namespace {
 
 constexpr qsizetype kBufferSize = 256 * 1024;
+constexpr qint64 kMaxPending = 16 * 1024 * 1024;
 
 QString systemError(int error)
 {
@@ -49,7 +52,29 @@ struct PartFile::State {
     QByteArray partPath;
     int fd = -1;
     std::atomic<int> failure{int(Failure::None)};
-    QString error;  // written before failure is set
+    QString error;                       // written before failure is set
+    std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
+
+    // Bytes handed over and not yet written; the hand-over waits while there are too many, so that a
+    // disk slower than the network does not pile the body up in memory.
+    std::mutex pendingMutex;
+    std::condition_variable pendingWritten;
+    qint64 pending = 0;
+
+    void addPending(qint64 bytes)
+    {
+        std::unique_lock lock(pendingMutex);
+        pendingWritten.wait(lock, [this] { return pending < kMaxPending; });
+        pending += bytes;
+    }
+    void donePending(qint64 bytes)
+    {
+        {
+            std::lock_guard lock(pendingMutex);
+            pending -= bytes;
+        }
+        pendingWritten.notify_all();
+    }
 
     void fail(Failure kind, const QString& text)
     {
@@ -89,7 +114,7 @@ struct PartFile::State {
 
     void write(const QByteArray& data)
     {
-        if (failed() || fd < 0)
+        if (failed() || cancelled.load(std::memory_order_relaxed) || fd < 0)
             return;
         const char* cursor = data.constData();
         qsizetype left = data.size();
@@ -178,8 +203,18 @@ void PartFile::handOver()
 {
     if (m_buffer.isEmpty())
         return;
-    writer().start([state = m_state, data = std::move(m_buffer)] { state->write(data); });
+    queueWrite(std::move(m_buffer));
     m_buffer = QByteArray();
+}
+
+void PartFile::queueWrite(QByteArray data)
+{
+    const qint64 size = data.size();
+    m_state->addPending(size);
+    writer().start([state = m_state, data = std::move(data), size] {
+        state->write(data);
+        state->donePending(size);
+    });
 }
 
 bool PartFile::write(const QByteArray& data)
@@ -189,7 +224,7 @@ bool PartFile::write(const QByteArray& data)
     if (m_buffer.size() + data.size() > kBufferSize)
         handOver();
     if (data.size() >= kBufferSize) {
-        writer().start([state = m_state, copy = QByteArray(data.constData(), data.size())] { state->write(copy); });
+        queueWrite(QByteArray(data.constData(), data.size()));
         return true;
     }
     if (m_buffer.isEmpty())
@@ -241,6 +276,7 @@ void PartFile::cancel()
     m_buffer.clear();
     if (!m_state)
         return;
+    m_state->cancelled.store(true, std::memory_order_relaxed);
     std::promise<void> done;
     std::future<void> finished = done.get_future();
     writer().start([state = m_state, &done] {

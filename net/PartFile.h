@@ -52,6 +52,7 @@ public:
 private:
     bool takeFailure();
     void handOver();
+    void queueWrite(QByteArray data);
 
     QString m_target;
     QString m_registryKey;
