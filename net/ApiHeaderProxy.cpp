@@ -18,12 +18,12 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
 
     const bool flameHost = host == QUrl(BuildConfig.flameApiBaseUrl).host() || host == BuildConfig.flameCdnHost;
     if (flameHost && services && (services->capabilities() & Tarvel::ApplicationServices::SupportsFlame)) {
-        result.append({ "x-api-key", services->getFlameAPIKey().toUtf8() });
+        result.append({"x-api-key", services->getFlameAPIKey().toUtf8()});
     } else if (host == QUrl(BuildConfig.modrinthApiBaseUrl).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host()) {
         const auto settings = services ? services->settings() : nullptr;
         const QString token = settings ? settings->get(QStringLiteral("ModrinthToken")).toString() : QString();
         if (!token.isEmpty())
-            result.append({ "Authorization", token.toUtf8() });
+            result.append({"Authorization", token.toUtf8()});
     }
 
     if (host == BuildConfig.modrinthCdnHost && !m_meta.reason.isEmpty()) {
@@ -33,7 +33,7 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
             meta.insert(QStringLiteral("game_version"), m_meta.gameVersion);
         if (!m_meta.loader.isEmpty())
             meta.insert(QStringLiteral("loader"), m_meta.loader);
-        result.append({ "modrinth-download-meta", QJsonDocument(meta).toJson(QJsonDocument::Compact) });
+        result.append({"modrinth-download-meta", QJsonDocument(meta).toJson(QJsonDocument::Compact)});
     }
     return result;
 }
