@@ -47,10 +47,10 @@ public:
     Version::Ptr getLoadedVersion(const QString& uid, const QString& version);
 
     void merge(const std::shared_ptr<Index>& other);
-
-private:
+    // Makes a change of the list's name show as a change of that row.
     void connectVersionList(int row, const VersionList::Ptr& list);
 
+private:
     QList<VersionList::Ptr> m_lists;
     QHash<QString, VersionList::Ptr> m_uids;
 };

@@ -30,6 +30,7 @@ public:
 
     Task::Ptr getLoadTask(bool forceReload = false) override;
     bool isLoaded() override;
+    bool isLoaded() const { return BaseEntity::isLoaded(); }
     BaseVersion::Ptr at(int i) const override;
     int count() const override;
     void sortVersions() override;
