@@ -32,15 +32,16 @@ bool makeInstances(const QString& root, int count)
                                       .arg(i)
                                       .arg(i * 60)
                                       .toUtf8();
-        const QByteArray pack = QStringLiteral(
-                                    "{\n    \"components\": [\n        {\n            \"cachedName\": \"Minecraft\",\n"
-                                    "            \"cachedVersion\": \"1.20.%1\",\n            \"important\": true,\n"
-                                    "            \"uid\": \"net.minecraft\",\n            \"version\": \"1.20.%1\"\n        },\n"
-                                    "        {\n            \"cachedName\": \"Fabric Loader\",\n            \"cachedVersion\": \"0.15.%1\",\n"
-                                    "            \"uid\": \"net.fabricmc.fabric-loader\",\n            \"version\": \"0.15.%1\"\n        }\n"
-                                    "    ],\n    \"formatVersion\": 1\n}\n")
-                                    .arg(i % 5)
-                                    .toUtf8();
+        const QByteArray pack =
+            QStringLiteral(
+                "{\n    \"components\": [\n        {\n            \"cachedName\": \"Minecraft\",\n"
+                "            \"cachedVersion\": \"1.20.%1\",\n            \"important\": true,\n"
+                "            \"uid\": \"net.minecraft\",\n            \"version\": \"1.20.%1\"\n        },\n"
+                "        {\n            \"cachedName\": \"Fabric Loader\",\n            \"cachedVersion\": \"0.15.%1\",\n"
+                "            \"uid\": \"net.fabricmc.fabric-loader\",\n            \"version\": \"0.15.%1\"\n        }\n"
+                "    ],\n    \"formatVersion\": 1\n}\n")
+                .arg(i % 5)
+                .toUtf8();
         QFile cfg(folder + QStringLiteral("/instance.cfg"));
         QFile json(folder + QStringLiteral("/zvt-pack.json"));
         if (!cfg.open(QIODevice::WriteOnly) || cfg.write(config) != config.size() || !json.open(QIODevice::WriteOnly) ||

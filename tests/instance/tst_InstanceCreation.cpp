@@ -4,13 +4,13 @@
 #include <QTest>
 #include <functional>
 
-#include "InstanceCreationTask.h"
-#include "VanillaCreationTask.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "InstanceCreationTask.h"
 #include "NullInstance.h"
 #include "TestInstanceKind.h"
+#include "VanillaCreationTask.h"
 #include "settings/INISettingsObject.h"
 
 // A version item with a fixed descriptor and name.
@@ -62,7 +62,10 @@ public:
         return instance;
     }
 
-    void schedule(const QString& folder, const QString& path, bool checkDisabled = false) { scheduleToDelete(nullptr, folder, path, checkDisabled); }
+    void schedule(const QString& folder, const QString& path, bool checkDisabled = false)
+    {
+        scheduleToDelete(nullptr, folder, path, checkDisabled);
+    }
     QStringList scheduled() const { return m_files_to_remove; }
     void cancel() { m_abort = true; }
     void fail(const QString& reason) { setError(reason); }
@@ -261,7 +264,8 @@ private Q_SLOTS:
         QTest::newRow("setting off") << false << int(DownloadStep::End::Fail) << true << QString();
         QTest::newRow("no tasks") << true << -1 << true << QString();
         QTest::newRow("download ok") << true << int(DownloadStep::End::Succeed) << true << QString();
-        QTest::newRow("download fails") << true << int(DownloadStep::End::Fail) << false << QStringLiteral("Could not download game files: server gone");
+        QTest::newRow("download fails") << true << int(DownloadStep::End::Fail) << false
+                                        << QStringLiteral("Could not download game files: server gone");
     }
 
     void gameFiles()
@@ -378,7 +382,8 @@ private Q_SLOTS:
         auto game = std::make_shared<TestVersion>("1.20.1", "Release 1.20.1");
         std::unique_ptr<VanillaCreationTask> task;
         if (loader)
-            task = std::make_unique<VanillaCreationTask>(game, "net.fabricmc.fabric-loader", std::make_shared<TestVersion>("0.15.0", "0.15.0"));
+            task = std::make_unique<VanillaCreationTask>(game, "net.fabricmc.fabric-loader",
+                                                         std::make_shared<TestVersion>("0.15.0", "0.15.0"));
         else
             task = std::make_unique<VanillaCreationTask>(game);
         task->setAutomaticMemory(automaticMemory);

@@ -269,7 +269,8 @@ private Q_SLOTS:
         timer.start();
         QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
         run(staging);
-        QCOMPARE(staging.failReason(), QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        QCOMPARE(staging.failReason(),
+                 QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
         // Coarse timers may fire a few percent early.
         QVERIFY(timer.elapsed() >= 7000);
         QVERIFY(timer.elapsed() < 12000);
