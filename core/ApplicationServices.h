@@ -6,6 +6,7 @@
 class SettingsObject;
 class QNetworkAccessManager;
 class HttpMetaCache;
+class InstanceIconStore;
 namespace Meta {
 class Index;
 }
@@ -38,6 +39,9 @@ public:
     // The Microsoft client id the sign-in uses: the override setting, else the build's. The default
     // answers the build's id, for tools and tests that have no settings of their own.
     virtual QString getMSAClientID() const;
+    // The store of instance icons, for the icons that imported packs bring along. Not pure so
+    // that services without a user interface need not provide one: null means no icon store.
+    virtual InstanceIconStore* instanceIcons() { return nullptr; }
 };
 
 // The installed services, or null before start-up installed them.
