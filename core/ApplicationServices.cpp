@@ -1,5 +1,7 @@
 #include "ApplicationServices.h"
 
+#include "BuildConfig.h"
+
 namespace Tarvel {
 
 namespace {
@@ -9,6 +11,16 @@ ApplicationServices* installed = nullptr;
 ApplicationServices* services()
 {
     return installed;
+}
+
+QString ApplicationServices::modrinthApiBaseUrl() const
+{
+    return BuildConfig.modrinthApiBaseUrl;
+}
+
+QString ApplicationServices::flameApiBaseUrl() const
+{
+    return BuildConfig.flameApiBaseUrl;
 }
 
 void setServices(ApplicationServices* services)

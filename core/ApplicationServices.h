@@ -33,6 +33,11 @@ public:
     virtual QString getUserAgent() const = 0;
     virtual QString getFlameAPIKey() const = 0;
     virtual int capabilities() const = 0;
+
+    // Where the mod platforms' APIs are, without a trailing "/". The build's locations; only a
+    // test points them elsewhere, which is why these are not pure.
+    virtual QString modrinthApiBaseUrl() const;
+    virtual QString flameApiBaseUrl() const;
 };
 
 // The installed services, or null before start-up installed them.
