@@ -21,6 +21,13 @@ constexpr LoaderId kLoaderIds[] = {
 
 const char* const kDependencyTypeNames[] = {"REQUIRED", "OPTIONAL", "INCOMPATIBLE", "EMBEDDED", "TOOL", "INCLUDE", "UNKNOWN"};
 
+// Known by name from the start, so that model data and queued signals can carry them.
+const int s_metaTypesRegistered = [] {
+    qRegisterMetaType<ResourceProvider>();
+    qRegisterMetaType<std::optional<ModLoaderTypes>>();
+    return 0;
+}();
+
 }  // namespace
 
 const QMap<ResourceType, QString> s_packedTypeNames = {

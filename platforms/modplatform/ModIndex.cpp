@@ -8,6 +8,20 @@
 
 namespace ModPlatform {
 
+namespace {
+
+// Known by name from the start, so that model data and queued signals can carry them.
+const int s_metaTypesRegistered = [] {
+    qRegisterMetaType<IndexedPack::Ptr>();
+    qRegisterMetaType<IndexedVersion>();
+    qRegisterMetaType<Dependency>();
+    qRegisterMetaType<QList<Dependency>>();
+    qRegisterMetaType<QList<Category>>();
+    return 0;
+}();
+
+}  // namespace
+
 QString IndexedVersion::getVersionDisplayString() const
 {
     const QString releasePart = releaseType == IndexedVersionType::Unknown ? QString() : QStringLiteral(" [%1]").arg(releaseType.toString());
