@@ -25,6 +25,8 @@ const char* const kDependencyTypeNames[] = {"REQUIRED", "OPTIONAL", "INCOMPATIBL
 const int s_metaTypesRegistered = [] {
     qRegisterMetaType<ResourceProvider>();
     qRegisterMetaType<std::optional<ModLoaderTypes>>();
+    qRegisterMetaType<Dependency>();
+    qRegisterMetaType<QList<Dependency>>();
     return 0;
 }();
 

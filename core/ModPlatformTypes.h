@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <set>
 
@@ -105,7 +106,16 @@ QString toString(DependencyType type);
 DependencyType fromString(const QString& type);
 }  // namespace DependencyTypeUtils
 
+// One dependency of a file. Here rather than with the other records because the metadata of
+// installed content keeps them too.
+struct Dependency {
+    QVariant addonId;  // the project depended on
+    DependencyType type = DependencyType::REQUIRED;
+    QString version;  // the exact version's id; empty when any version will do
+};
+
 }  // namespace ModPlatform
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ModPlatform::ModLoaderTypes)
 Q_DECLARE_METATYPE(std::optional<ModPlatform::ModLoaderTypes>)
+Q_DECLARE_METATYPE(ModPlatform::Dependency)

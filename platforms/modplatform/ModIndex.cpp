@@ -14,8 +14,6 @@ namespace {
 const int s_metaTypesRegistered = [] {
     qRegisterMetaType<IndexedPack::Ptr>();
     qRegisterMetaType<IndexedVersion>();
-    qRegisterMetaType<Dependency>();
-    qRegisterMetaType<QList<Dependency>>();
     qRegisterMetaType<QList<Category>>();
     return 0;
 }();

@@ -30,12 +30,6 @@ struct Category {
     QString id;    // the value sent back when filtering by it
 };
 
-struct Dependency {
-    QVariant addonId;  // the project depended on
-    DependencyType type = DependencyType::REQUIRED;
-    QString version;  // the exact version's id; empty when any version will do
-};
-
 // One downloadable file of a project.
 struct IndexedVersion {
     QVariant addonId;
@@ -113,5 +107,4 @@ QString safeFileName(const QString& platformFileName);
 
 Q_DECLARE_METATYPE(ModPlatform::IndexedPack::Ptr)
 Q_DECLARE_METATYPE(ModPlatform::IndexedVersion)
-Q_DECLARE_METATYPE(ModPlatform::Dependency)
 Q_DECLARE_METATYPE(ModPlatform::Category)

@@ -41,6 +41,7 @@ public:
     QString getUserAgent() const override { return QStringLiteral("TarvelTest/1.0"); }
     QString getFlameAPIKey() const override { return flameKey; }
     int capabilities() const override { return flameKey.isEmpty() ? 0 : SupportsFlame; }
+    Meta::Index* metadataIndex() override { return nullptr; }
     QString modrinthApiBaseUrl() const override { return modrinthBase; }
     QString flameApiBaseUrl() const override { return flameBase; }
 

@@ -1,0 +1,331 @@
+#include "archive/ZVTZip.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <sched.h>
+#include <unistd.h>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <thread>
+
+#include "FileSystem.h"
+
+namespace ZVTZip {
+
+namespace {
+
+// qDebug builds its whole line even when debug output is off; per-entry lines check first.
+const QLoggingCategory& defaultLog()
+{
+    return *QLoggingCategory::defaultCategory();
+}
+
+}  // namespace
+
+QString decodeLibArchivePath(archive_entry* entry, const char* (*primary)(archive_entry*), const char* (*fallback)(archive_entry*))
+{
+    const char* name = primary(entry);
+    if (name && *name)
+        return QString::fromUtf8(name);
+    name = fallback(entry);
+    if (name && *name)
+        return QString::fromLocal8Bit(name);
+    return {};
+}
+
+bool mergeZipFiles(ArchiveWriter& writer,
+                   const QFileInfo& source,
+                   QSet<QString>& contained,
+                   const std::function<bool(const QString&)>& filter)
+{
+    ArchiveReader reader(source.absoluteFilePath());
+    return reader.parse([&](ArchiveReader::File* file) {
+        const QString name = file->filename();
+        if (filter && !filter(name)) {
+            qCDebug(defaultLog) << "Skipping file" << name << "from" << source.fileName() << "- filtered";
+            return file->skip();
+        }
+        if (contained.contains(name)) {
+            qCDebug(defaultLog) << "Skipping already contained file" << name << "from" << source.fileName();
+            return file->skip();
+        }
+        contained.insert(name);
+        if (!file->writeFile(writer.handle(), {}, std::nullopt, true)) {
+            qCritical() << "Failed to copy data of" << name << "into the jar";
+            return false;
+        }
+        return true;
+    });
+}
+
+bool moddedJarFilter(const QString& entryName)
+{
+    return !entryName.contains(QLatin1String("META-INF"));
+}
+
+namespace {
+
+bool collectFiles(const QString& rootDir,
+                  const QString& subDir,
+                  QFileInfoList& files,
+                  const std::function<bool(const QFileInfo&)>& excludeFilter,
+                  QSet<QString>& visited)
+{
+    const QDir root(rootDir);
+    if (!root.exists())
+        return false;
+    const QDir folder(subDir.isEmpty() ? rootDir : subDir);
+    if (!folder.exists())
+        return false;
+    // Links to folders are walked too; a link back up the tree would never end.
+    if (visited.contains(folder.canonicalPath()))
+        return true;
+    visited.insert(folder.canonicalPath());
+
+    const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& sub : folders) {
+        if (!collectFiles(rootDir, sub.filePath(), files, excludeFilter, visited))
+            return false;
+    }
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
+    for (const QFileInfo& file : entries) {
+        if (excludeFilter && excludeFilter(file)) {
+            qDebug() << "Skipping file" << root.relativeFilePath(file.filePath());
+            continue;
+        }
+        files.append(file);
+    }
+    return true;
+}
+
+bool isCurrentFolder(const QString& relative)
+{
+    return QDir::cleanPath(relative) == QLatin1String(".") || relative.isEmpty();
+}
+
+// Runs work on a thread of its own whose working directory is folder, apart from every other
+// thread's, and waits for it; work learns whether that worked. Paths relative to folder spare the
+// disk writer its check for links in every folder above it, for every entry.
+template <typename Work>
+void runInFolder(const QString& folder, Work&& work)
+{
+    std::thread thread([&] {
+        const bool inFolder = ::unshare(CLONE_FS) == 0 && ::chdir(QFile::encodeName(folder).constData()) == 0;
+        work(inFolder);
+    });
+    thread.join();
+}
+
+}  // namespace
+
+bool collectFileListRecursively(const QString& rootDir,
+                                const QString& subDir,
+                                QFileInfoList& files,
+                                const std::function<bool(const QFileInfo&)>& excludeFilter)
+{
+    QSet<QString> visited;
+    return collectFiles(rootDir, subDir, files, excludeFilter, visited);
+}
+
+EntryTarget entryTarget(const QString& entryName, const QString& subFolder, const QString& targetFolder)
+{
+    EntryTarget target;
+    QString relative = QDir::fromNativeSeparators(entryName.mid(subFolder.size()));
+    if (relative.startsWith('/'))
+        relative.remove(0, 1);
+    target.relative = relative;
+    target.remaining = relative;
+
+    // Absolute names and ".." anywhere are refused outright, even where they would stay inside.
+    if (entryName.startsWith('/') || relative.split('/').contains(QLatin1String("..")))
+        return target;
+
+    if (isCurrentFolder(relative)) {
+        // The sub-folder's own entry: the target folder itself.
+        target.path = targetFolder + '/';
+        return target;
+    }
+    const qsizetype slash = relative.lastIndexOf('/');
+    if (slash < 0) {
+        target.path = FS::PathCombineSafe(targetFolder, relative);
+    } else if (slash == relative.size() - 1) {
+        target.path = FS::PathCombineSafe(targetFolder, relative);
+        if (!target.path.isEmpty() && !target.path.endsWith('/'))
+            target.path += '/';
+    } else {
+        const QString folderPart = relative.left(slash + 1);
+        target.remaining = relative.mid(slash + 1);
+        target.path = FS::PathCombineSafe(targetFolder, relative);
+        if (!target.path.isEmpty())
+            target.folder = FS::PathCombine(targetFolder, folderPart);
+    }
+    return target;
+}
+
+ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder, const ExtractHooks& hooks)
+{
+    ExtractReport report;
+    // Only this walk's names count: a reader keeps every name it ever collected.
+    qsizetype fileCount = 0;
+    if (hooks.countFirst) {
+        const qsizetype known = reader.collectedNames().size();
+        if (!reader.collectFiles(true)) {
+            report.failure = ExtractReport::Failure::Enumerate;
+            return report;
+        }
+        fileCount = reader.collectedNames().size() - known;
+        if (fileCount == 0) {
+            report.empty = true;
+            return report;
+        }
+    }
+
+    // Work below the folder's real path: the disk writer refuses any path through a link, and
+    // the folder may well lie below one (a linked home folder, say).
+    const bool targetExisted = QFileInfo::exists(targetFolder);
+    if (!FS::ensureFolderPathExists(targetFolder)) {
+        report.failure = ExtractReport::Failure::Write;
+        report.path = targetFolder;
+        return report;
+    }
+    const QString target = QFileInfo(targetFolder).canonicalFilePath();
+    const QDir root(target);
+
+    if (hooks.started && hooks.countFirst)
+        hooks.started(static_cast<int>(fileCount));
+
+    qint64 written = 0;
+    const auto countBytes = [&](qint64 bytes) {
+        written += bytes;
+        if (hooks.maxSize > 0 && written > hooks.maxSize) {
+            report.failure = ExtractReport::Failure::TooLarge;
+            return false;
+        }
+        return true;
+    };
+
+    // The walk runs where relative paths mean the target folder: the archive's must not be one.
+    ArchiveReader walker(QFileInfo(reader.archivePath()).absoluteFilePath());
+    walker.setPassphrase(reader.passphrase());
+    bool walked = false;
+    int entries = 0;
+    bool sawFile = false;
+    runInFolder(target, [&](bool inTarget) {
+        // The disk writer lives and closes (restoring folder times) where its paths resolve.
+        auto disk = ArchiveWriter::createDiskWriter();
+        QString lastFolder;
+        walked = walker.parse([&](ArchiveReader::File* file) {
+            if (hooks.isCancelled && hooks.isCancelled()) {
+                report.failure = ExtractReport::Failure::Cancelled;
+                return false;
+            }
+            if (hooks.visited)
+                hooks.visited();
+            ++entries;
+            sawFile = sawFile || archive_entry_filetype(file->entry()) == AE_IFREG;
+
+            QString name = file->filename();
+            if (hooks.replaceInvalidChars)
+                name = FS::RemoveInvalidPathChars(name, QLatin1Char('-'));
+            if (!name.startsWith(subFolder))
+                return file->skip();
+
+            const EntryTarget entry = entryTarget(name, subFolder, target);
+            if (hooks.unpacking)
+                hooks.unpacking(entry.relative);
+            if (entry.path.isEmpty()) {
+                qWarning() << "Extracting" << entry.remaining << "was cancelled, because it was effectively outside of the target path"
+                           << target;
+                report.failure = ExtractReport::Failure::Outside;
+                report.name = entry.remaining;
+                report.path = target;
+                return false;
+            }
+            bool ready = true;
+            if (!entry.folder.isEmpty() && entry.folder != lastFolder) {
+                ready = FS::ensureFolderPathExists(entry.folder);
+                lastFolder = entry.folder;
+            }
+            // Below the target folder the path can be handed over relative to it.
+            const bool relative = inTarget && entry.path.size() > target.size() + 1;
+            const QString diskPath = relative ? entry.path.mid(target.size() + 1) : entry.path;
+            if (ready && file->writeFile(disk.get(), diskPath, root, false, countBytes)) {
+                report.files.append(entry.path);
+                qCDebug(defaultLog) << "Extracted file" << entry.remaining << "to" << entry.path;
+                return true;
+            }
+            qWarning() << "Failed to extract file" << entry.relative << "to" << entry.path;
+            if (report.failure == ExtractReport::Failure::None) {
+                report.failure = ExtractReport::Failure::Write;
+                report.name = entry.relative;
+                report.path = entry.path;
+            }
+            return false;
+        });
+    });
+
+    if (!hooks.countFirst) {
+        // Counted on the way: an archive that gave no entry at all could not be read, and one
+        // without files counts as empty, as when counting first.
+        if (!walked && entries == 0 && report.failure == ExtractReport::Failure::None)
+            report.failure = ExtractReport::Failure::Enumerate;
+        else if (walked && !sawFile)
+            report.empty = true;
+        if (!targetExisted && (!walked || report.empty))
+            QDir().rmdir(target);
+    }
+    if (report.empty)
+        report.files.clear();
+
+    if (!walked) {
+        if (report.failure == ExtractReport::Failure::None)
+            report.failure = ExtractReport::Failure::Parse;
+        // Folders stay: they may have been there before, and may hold files of other entries.
+        for (const QString& path : std::as_const(report.files)) {
+            const QFileInfo info(path);
+            if (info.isDir() && !info.isSymLink())
+                continue;
+            if (!QFile::remove(path))
+                qWarning() << "Failed to remove" << path << "after a failed extraction";
+        }
+        report.files.clear();
+    }
+    return report;
+}
+
+ExtractionResult extractSubDir(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder)
+{
+    qDebug() << "Extracting subdir" << subFolder << "from" << reader.archivePath() << "to" << targetFolder;
+    ExtractHooks hooks;
+    hooks.replaceInvalidChars = true;
+    // Nothing here needs the number of files up front, and a walk less is much of the time taken
+    // by archives of many small files.
+    hooks.countFirst = false;
+    const ExtractReport report = extractEntries(reader, subFolder, targetFolder, hooks);
+    switch (report.failure) {
+        case ExtractReport::Failure::None:
+            if (report.empty)
+                qDebug() << "Extracting empty archives seems odd...";
+            return report.files;
+        case ExtractReport::Failure::Enumerate:
+            qWarning() << "Failed to enumerate files in archive";
+            return std::nullopt;
+        default:
+            qWarning() << "Failed to parse file" << reader.archivePath();
+            return std::nullopt;
+    }
+}
+
+ExtractionResult extractDir(const QString& archiveFile, const QString& targetFolder)
+{
+    // A zip holding nothing but its end record.
+    if (QFileInfo(archiveFile).size() == 22)
+        return QStringList();
+    ArchiveReader reader(archiveFile);
+    return extractSubDir(reader, {}, targetFolder);
+}
+
+}  // namespace ZVTZip
