@@ -13,9 +13,9 @@ struct LoaderId {
 };
 
 constexpr LoaderId kLoaderIds[] = {
-    {ModLoaderType::NeoForge, "neoforge"},   {ModLoaderType::Forge, "forge"},          {ModLoaderType::Cauldron, "cauldron"},
-    {ModLoaderType::LiteLoader, "liteloader"}, {ModLoaderType::Fabric, "fabric"},      {ModLoaderType::Quilt, "quilt"},
-    {ModLoaderType::DataPack, "datapack"},   {ModLoaderType::Babric, "babric"},        {ModLoaderType::BTA, "bta-babric"},
+    {ModLoaderType::NeoForge, "neoforge"},          {ModLoaderType::Forge, "forge"},     {ModLoaderType::Cauldron, "cauldron"},
+    {ModLoaderType::LiteLoader, "liteloader"},      {ModLoaderType::Fabric, "fabric"},   {ModLoaderType::Quilt, "quilt"},
+    {ModLoaderType::DataPack, "datapack"},          {ModLoaderType::Babric, "babric"},   {ModLoaderType::BTA, "bta-babric"},
     {ModLoaderType::LegacyFabric, "legacy-fabric"}, {ModLoaderType::Ornithe, "ornithe"}, {ModLoaderType::Rift, "rift"},
 };
 
@@ -43,8 +43,8 @@ const QMap<ResourceType, QString> s_packedTypeNames = {
 };
 
 const std::set<ResourceType> ResourceTypeUtils::VALID_RESOURCES = {
-    ResourceType::Mod, ResourceType::ResourcePack, ResourceType::ShaderPack,
-    ResourceType::DataPack, ResourceType::World, ResourceType::TexturePack,
+    ResourceType::Mod,      ResourceType::ResourcePack, ResourceType::ShaderPack,
+    ResourceType::DataPack, ResourceType::World,        ResourceType::TexturePack,
 };
 
 QString ResourceTypeUtils::getName(ResourceType type)
@@ -57,8 +57,8 @@ QString ResourceTypeUtils::getName(ResourceType type)
 }
 
 const QList<ModLoaderType> loaderList = {
-    ModLoaderType::NeoForge, ModLoaderType::Forge,  ModLoaderType::Cauldron,     ModLoaderType::LiteLoader,
-    ModLoaderType::Quilt,    ModLoaderType::Fabric, ModLoaderType::Babric,       ModLoaderType::BTA,
+    ModLoaderType::NeoForge,     ModLoaderType::Forge,   ModLoaderType::Cauldron, ModLoaderType::LiteLoader,
+    ModLoaderType::Quilt,        ModLoaderType::Fabric,  ModLoaderType::Babric,   ModLoaderType::BTA,
     ModLoaderType::LegacyFabric, ModLoaderType::Ornithe, ModLoaderType::Rift,
 };
 

@@ -36,7 +36,9 @@ bool fallbackToModrinth()
 
 namespace Flame {
 
-FileResolvingTask::FileResolvingTask(const Flame::Manifest& manifest) : m_manifest(manifest) {}
+FileResolvingTask::FileResolvingTask(const Flame::Manifest& manifest) : m_manifest(manifest)
+{
+}
 
 bool FileResolvingTask::isLookUpCandidate(const Flame::File& file) const
 {
@@ -91,7 +93,8 @@ void FileResolvingTask::executeTask()
         fileIds.append(QString::number(it.key()));
 
     auto [job, response] = flameAPI.getFiles(fileIds);
-    runStage(job, [this, response = response] { netJobFinished(response.get()); }, true);
+    runStage(
+        job, [this, response = response] { netJobFinished(response.get()); }, true);
 }
 
 void FileResolvingTask::netJobFinished(QByteArray* response)
@@ -130,7 +133,8 @@ void FileResolvingTask::netJobFinished(QByteArray* response)
 
     // The look-up job never asks the user to retry: without it the files are only left to download by hand.
     auto [job, lookUpResponse] = modrinthAPI.currentVersions(m_lookUpHashes, QStringLiteral("sha1"));
-    runStage(job, [this, lookUpResponse = lookUpResponse] { modrinthAnswered(*lookUpResponse); }, false);
+    runStage(
+        job, [this, lookUpResponse = lookUpResponse] { modrinthAnswered(*lookUpResponse); }, false);
 }
 
 void FileResolvingTask::modrinthAnswered(const QByteArray& response)
@@ -184,7 +188,8 @@ void FileResolvingTask::getFlameProjects()
         projectIds.append(QString::number(it->projectID));
 
     auto [job, response] = flameAPI.getProjects(projectIds);
-    runStage(job, [this, response = response] { projectsAnswered(*response); }, true);
+    runStage(
+        job, [this, response = response] { projectsAnswered(*response); }, true);
 }
 
 void FileResolvingTask::projectsAnswered(const QByteArray& response)

@@ -128,8 +128,10 @@ std::optional<QString> FlameAPI::getVersionsURL(const VersionSearchArgs& args) c
     if (args.gameVersions && !args.gameVersions->isEmpty())
         query.append({QStringLiteral("gameVersion"), args.gameVersions->first().toString()});
     if (args.loaders && *args.loaders != ModPlatform::ModLoaderTypes(ModLoaderType::DataPack) && hasSingleFlag(*args.loaders))
-        query.append({QStringLiteral("modLoaderType"), QString::number(getMappedModLoader(static_cast<ModLoaderType>(args.loaders->toInt())))});
-    return addressWithQuery(baseUrl() + QStringLiteral("/mods/") + pathSegment(args.pack->addonId.toString()) + QStringLiteral("/files"), query);
+        query.append(
+            {QStringLiteral("modLoaderType"), QString::number(getMappedModLoader(static_cast<ModLoaderType>(args.loaders->toInt())))});
+    return addressWithQuery(baseUrl() + QStringLiteral("/mods/") + pathSegment(args.pack->addonId.toString()) + QStringLiteral("/files"),
+                            query);
 }
 
 std::optional<QString> FlameAPI::getDependencyURL(const DependencySearchArgs& args) const
@@ -139,9 +141,10 @@ std::optional<QString> FlameAPI::getDependencyURL(const DependencySearchArgs& ar
         {QStringLiteral("gameVersion"), args.gameVersion.toString()},
     };
     if (hasSingleFlag(args.loader))
-        query.append({QStringLiteral("modLoaderType"), QString::number(getMappedModLoader(static_cast<ModLoaderType>(args.loader.toInt())))});
-    return addressWithQuery(baseUrl() + QStringLiteral("/mods/") + pathSegment(args.dependency.addonId.toString()) + QStringLiteral("/files"),
-                            query);
+        query.append(
+            {QStringLiteral("modLoaderType"), QString::number(getMappedModLoader(static_cast<ModLoaderType>(args.loader.toInt())))});
+    return addressWithQuery(
+        baseUrl() + QStringLiteral("/mods/") + pathSegment(args.dependency.addonId.toString()) + QStringLiteral("/files"), query);
 }
 
 QStringList FlameAPI::remainingPageURLs(const QString& firstPageUrl, const QByteArray& firstPage) const
@@ -213,8 +216,8 @@ ResourceAPI::JobAndBuffer FlameAPI::matchFingerprints(const QList<uint>& fingerp
     auto netJob = makeShared<NetJob>(QStringLiteral("Flame::MatchFingerprints"), network());
     QJsonObject body;
     body.insert(QStringLiteral("fingerprints"), QJsonArray::fromStringList(texts));
-    auto [upload, response] =
-        Net::ApiUpload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/fingerprints")), QJsonDocument(body).toJson(QJsonDocument::Indented));
+    auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/fingerprints")),
+                                                            QJsonDocument(body).toJson(QJsonDocument::Indented));
     netJob->addNetAction(upload);
     return {netJob, response};
 }
@@ -222,8 +225,9 @@ ResourceAPI::JobAndBuffer FlameAPI::matchFingerprints(const QList<uint>& fingerp
 ResourceAPI::JobAndBuffer FlameAPI::getCategories(ModPlatform::ResourceType type)
 {
     auto netJob = makeShared<NetJob>(QStringLiteral("Flame::GetCategories"), network());
-    const QString address = addressWithQuery(baseUrl() + QStringLiteral("/categories"),
-                                             {{QStringLiteral("gameId"), kGameId}, {QStringLiteral("classId"), QString::number(getClassId(type))}});
+    const QString address =
+        addressWithQuery(baseUrl() + QStringLiteral("/categories"),
+                         {{QStringLiteral("gameId"), kGameId}, {QStringLiteral("classId"), QString::number(getClassId(type))}});
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address));
     netJob->addNetAction(download);
     QObject::connect(netJob.get(), &Task::failed, netJob.get(),
@@ -236,7 +240,8 @@ QList<ModPlatform::Category> FlameAPI::loadModCategories(const QByteArray& respo
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "Error while parsing JSON response from categories at" << parseError.offset << "reason:" << parseError.errorString();
+        qWarning().noquote() << "Error while parsing JSON response from categories at" << parseError.offset
+                             << "reason:" << parseError.errorString();
         qWarning().noquote() << response;
         return {};
     }

@@ -100,7 +100,8 @@ void loadIndexedPack(ModPlatform::IndexedPack& pack, const QJsonObject& object)
         pack.authors.clear();
         for (const QJsonValue& value : authors) {
             const QJsonObject author = Json::requireIsType<QJsonObject>(value, QStringLiteral("Value"));
-            pack.authors.append({Json::requireIsType<QString>(author, QStringLiteral("name")), Json::requireIsType<QString>(author, QStringLiteral("url"))});
+            pack.authors.append({Json::requireIsType<QString>(author, QStringLiteral("name")),
+                                 Json::requireIsType<QString>(author, QStringLiteral("url"))});
         }
     }
 

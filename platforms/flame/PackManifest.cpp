@@ -29,7 +29,8 @@ int optionalInt(const QJsonObject& object, const QString& key, int fallback)
     if (!value.isDouble())
         return fallback;
     const double number = value.toDouble();
-    if (std::trunc(number) != number || number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max()))
+    if (std::trunc(number) != number || number < double(std::numeric_limits<int>::min()) ||
+        number > double(std::numeric_limits<int>::max()))
         return fallback;
     return int(number);
 }

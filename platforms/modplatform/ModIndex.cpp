@@ -22,7 +22,8 @@ const int s_metaTypesRegistered = [] {
 
 QString IndexedVersion::getVersionDisplayString() const
 {
-    const QString releasePart = releaseType == IndexedVersionType::Unknown ? QString() : QStringLiteral(" [%1]").arg(releaseType.toString());
+    const QString releasePart =
+        releaseType == IndexedVersionType::Unknown ? QString() : QStringLiteral(" [%1]").arg(releaseType.toString());
     const QString numberPart = name.contains(versionNumber) ? QString() : versionNumber;
 
     QString gameVersionPart;

@@ -302,7 +302,8 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args, Callbac
         QList<ModPlatform::IndexedVersion> versions;
         for (const auto& page : *pages) {
             QString error;
-            const auto document = parseAnswer(*page, QStringLiteral("Error while parsing JSON response for getting dependency version"), &error);
+            const auto document =
+                parseAnswer(*page, QStringLiteral("Error while parsing JSON response for getting dependency version"), &error);
             if (!document) {
                 callbacks.on_fail(invalidData(error), -1);
                 return;

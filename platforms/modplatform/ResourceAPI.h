@@ -84,7 +84,9 @@ public:
     virtual Task::Ptr searchProjects(SearchArgs&& args, Callback<QList<ModPlatform::IndexedPack::Ptr>>&& callbacks) const;
     virtual JobAndBuffer getProject(const QString& addonId, bool doRetries = true) const;
     virtual JobAndBuffer getProjects(const QStringList& addonIds) const = 0;
-    virtual Task::Ptr getProjectInfo(ProjectInfoArgs&& args, Callback<ModPlatform::IndexedPack::Ptr>&& callbacks, bool doRetries = true) const;
+    virtual Task::Ptr getProjectInfo(ProjectInfoArgs&& args,
+                                     Callback<ModPlatform::IndexedPack::Ptr>&& callbacks,
+                                     bool doRetries = true) const;
     // Succeeds with a record whose fileId is null when no version fits.
     virtual Task::Ptr getDependencyVersion(DependencySearchArgs&& args, Callback<ModPlatform::IndexedVersion>&& callbacks) const;
 

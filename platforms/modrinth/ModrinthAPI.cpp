@@ -23,9 +23,9 @@ using ModPlatform::ModLoaderType;
 // The order in which loaders are written into Modrinth addresses. Cauldron is not among them:
 // Modrinth has no such loader.
 const QList<ModLoaderType> kModrinthLoaderOrder = {
-    ModLoaderType::NeoForge, ModLoaderType::Forge,  ModLoaderType::Fabric,       ModLoaderType::Quilt,
-    ModLoaderType::LiteLoader, ModLoaderType::DataPack, ModLoaderType::Babric,   ModLoaderType::BTA,
-    ModLoaderType::LegacyFabric, ModLoaderType::Ornithe, ModLoaderType::Rift,
+    ModLoaderType::NeoForge,     ModLoaderType::Forge,    ModLoaderType::Fabric, ModLoaderType::Quilt,
+    ModLoaderType::LiteLoader,   ModLoaderType::DataPack, ModLoaderType::Babric, ModLoaderType::BTA,
+    ModLoaderType::LegacyFabric, ModLoaderType::Ornithe,  ModLoaderType::Rift,
 };
 
 std::optional<QString> projectType(ModPlatform::ResourceType type)
@@ -174,8 +174,8 @@ std::optional<QString> ModrinthAPI::getVersionsURL(const VersionSearchArgs& args
     if (args.loaders)
         query.append({QStringLiteral("loaders"), loaderArray(*args.loaders)});
     query.append({QStringLiteral("include_changelog"), args.includeChangelog ? QStringLiteral("true") : QStringLiteral("false")});
-    return addressWithQuery(baseUrl() + QStringLiteral("/project/") + pathSegment(args.pack->addonId.toString()) + QStringLiteral("/version"),
-                            query);
+    return addressWithQuery(
+        baseUrl() + QStringLiteral("/project/") + pathSegment(args.pack->addonId.toString()) + QStringLiteral("/version"), query);
 }
 
 std::optional<QString> ModrinthAPI::getDependencyURL(const DependencySearchArgs& args) const
@@ -207,8 +207,8 @@ ResourceAPI::JobAndBuffer ModrinthAPI::currentVersions(const QStringList& hashes
     QJsonObject body;
     body.insert(QStringLiteral("hashes"), QJsonArray::fromStringList(hashes));
     body.insert(QStringLiteral("algorithm"), hashFormat);
-    auto [upload, response] =
-        Net::ApiUpload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/version_files")), QJsonDocument(body).toJson(QJsonDocument::Indented));
+    auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/version_files")),
+                                                            QJsonDocument(body).toJson(QJsonDocument::Indented));
     netJob->addNetAction(upload);
     netJob->setAskRetry(false);
     return {netJob, response};
@@ -229,7 +229,8 @@ QList<ModPlatform::Category> ModrinthAPI::loadCategories(const QByteArray& respo
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "Error while parsing JSON response from categories at" << parseError.offset << "reason:" << parseError.errorString();
+        qWarning().noquote() << "Error while parsing JSON response from categories at" << parseError.offset
+                             << "reason:" << parseError.errorString();
         qWarning().noquote() << response;
         return {};
     }

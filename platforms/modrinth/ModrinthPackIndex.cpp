@@ -182,7 +182,8 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(const QJsonObject& object,
 
     const QJsonArray files = Json::requireIsType<QJsonArray>(object, QStringLiteral("files"));
     if (files.isEmpty()) {
-        qWarning().noquote() << "Modrinth returned an unexpected empty list of files:" << QJsonDocument(object).toJson(QJsonDocument::Compact);
+        qWarning().noquote() << "Modrinth returned an unexpected empty list of files:"
+                             << QJsonDocument(object).toJson(QJsonDocument::Compact);
         return {};
     }
 
@@ -197,7 +198,8 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(const QJsonObject& object,
         for (qsizetype i = 0; i + 1 < files.size(); ++i) {
             const QJsonObject file = Json::requireIsType<QJsonObject>(files.at(i), QStringLiteral("Value"));
             const QString name = Json::requireIsType<QString>(file, QStringLiteral("filename"));
-            if ((!preferredFileName.isEmpty() && name.contains(preferredFileName)) || Json::requireIsType<bool>(file, QStringLiteral("primary"))) {
+            if ((!preferredFileName.isEmpty() && name.contains(preferredFileName)) ||
+                Json::requireIsType<bool>(file, QStringLiteral("primary"))) {
                 chosen = i;
                 break;
             }

@@ -39,7 +39,9 @@ QJsonObject cfFile(int fileId, int projectId, const QJsonValue& downloadUrl, con
 
 QJsonObject cfProject(int projectId, int classId)
 {
-    return QJsonObject{{"id", projectId}, {"name", QStringLiteral("Project %1").arg(projectId)}, {"slug", QStringLiteral("p%1").arg(projectId)},
+    return QJsonObject{{"id", projectId},
+                       {"name", QStringLiteral("Project %1").arg(projectId)},
+                       {"slug", QStringLiteral("p%1").arg(projectId)},
                        {"classId", classId}};
 }
 
@@ -52,7 +54,8 @@ QByteArray data(const QJsonArray& array)
 QJsonObject modrinthVersion(const QString& sha1, const QString& url)
 {
     const auto file = [](const QString& name, bool primary, const QString& fileSha1, const QString& fileUrl) {
-        return QJsonObject{{"filename", name}, {"primary", primary}, {"url", fileUrl}, {"hashes", QJsonObject{{"sha1", fileSha1}, {"sha512", "ff"}}}};
+        return QJsonObject{
+            {"filename", name}, {"primary", primary}, {"url", fileUrl}, {"hashes", QJsonObject{{"sha1", fileSha1}, {"sha512", "ff"}}}};
     };
     return QJsonObject{{"project_id", "mrproj"},
                        {"id", "mrver"},
@@ -62,7 +65,8 @@ QJsonObject modrinthVersion(const QString& sha1, const QString& url)
                        {"name", "v"},
                        {"version_number", "1"},
                        {"version_type", "release"},
-                       {"files", QJsonArray{file("primary.jar", true, "0000", "https://cdn.modrinth.com/primary.jar"), file("asked.jar", false, sha1, url)}}};
+                       {"files", QJsonArray{file("primary.jar", true, "0000", "https://cdn.modrinth.com/primary.jar"),
+                                            file("asked.jar", false, sha1, url)}}};
 }
 
 QStringList idsSent(const TestHttpServer::Request& request, const QString& member)
@@ -162,8 +166,9 @@ private Q_SLOTS:
                                               cfFile(3, 30, QJsonValue::Null, "ef56", 2),    // only an MD5: not looked up
                                               cfFile(4, 40, "https://edge.forgecdn.net/4"),  // downloadable
                                           })));
-        m_server->route("/v2/version_files",
-                        jsonAnswer(QJsonDocument(QJsonObject{{"ab12", modrinthVersion("AB12", "https://cdn.modrinth.com/asked.jar")}}).toJson()));
+        m_server->route(
+            "/v2/version_files",
+            jsonAnswer(QJsonDocument(QJsonObject{{"ab12", modrinthVersion("AB12", "https://cdn.modrinth.com/asked.jar")}}).toJson()));
         m_server->route("/v1/mods", jsonAnswer(data({cfProject(10, 6), cfProject(20, 6), cfProject(30, 6), cfProject(40, 6)})));
 
         auto task = makeShared<Flame::FileResolvingTask>(manifestOf({entry(10, 1), entry(20, 2), entry(30, 3), entry(40, 4)}));
@@ -172,7 +177,8 @@ private Q_SLOTS:
 
         const auto lookUp = m_server->requestsTo("/v2/version_files");
         QCOMPARE(lookUp.size(), 1);
-        QCOMPARE(QJsonDocument::fromJson(lookUp.first().body).object(), (QJsonObject{{"hashes", QJsonArray{"ab12", "cd34"}}, {"algorithm", "sha1"}}));
+        QCOMPARE(QJsonDocument::fromJson(lookUp.first().body).object(),
+                 (QJsonObject{{"hashes", QJsonArray{"ab12", "cd34"}}, {"algorithm", "sha1"}}));
         QVERIFY(!lookUp.first().hasHeader("x-api-key"));
 
         const auto& files = task->resolvedManifest().files;
@@ -188,8 +194,9 @@ private Q_SLOTS:
     {
         m_services.set(QStringLiteral("FallbackMRBlockedMods"), false);
         m_server->route("/v1/mods/files", jsonAnswer(data({cfFile(1, 10, QJsonValue::Null, "ab12")})));
-        m_server->route("/v2/version_files",
-                        jsonAnswer(QJsonDocument(QJsonObject{{"ab12", modrinthVersion("ab12", "https://cdn.modrinth.com/asked.jar")}}).toJson()));
+        m_server->route(
+            "/v2/version_files",
+            jsonAnswer(QJsonDocument(QJsonObject{{"ab12", modrinthVersion("ab12", "https://cdn.modrinth.com/asked.jar")}}).toJson()));
         m_server->route("/v1/mods", jsonAnswer(data({cfProject(10, 6)})));
         auto task = makeShared<Flame::FileResolvingTask>(manifestOf({entry(10, 1)}));
         const auto ends = runTask(task);
@@ -229,7 +236,8 @@ private Q_SLOTS:
 
     void everyEntryOfAProjectIsClassified()
     {
-        m_server->route("/v1/mods/files", jsonAnswer(data({cfFile(7, 70, "https://x/7"), cfFile(8, 70, "https://x/8"), cfFile(9, 90, "https://x/9")})));
+        m_server->route("/v1/mods/files",
+                        jsonAnswer(data({cfFile(7, 70, "https://x/7"), cfFile(8, 70, "https://x/8"), cfFile(9, 90, "https://x/9")})));
         m_server->route("/v1/mods", jsonAnswer(data({cfProject(70, 17), cfProject(90, 12)})));
         auto task = makeShared<Flame::FileResolvingTask>(manifestOf({entry(70, 7), entry(70, 8), entry(90, 9), entry(95, 10)}));
         const auto ends = runTask(task);
@@ -268,7 +276,8 @@ private Q_SLOTS:
         const QByteArray goodFiles = data({cfFile(1, 10, "https://x/1")});
         QTest::newRow("files not JSON") << QByteArray("<html>") << data({cfProject(10, 6)});
         QTest::newRow("files without data") << QByteArray("{}") << data({cfProject(10, 6)});
-        QTest::newRow("file without name") << QJsonDocument(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}}}}}).toJson() << QByteArray();
+        QTest::newRow("file without name") << QJsonDocument(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}}}}}).toJson()
+                                           << QByteArray();
         QTest::newRow("projects not JSON") << goodFiles << QByteArray("<html>");
         QTest::newRow("project without class") << goodFiles << data({QJsonObject{{"id", 10}, {"name", "n"}, {"slug", "s"}}});
     }

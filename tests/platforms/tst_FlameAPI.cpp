@@ -89,7 +89,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("loaders");
         QTest::addColumn<QString>("piece");  // empty: no loader piece
-        QTest::newRow("fabric quilt data pack") << int(ModLoaderType::Fabric) + int(ModLoaderType::Quilt) + int(ModLoaderType::DataPack) << "[4,5]";
+        QTest::newRow("fabric quilt data pack")
+            << int(ModLoaderType::Fabric) + int(ModLoaderType::Quilt) + int(ModLoaderType::DataPack) << "[4,5]";
         QTest::newRow("data pack alone") << int(ModLoaderType::DataPack) << "";
         QTest::newRow("babric alone") << int(ModLoaderType::Babric) << "[]";
         QTest::newRow("cauldron and forge") << int(ModLoaderType::Cauldron) + int(ModLoaderType::Forge) << "[1]";
@@ -119,8 +120,9 @@ private Q_SLOTS:
         args.openSource = true;
         const QString address = *m_api.getSearchURL(args);
         QVERIFY(!QUrl(address).hasFragment());
-        QCOMPARE(decoded(address), m_base + "/mods/search?gameId=432&classId=6&index=0&pageSize=25&searchFilter=C# & more&sortField=2"
-                                            "&sortOrder=desc&modLoaderTypes=[4]&categoryIds=[423,421]&gameVersion=1.20.1");
+        QCOMPARE(decoded(address), m_base +
+                                       "/mods/search?gameId=432&classId=6&index=0&pageSize=25&searchFilter=C# & more&sortField=2"
+                                       "&sortOrder=desc&modLoaderTypes=[4]&categoryIds=[423,421]&gameVersion=1.20.1");
         const QUrlQuery query(QUrl(address).query(QUrl::FullyEncoded));
         QCOMPARE(query.queryItemValue("searchFilter", QUrl::FullyDecoded), QStringLiteral("C# & more"));
         QCOMPARE(query.queryItems().size(), 10);
@@ -131,7 +133,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("loaders");  // -1: not given
         QTest::addColumn<QStringList>("gameVersions");
         QTest::addColumn<QString>("tail");
-        QTest::newRow("forge") << int(ModLoaderType::Forge) << QStringList{"1.20.1"} << "/files?pageSize=10000&gameVersion=1.20.1&modLoaderType=1";
+        QTest::newRow("forge") << int(ModLoaderType::Forge) << QStringList{"1.20.1"}
+                               << "/files?pageSize=10000&gameVersion=1.20.1&modLoaderType=1";
         QTest::newRow("two loaders") << int(ModLoaderType::Forge) + int(ModLoaderType::Fabric) << QStringList{"1.20.1", "1.19"}
                                      << "/files?pageSize=10000&gameVersion=1.20.1";
         QTest::newRow("data pack") << int(ModLoaderType::DataPack) << QStringList{} << "/files?pageSize=10000";
@@ -260,7 +263,8 @@ private Q_SLOTS:
                                     << int(ModLoaderType::Forge) + int(ModLoaderType::NeoForge) << int(ModPlatform::Side::Both);
         QTest::newRow("server") << QJsonArray{"1.19.2", "Fabric", "Server"} << QStringList{"1.19.2"} << int(ModLoaderType::Fabric)
                                 << int(ModPlatform::Side::Server);
-        QTest::newRow("client twice") << QJsonArray{"1.19.2", "Client", "Client"} << QStringList{"1.19.2"} << 0 << int(ModPlatform::Side::Client);
+        QTest::newRow("client twice") << QJsonArray{"1.19.2", "Client", "Client"} << QStringList{"1.19.2"} << 0
+                                      << int(ModPlatform::Side::Client);
         QTest::newRow("no side, other tokens") << QJsonArray{"Java 17", "1.18-Snapshot", "quilt", 5} << QStringList{"1.18-Snapshot"}
                                                << int(ModLoaderType::Quilt) << int(ModPlatform::Side::None);
     }
@@ -284,13 +288,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hashFormat");
         QTest::addColumn<int>("releaseType");
         QTest::addColumn<QString>("downloadUrl");
-        QTest::newRow("md5 first") << QJsonObject{{"hashes", QJsonArray{QJsonObject{{"value", "abc"}, {"algo", 2}}, QJsonObject{{"value", "def"}, {"algo", 1}}}}}
-                                   << "abc" << "md5" << 1 << "https://edge.forgecdn.net/files/4593/548/jei.jar";
-        QTest::newRow("no algo") << QJsonObject{{"hashes", QJsonArray{QJsonObject{{"value", "abc"}}}}} << "abc" << "sha1" << 1
-                                 << "https://edge.forgecdn.net/files/4593/548/jei.jar";
-        QTest::newRow("no hashes") << QJsonObject{{"hashes", QJsonArray{}}, {"releaseType", 4}} << "" << "" << 0
-                                   << "https://edge.forgecdn.net/files/4593/548/jei.jar";
-        QTest::newRow("null download") << QJsonObject{{"downloadUrl", QJsonValue::Null}, {"releaseType", 3}} << "" << "" << 3 << "";
+        QTest::newRow("md5 first") << QJsonObject{{"hashes", QJsonArray{QJsonObject{{"value", "abc"}, {"algo", 2}},
+                                                                        QJsonObject{{"value", "def"}, {"algo", 1}}}}}
+                                   << "abc"
+                                   << "md5" << 1 << "https://edge.forgecdn.net/files/4593/548/jei.jar";
+        QTest::newRow("no algo") << QJsonObject{{"hashes", QJsonArray{QJsonObject{{"value", "abc"}}}}} << "abc"
+                                 << "sha1" << 1 << "https://edge.forgecdn.net/files/4593/548/jei.jar";
+        QTest::newRow("no hashes") << QJsonObject{{"hashes", QJsonArray{}}, {"releaseType", 4}} << ""
+                                   << "" << 0 << "https://edge.forgecdn.net/files/4593/548/jei.jar";
+        QTest::newRow("null download") << QJsonObject{{"downloadUrl", QJsonValue::Null}, {"releaseType", 3}} << ""
+                                       << "" << 3 << "";
     }
 
     void fileFields()
@@ -314,8 +321,9 @@ private Q_SLOTS:
     void dependencies()
     {
         QJsonObject object = fileObject();
-        object.insert("dependencies", QJsonArray{QJsonObject{{"modId", 1}, {"relationType", 3}}, QJsonObject{{"modId", 2}, {"relationType", 2}},
-                                                 QJsonObject{{"modId", 3}, {"relationType", 7}}});
+        object.insert("dependencies",
+                      QJsonArray{QJsonObject{{"modId", 1}, {"relationType", 3}}, QJsonObject{{"modId", 2}, {"relationType", 2}},
+                                 QJsonObject{{"modId", 3}, {"relationType", 7}}});
         const auto file = FlameMod::loadIndexedPackVersion(object);
         QCOMPARE(file.dependencies.size(), 3);
         QCOMPARE(file.dependencies.at(0).type, ModPlatform::DependencyType::REQUIRED);

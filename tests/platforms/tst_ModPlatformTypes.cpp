@@ -178,11 +178,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("gameVersions");
         QTest::addColumn<QString>("label");
-        QTest::newRow("all parts") << "Example 0.9.2" << "0.9.2+1.20.1" << 1 << QStringList{"1.20.1"}
+        QTest::newRow("all parts") << "Example 0.9.2"
+                                   << "0.9.2+1.20.1" << 1 << QStringList{"1.20.1"}
                                    << QString::fromUtf8("Example 0.9.2 for 1.20.1 — 0.9.2+1.20.1 [release]");
-        QTest::newRow("name names a later game version") << "Mod 2.0 (1.20.1)" << "2.0" << 0 << QStringList{"1.19", "1.20.1"}
-                                                         << QString::fromUtf8("Mod 2.0 (1.20.1) — ");
-        QTest::newRow("bare") << "Plain" << "" << 3 << QStringList{} << QString::fromUtf8("Plain —  [alpha]");
+        QTest::newRow("name names a later game version")
+            << "Mod 2.0 (1.20.1)"
+            << "2.0" << 0 << QStringList{"1.19", "1.20.1"} << QString::fromUtf8("Mod 2.0 (1.20.1) — ");
+        QTest::newRow("bare") << "Plain"
+                              << "" << 3 << QStringList{} << QString::fromUtf8("Plain —  [alpha]");
     }
 
     void versionLabel()
@@ -240,13 +243,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("plain") << "jei-1.18.2-forge-10.2.1.1005.jar" << "jei-1.18.2-forge-10.2.1.1005.jar";
-        QTest::newRow("path") << "../../.bashrc" << "..-..-.bashrc";
-        QTest::newRow("absolute") << "/etc/passwd" << "-etc-passwd";
-        QTest::newRow("backslash") << "..\\x.jar" << "..-x.jar";
-        QTest::newRow("dot dot") << ".." << "";
-        QTest::newRow("dot") << "." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("plain") << "jei-1.18.2-forge-10.2.1.1005.jar"
+                               << "jei-1.18.2-forge-10.2.1.1005.jar";
+        QTest::newRow("path") << "../../.bashrc"
+                              << "..-..-.bashrc";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "-etc-passwd";
+        QTest::newRow("backslash") << "..\\x.jar"
+                                   << "..-x.jar";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("control") << QStringLiteral("a\nb.jar") << "a-b.jar";
     }
 

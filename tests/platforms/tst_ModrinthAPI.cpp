@@ -47,8 +47,14 @@ QJsonArray facets(std::initializer_list<QStringList> groups)
 QJsonObject versionObject(const QJsonArray& files)
 {
     QJsonObject object{
-        {"project_id", "proj"}, {"id", "ver"},         {"date_published", "2024-01-01T00:00:00Z"}, {"game_versions", QJsonArray{"1.20.1"}},
-        {"loaders", QJsonArray{"fabric"}}, {"name", "Example"}, {"version_number", "1.0"}, {"version_type", "release"},
+        {"project_id", "proj"},
+        {"id", "ver"},
+        {"date_published", "2024-01-01T00:00:00Z"},
+        {"game_versions", QJsonArray{"1.20.1"}},
+        {"loaders", QJsonArray{"fabric"}},
+        {"name", "Example"},
+        {"version_number", "1.0"},
+        {"version_type", "release"},
         {"files", files},
     };
     return object;
@@ -56,7 +62,8 @@ QJsonObject versionObject(const QJsonArray& files)
 
 QJsonObject fileObject(const QString& name, bool primary, const QJsonObject& hashes = QJsonObject{{"sha512", "aa"}, {"sha1", "bb"}})
 {
-    return QJsonObject{{"filename", name}, {"primary", primary}, {"url", QString("https://cdn.modrinth.com/data/x/" + name)}, {"hashes", hashes}};
+    return QJsonObject{
+        {"filename", name}, {"primary", primary}, {"url", QString("https://cdn.modrinth.com/data/x/" + name)}, {"hashes", hashes}};
 }
 
 }  // namespace
@@ -85,8 +92,7 @@ private Q_SLOTS:
         const auto url = m_api.getSearchURL(args);
         QVERIFY(url);
         QVERIFY(url->startsWith(m_base + QStringLiteral("/search?offset=0&limit=25&facets=")));
-        const QList<std::pair<QString, QString>> expected = {
-            {"offset", "0"}, {"limit", "25"}, {"facets", "[[\"project_type:mod\"]]"}};
+        const QList<std::pair<QString, QString>> expected = {{"offset", "0"}, {"limit", "25"}, {"facets", "[[\"project_type:mod\"]]"}};
         QCOMPARE(queryOf(*url), expected);
     }
 
@@ -123,7 +129,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("loaders");
         QTest::addColumn<QStringList>("group");
-        QTest::newRow("cauldron and fabric") << int(ModLoaderType::Cauldron) + int(ModLoaderType::Fabric) << QStringList{"categories:fabric"};
+        QTest::newRow("cauldron and fabric") << int(ModLoaderType::Cauldron) + int(ModLoaderType::Fabric)
+                                             << QStringList{"categories:fabric"};
         QTest::newRow("fabric before quilt") << int(ModLoaderType::Quilt) + int(ModLoaderType::Fabric)
                                              << QStringList{"categories:fabric", "categories:quilt"};
         QTest::newRow("liteloader after both") << int(ModLoaderType::LiteLoader) + int(ModLoaderType::Quilt) + int(ModLoaderType::Fabric)
@@ -202,10 +209,10 @@ private Q_SLOTS:
         QTest::newRow("everything") << std::optional<QList<Version>>(QList<Version>{Version("1.20.1"), Version("1.20 Pre-Release 1")})
                                     << int(ModLoaderType::Quilt) + int(ModLoaderType::Fabric) << true
                                     << "game_versions=[\"1.20.1\",\"1.20-pre1\"]&loaders=[\"fabric\",\"quilt\"]&include_changelog=true";
-        QTest::newRow("empty game version list") << std::optional<QList<Version>>(QList<Version>{}) << -1 << false
-                                                 << "game_versions=[]&include_changelog=false";
-        QTest::newRow("no loader Modrinth knows") << std::optional<QList<Version>>() << int(ModLoaderType::Cauldron) << false
-                                                  << "loaders=[\"\"]&include_changelog=false";
+        QTest::newRow("empty game version list")
+            << std::optional<QList<Version>>(QList<Version>{}) << -1 << false << "game_versions=[]&include_changelog=false";
+        QTest::newRow("no loader Modrinth knows")
+            << std::optional<QList<Version>>() << int(ModLoaderType::Cauldron) << false << "loaders=[\"\"]&include_changelog=false";
     }
 
     void versionsAddress()
@@ -256,10 +263,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("launcher");
         QTest::addColumn<QString>("modrinth");
-        QTest::newRow("pre-release") << "1.20 Pre-Release 1" << "1.20-pre1";
-        QTest::newRow("release") << "1.14.4" << "1.14.4";
-        QTest::newRow("release candidate") << "1.19.3 Release Candidate 2" << "1.19.3-Release-Candidate-2";
-        QTest::newRow("lower case") << "1.20 pre-release 1" << "1.20-pre-release-1";
+        QTest::newRow("pre-release") << "1.20 Pre-Release 1"
+                                     << "1.20-pre1";
+        QTest::newRow("release") << "1.14.4"
+                                 << "1.14.4";
+        QTest::newRow("release candidate") << "1.19.3 Release Candidate 2"
+                                           << "1.19.3-Release-Candidate-2";
+        QTest::newRow("lower case") << "1.20 pre-release 1"
+                                    << "1.20-pre-release-1";
     }
 
     void gameVersionNames()
@@ -326,7 +337,8 @@ private Q_SLOTS:
         QCOMPARE(hit.logoName, QStringLiteral("."));
 
         ModPlatform::IndexedPack answer;
-        Modrinth::loadIndexedPack(answer, QJsonObject{{"id", "def"}, {"title", "T"}, {"project_id", QJsonValue::Null}, {"author", QJsonValue::Null}});
+        Modrinth::loadIndexedPack(
+            answer, QJsonObject{{"id", "def"}, {"title", "T"}, {"project_id", QJsonValue::Null}, {"author", QJsonValue::Null}});
         QCOMPARE(answer.addonId, QVariant(QStringLiteral("def")));
         QVERIFY(answer.authors.isEmpty());
 
@@ -339,9 +351,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("client");
         QTest::addColumn<QString>("server");
         QTest::addColumn<int>("side");
-        QTest::newRow("server only") << "unsupported" << "required" << int(ModPlatform::Side::Server);
-        QTest::newRow("both optional") << "optional" << "optional" << int(ModPlatform::Side::Both);
-        QTest::newRow("neither keeps the old side") << "unsupported" << "unsupported" << int(ModPlatform::Side::Client);
+        QTest::newRow("server only") << "unsupported"
+                                     << "required" << int(ModPlatform::Side::Server);
+        QTest::newRow("both optional") << "optional"
+                                       << "optional" << int(ModPlatform::Side::Both);
+        QTest::newRow("neither keeps the old side") << "unsupported"
+                                                    << "unsupported" << int(ModPlatform::Side::Client);
     }
 
     void projectSides()
@@ -358,12 +373,13 @@ private Q_SLOTS:
     void extraDataEdges()
     {
         ModPlatform::IndexedPack pack;
-        Modrinth::loadExtraPackData(pack, QJsonObject{
-                                              {"issues_url", "https://a/b//"},
-                                              {"source_url", QJsonValue::Null},
-                                              {"donation_urls", QJsonArray{QJsonObject{{"id", "patreon"}, {"platform", "Patreon"}, {"url", "https://p/x/"}}}},
-                                              {"body", "a<br>b<BR>c<br>"},
-                                          });
+        Modrinth::loadExtraPackData(
+            pack, QJsonObject{
+                      {"issues_url", "https://a/b//"},
+                      {"source_url", QJsonValue::Null},
+                      {"donation_urls", QJsonArray{QJsonObject{{"id", "patreon"}, {"platform", "Patreon"}, {"url", "https://p/x/"}}}},
+                      {"body", "a<br>b<BR>c<br>"},
+                  });
         QCOMPARE(pack.issuesUrl, QStringLiteral("https://a/b/"));
         QCOMPARE(pack.sourceUrl, QString());
         QCOMPARE(pack.donationUrls.size(), 1);
@@ -438,15 +454,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("preferredName");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("primary");
-        QTest::newRow("second is primary") << QJsonArray{fileObject("a.jar", false), fileObject("b.jar", true)} << "" << "b.jar" << true;
-        QTest::newRow("first is primary") << QJsonArray{fileObject("a.jar", true), QJsonObject{{"broken", true}}} << "" << "a.jar" << true;
-        QTest::newRow("none primary") << QJsonArray{fileObject("a.jar", false), fileObject("b.jar", false)} << "" << "b.jar" << false;
-        QTest::newRow("single") << QJsonArray{QJsonObject{{"filename", "a.jar"}, {"url", "https://x/a.jar"}, {"hashes", QJsonObject{}}}} << ""
+        QTest::newRow("second is primary") << QJsonArray{fileObject("a.jar", false), fileObject("b.jar", true)} << ""
+                                           << "b.jar" << true;
+        QTest::newRow("first is primary") << QJsonArray{fileObject("a.jar", true), QJsonObject{{"broken", true}}} << ""
+                                          << "a.jar" << true;
+        QTest::newRow("none primary") << QJsonArray{fileObject("a.jar", false), fileObject("b.jar", false)} << ""
+                                      << "b.jar" << false;
+        QTest::newRow("single") << QJsonArray{QJsonObject{{"filename", "a.jar"}, {"url", "https://x/a.jar"}, {"hashes", QJsonObject{}}}}
+                                << ""
                                 << "a.jar" << true;
-        QTest::newRow("the walk stops at the primary first") << QJsonArray{fileObject("a.jar", true), fileObject("b-sources.jar", false)}
-                                                             << "sources" << "a.jar" << true;
+        QTest::newRow("the walk stops at the primary first")
+            << QJsonArray{fileObject("a.jar", true), fileObject("b-sources.jar", false)} << "sources"
+            << "a.jar" << true;
         QTest::newRow("preferred name") << QJsonArray{fileObject("a.jar", false), fileObject("b-dev.jar", false), fileObject("c.jar", true)}
-                                        << "dev" << "b-dev.jar" << false;
+                                        << "dev"
+                                        << "b-dev.jar" << false;
     }
 
     void fileChoice()
@@ -464,25 +486,30 @@ private Q_SLOTS:
     {
         const QJsonArray files{fileObject("main.jar", true, QJsonObject{{"sha512", "11"}, {"sha1", "AB12"}}),
                                fileObject("extra.jar", false, QJsonObject{{"sha512", "22"}, {"sha1", "cd34"}})};
-        const auto extra = Modrinth::loadIndexedPackVersion(versionObject(files), QStringLiteral("sha512"), QString(), QStringLiteral("CD34"));
+        const auto extra =
+            Modrinth::loadIndexedPackVersion(versionObject(files), QStringLiteral("sha512"), QString(), QStringLiteral("CD34"));
         QCOMPARE(extra.fileName, QStringLiteral("extra.jar"));
         QCOMPARE(extra.downloadUrl, QStringLiteral("https://cdn.modrinth.com/data/x/extra.jar"));
         QCOMPARE(extra.hash, QStringLiteral("22"));
-        const auto main = Modrinth::loadIndexedPackVersion(versionObject(files), QStringLiteral("sha512"), QString(), QStringLiteral("ab12"));
+        const auto main =
+            Modrinth::loadIndexedPackVersion(versionObject(files), QStringLiteral("sha512"), QString(), QStringLiteral("ab12"));
         QCOMPARE(main.fileName, QStringLiteral("main.jar"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no file with the hash"));
-        QVERIFY(!Modrinth::loadIndexedPackVersion(versionObject(files), QStringLiteral("sha512"), QString(), QStringLiteral("ffff")).fileId.isValid());
+        QVERIFY(!Modrinth::loadIndexedPackVersion(versionObject(files), QStringLiteral("sha512"), QString(), QStringLiteral("ffff"))
+                     .fileId.isValid());
     }
 
     void hashChoice()
     {
-        const auto sha1Only = Modrinth::loadIndexedPackVersion(versionObject(QJsonArray{fileObject("a.jar", true, QJsonObject{{"sha1", "bb"}})}));
+        const auto sha1Only =
+            Modrinth::loadIndexedPackVersion(versionObject(QJsonArray{fileObject("a.jar", true, QJsonObject{{"sha1", "bb"}})}));
         QCOMPARE(sha1Only.hashFormat, QStringLiteral("sha1"));
         QCOMPARE(sha1Only.hash, QStringLiteral("bb"));
-        const auto nullHash =
-            Modrinth::loadIndexedPackVersion(versionObject(QJsonArray{fileObject("a.jar", true, QJsonObject{{"sha512", QJsonValue::Null}, {"sha1", "bb"}})}));
+        const auto nullHash = Modrinth::loadIndexedPackVersion(
+            versionObject(QJsonArray{fileObject("a.jar", true, QJsonObject{{"sha512", QJsonValue::Null}, {"sha1", "bb"}})}));
         QCOMPARE(nullHash.hashFormat, QStringLiteral("sha1"));
-        const auto none = Modrinth::loadIndexedPackVersion(versionObject(QJsonArray{fileObject("a.jar", true, QJsonObject{{"md5", "cc"}})}));
+        const auto none =
+            Modrinth::loadIndexedPackVersion(versionObject(QJsonArray{fileObject("a.jar", true, QJsonObject{{"md5", "cc"}})}));
         QCOMPARE(none.hashFormat, QString());
         QVERIFY(none.fileId.isValid());
     }
@@ -495,7 +522,8 @@ private Q_SLOTS:
         noGameVersions.insert("game_versions", QJsonArray{});
         QTest::newRow("no game versions") << noGameVersions << false;
         QTest::newRow("no files") << versionObject(QJsonArray{}) << true;
-        QTest::newRow("no address") << versionObject(QJsonArray{QJsonObject{{"filename", "a.jar"}, {"primary", true}, {"hashes", QJsonObject{}}}})
+        QTest::newRow("no address") << versionObject(
+                                           QJsonArray{QJsonObject{{"filename", "a.jar"}, {"primary", true}, {"hashes", QJsonObject{}}}})
                                     << false;
         QTest::newRow("path as file name") << versionObject(QJsonArray{fileObject("..", true)}) << true;
     }

@@ -108,8 +108,7 @@ private Q_SLOTS:
     {
         QJsonObject object = minimalManifest();
         object.insert("files", QJsonArray{QJsonObject{{"projectID", 10}, {"fileID", 300}, {"required", false}},
-                                          QJsonObject{{"projectID", 11}, {"fileID", 100}},
-                                          QJsonObject{{"projectID", 12}, {"fileID", 300}},
+                                          QJsonObject{{"projectID", 11}, {"fileID", 100}}, QJsonObject{{"projectID", 12}, {"fileID", 300}},
                                           QJsonObject{{"projectID", 11}, {"fileID", 200}, {"required", "no"}}});
         QJsonObject minecraft = object.value("minecraft").toObject();
         minecraft.insert("recommendedRam", 4096);
@@ -137,7 +136,8 @@ private Q_SLOTS:
         QTest::newRow("version 1.5") << with("manifestVersion", 1.5) << "'manifestVersion' is not an integer";
         QTest::newRow("version as text") << with("manifestVersion", "1") << "'manifestVersion' is not a double";
         QTest::newRow("no game section") << with("minecraft", 5) << "'minecraft' is not an object";
-        QTest::newRow("loader without id") << with("minecraft", QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{QJsonObject{}}}})
+        QTest::newRow("loader without id") << with("minecraft",
+                                                   QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{QJsonObject{}}}})
                                            << "'id's parent does not contain 'id'";
         QTest::newRow("file that is no object") << with("files", QJsonArray{5}) << "Value is not an object";
         QTest::newRow("not JSON") << QByteArray("{\"manifestType\": ") << "Document: Error parsing JSON: ";

@@ -50,8 +50,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("jobName");
-        QTest::newRow("files") << "files" << "/v1/mods/files" << "fileIds" << "Flame::GetFiles";
-        QTest::newRow("projects") << "projects" << "/v1/mods" << "modIds" << "Flame::GetProjects";
+        QTest::newRow("files") << "files"
+                               << "/v1/mods/files"
+                               << "fileIds"
+                               << "Flame::GetFiles";
+        QTest::newRow("projects") << "projects"
+                                  << "/v1/mods"
+                                  << "modIds"
+                                  << "Flame::GetProjects";
     }
 
     void batchesPostTextIds()

@@ -154,7 +154,8 @@ private Q_SLOTS:
     {
         m_server->route("/v1/mods/search", TestHttpServer::Response::ok("<html>busy</html>", "text/html"));
         Outcome<QList<IndexedPack::Ptr>> outcome;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Error while parsing JSON response from External resource API at \\d+ reason: "));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Error while parsing JSON response from External resource API at \\d+ reason: "));
         QTest::ignoreMessage(QtWarningMsg, "<html>busy</html>");
         QVERIFY(run(m_flame.searchProjects({}, outcome.callbacks())));
         QCOMPARE(outcome.calls(), 1);
@@ -259,7 +260,8 @@ private Q_SLOTS:
             QJsonArray page;
             for (int i = index; i < std::min<int>(all.size(), index + pageSize); ++i)
                 page.append(all.at(i));
-            const QJsonObject pagination{{"index", index}, {"pageSize", pageSize}, {"resultCount", page.size()}, {"totalCount", all.size()}};
+            const QJsonObject pagination{
+                {"index", index}, {"pageSize", pageSize}, {"resultCount", page.size()}, {"totalCount", all.size()}};
             return jsonAnswer(QJsonDocument(QJsonObject{{"data", page}, {"pagination", pagination}}).toJson());
         });
 
@@ -482,7 +484,8 @@ private Q_SLOTS:
         QCOMPARE(modrinthRequest.header("Authorization"), QByteArray("mrp_token"));
 
         // The file host, where downloads of CurseForge files go, never sees the key.
-        const auto cdnHeaders = Net::ApiHeaderProxy().headers(QNetworkRequest(QUrl("https://" + BuildConfig.flameCdnHost + "/files/4593/548/jei.jar")));
+        const auto cdnHeaders =
+            Net::ApiHeaderProxy().headers(QNetworkRequest(QUrl("https://" + BuildConfig.flameCdnHost + "/files/4593/548/jei.jar")));
         QVERIFY(cdnHeaders.isEmpty());
         const auto apiHeaders = Net::ApiHeaderProxy().headers(QNetworkRequest(QUrl(m_services->flameBase + "/mods/1")));
         QCOMPARE(apiHeaders.size(), 1);
