@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "FileSystem.h"
 #include "Json.h"
 
 namespace {
@@ -90,7 +91,8 @@ void loadIndexedPack(ModPlatform::IndexedPack& pack, const QJsonObject& object)
     pack.description = optionalString(object, QStringLiteral("summary"));
 
     const QJsonObject logo = object.value(QStringLiteral("logo")).toObject();
-    pack.logoName = optionalString(logo, QStringLiteral("title"));
+    // The logo name keys the icon cache, so it must stay a plain file name.
+    pack.logoName = FS::RemoveInvalidFilenameChars(optionalString(logo, QStringLiteral("title")));
     pack.logoUrl = optionalString(logo, QStringLiteral("thumbnailUrl"));
     if (pack.logoUrl.isEmpty())
         pack.logoUrl = optionalString(logo, QStringLiteral("url"));

@@ -350,13 +350,14 @@ private Q_SLOTS:
     void projectFields()
     {
         QJsonObject object = projectObject();
-        object.insert("logo", QJsonObject{{"title", "logo.png"}, {"thumbnailUrl", ""}, {"url", "https://media/full.png"}});
+        object.insert("logo", QJsonObject{{"title", "../logo.png"}, {"thumbnailUrl", ""}, {"url", "https://media/full.png"}});
         object.insert("links", QJsonObject{{"issuesUrl", "a/b/"}, {"sourceUrl", "a/b//"}, {"wikiUrl", QJsonValue::Null}});
         object.insert("summary", QJsonValue::Null);
         ModPlatform::IndexedPack pack;
         pack.authors.append(ModPlatform::ModpackAuthor{"kept", "https://kept"});
         FlameMod::loadIndexedPack(pack, object);
         QCOMPARE(pack.logoUrl, QStringLiteral("https://media/full.png"));
+        QCOMPARE(pack.logoName, QStringLiteral("..-logo.png"));
         QCOMPARE(pack.issuesUrl, QStringLiteral("a/b"));
         QCOMPARE(pack.sourceUrl, QStringLiteral("a/b/"));
         QCOMPARE(pack.wikiUrl, QString());
