@@ -13,6 +13,11 @@ ApplicationServices* services()
     return installed;
 }
 
+QString ApplicationServices::getMSAClientID() const
+{
+    return BuildConfig.msaClientId;
+}
+
 QString ApplicationServices::modrinthApiBaseUrl() const
 {
     return BuildConfig.modrinthApiBaseUrl;

@@ -23,12 +23,12 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
     // file download would reach whoever serves or caches those files.
     const bool flameHost = !host.isEmpty() && host == QUrl(flameApi).host();
     if (flameHost && services && (services->capabilities() & Tarvel::ApplicationServices::SupportsFlame)) {
-        result.append({ "x-api-key", services->getFlameAPIKey().toUtf8() });
+        result.append({"x-api-key", services->getFlameAPIKey().toUtf8()});
     } else if (!host.isEmpty() && (host == QUrl(modrinthApi).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host())) {
         const auto settings = services ? services->settings() : nullptr;
         const QString token = settings ? settings->get(QStringLiteral("ModrinthToken")).toString() : QString();
         if (!token.isEmpty())
-            result.append({ "Authorization", token.toUtf8() });
+            result.append({"Authorization", token.toUtf8()});
     }
 
     if (host == BuildConfig.modrinthCdnHost && !m_meta.reason.isEmpty()) {
@@ -38,7 +38,7 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
             meta.insert(QStringLiteral("game_version"), m_meta.gameVersion);
         if (!m_meta.loader.isEmpty())
             meta.insert(QStringLiteral("loader"), m_meta.loader);
-        result.append({ "modrinth-download-meta", QJsonDocument(meta).toJson(QJsonDocument::Compact) });
+        result.append({"modrinth-download-meta", QJsonDocument(meta).toJson(QJsonDocument::Compact)});
     }
     return result;
 }
