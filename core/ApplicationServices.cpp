@@ -1,5 +1,6 @@
 #include "ApplicationServices.h"
 
+#include "BuildConfig.h"
 #include "settings/SettingsObject.h"
 
 namespace Tarvel {
@@ -11,6 +12,21 @@ ApplicationServices* installed = nullptr;
 ApplicationServices* services()
 {
     return installed;
+}
+
+QString ApplicationServices::getMSAClientID() const
+{
+    return BuildConfig.msaClientId;
+}
+
+QString ApplicationServices::modrinthApiBaseUrl() const
+{
+    return BuildConfig.modrinthApiBaseUrl;
+}
+
+QString ApplicationServices::flameApiBaseUrl() const
+{
+    return BuildConfig.flameApiBaseUrl;
 }
 
 QString ApplicationServices::getJarPath(const QString&) const
