@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -37,6 +38,8 @@ public:
         m_settings->registerSetting(QStringLiteral("NumberOfConcurrentDownloads"), 6);
         m_settings->registerSetting(QStringLiteral("NumberOfManualRetries"), 1);
         m_settings->registerSetting(QStringLiteral("RequestTimeout"), 60);
+        // As the application sets it up with the default proxy setting "None".
+        m_network.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         Tarvel::setServices(this);
     }
     ~BenchServices() override { Tarvel::setServices(nullptr); }
