@@ -37,7 +37,8 @@
 #include "StartupArguments.h"
 #include "UpdaterHandover.h"
 #include "WmPingFilter.h"
-#include "placeholders/AccountList.h"
+#include "AccountList.h"
+#include "AuthEndpoints.h"
 #include "placeholders/GenericPageProvider.h"
 #include "placeholders/GenericProfilerFactory.h"
 #include "placeholders/IconList.h"
@@ -322,6 +323,7 @@ void Application::loadGlobalSettings()
     if (!GlobalSettings::restrictToOwner(settingsFile, true))
         qWarning() << "Could not make" << settingsFile << "private to its owner";
     GlobalSettings::registerAll(*m_settings, GlobalSettings::currentMachine(), m_logModel);
+    AuthEndpoints::registerSettings(*m_settings);
     Tarvel::setServices(this);
 
     m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));

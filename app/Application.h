@@ -16,7 +16,7 @@
 #include "placeholders/BaseInstance.h"
 #include "placeholders/BaseProfilerFactory.h"
 #include "placeholders/LaunchController.h"
-#include "placeholders/MinecraftAccount.h"
+#include "MinecraftAccount.h"
 #include "placeholders/MinecraftTarget.h"
 
 class AccountList;

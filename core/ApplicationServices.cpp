@@ -1,5 +1,7 @@
 #include "ApplicationServices.h"
 
+#include "BuildConfig.h"
+
 namespace Tarvel {
 
 namespace {
@@ -9,6 +11,11 @@ ApplicationServices* installed = nullptr;
 ApplicationServices* services()
 {
     return installed;
+}
+
+QString ApplicationServices::getMSAClientID() const
+{
+    return BuildConfig.msaClientId;
 }
 
 void setServices(ApplicationServices* services)

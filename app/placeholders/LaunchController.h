@@ -9,7 +9,7 @@
 
 #include "placeholders/BaseInstance.h"
 #include "placeholders/BaseProfilerFactory.h"
-#include "placeholders/MinecraftAccount.h"
+#include "MinecraftAccount.h"
 #include "placeholders/MinecraftTarget.h"
 
 enum class LaunchMode { Normal = 0, Offline = 1 };
