@@ -42,7 +42,7 @@
 #include "placeholders/GenericPageProvider.h"
 #include "placeholders/GenericProfilerFactory.h"
 #include "placeholders/IconList.h"
-#include "placeholders/InstanceList.h"
+#include "InstanceList.h"
 #include "placeholders/InstanceWindow.h"
 #include "placeholders/JProfilerFactory.h"
 #include "placeholders/JVisualVMFactory.h"
@@ -830,7 +830,7 @@ bool Application::launch(std::shared_ptr<BaseInstance> instance,
     }
     const bool running = instance->isRunning() || hasControllers;
 
-    if (running && !pending && !instance->isBroken()) {
+    if (running && !pending && !instance->hasVersionBroken()) {
         if (!m_settings->get("AllowMultiLaunch").toBool()) {
             showInstanceWindow(instance, QStringLiteral("console"));
             return true;

@@ -13,7 +13,7 @@
 
 #include "ApplicationServices.h"
 #include "StartupOptions.h"
-#include "placeholders/BaseInstance.h"
+#include "BaseInstance.h"
 #include "placeholders/BaseProfilerFactory.h"
 #include "placeholders/LaunchController.h"
 #include "MinecraftAccount.h"

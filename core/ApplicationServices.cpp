@@ -18,6 +18,16 @@ QString ApplicationServices::getMSAClientID() const
     return BuildConfig.msaClientId;
 }
 
+QString ApplicationServices::modrinthApiBaseUrl() const
+{
+    return BuildConfig.modrinthApiBaseUrl;
+}
+
+QString ApplicationServices::flameApiBaseUrl() const
+{
+    return BuildConfig.flameApiBaseUrl;
+}
+
 void setServices(ApplicationServices* services)
 {
     installed = services;

@@ -42,6 +42,11 @@ public:
     // The store of instance icons, for the icons that imported packs bring along. Not pure so
     // that services without a user interface need not provide one: null means no icon store.
     virtual InstanceIconStore* instanceIcons() { return nullptr; }
+
+    // Where the mod platforms' APIs are, without a trailing "/". The build's locations; only a
+    // test points them elsewhere, which is why these are not pure.
+    virtual QString modrinthApiBaseUrl() const;
+    virtual QString flameApiBaseUrl() const;
 };
 
 // The installed services, or null before start-up installed them.

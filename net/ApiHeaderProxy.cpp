@@ -16,10 +16,15 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
     const QString host = request.url().host();
     auto* services = Tarvel::services();
 
-    const bool flameHost = host == QUrl(BuildConfig.flameApiBaseUrl).host() || host == BuildConfig.flameCdnHost;
+    const QString flameApi = services ? services->flameApiBaseUrl() : BuildConfig.flameApiBaseUrl;
+    const QString modrinthApi = services ? services->modrinthApiBaseUrl() : BuildConfig.modrinthApiBaseUrl;
+
+    // The key is for the API alone: the file host does not need it, and a key sent along with every
+    // file download would reach whoever serves or caches those files.
+    const bool flameHost = !host.isEmpty() && host == QUrl(flameApi).host();
     if (flameHost && services && (services->capabilities() & Tarvel::ApplicationServices::SupportsFlame)) {
         result.append({"x-api-key", services->getFlameAPIKey().toUtf8()});
-    } else if (host == QUrl(BuildConfig.modrinthApiBaseUrl).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host()) {
+    } else if (!host.isEmpty() && (host == QUrl(modrinthApi).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host())) {
         const auto settings = services ? services->settings() : nullptr;
         const QString token = settings ? settings->get(QStringLiteral("ModrinthToken")).toString() : QString();
         if (!token.isEmpty())

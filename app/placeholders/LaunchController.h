@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "placeholders/BaseInstance.h"
+#include "BaseInstance.h"
 #include "placeholders/BaseProfilerFactory.h"
 #include "MinecraftAccount.h"
 #include "placeholders/MinecraftTarget.h"

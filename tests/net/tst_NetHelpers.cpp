@@ -36,7 +36,7 @@ private Q_SLOTS:
         const QString cdn = QStringLiteral("https://") + BuildConfig.flameCdnHost + QStringLiteral("/files/a.jar");
         const int flame = Tarvel::ApplicationServices::SupportsFlame;
         QTest::newRow("api host") << flame << api << QByteArray("k3y");
-        QTest::newRow("file host") << flame << cdn << QByteArray("k3y");
+        QTest::newRow("file host never gets the key") << flame << cdn << QByteArray();
         QTest::newRow("no key configured") << 0 << api << QByteArray();
         QTest::newRow("other host") << flame << "https://example.org/mods/1" << QByteArray();
         QTest::newRow("look-alike host") << flame << "https://api.curseforge.com.evil.org/x" << QByteArray();
