@@ -244,9 +244,9 @@ void AccountList::setDefaultAccount(const MinecraftAccountPtr& account)
     const int oldRow = m_defaultAccount ? rowOf(m_defaultAccount.get()) : -1;
     m_defaultAccount = account;
     const int newRow = account ? rowOf(account.get()) : -1;
-    for (int row : { oldRow, newRow }) {
+    for (int row : {oldRow, newRow}) {
         if (row != -1)
-            Q_EMIT dataChanged(index(row, NameColumn), index(row, NameColumn), { Qt::CheckStateRole });
+            Q_EMIT dataChanged(index(row, NameColumn), index(row, NameColumn), {Qt::CheckStateRole});
     }
     onDefaultAccountChanged();
 }
@@ -299,6 +299,7 @@ bool AccountList::loadList()
         account->disconnect(this);
     m_accounts.clear();
     m_defaultAccount.reset();
+    m_refreshQueue.clear();
     m_saveRefused = false;
     endResetModel();
 
@@ -374,22 +375,26 @@ bool AccountList::loadFromDocument(const QByteArray& data, QString& problem)
 void AccountList::keepUnreadableFile(const QString& problem, bool moveAside)
 {
     // The file holds the user's sign-ins: what cannot be read now is kept, never written over.
-    const QString aside = m_listFilePath + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside =
+        m_listFilePath + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const bool kept = moveAside ? QFile::rename(m_listFilePath, aside) : QFile::copy(m_listFilePath, aside);
     if (kept) {
         QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (moveAside)
             qCCritical(authCredentialsLogC).noquote()
-                << QStringLiteral("The accounts list %1 could not be read: %2. It was moved to %3 and the launcher starts with no accounts.")
+                << QStringLiteral(
+                       "The accounts list %1 could not be read: %2. It was moved to %3 and the launcher starts with no accounts.")
                        .arg(m_listFilePath, problem, aside);
         else
             qCCritical(authCredentialsLogC).noquote()
-                << QStringLiteral("The accounts list %1 was read only in part: %2. A copy of it was kept as %3.").arg(m_listFilePath, problem, aside);
+                << QStringLiteral("The accounts list %1 was read only in part: %2. A copy of it was kept as %3.")
+                       .arg(m_listFilePath, problem, aside);
         return;
     }
     m_saveRefused = true;
     qCCritical(authCredentialsLogC).noquote()
-        << QStringLiteral("The accounts list %1 could not be read (%2) and could not be kept aside; it will not be written over in this run.")
+        << QStringLiteral(
+               "The accounts list %1 could not be read (%2) and could not be kept aside; it will not be written over in this run.")
                .arg(m_listFilePath, problem);
 }
 

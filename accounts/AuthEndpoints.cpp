@@ -30,7 +30,8 @@ QUrl resolve(const char* overrideKey, const QString& buildDefault)
 
 void registerSettings(SettingsObject& settings)
 {
-    for (const char* key : {kMsaAuthorityOverride, kXboxUserAuthOverride, kXstsAuthOverride, kMinecraftServicesOverride, kSessionServerOverride})
+    for (const char* key :
+         {kMsaAuthorityOverride, kXboxUserAuthOverride, kXstsAuthOverride, kMinecraftServicesOverride, kSessionServerOverride})
         settings.registerSetting(QString::fromLatin1(key), QString());
 }
 

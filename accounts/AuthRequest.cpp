@@ -1,5 +1,6 @@
 #include "AuthRequest.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include "ApplicationServices.h"
@@ -10,16 +11,29 @@
 
 namespace {
 
-// The body in memory, and the headers of an answer that ended well.
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// The body in memory, and the headers of an answer that ended well. A request that carries a secret
+// (a body, a bearer token) may be redirected only within the server it was meant for: the network
+// layer would send the body on to wherever a redirect points.
 class KeepingSink : public Net::ByteArraySink {
 public:
-    KeepingSink(std::shared_ptr<QByteArray> body, std::shared_ptr<QList<QPair<QByteArray, QByteArray>>> headers)
-        : ByteArraySink(std::move(body)), m_headers(std::move(headers))
-    {}
+    KeepingSink(std::shared_ptr<QByteArray> body, std::shared_ptr<QList<QPair<QByteArray, QByteArray>>> headers, QUrl origin)
+        : ByteArraySink(std::move(body)), m_headers(std::move(headers)), m_origin(std::move(origin))
+    {
+    }
 
     Task::State init(QNetworkRequest& request) override
     {
         m_headers->clear();
+        if (!m_origin.isEmpty() && !sameOrigin(m_origin, request.url())) {
+            m_failReason = QCoreApplication::translate("AuthRequest", "Refused to follow a redirect to another server");
+            return Task::State::Failed;
+        }
         return ByteArraySink::init(request);
     }
 
@@ -31,15 +45,15 @@ public:
 
 private:
     std::shared_ptr<QList<QPair<QByteArray, QByteArray>>> m_headers;
+    QUrl m_origin;  // empty: any redirect the network layer allows
 };
 
 }  // namespace
 
 AuthRequest::AuthRequest(QObject* parent)
-    : QObject(parent),
-      m_body(std::make_shared<QByteArray>()),
-      m_replyHeaders(std::make_shared<QList<QPair<QByteArray, QByteArray>>>())
-{}
+    : QObject(parent), m_body(std::make_shared<QByteArray>()), m_replyHeaders(std::make_shared<QList<QPair<QByteArray, QByteArray>>>())
+{
+}
 
 AuthRequest::~AuthRequest()
 {
@@ -48,7 +62,7 @@ AuthRequest::~AuthRequest()
 
 Net::HeaderPair AuthRequest::bearer(const QString& token)
 {
-    return { "Authorization", QByteArray("Bearer ") + token.toUtf8() };
+    return {"Authorization", QByteArray("Bearer ") + token.toUtf8()};
 }
 
 QByteArray AuthRequest::formEncode(const QList<QPair<QString, QString>>& fields)
@@ -66,7 +80,7 @@ void AuthRequest::get(const QUrl& url, const Headers& headers)
 {
     auto [download, unused] = Net::Download::makeByteArray(url);
     Q_UNUSED(unused)
-    send(download, headers);
+    send(download, headers, !headers.isEmpty());
 }
 
 void AuthRequest::postJson(const QUrl& url, const QJsonObject& body, const Headers& headers)
@@ -74,8 +88,8 @@ void AuthRequest::postJson(const QUrl& url, const QJsonObject& body, const Heade
     auto [upload, unused] = Net::Upload::makeByteArray(url, QJsonDocument(body).toJson(QJsonDocument::Compact));
     Q_UNUSED(unused)
     Headers all = headers;
-    all.append(Net::HeaderPair{ "Content-Type", "application/json" });
-    send(upload, all);
+    all.append(Net::HeaderPair{"Content-Type", "application/json"});
+    send(upload, all, true);
 }
 
 void AuthRequest::postForm(const QUrl& url, const QList<QPair<QString, QString>>& fields, const Headers& headers)
@@ -83,15 +97,15 @@ void AuthRequest::postForm(const QUrl& url, const QList<QPair<QString, QString>>
     auto [upload, unused] = Net::Upload::makeByteArray(url, formEncode(fields));
     Q_UNUSED(unused)
     Headers all = headers;
-    all.append(Net::HeaderPair{ "Content-Type", "application/x-www-form-urlencoded" });
-    send(upload, all);
+    all.append(Net::HeaderPair{"Content-Type", "application/x-www-form-urlencoded"});
+    send(upload, all, true);
 }
 
-void AuthRequest::send(Net::NetRequest::Ptr request, Headers headers)
+void AuthRequest::send(Net::NetRequest::Ptr request, Headers headers, bool carriesSecret)
 {
     abort();
-    headers.append(Net::HeaderPair{ "Accept", "application/json" });
-    request->setSink(new KeepingSink(m_body, m_replyHeaders));
+    headers.append(Net::HeaderPair{"Accept", "application/json"});
+    request->setSink(new KeepingSink(m_body, m_replyHeaders, carriesSecret ? request->url() : QUrl()));
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));
     if (auto* services = Tarvel::services())
         request->setNetwork(services->network());

@@ -15,7 +15,8 @@
 
 // One HTTP exchange of a sign-in step, made through the network layer. Unlike a plain download it
 // keeps the answer body and status whatever the outcome, because the identity services explain a
-// refusal in the body. Bodies and headers are never logged here: they may hold tokens.
+// refusal in the body. Bodies and headers are never logged here: they may hold tokens. A request
+// with a body or headers follows redirects only within its own server.
 class AuthRequest : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +56,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void send(Net::NetRequest::Ptr request, Headers headers);
+    void send(Net::NetRequest::Ptr request, Headers headers, bool carriesSecret);
 
     Net::NetRequest::Ptr m_request;
     std::shared_ptr<QByteArray> m_body;

@@ -10,9 +10,9 @@ namespace {
 constexpr qint64 kRefreshMarginSeconds = 60 * 60;
 }  // namespace
 
-MinecraftAccount::MinecraftAccount(QObject* parent)
-    : QObject(parent), m_internalId(QUuid::createUuid().toString(QUuid::WithoutBraces))
-{}
+MinecraftAccount::MinecraftAccount(QObject* parent) : QObject(parent), m_internalId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
 
 MinecraftAccount::~MinecraftAccount()
 {
@@ -253,8 +253,8 @@ void MinecraftAccount::fillSession(const AuthSessionPtr& session) const
             break;
     }
     // A token goes only where it may: never for an offline account, nor to an insecure custom server.
-    const bool mayHandOut = m_data.type != AccountType::Offline &&
-                            (!customServer || AccountData::isSecureAuthServerUrl(QUrl(m_data.authServerUrl)));
+    const bool mayHandOut =
+        m_data.type != AccountType::Offline && (!customServer || AccountData::isSecureAuthServerUrl(QUrl(m_data.authServerUrl)));
     if (mayHandOut && !m_data.accessToken().isEmpty()) {
         session->accessToken = m_data.accessToken();
         session->sessionId = QStringLiteral("token:%1:%2").arg(m_data.accessToken(), m_data.profile.id);

@@ -56,7 +56,8 @@ bool parseMinecraftProfileMojang(const QByteArray& data, MinecraftProfile& outpu
     const QJsonObject skin = textures.value(QStringLiteral("SKIN")).toObject();
     profile.skin.url = skin.value(QStringLiteral("url")).toString();
     const QString model = skin.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("model")).toString();
-    profile.skin.variant = model.compare(QLatin1String("slim"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SLIM") : QStringLiteral("CLASSIC");
+    profile.skin.variant =
+        model.compare(QLatin1String("slim"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SLIM") : QStringLiteral("CLASSIC");
 
     const QJsonObject cape = textures.value(QStringLiteral("CAPE")).toObject();
     const QString capeUrl = cape.value(QStringLiteral("url")).toString();

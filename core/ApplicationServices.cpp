@@ -1,10 +1,7 @@
 #include "ApplicationServices.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
 #include "BuildConfig.h"
+#include "settings/SettingsObject.h"
 
 namespace Tarvel {
 
@@ -22,15 +19,26 @@ QString ApplicationServices::getMSAClientID() const
     return BuildConfig.msaClientId;
 }
 
-QString ApplicationServices::getJarPath(const QString& jarFile) const
+QString ApplicationServices::modrinthApiBaseUrl() const
 {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    for (const QString& folder : {programFolder.filePath(QStringLiteral("jars")), programFolder.filePath(QStringLiteral("../jars"))}) {
-        const QFileInfo candidate(QDir(folder).filePath(jarFile));
-        if (candidate.isFile())
-            return candidate.absoluteFilePath();
-    }
-    return QString();
+    return BuildConfig.modrinthApiBaseUrl;
+}
+
+QString ApplicationServices::flameApiBaseUrl() const
+{
+    return BuildConfig.flameApiBaseUrl;
+}
+
+QString ApplicationServices::getJarPath(const QString&) const
+{
+    return {};
+}
+
+QString ApplicationServices::javaPath() const
+{
+    const auto global = settings();
+    const QString folder = global ? global->get(QStringLiteral("JavaDir")).toString() : QString();
+    return folder.isEmpty() ? QStringLiteral("java") : folder;
 }
 
 void setServices(ApplicationServices* services)

@@ -7,6 +7,7 @@ class SettingsObject;
 class QNetworkAccessManager;
 class HttpMetaCache;
 class InstanceIconStore;
+class JavaInstallList;
 class AccountList;
 class LaunchInteraction;
 namespace Meta {
@@ -22,8 +23,8 @@ class ApplicationServices {
 public:
     // Bits of capabilities(), fixed at start-up.
     enum Capability {
-        SupportsMSA = 1 << 0,       // a Microsoft client id is configured
-        SupportsFlame = 1 << 1,     // a CurseForge API key is configured
+        SupportsMSA = 1 << 0,    // a Microsoft client id is configured
+        SupportsFlame = 1 << 1,  // a CurseForge API key is configured
         SupportsGameMode = 1 << 2,
         SupportsMangoHud = 1 << 3,
     };
@@ -38,17 +39,28 @@ public:
     virtual int capabilities() const = 0;
     // The one metadata index of the run, created empty on first use and owned by the application.
     virtual Meta::Index* metadataIndex() = 0;
-    // The store of instance icons, for the icons that imported packs bring along. Not pure so
-    // that services without a user interface need not provide one: null means no icon store.
-    virtual InstanceIconStore* instanceIcons() { return nullptr; }
     // The Microsoft client id the sign-in uses: the override setting, else the build's. The default
     // answers the build's id, for tools and tests that have no settings of their own.
     virtual QString getMSAClientID() const;
+    // The store of instance icons, for the icons that imported packs bring along. Not pure so
+    // that services without a user interface need not provide one: null means no icon store.
+    virtual InstanceIconStore* instanceIcons() { return nullptr; }
+
+    // Where the mod platforms' APIs are, without a trailing "/". The build's locations; only a
+    // test points them elsewhere, which is why these are not pure.
+    virtual QString modrinthApiBaseUrl() const;
+    virtual QString flameApiBaseUrl() const;
+
+    // Not pure, so that services of tests and tools that never touch Java need not provide them.
+    // The first file of that name in the launcher's jar folders; empty when there is none.
+    virtual QString getJarPath(const QString& jarFile) const;
+    // The folder of downloaded Java runtimes (the setting "JavaDir", "java" without settings).
+    virtual QString javaPath() const;
+    // The installed-Java list of the run, created on first use and owned by the services; null
+    // where there is none.
+    virtual JavaInstallList* javalist() { return nullptr; }
     // The account list of the run; null where there is none.
     virtual AccountList* accounts() const { return nullptr; }
-    // The full path of a jar shipped with the program ("Brevant.jar" and its kin), or a null
-    // string. The default looks in the "jars" folder beside the executable and one above it.
-    virtual QString getJarPath(const QString& jarFile) const;
     // The dialogs and windows of a launch; null means none, as for a launch from the command line.
     virtual LaunchInteraction* launchInteraction() { return nullptr; }
 };

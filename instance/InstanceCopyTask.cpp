@@ -108,11 +108,13 @@ void InstanceCopyTask::executeTask()
     auto done = m_done;
     auto stepTo = [this, done](qint64 total) {
         const qint64 current = ++*done;
-        QMetaObject::invokeMethod(this, [this, current, total] { setProgress(current, total); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, current, total] { setProgress(current, total); }, Qt::QueuedConnection);
     };
     auto startAt = [this, done](qint64 total) {
         done->store(0);
-        QMetaObject::invokeMethod(this, [this, total] { setProgress(0, total); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, total] { setProgress(0, total); }, Qt::QueuedConnection);
     };
 
     m_copyFuture = QtConcurrent::run(QThreadPool::globalInstance(), [job, stepTo, startAt]() -> Outcome {
@@ -208,7 +210,8 @@ void InstanceCopyTask::copyFinished()
 
             // The allowance belongs in the copy's game folder, next to the links it allows.
             const QString gameFolder = FS::PathCombine(m_stagingPath, gameFolderName(m_origInstance->instanceRoot()));
-            const QString sourceGameFolder = FS::PathCombine(m_origInstance->instanceRoot(), gameFolderName(m_origInstance->instanceRoot()));
+            const QString sourceGameFolder =
+                FS::PathCombine(m_origInstance->instanceRoot(), gameFolderName(m_origInstance->instanceRoot()));
             const QString allowedPath = FS::PathCombine(gameFolder, QStringLiteral("allowed_symlinks.txt"));
             if (QFileInfo(gameFolder).isSymLink()) {
                 // The whole game folder is the source's: nothing may be written into it.

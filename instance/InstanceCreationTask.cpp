@@ -129,10 +129,10 @@ void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QString& fold
         return;
     if (path.startsWith(QStringLiteral("saves/"))) {
         if (m_delete_saves == 0) {
-            const bool yes = questionHandler &&
-                             questionHandler(parent, tr("Delete Existing Save Files"),
-                                             tr("An earlier version of this mod pack installed save files.\n"
-                                                "Would you like to remove those existing saves as part of this update?"));
+            const bool yes =
+                questionHandler && questionHandler(parent, tr("Delete Existing Save Files"),
+                                                   tr("An earlier version of this mod pack installed save files.\n"
+                                                      "Would you like to remove those existing saves as part of this update?"));
             m_delete_saves = yes ? 1 : 2;
         }
         if (m_delete_saves == 2)

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include "ApplicationServices.h"
 #include "ApiDownload.h"
+#include "ApplicationServices.h"
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "InstanceCreationTask.h"
@@ -77,13 +77,15 @@ void InstanceImportTask::executeTask()
     const QString relative = m_sourceUrl.host(QUrl::FullyDecoded) + QLatin1Char('/') + m_sourceUrl.path(QUrl::FullyDecoded);
     const QString basePath = cache->getBasePath(QStringLiteral("general"));
     if (basePath.isEmpty() || FS::PathCombineSafe(basePath, relative).isEmpty()) {
-        emitFailed(tr("Cannot download the modpack: its address %1 does not name a file that can be kept in the cache.").arg(m_sourceUrl.toString()));
+        emitFailed(tr("Cannot download the modpack: its address %1 does not name a file that can be kept in the cache.")
+                       .arg(m_sourceUrl.toString()));
         return;
     }
     MetaEntry::Ptr entry = cache->resolveEntry(QStringLiteral("general"), relative);
     m_archivePath = entry ? entry->getFullPath() : QString();
     if (m_archivePath.isEmpty()) {
-        emitFailed(tr("Cannot download the modpack: its address %1 does not name a file that can be kept in the cache.").arg(m_sourceUrl.toString()));
+        emitFailed(tr("Cannot download the modpack: its address %1 does not name a file that can be kept in the cache.")
+                       .arg(m_sourceUrl.toString()));
         return;
     }
     entry->setStale(true);

@@ -571,7 +571,8 @@ void InstanceList::loadGroupList()
         }
         const QJsonObject group = it.value().toObject();
         if (!group.value(QStringLiteral("instances")).isArray()) {
-            qWarning() << QStringLiteral("Group '%1' in the group list is invalid. It should contain an array called 'instances'.").arg(groupName);
+            qWarning()
+                << QStringLiteral("Group '%1' in the group list is invalid. It should contain an array called 'instances'.").arg(groupName);
             continue;
         }
         if (group.value(QStringLiteral("hidden")).toBool(false))

@@ -65,7 +65,8 @@ void InstanceToTemplateTask::executeTask()
 
     const QString derived = folderNameFor(m_templateName);
     QString candidate = derived;
-    for (int counter = 2; QFileInfo::exists(FS::PathCombine(templates, candidate)) || QFileInfo(FS::PathCombine(templates, candidate)).isSymLink();
+    for (int counter = 2;
+         QFileInfo::exists(FS::PathCombine(templates, candidate)) || QFileInfo(FS::PathCombine(templates, candidate)).isSymLink();
          ++counter)
         candidate = QStringLiteral("%1-%2").arg(derived).arg(counter);
     m_targetPath = FS::PathCombine(templates, candidate);
@@ -75,8 +76,9 @@ void InstanceToTemplateTask::executeTask()
     InstanceCopyPrefs prefs;
     prefs.copySaves = false;
     prefs.copyScreenshots = false;
-    QString expression = prefs.getSelectedFiltersAsRegex({QStringLiteral("logs"), QStringLiteral("crash-reports"), QStringLiteral("[.]cache"),
-                                                          QStringLiteral("[.]fabric"), QStringLiteral("[.]quilt")});
+    QString expression =
+        prefs.getSelectedFiltersAsRegex({QStringLiteral("logs"), QStringLiteral("crash-reports"), QStringLiteral("[.]cache"),
+                                         QStringLiteral("[.]fabric"), QStringLiteral("[.]quilt")});
     if (!expression.isEmpty())
         expression += QLatin1Char('|');
     expression += QStringLiteral("playtime[.]json");

@@ -16,11 +16,8 @@ QString templatesFolder()
 const QList<LoaderName>& loaderNames()
 {
     static const QList<LoaderName> names{
-        {"net.neoforged", "NeoForge"},
-        {"net.minecraftforge", "Forge"},
-        {"net.fabricmc.fabric-loader", "Fabric"},
-        {"org.quiltmc.quilt-loader", "Quilt"},
-        {"com.mumfrey.liteloader", "LiteLoader"},
+        {"net.neoforged", "NeoForge"},         {"net.minecraftforge", "Forge"},          {"net.fabricmc.fabric-loader", "Fabric"},
+        {"org.quiltmc.quilt-loader", "Quilt"}, {"com.mumfrey.liteloader", "LiteLoader"},
     };
     return names;
 }

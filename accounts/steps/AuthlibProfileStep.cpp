@@ -19,8 +19,8 @@ void AuthlibProfileStep::perform()
         Q_EMIT finished(AccountTaskState::Succeeded, QString());
         return;
     }
-    m_request.get(AuthEndpoints::join(QUrl(m_data->resolvedAuthServerUrl),
-                                      QStringLiteral("sessionserver/session/minecraft/profile/") + AuthEndpoints::segment(m_data->profile.id)));
+    m_request.get(AuthEndpoints::join(QUrl(m_data->resolvedAuthServerUrl), QStringLiteral("sessionserver/session/minecraft/profile/") +
+                                                                               AuthEndpoints::segment(m_data->profile.id)));
 }
 
 void AuthlibProfileStep::onReply()

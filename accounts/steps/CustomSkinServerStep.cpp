@@ -29,7 +29,8 @@ void CustomSkinServerStep::perform()
         return;
     }
     m_root = QUrl(address);
-    if (!m_root.isValid() || m_root.host().isEmpty() || (m_root.scheme() != QLatin1String("https") && m_root.scheme() != QLatin1String("http"))) {
+    if (!m_root.isValid() || m_root.host().isEmpty() ||
+        (m_root.scheme() != QLatin1String("https") && m_root.scheme() != QLatin1String("http"))) {
         fail(tr("The skin server address is not valid."));
         return;
     }

@@ -23,7 +23,7 @@ void EntitlementsStep::perform()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("requestId"), QUuid::createUuid().toString(QUuid::WithoutBraces));
     url.setQuery(query);
-    m_request.get(url, { AuthRequest::bearer(m_data->accessToken()) });
+    m_request.get(url, {AuthRequest::bearer(m_data->accessToken())});
 }
 
 void EntitlementsStep::onReply()

@@ -35,7 +35,7 @@ void MSADeviceCodeStep::perform()
         return;
     }
     m_codeRequest.postForm(AuthEndpoints::join(AuthEndpoints::msaAuthority(), QStringLiteral("devicecode")),
-                           { { QStringLiteral("client_id"), m_clientId }, { QStringLiteral("scope"), MSAStep::scope() } });
+                           {{QStringLiteral("client_id"), m_clientId}, {QStringLiteral("scope"), MSAStep::scope()}});
 }
 
 void MSADeviceCodeStep::onDeviceCode()
@@ -73,9 +73,9 @@ void MSADeviceCodeStep::poll()
         return;
     }
     m_pollRequest.postForm(AuthEndpoints::join(AuthEndpoints::msaAuthority(), QStringLiteral("token")),
-                           { { QStringLiteral("grant_type"), QStringLiteral("urn:ietf:params:oauth:grant-type:device_code") },
-                             { QStringLiteral("client_id"), m_clientId },
-                             { QStringLiteral("device_code"), m_deviceCode } });
+                           {{QStringLiteral("grant_type"), QStringLiteral("urn:ietf:params:oauth:grant-type:device_code")},
+                            {QStringLiteral("client_id"), m_clientId},
+                            {QStringLiteral("device_code"), m_deviceCode}});
 }
 
 void MSADeviceCodeStep::onPollReply()

@@ -21,7 +21,9 @@ QByteArray randomUrlSafe(int bytes)
 
 }  // namespace
 
-MSAStep::MSAStep(AccountData* data, Mode mode) : AuthStep(data), m_mode(mode) {}
+MSAStep::MSAStep(AccountData* data, Mode mode) : AuthStep(data), m_mode(mode)
+{
+}
 
 MSAStep::~MSAStep()
 {
@@ -54,10 +56,10 @@ void MSAStep::perform()
             return;
         }
         m_request.postForm(AuthEndpoints::join(AuthEndpoints::msaAuthority(), QStringLiteral("token")),
-                           { { QStringLiteral("grant_type"), QStringLiteral("refresh_token") },
-                             { QStringLiteral("client_id"), m_clientId },
-                             { QStringLiteral("refresh_token"), m_data->msaToken.refreshToken },
-                             { QStringLiteral("scope"), scope() } });
+                           {{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                            {QStringLiteral("client_id"), m_clientId},
+                            {QStringLiteral("refresh_token"), m_data->msaToken.refreshToken},
+                            {QStringLiteral("scope"), scope()}});
         return;
     }
 
@@ -85,14 +87,14 @@ void MSAStep::perform()
 
     QUrl url = AuthEndpoints::join(AuthEndpoints::msaAuthority(), QStringLiteral("authorize"));
     const QList<QPair<QString, QString>> items{
-        { QStringLiteral("client_id"), m_clientId },
-        { QStringLiteral("response_type"), QStringLiteral("code") },
-        { QStringLiteral("redirect_uri"), m_redirectUri },
-        { QStringLiteral("scope"), scope() },
-        { QStringLiteral("state"), m_state },
-        { QStringLiteral("code_challenge"), QString::fromLatin1(challenge) },
-        { QStringLiteral("code_challenge_method"), QStringLiteral("S256") },
-        { QStringLiteral("prompt"), QStringLiteral("select_account") },
+        {QStringLiteral("client_id"), m_clientId},
+        {QStringLiteral("response_type"), QStringLiteral("code")},
+        {QStringLiteral("redirect_uri"), m_redirectUri},
+        {QStringLiteral("scope"), scope()},
+        {QStringLiteral("state"), m_state},
+        {QStringLiteral("code_challenge"), QString::fromLatin1(challenge)},
+        {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
+        {QStringLiteral("prompt"), QStringLiteral("select_account")},
     };
     url.setQuery(QString::fromLatin1(AuthRequest::formEncode(items)), QUrl::StrictMode);
     Q_EMIT authorizeWithBrowser(url);
@@ -108,8 +110,9 @@ void MSAStep::onCallback(const QVariantMap& values)
     if (values.contains(QStringLiteral("error"))) {
         closeReplyHandler();
         const QString description = values.value(QStringLiteral("error_description")).toString();
-        finish(AccountTaskState::FailedHard, tr("Microsoft refused the sign-in: %1")
-                                                 .arg(description.isEmpty() ? values.value(QStringLiteral("error")).toString() : description));
+        finish(AccountTaskState::FailedHard,
+               tr("Microsoft refused the sign-in: %1")
+                   .arg(description.isEmpty() ? values.value(QStringLiteral("error")).toString() : description));
         return;
     }
     const QString code = values.value(QStringLiteral("code")).toString();
@@ -119,11 +122,11 @@ void MSAStep::onCallback(const QVariantMap& values)
     }
     closeReplyHandler();
     m_request.postForm(AuthEndpoints::join(AuthEndpoints::msaAuthority(), QStringLiteral("token")),
-                       { { QStringLiteral("grant_type"), QStringLiteral("authorization_code") },
-                         { QStringLiteral("client_id"), m_clientId },
-                         { QStringLiteral("code"), code },
-                         { QStringLiteral("redirect_uri"), m_redirectUri },
-                         { QStringLiteral("code_verifier"), QString::fromLatin1(m_codeVerifier) } });
+                       {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                        {QStringLiteral("client_id"), m_clientId},
+                        {QStringLiteral("code"), code},
+                        {QStringLiteral("redirect_uri"), m_redirectUri},
+                        {QStringLiteral("code_verifier"), QString::fromLatin1(m_codeVerifier)}});
 }
 
 void MSAStep::onTokenReply()
@@ -156,9 +159,10 @@ void MSAStep::closeReplyHandler()
 {
     if (!m_replyHandler)
         return;
+    // Stops listening only: the browser's connection is still being answered. The handler goes
+    // with the step.
     m_replyHandler->disconnect(this);
     m_replyHandler->close();
-    m_replyHandler->deleteLater();
     m_replyHandler.clear();
 }
 

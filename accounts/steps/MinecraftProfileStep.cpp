@@ -17,7 +17,7 @@ QString MinecraftProfileStep::describe() const
 void MinecraftProfileStep::perform()
 {
     m_request.get(AuthEndpoints::join(AuthEndpoints::minecraftServices(), QStringLiteral("minecraft/profile")),
-                  { AuthRequest::bearer(m_data->accessToken()) });
+                  {AuthRequest::bearer(m_data->accessToken())});
 }
 
 void MinecraftProfileStep::onReply()

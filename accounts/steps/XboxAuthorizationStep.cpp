@@ -43,13 +43,13 @@ void XboxAuthorizationStep::perform()
 {
     QJsonObject properties;
     properties.insert(QStringLiteral("SandboxId"), QStringLiteral("RETAIL"));
-    properties.insert(QStringLiteral("UserTokens"), QJsonArray{ m_data->userToken.token });
+    properties.insert(QStringLiteral("UserTokens"), QJsonArray{m_data->userToken.token});
     QJsonObject body;
     body.insert(QStringLiteral("Properties"), properties);
     body.insert(QStringLiteral("RelyingParty"), QStringLiteral("rp://api.minecraftservices.com/"));
     body.insert(QStringLiteral("TokenType"), QStringLiteral("JWT"));
     m_request.postJson(AuthEndpoints::join(AuthEndpoints::xstsAuth(), QStringLiteral("xsts/authorize")), body,
-                       { { "x-xbl-contract-version", "1" } });
+                       {{"x-xbl-contract-version", "1"}});
 }
 
 void XboxAuthorizationStep::onReply()

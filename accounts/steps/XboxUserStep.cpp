@@ -28,7 +28,7 @@ void XboxUserStep::perform()
     body.insert(QStringLiteral("RelyingParty"), QStringLiteral("http://auth.xboxlive.com"));
     body.insert(QStringLiteral("TokenType"), QStringLiteral("JWT"));
     m_request.postJson(AuthEndpoints::join(AuthEndpoints::xboxUserAuth(), QStringLiteral("user/authenticate")), body,
-                       { { "x-xbl-contract-version", "1" } });
+                       {{"x-xbl-contract-version", "1"}});
 }
 
 void XboxUserStep::onReply()

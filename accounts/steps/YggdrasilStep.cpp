@@ -26,7 +26,8 @@ YggdrasilStep::YggdrasilStep(AccountData* data, Mode mode, const QString& userna
 
 QString YggdrasilStep::describe() const
 {
-    return m_mode == Mode::Authenticate ? tr("Logging in to the authentication server.") : tr("Refreshing the session at the authentication server.");
+    return m_mode == Mode::Authenticate ? tr("Logging in to the authentication server.")
+                                        : tr("Refreshing the session at the authentication server.");
 }
 
 QUrl YggdrasilStep::endpoint(const QString& path) const
@@ -81,8 +82,7 @@ void YggdrasilStep::onReply()
         const QString message = errorMessage(m_request.body());
         if (m_request.status() == 401 || m_request.status() == 403) {
             const QString reason = message.isEmpty() ? tr("The authentication server refused the login.") : message;
-            Q_EMIT finished(AccountTaskState::FailedHard,
-                            m_mode == Mode::Refresh ? tr("%1 Please log in again.").arg(reason) : reason);
+            Q_EMIT finished(AccountTaskState::FailedHard, m_mode == Mode::Refresh ? tr("%1 Please log in again.").arg(reason) : reason);
             return;
         }
         Q_EMIT finished(m_request.failureState(), m_request.failureMessage(tr("Logging in to the authentication server")));

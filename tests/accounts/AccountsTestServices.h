@@ -37,6 +37,7 @@ public:
     QString getUserAgent() const override { return QStringLiteral("TarvelTest/1.0"); }
     QString getFlameAPIKey() const override { return QString(); }
     int capabilities() const override { return SupportsMSA; }
+    Meta::Index* metadataIndex() override { return nullptr; }
     QString getMSAClientID() const override { return clientId; }
 
     void set(const QString& key, const QVariant& value) { m_settings->set(key, value); }

@@ -14,7 +14,8 @@ class AccountDataTest : public QObject {
 private:
     static QJsonObject fixtureAccount(int index)
     {
-        const QJsonObject root = QJsonDocument::fromJson(FS::read(TestUtil::dataPath(QStringLiteral("accounts/accounts-v3.json")))).object();
+        const QJsonObject root =
+            QJsonDocument::fromJson(FS::read(TestUtil::dataPath(QStringLiteral("accounts/accounts-v3.json")))).object();
         return root.value(QStringLiteral("accounts")).toArray().at(index).toObject();
     }
 
@@ -86,7 +87,7 @@ private Q_SLOTS:
         auto offline = MinecraftAccount::createOffline(QStringLiteral("Alex"), true);
         const QJsonObject offlineState = offline->accountData()->saveState();
         QCOMPARE(offlineState.value(QStringLiteral("type")).toString(), QStringLiteral("Offline"));
-        for (const char* key : { "msa", "utoken", "xrp-mc", "ygg", "msa-client-id", "alias", "skinServerUrl", "authServerUrl", "active" })
+        for (const char* key : {"msa", "utoken", "xrp-mc", "ygg", "msa-client-id", "alias", "skinServerUrl", "authServerUrl", "active"})
             QVERIFY2(!offlineState.contains(QLatin1String(key)), key);
         QVERIFY(offlineState.contains(QStringLiteral("profile")));
         QVERIFY(offlineState.contains(QStringLiteral("entitlement")));
@@ -95,7 +96,7 @@ private Q_SLOTS:
         const QJsonObject msaState = fresh.accountData()->saveState();
         QCOMPARE(msaState.value(QStringLiteral("type")).toString(), QStringLiteral("MSA"));
         QVERIFY(msaState.contains(QStringLiteral("msa-client-id")));
-        for (const char* key : { "msa", "utoken", "xrp-mc", "ygg" })
+        for (const char* key : {"msa", "utoken", "xrp-mc", "ygg"})
             QVERIFY2(!msaState.contains(QLatin1String(key)), key);
 
         fresh.accountData()->msaToken.refreshToken = QStringLiteral("r");
@@ -131,10 +132,10 @@ private Q_SLOTS:
 
     void insecureCustomServerIsKeptButMarked()
     {
-        const QJsonObject profile{ { QStringLiteral("id"), QStringLiteral("x") }, { QStringLiteral("name"), QStringLiteral("y") } };
-        const auto account = MinecraftAccount::loadFromJsonV3({ { QStringLiteral("type"), QStringLiteral("Authlib") },
-                                                                { QStringLiteral("authServerUrl"), QStringLiteral("http://192.168.1.5/api") },
-                                                                { QStringLiteral("profile"), profile } });
+        const QJsonObject profile{{QStringLiteral("id"), QStringLiteral("x")}, {QStringLiteral("name"), QStringLiteral("y")}};
+        const auto account = MinecraftAccount::loadFromJsonV3({{QStringLiteral("type"), QStringLiteral("Authlib")},
+                                                               {QStringLiteral("authServerUrl"), QStringLiteral("http://192.168.1.5/api")},
+                                                               {QStringLiteral("profile"), profile}});
         QVERIFY(account);
         QCOMPARE(account->accountState(), AccountState::Errored);
         QVERIFY(account->needsAttention());

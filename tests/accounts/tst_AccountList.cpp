@@ -85,9 +85,21 @@ private Q_SLOTS:
                  QStringLiteral("b50ad385829d3141a2167e7d7539ba7f"));
     }
 
+    void fileIsPrivateToItsOwner_data()
+    {
+        QTest::addColumn<bool>("existedOpen");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file readable by all before") << true;
+    }
     void fileIsPrivateToItsOwner()
     {
+        QFETCH(bool, existedOpen);
+        if (existedOpen) {
+            FS::write(m_file, R"({"formatVersion": 3, "accounts": []})");
+            QFile::setPermissions(m_file, QFile::permissions(m_file) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
         auto list = makeList();
+        QVERIFY(list->loadList());
         list->addAccount(onlineAccount(QStringLiteral("A"), QStringLiteral("a")));
         QCOMPARE(QFile::permissions(m_file) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
@@ -111,7 +123,7 @@ private Q_SLOTS:
 
         auto list = makeList();
         QVERIFY(list->loadList());
-        QCOMPARE(names(*list), QStringList({ "First", "Second", "Third" }));
+        QCOMPARE(names(*list), QStringList({"First", "Second", "Third"}));
         QCOMPARE(list->defaultAccount(), list->at(1));
         QCOMPARE(list->at(2)->authServerUrl(), QStringLiteral("https://auth.example/api"));
         QCOMPARE(list->at(0)->accessToken(), QStringLiteral("token-of-First"));
@@ -121,7 +133,7 @@ private Q_SLOTS:
         list->moveAccount(2, -1);
         auto again = makeList();
         QVERIFY(again->loadList());
-        QCOMPARE(names(*again), QStringList({ "First", "Third", "Second" }));
+        QCOMPARE(names(*again), QStringList({"First", "Third", "Second"}));
         QCOMPARE(again->defaultAccount(), again->at(2));
         QCOMPARE(again->at(0)->alias(), QStringLiteral("Main"));
         QVERIFY(written != FS::read(m_file));
@@ -206,17 +218,17 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, offset);
         auto list = makeList();
-        for (const char* name : { "A", "B", "C" })
+        for (const char* name : {"A", "B", "C"})
             list->addAccount(onlineAccount(QLatin1String(name), QLatin1String(name)));
         const QByteArray before = FS::read(m_file);
         QSignalSpy listChanged(list.get(), &AccountList::listChanged);
         list->moveAccount(row, offset);
-        QCOMPARE(names(*list), QStringList({ "A", "B", "C" }));
+        QCOMPARE(names(*list), QStringList({"A", "B", "C"}));
         QCOMPARE(FS::read(m_file), before);
         QCOMPARE(listChanged.count(), 0);
 
         list->moveAccount(0, 1);
-        QCOMPARE(names(*list), QStringList({ "B", "A", "C" }));
+        QCOMPARE(names(*list), QStringList({"B", "A", "C"}));
     }
 
     void modelData()
@@ -235,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("Alias"));
         QCOMPARE(list->data(list->index(1, 0)).toString(), QStringLiteral("B"));
         QCOMPARE(list->data(list->index(2, 0)).toString(), QStringLiteral("No Minecraft profile"));
-        const QStringList types{ "MSA", "Offline", "Authlib" };
+        const QStringList types{"MSA", "Offline", "Authlib"};
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(list->data(list->index(row, 1)).toString(), types.at(row));
             QCOMPARE(list->data(list->index(row, 0), AccountList::PointerRole).value<MinecraftAccountPtr>(), list->at(row));
@@ -281,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(!list->loadList());
         QCOMPARE(list->rowCount(), 0);
         QCOMPARE(capture.count(QtCriticalMsg), 1);
-        const QStringList aside = QDir(m_dir.path()).entryList({ QStringLiteral("accounts.json.unreadable-*") }, QDir::Files);
+        const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("accounts.json.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(FS::read(m_dir.filePath(aside.first())), content);
         QVERIFY(capture.messages().first().text.contains(aside.first()));
@@ -293,15 +305,17 @@ private Q_SLOTS:
 
     void partlyReadableFileIsCopiedFirst()
     {
-        FS::write(m_file, R"({"formatVersion": 3, "accounts": [{"type":"Offline","profile":{"id":"1","name":"Kept"}}, {"type":"FromTheFuture"}]})");
+        FS::write(m_file,
+                  R"({"formatVersion": 3, "accounts": [{"type":"Offline","profile":{"id":"1","name":"Kept"}}, {"type":"FromTheFuture"}]})");
         const QByteArray original = FS::read(m_file);
         auto list = makeList();
         QVERIFY(list->loadList());
-        QCOMPARE(names(*list), QStringList({ "Kept" }));
-        const QStringList aside = QDir(m_dir.path()).entryList({ QStringLiteral("accounts.json.unreadable-*") }, QDir::Files);
+        QCOMPARE(names(*list), QStringList({"Kept"}));
+        const QStringList aside = QDir(m_dir.path()).entryList({QStringLiteral("accounts.json.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(FS::read(m_dir.filePath(aside.first())), original);
-        QCOMPARE(QFile::permissions(m_dir.filePath(aside.first())) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(m_dir.filePath(aside.first())) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
     }
 
     void activityAndUseAreReported()
@@ -336,9 +350,11 @@ private Q_SLOTS:
         list->requestRefresh(b->internalId());
         list->requestRefresh(a->internalId());
         list->requestRefresh(b->internalId());
-        QCOMPARE(list->refreshQueue(), QStringList({ b->internalId(), a->internalId() }));
-        QCOMPARE(capture.count(QtDebugMsg, QStringLiteral("AccountList: Pushed account with internal ID %1 to the front of the queue").arg(b->internalId())),
-                 2);
+        QCOMPARE(list->refreshQueue(), QStringList({b->internalId(), a->internalId()}));
+        QCOMPARE(
+            capture.count(QtDebugMsg,
+                          QStringLiteral("AccountList: Pushed account with internal ID %1 to the front of the queue").arg(b->internalId())),
+            2);
         flow->abort();
     }
 };

@@ -37,8 +37,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("uuid");
-        QTest::newRow("Notch") << "Notch" << "b50ad385-829d-3141-a216-7e7d7539ba7f";
-        QTest::newRow("Steve") << "Steve" << "5627dd98-e6be-3c21-b8a8-e92344183641";
+        QTest::newRow("Notch") << "Notch"
+                               << "b50ad385-829d-3141-a216-7e7d7539ba7f";
+        QTest::newRow("Steve") << "Steve"
+                               << "5627dd98-e6be-3c21-b8a8-e92344183641";
     }
     void stableOfflineUuid()
     {

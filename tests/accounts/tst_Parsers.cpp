@@ -13,8 +13,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("variant");
         QTest::addColumn<bool>("cape");
-        QTest::newRow("slim with cape") << "accounts/session-profile-slim-cape.json" << "SLIM" << true;
-        QTest::newRow("classic without cape") << "accounts/session-profile-classic.json" << "CLASSIC" << false;
+        QTest::newRow("slim with cape") << "accounts/session-profile-slim-cape.json"
+                                        << "SLIM" << true;
+        QTest::newRow("classic without cape") << "accounts/session-profile-classic.json"
+                                              << "CLASSIC" << false;
     }
     void sessionProfile()
     {
@@ -22,7 +24,7 @@ private Q_SLOTS:
         QFETCH(QString, variant);
         QFETCH(bool, cape);
         MinecraftProfile profile;
-        profile.capes.insert(QStringLiteral("old"), MinecraftCape{ QStringLiteral("old"), {}, {}, {} });
+        profile.capes.insert(QStringLiteral("old"), MinecraftCape{QStringLiteral("old"), {}, {}, {}});
         QVERIFY(Parsers::parseMinecraftProfileMojang(FS::read(TestUtil::dataPath(fixture)), profile));
         QCOMPARE(profile.id, QStringLiteral("069a79f444e94726a5befca90e38aaf5"));
         QCOMPARE(profile.name, QStringLiteral("Notch"));
@@ -45,7 +47,8 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("<html>Too many requests</html>");
         QTest::newRow("array") << QByteArray("[]");
         QTest::newRow("no id") << QByteArray(R"({"name":"x"})");
-        QTest::newRow("textures not JSON") << QByteArray(R"({"id":"a","name":"b","properties":[{"name":"textures","value":"bm90IGpzb24="}]})");
+        QTest::newRow("textures not JSON") << QByteArray(
+            R"({"id":"a","name":"b","properties":[{"name":"textures","value":"bm90IGpzb24="}]})");
     }
     void notAProfile()
     {

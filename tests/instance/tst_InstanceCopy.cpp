@@ -24,7 +24,10 @@ class InstanceCopyTest : public QObject {
     QByteArray oldDataHome;
 
     QString instancesPath() const { return dir->filePath("instances"); }
-    QString sourcePath(const QString& relative = {}) const { return dir->filePath(relative.isEmpty() ? QStringLiteral("instances/source") : QStringLiteral("instances/source/") + relative); }
+    QString sourcePath(const QString& relative = {}) const
+    {
+        return dir->filePath(relative.isEmpty() ? QStringLiteral("instances/source") : QStringLiteral("instances/source/") + relative);
+    }
 
     static void writeFile(const QString& path, const QByteArray& data = "x")
     {
@@ -47,13 +50,14 @@ class InstanceCopyTest : public QObject {
         writeFile(desktop, "[Desktop Entry]\nExec=\"/usr/bin/tarvel\" '--launch' 'source'\n");
         QJsonArray shortcuts{QJsonObject{{"name", "Source"}, {"filePath", desktop}, {"target", 2}}};
         QByteArray shortcutText = QJsonDocument(shortcuts).toJson(QJsonDocument::Compact).replace("\"", "\\\"");
-        QVERIFY(writeTestInstance(sourcePath(), "InstanceType=OneSix\nname=Source\niconKey=flame\ntotalTimePlayed=500\nlastTimePlayed=50\n"
-                                                "JvmArgs=-Xss2M\nlinkedInstances=\"[\\\"other\\\"]\"\nshortcuts=\"" +
-                                                    shortcutText + "\"\n"));
-        for (const char* file : {"minecraft/saves/World/level.dat", "minecraft/mods/a.jar", "minecraft/mods-old/b.jar", "minecraft/config/c.cfg",
-                                 "minecraft/configs-old/d.cfg", "minecraft/options.txt", "minecraft/screenshots/s.png",
-                                 "minecraft/resourcepacks/r.zip", "minecraft/servers.dat", "minecraft/allowed_symlinks.txt",
-                                 "zvt-pack.json", "playtime.json"})
+        QVERIFY(writeTestInstance(sourcePath(),
+                                  "InstanceType=OneSix\nname=Source\niconKey=flame\ntotalTimePlayed=500\nlastTimePlayed=50\n"
+                                  "JvmArgs=-Xss2M\nlinkedInstances=\"[\\\"other\\\"]\"\nshortcuts=\"" +
+                                      shortcutText + "\"\n"));
+        for (const char* file :
+             {"minecraft/saves/World/level.dat", "minecraft/mods/a.jar", "minecraft/mods-old/b.jar", "minecraft/config/c.cfg",
+              "minecraft/configs-old/d.cfg", "minecraft/options.txt", "minecraft/screenshots/s.png", "minecraft/resourcepacks/r.zip",
+              "minecraft/servers.dat", "minecraft/allowed_symlinks.txt", "zvt-pack.json", "playtime.json"})
             writeFile(sourcePath(file), QByteArray("content of ") + file);
         writeFile(sourcePath("minecraft/allowed_symlinks.txt"), "/some/where");
         list->loadList();
@@ -110,12 +114,15 @@ private Q_SLOTS:
         QTest::newRow("all on") << QStringList{} << QStringList{} << QString();
         QTest::newRow("saves and screenshots") << QStringList{"saves", "screenshots"} << QStringList{}
                                                << QStringLiteral("[.]?minecraft/saves|[.]?minecraft/screenshots");
-        QTest::newRow("servers and mods") << QStringList{"servers", "mods"} << QStringList{}
-                                          << QStringLiteral("[.]?minecraft/servers.dat|[.]?minecraft/servers.dat_old|[.]?minecraft/server-resource-packs|"
-                                                            "[.]?minecraft/coremods|[.]?minecraft/mods|[.]?minecraft/config");
+        QTest::newRow("servers and mods")
+            << QStringList{"servers", "mods"} << QStringList{}
+            << QStringLiteral(
+                   "[.]?minecraft/servers.dat|[.]?minecraft/servers.dat_old|[.]?minecraft/server-resource-packs|"
+                   "[.]?minecraft/coremods|[.]?minecraft/mods|[.]?minecraft/config");
         QTest::newRow("packs and extra") << QStringList{"respacks", "shaders", "options"} << QStringList{"logs"}
-                                         << QStringLiteral("[.]?minecraft/options.txt|[.]?minecraft/resourcepacks|[.]?minecraft/texturepacks|"
-                                                           "[.]?minecraft/shaderpacks|[.]?minecraft/logs");
+                                         << QStringLiteral(
+                                                "[.]?minecraft/options.txt|[.]?minecraft/resourcepacks|[.]?minecraft/texturepacks|"
+                                                "[.]?minecraft/shaderpacks|[.]?minecraft/logs");
         QTest::newRow("playtime and links add nothing") << QStringList{"playtime", "links"} << QStringList{} << QString();
     }
 

@@ -4,10 +4,27 @@
 #include <QTest>
 #include <functional>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include "InstanceCreationTask.h"
 #include "NullInstance.h"
 #include "TestInstanceKind.h"
+#include "VanillaCreationTask.h"
 #include "settings/INISettingsObject.h"
+
+// A version item with a fixed descriptor and name.
+class TestVersion : public BaseVersion {
+public:
+    TestVersion(QString descriptor, QString name) : m_descriptor(std::move(descriptor)), m_name(std::move(name)) {}
+    QString descriptor() const override { return m_descriptor; }
+    QString name() const override { return m_name; }
+    QString typeString() const override { return QStringLiteral("release"); }
+
+private:
+    QString m_descriptor;
+    QString m_name;
+};
 
 // A step of the game-file download that ends when told to, or at once.
 class DownloadStep : public Task {
@@ -45,7 +62,10 @@ public:
         return instance;
     }
 
-    void schedule(const QString& folder, const QString& path, bool checkDisabled = false) { scheduleToDelete(nullptr, folder, path, checkDisabled); }
+    void schedule(const QString& folder, const QString& path, bool checkDisabled = false)
+    {
+        scheduleToDelete(nullptr, folder, path, checkDisabled);
+    }
     QStringList scheduled() const { return m_files_to_remove; }
     void cancel() { m_abort = true; }
     void fail(const QString& reason) { setError(reason); }
@@ -244,7 +264,8 @@ private Q_SLOTS:
         QTest::newRow("setting off") << false << int(DownloadStep::End::Fail) << true << QString();
         QTest::newRow("no tasks") << true << -1 << true << QString();
         QTest::newRow("download ok") << true << int(DownloadStep::End::Succeed) << true << QString();
-        QTest::newRow("download fails") << true << int(DownloadStep::End::Fail) << false << QStringLiteral("Could not download game files: server gone");
+        QTest::newRow("download fails") << true << int(DownloadStep::End::Fail) << false
+                                        << QStringLiteral("Could not download game files: server gone");
     }
 
     void gameFiles()
@@ -343,6 +364,69 @@ private Q_SLOTS:
         auto task = makeTask();
         task->schedule(dir->filePath("old"), path, true);
         QVERIFY(task->scheduled().isEmpty());
+    }
+
+    void vanillaInstance_data()
+    {
+        QTest::addColumn<bool>("loader");
+        QTest::addColumn<bool>("automaticMemory");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("loader and memory") << true << true;
+    }
+
+    void vanillaInstance()
+    {
+        QFETCH(bool, loader);
+        QFETCH(bool, automaticMemory);
+        global->set("DownloadGameFilesDuringInstanceCreation", false);
+        auto game = std::make_shared<TestVersion>("1.20.1", "Release 1.20.1");
+        std::unique_ptr<VanillaCreationTask> task;
+        if (loader)
+            task = std::make_unique<VanillaCreationTask>(game, "net.fabricmc.fabric-loader",
+                                                         std::make_shared<TestVersion>("0.15.0", "0.15.0"));
+        else
+            task = std::make_unique<VanillaCreationTask>(game);
+        task->setAutomaticMemory(automaticMemory);
+        QDir().mkpath(dir->filePath("staging"));
+        task->setStagingPath(dir->filePath("staging"));
+        task->setGlobalSettings(global);
+        task->setOriginalName("Release 1.20.1");
+        task->setIcon("grass");
+        QSignalSpy status(task.get(), &Task::status);
+        runToEnd(*task);
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QCOMPARE(status.first().first().toString(), QStringLiteral("Creating instance from version Release 1.20.1"));
+
+        QFile pack(dir->filePath("staging/zvt-pack.json"));
+        QVERIFY(pack.open(QIODevice::ReadOnly));
+        const QJsonArray components = QJsonDocument::fromJson(pack.readAll()).object().value("components").toArray();
+        QCOMPARE(components.size(), loader ? 2 : 1);
+        QCOMPARE(components.at(0).toObject().value("uid").toString(), QStringLiteral("net.minecraft"));
+        QCOMPARE(components.at(0).toObject().value("version").toString(), QStringLiteral("1.20.1"));
+        QVERIFY(components.at(0).toObject().value("important").toBool());
+        if (loader) {
+            QCOMPARE(components.at(1).toObject().value("uid").toString(), QStringLiteral("net.fabricmc.fabric-loader"));
+            QVERIFY(!components.at(1).toObject().value("important").toBool());
+        }
+
+        QFile config(dir->filePath("staging/instance.cfg"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QByteArray text = config.readAll();
+        QVERIFY(text.contains("name=Release 1.20.1"));
+        QVERIFY(text.contains("iconKey=grass"));
+        QCOMPARE(text.contains("OverrideMemory=true"), automaticMemory);
+        QCOMPARE(text.contains("AutomaticMemory=true"), automaticMemory);
+    }
+
+    void vanillaWithoutGameKind()
+    {
+        factory.reset();
+        VanillaCreationTask task(std::make_shared<TestVersion>("1.20.1", "1.20.1"));
+        QDir().mkpath(dir->filePath("staging"));
+        task.setStagingPath(dir->filePath("staging"));
+        task.setGlobalSettings(global);
+        runToEnd(task);
+        QVERIFY(task.failReason().startsWith("Error while creating new instance:\n"));
     }
 };
 

@@ -125,7 +125,8 @@ private Q_SLOTS:
         MessageCapture capture;
         auto list = loadedList({"a"});
         QCOMPARE(capture.count(QtWarningMsg, "Redundant empty group found"), 1);
-        QCOMPARE(capture.count(QtWarningMsg, "\"Group 'Bad' in the group list is invalid. It should contain an array called 'instances'.\""), 1);
+        QCOMPARE(
+            capture.count(QtWarningMsg, "\"Group 'Bad' in the group list is invalid. It should contain an array called 'instances'.\""), 1);
         QCOMPARE(list->getGroups(), QStringList{"Good"});
         QCOMPARE(list->getInstanceGroup("a"), QStringLiteral("Good"));
         QVERIFY(list->isGroupHidden("Good"));

@@ -58,19 +58,30 @@ public:
     FakeInstallers() { ModpackInstallers::install(this); }
     ~FakeInstallers() override { ModpackInstallers::install(nullptr); }
 
-    InstanceCreationTask* createFlameTask(const QString& staging, SettingsObjectPtr, QWidget*, const QString& packId, const QString& versionId,
+    InstanceCreationTask* createFlameTask(const QString& staging,
+                                          SettingsObjectPtr,
+                                          QWidget*,
+                                          const QString& packId,
+                                          const QString& versionId,
                                           const QString& originalId) override
     {
         calls.append({"flame", staging, packId, versionId, originalId});
         return makeTask();
     }
-    InstanceCreationTask* createModrinthTask(const QString& staging, SettingsObjectPtr, QWidget*, const QString& packId,
-                                             const QString& versionId, const QString& originalId) override
+    InstanceCreationTask* createModrinthTask(const QString& staging,
+                                             SettingsObjectPtr,
+                                             QWidget*,
+                                             const QString& packId,
+                                             const QString& versionId,
+                                             const QString& originalId) override
     {
         calls.append({"modrinth", staging, packId, versionId, originalId});
         return makeTask();
     }
-    std::optional<QString> processTechnicPack(SettingsObjectPtr, const QString& name, const QString&, const QString& staging,
+    std::optional<QString> processTechnicPack(SettingsObjectPtr,
+                                              const QString& name,
+                                              const QString&,
+                                              const QString& staging,
                                               const QString&) override
     {
         calls.append({"technic", staging, {}, {}, {}});
@@ -155,10 +166,11 @@ class InstanceImportTest : public QObject {
     QString exportInstance()
     {
         const QString folder = dir->filePath("exported");
-        writeFile(folder + "/instance.cfg",
-                  "InstanceType=OneSix\nname=Exported Pack\niconKey=mypack\ntotalTimePlayed=3600\nlastTimePlayed=60\nJvmArgs=-Xmx4G\n"
-                  "ManagedPack=true\nManagedPackType=modrinth\nlinkedInstances=\"[\\\"other\\\"]\"\n"
-                  "shortcuts=\"[{\\\"filePath\\\":\\\"/home/user/Desktop/Other.desktop\\\",\\\"name\\\":\\\"Other\\\",\\\"target\\\":0}]\"\n");
+        writeFile(
+            folder + "/instance.cfg",
+            "InstanceType=OneSix\nname=Exported Pack\niconKey=mypack\ntotalTimePlayed=3600\nlastTimePlayed=60\nJvmArgs=-Xmx4G\n"
+            "ManagedPack=true\nManagedPackType=modrinth\nlinkedInstances=\"[\\\"other\\\"]\"\n"
+            "shortcuts=\"[{\\\"filePath\\\":\\\"/home/user/Desktop/Other.desktop\\\",\\\"name\\\":\\\"Other\\\",\\\"target\\\":0}]\"\n");
         writeFile(folder + "/zvt-pack.json", R"({"formatVersion": 1, "components": []})");
         writeFile(folder + "/mypack.png", "\x89PNG icon");
         writeFile(folder + "/minecraft/mods/a.jar", "mod");
@@ -268,7 +280,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("type");
-        QTest::newRow("first marker decides") << QStringList{"manifest.json", "modrinth.index.json"} << int(InstanceImportTask::ModpackType::Flame);
+        QTest::newRow("first marker decides") << QStringList{"manifest.json", "modrinth.index.json"}
+                                              << int(InstanceImportTask::ModpackType::Flame);
         QTest::newRow("modrinth") << QStringList{"overrides/x", "modrinth.index.json"} << int(InstanceImportTask::ModpackType::Modrinth);
         QTest::newRow("technic jar") << QStringList{"bin/modpack.jar"} << int(InstanceImportTask::ModpackType::Technic);
         QTest::newRow("technic json") << QStringList{"bin/version.json"} << int(InstanceImportTask::ModpackType::Technic);
@@ -311,12 +324,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<TestArchive::Entry>>("entries");
         QTest::newRow("climbing before the marker") << QList<TestArchive::Entry>{file("../escape.txt", "e"), file("instance.cfg", "a=1\n")};
-        QTest::newRow("climbing after the marker") << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), file("minecraft/../../escape.txt", "e")};
+        QTest::newRow("climbing after the marker")
+            << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), file("minecraft/../../escape.txt", "e")};
         QTest::newRow("absolute") << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), file("/tmp/escape.txt", "e")};
-        QTest::newRow("link out") << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), TestArchive::symbolicLink("minecraft", "../../.."),
-                                                               file("minecraft/escape.txt", "e")};
-        QTest::newRow("absolute link") << QList<TestArchive::Entry>{file("manifest.json", "{}"), TestArchive::symbolicLink("overrides", "/tmp"),
-                                                                    file("overrides/escape.txt", "e")};
+        QTest::newRow("link out") << QList<TestArchive::Entry>{
+            file("instance.cfg", "a=1\n"), TestArchive::symbolicLink("minecraft", "../../.."), file("minecraft/escape.txt", "e")};
+        QTest::newRow("absolute link") << QList<TestArchive::Entry>{
+            file("manifest.json", "{}"), TestArchive::symbolicLink("overrides", "/tmp"), file("overrides/escape.txt", "e")};
     }
 
     void maliciousArchivesAreRefused()
@@ -349,9 +363,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("marker");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("technic") << "bin/version.json" << "Technic modpacks cannot be imported: their installer is not available.";
-        QTest::newRow("flame") << "manifest.json" << "CurseForge modpacks cannot be imported: their installer is not available.";
-        QTest::newRow("modrinth") << "modrinth.index.json" << "Modrinth modpacks cannot be imported: their installer is not available.";
+        QTest::newRow("technic") << "bin/version.json"
+                                 << "Technic modpacks cannot be imported: their installer is not available.";
+        QTest::newRow("flame") << "manifest.json"
+                               << "CurseForge modpacks cannot be imported: their installer is not available.";
+        QTest::newRow("modrinth") << "modrinth.index.json"
+                                  << "Modrinth modpacks cannot be imported: their installer is not available.";
     }
 
     void packsWithoutInstallersAreRefused()
@@ -393,8 +410,7 @@ private Q_SLOTS:
         installers.replaces = true;
         installers.replacedId = "installed";
         const QString zip = archive({file("modrinth.index.json", "{}")});
-        const QString id = import(QUrl::fromLocalFile(zip), "Pudding", "x",
-                                  {{"pack_id", "AB12cd"}, {"original_instance_id", "installed"}});
+        const QString id = import(QUrl::fromLocalFile(zip), "Pudding", "x", {{"pack_id", "AB12cd"}, {"original_instance_id", "installed"}});
         QCOMPARE(id, QStringLiteral("installed"));
         QCOMPARE(installers.calls.first().originalId, QStringLiteral("installed"));
         QCOMPARE(installers.calls.first().versionId, QString());

@@ -269,8 +269,10 @@ private Q_SLOTS:
         timer.start();
         QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
         run(staging);
-        QCOMPARE(staging.failReason(), QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
-        QVERIFY(timer.elapsed() >= 7400);
+        QCOMPARE(staging.failReason(),
+                 QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        // Coarse timers may fire a few percent early.
+        QVERIFY(timer.elapsed() >= 7000);
         QVERIFY(timer.elapsed() < 12000);
         QCOMPARE(select.count(), 0);
         QVERIFY(!QFileInfo::exists(instancesPath() + "/Blocked"));

@@ -31,13 +31,14 @@ class InstanceTemplatesTest : public QObject {
     BaseInstance::Ptr makeInstance(const QString& components = {})
     {
         const QString root = dir->filePath("instances/src");
-        writeTestInstance(root, "InstanceType=OneSix\nname=Source\niconKey=flame\ntotalTimePlayed=9\nlastTimePlayed=3\n"
-                                "lastLaunchTime=77\nPinned=true\nJvmArgs=-Xmx2G\nshortcuts=\"[]\"\n");
-        for (const char* file : {"minecraft/saves/W/level.dat", "minecraft/screenshots/a.png", "minecraft/logs/latest.log",
-                                 "minecraft/crash-reports/c.txt", "minecraft/.cache/x", "minecraft/.fabric/y", "minecraft/.quilt/z",
-                                 "minecraft/mods/a.jar", "minecraft/mods/b.jar.disabled", "minecraft/mods/.hidden.jar",
-                                 "minecraft/mods/sub/c.jar", "minecraft/config/c.cfg", "minecraft/options.txt", "minecraft/servers.dat",
-                                 "playtime.json", "minecraft/playtime.json"})
+        writeTestInstance(root,
+                          "InstanceType=OneSix\nname=Source\niconKey=flame\ntotalTimePlayed=9\nlastTimePlayed=3\n"
+                          "lastLaunchTime=77\nPinned=true\nJvmArgs=-Xmx2G\nshortcuts=\"[]\"\n");
+        for (const char* file :
+             {"minecraft/saves/W/level.dat", "minecraft/screenshots/a.png", "minecraft/logs/latest.log", "minecraft/crash-reports/c.txt",
+              "minecraft/.cache/x", "minecraft/.fabric/y", "minecraft/.quilt/z", "minecraft/mods/a.jar", "minecraft/mods/b.jar.disabled",
+              "minecraft/mods/.hidden.jar", "minecraft/mods/sub/c.jar", "minecraft/config/c.cfg", "minecraft/options.txt",
+              "minecraft/servers.dat", "playtime.json", "minecraft/playtime.json"})
             writeFile(root + "/" + file);
         auto settings = std::make_shared<INISettingsObject>(root + "/instance.cfg");
         BaseInstance::Ptr instance(factory->createInstance("OneSix", global, settings, root));
@@ -110,8 +111,8 @@ private Q_SLOTS:
         QVERIFY(folder.exists("minecraft/config/c.cfg"));
         QVERIFY(folder.exists("minecraft/options.txt"));
         QVERIFY(folder.exists("minecraft/servers.dat"));
-        for (const char* left : {"minecraft/saves", "minecraft/screenshots", "minecraft/logs", "minecraft/crash-reports", "minecraft/.cache",
-                                 "minecraft/.fabric", "minecraft/.quilt", "playtime.json", "minecraft/playtime.json"})
+        for (const char* left : {"minecraft/saves", "minecraft/screenshots", "minecraft/logs", "minecraft/crash-reports",
+                                 "minecraft/.cache", "minecraft/.fabric", "minecraft/.quilt", "playtime.json", "minecraft/playtime.json"})
             QVERIFY2(!folder.exists(left), left);
 
         INISettingsObject settings(folder.filePath("instance.cfg"));

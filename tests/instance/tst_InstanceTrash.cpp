@@ -134,9 +134,9 @@ private Q_SLOTS:
         writeFile(dir->filePath("desk/a.desktop"), desktopEntry("a"));
         QVERIFY(QFile::link(dir->filePath("desk/a.desktop"), dir->filePath("desk/link.desktop")));
         QDir().mkpath(dir->filePath("home/folder"));
-        writeInstanceWithShortcuts("a", {dir->filePath("desk/other.desktop"), dir->filePath("home/notes.txt"),
-                                         dir->filePath("home/report.desktop"), dir->filePath("home/folder"),
-                                         dir->filePath("desk/link.desktop"), dir->filePath("desk/a.desktop")});
+        writeInstanceWithShortcuts(
+            "a", {dir->filePath("desk/other.desktop"), dir->filePath("home/notes.txt"), dir->filePath("home/report.desktop"),
+                  dir->filePath("home/folder"), dir->filePath("desk/link.desktop"), dir->filePath("desk/a.desktop")});
         auto list = loadedList();
         QVERIFY(list->trashInstance("a"));
         QVERIFY(QFileInfo::exists(dir->filePath("desk/other.desktop")));

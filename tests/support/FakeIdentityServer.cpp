@@ -20,7 +20,7 @@ Response json(const QJsonObject& object, int status = 200)
 
 Response oauthError(const QString& error, const QString& description = QString())
 {
-    return json({ { QStringLiteral("error"), error }, { QStringLiteral("error_description"), description } }, 400);
+    return json({{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}}, 400);
 }
 
 QUrlQuery form(const Request& request)
@@ -48,16 +48,18 @@ QString bearer(const Request& request)
 
 QJsonObject xToken(const QString& token, const QString& uhs)
 {
-    QJsonObject claim{ { QStringLiteral("uhs"), uhs } };
-    return { { QStringLiteral("IssueInstant"), QStringLiteral("2024-01-01T00:00:00.0000000Z") },
-             { QStringLiteral("NotAfter"), QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODateWithMs) },
-             { QStringLiteral("Token"), token },
-             { QStringLiteral("DisplayClaims"), QJsonObject{ { QStringLiteral("xui"), QJsonArray{ claim } } } } };
+    QJsonObject claim{{QStringLiteral("uhs"), uhs}};
+    return {{QStringLiteral("IssueInstant"), QStringLiteral("2024-01-01T00:00:00.0000000Z")},
+            {QStringLiteral("NotAfter"), QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODateWithMs)},
+            {QStringLiteral("Token"), token},
+            {QStringLiteral("DisplayClaims"), QJsonObject{{QStringLiteral("xui"), QJsonArray{claim}}}}};
 }
 
 }  // namespace
 
-FakeIdentityServer::FakeIdentityServer(QObject* parent) : QObject(parent) {}
+FakeIdentityServer::FakeIdentityServer(QObject* parent) : QObject(parent)
+{
+}
 
 QString FakeIdentityServer::mint(const QString& prefix)
 {
@@ -79,12 +81,12 @@ bool FakeIdentityServer::start()
             return oauthError(QStringLiteral("unauthorized_client"), QStringLiteral("Unknown client"));
         m_deviceCode = mint(QStringLiteral("device-code"));
         m_polls = 0;
-        return json({ { QStringLiteral("device_code"), m_deviceCode },
-                      { QStringLiteral("user_code"), QStringLiteral("ABCD-EFGH") },
-                      { QStringLiteral("verification_uri"), QStringLiteral("https://www.microsoft.com/link") },
-                      { QStringLiteral("expires_in"), 900 },
-                      { QStringLiteral("interval"), 0 },
-                      { QStringLiteral("message"), QStringLiteral("Go and type the code") } });
+        return json({{QStringLiteral("device_code"), m_deviceCode},
+                     {QStringLiteral("user_code"), QStringLiteral("ABCD-EFGH")},
+                     {QStringLiteral("verification_uri"), QStringLiteral("https://www.microsoft.com/link")},
+                     {QStringLiteral("expires_in"), 900},
+                     {QStringLiteral("interval"), 0},
+                     {QStringLiteral("message"), QStringLiteral("Go and type the code")}});
     });
 
     m_http.route(QStringLiteral("/xbl/user/authenticate"), [this](const Request& r) {
@@ -104,9 +106,9 @@ bool FakeIdentityServer::start()
             body.value(QStringLiteral("RelyingParty")).toString() != QLatin1String("rp://api.minecraftservices.com/"))
             return Response::withStatus(400);
         if (xstsError != 0)
-            return json({ { QStringLiteral("Identity"), QStringLiteral("0") },
-                          { QStringLiteral("XErr"), double(xstsError) },
-                          { QStringLiteral("Message"), QString() } },
+            return json({{QStringLiteral("Identity"), QStringLiteral("0")},
+                         {QStringLiteral("XErr"), double(xstsError)},
+                         {QStringLiteral("Message"), QString()}},
                         401);
         m_xstsToken = mint(QStringLiteral("xsts"));
         return json(xToken(m_xstsToken, userHash));
@@ -116,9 +118,9 @@ bool FakeIdentityServer::start()
         if (bodyObject(r).value(QStringLiteral("identityToken")).toString() != QStringLiteral("XBL3.0 x=%1;%2").arg(userHash, m_xstsToken))
             return Response::withStatus(401);
         lastGameToken = mint(QStringLiteral("game-token"));
-        return json({ { QStringLiteral("access_token"), lastGameToken },
-                      { QStringLiteral("expires_in"), 86400 },
-                      { QStringLiteral("token_type"), QStringLiteral("Bearer") } });
+        return json({{QStringLiteral("access_token"), lastGameToken},
+                     {QStringLiteral("expires_in"), 86400},
+                     {QStringLiteral("token_type"), QStringLiteral("Bearer")}});
     });
 
     m_http.route(QStringLiteral("/mc/entitlements/license"), [this](const Request& r) {
@@ -126,36 +128,36 @@ bool FakeIdentityServer::start()
             return Response::withStatus(401);
         QJsonArray items;
         if (ownsGame) {
-            items.append(QJsonObject{ { QStringLiteral("name"), QStringLiteral("product_minecraft") } });
-            items.append(QJsonObject{ { QStringLiteral("name"), QStringLiteral("game_minecraft") } });
+            items.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("product_minecraft")}});
+            items.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("game_minecraft")}});
         }
-        return json({ { QStringLiteral("items"), items } });
+        return json({{QStringLiteral("items"), items}});
     });
 
     m_http.route(QStringLiteral("/mc/minecraft/profile"), [this](const Request& r) {
         if (bearer(r) != lastGameToken)
             return Response::withStatus(401);
         if (profileMissing)
-            return json({ { QStringLiteral("path"), QStringLiteral("/minecraft/profile") },
-                          { QStringLiteral("errorType"), QStringLiteral("NOT_FOUND") },
-                          { QStringLiteral("error"), QStringLiteral("NOT_FOUND") } },
+            return json({{QStringLiteral("path"), QStringLiteral("/minecraft/profile")},
+                         {QStringLiteral("errorType"), QStringLiteral("NOT_FOUND")},
+                         {QStringLiteral("error"), QStringLiteral("NOT_FOUND")}},
                         404);
-        QJsonArray skins{ QJsonObject{ { QStringLiteral("id"), QStringLiteral("skin-1") },
-                                       { QStringLiteral("state"), QStringLiteral("ACTIVE") },
-                                       { QStringLiteral("url"), m_http.url(QStringLiteral("/textures/skin.png")).toString() },
-                                       { QStringLiteral("variant"), QStringLiteral("SLIM") } } };
-        QJsonArray capes{ QJsonObject{ { QStringLiteral("id"), QStringLiteral("cape-a") },
-                                       { QStringLiteral("state"), QStringLiteral("ACTIVE") },
-                                       { QStringLiteral("url"), m_http.url(QStringLiteral("/textures/cape-a.png")).toString() },
-                                       { QStringLiteral("alias"), QStringLiteral("Migrator") } },
-                          QJsonObject{ { QStringLiteral("id"), QStringLiteral("cape-b") },
-                                       { QStringLiteral("state"), QStringLiteral("INACTIVE") },
-                                       { QStringLiteral("url"), m_http.url(QStringLiteral("/textures/cape-b.png")).toString() },
-                                       { QStringLiteral("alias"), QStringLiteral("Vanilla") } } };
-        return json({ { QStringLiteral("id"), profileId },
-                      { QStringLiteral("name"), profileName },
-                      { QStringLiteral("skins"), skins },
-                      { QStringLiteral("capes"), capes } });
+        QJsonArray skins{QJsonObject{{QStringLiteral("id"), QStringLiteral("skin-1")},
+                                     {QStringLiteral("state"), QStringLiteral("ACTIVE")},
+                                     {QStringLiteral("url"), m_http.url(QStringLiteral("/textures/skin.png")).toString()},
+                                     {QStringLiteral("variant"), QStringLiteral("SLIM")}}};
+        QJsonArray capes{QJsonObject{{QStringLiteral("id"), QStringLiteral("cape-a")},
+                                     {QStringLiteral("state"), QStringLiteral("ACTIVE")},
+                                     {QStringLiteral("url"), m_http.url(QStringLiteral("/textures/cape-a.png")).toString()},
+                                     {QStringLiteral("alias"), QStringLiteral("Migrator")}},
+                         QJsonObject{{QStringLiteral("id"), QStringLiteral("cape-b")},
+                                     {QStringLiteral("state"), QStringLiteral("INACTIVE")},
+                                     {QStringLiteral("url"), m_http.url(QStringLiteral("/textures/cape-b.png")).toString()},
+                                     {QStringLiteral("alias"), QStringLiteral("Vanilla")}}};
+        return json({{QStringLiteral("id"), profileId},
+                     {QStringLiteral("name"), profileName},
+                     {QStringLiteral("skins"), skins},
+                     {QStringLiteral("capes"), capes}});
     });
 
     m_http.route(QStringLiteral("/textures/skin.png"), [this](const Request&) { return Response::ok(skinPng, "image/png"); });
@@ -165,15 +167,15 @@ bool FakeIdentityServer::start()
         return Response::ok("{}", "application/json").header("X-Authlib-Injector-API-Location", "/api/yggdrasil/");
     });
     m_http.route(QStringLiteral("/api/yggdrasil/"), [](const Request&) {
-        return json({ { QStringLiteral("meta"), QJsonObject{ { QStringLiteral("serverName"), QStringLiteral("Test") } } },
-                      { QStringLiteral("skinDomains"), QJsonArray{ QStringLiteral("127.0.0.1") } } });
+        return json({{QStringLiteral("meta"), QJsonObject{{QStringLiteral("serverName"), QStringLiteral("Test")}}},
+                     {QStringLiteral("skinDomains"), QJsonArray{QStringLiteral("127.0.0.1")}}});
     });
     auto authlibAnswer = [this](bool withSelected) {
-        QJsonObject profile{ { QStringLiteral("id"), profileId }, { QStringLiteral("name"), profileName } };
-        QJsonObject answer{ { QStringLiteral("accessToken"), authlibAccessToken },
-                            { QStringLiteral("clientToken"), authlibClientToken },
-                            { QStringLiteral("availableProfiles"), QJsonArray{ profile } },
-                            { QStringLiteral("user"), QJsonObject{ { QStringLiteral("id"), QStringLiteral("user-1") } } } };
+        QJsonObject profile{{QStringLiteral("id"), profileId}, {QStringLiteral("name"), profileName}};
+        QJsonObject answer{{QStringLiteral("accessToken"), authlibAccessToken},
+                           {QStringLiteral("clientToken"), authlibClientToken},
+                           {QStringLiteral("availableProfiles"), QJsonArray{profile}},
+                           {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("user-1")}}}};
         if (withSelected)
             answer.insert(QStringLiteral("selectedProfile"), profile);
         return json(answer);
@@ -182,8 +184,8 @@ bool FakeIdentityServer::start()
         const QJsonObject body = bodyObject(r);
         if (body.value(QStringLiteral("username")).toString() != authlibUser ||
             body.value(QStringLiteral("password")).toString() != authlibPassword)
-            return json({ { QStringLiteral("error"), QStringLiteral("ForbiddenOperationException") },
-                          { QStringLiteral("errorMessage"), QStringLiteral("Invalid credentials. Invalid username or password.") } },
+            return json({{QStringLiteral("error"), QStringLiteral("ForbiddenOperationException")},
+                         {QStringLiteral("errorMessage"), QStringLiteral("Invalid credentials. Invalid username or password.")}},
                         403);
         if (body.value(QStringLiteral("agent")).toObject().value(QStringLiteral("name")).toString() != QLatin1String("Minecraft"))
             return Response::withStatus(400);
@@ -195,8 +197,8 @@ bool FakeIdentityServer::start()
         const QJsonObject body = bodyObject(r);
         if (body.value(QStringLiteral("accessToken")).toString() != authlibAccessToken ||
             body.value(QStringLiteral("clientToken")).toString() != authlibClientToken)
-            return json({ { QStringLiteral("error"), QStringLiteral("ForbiddenOperationException") },
-                          { QStringLiteral("errorMessage"), QStringLiteral("Invalid token.") } },
+            return json({{QStringLiteral("error"), QStringLiteral("ForbiddenOperationException")},
+                         {QStringLiteral("errorMessage"), QStringLiteral("Invalid token.")}},
                         403);
         const bool binds = body.contains(QStringLiteral("selectedProfile"));
         authlibAccessToken = mint(QStringLiteral("ygg-token"));
@@ -205,30 +207,30 @@ bool FakeIdentityServer::start()
     auto sessionProfile = [this](const Request& r, const QString& prefix) {
         if (r.path != prefix + profileId)
             return Response::withStatus(404);
-        QJsonObject skin{ { QStringLiteral("url"), m_http.url(QStringLiteral("/textures/skin.png")).toString() } };
-        skin.insert(QStringLiteral("metadata"), QJsonObject{ { QStringLiteral("model"), QStringLiteral("slim") } });
-        const QJsonObject textures{ { QStringLiteral("textures"), QJsonObject{ { QStringLiteral("SKIN"), skin } } } };
+        QJsonObject skin{{QStringLiteral("url"), m_http.url(QStringLiteral("/textures/skin.png")).toString()}};
+        skin.insert(QStringLiteral("metadata"), QJsonObject{{QStringLiteral("model"), QStringLiteral("slim")}});
+        const QJsonObject textures{{QStringLiteral("textures"), QJsonObject{{QStringLiteral("SKIN"), skin}}}};
         const QByteArray value = QJsonDocument(textures).toJson(QJsonDocument::Compact).toBase64();
-        return json({ { QStringLiteral("id"), profileId },
-                      { QStringLiteral("name"), profileName },
-                      { QStringLiteral("properties"),
-                        QJsonArray{ QJsonObject{ { QStringLiteral("name"), QStringLiteral("textures") },
-                                                 { QStringLiteral("value"), QString::fromLatin1(value) } } } } });
+        return json({{QStringLiteral("id"), profileId},
+                     {QStringLiteral("name"), profileName},
+                     {QStringLiteral("properties"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("textures")},
+                                                                           {QStringLiteral("value"), QString::fromLatin1(value)}}}}});
     };
     m_http.routePrefix(QStringLiteral("/api/yggdrasil/sessionserver/session/minecraft/profile/"), [sessionProfile](const Request& r) {
         return sessionProfile(r, QStringLiteral("/api/yggdrasil/sessionserver/session/minecraft/profile/"));
     });
-    m_http.routePrefix(QStringLiteral("/session/session/minecraft/profile/"),
-                       [sessionProfile](const Request& r) { return sessionProfile(r, QStringLiteral("/session/session/minecraft/profile/")); });
+    m_http.routePrefix(QStringLiteral("/session/session/minecraft/profile/"), [sessionProfile](const Request& r) {
+        return sessionProfile(r, QStringLiteral("/session/session/minecraft/profile/"));
+    });
 
     // The skin server.
     m_http.routePrefix(QStringLiteral("/csl/"), [this](const Request& r) {
         if (r.path == QStringLiteral("/csl/textures/f00dcafe"))
             return Response::ok(cslSkinPng, "image/png");
         if (r.path == QStringLiteral("/csl/%1.json").arg(profileName) && !cslSkinPng.isEmpty())
-            return json({ { QStringLiteral("username"), profileName },
-                          { QStringLiteral("skins"), QJsonObject{ { cslSlim ? QStringLiteral("slim") : QStringLiteral("default"),
-                                                                    QStringLiteral("f00dcafe") } } } });
+            return json({{QStringLiteral("username"), profileName},
+                         {QStringLiteral("skins"),
+                          QJsonObject{{cslSlim ? QStringLiteral("slim") : QStringLiteral("default"), QStringLiteral("f00dcafe")}}}});
         return Response::withStatus(404);
     });
     return true;
@@ -282,7 +284,7 @@ Response FakeIdentityServer::token(const Request& request)
         return issueMsaTokens();
     }
     if (grant == QLatin1String("refresh_token")) {
-        if (currentRefreshToken.isEmpty() || formValue(query, QStringLiteral("refresh_token")) != currentRefreshToken ||
+        if (!m_refreshTokens.removeOne(formValue(query, QStringLiteral("refresh_token"))) ||
             formValue(query, QStringLiteral("scope")) != QLatin1String("XboxLive.signin offline_access"))
             return oauthError(QStringLiteral("invalid_grant"), QStringLiteral("The refresh token has expired."));
         return issueMsaTokens();
@@ -294,8 +296,9 @@ Response FakeIdentityServer::issueMsaTokens()
 {
     lastMsaAccessToken = mint(QStringLiteral("msa-access"));
     currentRefreshToken = mint(QStringLiteral("msa-refresh+/!$"));
-    return json({ { QStringLiteral("access_token"), lastMsaAccessToken },
-                  { QStringLiteral("refresh_token"), currentRefreshToken },
-                  { QStringLiteral("expires_in"), 3600 },
-                  { QStringLiteral("token_type"), QStringLiteral("bearer") } });
+    m_refreshTokens.append(currentRefreshToken);
+    return json({{QStringLiteral("access_token"), lastMsaAccessToken},
+                 {QStringLiteral("refresh_token"), currentRefreshToken},
+                 {QStringLiteral("expires_in"), 3600},
+                 {QStringLiteral("token_type"), QStringLiteral("bearer")}});
 }

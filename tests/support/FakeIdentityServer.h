@@ -32,9 +32,11 @@ public:
 
     // Microsoft.
     QString clientId = QStringLiteral("test-client-id");
-    int pendingPolls = 2;        // device-code polls answered "authorization_pending" before success
-    bool declineDevice = false;  // answer "authorization_declined" instead of success
-    QString currentRefreshToken;  // the only refresh token the token endpoint accepts
+    int pendingPolls = 2;         // device-code polls answered "authorization_pending" before success
+    bool declineDevice = false;   // answer "authorization_declined" instead of success
+    QString currentRefreshToken;  // the refresh token handed out last
+    // Every refresh token is good for one use; this ends all that are still good.
+    void revokeRefreshTokens() { m_refreshTokens.clear(); }
     QString lastMsaAccessToken;
     bool tokenEndpointBroken = false;  // 500 from the token endpoint
 
@@ -80,4 +82,5 @@ private:
     QString m_xstsToken;
     int m_serial = 0;
     QStringList m_secrets;
+    QStringList m_refreshTokens;
 };

@@ -20,7 +20,8 @@ class TestGameInstance : public BaseInstance {
 public:
     TestGameInstance(SettingsObjectPtr globalSettings, SettingsObjectPtr settings, const QString& rootDir)
         : BaseInstance(std::move(globalSettings), std::move(settings), rootDir)
-    {}
+    {
+    }
 
     void saveNow() override { ++saveCount; }
     QString gameRoot() const override
@@ -74,7 +75,10 @@ public:
             InstanceFactory::install(nullptr);
     }
 
-    BaseInstance* createInstance(const QString&, SettingsObjectPtr globalSettings, SettingsObjectPtr settings, const QString& rootDir) override
+    BaseInstance* createInstance(const QString&,
+                                 SettingsObjectPtr globalSettings,
+                                 SettingsObjectPtr settings,
+                                 const QString& rootDir) override
     {
         ++created;
         auto* instance = new TestGameInstance(std::move(globalSettings), std::move(settings), rootDir);
