@@ -40,7 +40,8 @@ void CheckJava::executeTask()
     const QString storedVersion = settings->get(QStringLiteral("JavaVersion")).toString();
     if (m_signature == settings->get(QStringLiteral("JavaSignature")).toString() && !storedVersion.isEmpty()) {
         printJavaInfo(storedVersion, settings->get(QStringLiteral("JavaArchitecture")).toString(),
-                      settings->get(QStringLiteral("JavaRealArchitecture")).toString(), settings->get(QStringLiteral("JavaVendor")).toString());
+                      settings->get(QStringLiteral("JavaRealArchitecture")).toString(),
+                      settings->get(QStringLiteral("JavaVendor")).toString());
         emitSucceeded();
         return;
     }
@@ -81,6 +82,7 @@ void CheckJava::onCheckFinished(const JavaChecker::Result& result)
 
 void CheckJava::printJavaInfo(const QString& version, const QString& architecture, const QString& realArchitecture, const QString& vendor)
 {
-    Q_EMIT logLine(tr("Java is version %1, using %2-bit architecture (%3), from %4.\n").arg(version, architecture, realArchitecture, vendor),
-                   MessageLevel::Launcher);
+    Q_EMIT logLine(
+        tr("Java is version %1, using %2-bit architecture (%3), from %4.\n").arg(version, architecture, realArchitecture, vendor),
+        MessageLevel::Launcher);
 }

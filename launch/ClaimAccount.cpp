@@ -3,7 +3,9 @@
 #include "AccountList.h"
 #include "ApplicationServices.h"
 
-ClaimAccount::ClaimAccount(LaunchTask* parent, AuthSessionPtr session) : LaunchStep(parent), m_session(std::move(session)) {}
+ClaimAccount::ClaimAccount(LaunchTask* parent, AuthSessionPtr session) : LaunchStep(parent), m_session(std::move(session))
+{
+}
 
 ClaimAccount::~ClaimAccount()
 {

@@ -70,8 +70,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fileInTheWay");
         QTest::addColumn<QString>("reason");
         QTest::newRow("both made") << QString() << QString();
-        QTest::newRow("game folder is a file") << "minecraft" << "Couldn't create the main game folder";
-        QTest::newRow("packs folder is a file") << "minecraft/server-resource-packs" << "Couldn't create the 'server-resource-packs' folder";
+        QTest::newRow("game folder is a file") << "minecraft"
+                                               << "Couldn't create the main game folder";
+        QTest::newRow("packs folder is a file") << "minecraft/server-resource-packs"
+                                                << "Couldn't create the 'server-resource-packs' folder";
     }
 
     void gameFolders()
@@ -198,9 +200,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("javaPath");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not set") << "" << "No Java is set";
-        QTest::newRow("missing") << "/nonexistent/bin/java" << "could not be found";
-        QTest::newRow("not java") << "FAKE" << "Could not start java";
+        QTest::newRow("not set") << ""
+                                 << "No Java is set";
+        QTest::newRow("missing") << "/nonexistent/bin/java"
+                                 << "could not be found";
+        QTest::newRow("not java") << "FAKE"
+                                  << "Could not start java";
     }
 
     void unusableJavaFailsTheLaunch()
