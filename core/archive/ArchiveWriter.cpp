@@ -1,0 +1,197 @@
+#include "archive/ArchiveWriter.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "archive/Utf8Locale.h"
+
+namespace ZVTZip {
+
+namespace {
+
+QString errorText(archive* a)
+{
+    return QString::fromUtf8(archive_error_string(a));
+}
+
+}  // namespace
+
+ArchiveWriter::ArchiveWriter(QString fileName, QString format, QString passphrase)
+    : m_fileName(std::move(fileName)), m_format(std::move(format)), m_passphrase(std::move(passphrase))
+{}
+
+ArchiveWriter::~ArchiveWriter()
+{
+    close();
+}
+
+bool ArchiveWriter::open()
+{
+    const Utf8Locale utf8;
+    if (m_fileName.isEmpty()) {
+        qCritical() << "Archive m_filename not set.";
+        return false;
+    }
+    m_handle = archive_write_new();
+    if (!m_handle) {
+        qCritical() << "Archive not initialized.";
+        return false;
+    }
+    archive_write_set_format_by_name(m_handle, m_format.toUtf8().constData());
+    if (archive_write_set_options(m_handle, "hdrcharset=UTF-8") != ARCHIVE_OK) {
+        qCritical() << "Failed to open archive file:" << m_fileName << "-" << errorText(m_handle);
+        return false;
+    }
+    if (!m_passphrase.isEmpty()) {
+        if (archive_write_set_options(m_handle, "zip:encryption=aes256") != ARCHIVE_OK) {
+            qCritical() << "Failed to enable AES-256 encryption:" << errorText(m_handle);
+            return false;
+        }
+        if (archive_write_set_passphrase(m_handle, m_passphrase.toUtf8().constData()) != ARCHIVE_OK) {
+            qCritical() << "Failed to set archive passphrase:" << errorText(m_handle);
+            return false;
+        }
+    }
+    if (archive_write_open_filename_w(m_handle, m_fileName.toStdWString().c_str()) != ARCHIVE_OK) {
+        qCritical() << "Failed to open archive file:" << m_fileName << "-" << errorText(m_handle);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveWriter::addFile(const QString& fileName, const QString& entryName)
+{
+    const Utf8Locale utf8;
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        qCritical() << "File does not exist:" << fileName;
+        return false;
+    }
+
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+    if (!entry) {
+        qCritical() << "Failed to create archive entry";
+        return false;
+    }
+    archive_entry_update_pathname_utf8(entry.get(), entryName.toUtf8().constData());
+
+    struct stat status;
+    if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &status) != 0) {
+        qCritical() << "Failed to stat file:" << fileName;
+        return false;
+    }
+    archive_entry_copy_stat(entry.get(), &status);
+
+    const bool isLink = info.isSymLink();
+    if (isLink) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(QFile::encodeName(info.absoluteFilePath()).toStdString(), error);
+        if (error) {
+            qCritical() << "Failed to stat file:" << fileName;
+            return false;
+        }
+        archive_entry_set_filetype(entry.get(), AE_IFLNK);
+        archive_entry_update_symlink_utf8(entry.get(), target.c_str());
+        archive_entry_set_size(entry.get(), 0);
+    } else if (info.isFile()) {
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+    } else {
+        qCritical() << "Unsupported file type:" << fileName;
+        return false;
+    }
+
+    if (archive_write_header(m_handle, entry.get()) != ARCHIVE_OK) {
+        qCritical() << "Failed to write header for:" << entryName << "-" << errorText(m_handle);
+        return false;
+    }
+
+    if (!isLink) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCritical() << "Failed to open file:" << fileName << "error:" << file.errorString();
+            return false;
+        }
+        char buffer[8192];
+        for (;;) {
+            const qint64 count = file.read(buffer, sizeof(buffer));
+            if (count < 0) {
+                qCritical() << "Read error in file:" << fileName;
+                return false;
+            }
+            if (count == 0)
+                break;
+            if (archive_write_data(m_handle, buffer, static_cast<size_t>(count)) < 0) {
+                qCritical() << "Write error in archive for:" << entryName;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ArchiveWriter::addData(const QString& entryName, const QByteArray& data)
+{
+    const Utf8Locale utf8;
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+    if (!entry) {
+        qCritical() << "Failed to create archive entry";
+        return false;
+    }
+    archive_entry_update_pathname_utf8(entry.get(), entryName.toUtf8().constData());
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_size(entry.get(), data.size());
+    if (archive_write_header(m_handle, entry.get()) != ARCHIVE_OK) {
+        qCritical() << "Failed to write header for:" << entryName << "-" << errorText(m_handle);
+        return false;
+    }
+    if (archive_write_data(m_handle, data.constData(), static_cast<size_t>(data.size())) < 0) {
+        qCritical() << "Write error in archive for:" << entryName << "-" << errorText(m_handle);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveWriter::close()
+{
+    const Utf8Locale utf8;
+    if (!m_handle)
+        return true;
+    bool ok = true;
+    if (archive_write_close(m_handle) != ARCHIVE_OK) {
+        qCritical() << "Failed to close archive" << m_fileName << "-" << errorText(m_handle);
+        ok = false;
+    }
+    if (archive_write_free(m_handle) != ARCHIVE_OK) {
+        qCritical() << "Failed to free archive" << m_fileName;
+        ok = false;
+    }
+    m_handle = nullptr;
+    return ok;
+}
+
+void ArchiveWriter::DiskWriterDeleter::operator()(archive* writer) const
+{
+    if (writer) {
+        archive_write_close(writer);
+        archive_write_free(writer);
+    }
+}
+
+ArchiveWriter::DiskWriter ArchiveWriter::createDiskWriter()
+{
+    DiskWriter writer(archive_write_disk_new());
+    constexpr int flags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL | ARCHIVE_EXTRACT_FFLAGS |
+                          ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+    archive_write_disk_set_options(writer.get(), flags);
+    archive_write_disk_set_standard_lookup(writer.get());
+    return writer;
+}
+
+}  // namespace ZVTZip

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+struct archive;
+
+namespace ZVTZip {
+
+// Writes a zip (or another format libarchive can write) from files on disk, names in UTF-8,
+// AES-256 encrypted when a passphrase is given. The writer owns its libarchive handle from open
+// to close; destroying it closes it.
+class ArchiveWriter {
+public:
+    explicit ArchiveWriter(QString fileName, QString format = QStringLiteral("zip"), QString passphrase = {});
+    virtual ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+    bool open();
+    // Adds one regular file, or a symbolic link as a link entry.
+    bool addFile(const QString& fileName, const QString& entryName);
+    // Adds a regular file (permissions 0644) holding data.
+    bool addData(const QString& entryName, const QByteArray& data);
+    // Finishes the archive (writes the zip's central directory); true when nothing is open.
+    bool close();
+
+    archive* handle() const { return m_handle; }
+
+    struct DiskWriterDeleter {
+        void operator()(archive* writer) const;
+    };
+    using DiskWriter = std::unique_ptr<archive, DiskWriterDeleter>;
+
+    // The writer every extraction puts files on disk with: restores permissions, times, access
+    // lists and file flags, and refuses paths through symbolic links or with ".." parts.
+    static DiskWriter createDiskWriter();
+
+private:
+    archive* m_handle = nullptr;
+    QString m_fileName;
+    QString m_format;
+    QString m_passphrase;
+};
+
+}  // namespace ZVTZip

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "archive/ArchiveReader.h"
+#include "archive/ArchiveWriter.h"
+
+struct archive_entry;
+
+// Archive helpers around ArchiveReader and ArchiveWriter: entry names, zip merging, listing the
+// files of an export, and extraction that never writes outside its target folder.
+namespace ZVTZip {
+
+// An entry's name: the UTF-8 form when libarchive has one, else the raw form in the local 8-bit
+// encoding.
+QString decodeLibArchivePath(archive_entry* entry, const char* (*primary)(archive_entry*), const char* (*fallback)(archive_entry*));
+
+// Copies the entries of the zip source into writer, except names already in contained and names
+// filter rejects (false). Every name copied is added to contained, so the first archive merged
+// wins for each name.
+bool mergeZipFiles(ArchiveWriter& writer,
+                   const QFileInfo& source,
+                   QSet<QString>& contained,
+                   const std::function<bool(const QString&)>& filter = {});
+
+// The filter for building a modded game jar: drops the signature folder (any name holding
+// "META-INF").
+bool moddedJarFilter(const QString& entryName);
+
+// Appends the files below rootDir (or below subDir of it) to files, sub-folders' files first.
+// Hidden files are left out, hidden folders are walked; excludeFilter returns true for what to
+// leave out. False when a folder does not exist.
+bool collectFileListRecursively(const QString& rootDir,
+                                const QString& subDir,
+                                QFileInfoList& files,
+                                const std::function<bool(const QFileInfo&)>& excludeFilter = {});
+
+// No value means failure; a value lists the paths written, in archive order.
+using ExtractionResult = std::optional<QStringList>;
+
+// Extracts the entries whose names start with subFolder (which is removed from their names) into
+// targetFolder, on the caller's thread. A failure deletes the files written so far.
+ExtractionResult extractSubDir(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder);
+// Extracts a whole archive file.
+ExtractionResult extractDir(const QString& archiveFile, const QString& targetFolder);
+
+// Where one entry goes: path is empty when it would land outside the target folder. relative is
+// the name with the sub-folder removed; remaining is what messages name (the file name alone for
+// an entry in a folder); folder, when set, has to exist before the entry is written.
+struct EntryTarget {
+    QString path;
+    QString relative;
+    QString remaining;
+    QString folder;
+};
+EntryTarget entryTarget(const QString& entryName, const QString& subFolder, const QString& targetFolder);
+
+// The extraction shared by extractSubDir and the extraction task; the hooks let the task follow
+// and stop it.
+struct ExtractHooks {
+    bool replaceInvalidChars = false;      // clean entry names as path names first
+    qint64 maxSize = 0;                    // most bytes to write in all; 0 or less: no limit
+    std::function<bool()> isCancelled;     // polled before each entry
+    std::function<void(int)> started;      // number of files, once they were counted
+    std::function<void()> visited;         // every entry, counted or not
+    std::function<void(const QString&)> unpacking;  // relative name of an entry about to be written
+};
+
+struct ExtractReport {
+    enum class Failure { None, Enumerate, Outside, Write, TooLarge, Parse, Cancelled };
+    Failure failure = Failure::None;
+    bool empty = false;      // no file in the archive: nothing was done
+    QString name;            // the entry named in a failure
+    QString path;            // its target path, or the target folder for Outside
+    QStringList files;       // paths written; deleted again on failure
+};
+
+ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder, const ExtractHooks& hooks);
+
+}  // namespace ZVTZip

@@ -1,0 +1,128 @@
+#include "archive/ExportToZipTask.h"
+
+#include <QDebug>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include "FileSystem.h"
+
+namespace ZVTZip {
+
+ExportToZipTask::ExportToZipTask(const QString& outputPath,
+                                 const QDir& dir,
+                                 const QFileInfoList& files,
+                                 const QString& destinationPrefix,
+                                 bool followSymlinks,
+                                 const QString& passphrase)
+    : m_outputPath(outputPath),
+      m_output(outputPath, QStringLiteral("zip"), passphrase),
+      m_dir(dir),
+      m_files(files),
+      m_destinationPrefix(destinationPrefix),
+      m_followSymlinks(followSymlinks)
+{
+    setAbortable(true);
+    connect(&m_watcher, &QFutureWatcher<ZipResult>::finished, this, &ExportToZipTask::finish);
+}
+
+ExportToZipTask::~ExportToZipTask()
+{
+    // The job works on this object's members: never leave it running on a dead task.
+    m_future.cancel();
+    m_future.waitForFinished();
+}
+
+void ExportToZipTask::executeTask()
+{
+    setStatus(QStringLiteral("Adding files..."));
+    setProgress(0, m_files.size());
+    m_future = QtConcurrent::run(QThreadPool::globalInstance(), [this](QPromise<ZipResult>& promise) { exportZip(promise); });
+    m_watcher.setFuture(m_future);
+}
+
+void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
+{
+    if (!m_dir.exists()) {
+        promise.addResult(tr("Folder doesn't exist"));
+        return;
+    }
+    if (!m_output.open()) {
+        promise.addResult(tr("Could not create file"));
+        return;
+    }
+    m_outputCreated = true;
+
+    for (auto it = m_extraFiles.cbegin(); it != m_extraFiles.cend(); ++it) {
+        if (promise.isCanceled())
+            return;
+        if (!m_output.addData(it.key(), it.value())) {
+            promise.addResult(tr("Could not add:") + it.key());
+            return;
+        }
+    }
+
+    qint64 done = 0;
+    const qint64 total = m_files.size();
+    for (const QFileInfo& file : std::as_const(m_files)) {
+        if (promise.isCanceled())
+            return;
+        const QString relative = m_dir.relativeFilePath(file.absoluteFilePath());
+        ++done;
+        QMetaObject::invokeMethod(
+            this,
+            [this, relative, done, total] {
+                setStatus(QStringLiteral("Compressing: ") + relative);
+                setProgress(done, total);
+            },
+            Qt::QueuedConnection);
+
+        QString path = file.absoluteFilePath();
+        if (m_followSymlinks)
+            path = file.isSymLink() ? file.symLinkTarget() : file.canonicalFilePath();
+        if (m_excludeFiles.contains(relative))
+            continue;
+        if (!m_output.addFile(path, m_destinationPrefix + relative)) {
+            promise.addResult(tr("Could not read and compress %1").arg(relative));
+            return;
+        }
+    }
+
+    if (!m_output.close()) {
+        promise.addResult(tr("A zip error occurred"));
+        return;
+    }
+    promise.addResult(ZipResult());
+}
+
+void ExportToZipTask::finish()
+{
+    if (!isRunning())
+        return;
+    // Only a file this export made is deleted: a path it could not open may be someone else's file.
+    if (m_future.isCanceled()) {
+        if (m_outputCreated)
+            FS::deletePath(m_outputPath);
+        emitAborted();
+        return;
+    }
+    const ZipResult error = m_future.resultCount() > 0 ? m_future.result() : ZipResult();
+    if (error) {
+        if (m_outputCreated)
+            FS::deletePath(m_outputPath);
+        emitFailed(*error);
+        return;
+    }
+    emitSucceeded();
+}
+
+bool ExportToZipTask::abort()
+{
+    // A job still waiting for a thread counts: once cancelled it never starts.
+    if (isRunning() && !m_future.isFinished()) {
+        m_future.cancel();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace ZVTZip

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfoList>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QMap>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "Task.h"
+#include "archive/ArchiveWriter.h"
+
+namespace ZVTZip {
+
+// Writes listed files of a folder into a zip on the global thread pool, entry names relative to
+// the folder. A failed or aborted export deletes its output file. The owner keeps the task alive
+// until it has finished.
+class ExportToZipTask : public Task {
+    Q_OBJECT
+public:
+    // Error text of the job, none on success.
+    using ZipResult = std::optional<QString>;
+
+    ExportToZipTask(const QString& outputPath,
+                    const QDir& dir,
+                    const QFileInfoList& files,
+                    const QString& destinationPrefix = {},
+                    bool followSymlinks = false,
+                    const QString& passphrase = {});
+    ~ExportToZipTask() override;
+
+    // Both must be set before the start. Excluded paths are relative to the folder.
+    void setExcludeFiles(const QStringList& excluded) { m_excludeFiles = excluded; }
+    // Stored as a file of its own, under exactly this name.
+    void addExtraFile(const QString& fileName, const QByteArray& data) { m_extraFiles.insert(fileName, data); }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void exportZip(QPromise<ZipResult>& promise);
+    void finish();
+
+    QString m_outputPath;
+    ArchiveWriter m_output;
+    QDir m_dir;
+    QFileInfoList m_files;
+    QString m_destinationPrefix;
+    bool m_followSymlinks;
+    bool m_outputCreated = false;  // set by the job; read once it has ended
+    QStringList m_excludeFiles;
+    QMap<QString, QByteArray> m_extraFiles;
+    QFuture<ZipResult> m_future;
+    QFutureWatcher<ZipResult> m_watcher;
+};
+
+}  // namespace ZVTZip

@@ -1,0 +1,115 @@
+#include "archive/ExtractZipTask.h"
+
+#include <QDebug>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include "archive/ZVTZip.h"
+
+namespace ZVTZip {
+
+ExtractZipTask::ExtractZipTask(const QString& input, const QDir& outputDir, const QString& subdirectory)
+    : m_input(input), m_outputDir(outputDir), m_subdirectory(subdirectory)
+{
+    connect(&m_watcher, &QFutureWatcher<ZipResult>::finished, this, &ExtractZipTask::finish);
+}
+
+ExtractZipTask::~ExtractZipTask()
+{
+    // The job works on this object's members: never leave it running on a dead task.
+    m_future.cancel();
+    m_future.waitForFinished();
+}
+
+void ExtractZipTask::executeTask()
+{
+    m_future = QtConcurrent::run(QThreadPool::globalInstance(), [this](QPromise<ZipResult>& promise) { extractZip(promise); });
+    m_watcher.setFuture(m_future);
+}
+
+void ExtractZipTask::extractZip(QPromise<ZipResult>& promise)
+{
+    const QString target = m_outputDir.absolutePath();
+    qDebug() << "Extracting subdir" << m_subdirectory << "from" << m_input.archivePath() << "to" << target;
+
+    // The task belongs to its own thread: what the job reports is handed over there, in order.
+    const auto report = [this](auto&& apply) { QMetaObject::invokeMethod(this, std::forward<decltype(apply)>(apply), Qt::QueuedConnection); };
+
+    int total = 0;
+    int visited = 0;
+    ExtractHooks hooks;
+    hooks.maxSize = m_maxUncompressedSize;
+    hooks.isCancelled = [&promise] { return promise.isCanceled(); };
+    hooks.started = [&](int count) {
+        total = count;
+        report([this, count] {
+            setStatus(QStringLiteral("Extracting files..."));
+            setProgress(0, count);
+        });
+    };
+    hooks.visited = [&] {
+        const int current = ++visited;
+        report([this, current, total] { setProgress(current, total); });
+    };
+    hooks.unpacking = [&](const QString& relative) {
+        report([this, relative] { setStatus(QStringLiteral("Unpacking: ") + relative); });
+    };
+
+    const ExtractReport result = extractEntries(m_input, m_subdirectory, target, hooks);
+    switch (result.failure) {
+        case ExtractReport::Failure::None:
+            if (result.empty) {
+                const QString warning = tr("Extracting empty archives seems odd...");
+                report([this, warning] { logWarning(warning); });
+            }
+            promise.addResult(ZipResult());
+            return;
+        case ExtractReport::Failure::Enumerate:
+            promise.addResult(tr("Failed to enumerate files in archive"));
+            return;
+        case ExtractReport::Failure::Outside:
+            promise.addResult(tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
+                                  .arg(result.name, result.path));
+            return;
+        case ExtractReport::Failure::Write:
+            promise.addResult(tr("Failed to extract file %1 to %2").arg(result.name, result.path));
+            return;
+        case ExtractReport::Failure::TooLarge:
+            promise.addResult(tr("Extraction aborted: the archive expands to more than %1 MiB, which looks like a corrupted or "
+                                 "malicious file.")
+                                  .arg(m_maxUncompressedSize / 1048576));
+            return;
+        case ExtractReport::Failure::Parse:
+            promise.addResult(tr("Failed to parse file %1").arg(m_input.archivePath()));
+            return;
+        case ExtractReport::Failure::Cancelled:
+            return;
+    }
+}
+
+void ExtractZipTask::finish()
+{
+    if (!isRunning())
+        return;
+    if (m_future.isCanceled()) {
+        emitAborted();
+        return;
+    }
+    const ZipResult error = m_future.resultCount() > 0 ? m_future.result() : ZipResult();
+    if (error)
+        emitFailed(*error);
+    else
+        emitSucceeded();
+}
+
+bool ExtractZipTask::abort()
+{
+    // A job still waiting for a thread counts: once cancelled it never starts.
+    if (isRunning() && !m_future.isFinished()) {
+        m_future.cancel();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace ZVTZip

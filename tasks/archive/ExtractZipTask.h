@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDir>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QString>
+#include <optional>
+
+#include "Task.h"
+#include "archive/ArchiveReader.h"
+
+namespace ZVTZip {
+
+// Extracts an archive (or one sub-folder of it) into a folder on the global thread pool. Every
+// entry stays inside the output folder or the whole extraction fails; a failure deletes the
+// files already written. The owner keeps the task alive until it has finished.
+class ExtractZipTask : public Task {
+    Q_OBJECT
+public:
+    // Error text of the job, none on success.
+    using ZipResult = std::optional<QString>;
+
+    ExtractZipTask(const QString& input, const QDir& outputDir, const QString& subdirectory = {});
+    ~ExtractZipTask() override;
+
+    // Both must be set before the start.
+    void setPassphrase(const QString& passphrase) { m_input.setPassphrase(passphrase); }
+    // Most bytes the extraction may write in all; 0 or less means no limit.
+    void setMaxUncompressedSize(qint64 bytes) { m_maxUncompressedSize = bytes; }
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    void extractZip(QPromise<ZipResult>& promise);
+    void finish();
+
+    ArchiveReader m_input;
+    QDir m_outputDir;
+    QString m_subdirectory;
+    qint64 m_maxUncompressedSize = 0;
+    QFuture<ZipResult> m_future;
+    QFutureWatcher<ZipResult> m_watcher;
+};
+
+}  // namespace ZVTZip

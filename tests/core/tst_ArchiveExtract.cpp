@@ -1,0 +1,213 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestArchive.h"
+#include "archive/ZVTZip.h"
+
+using namespace TestArchive;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every path below folder, links included, relative to it.
+QStringList listAll(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names.append(QDir(folder).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QList<TestArchive::Entry>)
+
+class ArchiveExtractTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void extractsASubFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("a.zip"), "zip",
+                      { folder("a/"), file("a/b/c.txt", "see"), file("a/top.txt", "top"), file("other/x.txt", "x") }));
+        const QString target = dir.filePath("t");
+        ZVTZip::ArchiveReader reader(dir.filePath("a.zip"));
+        const auto result = ZVTZip::extractSubDir(reader, "a/", target);
+        QVERIFY(result);
+        QCOMPARE(*result, QStringList({ target + "/", target + "/b/c.txt", target + "/top.txt" }));
+        QCOMPARE(contentOf(target + "/b/c.txt"), QByteArray("see"));
+        QCOMPARE(listAll(target), QStringList({ "b", "b/c.txt", "top.txt" }));
+    }
+
+    void extractsAWholeArchive_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("tar.gz") << "tar.gz";
+        QTest::newRow("tar.xz") << "tar.xz";
+    }
+
+    void extractsAWholeArchive()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("whole." + format);
+        QVERIFY(write(archive, format,
+                      { file("a.txt", "a"), folder("f/"), file("f/g/h.txt", "h"), symbolicLink("f/l", "../a.txt"),
+                        file(QString::fromUtf8("f/\xc3\xa9t\xc3\xa9.txt"), "summer") }));
+        const QString target = dir.filePath("out");
+        const auto result = ZVTZip::extractDir(archive, target);
+        QVERIFY(result);
+        QCOMPARE(result->size(), 5);
+        QCOMPARE(contentOf(target + "/f/g/h.txt"), QByteArray("h"));
+        QCOMPARE(contentOf(target + "/f/l"), QByteArray("a"));
+        QVERIFY(QFileInfo(target + "/f/l").isSymLink());
+        QCOMPARE(contentOf(target + QString::fromUtf8("/f/\xc3\xa9t\xc3\xa9.txt")), QByteArray("summer"));
+    }
+
+    void emptyAndMissingArchives()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("empty.zip"), "zip", {}));
+        const auto empty = ZVTZip::extractDir(dir.filePath("empty.zip"), dir.filePath("t"));
+        QVERIFY(empty);
+        QVERIFY(empty->isEmpty());
+        QVERIFY(!ZVTZip::extractDir(dir.filePath("missing.zip"), dir.filePath("t")));
+
+        // Only folders: nothing to extract, and that is no failure.
+        QVERIFY(write(dir.filePath("folders.tar.gz"), "tar.gz", { folder("x/"), folder("x/y/") }));
+        const auto folders = ZVTZip::extractDir(dir.filePath("folders.tar.gz"), dir.filePath("t"));
+        QVERIFY(folders);
+        QVERIFY(folders->isEmpty());
+    }
+
+    // Whatever an archive holds, nothing lands outside the target folder, the extraction fails
+    // and what it wrote before is gone again.
+    void maliciousArchivesAreRefused_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("subFolder");
+        const Entry before = file("before.txt", "first");
+        QTest::newRow("climbs out") << QList<Entry>{ before, file("../../x.txt", "evil") } << "";
+        QTest::newRow("climbs out from the middle") << QList<Entry>{ before, file("a/../../x.txt", "evil") } << "";
+        QTest::newRow("dot dot that stays inside") << QList<Entry>{ before, file("a/../x.txt", "evil") } << "";
+        QTest::newRow("climbs out of the sub-folder") << QList<Entry>{ file("s/ok.txt", "ok"), file("s/../x.txt", "evil") } << "s/";
+        QTest::newRow("absolute") << QList<Entry>{ before, file("/tmp/tarvel-absolute-test.txt", "evil") } << "";
+        QTest::newRow("link out") << QList<Entry>{ before, symbolicLink("l", "../outside") } << "";
+        QTest::newRow("absolute link") << QList<Entry>{ before, symbolicLink("l", "/etc") } << "";
+        QTest::newRow("file through a link inside")
+            << QList<Entry>{ before, folder("d/"), symbolicLink("l", "d"), file("l/x.txt", "evil") } << "";
+        QTest::newRow("hard link out") << QList<Entry>{ before, hardLink("h", "../outside.txt") } << "";
+        QTest::newRow("absolute hard link") << QList<Entry>{ before, hardLink("h", "/etc/passwd") } << "";
+    }
+
+    void maliciousArchivesAreRefused()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, subFolder);
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("evil.tar"), "tar", entries));
+        const QString target = dir.filePath("deep/target");
+        QVERIFY(QDir().mkpath(target));
+        QFile outside(dir.filePath("deep/outside.txt"));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("untouched");
+        outside.close();
+
+        ZVTZip::ArchiveReader reader(dir.filePath("evil.tar"));
+        QVERIFY(!ZVTZip::extractSubDir(reader, subFolder, target));
+
+        QCOMPARE(listAll(dir.path()).filter(QRegularExpression("^deep/[^/]+$")), QStringList({ "deep/outside.txt", "deep/target" }));
+        QCOMPARE(contentOf(dir.filePath("deep/outside.txt")), QByteArray("untouched"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("x.txt")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("deep/x.txt")));
+        QVERIFY(!QFileInfo::exists("/tmp/tarvel-absolute-test.txt"));
+        QVERIFY(!QFileInfo::exists(target + "/before.txt"));
+        QVERIFY(!QFileInfo::exists(target + "/ok.txt"));
+        QVERIFY(!QFileInfo::exists(target + "/d/x.txt"));
+    }
+
+    void truncatedArchiveFailsAndLeavesNoFiles()
+    {
+        QTemporaryDir dir;
+        QByteArray noise(400000, Qt::Uninitialized);
+        quint32 state = 7;
+        for (char& c : noise) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        QByteArray data = bytes("tar.gz", { file("one.bin", noise), file("two.bin", noise), file("three.bin", noise) });
+        data.truncate(data.size() * 6 / 10);
+        QFile out(dir.filePath("cut.tar.gz"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(data);
+        out.close();
+
+        QVERIFY(!ZVTZip::extractDir(dir.filePath("cut.tar.gz"), dir.filePath("t")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("t/one.bin")));
+    }
+
+    void invalidCharactersAreReplaced()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("chars.zip"), "zip", { file("a:b?.txt", "x") }));
+        const auto result = ZVTZip::extractDir(dir.filePath("chars.zip"), dir.filePath("t"));
+        QVERIFY(result);
+        QCOMPARE(contentOf(dir.filePath("t/a-b-.txt")), QByteArray("x"));
+    }
+
+    void hardLinkInsideTheTarget()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("h.tar"), "tar", { file("a/f.txt", "shared"), hardLink("a/g.txt", "a/f.txt") }));
+        const auto result = ZVTZip::extractDir(dir.filePath("h.tar"), dir.filePath("t"));
+        QVERIFY(result);
+        QCOMPARE(contentOf(dir.filePath("t/a/g.txt")), QByteArray("shared"));
+    }
+
+    void targetPath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("subFolder");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("nested") << "a/b/c.txt" << "a/" << "/t/b/c.txt" << "c.txt" << "/t/b";
+        QTest::newRow("top") << "c.txt" << "" << "/t/c.txt" << "c.txt" << "";
+        QTest::newRow("folder") << "a/b/" << "a/" << "/t/b/" << "b/" << "";
+        QTest::newRow("sub-folder itself") << "a/" << "a/" << "/t/" << "" << "";
+        QTest::newRow("sub-folder without slash") << "a/x" << "a" << "/t/x" << "x" << "";
+        QTest::newRow("dot folder") << "./" << "" << "/t/" << "./" << "";
+        QTest::newRow("climbing") << "../x" << "" << "" << "x" << "";
+        QTest::newRow("absolute") << "/etc/x" << "" << "" << "x" << "";
+    }
+
+    void targetPath()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, subFolder);
+        QFETCH(QString, path);
+        QFETCH(QString, remaining);
+        QFETCH(QString, folder);
+        const ZVTZip::EntryTarget target = ZVTZip::entryTarget(name, subFolder, "/t");
+        QCOMPARE(target.path, path);
+        if (!path.isEmpty()) {
+            QCOMPARE(target.remaining, remaining);
+            QCOMPARE(target.folder, folder);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ArchiveExtractTest)
+#include "tst_ArchiveExtract.moc"

@@ -1,0 +1,218 @@
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestArchive.h"
+#include "archive/ArchiveReader.h"
+#include "archive/ArchiveWriter.h"
+#include "archive/ZVTZip.h"
+
+using ZVTZip::ArchiveReader;
+using ZVTZip::ArchiveWriter;
+
+namespace {
+
+bool writeText(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+struct Seen {
+    QString name;
+    QByteArray data;
+    int type = 0;
+    qint64 size = -1;
+    QString link;
+};
+
+QList<Seen> readBack(const QString& path, const QString& passphrase = {}, bool* allRead = nullptr)
+{
+    ArchiveReader reader(path);
+    reader.setPassphrase(passphrase);
+    QList<Seen> seen;
+    bool every = true;
+    reader.parse([&](ArchiveReader::File* file) {
+        bool ok = false;
+        Seen s{ file->filename(), file->readAll(&ok), int(archive_entry_filetype(file->entry())),
+                archive_entry_size(file->entry()), QString::fromUtf8(archive_entry_symlink_utf8(file->entry())) };
+        every = every && ok;
+        seen.append(s);
+        return true;
+    });
+    if (allRead)
+        *allRead = every;
+    return seen;
+}
+
+}  // namespace
+
+class ArchiveWriterTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(writeText(path("src/a.txt"), "alpha"));
+        QVERIFY(writeText(path("src/sub/b.txt"), QByteArray(20000, 'b')));
+        QVERIFY(writeText(path("src/.hidden"), "h"));
+        QVERIFY(QFile::link("a.txt", path("src/link")));
+        QVERIFY(QFile::link("missing.txt", path("src/dangling")));
+    }
+
+    void openWithoutFileNameFails()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, "Archive m_filename not set.");
+        ArchiveWriter writer({});
+        QVERIFY(!writer.open());
+        QVERIFY(writer.close());
+    }
+
+    void addsFilesAndLinks()
+    {
+        ArchiveWriter writer(path("files.zip"));
+        QVERIFY(writer.open());
+        QVERIFY(writer.addFile(path("src/a.txt"), "a.txt"));
+        QVERIFY(writer.addFile(path("src/sub/b.txt"), "deep/b.txt"));
+        QVERIFY(writer.addFile(path("src/link"), "link"));
+        QVERIFY(writer.addFile(path("src/a.txt"), QString::fromUtf8("caf\xc3\xa9/\xe2\x82\xac.txt")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Unsupported file type:"));
+        QVERIFY(!writer.addFile(path("src/sub"), "sub"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("File does not exist:"));
+        QVERIFY(!writer.addFile(path("src/dangling"), "dangling"));
+        QVERIFY(writer.close());
+        QVERIFY(writer.close());  // a second close does nothing
+
+        const QList<Seen> seen = readBack(path("files.zip"));
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[0].name, QStringLiteral("a.txt"));
+        QCOMPARE(seen[0].data, QByteArray("alpha"));
+        QCOMPARE(seen[1].data, QByteArray(20000, 'b'));
+        QCOMPARE(seen[2].type, int(AE_IFLNK));
+        QCOMPARE(seen[2].size, 0);
+        QCOMPARE(seen[2].link, QStringLiteral("a.txt"));
+        QVERIFY(seen[2].data.isEmpty());
+        QCOMPARE(seen[3].name, QString::fromUtf8("caf\xc3\xa9/\xe2\x82\xac.txt"));
+
+        // Other tools read the names as UTF-8 too.
+        QProcess bsdtar;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "C.UTF-8");
+        bsdtar.setProcessEnvironment(env);
+        bsdtar.start("bsdtar", { "-tf", path("files.zip") });
+        QVERIFY(bsdtar.waitForFinished());
+        QVERIFY(QString::fromUtf8(bsdtar.readAllStandardOutput()).contains(QString::fromUtf8("caf\xc3\xa9/\xe2\x82\xac.txt")));
+    }
+
+    void encryptsWithPassphrase()
+    {
+        ArchiveWriter writer(path("secret.zip"), "zip", "s3cret");
+        QVERIFY(writer.open());
+        QVERIFY(writer.addFile(path("src/a.txt"), "a.txt"));
+        QVERIFY(writer.close());
+
+        QFile raw(path("secret.zip"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.readAll().contains("alpha"));
+
+        bool allRead = false;
+        QList<Seen> seen = readBack(path("secret.zip"), "s3cret", &allRead);
+        QVERIFY(allRead);
+        QCOMPARE(seen.value(0).data, QByteArray("alpha"));
+
+        seen = readBack(path("secret.zip"), "wrong", &allRead);
+        QVERIFY(!allRead);
+        QVERIFY(seen.value(0).data.isEmpty());
+        seen = readBack(path("secret.zip"), {}, &allRead);
+        QVERIFY(!allRead);
+    }
+
+    void mergeKeepsTheFirstOfEachName()
+    {
+        using namespace TestArchive;
+        QVERIFY(write(path("one.zip"), "zip", { file("a/b.txt", "first"), file("META-INF/MANIFEST.MF", "m") }));
+        QVERIFY(write(path("two.zip"), "zip", { file("a/b.txt", "second"), folder("c/"), file("c/d.txt", "d") }));
+
+        ArchiveWriter writer(path("merged.zip"));
+        QVERIFY(writer.open());
+        QSet<QString> contained;
+        QVERIFY(ZVTZip::mergeZipFiles(writer, QFileInfo(path("one.zip")), contained, ZVTZip::moddedJarFilter));
+        QVERIFY(ZVTZip::mergeZipFiles(writer, QFileInfo(path("two.zip")), contained));
+        QVERIFY(writer.close());
+
+        const QList<Seen> seen = readBack(path("merged.zip"));
+        QStringList names;
+        for (const Seen& s : seen)
+            names.append(s.name);
+        QCOMPARE(names, QStringList({ "a/b.txt", "c/", "c/d.txt" }));
+        QCOMPARE(seen[0].data, QByteArray("first"));
+        QCOMPARE(seen[2].data, QByteArray("d"));
+        QCOMPARE(contained, QSet<QString>({ "a/b.txt", "c/", "c/d.txt" }));
+    }
+
+    void mergeOfABrokenSourceFails()
+    {
+        QVERIFY(writeText(path("broken.zip"), "not a zip at all"));
+        ArchiveWriter writer(path("merged2.zip"));
+        QVERIFY(writer.open());
+        QSet<QString> contained;
+        QVERIFY(!ZVTZip::mergeZipFiles(writer, QFileInfo(path("broken.zip")), contained));
+        QVERIFY(!ZVTZip::mergeZipFiles(writer, QFileInfo(path("absent.zip")), contained));
+    }
+
+    void moddedJarFilter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("manifest") << "META-INF/MANIFEST.MF" << false;
+        QTest::newRow("inside a name") << "x/META-INF-data" << false;
+        QTest::newRow("other case") << "meta-inf/a" << true;
+        QTest::newRow("class") << "net/minecraft/Main.class" << true;
+    }
+
+    void moddedJarFilter()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, kept);
+        QCOMPARE(ZVTZip::moddedJarFilter(name), kept);
+    }
+
+    void collectsFilesSubFoldersFirst()
+    {
+        QFileInfoList files;
+        QVERIFY(ZVTZip::collectFileListRecursively(path("src"), {}, files, [](const QFileInfo& f) { return f.fileName() == "link"; }));
+        QStringList names;
+        for (const QFileInfo& f : files)
+            names.append(QDir(path("src")).relativeFilePath(f.filePath()));
+        QCOMPARE(names, QStringList({ "sub/b.txt", "a.txt" }));
+
+        QFileInfoList none;
+        QVERIFY(!ZVTZip::collectFileListRecursively(path("src"), path("src/nothing"), none));
+        QVERIFY(!ZVTZip::collectFileListRecursively(path("nowhere"), {}, none));
+        QVERIFY(none.isEmpty());
+    }
+
+    void collectEndsOnLinkLoops()
+    {
+        QVERIFY(QDir().mkpath(path("loop/inner")));
+        QVERIFY(writeText(path("loop/inner/f.txt"), "f"));
+        QVERIFY(QFile::link("..", path("loop/inner/up")));
+        QFileInfoList files;
+        QVERIFY(ZVTZip::collectFileListRecursively(path("loop"), {}, files));
+        QCOMPARE(files.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(ArchiveWriterTest)
+#include "tst_ArchiveWriter.moc"

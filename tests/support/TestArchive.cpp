@@ -1,0 +1,92 @@
+#include "TestArchive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QFile>
+#include <QProcess>
+
+namespace TestArchive {
+
+namespace {
+
+bool setFormat(archive* a, const QString& format)
+{
+    if (format == QLatin1String("zip"))
+        return archive_write_set_format_zip(a) == ARCHIVE_OK;
+    if (archive_write_set_format_pax_restricted(a) != ARCHIVE_OK)
+        return false;
+    if (format == QLatin1String("tar.gz"))
+        return archive_write_add_filter_gzip(a) == ARCHIVE_OK;
+    if (format == QLatin1String("tar.xz"))
+        return archive_write_add_filter_xz(a) == ARCHIVE_OK;
+    return format == QLatin1String("tar");
+}
+
+}  // namespace
+
+QByteArray bytes(const QString& format, const QList<Entry>& entries, bool sizeless)
+{
+    archive* a = archive_write_new();
+    QByteArray out;
+    std::string buffer(16 * 1024 * 1024, '\0');
+    size_t used = 0;
+    bool ok = setFormat(a, format) && archive_write_set_bytes_in_last_block(a, 1) == ARCHIVE_OK &&
+              archive_write_open_memory(a, buffer.data(), buffer.size(), &used) == ARCHIVE_OK;
+    for (const Entry& e : entries) {
+        if (!ok)
+            break;
+        archive_entry* entry = archive_entry_new();
+        archive_entry_copy_pathname(entry, e.name.toUtf8().constData());
+        archive_entry_set_mtime(entry, 1700000000, 0);
+        switch (e.kind) {
+            case Entry::Kind::File:
+                archive_entry_set_filetype(entry, AE_IFREG);
+                archive_entry_set_perm(entry, 0644);
+                if (!sizeless)
+                    archive_entry_set_size(entry, e.data.size());
+                break;
+            case Entry::Kind::Folder:
+                archive_entry_set_filetype(entry, AE_IFDIR);
+                archive_entry_set_perm(entry, 0755);
+                break;
+            case Entry::Kind::Symlink:
+                archive_entry_set_filetype(entry, AE_IFLNK);
+                archive_entry_set_perm(entry, 0777);
+                archive_entry_copy_symlink(entry, e.link.toUtf8().constData());
+                break;
+            case Entry::Kind::Hardlink:
+                archive_entry_set_filetype(entry, AE_IFREG);
+                archive_entry_set_perm(entry, 0644);
+                archive_entry_set_size(entry, 0);
+                archive_entry_copy_hardlink(entry, e.link.toUtf8().constData());
+                break;
+        }
+        ok = archive_write_header(a, entry) == ARCHIVE_OK;
+        if (ok && !e.data.isEmpty())
+            ok = archive_write_data(a, e.data.constData(), e.data.size()) == e.data.size();
+        archive_entry_free(entry);
+    }
+    ok = archive_write_close(a) == ARCHIVE_OK && ok;
+    archive_write_free(a);
+    if (ok)
+        out = QByteArray(buffer.data(), static_cast<qsizetype>(used));
+    return out;
+}
+
+bool write(const QString& path, const QString& format, const QList<Entry>& entries, bool sizeless)
+{
+    const QByteArray data = bytes(format, entries, sizeless);
+    QFile file(path);
+    return !data.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+bool bsdtar(const QString& folder, const QStringList& arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("bsdtar"), arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+}  // namespace TestArchive

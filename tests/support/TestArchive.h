@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Writes small archives for tests, byte for byte as asked: names are not cleaned, so entries
+// with "..", absolute paths and links that point anywhere can be made on purpose.
+namespace TestArchive {
+
+struct Entry {
+    enum class Kind { File, Folder, Symlink, Hardlink };
+    Kind kind = Kind::File;
+    QString name;
+    QByteArray data;
+    QString link;  // target of a link entry
+};
+
+inline Entry file(const QString& name, const QByteArray& data = {})
+{
+    return { Entry::Kind::File, name, data, {} };
+}
+inline Entry folder(const QString& name)
+{
+    return { Entry::Kind::Folder, name, {}, {} };
+}
+inline Entry symbolicLink(const QString& name, const QString& target)
+{
+    return { Entry::Kind::Symlink, name, {}, target };
+}
+inline Entry hardLink(const QString& name, const QString& target)
+{
+    return { Entry::Kind::Hardlink, name, {}, target };
+}
+
+// format: "zip", "tar", "tar.gz" or "tar.xz". With sizeless, entry sizes are left out of the
+// headers where the format allows it (a zip then carries them after the data).
+bool write(const QString& path, const QString& format, const QList<Entry>& entries, bool sizeless = false);
+
+// The archive in memory, written as by write().
+QByteArray bytes(const QString& format, const QList<Entry>& entries, bool sizeless = false);
+
+// Runs bsdtar with the arguments in the folder; true when it exited with 0.
+bool bsdtar(const QString& folder, const QStringList& arguments);
+
+}  // namespace TestArchive

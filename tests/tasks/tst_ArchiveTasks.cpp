@@ -1,0 +1,329 @@
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestArchive.h"
+#include "archive/ArchiveReader.h"
+#include "archive/ExportToZipTask.h"
+#include "archive/ExtractZipTask.h"
+
+using namespace TestArchive;
+using ZVTZip::ExportToZipTask;
+using ZVTZip::ExtractZipTask;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeText(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+bool runToEnd(Task& task)
+{
+    QSignalSpy finished(&task, &Task::finished);
+    task.start();
+    return finished.count() == 1 || finished.wait(20000);
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        names.append(f.fileName());
+    return names;
+}
+
+// name -> data of every entry of a zip, link entries mapped to their link text.
+QMap<QString, QByteArray> zipContents(const QString& path, const QString& passphrase = {})
+{
+    QMap<QString, QByteArray> contents;
+    ZVTZip::ArchiveReader reader(path);
+    reader.setPassphrase(passphrase);
+    reader.parse([&contents](ZVTZip::ArchiveReader::File* file) {
+        if (archive_entry_filetype(file->entry()) == AE_IFLNK)
+            contents.insert(file->filename(), "-> " + QByteArray(archive_entry_symlink(file->entry())));
+        else
+            contents.insert(file->filename(), file->readAll());
+        return true;
+    });
+    return contents;
+}
+
+QList<Entry> manySmallFiles(int count)
+{
+    QList<Entry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(file(QStringLiteral("many/f%1.txt").arg(i), QByteArray::number(i)));
+    return entries;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QList<TestArchive::Entry>)
+
+class ArchiveTasksTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void extractsASubFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("a.tar.gz"), "tar.gz", { folder("a/"), file("a/b/c.txt", "see"), file("skip.txt", "s") }));
+        ExtractZipTask task(dir.filePath("a.tar.gz"), QDir(dir.filePath("t")), "a/");
+        QSignalSpy status(&task, &Task::status);
+        QSignalSpy progress(&task, &Task::progress);
+        QVERIFY(runToEnd(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QCOMPARE(contentOf(dir.filePath("t/b/c.txt")), QByteArray("see"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("t/skip.txt")));
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.first().first().toString(), QStringLiteral("Extracting files..."));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("Unpacking: b/c.txt"));
+        // Every entry visited counts, so the progress may pass the number of files.
+        QCOMPARE(progress.last().at(0).toLongLong(), 3);
+        QCOMPARE(progress.last().at(1).toLongLong(), 2);
+        QVERIFY(!task.canAbort());
+    }
+
+    void onlyFoldersIsAnOddSuccess()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("f.zip"), "zip", { folder("x/"), folder("x/y/") }));
+        ExtractZipTask task(dir.filePath("f.zip"), QDir(dir.filePath("t")));
+        QVERIFY(runToEnd(task));
+        QVERIFY(task.wasSuccessful());
+        QCOMPARE(task.warnings(), QStringList("Extracting empty archives seems odd..."));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("outside") << QList<Entry>{ file("first.txt", "1"), file("../x.txt", "evil") }
+                                 << "Extracting ../x.txt was cancelled, because it was effectively outside of the target path";
+        QTest::newRow("link out") << QList<Entry>{ file("first.txt", "1"), symbolicLink("l", "../../etc") } << "Failed to extract file l to";
+        QTest::newRow("hard link out") << QList<Entry>{ file("first.txt", "1"), hardLink("h", "/etc/passwd") } << "Failed to extract file h to";
+    }
+
+    void failures()
+    {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("bad.tar"), "tar", entries));
+        ExtractZipTask task(dir.filePath("bad.tar"), QDir(dir.filePath("t")));
+        QVERIFY(runToEnd(task));
+        QCOMPARE(task.getState(), Task::State::Failed);
+        QVERIFY2(task.failReason().startsWith(reason), qPrintable(task.failReason()));
+        QVERIFY(filesBelow(dir.filePath("t")).isEmpty());  // the first file is deleted again
+        QCOMPARE(filesBelow(dir.path()), QStringList({ "bad.tar", "t" }));
+    }
+
+    void missingAndTruncatedArchives()
+    {
+        QTemporaryDir dir;
+        ExtractZipTask missing(dir.filePath("none.zip"), QDir(dir.filePath("t")));
+        QVERIFY(runToEnd(missing));
+        QCOMPARE(missing.failReason(), QStringLiteral("Failed to enumerate files in archive"));
+
+        QByteArray data = bytes("zip", manySmallFiles(50));
+        data.truncate(data.size() / 2);
+        QFile cut(dir.filePath("cut.zip"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(data);
+        cut.close();
+        ExtractZipTask truncated(dir.filePath("cut.zip"), QDir(dir.filePath("t")));
+        QVERIFY(runToEnd(truncated));
+        QCOMPARE(truncated.getState(), Task::State::Failed);
+        QVERIFY(!QFileInfo::exists(dir.filePath("t/many/f0.txt")));
+    }
+
+    // The limit counts what is written, whatever sizes the archive declares.
+    void sizeLimitCountsBytesWritten_data()
+    {
+        QTest::addColumn<bool>("lie");
+        QTest::newRow("honest sizes") << false;
+        QTest::newRow("declared sizes far too small") << true;
+    }
+
+    void sizeLimitCountsBytesWritten()
+    {
+        QFETCH(bool, lie);
+        QTemporaryDir dir;
+        QByteArray zip = bytes("zip", { file("a.bin", QByteArray(600 * 1024, 'a')), file("b.bin", QByteArray(600 * 1024, 'b')) });
+        if (lie) {
+            // Every central directory record claims 1 byte uncompressed.
+            for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+                zip[at + 24] = 1;
+                zip[at + 25] = zip[at + 26] = zip[at + 27] = 0;
+            }
+        }
+        QFile out(dir.filePath("big.zip"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(zip);
+        out.close();
+
+        ExtractZipTask task(dir.filePath("big.zip"), QDir(dir.filePath("t")));
+        task.setMaxUncompressedSize(1024 * 1024);
+        QVERIFY(runToEnd(task));
+        QCOMPARE(task.getState(), Task::State::Failed);
+        QCOMPARE(task.failReason(),
+                 QStringLiteral("Extraction aborted: the archive expands to more than 1 MiB, which looks like a corrupted or malicious file."));
+        QVERIFY(!QFileInfo::exists(dir.filePath("t/a.bin")));
+        QVERIFY(QFileInfo(dir.filePath("t/b.bin")).size() <= 1024 * 1024);
+    }
+
+    void sizeLimitLetsSmallerArchivesThrough()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("ok.zip"), "zip", { file("a.bin", QByteArray(300 * 1024, 'a')) }));
+        ExtractZipTask task(dir.filePath("ok.zip"), QDir(dir.filePath("t")));
+        task.setMaxUncompressedSize(1024 * 1024);
+        QVERIFY(runToEnd(task));
+        QVERIFY(task.wasSuccessful());
+    }
+
+    void extractionCanBeAborted()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("many.zip"), "zip", manySmallFiles(3000)));
+        ExtractZipTask task(dir.filePath("many.zip"), QDir(dir.filePath("t")));
+        connect(&task, &Task::progress, &task, [&task](qint64 current) {
+            if (current >= 10)
+                task.abort();
+        });
+        QVERIFY(runToEnd(task));
+        QCOMPARE(task.getState(), Task::State::AbortedByUser);
+        QCOMPARE(QDir(dir.filePath("t/many")).entryList(QDir::Files).size(), 0);
+    }
+
+    void abortBeforeTheJobRuns()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("one.zip"), "zip", { file("a.txt", "a") }));
+        ExtractZipTask task(dir.filePath("one.zip"), QDir(dir.filePath("t")));
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        task.abort();  // the job may not have a thread yet, or be done already
+        QVERIFY(finished.count() == 1 || finished.wait(20000));
+        QVERIFY(task.getState() == Task::State::AbortedByUser || task.wasSuccessful());
+    }
+
+    void encryptedArchiveRoundTrip()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath("src/settings.cfg"), "key=value"));
+        ExportToZipTask exporter(dir.filePath("backup.zip"), QDir(dir.filePath("src")), { QFileInfo(dir.filePath("src/settings.cfg")) },
+                                 {}, false, "pass");
+        QVERIFY(runToEnd(exporter));
+        QVERIFY(exporter.wasSuccessful());
+
+        ExtractZipTask wrong(dir.filePath("backup.zip"), QDir(dir.filePath("wrong")));
+        wrong.setPassphrase("nope");
+        QVERIFY(runToEnd(wrong));
+        QCOMPARE(wrong.getState(), Task::State::Failed);
+
+        ExtractZipTask right(dir.filePath("backup.zip"), QDir(dir.filePath("right")));
+        right.setPassphrase("pass");
+        QVERIFY(runToEnd(right));
+        QVERIFY2(right.wasSuccessful(), qPrintable(right.failReason()));
+        QCOMPARE(contentOf(dir.filePath("right/settings.cfg")), QByteArray("key=value"));
+    }
+
+    void exportsFiles()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath("inst");
+        QVERIFY(writeText(src + "/a.txt", "alpha"));
+        QVERIFY(writeText(src + "/sub/b.txt", "beta"));
+        QVERIFY(writeText(src + "/skip.log", "skip"));
+        QVERIFY(QFile::link("a.txt", src + "/link"));
+        const QFileInfoList files = { QFileInfo(src + "/a.txt"), QFileInfo(src + "/sub/b.txt"), QFileInfo(src + "/skip.log"),
+                                      QFileInfo(src + "/link") };
+
+        ExportToZipTask task(dir.filePath("out.zip"), QDir(src), files, "overrides/");
+        task.setExcludeFiles({ "skip.log" });
+        task.addExtraFile("manifest.json", "{}");
+        task.addExtraFile("overrides/a.txt", "extra");
+        QSignalSpy progress(&task, &Task::progress);
+        QVERIFY(task.canAbort());
+        QVERIFY(runToEnd(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QCOMPARE(progress.last().at(0).toLongLong(), 4);
+
+        const auto contents = zipContents(dir.filePath("out.zip"));
+        QCOMPARE(contents.value("manifest.json"), QByteArray("{}"));
+        QCOMPARE(contents.value("overrides/sub/b.txt"), QByteArray("beta"));
+        QCOMPARE(contents.value("overrides/link"), QByteArray("-> a.txt"));
+        QVERIFY(!contents.contains("overrides/skip.log"));
+        // The extra file and the listed one of the same name are both stored.
+        int sameName = 0;
+        ZVTZip::ArchiveReader reader(dir.filePath("out.zip"));
+        reader.parse([&sameName](ZVTZip::ArchiveReader::File* file) {
+            sameName += file->filename() == "overrides/a.txt";
+            return true;
+        });
+        QCOMPARE(sameName, 2);
+
+        ExportToZipTask following(dir.filePath("follow.zip"), QDir(src), { QFileInfo(src + "/link") }, {}, true);
+        QVERIFY(runToEnd(following));
+        QVERIFY(following.wasSuccessful());
+        QCOMPARE(zipContents(dir.filePath("follow.zip")).value("link"), QByteArray("alpha"));
+    }
+
+    void exportFailuresLeaveNoFile()
+    {
+        QTemporaryDir dir;
+        ExportToZipTask noFolder(dir.filePath("x.zip"), QDir(dir.filePath("nowhere")), {});
+        QVERIFY(runToEnd(noFolder));
+        QCOMPARE(noFolder.failReason(), QStringLiteral("Folder doesn't exist"));
+
+        QVERIFY(writeText(dir.filePath("src/a.txt"), "a"));
+        ExportToZipTask vanished(dir.filePath("y.zip"), QDir(dir.filePath("src")),
+                                 { QFileInfo(dir.filePath("src/a.txt")), QFileInfo(dir.filePath("src/gone.txt")) });
+        QVERIFY(runToEnd(vanished));
+        QCOMPARE(vanished.failReason(), QStringLiteral("Could not read and compress gone.txt"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("y.zip")));
+
+        // A path the export cannot create is left alone.
+        QVERIFY(writeText(dir.filePath("keep/file"), "mine"));
+        ExportToZipTask blocked(dir.filePath("keep/file/z.zip"), QDir(dir.filePath("src")), { QFileInfo(dir.filePath("src/a.txt")) });
+        QVERIFY(runToEnd(blocked));
+        QCOMPARE(blocked.failReason(), QStringLiteral("Could not create file"));
+        QCOMPARE(contentOf(dir.filePath("keep/file")), QByteArray("mine"));
+    }
+
+    void exportCanBeAborted()
+    {
+        QTemporaryDir dir;
+        QFileInfoList files;
+        for (int i = 0; i < 3000; ++i) {
+            const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i));
+            QVERIFY(writeText(path, QByteArray::number(i)));
+            files.append(QFileInfo(path));
+        }
+        ExportToZipTask task(dir.filePath("out.zip"), QDir(dir.filePath("src")), files);
+        connect(&task, &Task::progress, &task, [&task](qint64 current) {
+            if (current >= 10)
+                task.abort();
+        });
+        QVERIFY(runToEnd(task));
+        QCOMPARE(task.getState(), Task::State::AbortedByUser);
+        QVERIFY(!QFileInfo::exists(dir.filePath("out.zip")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ArchiveTasksTest)
+#include "tst_ArchiveTasks.moc"
