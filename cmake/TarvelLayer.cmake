@@ -1,3 +1,18 @@
+# Makes moc look again when a source file appears or goes: without it, a header added to an
+# existing build folder can be left un-moc'd (the generator's own dependencies miss new files).
+function(tarvel_autogen_follows_sources target)
+    string(MD5 listed "${ARGN}")
+    set(record "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen.sources")
+    set(recorded "")
+    if(EXISTS "${record}")
+        file(READ "${record}" recorded)
+    endif()
+    if(NOT recorded STREQUAL listed)
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+        file(WRITE "${record}" "${listed}")
+    endif()
+endfunction()
+
 # tarvel_add_layer(<target> PUBLIC <libs...> PRIVATE <libs...>)
 # One library per folder of the source tree, made of every source in it.
 function(tarvel_add_layer target)
@@ -8,6 +23,7 @@ function(tarvel_add_layer target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    tarvel_autogen_follows_sources(${target} ${sources})
     # A layer still empty gets a placeholder so that the ones above can link it.
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     if(NOT sources)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ApiHeaderProxy.h"
+#include "Download.h"
+
+// Downloads that carry the mod platforms' API headers for the hosts that want them.
+namespace Net::ApiDownload {
+
+Download::Ptr makeCached(const QUrl& url, MetaEntry::Ptr entry, NetRequest::Options options = NetRequest::Option::NoOptions);
+Download::Ptr makeFile(const QUrl& url,
+                       const QString& path,
+                       NetRequest::Options options = NetRequest::Option::NoOptions,
+                       const ModrinthDownloadMeta& meta = {});
+std::pair<Download::Ptr, std::shared_ptr<QByteArray>> makeByteArray(const QUrl& url,
+                                                                    NetRequest::Options options = NetRequest::Option::NoOptions);
+
+}  // namespace Net::ApiDownload

@@ -1,0 +1,41 @@
+#include "ApiHeaderProxy.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include "ApplicationServices.h"
+#include "BuildConfig.h"
+#include "settings/SettingsObject.h"
+
+namespace Net {
+
+QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
+{
+    QList<HeaderPair> result;
+    const QString host = request.url().host();
+    auto* services = Tarvel::services();
+
+    const bool flameHost = host == QUrl(BuildConfig.flameApiBaseUrl).host() || host == BuildConfig.flameCdnHost;
+    if (flameHost && services && (services->capabilities() & Tarvel::ApplicationServices::SupportsFlame)) {
+        result.append({ "x-api-key", services->getFlameAPIKey().toUtf8() });
+    } else if (host == QUrl(BuildConfig.modrinthApiBaseUrl).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host()) {
+        const auto settings = services ? services->settings() : nullptr;
+        const QString token = settings ? settings->get(QStringLiteral("ModrinthToken")).toString() : QString();
+        if (!token.isEmpty())
+            result.append({ "Authorization", token.toUtf8() });
+    }
+
+    if (host == BuildConfig.modrinthCdnHost && !m_meta.reason.isEmpty()) {
+        QJsonObject meta;
+        meta.insert(QStringLiteral("reason"), m_meta.reason);
+        if (!m_meta.gameVersion.isEmpty())
+            meta.insert(QStringLiteral("game_version"), m_meta.gameVersion);
+        if (!m_meta.loader.isEmpty())
+            meta.insert(QStringLiteral("loader"), m_meta.loader);
+        result.append({ "modrinth-download-meta", QJsonDocument(meta).toJson(QJsonDocument::Compact) });
+    }
+    return result;
+}
+
+}  // namespace Net

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <utility>
+
+#include "MetaEntry.h"
+#include "NetRequest.h"
+
+namespace Net {
+
+// A GET. Built through the factories, which choose the sink: the HTTP cache, a file, or memory.
+class Download : public NetRequest {
+    Q_OBJECT
+public:
+    using Ptr = shared_qobject_ptr<Download>;
+
+    Download();
+
+    // Into the cache record's file; a fresh record is not fetched again.
+    static Ptr makeCached(const QUrl& url, MetaEntry::Ptr entry, Options options = Option::NoOptions);
+    // Into the file at the path, replaced whole or not at all.
+    static Ptr makeFile(const QUrl& url, const QString& path, Options options = Option::NoOptions);
+    // Into memory: the array holds the whole body once the request has succeeded.
+    static std::pair<Ptr, std::shared_ptr<QByteArray>> makeByteArray(const QUrl& url, Options options = Option::NoOptions);
+
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override;
+};
+
+}  // namespace Net

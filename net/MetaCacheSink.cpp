@@ -1,0 +1,98 @@
+#include "MetaCacheSink.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "ApplicationServices.h"
+#include "HttpMetaCache.h"
+#include "Logging.h"
+#include "NetUtils.h"
+
+namespace Net {
+
+namespace {
+constexpr qint64 kDefaultMaxAge = 7 * 24 * 3600;
+}
+
+MetaCacheSink::MetaCacheSink(MetaEntry::Ptr entry, bool isEternal)
+    : FileSink(entry->getFullPath()), m_entry(std::move(entry)), m_md5Node(new ChecksumValidator(QCryptographicHash::Md5)), m_isEternal(isEternal)
+{
+    addValidator(m_md5Node);
+}
+
+Task::State MetaCacheSink::initCache(QNetworkRequest& request)
+{
+    if (m_filename.isEmpty()) {
+        m_failReason = QCoreApplication::translate("Net::Sink", "Refused to write %1 outside the cache folder of %2")
+                           .arg(m_entry->getRelativeFilePath(), m_entry->getBase());
+        qCCritical(taskNetLogC) << m_failReason;
+        return Task::State::Failed;
+    }
+    if (!m_entry->isStale())
+        return Task::State::Succeeded;
+
+    if (hasLocalData()) {
+        if (!m_entry->getRemoteChangedTimestamp().isEmpty())
+            request.setRawHeader("If-Modified-Since", m_entry->getRemoteChangedTimestamp().toLatin1());
+        if (!m_entry->getETag().isEmpty())
+            request.setRawHeader("If-None-Match", m_entry->getETag().toLatin1());
+    }
+    return Task::State::Running;
+}
+
+Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
+{
+    const QFileInfo output(m_filename);
+    if (!m_wroteAnyData && !output.isFile()) {
+        // A bodiless answer (a 304 to a request that was not conditional, a 204) leaves nothing to
+        // record: a fresh record of a file that does not exist would be a success without a file.
+        m_failReason = QCoreApplication::translate("Net::Sink", "The server sent no content for %1").arg(logSafeUrl(reply.url()));
+        return Task::State::Failed;
+    }
+
+    if (m_wroteAnyData)
+        m_entry->setMD5Sum(QString::fromLatin1(m_md5Node->hash().toHex()));
+
+    m_entry->setETag(QString::fromLatin1(reply.rawHeader("ETag")));
+    if (reply.hasRawHeader("Last-Modified"))
+        m_entry->setRemoteChangedTimestamp(QString::fromLatin1(reply.rawHeader("Last-Modified")));
+    m_entry->setLocalChangedTimestamp(output.lastModified().toUTC().toMSecsSinceEpoch());
+
+    if (m_isEternal) {
+        qCDebug(taskMetaCacheLogC) << "Adding eternal cache entry:" << m_entry->getFullPath();
+        m_entry->makeEternal(true);
+    } else if (reply.hasRawHeader("Cache-Control")) {
+        static const QRegularExpression maxAgeExpression(QStringLiteral("max-age=([0-9]+)"));
+        const QString value = QString::fromLatin1(reply.rawHeader("Cache-Control"));
+        qCDebug(taskMetaCacheLogC) << "Parsing 'Cache-Control' header with" << value;
+        const QRegularExpressionMatch match = maxAgeExpression.match(value);
+        m_entry->setMaximumAge(match.hasMatch() ? match.captured(1).toLongLong() : 0);
+    } else if (reply.hasRawHeader("Expires")) {
+        const QString value = QString::fromLatin1(reply.rawHeader("Expires"));
+        qCDebug(taskMetaCacheLogC) << "Parsing 'Expires' header with" << value;
+        const QDateTime expires = parseHttpDate(value);
+        const qint64 expiresAt = expires.isValid() ? expires.toSecsSinceEpoch() : 0;
+        m_entry->setMaximumAge(expiresAt - QDateTime::currentSecsSinceEpoch());
+    } else {
+        m_entry->setMaximumAge(kDefaultMaxAge);
+    }
+
+    if (reply.hasRawHeader("Age")) {
+        const QString value = QString::fromLatin1(reply.rawHeader("Age"));
+        qCDebug(taskMetaCacheLogC) << "Parsing 'Age' header with" << value;
+        m_entry->setCurrentAge(value.trimmed().toLongLong());
+    } else {
+        m_entry->setCurrentAge(0);
+    }
+
+    m_entry->setStale(false);
+    if (auto* services = Tarvel::services()) {
+        if (auto cache = services->metacache())
+            cache->updateEntry(m_entry);
+    }
+    return Task::State::Succeeded;
+}
+
+}  // namespace Net

@@ -1,0 +1,117 @@
+#include "NetJob.h"
+
+#include "ApplicationServices.h"
+#include "settings/SettingsObject.h"
+
+namespace {
+constexpr int kDefaultConcurrency = 6;
+constexpr int kAutomaticRounds = 2;
+}  // namespace
+
+NetJob::NetJob(const QString& jobName, QNetworkAccessManager* network, int maxConcurrent)
+    : ConcurrentTask(jobName, kDefaultConcurrency), m_network(network)
+{
+    if (maxConcurrent == -1) {
+        if (auto* services = Tarvel::services()) {
+            if (const auto settings = services->settings())
+                maxConcurrent = settings->get(QStringLiteral("NumberOfConcurrentDownloads")).toInt();
+        }
+    }
+    if (maxConcurrent > 0)
+        setMaxConcurrent(maxConcurrent);
+}
+
+bool NetJob::addNetAction(Net::NetRequest::Ptr action)
+{
+    action->setNetwork(m_network);
+    addTask(action);
+    return true;
+}
+
+QList<Net::NetRequest*> NetJob::getFailedActions() const
+{
+    QList<Net::NetRequest*> failed;
+    for (const auto& task : m_failed) {
+        if (auto* request = qobject_cast<Net::NetRequest*>(task.get()))
+            failed.append(request);
+    }
+    return failed;
+}
+
+bool NetJob::canAbort() const
+{
+    for (const auto& task : m_queue) {
+        if (!task->canAbort())
+            return false;
+    }
+    for (const auto& task : m_doing) {
+        if (!task->canAbort())
+            return false;
+    }
+    return true;
+}
+
+void NetJob::executeNextSubTask()
+{
+    if (isRunning() && m_queue.isEmpty() && m_doing.isEmpty() && !m_failed.isEmpty() && m_try <= kAutomaticRounds) {
+        m_try++;
+        const auto failed = m_failed;
+        for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
+            auto* request = qobject_cast<Net::NetRequest*>(it.value().get());
+            // A 404 is final; anything else that is not a request is not retried either.
+            if (!request || request->replyStatusCode() == 404)
+                continue;
+            m_done.remove(it.key());
+            m_failed.remove(it.key());
+            m_queue.enqueue(it.value());
+        }
+    }
+    ConcurrentTask::executeNextSubTask();
+}
+
+bool NetJob::abort()
+{
+    for (const auto& task : std::as_const(m_queue))
+        m_failed.insert(task.get(), task);
+    m_queue.clear();
+    if (!isRunning())
+        return true;
+
+    // Entries taken from the queue whose start has not run yet never ran: they cannot be asked to stop.
+    const auto notStarted = m_awaitingStart;
+    for (Task* task : notStarted) {
+        const auto owned = m_doing.value(task);
+        dropRunningSubTask(task);
+        if (owned)
+            m_failed.insert(task, owned);
+    }
+
+    // Ends the job as aborted even with nothing running (between two retry rounds, say): the scheduling
+    // step that is still pending then finds the job ended and starts no further round.
+    bool allAborted = true;
+    const auto running = m_doing.values();
+    for (const auto& task : running)
+        allAborted = task->abort() && allAborted;
+
+    if (!isRunning())
+        return allAborted;
+    if (allAborted)
+        emitAborted();
+    else
+        emitFailed(tr("Failed to abort all tasks in the NetJob!"));
+    return allAborted;
+}
+
+void NetJob::emitFailed(QString reason)
+{
+    // The retry dialog belongs to the user interface above this layer; without it a job fails directly,
+    // as with the prompt switched off.
+    ConcurrentTask::emitFailed(reason);
+}
+
+void NetJob::updateState()
+{
+    const int total = totalSize();
+    Q_EMIT progress(m_done.size(), total);
+    setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)").arg(m_doing.size()).arg(m_done.size()).arg(total));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "ConcurrentTask.h"
+#include "NetRequest.h"
+
+class QNetworkAccessManager;
+
+// The way the launcher runs HTTP(S) transfers: a named composite of requests sharing the application's
+// network access manager, at most a set number at once, with automatic retry rounds for the requests
+// that failed. Whoever starts it holds it by its shared pointer until it has finished.
+class NetJob : public ConcurrentTask {
+    Q_OBJECT
+public:
+    using Ptr = shared_qobject_ptr<NetJob>;
+
+    // maxConcurrent -1 follows the setting "NumberOfConcurrentDownloads" (6 when that is not positive).
+    explicit NetJob(const QString& jobName, QNetworkAccessManager* network, int maxConcurrent = -1);
+    ~NetJob() override = default;
+
+    bool addNetAction(Net::NetRequest::Ptr action);
+    // The number of entries the job holds: queued, running and done.
+    int size() const { return totalSize(); }
+
+    // Whether a failure may ask the user to retry. There is no retry prompt in this layer, so a job
+    // behaves as with the prompt off either way; the flag is kept for the callers that set it.
+    void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
+    void setRetryPrompt(bool askRetry) { m_askRetry = askRetry; }
+    bool askRetry() const { return m_askRetry; }
+
+    QList<Net::NetRequest*> getFailedActions() const;
+    bool canAbort() const override;
+
+public Q_SLOTS:
+    bool abort() override;
+    void emitFailed(QString reason) override;
+
+protected Q_SLOTS:
+    void executeNextSubTask() override;
+
+protected:
+    void updateState() override;
+
+private:
+    QNetworkAccessManager* m_network;
+    int m_try = 1;
+    bool m_askRetry = true;
+};

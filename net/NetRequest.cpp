@@ -1,0 +1,499 @@
+#include "NetRequest.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QSslCertificate>
+
+#include "ApplicationServices.h"
+#include "BuildConfig.h"
+#include "Logging.h"
+#include "NetUtils.h"
+#include "StringUtils.h"
+#include "settings/SettingsObject.h"
+
+namespace Net {
+
+namespace {
+
+constexpr int kDefaultTimeoutSeconds = 60;
+constexpr int kMaxBackoffs = 4;
+constexpr qint64 kMaxBackoffSeconds = 60;
+
+bool isTransientStatus(int status)
+{
+    return status == 408 || status == 429 || status == 500 || status == 502 || status == 503 || status == 504;
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+int defaultPort(const QUrl& url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// Another host name (localhost and 127.0.0.1 are two), or another port under the same scheme.
+bool sameHost(const QUrl& a, const QUrl& b)
+{
+    if (a.host().compare(b.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    return a.scheme() != b.scheme() || defaultPort(a) == defaultPort(b);
+}
+
+QString userAgent()
+{
+    if (auto* services = Tarvel::services())
+        return services->getUserAgent();
+    return BuildConfig.userAgent;
+}
+
+int requestTimeoutSeconds()
+{
+    if (auto* services = Tarvel::services()) {
+        if (const auto settings = services->settings()) {
+            bool ok = false;
+            const int value = settings->get(QStringLiteral("RequestTimeout")).toInt(&ok);
+            if (ok)
+                return value;
+        }
+    }
+    return kDefaultTimeoutSeconds;
+}
+
+}  // namespace
+
+void NetRequest::ReplyDeleter::operator()(QNetworkReply* reply) const
+{
+    // The reply may be delivering the signal that replaces it; let that delivery end first.
+    if (reply)
+        reply->deleteLater();
+}
+
+NetRequest::NetRequest() : Task(true), m_logCategory(taskUploadLogC)
+{
+    connect(&m_retryTimer, &QTimer::timeout, this, &NetRequest::startAttempt);
+}
+
+NetRequest::~NetRequest()
+{
+    m_retryTimer.stop();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        if (m_reply->isRunning())
+            m_reply->abort();
+    }
+}
+
+QString NetRequest::uidText() const
+{
+    return m_uid.toString();
+}
+
+void NetRequest::addValidator(Validator* validator)
+{
+    if (m_sink)
+        m_sink->addValidator(validator);
+    else
+        delete validator;
+}
+
+void NetRequest::addHeaderProxy(HeaderProxy* proxy)
+{
+    if (proxy)
+        m_headerProxies.append(std::shared_ptr<HeaderProxy>(proxy));
+}
+
+int NetRequest::replyStatusCode() const
+{
+    if (!m_reply)
+        return -1;
+    return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QNetworkReply::NetworkError NetRequest::error() const
+{
+    return m_reply ? m_reply->error() : QNetworkReply::NoError;
+}
+
+QString NetRequest::errorString() const
+{
+    return m_reply ? redactUrlIn(m_reply->errorString(), m_reply->url()) : QString();
+}
+
+void NetRequest::executeTask()
+{
+    m_originUrl = m_url;
+    m_leftOrigin = false;
+    m_redirects = 0;
+    startAttempt();
+}
+
+void NetRequest::endWith(State state)
+{
+    m_state = state;
+    switch (state) {
+        case State::Succeeded:
+            Q_EMIT succeeded();
+            break;
+        case State::Failed:
+            Q_EMIT failed(m_failReason);
+            break;
+        case State::AbortedByUser:
+            Q_EMIT aborted();
+            break;
+        default:
+            return;
+    }
+    Q_EMIT finished();
+}
+
+void NetRequest::failAttempt(const QString& reason)
+{
+    qCCritical(logCategory()) << uidText() << reason;
+    if (m_sink)
+        m_sink->abort();
+    m_failReason = reason;
+    endWith(State::Failed);
+}
+
+void NetRequest::startAttempt()
+{
+    const QString safeUrl = logSafeUrl(m_url);
+    setStatus(tr("Requesting %1").arg(shortenedUrlForDisplay(redactedUrl(m_url))));
+
+    if (m_state == State::AbortedByUser) {
+        qCWarning(logCategory()) << uidText() << "Attempt to start an aborted Request:" << safeUrl;
+        endWith(State::AbortedByUser);
+        return;
+    }
+    m_attemptFailReason.clear();
+    m_errorBody.clear();
+    m_bytesThisAttempt = 0;
+
+    if (!m_sink) {
+        m_state = State::Failed;
+        m_failReason = tr("Nothing receives the answer of %1").arg(safeUrl);
+        endWith(State::Failed);
+        return;
+    }
+    if (m_url.isEmpty() || !m_url.isValid()) {
+        m_state = State::Failed;
+        m_failReason = tr("Invalid URL: %1").arg(safeUrl);
+        qCCritical(logCategory()) << uidText() << m_failReason;
+        endWith(State::Failed);
+        return;
+    }
+
+    QNetworkRequest request(m_url);
+    m_state = m_sink->init(request);
+    switch (m_state) {
+        case State::Running:
+            if (m_showDebug)
+                qCDebug(logCategory()) << uidText() << "Running" << safeUrl;
+            break;
+        case State::Succeeded:
+            qCDebug(logCategory()) << uidText() << "Request cache hit" << safeUrl;
+            endWith(State::Succeeded);
+            return;
+        case State::AbortedByUser:
+            endWith(State::AbortedByUser);
+            return;
+        case State::Failed:
+        case State::Inactive:
+            m_failReason = m_sink->failReason();
+            endWith(State::Failed);
+            return;
+    }
+
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent().toUtf8());
+    for (const auto& proxy : std::as_const(m_headerProxies)) {
+        // Headers meant for the first host (a bearer token, say) do not follow a redirect elsewhere.
+        if (m_leftOrigin && !proxy->choosesByHost())
+            continue;
+        for (const HeaderPair& header : proxy->headers(request))
+            request.setRawHeader(header.headerName, header.headerValue);
+    }
+    request.setTransferTimeout(requestTimeoutSeconds() * 1000);
+    // Redirects are followed here, where their targets can be checked.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    m_attemptStart = std::chrono::steady_clock::now();
+
+    QNetworkReply* reply = m_network ? getReply(request) : nullptr;
+    if (!reply) {
+        if (!isRunning())
+            return;  // the request kind ended the request itself
+        m_failReason = m_network ? tr("Could not send the request to %1").arg(safeUrl)
+                                 : tr("No network access for the request to %1").arg(safeUrl);
+        qCCritical(logCategory()) << uidText() << m_failReason;
+        m_sink->abort();
+        endWith(State::Failed);
+        return;
+    }
+
+    m_reply.reset(reply);
+    connect(reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
+    connect(reply, &QNetworkReply::finished, this, &NetRequest::downloadFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
+    connect(reply, &QNetworkReply::sslErrors, this, &NetRequest::sslErrors);
+    connect(reply, &QNetworkReply::readyRead, this, &NetRequest::downloadReadyRead);
+}
+
+bool NetRequest::abort()
+{
+    if (!isRunning())
+        return true;
+
+    // Ends at once, whatever is pending: a reply in flight, a back-off wait, or nothing between two
+    // attempts. The reply is silenced first so that its own end reports nothing more.
+    m_state = State::AbortedByUser;
+    m_retryTimer.stop();
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    if (m_sink)
+        m_sink->abort();
+    m_failReason = tr("Aborted");
+    qCDebug(logCategory()) << uidText() << "Request aborted:" << logSafeUrl(m_url);
+    endWith(State::AbortedByUser);
+    return true;
+}
+
+void NetRequest::downloadReadyRead()
+{
+    if (!m_reply)
+        return;
+    if (m_state != State::Running) {
+        qCCritical(logCategory()) << uidText() << "Cannot write download data! illegal status" << m_status;
+        return;
+    }
+    QByteArray data = m_reply->readAll();
+    const int status = replyStatusCode();
+    // The body of a redirect is not the content asked for.
+    if (isRedirectStatus(status) && m_reply->hasRawHeader("Location"))
+        return;
+    m_bytesThisAttempt += data.size();
+    if (status >= 400)
+        m_errorBody += data;
+
+    m_state = m_sink->write(data);
+    if (m_state == State::Failed) {
+        qCCritical(logCategory()) << uidText() << "Failed to process response chunk:" << m_sink->failReason();
+        // No use receiving the rest: stop the transfer and report the sink's own reason.
+        m_attemptFailReason = m_sink->failReason();
+        disconnect(m_reply.get(), &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
+        m_reply->abort();
+    }
+}
+
+void NetRequest::downloadError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::OperationCanceledError) {
+        // Not our abort, which silences the reply first: the transfer time-out or the manager gave up.
+        qCCritical(logCategory()) << uidText() << "Aborted" << logSafeUrl(m_url);
+        if (m_attemptFailReason.isEmpty())
+            m_attemptFailReason = tr("The request to %1 timed out or was cancelled").arg(logSafeUrl(m_url));
+        m_state = State::Failed;
+        return;
+    }
+
+    const int status = replyStatusCode();
+    if (isTransientStatus(status) && m_options.testFlag(Option::RetryTransient)) {
+        qCDebug(logCategory()) << uidText() << "Transient HTTP status" << status << "- backing off before retry";
+        qint64 wait = 0;
+        if (m_reply->hasRawHeader("Retry-After")) {
+            const QString value = QString::fromLatin1(m_reply->rawHeader("Retry-After")).trimmed();
+            if (value.endsWith(QLatin1String("GMT"))) {
+                const QDateTime local = QLocale::c().toDateTime(value, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+                const QDateTime when(local.date(), local.time(), Qt::UTC);
+                wait = when.isValid() ? QDateTime::currentDateTimeUtc().secsTo(when) : 0;
+            } else {
+                wait = value.toLongLong();
+            }
+        } else {
+            wait = qint64(10) << m_backoffCount;
+        }
+        ++m_backoffCount;
+
+        if (m_backoffCount <= kMaxBackoffs && wait <= kMaxBackoffSeconds) {
+            qCDebug(logCategory()) << uidText() << "Retyring Request in" << wait << "seconds";
+            setStatus(tr("Rate Limited: Waiting %n second(s)", "", int(wait)));
+            m_retryTimer.setSingleShot(true);
+            m_retryTimer.setTimerType(Qt::VeryCoarseTimer);
+            m_retryTimer.start(int(qMax<qint64>(wait, 0) * 1000));
+            return;
+        }
+        m_state = State::Failed;
+        m_attemptFailReason = tr("Request Rate Limited for %n second(s): Retry After %1", "", int(wait))
+                                  .arg(QLocale::system().toString(QDateTime::currentDateTime().addSecs(wait), QLocale::ShortFormat));
+        return;
+    }
+
+    if (m_options.testFlag(Option::KeepLocalOnFailure) && m_sink->hasLocalData()) {
+        m_state = State::Succeeded;
+        return;
+    }
+
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    qCCritical(logCategory()) << uidText() << "Failed" << logSafeUrl(m_url) << "with error" << (name ? name : "unknown");
+    if (m_reply)
+        qCCritical(logCategory()) << uidText() << "HTTP status:" << status << errorString();
+    if (!m_errorBody.isEmpty())
+        qCCritical(logCategory()) << uidText() << "Response from server:" << m_errorBody;
+
+    if (error == QNetworkReply::RemoteHostClosedError && m_reply && m_attemptFailReason.isEmpty()) {
+        const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > 0 && m_bytesThisAttempt < announced)
+            m_attemptFailReason = tr("The download of %1 was cut short: %2 of %3 bytes arrived")
+                                      .arg(logSafeUrl(m_url))
+                                      .arg(m_bytesThisAttempt)
+                                      .arg(announced);
+    }
+    m_state = State::Failed;
+}
+
+void NetRequest::sslErrors(const QList<QSslError>& errors)
+{
+    int number = 1;
+    for (const QSslError& error : errors) {
+        qCCritical(logCategory()).noquote() << uidText() + " Request " + logSafeUrl(m_url) + " SSL Error #" + QString::number(number) +
+                                                   ": " + error.errorString();
+        qCCritical(logCategory()).noquote() << "Certificate in question:\n" + error.certificate().toText();
+        ++number;
+    }
+    // Never ignored: the reply fails with its TLS error.
+}
+
+bool NetRequest::followRedirect()
+{
+    const QByteArray location = m_reply->rawHeader("Location");
+    const QString safeFrom = logSafeUrl(m_url);
+    if (location.isEmpty()) {
+        m_state = State::Failed;
+        m_attemptFailReason = tr("The server redirected %1 without saying where to").arg(safeFrom);
+        return false;
+    }
+    // Relative forms ("/x/file", "//otherhost/x", "file") are taken against the URL that answered.
+    const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
+    if (!target.isValid() || target.host().isEmpty()) {
+        qCWarning(logCategory()) << uidText() << "Failed to parse redirect URL:" << QString::fromLatin1(location);
+        downloadError(QNetworkReply::ProtocolFailure);
+        m_attemptFailReason = tr("The server redirected %1 to an address that is not valid").arg(safeFrom);
+        return false;
+    }
+    const QString safeTarget = logSafeUrl(target);
+    if (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) {
+        m_state = State::Failed;
+        m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: only HTTP and HTTPS are allowed").arg(safeFrom, safeTarget);
+        return false;
+    }
+    if (m_url.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http")) {
+        m_state = State::Failed;
+        m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: it would leave HTTPS").arg(safeFrom, safeTarget);
+        return false;
+    }
+    if (++m_redirects > kMaxRedirects) {
+        m_state = State::Failed;
+        m_attemptFailReason = tr("Too many redirects (more than %1) for %2").arg(kMaxRedirects).arg(logSafeUrl(m_originUrl));
+        return false;
+    }
+
+    qCDebug(logCategory()) << uidText() << "Location header:" << safeTarget;
+    if (!sameHost(target, m_originUrl))
+        m_leftOrigin = true;
+    m_url = target;
+    qCDebug(logCategory()) << uidText() << "Following redirect to" << safeTarget;
+    startAttempt();
+    qCDebug(logCategory()) << uidText() << "Request redirected:" << safeTarget;
+    return true;
+}
+
+void NetRequest::downloadFinished()
+{
+    if (m_retryTimer.isActive())
+        return;
+    if (!m_reply)
+        return;
+
+    if (m_state == State::Running && isRedirectStatus(replyStatusCode()) && followRedirect())
+        return;
+
+    const QString safeUrl = logSafeUrl(m_url);
+    switch (m_state) {
+        case State::Succeeded:
+            qCDebug(logCategory()) << uidText() << "Request failed but we are allowed to proceed:" << safeUrl;
+            m_sink->abort();
+            endWith(State::Succeeded);
+            return;
+        case State::Failed: {
+            qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << safeUrl;
+            m_sink->abort();
+            m_failReason = m_attemptFailReason.isEmpty() ? errorString() : m_attemptFailReason;
+            endWith(State::Failed);
+            return;
+        }
+        case State::AbortedByUser:
+            qCDebug(logCategory()) << uidText() << "Request aborted in previous step:" << safeUrl;
+            m_sink->abort();
+            endWith(State::AbortedByUser);
+            return;
+        case State::Running:
+            break;
+        case State::Inactive:
+            return;
+    }
+
+    QByteArray data = m_reply->readAll();
+    if (!data.isEmpty()) {
+        qCDebug(logCategory()) << uidText() << "Writing extra" << data.size() << "bytes";
+        m_state = m_sink->write(data);
+        if (m_state == State::Failed) {
+            qCDebug(logCategory()) << uidText() << "Request failed to write:" << safeUrl;
+            m_sink->abort();
+            m_failReason = m_sink->failReason();
+            endWith(State::Failed);
+            return;
+        }
+    }
+
+    m_state = m_sink->finalize(*m_reply);
+    if (m_state != State::Succeeded) {
+        qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << safeUrl;
+        m_sink->abort();
+        m_failReason = m_sink->failReason();
+        endWith(State::Failed);
+        return;
+    }
+    qCDebug(logCategory()) << uidText() << "Request succeeded:" << safeUrl;
+    endWith(State::Succeeded);
+}
+
+void NetRequest::onProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - m_attemptStart;
+    const qint64 elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    const QString progressText = tr("%1 / %2").arg(StringUtils::humanReadableFileSize(double(bytesReceived), false, 2),
+                                                   StringUtils::humanReadableFileSize(double(bytesTotal), false, 2));
+    QString speedText;
+    if (elapsedNs < 1000000) {
+        speedText = tr("0 B/s");
+    } else {
+        const double speed = double(bytesReceived) / double(elapsedNs / 1000000) * 1000.0;
+        QString remaining;
+        if (bytesTotal < 1 || speed <= 0)
+            remaining = tr("unknown");
+        else
+            remaining = formatRemainingTime(double(bytesTotal - bytesReceived) / speed);
+        speedText = tr("%1 /s (%2)").arg(StringUtils::humanReadableFileSize(speed, false, 2), remaining);
+    }
+    setDetails(progressText + QLatin1Char('\n') + speedText);
+    setProgress(bytesReceived, bytesTotal);
+}
+
+}  // namespace Net

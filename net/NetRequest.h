@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QList>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslError>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+
+#include "HeaderProxy.h"
+#include "Sink.h"
+#include "Task.h"
+#include "Validator.h"
+
+class QNetworkAccessManager;
+
+namespace Net {
+
+// One HTTP(S) request: the one road of the launcher's network traffic. Streams the reply body into its
+// sink, asks its header proxies for headers before every attempt, follows redirects itself (safely),
+// backs off on transient statuses when asked to, and commits or discards what the sink received.
+// Normally run by a NetJob, which hands it the network access manager. Lives on the GUI thread.
+class NetRequest : public Task {
+    Q_OBJECT
+public:
+    using Ptr = shared_qobject_ptr<NetRequest>;
+
+    enum class Option {
+        NoOptions = 0,
+        KeepLocalOnFailure = 1,  // a network failure still succeeds when the sink has local data from before
+        EternalEntry = 2,        // the cache record written by the request never expires
+        RetryTransient = 4,      // transient HTTP statuses are retried with back-off
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    // Redirects followed for one run before the request gives up.
+    static constexpr int kMaxRedirects = 20;
+
+    NetRequest();
+    ~NetRequest() override;
+
+    bool canAbort() const override { return true; }
+
+    // The sink takes ownership; call after the factory made the sink.
+    void addValidator(Validator* validator);
+    // Takes ownership.
+    void addHeaderProxy(HeaderProxy* proxy);
+    void addOptions(Options options) { m_options |= options; }
+    Options options() const { return m_options; }
+
+    void setNetwork(QNetworkAccessManager* network) { m_network = network; }
+    QNetworkAccessManager* network() const { return m_network; }
+
+    QUrl url() const { return m_url; }
+    // Before the start only.
+    void setUrl(const QUrl& url) { m_url = url; }
+
+    Sink* sink() const { return m_sink.get(); }
+    // Takes ownership; the sink before it is deleted.
+    void setSink(Sink* sink) { m_sink.reset(sink); }
+
+    // -1 without a reply; 0 for a reply without a status.
+    int replyStatusCode() const;
+    QNetworkReply::NetworkError error() const;
+    QString errorString() const;
+
+public Q_SLOTS:
+    bool abort() override;
+
+private Q_SLOTS:
+    void onProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void downloadError(QNetworkReply::NetworkError error);
+    void sslErrors(const QList<QSslError>& errors);
+    void downloadFinished();
+    void downloadReadyRead();
+
+protected Q_SLOTS:
+    void executeTask() override;
+
+protected:
+    // Sends the prepared request; null when it could not be sent (the request then fails, unless the
+    // kind already ended it).
+    virtual QNetworkReply* getReply(QNetworkRequest& request) = 0;
+
+    using LogCategory = const QLoggingCategory& (*)();
+    void setLogCategory(LogCategory category) { m_logCategory = category; }
+    const QLoggingCategory& logCategory() const { return m_logCategory(); }
+
+    QNetworkAccessManager* m_network = nullptr;
+
+private:
+    struct ReplyDeleter {
+        void operator()(QNetworkReply* reply) const;
+    };
+
+    void startAttempt();
+    bool followRedirect();
+    void failAttempt(const QString& reason);
+    void endWith(State state);
+    QString uidText() const;
+
+    std::unique_ptr<Sink> m_sink;
+    Options m_options;
+    LogCategory m_logCategory;
+    std::chrono::steady_clock::time_point m_attemptStart;
+    std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
+    QByteArray m_errorBody;
+    QUrl m_url;
+    QList<std::shared_ptr<HeaderProxy>> m_headerProxies;
+    int m_backoffCount = 0;
+    QTimer m_retryTimer;
+
+    QUrl m_originUrl;           // where the current run started, before any redirect
+    bool m_leftOrigin = false;  // a redirect of this run led to another host
+    int m_redirects = 0;
+    qint64 m_bytesThisAttempt = 0;
+    QString m_attemptFailReason;  // a reason more precise than the reply's error text
+};
+
+}  // namespace Net
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Net::NetRequest::Options)

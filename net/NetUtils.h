@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+#include <QUrl>
+
+// Small helpers of the network layer that several request kinds and their callers share.
+namespace Net {
+
+// A refusal by the service (authentication, missing content, server-side errors) as opposed to a
+// failure to reach it.
+bool isApplicationError(QNetworkReply::NetworkError error);
+bool isServerError(QNetworkReply::NetworkError error);
+
+// The URL as it may be written to the log or shown: no user information, and the values of query
+// items that look like credentials or signatures (tokens, keys, signatures, codes) replaced.
+QString logSafeUrl(const QUrl& url);
+QUrl redactedUrl(const QUrl& url);
+// Replaces every spelling of the URL inside a text (such as the toolkit's error text) with its safe form.
+QString redactUrlIn(const QString& text, const QUrl& url);
+
+// The URL for a status line: its display form, and when that is longer than 80 characters the middle
+// folders of the path replaced by "..." until it fits (or only the file name is left).
+QString shortenedUrlForDisplay(const QUrl& url);
+
+// A remaining time such as "1 h   2 m   5 s", or "250ms" below one second.
+QString formatRemainingTime(double seconds);
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT", or the ANSI C form) as a moment in UTC; invalid when
+// the text is neither.
+QDateTime parseHttpDate(const QString& text);
+
+}  // namespace Net

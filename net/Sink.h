@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QString>
+#include <memory>
+
+#include "Task.h"
+#include "Validator.h"
+
+namespace Net {
+
+// Where the body of a request goes. The request drives it through one attempt at a time: init, write
+// for each chunk, then finalize when the reply ended well or abort when it did not. The answers are
+// task states: init gives Running to go on, Succeeded when no transfer is needed, Failed to stop;
+// write gives Running or Failed; finalize gives Succeeded or Failed. failReason says why.
+class Sink {
+public:
+    virtual ~Sink() = default;
+
+    virtual Task::State init(QNetworkRequest& request) = 0;
+    virtual Task::State write(QByteArray& data) = 0;
+    virtual Task::State abort() = 0;
+    virtual Task::State finalize(QNetworkReply& reply) = 0;
+    // Whether usable data from before is at hand (a request may then accept a network failure).
+    virtual bool hasLocalData() = 0;
+
+    // Takes ownership of the validator.
+    void addValidator(Validator* validator)
+    {
+        if (validator)
+            m_validators.append(std::shared_ptr<Validator>(validator));
+    }
+
+    QString failReason() const { return m_failReason; }
+
+protected:
+    bool initAllValidators(QNetworkRequest& request)
+    {
+        for (const auto& validator : m_validators) {
+            if (!validator->init(request))
+                return false;
+        }
+        return true;
+    }
+    bool writeAllValidators(QByteArray& data)
+    {
+        for (const auto& validator : m_validators) {
+            if (!validator->write(data))
+                return false;
+        }
+        return true;
+    }
+    bool abortAllValidators()
+    {
+        bool ok = true;
+        for (const auto& validator : m_validators)
+            ok = validator->abort() && ok;
+        return ok;
+    }
+    bool finalizeAllValidators(QNetworkReply& reply)
+    {
+        for (const auto& validator : m_validators) {
+            if (!validator->validate(reply))
+                return false;
+        }
+        return true;
+    }
+
+    QList<std::shared_ptr<Validator>> m_validators;
+    QString m_failReason;
+};
+
+}  // namespace Net

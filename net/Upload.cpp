@@ -1,0 +1,32 @@
+#include "Upload.h"
+
+#include <QNetworkAccessManager>
+
+#include "ByteArraySink.h"
+#include "Logging.h"
+
+namespace Net {
+
+Upload::Upload()
+{
+    setLogCategory(taskUploadLogC);
+}
+
+std::pair<Upload::Ptr, std::shared_ptr<QByteArray>> Upload::makeByteArray(const QUrl& url, const QByteArray& postData)
+{
+    auto upload = makeShared<Upload>();
+    upload->setUrl(url);
+    upload->m_postData = postData;
+    auto* sink = new ByteArraySink();
+    upload->setSink(sink);
+    return { upload, sink->output() };
+}
+
+QNetworkReply* Upload::getReply(QNetworkRequest& request)
+{
+    if (!request.header(QNetworkRequest::ContentTypeHeader).isValid() && !request.hasRawHeader("Content-Type"))
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    return m_network->post(request, m_postData);
+}
+
+}  // namespace Net

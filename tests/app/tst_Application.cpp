@@ -1,0 +1,226 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "DataFolder.h"
+#include "LauncherLog.h"
+
+namespace {
+
+const QString program = QStringLiteral(TARVEL_BINARY_DIR "/app/dorozozirivodu");
+
+// One run of the launcher in a sandbox of its own: temporary folder, home and runtime folder
+// all inside the test's folder, headless.
+class Run {
+public:
+    Run(const QTemporaryDir& sandbox, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QDir base(sandbox.path());
+        for (const char* folder : {"tmp", "home", "runtime"})
+            base.mkpath(folder);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TMPDIR", base.filePath("tmp"));
+        environment.insert("HOME", base.filePath("home"));
+        environment.insert("XDG_DATA_HOME", base.filePath("home/.local/share"));
+        environment.insert("XDG_RUNTIME_DIR", base.filePath("runtime"));
+        environment.remove("DOROZOZIRIVODU_DATA_DIR");
+        m_process.setProcessEnvironment(environment);
+        m_process.setWorkingDirectory(sandbox.path());
+        m_process.start(program, arguments);
+    }
+    ~Run()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Waits until standard error holds the text; false when the process ended or time ran out.
+    bool waitForError(const QByteArray& text, int timeout = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_error.contains(text)) {
+            if (timer.elapsed() > timeout)
+                return false;
+            if (m_process.state() == QProcess::NotRunning && m_process.bytesAvailable() == 0) {
+                m_error += m_process.readAllStandardError();
+                return m_error.contains(text);
+            }
+            m_process.waitForReadyRead(100);
+            m_error += m_process.readAllStandardError();
+        }
+        return true;
+    }
+
+    bool finished(int timeout = 10000)
+    {
+        const bool done = m_process.waitForFinished(timeout);
+        m_error += m_process.readAllStandardError();
+        return done;
+    }
+    int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+    const QByteArray& errorOutput() const { return m_error; }
+
+private:
+    QProcess m_process;
+    QByteArray m_error;
+};
+
+// Settings that make the start-up go straight to the main window.
+void prepareDataFolder(const QString& data)
+{
+    QDir().mkpath(data);
+    QFile settings(QDir(data).filePath("dorozozirivodu.cfg"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nConfigVersion=1.3\nLanguage=en_US\n");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startCreatesTheDataFolder()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString data = sandbox.filePath("nested/data");
+        Run run(sandbox, {"--dir", "nested/data", "--alive"});
+        QVERIFY2(run.waitForError("<> Translations loaded."), run.errorOutput().constData());
+
+        QVERIFY(QFileInfo(data).isDir());
+        QVERIFY(QFileInfo(data + "/instances").isDir());
+        const QByteArray log = readFile(data + "/logs/" + LauncherLog::logFileName(0));
+        for (const char* milestone :
+             {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.", "<> Network done.", "<> Instance icons initialized.",
+              "<> Themes initialized.", "<> Accounts loaded.", "<> Cache initialized.", "<> Translations loaded."})
+            QVERIFY2(log.contains(milestone), milestone);
+        QVERIFY(log.contains("Adjusted by                : \"Command line\""));
+        QCOMPARE(readFile(data + "/live.check"), DataFolder::applicationId(QDir(data).canonicalPath()).toUtf8());
+        const auto permissions = QFile::permissions(data + "/dorozozirivodu.cfg");
+        QVERIFY(!(permissions & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+    }
+
+    void secondCopyHandsItsCommandOver()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString data = sandbox.filePath("data");
+        prepareDataFolder(data);
+        Run first(sandbox, {"--dir", data});
+        QVERIFY2(first.waitForError("<> Main window shown."), first.errorOutput().constData());
+
+        Run second(sandbox, {"--dir", data, "https://example.org/pack.zip"});
+        QVERIFY(second.finished());
+        QCOMPARE(second.exitCode(), 0);
+        // The second copy touched no log: the first one's file is still the only one.
+        QCOMPARE(QDir(data + "/logs").entryList(QDir::Files).size(), 1);
+        QVERIFY2(first.waitForError("\"https://example.org/pack.zip\""), first.errorOutput().constData());
+    }
+
+    void handOverWithoutListenerFails()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString data = sandbox.filePath("data");
+        prepareDataFolder(data);
+        Run first(sandbox, {"--dir", data});
+        QVERIFY(first.waitForError("<> Main window shown."));
+        // Another owner of the lock whose socket is gone: the hand-over is not acknowledged.
+        const QString id = DataFolder::applicationId(QDir(data).canonicalPath());
+        QVERIFY(QFile::remove(QDir(sandbox.filePath("tmp")).filePath(id)));
+        Run second(sandbox, {"--dir", data});
+        QVERIFY(second.finished());
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.errorOutput().contains("Unable to redirect command to already running instance"));
+    }
+
+    void logsRotateOverFiveRuns()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        for (int run = 0; run < 6; ++run) {
+            Run launcher(sandbox, {"--dir", "data"});
+            QVERIFY(launcher.waitForError("<> Log initialized."));
+        }
+        const QDir logs(sandbox.filePath("data/logs"));
+        QCOMPARE(logs.entryList(QDir::Files).size(), 5);
+        for (int number = 0; number <= 4; ++number)
+            QVERIFY(logs.exists(LauncherLog::logFileName(number)));
+    }
+
+    void launchOptionsNeedLaunch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("server") << QStringList{"--server", "example.org"};
+        QTest::newRow("world") << QStringList{"-w", "New World"};
+        QTest::newRow("offline") << QStringList{"--offline", ""};
+    }
+
+    void launchOptionsNeedLaunch()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        Run run(sandbox, QStringList{"--dir", "data"} + arguments);
+        QVERIFY(run.finished());
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY(run.errorOutput().contains("--server, --profile and --offline can only be used in combination with --launch!"));
+        QVERIFY(!QFileInfo::exists(sandbox.filePath("data")));
+    }
+
+    void unusableFoldersGiveTheirRealError()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        QFile blocker(sandbox.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        {
+            // A data folder below a plain file cannot be created, not even by root.
+            Run run(sandbox, {"--dir", "file/data"});
+            QVERIFY2(run.waitForError("The launcher data folder could not be created."), run.errorOutput().constData());
+        }
+        // The temporary folder is a plain file: the lock file cannot exist there.
+        QTemporaryDir second;
+        QVERIFY(second.isValid());
+        QDir(second.path()).mkpath("data");
+        QFile tmpFile(second.filePath("tmp"));
+        QVERIFY(tmpFile.open(QIODevice::WriteOnly));
+        tmpFile.close();
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", second.filePath("tmp"));
+        env.insert("HOME", second.path());
+        process.setProcessEnvironment(env);
+        process.start(program, {"--dir", second.filePath("data")});
+        QVERIFY(process.waitForStarted());
+        QByteArray error;
+        QElapsedTimer timer;
+        timer.start();
+        while (!error.contains("could not open its lock file") && timer.elapsed() < 10000) {
+            process.waitForReadyRead(100);
+            error += process.readAllStandardError();
+        }
+        process.kill();
+        process.waitForFinished();
+        QVERIFY2(error.contains("could not open its lock file"), error.constData());
+        QVERIFY(!error.contains("Unable to redirect"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ApplicationTest)
+#include "tst_Application.moc"
