@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFileInfo>
+#include <atomic>
+#include <memory>
+
+#include "Task.h"
+#include "content/ModDetails.h"
+
+// Reads one mod file's declared details for the mods folder model. Created and started on the
+// thread it belongs to (the GUI thread for the folder model); an abort does not interrupt the
+// reading, it only reports the end as aborted.
+class LocalModParseTask : public Task {
+    Q_OBJECT
+public:
+    struct Result {
+        ModDetails details;
+    };
+    using ResultPtr = std::shared_ptr<Result>;
+
+    explicit LocalModParseTask(QFileInfo file);
+
+    ResultPtr result() const { return m_result; }
+
+    bool canAbort() const override { return true; }
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    QFileInfo m_file_info;
+    ResultPtr m_result;
+    std::atomic<bool> m_aborted = false;
+};
