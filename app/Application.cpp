@@ -49,7 +49,7 @@
 #include "placeholders/LogModel.h"
 #include "placeholders/MCEditTool.h"
 #include "placeholders/MainWindow.h"
-#include "placeholders/MetaIndex.h"
+#include "Index.h"
 #include "placeholders/PageDialog.h"
 #include "placeholders/PixmapCache.h"
 #include "placeholders/ProgressDialog.h"

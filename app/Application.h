@@ -73,7 +73,7 @@ public:
     const std::map<QString, BaseProfilerFactoryPtr>& profilers() const { return m_profilers; }
     MCEditTool* mcedit() const { return m_mcedit.get(); }
     LogModel* logModel() const { return m_logModel; }
-    Meta::Index* metadataIndex();
+    Meta::Index* metadataIndex() override;
     MainWindow* mainWindow() const { return m_mainWindow; }
 
     QString rootPath() const { return m_rootPath; }

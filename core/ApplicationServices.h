@@ -33,6 +33,8 @@ public:
     virtual QString getUserAgent() const = 0;
     virtual QString getFlameAPIKey() const = 0;
     virtual int capabilities() const = 0;
+    // The one metadata index of the run, created empty on first use and owned by the application.
+    virtual Meta::Index* metadataIndex() = 0;
 };
 
 // The installed services, or null before start-up installed them.

@@ -66,13 +66,6 @@ int requestTimeoutSeconds()
 
 }  // namespace
 
-void NetRequest::ReplyDeleter::operator()(QNetworkReply* reply) const
-{
-    // The reply may be delivering the signal that replaces it; let that delivery end first.
-    if (reply)
-        reply->deleteLater();
-}
-
 NetRequest::NetRequest() : Task(true), m_logCategory(taskUploadLogC)
 {
     connect(&m_retryTimer, &QTimer::timeout, this, &NetRequest::startAttempt);
@@ -86,6 +79,15 @@ NetRequest::~NetRequest()
         if (m_reply->isRunning())
             m_reply->abort();
     }
+    replaceReply(nullptr);
+}
+
+void NetRequest::replaceReply(QNetworkReply* reply)
+{
+    // The old reply may be delivering the signal that replaces it; its deletion waits until that is over.
+    if (m_reply)
+        m_reply->deleteLater();
+    m_reply = reply;
 }
 
 QString NetRequest::uidText() const
@@ -235,7 +237,7 @@ void NetRequest::startAttempt()
         return;
     }
 
-    m_reply.reset(reply);
+    replaceReply(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
     connect(reply, &QNetworkReply::finished, this, &NetRequest::downloadFinished);
@@ -287,7 +289,7 @@ void NetRequest::downloadReadyRead()
         qCCritical(logCategory()) << uidText() << "Failed to process response chunk:" << m_sink->failReason();
         // No use receiving the rest: stop the transfer and report the sink's own reason.
         m_attemptFailReason = m_sink->failReason();
-        disconnect(m_reply.get(), &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
+        disconnect(m_reply.data(), &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
         m_reply->abort();
     }
 }
@@ -325,7 +327,8 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
             qCDebug(logCategory()) << uidText() << "Retyring Request in" << wait << "seconds";
             setStatus(tr("Rate Limited: Waiting %n second(s)", "", int(wait)));
             m_retryTimer.setSingleShot(true);
-            m_retryTimer.setTimerType(Qt::VeryCoarseTimer);
+            // A very coarse timer may fire half a second early; the server asked for at least the wait.
+            m_retryTimer.setTimerType(Qt::CoarseTimer);
             m_retryTimer.start(int(qMax<qint64>(wait, 0) * 1000));
             return;
         }
@@ -381,6 +384,11 @@ bool NetRequest::followRedirect()
     }
     // Relative forms ("/x/file", "//otherhost/x", "file") are taken against the URL that answered.
     const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
+    if (target.isValid() && target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) {
+        m_state = State::Failed;
+        m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: only HTTP and HTTPS are allowed").arg(safeFrom, logSafeUrl(target));
+        return false;
+    }
     if (!target.isValid() || target.host().isEmpty()) {
         qCWarning(logCategory()) << uidText() << "Failed to parse redirect URL:" << QString::fromLatin1(location);
         downloadError(QNetworkReply::ProtocolFailure);
@@ -388,11 +396,6 @@ bool NetRequest::followRedirect()
         return false;
     }
     const QString safeTarget = logSafeUrl(target);
-    if (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) {
-        m_state = State::Failed;
-        m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: only HTTP and HTTPS are allowed").arg(safeFrom, safeTarget);
-        return false;
-    }
     if (m_url.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http")) {
         m_state = State::Failed;
         m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: it would leave HTTPS").arg(safeFrom, safeTarget);

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslError>
 #include <QTimer>
 #include <QUrl>
@@ -92,11 +93,8 @@ protected:
     QNetworkAccessManager* m_network = nullptr;
 
 private:
-    struct ReplyDeleter {
-        void operator()(QNetworkReply* reply) const;
-    };
-
     void startAttempt();
+    void replaceReply(QNetworkReply* reply);
     bool followRedirect();
     void failAttempt(const QString& reason);
     void endWith(State state);
@@ -106,7 +104,8 @@ private:
     Options m_options;
     LogCategory m_logCategory;
     std::chrono::steady_clock::time_point m_attemptStart;
-    std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
+    // Owned by the request, but the network access manager is its parent and may delete it first.
+    QPointer<QNetworkReply> m_reply;
     QByteArray m_errorBody;
     QUrl m_url;
     QList<std::shared_ptr<HeaderProxy>> m_headerProxies;

@@ -115,7 +115,8 @@ bool ArchiveReader::File::writeFile(archive* writer,
     const Utf8Locale utf8;
     // Block writes only make sense on the disk writer, and nothing goes to disk unchecked.
     if (!stream && !root) {
-        qCritical() << "Failed to write header to entry:" << filename() << "-" << "no root folder to extract into";
+        qCritical() << "Failed to write header to entry:" << filename() << "-"
+                    << "no root folder to extract into";
         return false;
     }
 
@@ -134,13 +135,19 @@ bool ArchiveReader::File::writeFile(archive* writer,
     }
 
     if (root) {
-        const QString path = decodeLibArchivePath(header, archive_entry_pathname_utf8, archive_entry_pathname);
+        const QString path =
+            targetFileName.isEmpty() ? decodeLibArchivePath(header, archive_entry_pathname_utf8, archive_entry_pathname) : targetFileName;
         if (!path.isEmpty()) {
-            const QString symlink = decodeLibArchivePath(header, archive_entry_symlink_utf8, archive_entry_symlink);
-            const QString hardlink = decodeLibArchivePath(header, archive_entry_hardlink_utf8, archive_entry_hardlink);
+            // Only link entries have link targets worth decoding.
+            const QString symlink =
+                archive_entry_symlink(header) ? decodeLibArchivePath(header, archive_entry_symlink_utf8, archive_entry_symlink) : QString();
+            const QString hardlink = archive_entry_hardlink(header)
+                                         ? decodeLibArchivePath(header, archive_entry_hardlink_utf8, archive_entry_hardlink)
+                                         : QString();
             const Placement placement = placeBelowRoot(*root, path, symlink, hardlink, archive_entry_filetype(header) == AE_IFDIR);
             if (!placement.inside) {
-                qCritical() << "Failed to write header to entry:" << filename() << "-" << "file outside root";
+                qCritical() << "Failed to write header to entry:" << filename() << "-"
+                            << "file outside root";
                 return false;
             }
             if (!placement.hardLinkTarget.isEmpty()) {
@@ -193,7 +200,9 @@ bool ArchiveReader::File::writeFile(archive* writer,
     return finished >= ARCHIVE_WARN;
 }
 
-ArchiveReader::ArchiveReader(QString archivePath) : m_archivePath(std::move(archivePath)) {}
+ArchiveReader::ArchiveReader(QString archivePath) : m_archivePath(std::move(archivePath))
+{
+}
 
 std::unique_ptr<ArchiveReader::File> ArchiveReader::openArchive() const
 {

@@ -24,7 +24,8 @@ QString errorText(archive* a)
 
 ArchiveWriter::ArchiveWriter(QString fileName, QString format, QString passphrase)
     : m_fileName(std::move(fileName)), m_format(std::move(format)), m_passphrase(std::move(passphrase))
-{}
+{
+}
 
 ArchiveWriter::~ArchiveWriter()
 {

@@ -3,13 +3,27 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <sched.h>
+#include <unistd.h>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <thread>
 
 #include "FileSystem.h"
 
 namespace ZVTZip {
+
+namespace {
+
+// qDebug builds its whole line even when debug output is off; per-entry lines check first.
+const QLoggingCategory& defaultLog()
+{
+    return *QLoggingCategory::defaultCategory();
+}
+
+}  // namespace
 
 QString decodeLibArchivePath(archive_entry* entry, const char* (*primary)(archive_entry*), const char* (*fallback)(archive_entry*))
 {
@@ -22,17 +36,20 @@ QString decodeLibArchivePath(archive_entry* entry, const char* (*primary)(archiv
     return {};
 }
 
-bool mergeZipFiles(ArchiveWriter& writer, const QFileInfo& source, QSet<QString>& contained, const std::function<bool(const QString&)>& filter)
+bool mergeZipFiles(ArchiveWriter& writer,
+                   const QFileInfo& source,
+                   QSet<QString>& contained,
+                   const std::function<bool(const QString&)>& filter)
 {
     ArchiveReader reader(source.absoluteFilePath());
     return reader.parse([&](ArchiveReader::File* file) {
         const QString name = file->filename();
         if (filter && !filter(name)) {
-            qDebug() << "Skipping file" << name << "from" << source.fileName() << "- filtered";
+            qCDebug(defaultLog) << "Skipping file" << name << "from" << source.fileName() << "- filtered";
             return file->skip();
         }
         if (contained.contains(name)) {
-            qDebug() << "Skipping already contained file" << name << "from" << source.fileName();
+            qCDebug(defaultLog) << "Skipping already contained file" << name << "from" << source.fileName();
             return file->skip();
         }
         contained.insert(name);
@@ -89,6 +106,19 @@ bool isCurrentFolder(const QString& relative)
     return QDir::cleanPath(relative) == QLatin1String(".") || relative.isEmpty();
 }
 
+// Runs work on a thread of its own whose working directory is folder, apart from every other
+// thread's, and waits for it; work learns whether that worked. Paths relative to folder spare the
+// disk writer its check for links in every folder above it, for every entry.
+template <typename Work>
+void runInFolder(const QString& folder, Work&& work)
+{
+    std::thread thread([&] {
+        const bool inFolder = ::unshare(CLONE_FS) == 0 && ::chdir(QFile::encodeName(folder).constData()) == 0;
+        work(inFolder);
+    });
+    thread.join();
+}
+
 }  // namespace
 
 bool collectFileListRecursively(const QString& rootDir,
@@ -138,17 +168,24 @@ EntryTarget entryTarget(const QString& entryName, const QString& subFolder, cons
 ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder, const ExtractHooks& hooks)
 {
     ExtractReport report;
-    if (!reader.collectFiles(true)) {
-        report.failure = ExtractReport::Failure::Enumerate;
-        return report;
-    }
-    if (reader.collectedNames().isEmpty()) {
-        report.empty = true;
-        return report;
+    // Only this walk's names count: a reader keeps every name it ever collected.
+    qsizetype fileCount = 0;
+    if (hooks.countFirst) {
+        const qsizetype known = reader.collectedNames().size();
+        if (!reader.collectFiles(true)) {
+            report.failure = ExtractReport::Failure::Enumerate;
+            return report;
+        }
+        fileCount = reader.collectedNames().size() - known;
+        if (fileCount == 0) {
+            report.empty = true;
+            return report;
+        }
     }
 
     // Work below the folder's real path: the disk writer refuses any path through a link, and
     // the folder may well lie below one (a linked home folder, say).
+    const bool targetExisted = QFileInfo::exists(targetFolder);
     if (!FS::ensureFolderPathExists(targetFolder)) {
         report.failure = ExtractReport::Failure::Write;
         report.path = targetFolder;
@@ -157,9 +194,8 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
     const QString target = QFileInfo(targetFolder).canonicalFilePath();
     const QDir root(target);
 
-    auto disk = ArchiveWriter::createDiskWriter();
-    if (hooks.started)
-        hooks.started(static_cast<int>(reader.collectedNames().size()));
+    if (hooks.started && hooks.countFirst)
+        hooks.started(static_cast<int>(fileCount));
 
     qint64 written = 0;
     const auto countBytes = [&](qint64 bytes) {
@@ -171,45 +207,78 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
         return true;
     };
 
-    const bool walked = reader.parse([&](ArchiveReader::File* file) {
-        if (hooks.isCancelled && hooks.isCancelled()) {
-            report.failure = ExtractReport::Failure::Cancelled;
-            return false;
-        }
-        if (hooks.visited)
-            hooks.visited();
+    // The walk runs where relative paths mean the target folder: the archive's must not be one.
+    ArchiveReader walker(QFileInfo(reader.archivePath()).absoluteFilePath());
+    walker.setPassphrase(reader.passphrase());
+    bool walked = false;
+    int entries = 0;
+    bool sawFile = false;
+    runInFolder(target, [&](bool inTarget) {
+        // The disk writer lives and closes (restoring folder times) where its paths resolve.
+        auto disk = ArchiveWriter::createDiskWriter();
+        QString lastFolder;
+        walked = walker.parse([&](ArchiveReader::File* file) {
+            if (hooks.isCancelled && hooks.isCancelled()) {
+                report.failure = ExtractReport::Failure::Cancelled;
+                return false;
+            }
+            if (hooks.visited)
+                hooks.visited();
+            ++entries;
+            sawFile = sawFile || archive_entry_filetype(file->entry()) == AE_IFREG;
 
-        QString name = file->filename();
-        if (hooks.replaceInvalidChars)
-            name = FS::RemoveInvalidPathChars(name, QLatin1Char('-'));
-        if (!name.startsWith(subFolder))
-            return file->skip();
+            QString name = file->filename();
+            if (hooks.replaceInvalidChars)
+                name = FS::RemoveInvalidPathChars(name, QLatin1Char('-'));
+            if (!name.startsWith(subFolder))
+                return file->skip();
 
-        const EntryTarget entry = entryTarget(name, subFolder, target);
-        if (hooks.unpacking)
-            hooks.unpacking(entry.relative);
-        if (entry.path.isEmpty()) {
-            qWarning() << "Extracting" << entry.remaining << "was cancelled, because it was effectively outside of the target path"
-                       << target;
-            report.failure = ExtractReport::Failure::Outside;
-            report.name = entry.remaining;
-            report.path = target;
+            const EntryTarget entry = entryTarget(name, subFolder, target);
+            if (hooks.unpacking)
+                hooks.unpacking(entry.relative);
+            if (entry.path.isEmpty()) {
+                qWarning() << "Extracting" << entry.remaining << "was cancelled, because it was effectively outside of the target path"
+                           << target;
+                report.failure = ExtractReport::Failure::Outside;
+                report.name = entry.remaining;
+                report.path = target;
+                return false;
+            }
+            bool ready = true;
+            if (!entry.folder.isEmpty() && entry.folder != lastFolder) {
+                ready = FS::ensureFolderPathExists(entry.folder);
+                lastFolder = entry.folder;
+            }
+            // Below the target folder the path can be handed over relative to it.
+            const bool relative = inTarget && entry.path.size() > target.size() + 1;
+            const QString diskPath = relative ? entry.path.mid(target.size() + 1) : entry.path;
+            if (ready && file->writeFile(disk.get(), diskPath, root, false, countBytes)) {
+                report.files.append(entry.path);
+                qCDebug(defaultLog) << "Extracted file" << entry.remaining << "to" << entry.path;
+                return true;
+            }
+            qWarning() << "Failed to extract file" << entry.relative << "to" << entry.path;
+            if (report.failure == ExtractReport::Failure::None) {
+                report.failure = ExtractReport::Failure::Write;
+                report.name = entry.relative;
+                report.path = entry.path;
+            }
             return false;
-        }
-        if ((entry.folder.isEmpty() || FS::ensureFolderPathExists(entry.folder)) &&
-            file->writeFile(disk.get(), entry.path, root, false, countBytes)) {
-            report.files.append(entry.path);
-            qDebug() << "Extracted file" << entry.remaining << "to" << entry.path;
-            return true;
-        }
-        qWarning() << "Failed to extract file" << entry.relative << "to" << entry.path;
-        if (report.failure == ExtractReport::Failure::None) {
-            report.failure = ExtractReport::Failure::Write;
-            report.name = entry.relative;
-            report.path = entry.path;
-        }
-        return false;
+        });
     });
+
+    if (!hooks.countFirst) {
+        // Counted on the way: an archive that gave no entry at all could not be read, and one
+        // without files counts as empty, as when counting first.
+        if (!walked && entries == 0 && report.failure == ExtractReport::Failure::None)
+            report.failure = ExtractReport::Failure::Enumerate;
+        else if (walked && !sawFile)
+            report.empty = true;
+        if (!targetExisted && (!walked || report.empty))
+            QDir().rmdir(target);
+    }
+    if (report.empty)
+        report.files.clear();
 
     if (!walked) {
         if (report.failure == ExtractReport::Failure::None)
@@ -232,6 +301,9 @@ ExtractionResult extractSubDir(ArchiveReader& reader, const QString& subFolder, 
     qDebug() << "Extracting subdir" << subFolder << "from" << reader.archivePath() << "to" << targetFolder;
     ExtractHooks hooks;
     hooks.replaceInvalidChars = true;
+    // Nothing here needs the number of files up front, and a walk less is much of the time taken
+    // by archives of many small files.
+    hooks.countFirst = false;
     const ExtractReport report = extractEntries(reader, subFolder, targetFolder, hooks);
     switch (report.failure) {
         case ExtractReport::Failure::None:

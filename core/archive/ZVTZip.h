@@ -63,21 +63,22 @@ EntryTarget entryTarget(const QString& entryName, const QString& subFolder, cons
 // The extraction shared by extractSubDir and the extraction task; the hooks let the task follow
 // and stop it.
 struct ExtractHooks {
-    bool replaceInvalidChars = false;      // clean entry names as path names first
-    qint64 maxSize = 0;                    // most bytes to write in all; 0 or less: no limit
-    std::function<bool()> isCancelled;     // polled before each entry
-    std::function<void(int)> started;      // number of files, once they were counted
-    std::function<void()> visited;         // every entry, counted or not
+    bool replaceInvalidChars = false;               // clean entry names as path names first
+    bool countFirst = true;                         // list the files in a walk of their own before extracting
+    qint64 maxSize = 0;                             // most bytes to write in all; 0 or less: no limit
+    std::function<bool()> isCancelled;              // polled before each entry
+    std::function<void(int)> started;               // number of files, once they were counted
+    std::function<void()> visited;                  // every entry, counted or not
     std::function<void(const QString&)> unpacking;  // relative name of an entry about to be written
 };
 
 struct ExtractReport {
     enum class Failure { None, Enumerate, Outside, Write, TooLarge, Parse, Cancelled };
     Failure failure = Failure::None;
-    bool empty = false;      // no file in the archive: nothing was done
-    QString name;            // the entry named in a failure
-    QString path;            // its target path, or the target folder for Outside
-    QStringList files;       // paths written; deleted again on failure
+    bool empty = false;  // no file in the archive: nothing was done
+    QString name;        // the entry named in a failure
+    QString path;        // its target path, or the target folder for Outside
+    QStringList files;   // paths written; deleted again on failure
 };
 
 ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder, const ExtractHooks& hooks);

@@ -56,8 +56,8 @@ protected:
     mutable QMutex m_data_lock;
 
     int m_pack_format = 0;
-    PackFormat m_min_format = { 0, 0 };
-    PackFormat m_max_format = { 0, 0 };
+    PackFormat m_min_format = {0, 0};
+    PackFormat m_max_format = {0, 0};
     QString m_description;
 
     mutable struct {

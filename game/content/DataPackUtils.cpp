@@ -141,12 +141,12 @@ bool processMCMeta(DataPack* pack, QByteArray&& raw_data)
 std::pair<int, int> parseVersion(const QJsonValue& value)
 {
     if (value.isDouble())
-        return { value.toInt(0), 0 };
+        return {value.toInt(0), 0};
     if (value.isArray()) {
         const QJsonArray parts = value.toArray();
-        return { parts.at(0).toInt(0), parts.at(1).toInt(0) };
+        return {parts.at(0).toInt(0), parts.at(1).toInt(0)};
     }
-    return { 0, 0 };
+    return {0, 0};
 }
 
 QString processComponent(const QJsonValue& value, bool strikethrough, bool underline)
@@ -195,9 +195,11 @@ QString processComponent(const QJsonObject& object, bool strikethrough, bool und
     if (const QString colour = object.value("color").toString(); !colour.isEmpty() && isColour(colour))
         style.append(QStringLiteral("color: %1;").arg(colour));
     if (object.contains("bold"))
-        style.append(QStringLiteral("font-weight: %1;").arg(object.value("bold").toBool() ? QStringLiteral("bold") : QStringLiteral("normal")));
+        style.append(
+            QStringLiteral("font-weight: %1;").arg(object.value("bold").toBool() ? QStringLiteral("bold") : QStringLiteral("normal")));
     if (object.contains("italic"))
-        style.append(QStringLiteral("font-style: %1;").arg(object.value("italic").toBool() ? QStringLiteral("italic") : QStringLiteral("normal")));
+        style.append(
+            QStringLiteral("font-style: %1;").arg(object.value("italic").toBool() ? QStringLiteral("italic") : QStringLiteral("normal")));
     if (!style.isEmpty())
         result = QStringLiteral("<span style=\"%1\">%2</span>").arg(style.join(QLatin1Char(' ')), result);
 

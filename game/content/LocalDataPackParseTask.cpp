@@ -3,7 +3,9 @@
 #include "content/DataPack.h"
 #include "content/DataPackUtils.h"
 
-LocalDataPackParseTask::LocalDataPackParseTask(int token, DataPack* pack) : Task(false), m_token(token), m_pack(pack) {}
+LocalDataPackParseTask::LocalDataPackParseTask(int token, DataPack* pack) : Task(false), m_token(token), m_pack(pack)
+{
+}
 
 void LocalDataPackParseTask::executeTask()
 {

@@ -3,9 +3,9 @@
 #include "content/Mod.h"
 #include "content/ModUtils.h"
 
-LocalModParseTask::LocalModParseTask(QFileInfo file)
-    : Task(false), m_file_info(std::move(file)), m_result(std::make_shared<Result>())
-{}
+LocalModParseTask::LocalModParseTask(QFileInfo file) : Task(false), m_file_info(std::move(file)), m_result(std::make_shared<Result>())
+{
+}
 
 bool LocalModParseTask::abort()
 {

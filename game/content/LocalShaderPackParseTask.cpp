@@ -3,7 +3,9 @@
 #include "content/ShaderPack.h"
 #include "content/ShaderPackUtils.h"
 
-LocalShaderPackParseTask::LocalShaderPackParseTask(int token, ShaderPack& pack) : Task(false), m_token(token), m_pack(pack) {}
+LocalShaderPackParseTask::LocalShaderPackParseTask(int token, ShaderPack& pack) : Task(false), m_token(token), m_pack(pack)
+{
+}
 
 bool LocalShaderPackParseTask::abort()
 {

@@ -3,7 +3,9 @@
 #include "content/TexturePack.h"
 #include "content/TexturePackUtils.h"
 
-LocalTexturePackParseTask::LocalTexturePackParseTask(int token, TexturePack& pack) : Task(false), m_token(token), m_pack(pack) {}
+LocalTexturePackParseTask::LocalTexturePackParseTask(int token, TexturePack& pack) : Task(false), m_token(token), m_pack(pack)
+{
+}
 
 bool LocalTexturePackParseTask::abort()
 {

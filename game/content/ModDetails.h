@@ -14,7 +14,8 @@ struct ModLicense {
     ModLicense() = default;
     ModLicense(const QString& name, const QString& id, const QString& url, const QString& description)
         : name(name), id(id), url(url), description(description)
-    {}
+    {
+    }
     ModLicense(const ModLicense& other) = default;
     ModLicense& operator=(const ModLicense& other) = default;
     // Parses a licence written as one text, such as "MIT (https://opensource.org/licenses/MIT)":
@@ -36,6 +37,6 @@ struct ModDetails {
     QStringList authors;
     QString issue_tracker;
     QList<ModLicense> licenses;
-    QString icon_file;  // path of the icon inside the mod's archive or folder
+    QString icon_file;         // path of the icon inside the mod's archive or folder
     QStringList dependencies;  // ids of the mods it requires
 };

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include <toml++/toml.h>
@@ -19,6 +21,7 @@
 #include "content/Mod.h"
 #include "content/QDCSS.h"
 #include "content/WebAddress.h"
+#include "content/ZipCentralDirectory.h"
 #include "settings/INIFile.h"
 
 namespace ModUtils {
@@ -73,7 +76,7 @@ QString topThenModString(const toml::table& top, const toml::table& mod, std::st
 
 const QStringList& ignoreModIds()
 {
-    static const QStringList ids = { QString(), QStringLiteral("forge"), QStringLiteral("neoforge"), QStringLiteral("minecraft") };
+    static const QStringList ids = {QString(), QStringLiteral("forge"), QStringLiteral("neoforge"), QStringLiteral("minecraft")};
     return ids;
 }
 
@@ -341,12 +344,14 @@ ModDetails forgeLoaderDetails(const QByteArray& properties)
     INIFile ini;
     if (ini.loadFile(properties)) {
         const QString zero = QStringLiteral("0");
-        details.version = QStringList{
-            ini.get(QStringLiteral("forge.major.number"), zero).toString(),
-            ini.get(QStringLiteral("forge.minor.number"), zero).toString(),
-            ini.get(QStringLiteral("forge.revision.number"), zero).toString(),
-            ini.get(QStringLiteral("forge.build.number"), zero).toString(),
-        }.join(QLatin1Char('.'));
+        details.version =
+            QStringList{
+                ini.get(QStringLiteral("forge.major.number"), zero).toString(),
+                ini.get(QStringLiteral("forge.minor.number"), zero).toString(),
+                ini.get(QStringLiteral("forge.revision.number"), zero).toString(),
+                ini.get(QStringLiteral("forge.build.number"), zero).toString(),
+            }
+                .join(QLatin1Char('.'));
     }
     return details;
 }
@@ -362,6 +367,72 @@ ModDetails nilModDetails(const QByteArray& styleSheet, const QString& styleSheet
     details.version = css.get(QStringLiteral("@nilmod.version")).value_or(QStringLiteral("?"));
     details.mod_id = QString(styleSheetName).remove(QLatin1String(".nilmod.css"));
     return details;
+}
+
+// ---- archives ----
+
+// Reads an entry's whole data when called; an entry whose data is not asked for is skipped.
+using EntryData = std::function<QByteArray()>;
+using EntryVisitor = std::function<void(QByteArrayView name, const EntryData& data, bool& stop)>;
+
+// Visits the entries in the order the archive stores them until the visitor stops. Zip files
+// are looked up through their central directory, anything else (other archive formats, damaged
+// or unusual zips) is walked with the general archive reader.
+void walkArchive(const QString& path, const EntryVisitor& visit)
+{
+    bool stop = false;
+    try {
+        const ZipCentralDirectory zip(path);
+        if (zip.isOpen()) {
+            for (const ZipCentralDirectory::Entry& entry : zip.entries()) {
+                visit(
+                    entry.name, [&zip, &entry] { return zip.read(entry).value_or(QByteArray()); }, stop);
+                if (stop)
+                    break;
+            }
+            return;
+        }
+
+        ZVTZip::ArchiveReader reader(path);
+        reader.parse([&](ZVTZip::ArchiveReader::File* file, bool& stopWalk) {
+            const QByteArray name = file->filename().toUtf8();
+            bool read = false;
+            const EntryData data = [&] {
+                read = true;
+                return file->readAll();
+            };
+            visit(name, data, stop);
+            if (!read)
+                file->skip();
+            stopWalk = stop;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        qWarning() << "Failed to read archive" << path << ":" << e.what();
+    }
+}
+
+// The whole data of the entry with exactly that name; none when there is no such entry or the
+// archive cannot be read.
+std::optional<QByteArray> readArchiveEntry(const QString& path, const QString& entryName)
+{
+    {
+        const ZipCentralDirectory zip(path);
+        if (zip.isOpen()) {
+            const ZipCentralDirectory::Entry* entry = zip.find(entryName.toUtf8());
+            if (!entry)
+                return std::nullopt;
+            return zip.read(*entry);
+        }
+    }
+    try {
+        ZVTZip::ArchiveReader reader(path);
+        if (auto file = reader.goToFile(entryName))
+            return file->readAll();
+    } catch (const std::exception& e) {
+        qWarning() << "Failed to read archive" << path << ":" << e.what();
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -391,60 +462,49 @@ bool processZIP(Mod& mod, ProcessingLevel)
     QByteArray nilStyleSheet;
     QString nilStyleSheetName;
 
-    ZVTZip::ArchiveReader zip(mod.fileinfo().filePath());
-    try {
-        // The walk goes as far as the first entry that fixes the details; its result is not
-        // needed: an archive that cannot be opened finds nothing, and one that breaks off later
-        // keeps what was read before.
-        zip.parse([&](ZVTZip::ArchiveReader::File* file, bool& stop) {
-            const QString name = file->filename();
-            if (name == QLatin1String("META-INF/mods.toml") || name == QLatin1String("META-INF/neoforge.mods.toml")) {
-                details = ReadMCModTOML(file->readAll());
-                found = true;
-                if (details.version == s_jarVersionPlaceholder && !jarVersion.isEmpty())
-                    details.version = jarVersion;
-                tomlRead = true;
-                // Still the placeholder: a manifest later in the archive may supply the version.
-                stop = details.version != s_jarVersionPlaceholder;
-            } else if (name == QLatin1String("META-INF/MANIFEST.MF")) {
-                jarVersion = readJarVersion(file->readAll());
-                if (tomlRead) {
-                    details.version = jarVersion;
-                    stop = true;
-                }
-            } else if (name == QLatin1String("mcmod.info")) {
-                details = ReadMCModInfo(file->readAll());
-                found = true;
+    // The walk goes as far as the first entry that fixes the details; whether it reached the end
+    // does not matter: an archive that cannot be opened finds nothing, and one that breaks off
+    // later keeps what was read before.
+    walkArchive(mod.fileinfo().filePath(), [&](QByteArrayView name, const EntryData& data, bool& stop) {
+        if (name == "META-INF/mods.toml" || name == "META-INF/neoforge.mods.toml") {
+            details = ReadMCModTOML(data());
+            found = true;
+            if (details.version == s_jarVersionPlaceholder && !jarVersion.isEmpty())
+                details.version = jarVersion;
+            tomlRead = true;
+            // Still the placeholder: a manifest later in the archive may supply the version.
+            stop = details.version != s_jarVersionPlaceholder;
+        } else if (name == "META-INF/MANIFEST.MF") {
+            jarVersion = readJarVersion(data());
+            if (tomlRead) {
+                details.version = jarVersion;
                 stop = true;
-            } else if (name == QLatin1String("quilt.mod.json")) {
-                details = ReadQuiltModInfo(file->readAll());
-                found = true;
-                stop = true;
-            } else if (name == QLatin1String("fabric.mod.json")) {
-                details = ReadFabricModInfo(file->readAll());
-                found = true;
-                stop = true;
-            } else if (name == QLatin1String("forgeversion.properties")) {
-                details = forgeLoaderDetails(file->readAll());
-                found = true;
-                stop = true;
-            } else if (name == QLatin1String("META-INF/nil/mappings.json")) {
-                nilMarkerSeen = true;
-                file->skip();
-                stop = !nilStyleSheetName.isEmpty();
-            } else if (name.endsWith(QLatin1String(".nilmod.css")) && name != QLatin1String("nilloader.nilmod.css")) {
-                nilStyleSheet = file->readAll();
-                nilStyleSheetName = name;
-                stop = nilMarkerSeen;
-            } else {
-                file->skip();
             }
-            return true;
-        });
-    } catch (const std::exception& e) {
-        qWarning() << "Failed to read mod" << mod.fileinfo().filePath() << ":" << e.what();
-        return false;
-    }
+        } else if (name == "mcmod.info") {
+            details = ReadMCModInfo(data());
+            found = true;
+            stop = true;
+        } else if (name == "quilt.mod.json") {
+            details = ReadQuiltModInfo(data());
+            found = true;
+            stop = true;
+        } else if (name == "fabric.mod.json") {
+            details = ReadFabricModInfo(data());
+            found = true;
+            stop = true;
+        } else if (name == "forgeversion.properties") {
+            details = forgeLoaderDetails(data());
+            found = true;
+            stop = true;
+        } else if (name == "META-INF/nil/mappings.json") {
+            nilMarkerSeen = true;
+            stop = !nilStyleSheetName.isEmpty();
+        } else if (name.endsWith(".nilmod.css") && name != "nilloader.nilmod.css") {
+            nilStyleSheet = data();
+            nilStyleSheetName = QString::fromUtf8(name);
+            stop = nilMarkerSeen;
+        }
+    });
 
     if (nilMarkerSeen) {
         details = nilModDetails(nilStyleSheet, nilStyleSheetName);
@@ -473,20 +533,11 @@ bool processFolder(Mod& mod, ProcessingLevel)
 
 bool processLitemod(Mod& mod, ProcessingLevel)
 {
-    ZVTZip::ArchiveReader zip(mod.fileinfo().filePath());
-    std::unique_ptr<ZVTZip::ArchiveReader::File> file;
-    QByteArray contents;
-    try {
-        file = zip.goToFile(QStringLiteral("litemod.json"));
-        if (!file)
-            return false;
-        contents = file->readAll();
-    } catch (const std::exception& e) {
-        qWarning() << "Failed to read mod" << mod.fileinfo().filePath() << ":" << e.what();
+    const std::optional<QByteArray> contents = readArchiveEntry(mod.fileinfo().filePath(), QStringLiteral("litemod.json"));
+    if (!contents)
         return false;
-    }
 
-    const QJsonObject object = QJsonDocument::fromJson(contents).object();
+    const QJsonObject object = QJsonDocument::fromJson(*contents).object();
     ModDetails details;
     details.mod_id = object.value("name").toString();
     details.name = details.mod_id;
@@ -529,7 +580,8 @@ ModDetails ReadMCModInfo(const QByteArray& contents)
                 version = 0;
         }
         if (version != 2) {
-            qWarning() << QStringLiteral("The value of 'modListVersion' is \"%1\" (expected \"2\")! The file may be corrupted.").arg(version);
+            qWarning()
+                << QStringLiteral("The value of 'modListVersion' is \"%1\" (expected \"2\")! The file may be corrupted.").arg(version);
             qWarning() << "The contents of 'mcmod.info' are as follows:";
             qWarning() << contents;
         }
@@ -687,20 +739,10 @@ bool loadIconFile(const Mod& mod, QPixmap* pixmap)
             return true;
         }
         case ResourceType::ZIPFILE: {
-            ZVTZip::ArchiveReader zip(mod.fileinfo().filePath());
-            QByteArray data;
-            bool opened = false;
-            try {
-                if (auto file = zip.goToFile(iconFile)) {
-                    opened = true;
-                    data = file->readAll();
-                }
-            } catch (const std::exception&) {
-                opened = false;
-            }
-            if (!opened)
+            std::optional<QByteArray> data = readArchiveEntry(mod.fileinfo().filePath(), iconFile);
+            if (!data)
                 return refuse("Failed to set '" + iconFile + "' as current file in zip archive");
-            if (!processIconPNG(mod, std::move(data), pixmap))
+            if (!processIconPNG(mod, std::move(*data), pixmap))
                 return refuse(QStringLiteral("invalid png image"));
             return true;
         }

@@ -33,7 +33,9 @@ QString withoutArticle(QString name)
 
 }  // namespace
 
-Resource::Resource(QObject* parent) : QObject(parent) {}
+Resource::Resource(QObject* parent) : QObject(parent)
+{
+}
 
 Resource::Resource(QFileInfo file_info) : m_file_info(std::move(file_info))
 {
@@ -106,8 +108,7 @@ QString Resource::homepage() const
 {
     if (!m_metadata)
         return {};
-    const QString base =
-        m_metadata->provider == ModPlatform::ResourceProvider::Flame ? s_curseforgeProjectsUrl : s_modrinthModsUrl;
+    const QString base = m_metadata->provider == ModPlatform::ResourceProvider::Flame ? s_curseforgeProjectsUrl : s_modrinthModsUrl;
     return base + m_metadata->projectId.toString();
 }
 

@@ -32,7 +32,8 @@ void process(WorldSave& save)
             path.remove(0, savesPrefix.size());
         }
         const qsizetype slash = path.indexOf(QLatin1Char('/'));
-        if (slash < 0 || !path.endsWith(QLatin1String("/level.dat"), Qt::CaseInsensitive) || path.mid(slash + 1) != QLatin1String("level.dat"))
+        if (slash < 0 || !path.endsWith(QLatin1String("/level.dat"), Qt::CaseInsensitive) ||
+            path.mid(slash + 1) != QLatin1String("level.dat"))
             continue;
         save.setSaveDirName(path.left(slash));
         save.setSaveFormat(multi ? WorldSaveFormat::MULTI : WorldSaveFormat::SINGLE);

@@ -1,6 +1,7 @@
 #include "archive/ExtractZipTask.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -33,10 +34,31 @@ void ExtractZipTask::extractZip(QPromise<ZipResult>& promise)
     qDebug() << "Extracting subdir" << m_subdirectory << "from" << m_input.archivePath() << "to" << target;
 
     // The task belongs to its own thread: what the job reports is handed over there, in order.
-    const auto report = [this](auto&& apply) { QMetaObject::invokeMethod(this, std::forward<decltype(apply)>(apply), Qt::QueuedConnection); };
+    const auto report = [this](auto&& apply) {
+        QMetaObject::invokeMethod(this, std::forward<decltype(apply)>(apply), Qt::QueuedConnection);
+    };
 
+    // Per entry, status and progress would flood the task's thread with thousands of calls for
+    // an archive of small files; they go over at most every few milliseconds, and once at the end.
     int total = 0;
     int visited = 0;
+    QString unpacking;
+    bool pending = false;
+    QElapsedTimer sinceReport;
+    const auto flush = [&] {
+        report([this, current = visited, total, text = QString(QStringLiteral("Unpacking: ") + unpacking)] {
+            setStatus(text);
+            setProgress(current, total);
+        });
+        pending = false;
+        sinceReport.restart();
+    };
+    const auto changed = [&] {
+        pending = true;
+        if (!sinceReport.isValid() || sinceReport.elapsed() >= 20)
+            flush();
+    };
+
     ExtractHooks hooks;
     hooks.maxSize = m_maxUncompressedSize;
     hooks.isCancelled = [&promise] { return promise.isCanceled(); };
@@ -47,15 +69,15 @@ void ExtractZipTask::extractZip(QPromise<ZipResult>& promise)
             setProgress(0, count);
         });
     };
-    hooks.visited = [&] {
-        const int current = ++visited;
-        report([this, current, total] { setProgress(current, total); });
-    };
+    hooks.visited = [&] { ++visited; };
     hooks.unpacking = [&](const QString& relative) {
-        report([this, relative] { setStatus(QStringLiteral("Unpacking: ") + relative); });
+        unpacking = relative;
+        changed();
     };
 
     const ExtractReport result = extractEntries(m_input, m_subdirectory, target, hooks);
+    if (pending)
+        flush();
     switch (result.failure) {
         case ExtractReport::Failure::None:
             if (result.empty) {
@@ -68,8 +90,8 @@ void ExtractZipTask::extractZip(QPromise<ZipResult>& promise)
             promise.addResult(tr("Failed to enumerate files in archive"));
             return;
         case ExtractReport::Failure::Outside:
-            promise.addResult(tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2")
-                                  .arg(result.name, result.path));
+            promise.addResult(
+                tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2").arg(result.name, result.path));
             return;
         case ExtractReport::Failure::Write:
             promise.addResult(tr("Failed to extract file %1 to %2").arg(result.name, result.path));

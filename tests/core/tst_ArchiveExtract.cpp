@@ -40,14 +40,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(write(dir.filePath("a.zip"), "zip",
-                      { folder("a/"), file("a/b/c.txt", "see"), file("a/top.txt", "top"), file("other/x.txt", "x") }));
+                      {folder("a/"), file("a/b/c.txt", "see"), file("a/top.txt", "top"), file("other/x.txt", "x")}));
         const QString target = dir.filePath("t");
         ZVTZip::ArchiveReader reader(dir.filePath("a.zip"));
         const auto result = ZVTZip::extractSubDir(reader, "a/", target);
         QVERIFY(result);
-        QCOMPARE(*result, QStringList({ target + "/", target + "/b/c.txt", target + "/top.txt" }));
+        QCOMPARE(*result, QStringList({target + "/", target + "/b/c.txt", target + "/top.txt"}));
         QCOMPARE(contentOf(target + "/b/c.txt"), QByteArray("see"));
-        QCOMPARE(listAll(target), QStringList({ "b", "b/c.txt", "top.txt" }));
+        QCOMPARE(listAll(target), QStringList({"b", "b/c.txt", "top.txt"}));
     }
 
     void extractsAWholeArchive_data()
@@ -64,8 +64,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString archive = dir.filePath("whole." + format);
         QVERIFY(write(archive, format,
-                      { file("a.txt", "a"), folder("f/"), file("f/g/h.txt", "h"), symbolicLink("f/l", "../a.txt"),
-                        file(QString::fromUtf8("f/\xc3\xa9t\xc3\xa9.txt"), "summer") }));
+                      {file("a.txt", "a"), folder("f/"), file("f/g/h.txt", "h"), symbolicLink("f/l", "../a.txt"),
+                       file(QString::fromUtf8("f/\xc3\xa9t\xc3\xa9.txt"), "summer")}));
         const QString target = dir.filePath("out");
         const auto result = ZVTZip::extractDir(archive, target);
         QVERIFY(result);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(!ZVTZip::extractDir(dir.filePath("missing.zip"), dir.filePath("t")));
 
         // Only folders: nothing to extract, and that is no failure.
-        QVERIFY(write(dir.filePath("folders.tar.gz"), "tar.gz", { folder("x/"), folder("x/y/") }));
+        QVERIFY(write(dir.filePath("folders.tar.gz"), "tar.gz", {folder("x/"), folder("x/y/")}));
         const auto folders = ZVTZip::extractDir(dir.filePath("folders.tar.gz"), dir.filePath("t"));
         QVERIFY(folders);
         QVERIFY(folders->isEmpty());
@@ -99,17 +99,17 @@ private Q_SLOTS:
         QTest::addColumn<QList<Entry>>("entries");
         QTest::addColumn<QString>("subFolder");
         const Entry before = file("before.txt", "first");
-        QTest::newRow("climbs out") << QList<Entry>{ before, file("../../x.txt", "evil") } << "";
-        QTest::newRow("climbs out from the middle") << QList<Entry>{ before, file("a/../../x.txt", "evil") } << "";
-        QTest::newRow("dot dot that stays inside") << QList<Entry>{ before, file("a/../x.txt", "evil") } << "";
-        QTest::newRow("climbs out of the sub-folder") << QList<Entry>{ file("s/ok.txt", "ok"), file("s/../x.txt", "evil") } << "s/";
-        QTest::newRow("absolute") << QList<Entry>{ before, file("/tmp/tarvel-absolute-test.txt", "evil") } << "";
-        QTest::newRow("link out") << QList<Entry>{ before, symbolicLink("l", "../outside") } << "";
-        QTest::newRow("absolute link") << QList<Entry>{ before, symbolicLink("l", "/etc") } << "";
+        QTest::newRow("climbs out") << QList<Entry>{before, file("../../x.txt", "evil")} << "";
+        QTest::newRow("climbs out from the middle") << QList<Entry>{before, file("a/../../x.txt", "evil")} << "";
+        QTest::newRow("dot dot that stays inside") << QList<Entry>{before, file("a/../x.txt", "evil")} << "";
+        QTest::newRow("climbs out of the sub-folder") << QList<Entry>{file("s/ok.txt", "ok"), file("s/../x.txt", "evil")} << "s/";
+        QTest::newRow("absolute") << QList<Entry>{before, file("/tmp/tarvel-absolute-test.txt", "evil")} << "";
+        QTest::newRow("link out") << QList<Entry>{before, symbolicLink("l", "../outside")} << "";
+        QTest::newRow("absolute link") << QList<Entry>{before, symbolicLink("l", "/etc")} << "";
         QTest::newRow("file through a link inside")
-            << QList<Entry>{ before, folder("d/"), symbolicLink("l", "d"), file("l/x.txt", "evil") } << "";
-        QTest::newRow("hard link out") << QList<Entry>{ before, hardLink("h", "../outside.txt") } << "";
-        QTest::newRow("absolute hard link") << QList<Entry>{ before, hardLink("h", "/etc/passwd") } << "";
+            << QList<Entry>{before, folder("d/"), symbolicLink("l", "d"), file("l/x.txt", "evil")} << "";
+        QTest::newRow("hard link out") << QList<Entry>{before, hardLink("h", "../outside.txt")} << "";
+        QTest::newRow("absolute hard link") << QList<Entry>{before, hardLink("h", "/etc/passwd")} << "";
     }
 
     void maliciousArchivesAreRefused()
@@ -128,7 +128,7 @@ private Q_SLOTS:
         ZVTZip::ArchiveReader reader(dir.filePath("evil.tar"));
         QVERIFY(!ZVTZip::extractSubDir(reader, subFolder, target));
 
-        QCOMPARE(listAll(dir.path()).filter(QRegularExpression("^deep/[^/]+$")), QStringList({ "deep/outside.txt", "deep/target" }));
+        QCOMPARE(listAll(dir.path()).filter(QRegularExpression("^deep/[^/]+$")), QStringList({"deep/outside.txt", "deep/target"}));
         QCOMPARE(contentOf(dir.filePath("deep/outside.txt")), QByteArray("untouched"));
         QVERIFY(!QFileInfo::exists(dir.filePath("x.txt")));
         QVERIFY(!QFileInfo::exists(dir.filePath("deep/x.txt")));
@@ -147,7 +147,7 @@ private Q_SLOTS:
             state = state * 1103515245u + 12345u;
             c = char(state >> 24);
         }
-        QByteArray data = bytes("tar.gz", { file("one.bin", noise), file("two.bin", noise), file("three.bin", noise) });
+        QByteArray data = bytes("tar.gz", {file("one.bin", noise), file("two.bin", noise), file("three.bin", noise)});
         data.truncate(data.size() * 6 / 10);
         QFile out(dir.filePath("cut.tar.gz"));
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -161,7 +161,7 @@ private Q_SLOTS:
     void invalidCharactersAreReplaced()
     {
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("chars.zip"), "zip", { file("a:b?.txt", "x") }));
+        QVERIFY(write(dir.filePath("chars.zip"), "zip", {file("a:b?.txt", "x")}));
         const auto result = ZVTZip::extractDir(dir.filePath("chars.zip"), dir.filePath("t"));
         QVERIFY(result);
         QCOMPARE(contentOf(dir.filePath("t/a-b-.txt")), QByteArray("x"));
@@ -170,7 +170,7 @@ private Q_SLOTS:
     void hardLinkInsideTheTarget()
     {
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("h.tar"), "tar", { file("a/f.txt", "shared"), hardLink("a/g.txt", "a/f.txt") }));
+        QVERIFY(write(dir.filePath("h.tar"), "tar", {file("a/f.txt", "shared"), hardLink("a/g.txt", "a/f.txt")}));
         const auto result = ZVTZip::extractDir(dir.filePath("h.tar"), dir.filePath("t"));
         QVERIFY(result);
         QCOMPARE(contentOf(dir.filePath("t/a/g.txt")), QByteArray("shared"));
@@ -183,14 +183,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("remaining");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("nested") << "a/b/c.txt" << "a/" << "/t/b/c.txt" << "c.txt" << "/t/b";
-        QTest::newRow("top") << "c.txt" << "" << "/t/c.txt" << "c.txt" << "";
-        QTest::newRow("folder") << "a/b/" << "a/" << "/t/b/" << "b/" << "";
-        QTest::newRow("sub-folder itself") << "a/" << "a/" << "/t/" << "" << "";
-        QTest::newRow("sub-folder without slash") << "a/x" << "a" << "/t/x" << "x" << "";
-        QTest::newRow("dot folder") << "./" << "" << "/t/" << "./" << "";
-        QTest::newRow("climbing") << "../x" << "" << "" << "x" << "";
-        QTest::newRow("absolute") << "/etc/x" << "" << "" << "x" << "";
+        QTest::newRow("nested") << "a/b/c.txt"
+                                << "a/"
+                                << "/t/b/c.txt"
+                                << "c.txt"
+                                << "/t/b";
+        QTest::newRow("top") << "c.txt"
+                             << ""
+                             << "/t/c.txt"
+                             << "c.txt"
+                             << "";
+        QTest::newRow("folder") << "a/b/"
+                                << "a/"
+                                << "/t/b/"
+                                << "b/"
+                                << "";
+        QTest::newRow("sub-folder itself") << "a/"
+                                           << "a/"
+                                           << "/t/"
+                                           << ""
+                                           << "";
+        QTest::newRow("sub-folder without slash") << "a/x"
+                                                  << "a"
+                                                  << "/t/x"
+                                                  << "x"
+                                                  << "";
+        QTest::newRow("dot folder") << "./"
+                                    << ""
+                                    << "/t/"
+                                    << "./"
+                                    << "";
+        QTest::newRow("climbing") << "../x"
+                                  << ""
+                                  << ""
+                                  << "x"
+                                  << "";
+        QTest::newRow("absolute") << "/etc/x"
+                                  << ""
+                                  << ""
+                                  << "x"
+                                  << "";
     }
 
     void targetPath()

@@ -23,7 +23,7 @@ class ArchiveReaderTest : public QObject {
 
     static QList<Entry> sample()
     {
-        return { folder("d/"), file("d/a.txt", "alpha"), file("b.bin", QByteArray(70000, 'b')), file("d/e/c.txt", "gamma") };
+        return {folder("d/"), file("d/a.txt", "alpha"), file("b.bin", QByteArray(70000, 'b')), file("d/e/c.txt", "gamma")};
     }
 
     // Every entry's name with its data as readAll gives it.
@@ -44,7 +44,7 @@ class ArchiveReaderTest : public QObject {
         QList<QPair<QString, QByteArray>> seen;
         *walked = reader.parse([&seen](ArchiveReader::File* file) {
             bool ok = false;
-            seen.append({ file->filename(), file->readAll(&ok) });
+            seen.append({file->filename(), file->readAll(&ok)});
             return ok;
         });
         return seen;
@@ -57,11 +57,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("zip") << "zip" << "a.zip";
-        QTest::newRow("jar") << "zip" << "a.jar";
-        QTest::newRow("tar.gz") << "tar.gz" << "a.tar.gz";
-        QTest::newRow("tar.xz") << "tar.xz" << "a.tar.xz";
-        QTest::newRow("tar") << "tar" << "a.tar";
+        QTest::newRow("zip") << "zip"
+                             << "a.zip";
+        QTest::newRow("jar") << "zip"
+                             << "a.jar";
+        QTest::newRow("tar.gz") << "tar.gz"
+                                << "a.tar.gz";
+        QTest::newRow("tar.xz") << "tar.xz"
+                                << "a.tar.xz";
+        QTest::newRow("tar") << "tar"
+                             << "a.tar";
     }
 
     void walksEveryFormat()
@@ -81,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(seen[3], qMakePair(QStringLiteral("d/e/c.txt"), QByteArray("gamma")));
 
         QVERIFY(reader.collectFiles(true));
-        QCOMPARE(reader.collectedNames(), QStringList({ "d/a.txt", "b.bin", "d/e/c.txt" }));
+        QCOMPARE(reader.collectedNames(), QStringList({"d/a.txt", "b.bin", "d/e/c.txt"}));
         QVERIFY(reader.collectFiles(false));
         QCOMPARE(reader.collectedNames().size(), 7);  // appended, never cleared
     }
@@ -94,10 +99,10 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("from bsdtar");
         f.close();
-        QVERIFY(bsdtar(source, { "--format", "zip", "-cf", path("tool.zip"), "sub" }));
-        QVERIFY(bsdtar(source, { "-cJf", path("tool.tar.xz"), "sub" }));
+        QVERIFY(bsdtar(source, {"--format", "zip", "-cf", path("tool.zip"), "sub"}));
+        QVERIFY(bsdtar(source, {"-cJf", path("tool.tar.xz"), "sub"}));
 
-        for (const QString& name : { QStringLiteral("tool.zip"), QStringLiteral("tool.tar.xz") }) {
+        for (const QString& name : {QStringLiteral("tool.zip"), QStringLiteral("tool.tar.xz")}) {
             ArchiveReader reader(path(name));
             auto file = reader.goToFile("sub/x.txt");
             QVERIFY2(file, qPrintable(name));
@@ -123,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(5000, '\x01'));
         junk.close();
-        for (const QString& name : { QStringLiteral("none.zip"), QStringLiteral("junk.zip") }) {
+        for (const QString& name : {QStringLiteral("none.zip"), QStringLiteral("junk.zip")}) {
             ArchiveReader reader(path(name));
             QVERIFY(!reader.parse([](ArchiveReader::File*) { return true; }));
             QVERIFY(!reader.collectFiles(true));
@@ -148,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(int, cut);
         const QByteArray part = noise(300000);
-        QByteArray data = bytes(format, { file("first.txt", part), file("second.txt", part), file("third.txt", part) });
+        QByteArray data = bytes(format, {file("first.txt", part), file("second.txt", part), file("third.txt", part)});
         QVERIFY(!data.isEmpty());
         if (cut >= 0) {
             data.truncate(data.size() * cut / 100);
@@ -176,7 +181,7 @@ private Q_SLOTS:
 
     void readAllReportsAnEntryCutShort()
     {
-        QByteArray data = bytes("tar.gz", { file("big.bin", noise(200000)) });
+        QByteArray data = bytes("tar.gz", {file("big.bin", noise(200000))});
         data.truncate(data.size() / 2);
         QFile out(path("short.tar.gz"));
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -201,7 +206,7 @@ private Q_SLOTS:
             stop = names.size() == 2;
             return true;
         }));
-        QCOMPARE(names, QStringList({ "d/", "d/a.txt" }));
+        QCOMPARE(names, QStringList({"d/", "d/a.txt"}));
 
         QVERIFY(!reader.parse([](ArchiveReader::File*) { return false; }));
     }
@@ -236,7 +241,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(bool, expected);
-        QVERIFY(write(path("exists.zip"), "zip", { file("meta-inf/MANIFEST.MF", "x") }));
+        QVERIFY(write(path("exists.zip"), "zip", {file("meta-inf/MANIFEST.MF", "x")}));
         ArchiveReader reader(path("exists.zip"));
         QVERIFY(reader.collectFiles(true));
         QCOMPARE(reader.exists(query), expected);
@@ -273,16 +278,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("written");
-        QTest::newRow("plain") << "file" << "a/b.txt" << "" << true;
-        QTest::newRow("climbs out") << "file" << "../b.txt" << "" << false;
-        QTest::newRow("absolute") << "file" << "/etc/b" << "" << false;
-        QTest::newRow("link out") << "symlink" << "a/l" << "../../etc" << false;
-        QTest::newRow("link to root itself") << "symlink" << "a/l" << ".." << false;
-        QTest::newRow("absolute link out") << "symlink" << "a/l" << "/etc/passwd" << false;
-        QTest::newRow("link inside") << "symlink" << "a/l" << "../c" << true;
-        QTest::newRow("top-level link inside") << "symlink" << "l" << "c" << true;
-        QTest::newRow("hard link out") << "hardlink" << "h" << "../outside.txt" << false;
-        QTest::newRow("absolute hard link out") << "hardlink" << "h" << "/etc/passwd" << false;
+        QTest::newRow("plain") << "file"
+                               << "a/b.txt"
+                               << "" << true;
+        QTest::newRow("climbs out") << "file"
+                                    << "../b.txt"
+                                    << "" << false;
+        QTest::newRow("absolute") << "file"
+                                  << "/etc/b"
+                                  << "" << false;
+        QTest::newRow("link out") << "symlink"
+                                  << "a/l"
+                                  << "../../etc" << false;
+        QTest::newRow("link to root itself") << "symlink"
+                                             << "a/l"
+                                             << ".." << false;
+        QTest::newRow("absolute link out") << "symlink"
+                                           << "a/l"
+                                           << "/etc/passwd" << false;
+        QTest::newRow("link inside") << "symlink"
+                                     << "a/l"
+                                     << "../c" << true;
+        QTest::newRow("top-level link inside") << "symlink"
+                                               << "l"
+                                               << "c" << true;
+        QTest::newRow("hard link out") << "hardlink"
+                                       << "h"
+                                       << "../outside.txt" << false;
+        QTest::newRow("absolute hard link out") << "hardlink"
+                                                << "h"
+                                                << "/etc/passwd" << false;
     }
 
     void writeFileKeepsInsideRoot()
@@ -296,7 +321,7 @@ private Q_SLOTS:
         const QString root = scratch.filePath("x");
         QVERIFY(QDir().mkpath(root + "/a"));
         const Entry entry = kind == "file" ? file(name, "data") : kind == "symlink" ? symbolicLink(name, link) : hardLink(name, link);
-        QVERIFY(write(scratch.filePath("w.tar"), "tar", { entry }));
+        QVERIFY(write(scratch.filePath("w.tar"), "tar", {entry}));
 
         auto disk = ZVTZip::ArchiveWriter::createDiskWriter();
         ArchiveReader reader(scratch.filePath("w.tar"));
@@ -318,7 +343,7 @@ private Q_SLOTS:
         QTemporaryDir scratch;
         const QString root = scratch.filePath("x");
         QVERIFY(QDir().mkpath(root + "/a"));
-        QVERIFY(write(scratch.filePath("h.tar"), "tar", { file("a/f.txt", "linked"), hardLink("h", "a/f.txt") }));
+        QVERIFY(write(scratch.filePath("h.tar"), "tar", {file("a/f.txt", "linked"), hardLink("h", "a/f.txt")}));
 
         // The working directory holds a file of the same name: the link must not reach it.
         const QString previous = QDir::currentPath();
@@ -331,9 +356,8 @@ private Q_SLOTS:
 
         auto disk = ZVTZip::ArchiveWriter::createDiskWriter();
         ArchiveReader reader(scratch.filePath("h.tar"));
-        const bool ok = reader.parse([&](ArchiveReader::File* file) {
-            return file->writeFile(disk.get(), root + "/" + file->filename(), QDir(root), false);
-        });
+        const bool ok = reader.parse(
+            [&](ArchiveReader::File* file) { return file->writeFile(disk.get(), root + "/" + file->filename(), QDir(root), false); });
         QDir::setCurrent(previous);
         QVERIFY(ok);
         QFile linked(root + "/h");
@@ -348,7 +372,7 @@ private Q_SLOTS:
     void writeFileToDiskNeedsRoot()
     {
         QTemporaryDir scratch;
-        QVERIFY(write(scratch.filePath("r.zip"), "zip", { file("a.txt", "x") }));
+        QVERIFY(write(scratch.filePath("r.zip"), "zip", {file("a.txt", "x")}));
         auto disk = ZVTZip::ArchiveWriter::createDiskWriter();
         ArchiveReader reader(scratch.filePath("r.zip"));
         bool result = true;
@@ -366,7 +390,7 @@ private Q_SLOTS:
     {
         QTemporaryDir scratch;
         const QByteArray payload = QByteArray("payload-").repeated(5000);
-        const QByteArray zip = bytes("zip", { file("s.txt", payload) }, true);
+        const QByteArray zip = bytes("zip", {file("s.txt", payload)}, true);
         QVERIFY(!zip.isEmpty());
         const QString fifo = scratch.filePath("pipe.zip");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -396,7 +420,7 @@ private Q_SLOTS:
     void targetNameRenamesTheEntry()
     {
         QTemporaryDir scratch;
-        QVERIFY(write(scratch.filePath("t.zip"), "zip", { file("inner/name.txt", "content") }));
+        QVERIFY(write(scratch.filePath("t.zip"), "zip", {file("inner/name.txt", "content")}));
         auto disk = ZVTZip::ArchiveWriter::createDiskWriter();
         ArchiveReader reader(scratch.filePath("t.zip"));
         QVERIFY(reader.parse([&](ArchiveReader::File* file) {

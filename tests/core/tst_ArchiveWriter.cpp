@@ -40,8 +40,8 @@ QList<Seen> readBack(const QString& path, const QString& passphrase = {}, bool* 
     bool every = true;
     reader.parse([&](ArchiveReader::File* file) {
         bool ok = false;
-        Seen s{ file->filename(), file->readAll(&ok), int(archive_entry_filetype(file->entry())),
-                archive_entry_size(file->entry()), QString::fromUtf8(archive_entry_symlink_utf8(file->entry())) };
+        Seen s{file->filename(), file->readAll(&ok), int(archive_entry_filetype(file->entry())), archive_entry_size(file->entry()),
+               QString::fromUtf8(archive_entry_symlink_utf8(file->entry()))};
         every = every && ok;
         seen.append(s);
         return true;
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LC_ALL", "C.UTF-8");
         bsdtar.setProcessEnvironment(env);
-        bsdtar.start("bsdtar", { "-tf", path("files.zip") });
+        bsdtar.start("bsdtar", {"-tf", path("files.zip")});
         QVERIFY(bsdtar.waitForFinished());
         QVERIFY(QString::fromUtf8(bsdtar.readAllStandardOutput()).contains(QString::fromUtf8("caf\xc3\xa9/\xe2\x82\xac.txt")));
     }
@@ -141,8 +141,8 @@ private Q_SLOTS:
     void mergeKeepsTheFirstOfEachName()
     {
         using namespace TestArchive;
-        QVERIFY(write(path("one.zip"), "zip", { file("a/b.txt", "first"), file("META-INF/MANIFEST.MF", "m") }));
-        QVERIFY(write(path("two.zip"), "zip", { file("a/b.txt", "second"), folder("c/"), file("c/d.txt", "d") }));
+        QVERIFY(write(path("one.zip"), "zip", {file("a/b.txt", "first"), file("META-INF/MANIFEST.MF", "m")}));
+        QVERIFY(write(path("two.zip"), "zip", {file("a/b.txt", "second"), folder("c/"), file("c/d.txt", "d")}));
 
         ArchiveWriter writer(path("merged.zip"));
         QVERIFY(writer.open());
@@ -155,10 +155,10 @@ private Q_SLOTS:
         QStringList names;
         for (const Seen& s : seen)
             names.append(s.name);
-        QCOMPARE(names, QStringList({ "a/b.txt", "c/", "c/d.txt" }));
+        QCOMPARE(names, QStringList({"a/b.txt", "c/", "c/d.txt"}));
         QCOMPARE(seen[0].data, QByteArray("first"));
         QCOMPARE(seen[2].data, QByteArray("d"));
-        QCOMPARE(contained, QSet<QString>({ "a/b.txt", "c/", "c/d.txt" }));
+        QCOMPARE(contained, QSet<QString>({"a/b.txt", "c/", "c/d.txt"}));
     }
 
     void mergeOfABrokenSourceFails()
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QStringList names;
         for (const QFileInfo& f : files)
             names.append(QDir(path("src")).relativeFilePath(f.filePath()));
-        QCOMPARE(names, QStringList({ "sub/b.txt", "a.txt" }));
+        QCOMPARE(names, QStringList({"sub/b.txt", "a.txt"}));
 
         QFileInfoList none;
         QVERIFY(!ZVTZip::collectFileListRecursively(path("src"), path("src/nothing"), none));

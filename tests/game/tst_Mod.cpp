@@ -94,7 +94,7 @@ private Q_SLOTS:
     void declaredValuesWinOverTheFileName()
     {
         const QString path = file("examplemod-1.0.jar");
-        Mod mod{ QFileInfo(path) };
+        Mod mod{QFileInfo(path)};
         QVERIFY(!mod.valid());
         QCOMPARE(mod.name(), QFileInfo(path).completeBaseName());
         QCOMPARE(mod.mod_id(), mod.name());
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void platformColumns()
     {
-        Mod mod{ QFileInfo(file("a.jar")) };
+        Mod mod{QFileInfo(file("a.jar"))};
         QCOMPARE(mod.side(), QString("both"));
         QCOMPARE(mod.loaders(), QString());
         QCOMPARE(mod.mcVersions(), QStringList());
@@ -127,12 +127,12 @@ private Q_SLOTS:
         Packwiz::V1::Mod metadata = record();
         metadata.side = ModPlatform::Side::NoSide;
         metadata.loaders = ModPlatform::ModLoaderType::Fabric | ModPlatform::ModLoaderType::Quilt | ModPlatform::ModLoaderType::DataPack;
-        metadata.mcVersions = { "1.20.1" };
+        metadata.mcVersions = {"1.20.1"};
         metadata.releaseType = ModPlatform::IndexedVersionType::VersionType::Beta;
         mod.setMetadata(metadata);
         QCOMPARE(mod.side(), QString());
         QCOMPARE(mod.loaders(), QString("quilt, fabric"));
-        QCOMPARE(mod.mcVersions(), QStringList{ "1.20.1" });
+        QCOMPARE(mod.mcVersions(), QStringList{"1.20.1"});
         QCOMPARE(mod.releaseType(), QString("beta"));
 
         metadata.side = ModPlatform::Side::ClientSide;
@@ -142,8 +142,8 @@ private Q_SLOTS:
 
     void compareByVersionAndCounts()
     {
-        Mod older{ QFileInfo(file("a.jar")) };
-        Mod newer{ QFileInfo(file("b.jar")) };
+        Mod older{QFileInfo(file("a.jar"))};
+        Mod newer{QFileInfo(file("b.jar"))};
         ModDetails details;
         details.version = "1.9";
         older.setDetails(details);
@@ -164,9 +164,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("mine");
         QTest::addColumn<QStringList>("theirs");
         QTest::addColumn<int>("expected");
-        QTest::newRow("newer first entry") << QStringList{ "1.20.1" } << QStringList{ "1.19.4", "1.20" } << 1;
-        QTest::newRow("shorter list") << QStringList{ "1.20" } << QStringList{ "1.20", "1.20.1" } << -1;
-        QTest::newRow("blanks ignored") << QStringList{ " 1.20 " } << QStringList{ "1.20" } << 0;
+        QTest::newRow("newer first entry") << QStringList{"1.20.1"} << QStringList{"1.19.4", "1.20"} << 1;
+        QTest::newRow("shorter list") << QStringList{"1.20"} << QStringList{"1.20", "1.20.1"} << -1;
+        QTest::newRow("blanks ignored") << QStringList{" 1.20 "} << QStringList{"1.20"} << 0;
         QTest::newRow("both empty") << QStringList{} << QStringList{} << 0;
     }
     void compareByGameVersions()
@@ -174,8 +174,8 @@ private Q_SLOTS:
         QFETCH(QStringList, mine);
         QFETCH(QStringList, theirs);
         QFETCH(int, expected);
-        Mod a{ QFileInfo(file("a.jar")) };
-        Mod b{ QFileInfo(file("b.jar")) };
+        Mod a{QFileInfo(file("a.jar"))};
+        Mod b{QFileInfo(file("b.jar"))};
         Packwiz::V1::Mod metadata = record();
         metadata.mcVersions = mine;
         a.setMetadata(metadata);
@@ -186,18 +186,18 @@ private Q_SLOTS:
 
     void compareWithAPlainResourceUsesTheBase()
     {
-        Mod mod{ QFileInfo(file("a.jar.disabled")) };
-        Resource plain{ QFileInfo(file("b.jar")) };
+        Mod mod{QFileInfo(file("a.jar.disabled"))};
+        Resource plain{QFileInfo(file("b.jar"))};
         QCOMPARE(mod.compare(plain, SortType::VERSION), -1);
         QCOMPARE(mod.compare(plain, SortType::REQUIRES), -1);
     }
 
     void filterSearchesDescriptionAndAuthors()
     {
-        Mod mod{ QFileInfo(file("plain.jar")) };
+        Mod mod{QFileInfo(file("plain.jar"))};
         ModDetails details;
         details.description = "Adds shiny ores";
-        details.authors = { "Alice", "Bob" };
+        details.authors = {"Alice", "Bob"};
         mod.setDetails(details);
         QVERIFY(mod.applyFilter(QRegularExpression("shiny")));
         QVERIFY(mod.applyFilter(QRegularExpression("^Bob$")));
@@ -208,7 +208,7 @@ private Q_SLOTS:
     void iconFromArchive()
     {
         TestIconCache cache;
-        Mod mod{ QFileInfo(jar({ TestArchive::file("assets/icon.png", png(32, 16)) })) };
+        Mod mod{QFileInfo(jar({TestArchive::file("assets/icon.png", png(32, 16))}))};
         QVERIFY(mod.icon(QSize(32, 32)).isNull());
         mod.applyParsedDetails(withIcon("assets/icon.png"));
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
     void brokenIconIsNotRetriedUntilNewDetails()
     {
         TestIconCache cache;
-        Mod mod{ QFileInfo(jar({ TestArchive::file("icon.png", "not an image") })) };
+        Mod mod{QFileInfo(jar({TestArchive::file("icon.png", "not an image")}))};
         mod.applyParsedDetails(withIcon("icon.png"));
 
         MessageCapture capture;
@@ -244,7 +244,7 @@ private Q_SLOTS:
     void missingArchiveEntry()
     {
         TestIconCache cache;
-        Mod mod{ QFileInfo(jar({ TestArchive::file("other.png", png(8, 8)) })) };
+        Mod mod{QFileInfo(jar({TestArchive::file("other.png", png(8, 8))}))};
         mod.applyParsedDetails(withIcon("icon.png"));
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(0, 0)).isNull());
@@ -257,7 +257,7 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath("foldermod");
         QVERIFY(QDir().mkpath(folder + "/assets"));
         QVERIFY(writeFile(folder + "/assets/logo.png", png(64, 64)));
-        Mod mod{ QFileInfo(folder) };
+        Mod mod{QFileInfo(folder)};
         mod.applyParsedDetails(withIcon("assets/logo.png"));
         QCOMPARE(mod.icon(QSize(0, 0)).size(), QSize(64, 64));
     }
@@ -267,7 +267,7 @@ private Q_SLOTS:
         TestIconCache cache;
         const QString folder = m_dir.filePath("foldermod-missing");
         QVERIFY(QDir().mkpath(folder));
-        Mod mod{ QFileInfo(folder) };
+        Mod mod{QFileInfo(folder)};
         mod.applyParsedDetails(withIcon("logo.png"));
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(0, 0)).isNull());
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QFile::link(m_dir.filePath("outside.png"), folder + "/link.png");
 
-        Mod mod{ QFileInfo(folder) };
+        Mod mod{QFileInfo(folder)};
         mod.applyParsedDetails(withIcon(iconFile));
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(0, 0)).isNull());
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void liteModsHaveNoIcons()
     {
         TestIconCache cache;
-        Mod mod{ QFileInfo(jar({ TestArchive::file("icon.png", png(8, 8)) }, ".litemod")) };
+        Mod mod{QFileInfo(jar({TestArchive::file("icon.png", png(8, 8))}, ".litemod"))};
         mod.applyParsedDetails(withIcon("icon.png"));
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(0, 0)).isNull());
@@ -311,7 +311,7 @@ private Q_SLOTS:
 
     void iconWithoutAnInstalledCache()
     {
-        Mod mod{ QFileInfo(jar({ TestArchive::file("icon.png", png(16, 16)) })) };
+        Mod mod{QFileInfo(jar({TestArchive::file("icon.png", png(16, 16))}))};
         mod.applyParsedDetails(withIcon("icon.png"));
         QCOMPARE(mod.icon(QSize(0, 0)).size(), QSize(64, 64));
     }

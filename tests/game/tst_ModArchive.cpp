@@ -52,7 +52,7 @@ class ModArchiveTest : public QObject {
 
     static ModDetails read(const QString& path, bool* ok = nullptr)
     {
-        Mod mod{ QFileInfo(path) };
+        Mod mod{QFileInfo(path)};
         const bool result = ModUtils::process(mod, ModUtils::ProcessingLevel::Full);
         if (ok)
             *ok = result;
@@ -69,29 +69,30 @@ private Q_SLOTS:
 
         const Entry toml = TestArchive::file("META-INF/mods.toml", s_placeholderToml);
         const Entry good = TestArchive::file("META-INF/MANIFEST.MF", manifest("Implementation-Version: 1.2.3"));
-        QTest::newRow("manifest after the toml") << QList<Entry>{ toml, good } << "1.2.3";
-        QTest::newRow("manifest before the toml") << QList<Entry>{ good, toml } << "1.2.3";
-        QTest::newRow("prefix in lower case")
-            << QList<Entry>{ toml, TestArchive::file("META-INF/MANIFEST.MF", manifest("implementation-version: 1.2.3")) } << "1.2.3";
-        QTest::newRow("no version line") << QList<Entry>{ toml, TestArchive::file("META-INF/MANIFEST.MF", manifest("Built-By: me")) }
+        QTest::newRow("manifest after the toml") << QList<Entry>{toml, good} << "1.2.3";
+        QTest::newRow("manifest before the toml") << QList<Entry>{good, toml} << "1.2.3";
+        QTest::newRow("prefix in lower case") << QList<Entry>{toml, TestArchive::file("META-INF/MANIFEST.MF",
+                                                                                      manifest("implementation-version: 1.2.3"))}
+                                              << "1.2.3";
+        QTest::newRow("no version line") << QList<Entry>{toml, TestArchive::file("META-INF/MANIFEST.MF", manifest("Built-By: me"))}
                                          << "NONE";
         QTest::newRow("unexpanded gradle property")
-            << QList<Entry>{ TestArchive::file("META-INF/MANIFEST.MF",
-                                               manifest("Implementation-Version: task ':jar' property 'archiveVersion'")),
-                             toml }
+            << QList<Entry>{TestArchive::file("META-INF/MANIFEST.MF",
+                                              manifest("Implementation-Version: task ':jar' property 'archiveVersion'")),
+                            toml}
             << "NONE";
-        QTest::newRow("no manifest") << QList<Entry>{ toml } << "${file.jarVersion}";
+        QTest::newRow("no manifest") << QList<Entry>{toml} << "${file.jarVersion}";
         QTest::newRow("real jar, version given")
-            << QList<Entry>{ TestArchive::file("META-INF/MANIFEST.MF", fixture("MANIFEST.MF--create-alloyed")),
-                             TestArchive::file("META-INF/mods.toml", fixture("mods.toml--create-alloyed")) }
+            << QList<Entry>{TestArchive::file("META-INF/MANIFEST.MF", fixture("MANIFEST.MF--create-alloyed")),
+                            TestArchive::file("META-INF/mods.toml", fixture("mods.toml--create-alloyed"))}
             << "1.19.2";
-        QTest::newRow("real jar, placeholder")
-            << QList<Entry>{ TestArchive::file("META-INF/mods.toml", fixture("mods.toml--appleskin")),
-                             TestArchive::file("META-INF/MANIFEST.MF", fixture("MANIFEST.MF--create-alloyed")) }
-            << "1.19.2-v1.5.1";
+        QTest::newRow("real jar, placeholder") << QList<Entry>{TestArchive::file("META-INF/mods.toml", fixture("mods.toml--appleskin")),
+                                                               TestArchive::file("META-INF/MANIFEST.MF",
+                                                                                 fixture("MANIFEST.MF--create-alloyed"))}
+                                               << "1.19.2-v1.5.1";
         QTest::newRow("real neoforge jar, placeholder")
-            << QList<Entry>{ TestArchive::file("META-INF/MANIFEST.MF", fixture("MANIFEST.MF--create-alloyed")),
-                             TestArchive::file("META-INF/neoforge.mods.toml", fixture("neoforge.mods.toml--appleskin")) }
+            << QList<Entry>{TestArchive::file("META-INF/MANIFEST.MF", fixture("MANIFEST.MF--create-alloyed")),
+                            TestArchive::file("META-INF/neoforge.mods.toml", fixture("neoforge.mods.toml--appleskin"))}
             << "1.19.2-v1.5.1";
     }
     void jarVersion()
@@ -113,24 +114,31 @@ private Q_SLOTS:
 
         const Entry fabric = TestArchive::file("fabric.mod.json", s_fabric);
         const Entry toml = TestArchive::file("META-INF/mods.toml", "[[mods]]\nmodId=\"tomlmod\"\nversion=\"1.0\"\n");
-        QTest::newRow("fabric first") << QList<Entry>{ fabric, toml } << "fabricmod" << "2.0";
-        QTest::newRow("toml first") << QList<Entry>{ toml, fabric } << "tomlmod" << "1.0";
+        QTest::newRow("fabric first") << QList<Entry>{fabric, toml} << "fabricmod"
+                                      << "2.0";
+        QTest::newRow("toml first") << QList<Entry>{toml, fabric} << "tomlmod"
+                                    << "1.0";
         QTest::newRow("toml with placeholder first")
-            << QList<Entry>{ TestArchive::file("META-INF/mods.toml", s_placeholderToml), fabric } << "fabricmod" << "2.0";
-        QTest::newRow("quilt") << QList<Entry>{ TestArchive::file("quilt.mod.json", fixture("quilt.mod.json--xaeros-map-server-utils")),
-                                                TestArchive::file("fabric.mod.json", fixture("fabric.mod.json--xaeros-map-server-utils")) }
-                               << "mr_xaeros_mapserverutils" << "1.0.1";
-        QTest::newRow("mcmod.info") << QList<Entry>{ TestArchive::file("mcmod.info", fixture("mcmod.info--buildcraft")) } << "buildcraftlib"
+            << QList<Entry>{TestArchive::file("META-INF/mods.toml", s_placeholderToml), fabric} << "fabricmod"
+            << "2.0";
+        QTest::newRow("quilt") << QList<Entry>{TestArchive::file("quilt.mod.json", fixture("quilt.mod.json--xaeros-map-server-utils")),
+                                               TestArchive::file("fabric.mod.json", fixture("fabric.mod.json--xaeros-map-server-utils"))}
+                               << "mr_xaeros_mapserverutils"
+                               << "1.0.1";
+        QTest::newRow("mcmod.info") << QList<Entry>{TestArchive::file("mcmod.info", fixture("mcmod.info--buildcraft"))} << "buildcraftlib"
                                     << "$version";
         // A fabric.mod.json that strict JSON refuses still names the mod.
-        QTest::newRow("raw line feeds") << QList<Entry>{ TestArchive::file("fabric.mod.json", fixture("fabric.mod.json--cccbridge")) }
-                                        << "cccbridge" << "1.6.2b-fabric";
+        QTest::newRow("raw line feeds") << QList<Entry>{TestArchive::file("fabric.mod.json", fixture("fabric.mod.json--cccbridge"))}
+                                        << "cccbridge"
+                                        << "1.6.2b-fabric";
         // Nested jars are not opened, and their metadata is no metadata of the outer jar.
-        QTest::newRow("nested jar")
-            << QList<Entry>{ TestArchive::file("META-INF/jars/inner.jar", TestArchive::bytes("zip", { TestArchive::file("fabric.mod.json", s_fabric) })),
-                             TestArchive::folder("assets/"), TestArchive::file("assets/fabric/icon.png", "x"),
-                             TestArchive::file("fabric.mod.json", fixture("fabric.mod.json--fabric-api")) }
-            << "fabric-api" << "0.92.5+1.20.1";
+        QTest::newRow("nested jar") << QList<Entry>{TestArchive::file(
+                                                        "META-INF/jars/inner.jar",
+                                                        TestArchive::bytes("zip", {TestArchive::file("fabric.mod.json", s_fabric)})),
+                                                    TestArchive::folder("assets/"), TestArchive::file("assets/fabric/icon.png", "x"),
+                                                    TestArchive::file("fabric.mod.json", fixture("fabric.mod.json--fabric-api"))}
+                                    << "fabric-api"
+                                    << "0.92.5+1.20.1";
     }
     void firstRecognisedEntryWins()
     {
@@ -146,8 +154,8 @@ private Q_SLOTS:
 
     void metadataOutsideTheRootIsNotRecognised()
     {
-        Mod mod{ QFileInfo(jar({ TestArchive::file("sub/mcmod.info", fixture("mcmod.info--buildcraft")),
-                                 TestArchive::file("META-INF/jars/inner.jar/fabric.mod.json", s_fabric) })) };
+        Mod mod{QFileInfo(jar({TestArchive::file("sub/mcmod.info", fixture("mcmod.info--buildcraft")),
+                               TestArchive::file("META-INF/jars/inner.jar/fabric.mod.json", s_fabric)}))};
         ModDetails before;
         before.mod_id = "kept";
         mod.setDetails(before);
@@ -166,15 +174,25 @@ private Q_SLOTS:
         const Entry marker = TestArchive::file("META-INF/nil/mappings.json", s_nilMarker);
         const Entry sheet = TestArchive::file("mymod.nilmod.css", s_nilStyleSheet);
         const Entry fabric = TestArchive::file("fabric.mod.json", s_fabric);
-        QTest::newRow("marker and sheet") << QList<Entry>{ marker, sheet } << "mymod" << "My Mod" << "1.0" << QStringList{ "A, B" };
-        QTest::newRow("fabric after both") << QList<Entry>{ sheet, marker, fabric } << "mymod" << "My Mod" << "1.0" << QStringList{ "A, B" };
-        QTest::newRow("fabric between") << QList<Entry>{ marker, fabric, sheet } << "" << "" << "?" << QStringList{};
-        QTest::newRow("loader's own sheet") << QList<Entry>{ TestArchive::file("nilloader.nilmod.css", s_nilStyleSheet), marker } << ""
-                                            << "" << "?" << QStringList{};
+        QTest::newRow("marker and sheet") << QList<Entry>{marker, sheet} << "mymod"
+                                          << "My Mod"
+                                          << "1.0" << QStringList{"A, B"};
+        QTest::newRow("fabric after both") << QList<Entry>{sheet, marker, fabric} << "mymod"
+                                           << "My Mod"
+                                           << "1.0" << QStringList{"A, B"};
+        QTest::newRow("fabric between") << QList<Entry>{marker, fabric, sheet} << ""
+                                        << ""
+                                        << "?" << QStringList{};
+        QTest::newRow("loader's own sheet") << QList<Entry>{TestArchive::file("nilloader.nilmod.css", s_nilStyleSheet), marker} << ""
+                                            << ""
+                                            << "?" << QStringList{};
         QTest::newRow("no version, name twice")
-            << QList<Entry>{ marker, TestArchive::file("x.nilmod.css", "@nilmod { name: \"One\"; name: \"Two\"; }") } << "x" << "Two" << "?"
-            << QStringList{};
-        QTest::newRow("marker only") << QList<Entry>{ marker } << "" << "" << "?" << QStringList{};
+            << QList<Entry>{marker, TestArchive::file("x.nilmod.css", "@nilmod { name: \"One\"; name: \"Two\"; }")} << "x"
+            << "Two"
+            << "?" << QStringList{};
+        QTest::newRow("marker only") << QList<Entry>{marker} << ""
+                                     << ""
+                                     << "?" << QStringList{};
     }
     void nilMods()
     {
@@ -194,7 +212,8 @@ private Q_SLOTS:
 
     void fabricBeforeTheNilMarkerStands()
     {
-        const ModDetails details = read(jar({ TestArchive::file("fabric.mod.json", s_fabric), TestArchive::file("META-INF/nil/mappings.json", s_nilMarker) }));
+        const ModDetails details =
+            read(jar({TestArchive::file("fabric.mod.json", s_fabric), TestArchive::file("META-INF/nil/mappings.json", s_nilMarker)}));
         QCOMPARE(details.mod_id, QString("fabricmod"));
     }
 
@@ -202,15 +221,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("properties");
         QTest::addColumn<QString>("version");
-        QTest::newRow("all numbers") << QByteArray("forge.major.number=10\nforge.minor.number=13\nforge.revision.number=4\nforge.build.number=1614\n")
-                                     << "10.13.4.1614";
-        QTest::newRow("no build number") << QByteArray("forge.major.number=10\nforge.minor.number=13\nforge.revision.number=4\n") << "10.13.4.0";
+        QTest::newRow("all numbers")
+            << QByteArray("forge.major.number=10\nforge.minor.number=13\nforge.revision.number=4\nforge.build.number=1614\n")
+            << "10.13.4.1614";
+        QTest::newRow("no build number") << QByteArray("forge.major.number=10\nforge.minor.number=13\nforge.revision.number=4\n")
+                                         << "10.13.4.0";
     }
     void forgeLoader()
     {
         QFETCH(QByteArray, properties);
         bool ok = false;
-        const ModDetails details = read(jar({ TestArchive::file("forgeversion.properties", properties) }), &ok);
+        const ModDetails details = read(jar({TestArchive::file("forgeversion.properties", properties)}), &ok);
         QVERIFY(ok);
         QCOMPARE(details.mod_id, QString("Forge"));
         QCOMPARE(details.name, QString("Minecraft Forge"));
@@ -240,7 +261,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(info);
         }
-        Mod mod{ QFileInfo(folder) };
+        Mod mod{QFileInfo(folder)};
         QCOMPARE(mod.type(), ResourceType::FOLDER);
         QCOMPARE(ModUtils::process(mod, ModUtils::ProcessingLevel::Full), ok);
         QCOMPARE(mod.details().mod_id, ok ? QString("buildcraftlib") : QString());
@@ -253,18 +274,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("mcversion");
         QTest::addColumn<QString>("homeurl");
-        QTest::newRow("real file without version") << fixture("litemod.json--litematica") << "litematica" << "" << "1.12" << "";
-        QTest::newRow("numeric revision") << QByteArray("{\"name\":\"a\",\"revision\":5}") << "a" << "" << "" << "";
-        QTest::newRow("text revision") << QByteArray("{\"name\":\"a\",\"revision\":\"5\",\"url\":\"https://example.com\"}") << "a" << "5" << ""
+        QTest::newRow("real file without version") << fixture("litemod.json--litematica") << "litematica"
+                                                   << ""
+                                                   << "1.12"
+                                                   << "";
+        QTest::newRow("numeric revision") << QByteArray("{\"name\":\"a\",\"revision\":5}") << "a"
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("text revision") << QByteArray("{\"name\":\"a\",\"revision\":\"5\",\"url\":\"https://example.com\"}") << "a"
+                                       << "5"
+                                       << ""
                                        << "https://example.com";
-        QTest::newRow("link not on the web") << QByteArray("{\"name\":\"a\",\"url\":\"javascript:alert(1)\"}") << "a" << "" << "" << "";
-        QTest::newRow("malformed") << QByteArray("{\"name\":") << "" << "" << "" << "";
+        QTest::newRow("link not on the web") << QByteArray("{\"name\":\"a\",\"url\":\"javascript:alert(1)\"}") << "a"
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("malformed") << QByteArray("{\"name\":") << ""
+                                   << ""
+                                   << ""
+                                   << "";
     }
     void liteLoaderMods()
     {
         QFETCH(QByteArray, json);
         bool ok = false;
-        const ModDetails details = read(jar({ TestArchive::file("litemod.json", json) }, ".litemod"), &ok);
+        const ModDetails details = read(jar({TestArchive::file("litemod.json", json)}, ".litemod"), &ok);
         QVERIFY(ok);
         QFETCH(QString, modId);
         QCOMPARE(details.mod_id, modId);
@@ -280,7 +315,7 @@ private Q_SLOTS:
     void liteLoaderWithoutMetadata()
     {
         bool ok = true;
-        read(jar({ TestArchive::file("other.json", "{}") }, ".litemod"), &ok);
+        read(jar({TestArchive::file("other.json", "{}")}, ".litemod"), &ok);
         QVERIFY(!ok);
     }
 
@@ -288,7 +323,7 @@ private Q_SLOTS:
     {
         const QString plain = m_dir.filePath("notes.txt");
         const QString fake = m_dir.filePath("fake.jar");
-        for (const QString& path : { plain, fake }) {
+        for (const QString& path : {plain, fake}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("this is not an archive");
@@ -308,8 +343,8 @@ private Q_SLOTS:
 
     void truncatedArchiveKeepsWhatWasRead()
     {
-        QByteArray data = TestArchive::bytes("zip", { TestArchive::file("fabric.mod.json", s_fabric),
-                                                      TestArchive::file("filler.bin", QByteArray(20000, 'x')) });
+        QByteArray data = TestArchive::bytes(
+            "zip", {TestArchive::file("fabric.mod.json", s_fabric), TestArchive::file("filler.bin", QByteArray(20000, 'x'))});
         data.truncate(data.size() / 2);
         const QString path = m_dir.filePath("truncated.jar");
         QFile file(path);
@@ -325,7 +360,7 @@ private Q_SLOTS:
 
     void parseTask()
     {
-        LocalModParseTask task(QFileInfo(jar({ TestArchive::file("fabric.mod.json", s_fabric) })));
+        LocalModParseTask task(QFileInfo(jar({TestArchive::file("fabric.mod.json", s_fabric)})));
         QSignalSpy succeeded(&task, &Task::succeeded);
         task.start();
         QCOMPARE(succeeded.count(), 1);
@@ -334,7 +369,7 @@ private Q_SLOTS:
 
     void parseTaskOfAnUnreadableFileSucceedsEmpty()
     {
-        LocalModParseTask task(QFileInfo(jar({ TestArchive::file("readme.txt", "hi") })));
+        LocalModParseTask task(QFileInfo(jar({TestArchive::file("readme.txt", "hi")})));
         task.start();
         QVERIFY(task.wasSuccessful());
         QVERIFY(task.result()->details.mod_id.isEmpty());
@@ -342,7 +377,7 @@ private Q_SLOTS:
 
     void abortedParseTaskStillReads()
     {
-        LocalModParseTask task(QFileInfo(jar({ TestArchive::file("fabric.mod.json", s_fabric) })));
+        LocalModParseTask task(QFileInfo(jar({TestArchive::file("fabric.mod.json", s_fabric)})));
         QVERIFY(task.canAbort());
         QVERIFY(task.abort());
         QSignalSpy aborted(&task, &Task::aborted);

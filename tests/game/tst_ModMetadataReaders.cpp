@@ -18,7 +18,8 @@ QByteArray fixture(const QString& name)
 }
 
 // Ordinary literals: moc loses its way in raw strings that hold a double slash.
-const QByteArray s_fabricLicences = "{\"schemaVersion\":1,\"id\":\"ex\",\"license\":[\"MIT\",{\"name\":\"Custom\",\"url\":\"https://example.com/licence\"},5]}";
+const QByteArray s_fabricLicences =
+    "{\"schemaVersion\":1,\"id\":\"ex\",\"license\":[\"MIT\",{\"name\":\"Custom\",\"url\":\"https://example.com/licence\"},5]}";
 const QByteArray s_topLevelToml =
     "authors = [\"A\", \"B\"]\n"
     "issueTrackerURL = \"https://example.com/issues\"\n"
@@ -49,23 +50,34 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("dependencies");
 
         QTest::newRow("authors as object and string")
-            << "fabric.mod.json--cardinal-components-api" << "cardinal-components" << "5.2.3" << QStringList{ "UpcraftLP", "Pyrofab" }
-            << "https://www.curseforge.com/minecraft/mc-mods/cardinal-components" << "assets/cardinal-components/icon.png" << QStringList{};
-        QTest::newRow("nested jars and escaped ranges")
-            << "fabric.mod.json--fabric-api" << "fabric-api" << "0.92.5+1.20.1" << QStringList{ "FabricMC" } << "https://fabricmc.net"
-            << "assets/fabric/icon.png" << QStringList{ "java" };
+            << "fabric.mod.json--cardinal-components-api"
+            << "cardinal-components"
+            << "5.2.3" << QStringList{"UpcraftLP", "Pyrofab"} << "https://www.curseforge.com/minecraft/mc-mods/cardinal-components"
+            << "assets/cardinal-components/icon.png" << QStringList{};
+        QTest::newRow("nested jars and escaped ranges") << "fabric.mod.json--fabric-api"
+                                                        << "fabric-api"
+                                                        << "0.92.5+1.20.1" << QStringList{"FabricMC"} << "https://fabricmc.net"
+                                                        << "assets/fabric/icon.png" << QStringList{"java"};
         QTest::newRow("depends values as arrays")
-            << "fabric.mod.json--iris" << "iris" << "1.7.6+mc1.20.1" << QStringList{ "coderbot", "IMS212", "Justsnoopy30", "FoundationGames" }
-            << "https://github.com/IrisShaders/Iris" << "assets/iris/iris-logo.png" << QStringList{ "sodium" };
+            << "fabric.mod.json--iris"
+            << "iris"
+            << "1.7.6+mc1.20.1" << QStringList{"coderbot", "IMS212", "Justsnoopy30", "FoundationGames"}
+            << "https://github.com/IrisShaders/Iris"
+            << "assets/iris/iris-logo.png" << QStringList{"sodium"};
         QTest::newRow("only fabric modules as dependencies")
-            << "fabric.mod.json--modmenu" << "modmenu" << "7.2.2" << QStringList{ "Prospector", "haykam821", "TerraformersMC" }
-            << "https://modrinth.com/mod/modmenu" << "assets/modmenu/icon.png" << QStringList{};
+            << "fabric.mod.json--modmenu"
+            << "modmenu"
+            << "7.2.2" << QStringList{"Prospector", "haykam821", "TerraformersMC"} << "https://modrinth.com/mod/modmenu"
+            << "assets/modmenu/icon.png" << QStringList{};
         QTest::newRow("raw line feeds in a string")
-            << "fabric.mod.json--cccbridge" << "cccbridge" << "1.6.2b-fabric" << QStringList{ "Sammy L. Koch", "Luke A. Hanssen" }
-            << "https://tweaked-programs.cc/" << "iconHD.png" << QStringList{ "computercraft", "create", "java" };
-        QTest::newRow("compact line")
-            << "fabric.mod.json--xaeros-map-server-utils" << "mr_xaeros_mapserverutils" << "1.0.1" << QStringList{ "xxtg666" }
-            << "https://modrinth.com/datapack/xaeros-map-server-utils" << "xaeros-map-server-utils_pack.png" << QStringList{};
+            << "fabric.mod.json--cccbridge"
+            << "cccbridge"
+            << "1.6.2b-fabric" << QStringList{"Sammy L. Koch", "Luke A. Hanssen"} << "https://tweaked-programs.cc/"
+            << "iconHD.png" << QStringList{"computercraft", "create", "java"};
+        QTest::newRow("compact line") << "fabric.mod.json--xaeros-map-server-utils"
+                                      << "mr_xaeros_mapserverutils"
+                                      << "1.0.1" << QStringList{"xxtg666"} << "https://modrinth.com/datapack/xaeros-map-server-utils"
+                                      << "xaeros-map-server-utils_pack.png" << QStringList{};
     }
     void fabricRealFiles()
     {
@@ -90,7 +102,8 @@ private Q_SLOTS:
     void fabricKeepsTheDescriptionWithItsLineBreaks()
     {
         const ModDetails details = ModUtils::ReadFabricModInfo(fixture("fabric.mod.json--cccbridge"));
-        QCOMPARE(details.description, QString("This mod adds compatibility between the ComputerCraft and Create mod!\n\nCopyright 2023 Sammy L. Koch"));
+        QCOMPARE(details.description,
+                 QString("This mod adds compatibility between the ComputerCraft and Create mod!\n\nCopyright 2023 Sammy L. Koch"));
         QCOMPARE(details.issue_tracker, QString("https://github.com/tweaked-programs/cccbridge/issues"));
         QCOMPARE(details.licenses.first().id, QString("Apache-2.0"));
     }
@@ -113,8 +126,8 @@ private Q_SLOTS:
         QCOMPARE(details.version, QString("1.0"));
         QCOMPARE(details.name, QString("Ex"));
         QCOMPARE(details.description, QString("d"));
-        QCOMPARE(details.authors, laterKeysRead ? QStringList{ "A" } : QStringList{});
-        QCOMPARE(details.dependencies, laterKeysRead ? QStringList{ "lib" } : QStringList{});
+        QCOMPARE(details.authors, laterKeysRead ? QStringList{"A"} : QStringList{});
+        QCOMPARE(details.dependencies, laterKeysRead ? QStringList{"lib"} : QStringList{});
     }
 
     void fabricNameFallsBackToTheId()
@@ -127,13 +140,12 @@ private Q_SLOTS:
     {
         const ModDetails details = ModUtils::ReadFabricModInfo(
             R"~({"schemaVersion":1,"id":"ex","depends":{"fabricloader":"*","fabric-api":"*","minecraft":"1.20","java":">=17","examplelib":"*"}})~");
-        QCOMPARE(details.dependencies, (QStringList{ "examplelib", "java" }));
+        QCOMPARE(details.dependencies, (QStringList{"examplelib", "java"}));
     }
 
     void fabricLicences()
     {
-        const ModDetails details = ModUtils::ReadFabricModInfo(
-            s_fabricLicences);
+        const ModDetails details = ModUtils::ReadFabricModInfo(s_fabricLicences);
         QCOMPARE(details.licenses.size(), 2);
         QCOMPARE(details.licenses.at(0), ModLicense("MIT", "MIT", "", "MIT"));
         QCOMPARE(details.licenses.at(1), ModLicense("Custom", "", "https://example.com/licence", ""));
@@ -177,12 +189,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("homepage");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("https") << "https://example.com/mod" << "https://example.com/mod";
-        QTest::newRow("http in capitals") << "HTTP://example.com" << "HTTP://example.com";
-        QTest::newRow("javascript") << "javascript:alert(1)" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("custom scheme") << "steam://run/1" << "";
-        QTest::newRow("no host") << "https://" << "";
+        QTest::newRow("https") << "https://example.com/mod"
+                               << "https://example.com/mod";
+        QTest::newRow("http in capitals") << "HTTP://example.com"
+                                          << "HTTP://example.com";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("custom scheme") << "steam://run/1"
+                                       << "";
+        QTest::newRow("no host") << "https://"
+                                 << "";
     }
     void homePagesMustBeWebAddresses()
     {
@@ -203,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(details.mod_id, QString("mr_xaeros_mapserverutils"));
         QCOMPARE(details.version, QString("1.0.1"));
         QCOMPARE(details.name, QString("Xaero's Map Server Utils"));
-        QCOMPARE(details.authors, QStringList{ "xxtg666" });
+        QCOMPARE(details.authors, QStringList{"xxtg666"});
         QCOMPARE(details.homeurl, QString("https://modrinth.com/datapack/xaeros-map-server-utils"));
         QCOMPARE(details.icon_file, QString("xaeros-map-server-utils_pack.png"));
         // "quilt_resource_loader ... unless fabric-resource-loader-v0": a loader module either way.
@@ -214,7 +232,7 @@ private Q_SLOTS:
     {
         const ModDetails details = ModUtils::ReadQuiltModInfo(
             R"~({"schema_version":1,"quilt_loader":{"id":"examplemod","version":"1.0","metadata":{"contributors":{"Bob":"Owner","Alice":"Artist"}}}})~");
-        QCOMPARE(details.authors, (QStringList{ "Alice", "Bob" }));
+        QCOMPARE(details.authors, (QStringList{"Alice", "Bob"}));
         QCOMPARE(details.name, QString("examplemod"));
     }
 
@@ -222,7 +240,7 @@ private Q_SLOTS:
     {
         const ModDetails details = ModUtils::ReadQuiltModInfo(
             R"~({"schema_version":1,"quilt_loader":{"id":"ex","version":"1","depends":["quilt_loader","minecraft","fabric-api",{"id":"examplelib","optional":true},{"id":"other"},7]}})~");
-        QCOMPARE(details.dependencies, (QStringList{ "fabric-api", "other" }));
+        QCOMPARE(details.dependencies, (QStringList{"fabric-api", "other"}));
     }
 
     void quiltRequiredValuesStopTheReading_data()
@@ -232,13 +250,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("modId");
         QTest::addColumn<QString>("description");
         QTest::newRow("no version") << QByteArray(R"~({"schema_version":1,"quilt_loader":{"id":"ex"}})~") << "Mod version is not a string"
-                                    << "ex" << "";
+                                    << "ex"
+                                    << "";
         QTest::newRow("numeric homepage")
-            << QByteArray(R"~({"schema_version":1,"quilt_loader":{"id":"ex","version":"1","metadata":{"description":"d","contact":{"homepage":5}}}})~")
-            << "Value is not a string" << "ex" << "d";
-        QTest::newRow("loader not an object") << QByteArray(R"~({"schema_version":1,"quilt_loader":[]})~") << "Quilt mod info is not an object"
-                                              << "" << "";
-        QTest::newRow("not an object") << QByteArray("[]") << "quilt.mod.json is not an object" << "" << "";
+            << QByteArray(
+                   R"~({"schema_version":1,"quilt_loader":{"id":"ex","version":"1","metadata":{"description":"d","contact":{"homepage":5}}}})~")
+            << "Value is not a string"
+            << "ex"
+            << "d";
+        QTest::newRow("loader not an object") << QByteArray(R"~({"schema_version":1,"quilt_loader":[]})~")
+                                              << "Quilt mod info is not an object"
+                                              << ""
+                                              << "";
+        QTest::newRow("not an object") << QByteArray("[]") << "quilt.mod.json is not an object"
+                                       << ""
+                                       << "";
     }
     void quiltRequiredValuesStopTheReading()
     {
@@ -274,23 +300,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QStringList>("dependencies");
 
-        QTest::newRow("jar version placeholder") << "mods.toml--appleskin" << "appleskin" << "${file.jarVersion}" << QStringList{ "squeek" }
-                                                 << "https://github.com/squeek502/AppleSkin" << "" << QStringList{};
-        QTest::newRow("neoforge") << "neoforge.mods.toml--appleskin" << "appleskin" << "${file.jarVersion}" << QStringList{ "squeek" }
-                                  << "https://github.com/squeek502/AppleSkin" << "" << QStringList{};
+        QTest::newRow("jar version placeholder")
+            << "mods.toml--appleskin"
+            << "appleskin"
+            << "${file.jarVersion}" << QStringList{"squeek"} << "https://github.com/squeek502/AppleSkin"
+            << "" << QStringList{};
+        QTest::newRow("neoforge") << "neoforge.mods.toml--appleskin"
+                                  << "appleskin"
+                                  << "${file.jarVersion}" << QStringList{"squeek"} << "https://github.com/squeek502/AppleSkin"
+                                  << "" << QStringList{};
         QTest::newRow("mandatory dependencies")
-            << "mods.toml--create-alloyed" << "alloyed" << "1.19.2" << QStringList{ "Fortress Nebula, SpottyTheTurtle, and Bagels" }
-            << "https://github.com/MythrilBagels/Create-Alloyed" << "alloyed.png" << QStringList{ "create", "flywheel" };
-        QTest::newRow("inline array of mods")
-            << "mods.toml--xaeros-map-server-utils" << "mr_xaeros_mapserverutils" << "1.0.1" << QStringList{ "xxtg666" }
-            << "https://modrinth.com/datapack/xaeros-map-server-utils" << "xaeros-map-server-utils_pack.png" << QStringList{};
-        QTest::newRow("neoforge inline array")
-            << "neoforge.mods.toml--xaeros-map-server-utils" << "mr_xaeros_mapserverutils" << "1.0.1" << QStringList{ "xxtg666" }
-            << "https://modrinth.com/datapack/xaeros-map-server-utils" << "xaeros-map-server-utils_pack.png" << QStringList{};
+            << "mods.toml--create-alloyed"
+            << "alloyed"
+            << "1.19.2" << QStringList{"Fortress Nebula, SpottyTheTurtle, and Bagels"} << "https://github.com/MythrilBagels/Create-Alloyed"
+            << "alloyed.png" << QStringList{"create", "flywheel"};
+        QTest::newRow("inline array of mods") << "mods.toml--xaeros-map-server-utils"
+                                              << "mr_xaeros_mapserverutils"
+                                              << "1.0.1" << QStringList{"xxtg666"}
+                                              << "https://modrinth.com/datapack/xaeros-map-server-utils"
+                                              << "xaeros-map-server-utils_pack.png" << QStringList{};
+        QTest::newRow("neoforge inline array") << "neoforge.mods.toml--xaeros-map-server-utils"
+                                               << "mr_xaeros_mapserverutils"
+                                               << "1.0.1" << QStringList{"xxtg666"}
+                                               << "https://modrinth.com/datapack/xaeros-map-server-utils"
+                                               << "xaeros-map-server-utils_pack.png" << QStringList{};
         // The quoted "dependencies.x" is a key of its own, not the dependencies table.
-        QTest::newRow("quoted dotted key")
-            << "mods.toml--yet-another-config-lib" << "yet_another_config_lib_v3" << "3.6.6+1.20.1-fabric" << QStringList{ "isXander" } << ""
-            << "yacl-128x.png" << QStringList{};
+        QTest::newRow("quoted dotted key") << "mods.toml--yet-another-config-lib"
+                                           << "yet_another_config_lib_v3"
+                                           << "3.6.6+1.20.1-fabric" << QStringList{"isXander"} << ""
+                                           << "yacl-128x.png" << QStringList{};
     }
     void tomlRealFiles()
     {
@@ -316,9 +354,9 @@ private Q_SLOTS:
     void tomlTopLevelValuesComeFirst()
     {
         const ModDetails details = ModUtils::ReadMCModTOML(s_topLevelToml);
-        QCOMPARE(details.authors, QStringList{ "C" });
+        QCOMPARE(details.authors, QStringList{"C"});
         QCOMPARE(details.issue_tracker, QString("https://example.com/issues"));
-        QCOMPARE(details.licenses, (QList<ModLicense>{ ModLicense("MIT", "MIT", "https://opensource.org/licenses/MIT", "MIT") }));
+        QCOMPARE(details.licenses, (QList<ModLicense>{ModLicense("MIT", "MIT", "https://opensource.org/licenses/MIT", "MIT")}));
         QCOMPARE(details.icon_file, QString("logo.png"));
     }
 
@@ -326,12 +364,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no scheme") << "example.com/mod" << "http://example.com/mod";
-        QTest::newRow("https") << "https://example.com" << "https://example.com";
-        QTest::newRow("https in capitals") << "HTTPS://example.com" << "HTTPS://example.com";
-        QTest::newRow("ftp") << "ftp://example.com" << "";
-        QTest::newRow("javascript") << "javascript:alert(1)" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("no scheme") << "example.com/mod"
+                                   << "http://example.com/mod";
+        QTest::newRow("https") << "https://example.com"
+                               << "https://example.com";
+        QTest::newRow("https in capitals") << "HTTPS://example.com"
+                                           << "HTTPS://example.com";
+        QTest::newRow("ftp") << "ftp://example.com"
+                             << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void tomlDisplayUrl()
     {
@@ -352,7 +396,7 @@ mandatory = true
 [[dependencies.examplemod]]
 modId = "examplelib"
 type = "required"
-)~") << QStringList{ "examplelib" };
+)~") << QStringList{"examplelib"};
         QTest::newRow("type beats mandatory") << QByteArray(R"~(
 [[dependencies.examplemod]]
 modId = "a"
@@ -364,12 +408,12 @@ type = "REQUIRED"
 [[dependencies.examplemod]]
 modId = "c"
 mandatory = "true"
-)~") << QStringList{ "a" };
+)~") << QStringList{"a"};
         QTest::newRow("first other entry") << QByteArray(R"~(
 [[dependencies.othermod]]
 modId = "lib"
 mandatory = true
-)~") << QStringList{ "lib" };
+)~") << QStringList{"lib"};
         QTest::newRow("top-level array") << QByteArray(R"~(
 [[dependencies]]
 modId = "lib"
@@ -380,14 +424,15 @@ mandatory = true
 [[dependencies]]
 modId = 5
 mandatory = true
-)~") << QStringList{ "lib", "lib" };
+)~") << QStringList{"lib", "lib"};
         QTest::newRow("not a list") << QByteArray("dependencies = 5\n") << QStringList{};
     }
     void tomlDependencies()
     {
         QFETCH(QByteArray, dependencies);
         const QByteArray mods = "[[mods]]\nmodId = \"examplemod\"\n";
-        const QByteArray toml = dependencies.startsWith("dependencies =") ? QByteArray(dependencies + mods) : QByteArray(mods + dependencies);
+        const QByteArray toml =
+            dependencies.startsWith("dependencies =") ? QByteArray(dependencies + mods) : QByteArray(mods + dependencies);
         QFETCH(QStringList, expected);
         QCOMPARE(ModUtils::ReadMCModTOML(toml).dependencies, expected);
     }
@@ -432,7 +477,7 @@ mandatory = true
         QCOMPARE(details.name, QString("BuildCraft Lib"));
         QCOMPARE(details.version, QString("$version"));
         QCOMPARE(details.homeurl, QString("http://www.mod-buildcraft.com/"));
-        QCOMPARE(details.authors, (QStringList{ "SpaceToad", "BuildCraft Team" }));
+        QCOMPARE(details.authors, (QStringList{"SpaceToad", "BuildCraft Team"}));
         QCOMPARE(details.icon_file, QString("assets/buildcraft/logo.png"));
         QCOMPARE(details.dependencies, QStringList{});
     }
@@ -445,19 +490,27 @@ mandatory = true
         QTest::addColumn<QString>("homeurl");
         QTest::addColumn<QStringList>("authors");
         QTest::addColumn<QStringList>("dependencies");
-        QTest::newRow("prefixed id, example name")
-            << QByteArray(R"~({"modid":"mod_Example","name":"Example Mod"})~") << "Example" << "" << "" << QStringList{} << QStringList{};
-        QTest::newRow("url trimmed and given a scheme")
-            << QByteArray(R"~({"modid":"a","url":"  example.com "})~") << "a" << "" << "http://example.com" << QStringList{} << QStringList{};
-        QTest::newRow("url not on the web") << QByteArray(R"~({"modid":"a","url":"javascript:alert(1)"})~") << "a" << "" << "" << QStringList{}
-                                            << QStringList{};
-        QTest::newRow("authors when authorList is empty")
-            << QByteArray(R"~({"modid":"a","authorList":[],"authors":["X",5]})~") << "a" << "" << "" << QStringList{ "X", "" } << QStringList{};
-        QTest::newRow("required mods win")
-            << QByteArray(R"~({"modid":"a","requiredMods":[],"dependencies":["b"]})~") << "a" << "" << "" << QStringList{} << QStringList{};
-        QTest::newRow("dependency forms")
-            << QByteArray("{\"modid\":\"a\",\"dependencies\":[\"after:mod_Foo@[1.0,)\",\"required-after:Forge@[10.13,)\",\"Forge\",\"mod_MinecraftForge\",\"Bar\"]}")
-            << "a" << "" << "" << QStringList{} << QStringList{ "Foo", "Forge", "Bar" };
+        QTest::newRow("prefixed id, example name") << QByteArray(R"~({"modid":"mod_Example","name":"Example Mod"})~") << "Example"
+                                                   << ""
+                                                   << "" << QStringList{} << QStringList{};
+        QTest::newRow("url trimmed and given a scheme") << QByteArray(R"~({"modid":"a","url":"  example.com "})~") << "a"
+                                                        << ""
+                                                        << "http://example.com" << QStringList{} << QStringList{};
+        QTest::newRow("url not on the web") << QByteArray(R"~({"modid":"a","url":"javascript:alert(1)"})~") << "a"
+                                            << ""
+                                            << "" << QStringList{} << QStringList{};
+        QTest::newRow("authors when authorList is empty") << QByteArray(R"~({"modid":"a","authorList":[],"authors":["X",5]})~") << "a"
+                                                          << ""
+                                                          << "" << QStringList{"X", ""} << QStringList{};
+        QTest::newRow("required mods win") << QByteArray(R"~({"modid":"a","requiredMods":[],"dependencies":["b"]})~") << "a"
+                                           << ""
+                                           << "" << QStringList{} << QStringList{};
+        QTest::newRow("dependency forms") << QByteArray(
+                                                 "{\"modid\":\"a\",\"dependencies\":[\"after:mod_Foo@[1.0,)\",\"required-after:Forge@[10."
+                                                 "13,)\",\"Forge\",\"mod_MinecraftForge\",\"Bar\"]}")
+                                          << "a"
+                                          << ""
+                                          << "" << QStringList{} << QStringList{"Foo", "Forge", "Bar"};
     }
     void mcmodInfoEntries()
     {
@@ -483,7 +536,8 @@ mandatory = true
         QTest::newRow("version 2") << QByteArray(R"~({"modListVersion":2,"modList":[{"modid":"a"}]})~") << 0 << "a";
         QTest::newRow("version 2 as text") << QByteArray(R"~({"modListVersion":"2","modList":[{"modid":"a"}]})~") << 0 << "a";
         QTest::newRow("version 1 still read") << QByteArray(R"~({"modListVersion":1,"modList":[{"modid":"a"}]})~") << 3 << "a";
-        QTest::newRow("modinfoversion first") << QByteArray(R"~({"modinfoversion":2,"modListVersion":1,"modlist":[{"modid":"b"}]})~") << 0 << "b";
+        QTest::newRow("modinfoversion first") << QByteArray(R"~({"modinfoversion":2,"modListVersion":1,"modlist":[{"modid":"b"}]})~") << 0
+                                              << "b";
         QTest::newRow("no list") << QByteArray(R"~({"modListVersion":2,"modList":{}})~") << 0 << "";
     }
     void mcmodInfoObjectLayout()
@@ -523,7 +577,8 @@ mandatory = true
                                        << ModLicense("MIT", "MIT", "https://opensource.org/licenses/MIT", "MIT");
         QTest::newRow("three words") << "GNU LGPL 3" << ModLicense("GNU LGPL 3", "", "", "GNU LGPL 3");
         QTest::newRow("only a link") << "https://example.com/l" << ModLicense("", "", "https://example.com/l", "");
-        QTest::newRow("not a web link") << "Custom javascript://x/%0Aalert(1)" << ModLicense("Custom javascript://x/%0Aalert(1)", "", "", "Custom javascript://x/%0Aalert(1)");
+        QTest::newRow("not a web link") << "Custom javascript://x/%0Aalert(1)"
+                                        << ModLicense("Custom javascript://x/%0Aalert(1)", "", "", "Custom javascript://x/%0Aalert(1)");
         QTest::newRow("two spaces") << "All  Rights" << ModLicense("All  Rights", "", "", "All  Rights");
     }
     void licenceText()
@@ -533,7 +588,6 @@ mandatory = true
         QCOMPARE(ModLicense(text), expected);
     }
 };
-
 
 QTEST_GUILESS_MAIN(ModMetadataReadersTest)
 #include "tst_ModMetadataReaders.moc"

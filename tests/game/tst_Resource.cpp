@@ -83,7 +83,7 @@ private Q_SLOTS:
         else
             QVERIFY(touch(path(fileName)));
 
-        Resource resource{ QFileInfo(path(fileName)) };
+        Resource resource{QFileInfo(path(fileName))};
         QCOMPARE(resource.type(), type);
         QCOMPARE(resource.name(), name);
         QCOMPARE(resource.enabled(), enabled);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(Resource(QFileInfo(path("file.jar"))).sizeStr(), QString("0.50 KB"));
         QCOMPARE(Resource(QFileInfo(path("file.jar"))).sizeInfo(), 500);
 
-        Resource missing{ QFileInfo(path("missing.jar")) };
+        Resource missing{QFileInfo(path("missing.jar"))};
         QCOMPARE(missing.type(), ResourceType::UNKNOWN);
         QVERIFY(!missing.valid());
         QCOMPARE(missing.sizeStr(), QString("0.00 KB"));
@@ -113,12 +113,12 @@ private Q_SLOTS:
 
     void orderByName()
     {
-        for (const char* name : { "The Mod.jar", "Mod.jar", "Thematic.jar", "teh   zed.jar" })
+        for (const char* name : {"The Mod.jar", "Mod.jar", "Thematic.jar", "teh   zed.jar"})
             QVERIFY(touch(path(name)));
-        Resource theMod{ QFileInfo(path("The Mod.jar")) };
-        Resource mod{ QFileInfo(path("Mod.jar")) };
-        Resource thematic{ QFileInfo(path("Thematic.jar")) };
-        Resource zed{ QFileInfo(path("teh   zed.jar")) };
+        Resource theMod{QFileInfo(path("The Mod.jar"))};
+        Resource mod{QFileInfo(path("Mod.jar"))};
+        Resource thematic{QFileInfo(path("Thematic.jar"))};
+        Resource zed{QFileInfo(path("teh   zed.jar"))};
         QCOMPARE(theMod.compare(mod, SortType::NAME), 0);
         QVERIFY(thematic.compare(mod, SortType::NAME) > 0);
         QVERIFY(zed.compare(thematic, SortType::NAME) > 0);
@@ -130,9 +130,9 @@ private Q_SLOTS:
         QVERIFY(touch(path("big.jar"), 5000));
         QVERIFY(touch(path("small.jar.disabled"), 10));
         QVERIFY(QDir().mkpath(path("folder/a")));
-        Resource big{ QFileInfo(path("big.jar")) };
-        Resource small{ QFileInfo(path("small.jar.disabled")) };
-        Resource folder{ QFileInfo(path("folder")) };
+        Resource big{QFileInfo(path("big.jar"))};
+        Resource small{QFileInfo(path("small.jar.disabled"))};
+        Resource folder{QFileInfo(path("folder"))};
 
         QCOMPARE(folder.compare(big, SortType::SIZE), -1);
         QCOMPARE(big.compare(folder, SortType::SIZE), 1);
@@ -148,7 +148,7 @@ private Q_SLOTS:
     void filterMatchesNameOrFileName()
     {
         QVERIFY(touch(path("some-file.jar")));
-        Resource resource{ QFileInfo(path("some-file.jar")) };
+        Resource resource{QFileInfo(path("some-file.jar"))};
         resource.setMetadata(record("slug", "Pretty Name"));
         QCOMPARE(resource.name(), QString("Pretty Name"));
         QVERIFY(resource.applyFilter(QRegularExpression("Pretty")));
@@ -159,7 +159,7 @@ private Q_SLOTS:
     void providerAndHomepage()
     {
         QVERIFY(touch(path("a.jar")));
-        Resource resource{ QFileInfo(path("a.jar")) };
+        Resource resource{QFileInfo(path("a.jar"))};
         QCOMPARE(resource.provider(), QString("Unknown"));
         QVERIFY(resource.homepage().isEmpty());
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
     void metadataMakesTheStatusInstalled()
     {
         QVERIFY(touch(path("a.jar")));
-        Resource resource{ QFileInfo(path("a.jar")) };
+        Resource resource{QFileInfo(path("a.jar"))};
         resource.setStatus(ResourceStatus::NO_METADATA);
         resource.setMetadata(record("a", "A"));
         QCOMPARE(resource.status(), ResourceStatus::INSTALLED);
@@ -192,7 +192,7 @@ private Q_SLOTS:
     void disableAndEnable()
     {
         QVERIFY(touch(path("example.jar")));
-        Resource resource{ QFileInfo(path("example.jar")) };
+        Resource resource{QFileInfo(path("example.jar"))};
         QVERIFY(!resource.enable(EnableAction::ENABLE));
         QVERIFY(resource.enable(EnableAction::DISABLE));
         QVERIFY(!resource.enabled());
@@ -207,19 +207,19 @@ private Q_SLOTS:
     {
         QVERIFY(touch(path("example.jar")));
         QVERIFY(touch(path("example.jar.disabled")));
-        Resource resource{ QFileInfo(path("example.jar")) };
+        Resource resource{QFileInfo(path("example.jar"))};
         QVERIFY(resource.enable(EnableAction::DISABLE));
         QVERIFY(!resource.enabled());
         QCOMPARE(resource.internal_id(), QString("example.jar.duplicate"));
         QVERIFY(QFileInfo::exists(path("example.jar.disabled")));
 
         // A rescan sees the renamed file as an enabled single file.
-        Resource rescanned{ QFileInfo(path("example.jar.duplicate")) };
+        Resource rescanned{QFileInfo(path("example.jar.duplicate"))};
         QCOMPARE(rescanned.type(), ResourceType::SINGLEFILE);
         QVERIFY(rescanned.enabled());
 
         QVERIFY(touch(path("example.jar")));
-        Resource again{ QFileInfo(path("example.jar")) };
+        Resource again{QFileInfo(path("example.jar"))};
         QVERIFY(again.enable(EnableAction::DISABLE));
         QCOMPARE(again.internal_id(), QString("example.jar.duplicate2"));
     }
@@ -228,7 +228,7 @@ private Q_SLOTS:
     {
         QVERIFY(touch(path("example.jar")));
         QVERIFY(touch(path("example.jar.disabled")));
-        Resource resource{ QFileInfo(path("example.jar.disabled")) };
+        Resource resource{QFileInfo(path("example.jar.disabled"))};
         QVERIFY(!resource.enable(EnableAction::ENABLE));
         QVERIFY(!resource.enabled());
         QCOMPARE(resource.internal_id(), QString("example.jar.disabled"));
@@ -237,7 +237,7 @@ private Q_SLOTS:
     void foldersAreNeverRenamed()
     {
         QVERIFY(QDir().mkpath(path("example.disabled")));
-        Resource resource{ QFileInfo(path("example.disabled")) };
+        Resource resource{QFileInfo(path("example.disabled"))};
         QVERIFY(!resource.enable(EnableAction::ENABLE));
         QVERIFY(!resource.enable(EnableAction::TOGGLE));
         QVERIFY(QFileInfo(path("example.disabled")).isDir());
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(touch(path("a.jar")));
         QVERIFY(QDir().mkpath(path(".index")));
         QVERIFY(touch(path(".index/Sodium.pw.toml")));
-        Resource resource{ QFileInfo(path("a.jar")) };
+        Resource resource{QFileInfo(path("a.jar"))};
         resource.setMetadata(record("sodium", "Sodium"));
 
         // Inside Flatpak (the marker exists) the trash is never used.
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(path("folder/sub")));
         QVERIFY(QDir().mkpath(path(".index")));
         QVERIFY(touch(path(".index/folder.pw.toml")));
-        Resource resource{ QFileInfo(path("folder")) };
+        Resource resource{QFileInfo(path("folder"))};
         QVERIFY(resource.destroy(QDir(path(".index")), true, false));
         QVERIFY(!QFileInfo::exists(path("folder")));
         QVERIFY(QFileInfo::exists(path(".index/folder.pw.toml")));
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(touch(path("lonely.jar")));
         QVERIFY(QDir().mkpath(path(".index")));
         QVERIFY(touch(path(".index/lonely.pw.toml")));
-        Resource resource{ QFileInfo(path("lonely.jar")) };
+        Resource resource{QFileInfo(path("lonely.jar"))};
         QVERIFY(resource.destroy(QDir(path(".index")), false, false));
         QVERIFY(!QFileInfo::exists(path(".index/lonely.pw.toml")));
     }
@@ -298,7 +298,7 @@ private Q_SLOTS:
     void issues()
     {
         QVERIFY(touch(path("a.jar")));
-        Resource resource{ QFileInfo(path("a.jar")) };
+        Resource resource{QFileInfo(path("a.jar"))};
         resource.updateIssues(QString("1.20.1"));
         QVERIFY(resource.issues().isEmpty());
 
@@ -307,7 +307,7 @@ private Q_SLOTS:
         resource.updateIssues(QString("1.20.1"));
         QVERIFY(resource.issues().isEmpty());
 
-        mod.mcVersions = { "1.19.2", "1.20" };
+        mod.mcVersions = {"1.19.2", "1.20"};
         resource.setMetadata(mod);
         resource.updateIssues(QString("1.20.1"));
         QCOMPARE(resource.issues().size(), 1);

@@ -18,19 +18,19 @@ struct Entry {
 
 inline Entry file(const QString& name, const QByteArray& data = {})
 {
-    return { Entry::Kind::File, name, data, {} };
+    return {Entry::Kind::File, name, data, {}};
 }
 inline Entry folder(const QString& name)
 {
-    return { Entry::Kind::Folder, name, {}, {} };
+    return {Entry::Kind::Folder, name, {}, {}};
 }
 inline Entry symbolicLink(const QString& name, const QString& target)
 {
-    return { Entry::Kind::Symlink, name, {}, target };
+    return {Entry::Kind::Symlink, name, {}, target};
 }
 inline Entry hardLink(const QString& name, const QString& target)
 {
-    return { Entry::Kind::Hardlink, name, {}, target };
+    return {Entry::Kind::Hardlink, name, {}, target};
 }
 
 // format: "zip", "tar", "tar.gz" or "tar.xz". With sizeless, entry sizes are left out of the

@@ -80,7 +80,7 @@ private Q_SLOTS:
     void extractsASubFolder()
     {
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("a.tar.gz"), "tar.gz", { folder("a/"), file("a/b/c.txt", "see"), file("skip.txt", "s") }));
+        QVERIFY(write(dir.filePath("a.tar.gz"), "tar.gz", {folder("a/"), file("a/b/c.txt", "see"), file("skip.txt", "s")}));
         ExtractZipTask task(dir.filePath("a.tar.gz"), QDir(dir.filePath("t")), "a/");
         QSignalSpy status(&task, &Task::status);
         QSignalSpy progress(&task, &Task::progress);
@@ -100,7 +100,7 @@ private Q_SLOTS:
     void onlyFoldersIsAnOddSuccess()
     {
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("f.zip"), "zip", { folder("x/"), folder("x/y/") }));
+        QVERIFY(write(dir.filePath("f.zip"), "zip", {folder("x/"), folder("x/y/")}));
         ExtractZipTask task(dir.filePath("f.zip"), QDir(dir.filePath("t")));
         QVERIFY(runToEnd(task));
         QVERIFY(task.wasSuccessful());
@@ -111,10 +111,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<Entry>>("entries");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("outside") << QList<Entry>{ file("first.txt", "1"), file("../x.txt", "evil") }
+        QTest::newRow("outside") << QList<Entry>{file("first.txt", "1"), file("../x.txt", "evil")}
                                  << "Extracting ../x.txt was cancelled, because it was effectively outside of the target path";
-        QTest::newRow("link out") << QList<Entry>{ file("first.txt", "1"), symbolicLink("l", "../../etc") } << "Failed to extract file l to";
-        QTest::newRow("hard link out") << QList<Entry>{ file("first.txt", "1"), hardLink("h", "/etc/passwd") } << "Failed to extract file h to";
+        QTest::newRow("link out") << QList<Entry>{file("first.txt", "1"), symbolicLink("l", "../../etc")} << "Failed to extract file l to";
+        QTest::newRow("hard link out") << QList<Entry>{file("first.txt", "1"), hardLink("h", "/etc/passwd")}
+                                       << "Failed to extract file h to";
     }
 
     void failures()
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(task.getState(), Task::State::Failed);
         QVERIFY2(task.failReason().startsWith(reason), qPrintable(task.failReason()));
         QVERIFY(filesBelow(dir.filePath("t")).isEmpty());  // the first file is deleted again
-        QCOMPARE(filesBelow(dir.path()), QStringList({ "bad.tar", "t" }));
+        QCOMPARE(filesBelow(dir.path()), QStringList({"bad.tar", "t"}));
     }
 
     void missingAndTruncatedArchives()
@@ -162,7 +163,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, lie);
         QTemporaryDir dir;
-        QByteArray zip = bytes("zip", { file("a.bin", QByteArray(600 * 1024, 'a')), file("b.bin", QByteArray(600 * 1024, 'b')) });
+        QByteArray zip = bytes("zip", {file("a.bin", QByteArray(600 * 1024, 'a')), file("b.bin", QByteArray(600 * 1024, 'b'))});
         if (lie) {
             // Every central directory record claims 1 byte uncompressed.
             for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
@@ -179,8 +180,9 @@ private Q_SLOTS:
         task.setMaxUncompressedSize(1024 * 1024);
         QVERIFY(runToEnd(task));
         QCOMPARE(task.getState(), Task::State::Failed);
-        QCOMPARE(task.failReason(),
-                 QStringLiteral("Extraction aborted: the archive expands to more than 1 MiB, which looks like a corrupted or malicious file."));
+        QCOMPARE(
+            task.failReason(),
+            QStringLiteral("Extraction aborted: the archive expands to more than 1 MiB, which looks like a corrupted or malicious file."));
         QVERIFY(!QFileInfo::exists(dir.filePath("t/a.bin")));
         QVERIFY(QFileInfo(dir.filePath("t/b.bin")).size() <= 1024 * 1024);
     }
@@ -188,7 +190,7 @@ private Q_SLOTS:
     void sizeLimitLetsSmallerArchivesThrough()
     {
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("ok.zip"), "zip", { file("a.bin", QByteArray(300 * 1024, 'a')) }));
+        QVERIFY(write(dir.filePath("ok.zip"), "zip", {file("a.bin", QByteArray(300 * 1024, 'a'))}));
         ExtractZipTask task(dir.filePath("ok.zip"), QDir(dir.filePath("t")));
         task.setMaxUncompressedSize(1024 * 1024);
         QVERIFY(runToEnd(task));
@@ -212,7 +214,7 @@ private Q_SLOTS:
     void abortBeforeTheJobRuns()
     {
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("one.zip"), "zip", { file("a.txt", "a") }));
+        QVERIFY(write(dir.filePath("one.zip"), "zip", {file("a.txt", "a")}));
         ExtractZipTask task(dir.filePath("one.zip"), QDir(dir.filePath("t")));
         QSignalSpy finished(&task, &Task::finished);
         task.start();
@@ -225,8 +227,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(writeText(dir.filePath("src/settings.cfg"), "key=value"));
-        ExportToZipTask exporter(dir.filePath("backup.zip"), QDir(dir.filePath("src")), { QFileInfo(dir.filePath("src/settings.cfg")) },
-                                 {}, false, "pass");
+        ExportToZipTask exporter(dir.filePath("backup.zip"), QDir(dir.filePath("src")), {QFileInfo(dir.filePath("src/settings.cfg"))}, {},
+                                 false, "pass");
         QVERIFY(runToEnd(exporter));
         QVERIFY(exporter.wasSuccessful());
 
@@ -250,11 +252,11 @@ private Q_SLOTS:
         QVERIFY(writeText(src + "/sub/b.txt", "beta"));
         QVERIFY(writeText(src + "/skip.log", "skip"));
         QVERIFY(QFile::link("a.txt", src + "/link"));
-        const QFileInfoList files = { QFileInfo(src + "/a.txt"), QFileInfo(src + "/sub/b.txt"), QFileInfo(src + "/skip.log"),
-                                      QFileInfo(src + "/link") };
+        const QFileInfoList files = {QFileInfo(src + "/a.txt"), QFileInfo(src + "/sub/b.txt"), QFileInfo(src + "/skip.log"),
+                                     QFileInfo(src + "/link")};
 
         ExportToZipTask task(dir.filePath("out.zip"), QDir(src), files, "overrides/");
-        task.setExcludeFiles({ "skip.log" });
+        task.setExcludeFiles({"skip.log"});
         task.addExtraFile("manifest.json", "{}");
         task.addExtraFile("overrides/a.txt", "extra");
         QSignalSpy progress(&task, &Task::progress);
@@ -277,7 +279,7 @@ private Q_SLOTS:
         });
         QCOMPARE(sameName, 2);
 
-        ExportToZipTask following(dir.filePath("follow.zip"), QDir(src), { QFileInfo(src + "/link") }, {}, true);
+        ExportToZipTask following(dir.filePath("follow.zip"), QDir(src), {QFileInfo(src + "/link")}, {}, true);
         QVERIFY(runToEnd(following));
         QVERIFY(following.wasSuccessful());
         QCOMPARE(zipContents(dir.filePath("follow.zip")).value("link"), QByteArray("alpha"));
@@ -292,14 +294,14 @@ private Q_SLOTS:
 
         QVERIFY(writeText(dir.filePath("src/a.txt"), "a"));
         ExportToZipTask vanished(dir.filePath("y.zip"), QDir(dir.filePath("src")),
-                                 { QFileInfo(dir.filePath("src/a.txt")), QFileInfo(dir.filePath("src/gone.txt")) });
+                                 {QFileInfo(dir.filePath("src/a.txt")), QFileInfo(dir.filePath("src/gone.txt"))});
         QVERIFY(runToEnd(vanished));
         QCOMPARE(vanished.failReason(), QStringLiteral("Could not read and compress gone.txt"));
         QVERIFY(!QFileInfo::exists(dir.filePath("y.zip")));
 
         // A path the export cannot create is left alone.
         QVERIFY(writeText(dir.filePath("keep/file"), "mine"));
-        ExportToZipTask blocked(dir.filePath("keep/file/z.zip"), QDir(dir.filePath("src")), { QFileInfo(dir.filePath("src/a.txt")) });
+        ExportToZipTask blocked(dir.filePath("keep/file/z.zip"), QDir(dir.filePath("src")), {QFileInfo(dir.filePath("src/a.txt"))});
         QVERIFY(runToEnd(blocked));
         QCOMPARE(blocked.failReason(), QStringLiteral("Could not create file"));
         QCOMPARE(contentOf(dir.filePath("keep/file")), QByteArray("mine"));

@@ -7,8 +7,8 @@ namespace ModPlatform {
 QList<ModLoaderType> modLoaderTypesToList(ModLoaderTypes flags)
 {
     static constexpr std::array order = {
-        ModLoaderType::NeoForge, ModLoaderType::Forge,        ModLoaderType::Cauldron, ModLoaderType::LiteLoader,
-        ModLoaderType::Quilt,    ModLoaderType::Fabric,       ModLoaderType::Babric,   ModLoaderType::BTA,
+        ModLoaderType::NeoForge,     ModLoaderType::Forge,   ModLoaderType::Cauldron, ModLoaderType::LiteLoader,
+        ModLoaderType::Quilt,        ModLoaderType::Fabric,  ModLoaderType::Babric,   ModLoaderType::BTA,
         ModLoaderType::LegacyFabric, ModLoaderType::Ornithe, ModLoaderType::Rift,
     };
     QList<ModLoaderType> list;

@@ -1,0 +1,225 @@
+#include "Library.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "ApiDownload.h"
+#include "BuildConfig.h"
+#include "ChecksumValidator.h"
+#include "FileSystem.h"
+#include "HttpMetaCache.h"
+
+namespace {
+
+const QString kArchPlaceholder = QStringLiteral("${arch}");
+
+bool isSafeFileName(const QString& name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
+}
+
+}  // namespace
+
+Library::Ptr Library::limitedCopy(const Ptr& base)
+{
+    auto copy = std::make_shared<Library>();
+    copy->m_name = base->m_name;
+    copy->m_repositoryUrl = base->m_repositoryUrl;
+    copy->m_hint = base->m_hint;
+    copy->m_absoluteUrl = base->m_absoluteUrl;
+    copy->m_extractExcludes = base->m_extractExcludes;
+    copy->m_nativeClassifiers = base->m_nativeClassifiers;
+    copy->m_rules = base->m_rules;
+    copy->m_storagePrefix = base->m_storagePrefix;
+    copy->m_vendorDownloads = base->m_vendorDownloads;
+    copy->m_fileName = base->m_fileName;
+    return copy;
+}
+
+bool Library::isActive(const RuntimeContext& runtimeContext) const
+{
+    if (!m_rules.isEmpty()) {
+        Rule::Action outcome = Rule::Action::Disallow;
+        for (const Rule& rule : m_rules) {
+            const bool applies = !rule.os || runtimeContext.matchesPlatform(rule.os->name);
+            if (applies && rule.action != Rule::Action::Unspecified)
+                outcome = rule.action;
+        }
+        if (!isNative())
+            return outcome == Rule::Action::Allow;
+        if (outcome != Rule::Action::Allow)
+            return false;
+    } else if (!isNative()) {
+        return true;
+    }
+    return !getCompatibleNative(runtimeContext).isNull();
+}
+
+QString Library::getCompatibleNative(const RuntimeContext& runtimeContext) const
+{
+    const auto exact = m_nativeClassifiers.constFind(runtimeContext.platformClassifier());
+    if (exact != m_nativeClassifiers.constEnd())
+        return exact.value();
+    if (runtimeContext.isX86()) {
+        const auto bare = m_nativeClassifiers.constFind(runtimeContext.osName);
+        if (bare != m_nativeClassifiers.constEnd())
+            return bare.value();
+    }
+    return QString();
+}
+
+GradleSpecifier Library::nameForRuntime(const RuntimeContext& runtimeContext) const
+{
+    GradleSpecifier name = m_name;
+    const QString classifier = getCompatibleNative(runtimeContext);
+    name.setClassifier(classifier.isNull() ? QStringLiteral("INVALID") : classifier);
+    return name;
+}
+
+QString Library::filename(const RuntimeContext& runtimeContext) const
+{
+    if (!m_fileName.isEmpty())
+        return m_fileName;
+    if (!isNative())
+        return m_name.getFileName();
+    return nameForRuntime(runtimeContext).getFileName();
+}
+
+QString Library::storageSuffix(const RuntimeContext& runtimeContext) const
+{
+    if (isNative())
+        return nameForRuntime(runtimeContext).storagePath(m_fileName);
+    return m_name.storagePath(m_fileName);
+}
+
+bool Library::hasSafePaths() const
+{
+    if (!m_name.hasSafeParts() || !isSafeFileName(m_fileName))
+        return false;
+    // Native classifiers become a part of the file name.
+    for (const QString& classifier : m_nativeClassifiers)
+        if (!isSafeFileName(classifier))
+            return false;
+    return true;
+}
+
+QString Library::absolutePath(const QString& relativePath, bool isLocal, const QString& overridePath) const
+{
+    const QString cleaned = FS::RemoveInvalidPathChars(relativePath);
+    const QString storage = FS::PathCombine(m_storagePrefix.isEmpty() ? QStringLiteral("libraries/") : m_storagePrefix, cleaned);
+    if (isLocal && !overridePath.isEmpty())
+        return QFileInfo(FS::PathCombine(overridePath, QFileInfo(storage).fileName())).absoluteFilePath();
+    return QFileInfo(storage).absoluteFilePath();
+}
+
+void Library::getApplicableFiles(const RuntimeContext& runtimeContext,
+                                 QStringList& jar,
+                                 QStringList& native,
+                                 QStringList& native32,
+                                 QStringList& native64,
+                                 const QString& overridePath) const
+{
+    if (!hasSafePaths()) {
+        qWarning() << "Skipping library" << m_name.serialize() << "because its path would leave the libraries folder";
+        return;
+    }
+    const bool isLocal = m_hint == QLatin1String("local");
+    const QString raw = storageSuffix(runtimeContext);
+    if (isNative()) {
+        if (raw.contains(kArchPlaceholder)) {
+            native32.append(absolutePath(QString(raw).replace(kArchPlaceholder, QStringLiteral("32")), isLocal, overridePath));
+            native64.append(absolutePath(QString(raw).replace(kArchPlaceholder, QStringLiteral("64")), isLocal, overridePath));
+        } else {
+            native.append(absolutePath(raw, isLocal, overridePath));
+        }
+    } else {
+        jar.append(absolutePath(raw, isLocal, overridePath));
+    }
+}
+
+QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeContext,
+                                                  std::shared_ptr<HttpMetaCache> cache,
+                                                  QStringList& failedLocalFiles,
+                                                  const QString& overridePath) const
+{
+    QList<Net::NetRequest::Ptr> out;
+    if (!hasSafePaths()) {
+        qWarning() << "Not downloading library" << m_name.serialize() << "because its path would leave the libraries folder";
+        return out;
+    }
+    const bool stale = m_hint == QLatin1String("always-stale");
+    const bool local = m_hint == QLatin1String("local");
+    const QString raw = storageSuffix(runtimeContext);
+
+    auto add = [&](const QString& storage, const QString& url, const QString& sha1) {
+        if (local) {
+            const QString localPath = FS::PathCombine(overridePath, QFileInfo(storage).fileName());
+            if (!QFileInfo::exists(localPath))
+                failedLocalFiles.append(localPath);
+            return;
+        }
+        if (!cache)
+            return;
+        Net::NetRequest::Options options = Net::NetRequest::Option::EternalEntry;
+        MetaEntry::Ptr entry = cache->resolveEntry(QStringLiteral("libraries"), storage);
+        if (stale) {
+            entry->setStale(true);
+            options |= Net::NetRequest::Option::KeepLocalOnFailure;
+        } else if (!entry->isStale()) {
+            return;
+        }
+        auto download = Net::ApiDownload::makeCached(QUrl(url), entry, options);
+        if (!sha1.isEmpty()) {
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, sha1));
+            qDebug() << "Checksummed Download for:" << m_name.serialize() << "storage:" << storage << "url:" << url
+                     << "expected sha1:" << sha1;
+        } else {
+            qDebug() << "Download for:" << m_name.serialize() << "storage:" << storage << "url:" << url;
+        }
+        out.append(download);
+    };
+
+    if (m_vendorDownloads) {
+        if (isNative()) {
+            const QString classifier = getCompatibleNative(runtimeContext);
+            if (classifier.isNull()) {
+                qDebug() << "Ignoring native library" << m_name.serialize() << "because it has no classifier for current OS";
+                return out;
+            }
+            if (classifier.contains(kArchPlaceholder)) {
+                for (const QString& bits : {QStringLiteral("32"), QStringLiteral("64")}) {
+                    const auto info = m_vendorDownloads->getDownloadInfo(QString(classifier).replace(kArchPlaceholder, bits));
+                    if (info)
+                        add(QString(raw).replace(kArchPlaceholder, bits), info->url, info->sha1);
+                }
+            } else if (const auto info = m_vendorDownloads->getDownloadInfo(classifier)) {
+                add(raw, info->url, info->sha1);
+            }
+        } else if (m_vendorDownloads->artifact) {
+            add(raw, m_vendorDownloads->artifact->url, m_vendorDownloads->artifact->sha1);
+        } else {
+            qDebug() << "Ignoring java library" << m_name.serialize() << "because it has no artifact";
+        }
+        return out;
+    }
+
+    QString location;
+    if (!m_absoluteUrl.isEmpty())
+        location = m_absoluteUrl;
+    else if (m_repositoryUrl.isEmpty())
+        location = BuildConfig.libraryBaseUrl + raw;
+    else if (m_repositoryUrl.endsWith(QLatin1Char('/')))
+        location = m_repositoryUrl + raw;
+    else
+        location = m_repositoryUrl + QLatin1Char('/') + raw;
+
+    if (raw.contains(kArchPlaceholder)) {
+        for (const QString& bits : {QStringLiteral("32"), QStringLiteral("64")})
+            add(QString(raw).replace(kArchPlaceholder, bits), QString(location).replace(kArchPlaceholder, bits), QString());
+    } else {
+        add(raw, location, QString());
+    }
+    return out;
+}

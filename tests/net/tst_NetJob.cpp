@@ -1,0 +1,251 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Download.h"
+#include "NetJob.h"
+#include "NetTestServices.h"
+#include "TestHttpServer.h"
+
+namespace {
+
+using Response = TestHttpServer::Response;
+
+// How many requests of a job run at the same time, seen from the requests' own signals.
+struct ConcurrencyProbe {
+    int running = 0;
+    int peak = 0;
+
+    void watch(Task* task)
+    {
+        QObject::connect(task, &Task::started, [this] { peak = qMax(peak, ++running); });
+        QObject::connect(task, &Task::finished, [this] { --running; });
+    }
+};
+
+}  // namespace
+
+class NetJobTest : public QObject {
+    Q_OBJECT
+
+    NetTestServices* m_services = nullptr;
+    TestHttpServer* m_server = nullptr;
+
+    NetJob::Ptr jobOf(const QStringList& paths,
+                      int maxConcurrent = -1,
+                      QList<std::shared_ptr<QByteArray>>* bodies = nullptr,
+                      QList<Net::Download::Ptr>* requests = nullptr)
+    {
+        auto job = makeShared<NetJob>(QStringLiteral("test job"), m_services->network(), maxConcurrent);
+        for (const QString& path : paths) {
+            auto [download, body] = Net::Download::makeByteArray(m_server->url(path));
+            job->addNetAction(download);
+            if (bodies)
+                bodies->append(body);
+            if (requests)
+                requests->append(download);
+        }
+        return job;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_services = new NetTestServices;
+        m_server = new TestHttpServer;
+        QVERIFY(m_server->listen());
+    }
+
+    void cleanup()
+    {
+        delete m_server;
+        delete m_services;
+    }
+
+    void runsAllRequests()
+    {
+        QStringList paths;
+        for (int i = 0; i < 20; ++i) {
+            paths << QStringLiteral("/f%1").arg(i);
+            m_server->route(paths.last(), Response::ok(QByteArray::number(i)));
+        }
+        QList<std::shared_ptr<QByteArray>> bodies;
+        auto job = jobOf(paths, -1, &bodies);
+        QCOMPARE(job->size(), 20);
+        QSignalSpy progress(job.get(), &Task::progress);
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.succeeded.count(), 1);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(*bodies.at(i), QByteArray::number(i));
+        QCOMPARE(progress.last().at(0).toLongLong(), 20);
+        QCOMPARE(progress.last().at(1).toLongLong(), 20);
+        QCOMPARE(job->getStatus(), QStringLiteral("Executing 0 task(s) (20 out of 20 are done)"));
+    }
+
+    void emptyJobSucceeds()
+    {
+        auto job = jobOf({});
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+    }
+
+    void concurrencyLimit_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("argument");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("explicit two") << 6 << 2 << 2;
+        QTest::newRow("setting three") << 3 << -1 << 3;
+        QTest::newRow("setting zero falls back to six") << 0 << -1 << 6;
+    }
+
+    void concurrencyLimit()
+    {
+        QFETCH(int, setting);
+        QFETCH(int, argument);
+        QFETCH(int, expected);
+        m_services->set(QStringLiteral("NumberOfConcurrentDownloads"), setting);
+        Response slow = Response::ok("x");
+        slow.delayMs = 50;
+        m_server->routePrefix(QStringLiteral("/"), [slow](const TestHttpServer::Request&) { return slow; });
+
+        QStringList paths;
+        for (int i = 0; i < 12; ++i)
+            paths << QStringLiteral("/s%1").arg(i);
+        QList<Net::Download::Ptr> requests;
+        auto job = jobOf(paths, argument, nullptr, &requests);
+        QCOMPARE(job->maxConcurrent(), expected);
+        ConcurrencyProbe probe;
+        for (const auto& request : requests)
+            probe.watch(request.get());
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(m_server->requests().size(), qsizetype(12));
+        QCOMPARE(probe.peak, expected);
+        QVERIFY(m_server->connectionCount() <= expected);
+    }
+
+    void failedRequestsAreRetriedTwice_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("server error") << 500 << 3;
+        QTest::newRow("not found") << 404 << 1;
+    }
+
+    void failedRequestsAreRetriedTwice()
+    {
+        QFETCH(int, status);
+        QFETCH(int, attempts);
+        m_server->route(QStringLiteral("/bad"), Response::withStatus(status));
+        m_server->route(QStringLiteral("/good"), Response::ok("fine"));
+        auto job = jobOf({ QStringLiteral("/bad"), QStringLiteral("/good") });
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/bad")), attempts);
+        QCOMPARE(m_server->hits(QStringLiteral("/good")), 1);
+        QCOMPARE(job->getFailedActions().size(), qsizetype(1));
+        QCOMPARE(job->getFailedActions().first()->url().path(), QStringLiteral("/bad"));
+        QCOMPARE(ends.reason(), job->getFailedActions().first()->failReason());
+    }
+
+    void retryRoundCanSucceed()
+    {
+        m_server->routeSequence(QStringLiteral("/flaky"), { Response::withStatus(502), Response::ok("second time") });
+        QList<std::shared_ptr<QByteArray>> bodies;
+        auto job = jobOf({ QStringLiteral("/flaky") }, -1, &bodies);
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(*bodies.first(), QByteArray("second time"));
+    }
+
+    void severalFailuresCollectTheirReasons()
+    {
+        m_server->route(QStringLiteral("/a"), Response::withStatus(404));
+        m_server->route(QStringLiteral("/b"), Response::withStatus(404));
+        auto job = jobOf({ QStringLiteral("/a"), QStringLiteral("/b") });
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QVERIFY(ends.reason().startsWith(QStringLiteral("Multiple subtasks failed\n")));
+    }
+
+    void abortWithRequestsRunning()
+    {
+        Response stalled = Response::ok(QByteArray(1000, 'x'));
+        stalled.stallAfter = 10;
+        m_server->routePrefix(QStringLiteral("/"), [stalled](const TestHttpServer::Request&) { return stalled; });
+        auto job = jobOf({ QStringLiteral("/1"), QStringLiteral("/2"), QStringLiteral("/3") }, 2);
+        TaskEnds ends(job.get());
+        QSignalSpy seen(m_server, &TestHttpServer::requestReceived);
+        job->start();
+        while (seen.count() < 2)
+            QVERIFY(seen.wait());
+        QVERIFY(job->abort());
+        QCOMPARE(ends.aborted.count(), 1);
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(job->getState(), Task::State::AbortedByUser);
+        QTest::qWait(300);
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(m_server->requests().size(), qsizetype(2));
+    }
+
+    // Between two retry rounds nothing runs; the abort still ends the job, and no further round starts.
+    void abortBetweenRetryRounds()
+    {
+        m_server->route(QStringLiteral("/bad"), Response::withStatus(500));
+        auto job = jobOf({ QStringLiteral("/bad") });
+        TaskEnds ends(job.get());
+        bool aborted = false;
+        connect(job.get(), &Task::stepProgress, this, [&](const TaskStepProgress& step) {
+            if (step.state == TaskStepState::Failed && !aborted) {
+                aborted = true;
+                QVERIFY(job->abort());
+            }
+        });
+        job->start();
+        QVERIFY(ends.wait());
+        QTest::qWait(300);
+        QCOMPARE(ends.aborted.count(), 1);
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(ends.succeeded.count() + ends.failed.count(), 0);
+        QCOMPARE(job->getState(), Task::State::AbortedByUser);
+        QCOMPARE(m_server->hits(QStringLiteral("/bad")), 1);
+    }
+
+    void abortBeforeAnyRequestStarted()
+    {
+        m_server->route(QStringLiteral("/a"), Response::ok("a"));
+        auto job = jobOf({ QStringLiteral("/a"), QStringLiteral("/a") });
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(job->abort());
+        QCOMPARE(ends.aborted.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(m_server->requests().size(), qsizetype(0));
+    }
+
+    void abortOfAJobThatIsNotRunning()
+    {
+        auto job = jobOf({ QStringLiteral("/a") });
+        TaskEnds ends(job.get());
+        QVERIFY(job->abort());
+        QCOMPARE(ends.finished.count(), 0);
+        QVERIFY(job->canAbort());
+    }
+};
+
+QTEST_GUILESS_MAIN(NetJobTest)
+#include "tst_NetJob.moc"

@@ -1,0 +1,597 @@
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ByteArraySink.h"
+#include "ChecksumValidator.h"
+#include "Download.h"
+#include "MessageCapture.h"
+#include "NetTestServices.h"
+#include "RawHeaderProxy.h"
+#include "TestHttpServer.h"
+#include "Upload.h"
+
+namespace {
+
+using Response = TestHttpServer::Response;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray bytes(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char('a' + (i * 7) % 26);
+    return data;
+}
+
+// Takes the first chunk, then refuses, as a full disk would.
+class RefusingSink : public Net::ByteArraySink {
+public:
+    int writes = 0;
+    Task::State write(QByteArray& data) override
+    {
+        if (++writes > 1) {
+            m_failReason = QStringLiteral("the test sink is full");
+            return Task::State::Failed;
+        }
+        return ByteArraySink::write(data);
+    }
+};
+
+}  // namespace
+
+class NetRequestTest : public QObject {
+    Q_OBJECT
+
+    NetTestServices* m_services = nullptr;
+    TestHttpServer* m_server = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+    QSslConfiguration m_defaultTls;
+
+    template <typename T>
+    T prepared(T request)
+    {
+        request->setNetwork(m_services->network());
+        return request;
+    }
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_defaultTls = QSslConfiguration::defaultConfiguration();
+        m_services = new NetTestServices;
+        m_server = new TestHttpServer;
+        QVERIFY(m_server->listen());
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+    }
+
+    void cleanup()
+    {
+        delete m_dir;
+        delete m_server;
+        delete m_services;
+        QSslConfiguration::setDefaultConfiguration(m_defaultTls);
+    }
+
+    void downloadsIntoMemory()
+    {
+        m_server->route(QStringLiteral("/data"), Response::ok("hello"));
+        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/data")));
+        prepared(download);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(*body, QByteArray("hello"));
+        QCOMPARE(download->replyStatusCode(), 200);
+        QCOMPARE(m_server->requests().first().header("User-Agent"), QByteArray("TarvelTest/1.0"));
+        QVERIFY(download->getStatus().startsWith(QStringLiteral("Requesting http://127.0.0.1:")));
+    }
+
+    void bodyFramings_data()
+    {
+        QTest::addColumn<int>("framing");
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray body = bytes(100000);
+        QTest::newRow("length") << int(Response::Framing::ContentLength) << qint64(-1) << body;
+        QTest::newRow("chunked") << int(Response::Framing::Chunked) << qint64(-1) << body;
+        QTest::newRow("close delimited") << int(Response::Framing::CloseDelimited) << qint64(-1) << body;
+        QTest::newRow("more than announced") << int(Response::Framing::ContentLength) << qint64(1000) << body.left(1000);
+    }
+
+    void bodyFramings()
+    {
+        QFETCH(int, framing);
+        QFETCH(qint64, announced);
+        QFETCH(QByteArray, expected);
+        Response response = Response::ok(bytes(100000));
+        response.framing = Response::Framing(framing);
+        response.announcedLength = announced;
+        response.chunkSize = 7000;
+        response.closeConnection = announced >= 0;
+        m_server->route(QStringLiteral("/f"), response);
+
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/f")), path(QStringLiteral("out/f.bin"))));
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(readFile(path(QStringLiteral("out/f.bin"))), expected);
+    }
+
+    // Whatever goes wrong, the file that was there stays as it was, and the reason is the real one.
+    void failuresKeepTheOldFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("checksum mismatch") << "checksum" << "Failed to finalize validators";
+        QTest::newRow("cut short") << "cut" << "was cut short: 4000 of 10000 bytes arrived";
+        QTest::newRow("server error") << "500" << "Internal Server Error";
+        QTest::newRow("dropped connection") << "drop" << "";
+    }
+
+    void failuresKeepTheOldFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reasonPart);
+        Response response = Response::ok(bytes(10000));
+        if (kind == QLatin1String("cut"))
+            response.sendLimit = 4000;
+        if (kind == QLatin1String("500"))
+            response.status = 500;
+        if (kind == QLatin1String("drop"))
+            response.dropConnection = true;
+        m_server->route(QStringLiteral("/file"), response);
+        const QString target = path(QStringLiteral("file.bin"));
+        writeFile(target, "old content");
+
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        if (kind == QLatin1String("checksum"))
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, QStringLiteral("00112233445566778899aabbccddeeff00112233")));
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
+        QVERIFY(!ends.reason().isEmpty());
+        QCOMPARE(readFile(target), QByteArray("old content"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{ QStringLiteral("file.bin") });
+    }
+
+    void matchingChecksumReplacesTheFile()
+    {
+        const QByteArray body = bytes(5000);
+        m_server->route(QStringLiteral("/file"), Response::ok(body));
+        const QString target = path(QStringLiteral("file.bin"));
+        writeFile(target, "old content");
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        download->addValidator(new Net::ChecksumValidator(
+            QCryptographicHash::Sha1, QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().toUpper())));
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(readFile(target), body);
+    }
+
+    void refusingSinkStopsTheTransferAtOnce()
+    {
+        Response slow = Response::ok(bytes(200000));
+        slow.chunkSize = 1000;
+        slow.chunkIntervalMs = 20;  // the whole body would take four seconds
+        m_server->route(QStringLiteral("/slow"), slow);
+
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/slow"))).first);
+        auto* sink = new RefusingSink;
+        download->setSink(sink);
+        TaskEnds ends(download.get());
+        QElapsedTimer timer;
+        timer.start();
+        download->start();
+        QVERIFY(ends.wait());
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.reason(), QStringLiteral("the test sink is full"));
+        QCOMPARE(sink->writes, 2);
+    }
+
+    void notFoundFails()
+    {
+        m_server->route(QStringLiteral("/gone"), Response::withStatus(404, "no such thing"));
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/gone"))).first);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(download->replyStatusCode(), 404);
+        QCOMPARE(download->error(), QNetworkReply::ContentNotFoundError);
+        QVERIFY(!download->errorString().isEmpty());
+    }
+
+    void redirectsAreFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location");
+        for (int status : { 301, 302, 303, 307, 308 })
+            QTest::addRow("%d path", status) << status << "/target";
+        QTest::newRow("absolute") << 302 << "http://127.0.0.1:%1/target";
+        QTest::newRow("scheme relative") << 302 << "//127.0.0.1:%1/target";
+        QTest::newRow("relative to folder") << 302 << "target";
+    }
+
+    void redirectsAreFollowed()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        m_server->route(QStringLiteral("/from"), Response::redirect(status, location.arg(m_server->port()).toLatin1()));
+        m_server->route(QStringLiteral("/target"), Response::ok("arrived"));
+        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/from")));
+        prepared(download);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(*body, QByteArray("arrived"));
+        QCOMPARE(download->url().path(), QStringLiteral("/target"));
+    }
+
+    void locationOutsideRedirectsIsIgnored()
+    {
+        m_server->route(QStringLiteral("/created"), Response::ok("here").header("Location", "/elsewhere"));
+        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/created")));
+        prepared(download);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(*body, QByteArray("here"));
+        QCOMPARE(m_server->hits(QStringLiteral("/elsewhere")), 0);
+    }
+
+    void redirectLimit_data()
+    {
+        QTest::addColumn<int>("redirects");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("twenty") << 20 << true;
+        QTest::newRow("twenty-one") << 21 << false;
+    }
+
+    void redirectLimit()
+    {
+        QFETCH(int, redirects);
+        QFETCH(bool, succeeds);
+        m_server->routePrefix(QStringLiteral("/hop/"), [](const TestHttpServer::Request& request) {
+            const int left = request.path.mid(5).toInt();
+            if (left == 0)
+                return Response::ok("end");
+            return Response::redirect(302, "/hop/" + QByteArray::number(left - 1));
+        });
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/hop/%1").arg(redirects))).first);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), succeeds ? 1 : 0);
+        if (!succeeds)
+            QVERIFY(ends.reason().contains(QStringLiteral("Too many redirects")));
+        QCOMPARE(int(m_server->requests().size()), succeeds ? redirects + 1 : 21);
+    }
+
+    void redirectLoopFails()
+    {
+        m_server->route(QStringLiteral("/loop"), Response::redirect(302, "/loop"));
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/loop"))).first);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/loop")), 21);
+    }
+
+    void redirectToAnotherHostDropsHostHeaders_data()
+    {
+        QTest::addColumn<QString>("targetHost");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("same host") << "127.0.0.1" << true;
+        QTest::newRow("other host name") << "localhost" << false;
+    }
+
+    void redirectToAnotherHostDropsHostHeaders()
+    {
+        QFETCH(QString, targetHost);
+        QFETCH(bool, keeps);
+        const QByteArray target = m_server->url(QStringLiteral("/b"), targetHost).toEncoded();
+        m_server->route(QStringLiteral("/a"), Response::redirect(302, target));
+        m_server->route(QStringLiteral("/b"), Response::ok("b"));
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/a"))).first);
+        download->addHeaderProxy(new Net::RawHeaderProxy({ { "Authorization", "Bearer secret" }, { "X-Extra", "1" } }));
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/a")).first().header("Authorization"), QByteArray("Bearer secret"));
+        const TestHttpServer::Request second = m_server->requestsTo(QStringLiteral("/b")).first();
+        QCOMPARE(second.header("Host").startsWith(targetHost.toLatin1()), true);
+        QCOMPARE(second.hasHeader("Authorization"), keeps);
+        QCOMPARE(second.hasHeader("X-Extra"), keeps);
+    }
+
+    void unsafeRedirectsAreRefused_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("https to http") << "http://127.0.0.1:%1/plain" << "leave HTTPS";
+        QTest::newRow("to a local file") << "file:///etc/hostname" << "only HTTP and HTTPS";
+    }
+
+    void unsafeRedirectsAreRefused()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, reasonPart);
+        NetTestServices::trustTestAuthority();
+        TestHttpServer secure;
+        QVERIFY(secure.listenTls());
+        secure.route(QStringLiteral("/s"), Response::redirect(302, location.arg(m_server->port()).toLatin1()));
+        m_server->route(QStringLiteral("/plain"), Response::ok("plain"));
+
+        auto [download, body] = Net::Download::makeByteArray(secure.url(QStringLiteral("/s")));
+        prepared(download);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
+        QCOMPARE(secure.hits(QStringLiteral("/s")), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/plain")), 0);
+        QVERIFY(body->isEmpty());
+    }
+
+    void tlsErrorsFailTheRequest()
+    {
+        TestHttpServer secure;
+        QVERIFY(secure.listenTls());
+        secure.route(QStringLiteral("/s"), Response::ok("secret"));
+        // The test authority is not trusted here.
+        MessageCapture capture;
+        auto [download, body] = Net::Download::makeByteArray(secure.url(QStringLiteral("/s")));
+        prepared(download);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(download->error(), QNetworkReply::SslHandshakeFailedError);
+        QVERIFY(body->isEmpty());
+        QVERIFY(capture.count(QtCriticalMsg) > 0);
+    }
+
+    void transientStatusesBackOff_data()
+    {
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<int>("minimumMs");
+        QTest::newRow("seconds") << QByteArray("1") << 900;
+        QTest::newRow("date in the past") << TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(-30)) << 0;
+        QTest::newRow("date ahead") << TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(3)) << 900;
+        QTest::newRow("garbage") << QByteArray("soon") << 0;
+    }
+
+    void transientStatusesBackOff()
+    {
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, minimumMs);
+        m_server->routeSequence(QStringLiteral("/busy"),
+                                { Response::withStatus(429).header("Retry-After", retryAfter), Response::ok("done") });
+        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::NetRequest::Option::RetryTransient);
+        prepared(download);
+        QSignalSpy statuses(download.get(), &Task::status);
+        TaskEnds ends(download.get());
+        QElapsedTimer timer;
+        timer.start();
+        download->start();
+        QVERIFY(ends.wait(8000));
+        QCOMPARE(ends.succeeded.count(), 1);
+        QVERIFY(timer.elapsed() >= minimumMs);
+        QCOMPARE(*body, QByteArray("done"));
+        QCOMPARE(m_server->hits(QStringLiteral("/busy")), 2);
+        bool waited = false;
+        for (const auto& s : statuses)
+            waited = waited || s.first().toString().startsWith(QStringLiteral("Rate Limited: Waiting"));
+        QVERIFY(waited);
+    }
+
+    void backOffGivesUp_data()
+    {
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("beyond sixty seconds") << QByteArray("120") << 1;
+        QTest::newRow("after four back-offs") << QByteArray("0") << 5;
+    }
+
+    void backOffGivesUp()
+    {
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, attempts);
+        m_server->route(QStringLiteral("/busy"), Response::withStatus(503).header("Retry-After", retryAfter));
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::NetRequest::Option::RetryTransient).first);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QVERIFY2(ends.reason().startsWith(QStringLiteral("Request Rate Limited for ") + QString::fromLatin1(retryAfter)), qPrintable(ends.reason()));
+        QCOMPARE(m_server->hits(QStringLiteral("/busy")), attempts);
+    }
+
+    void transientWithoutTheOptionFailsAtOnce()
+    {
+        m_server->route(QStringLiteral("/busy"), Response::withStatus(503).header("Retry-After", "1"));
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy"))).first);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/busy")), 1);
+    }
+
+    void abortEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("duringBackOff");
+        QTest::newRow("during the transfer") << false;
+        QTest::newRow("during a back-off") << true;
+    }
+
+    void abortEndsAtOnce()
+    {
+        QFETCH(bool, duringBackOff);
+        Response stalled = Response::ok(bytes(10000));
+        stalled.stallAfter = 100;
+        m_server->route(QStringLiteral("/x"), duringBackOff ? Response::withStatus(429).header("Retry-After", "30") : stalled);
+        const QString target = path(QStringLiteral("x.bin"));
+        writeFile(target, "old");
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::NetRequest::Option::RetryTransient));
+        TaskEnds ends(download.get());
+        QSignalSpy seen(m_server, &TestHttpServer::requestReceived);
+        download->start();
+        QVERIFY(seen.wait());
+        QTest::qWait(200);
+        QVERIFY(download->isRunning());
+        QVERIFY(download->abort());
+        QCOMPARE(ends.aborted.count(), 1);
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(download->getState(), Task::State::AbortedByUser);
+        QTest::qWait(200);
+        QCOMPARE(ends.finished.count(), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/x")), 1);
+        QCOMPARE(readFile(target), QByteArray("old"));
+    }
+
+    void keepLocalOnFailure()
+    {
+        m_server->route(QStringLiteral("/x"), Response::withStatus(500));
+        const QString target = path(QStringLiteral("x.bin"));
+        writeFile(target, "local copy");
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::NetRequest::Option::KeepLocalOnFailure));
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(readFile(target), QByteArray("local copy"));
+    }
+
+    void stalledTransferTimesOut()
+    {
+        m_services->set(QStringLiteral("RequestTimeout"), 1);
+        Response stalled = Response::ok(bytes(10000));
+        stalled.stallAfter = 10;
+        m_server->route(QStringLiteral("/x"), stalled);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/x"))).first);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait(5000));
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(QStringLiteral("timed out")), qPrintable(ends.reason()));
+    }
+
+    void requestsThatCannotBeSentFail_data()
+    {
+        QTest::addColumn<bool>("withNetwork");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("no network access manager") << false << "http://127.0.0.1:1/x";
+        QTest::newRow("empty URL") << true << "";
+    }
+
+    void requestsThatCannotBeSentFail()
+    {
+        QFETCH(bool, withNetwork);
+        QFETCH(QString, url);
+        auto download = Net::Download::makeByteArray(QUrl(url)).first;
+        if (withNetwork)
+            download->setNetwork(m_services->network());
+        TaskEnds ends(download.get());
+        download->start();
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(ends.finished.count(), 1);
+        QVERIFY(!download->isRunning());
+    }
+
+    void uploadsPostTheirBody_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("default") << QByteArray() << QByteArray("application/json");
+        QTest::newRow("caller's own") << QByteArray("text/plain") << QByteArray("text/plain");
+    }
+
+    void uploadsPostTheirBody()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, expected);
+        m_server->route(QStringLiteral("/up"), [](const TestHttpServer::Request& r) { return Response::ok("echo:" + r.body); });
+        auto [upload, answer] = Net::Upload::makeByteArray(m_server->url(QStringLiteral("/up")), "{\"a\":1}");
+        prepared(upload);
+        if (!contentType.isEmpty())
+            upload->addHeaderProxy(new Net::RawHeaderProxy({ { "Content-Type", contentType } }));
+        TaskEnds ends(upload.get());
+        upload->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(*answer, QByteArray("echo:{\"a\":1}"));
+        const TestHttpServer::Request seen = m_server->requests().first();
+        QCOMPARE(seen.method, QByteArray("POST"));
+        QCOMPARE(seen.header("Content-Type"), expected);
+    }
+
+    void secretsInUrlsStayOutOfTheLog()
+    {
+        m_server->route(QStringLiteral("/private"), Response::withStatus(403));
+        MessageCapture capture;
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/private?token=SECRET1&X-Amz-Signature=SECRET2&page=2"))).first);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY(!capture.messages().isEmpty());
+        for (const auto& message : capture.messages())
+            QVERIFY2(!message.text.contains(QStringLiteral("SECRET")), qPrintable(message.text));
+        QVERIFY(!ends.reason().contains(QStringLiteral("SECRET")));
+        QVERIFY(!download->errorString().contains(QStringLiteral("SECRET")));
+        QVERIFY(!download->objectName().contains(QStringLiteral("SECRET")));
+        QVERIFY(!download->getStatus().contains(QStringLiteral("SECRET")));
+        QCOMPARE(m_server->requests().first().query.queryItemValue(QStringLiteral("token")), QStringLiteral("SECRET1"));
+    }
+
+    void progressIsSixtyFourBits()
+    {
+        auto download = Net::Download::makeByteArray(QUrl(QStringLiteral("http://127.0.0.1/"))).first;
+        QSignalSpy progress(download.get(), &Task::progress);
+        const qint64 received = (qint64(1) << 32) + 5;
+        const qint64 total = qint64(6) << 30;
+        QMetaObject::invokeMethod(download.get(), "onProgress", Q_ARG(qint64, received), Q_ARG(qint64, total));
+        QCOMPARE(download->getProgress(), received);
+        QCOMPARE(download->getTotalProgress(), total);
+        QCOMPARE(progress.first().at(0).toLongLong(), received);
+        QVERIFY(download->getDetails().contains(QStringLiteral("4.00 GiB / 6.00 GiB")));
+    }
+};
+
+QTEST_GUILESS_MAIN(NetRequestTest)
+#include "tst_NetRequest.moc"
