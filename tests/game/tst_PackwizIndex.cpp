@@ -6,7 +6,6 @@
 #include "MessageCapture.h"
 #include "TestUtil.h"
 #include "content/modplatform/Packwiz.h"
-#include "content/modplatform/PackwizIndex.h"
 
 using Packwiz::V1::Mod;
 
@@ -350,6 +349,9 @@ private Q_SLOTS:
         Packwiz::V1::updateModIndex(index, evil);
         QCOMPARE(readFile(tmp.filePath("outside.pw.toml")), minimal());
         QVERIFY(!Packwiz::V1::getIndexForMod(index, "../outside").isValid());
+        QString slug = "../outside";
+        Packwiz::V1::deleteModIndex(index, slug);
+        QVERIFY(QFileInfo::exists(tmp.filePath("outside.pw.toml")));
         QVERIFY(index.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
 
@@ -368,6 +370,19 @@ private Q_SLOTS:
         Packwiz::V1::deleteModIndex(index, slug);
         QCOMPARE(log.count(QtWarningMsg), 1);
         QVERIFY(log.messages().at(0).text.contains("Tried to delete non-existent mod metadata for Sodium!"));
+    }
+
+    void platformTexts()
+    {
+        QCOMPARE(ModPlatform::getModLoaderFromString("quilt"), ModPlatform::ModLoaderTypes(ModPlatform::ModLoaderType::Quilt));
+        QCOMPARE(ModPlatform::getModLoaderFromString("bta-babric"), ModPlatform::ModLoaderTypes(ModPlatform::ModLoaderType::BTA));
+        QCOMPARE(ModPlatform::getModLoaderFromString("Fabric"), ModPlatform::ModLoaderTypes());
+        QCOMPARE(ModPlatform::getModLoaderFromString("datapack"), ModPlatform::ModLoaderTypes());
+        QCOMPARE(ModPlatform::DependencyTypeUtils::fromString("include"), ModPlatform::DependencyType::INCLUDE);
+        QCOMPARE(ModPlatform::DependencyTypeUtils::fromString(""), ModPlatform::DependencyType::UNKNOWN);
+        QCOMPARE(ModPlatform::DependencyTypeUtils::toString(static_cast<ModPlatform::DependencyType>(9)), QStringLiteral("UNKNOWN"));
+        QCOMPARE(ModPlatform::SideUtils::fromString("both"), ModPlatform::Side::UniversalSide);
+        QCOMPARE(ModPlatform::SideUtils::toString(ModPlatform::Side::ServerSide), QStringLiteral("server"));
     }
 
     void versionOrder()

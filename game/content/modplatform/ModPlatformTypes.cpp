@@ -1,5 +1,6 @@
 #include "content/modplatform/ModPlatformTypes.h"
 
+#include <QStringList>
 #include <array>
 
 namespace ModPlatform {
@@ -49,6 +50,74 @@ QString getModLoaderAsString(ModLoaderType type)
     }
     return {};
 }
+
+ModLoaderTypes getModLoaderFromString(const QString& id)
+{
+    static constexpr std::array loaders = {
+        ModLoaderType::NeoForge,     ModLoaderType::Forge,   ModLoaderType::Cauldron, ModLoaderType::LiteLoader,
+        ModLoaderType::Fabric,       ModLoaderType::Quilt,   ModLoaderType::Babric,   ModLoaderType::BTA,
+        ModLoaderType::LegacyFabric, ModLoaderType::Ornithe, ModLoaderType::Rift,
+    };
+    for (ModLoaderType loader : loaders) {
+        if (getModLoaderAsString(loader) == id)
+            return loader;
+    }
+    return {};
+}
+
+namespace SideUtils {
+
+QString toString(Side side)
+{
+    switch (side) {
+        case Side::ClientSide:
+            return QStringLiteral("client");
+        case Side::ServerSide:
+            return QStringLiteral("server");
+        case Side::UniversalSide:
+            return QStringLiteral("both");
+        case Side::NoSide:
+            break;
+    }
+    return QString();
+}
+
+Side fromString(const QString& side)
+{
+    if (side == QLatin1String("client"))
+        return Side::ClientSide;
+    if (side == QLatin1String("server"))
+        return Side::ServerSide;
+    return Side::UniversalSide;
+}
+
+}  // namespace SideUtils
+
+namespace DependencyTypeUtils {
+
+namespace {
+// Built once, on first use (thread-safe), and only read afterwards.
+const QStringList& names()
+{
+    static const QStringList table = {QStringLiteral("REQUIRED"), QStringLiteral("OPTIONAL"), QStringLiteral("INCOMPATIBLE"),
+                                      QStringLiteral("EMBEDDED"), QStringLiteral("TOOL"),     QStringLiteral("INCLUDE"),
+                                      QStringLiteral("UNKNOWN")};
+    return table;
+}
+}  // namespace
+
+QString toString(DependencyType type)
+{
+    return names().value(static_cast<int>(type), QStringLiteral("UNKNOWN"));
+}
+
+DependencyType fromString(const QString& text)
+{
+    const int index = names().indexOf(text.toUpper());
+    return index < 0 ? DependencyType::UNKNOWN : static_cast<DependencyType>(index);
+}
+
+}  // namespace DependencyTypeUtils
 
 QString IndexedVersionType::toString() const
 {

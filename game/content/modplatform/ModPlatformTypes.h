@@ -32,10 +32,26 @@ Q_DECLARE_FLAGS(ModLoaderTypes, ModLoaderType)
 QList<ModLoaderType> modLoaderTypesToList(ModLoaderTypes flags);
 // The lower-case loader id ("neoforge", "fabric", ...); empty for anything else.
 QString getModLoaderAsString(ModLoaderType type);
+// The loader of exactly that id (case-sensitive); no flag for any other text, "datapack" too.
+ModLoaderTypes getModLoaderFromString(const QString& id);
 
 enum class Side : quint8 { NoSide = 0, ClientSide = 1, ServerSide = 2, UniversalSide = 3 };
 
+namespace SideUtils {
+// "client", "server", "both"; empty for a side not known.
+QString toString(Side side);
+// Client for exactly "client", server for exactly "server", both for anything else.
+Side fromString(const QString& side);
+}  // namespace SideUtils
+
 enum class DependencyType : quint8 { REQUIRED = 0, OPTIONAL = 1, INCOMPATIBLE = 2, EMBEDDED = 3, TOOL = 4, INCLUDE = 5, UNKNOWN = 6 };
+
+namespace DependencyTypeUtils {
+// The upper-case name ("REQUIRED", ...); "UNKNOWN" for anything out of range.
+QString toString(DependencyType type);
+// The type whose name equals the text in upper case; UNKNOWN when none does.
+DependencyType fromString(const QString& text);
+}  // namespace DependencyTypeUtils
 
 struct Dependency {
     QVariant addonId;  // a number or a text, as the platform gives it
