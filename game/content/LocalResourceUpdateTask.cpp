@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "FileSystem.h"
-#include "content/modplatform/PackwizIndex.h"
+#include "content/modplatform/Packwiz.h"
 
 LocalResourceUpdateTask::LocalResourceUpdateTask(QDir index_dir, ModPlatform::IndexedPack& project, ModPlatform::IndexedVersion& version)
     : Task(true), m_index_dir(std::move(index_dir)), m_project(project), m_version(version)

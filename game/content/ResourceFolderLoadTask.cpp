@@ -5,7 +5,7 @@
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
 #include "SavePathRegistry.h"
-#include "content/modplatform/PackwizIndex.h"
+#include "content/modplatform/Packwiz.h"
 
 namespace {
 
