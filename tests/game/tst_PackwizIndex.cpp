@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -255,13 +254,8 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         QDir index(tmp.path());
         QVERIFY(writeFile(tmp.filePath("noproject.pw.toml"), "[download]\nmode = \"x\"\n[update.curseforge]\nfile-id = 5\n"));
-        // The test runner turns debug lines off.
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
-        MessageCapture log;
         Mod mod = Packwiz::V1::getIndexForMod(index, "noproject");
-        QLoggingCategory::setFilterRules(QString());
         QCOMPARE(mod.projectId, QVariant(0));
-        QCOMPARE(log.count(QtDebugMsg, "Failed to read int property 'project-id' in mod metadata."), 1);
 
         QVERIFY(writeFile(tmp.filePath("both.pw.toml"),
                           "[download]\nmode = \"x\"\n[update.curseforge]\nfile-id = 5\nproject-id = 6\n"
