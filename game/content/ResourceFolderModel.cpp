@@ -526,9 +526,10 @@ bool ResourceFolderModel::installResource(QString original_path)
             return false;
     }
 
-    if (m_is_watching)
-        return true;
-    return update();
+    // The copy is in place: a scan already running only means the next one picks it up.
+    if (!m_is_watching)
+        update();
+    return true;
 }
 
 void ResourceFolderModel::installResourceWithFlameMetadata(QString path, ModPlatform::IndexedVersion& vers)

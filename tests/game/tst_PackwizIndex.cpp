@@ -257,6 +257,9 @@ private Q_SLOTS:
         Mod mod = Packwiz::V1::getIndexForMod(index, "noproject");
         QCOMPARE(mod.projectId, QVariant(0));
 
+        QVERIFY(writeFile(tmp.filePath("noid.pw.toml"), "[download]\nmode = \"url\"\n[update.modrinth]\nversion = \"v\"\n"));
+        QVERIFY(!Packwiz::V1::getIndexForMod(index, "noid").isValid());
+
         QVERIFY(writeFile(tmp.filePath("both.pw.toml"),
                           "[download]\nmode = \"x\"\n[update.curseforge]\nfile-id = 5\nproject-id = 6\n"
                           "[update.modrinth]\nmod-id = \"m\"\nversion = \"v\"\n"));

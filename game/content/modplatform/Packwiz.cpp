@@ -258,8 +258,13 @@ Mod getIndexForMod(const QDir& index_dir, QString slug)
         mod.projectId = intEntry(*curseforge, QStringLiteral("project-id"));
     } else if (const auto* modrinth = update->get_as<toml::table>("modrinth")) {
         mod.provider = ModPlatform::ResourceProvider::Modrinth;
-        mod.projectId = stringEntry(*modrinth, QStringLiteral("mod-id"));
-        mod.fileId = stringEntry(*modrinth, QStringLiteral("version"));
+        // A missing id stays a null variant: in Qt 6 one holding a null text is not null.
+        const QString projectId = stringEntry(*modrinth, QStringLiteral("mod-id"));
+        const QString fileId = stringEntry(*modrinth, QStringLiteral("version"));
+        if (!projectId.isNull())
+            mod.projectId = projectId;
+        if (!fileId.isNull())
+            mod.fileId = fileId;
     } else {
         qCritical() << "No mod provider on mod metadata!";
         return {};
