@@ -98,11 +98,15 @@ void ResourceFolderLoadTask::readIndex()
 
 void ResourceFolderLoadTask::readFolder()
 {
+    // Shader packs keep their metadata files beside them; those are no resources.
+    const bool sharesIndex = QFileInfo(m_resource_dir.absolutePath()) == QFileInfo(m_index_dir.absolutePath());
     m_resource_dir.refresh();
     const QFileInfoList entries = m_resource_dir.entryInfoList();
     for (QFileInfo entry : entries) {
         QString path = entry.absoluteFilePath();
         if (isBeingWritten(path))
+            continue;
+        if (sharesIndex && entry.isFile() && entry.fileName().endsWith(QLatin1String(".pw.toml")))
             continue;
 
         const QString unique = FS::getUniqueResourceName(path);
