@@ -28,7 +28,10 @@ void LocalResourceUpdateTask::executeTask()
     const QStringList files = m_index_dir.entryList(QDir::Files, QDir::Unsorted);
     for (const QString& file : files) {
         Packwiz::V1::Mod record = Packwiz::V1::getIndexForMod(m_index_dir, file);
-        if (record.projectId == m_project.addonId) {
+        // By value and by text: the platform may hand a CurseForge id over as another kind of
+        // number than the file holds.
+        if (record.projectId.isValid() &&
+            (record.projectId == m_project.addonId || record.projectId.toString() == m_project.addonId.toString())) {
             older = record;
             break;
         }

@@ -247,7 +247,10 @@ void ModFolderModel::onParseFinished()
                 continue;
             for (Mod* candidate : modList) {
                 const auto other = candidate->metadata();
-                if (other && other->provider == metadata->provider && other->projectId == dependency.addonId) {
+                // Ids compare by text: a CurseForge id is a number in the record, a text in the
+                // dependency list read from the same kind of file.
+                if (other && other->provider == metadata->provider && other->projectId.isValid() &&
+                    other->projectId.toString() == dependency.addonId.toString()) {
                     requiresIndex[id].insert(candidate);
                     requiredByIndex[candidate->mod_id()].insert(mod);
                     break;

@@ -183,9 +183,21 @@ private Q_SLOTS:
         QVERIFY(makeJar(f.path("y.jar"), "y"));
         writeFile(f.path(".index/x.pw.toml"), record("x.jar", "PX", "PY"));
         writeFile(f.path(".index/y.pw.toml"), record("y.jar", "PY"));
+        // CurseForge records hold numbers; their dependency lists hold texts.
+        QVERIFY(makeJar(f.path("cf1.jar"), "cf1"));
+        QVERIFY(makeJar(f.path("cf2.jar"), "cf2"));
+        writeFile(f.path(".index/cf1.pw.toml"),
+                  "filename = \"cf1.jar\"\n[[x-corvanelauncher-dependencies]]\naddonId = \"222\"\n"
+                  "type = \"REQUIRED\"\n[download]\nmode = \"metadata:curseforge\"\n"
+                  "[update.curseforge]\nfile-id = 1\nproject-id = 111\n");
+        writeFile(f.path(".index/cf2.pw.toml"),
+                  "filename = \"cf2.jar\"\n[download]\nmode = \"metadata:curseforge\"\n"
+                  "[update.curseforge]\nfile-id = 2\nproject-id = 222\n");
         QVERIFY(f.rescan());
         QCOMPARE(f.mod("x")->requiresCount(), 1);
         QCOMPARE(f.mod("y")->requiredByCount(), 1);
+        QCOMPARE(f.mod("cf1")->requiresCount(), 1);
+        QCOMPARE(f.mod("cf2")->requiredByCount(), 1);
     }
 
     void enablingOffersRequiredMods_data()
