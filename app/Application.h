@@ -13,10 +13,10 @@
 
 #include "ApplicationServices.h"
 #include "StartupOptions.h"
-#include "placeholders/BaseInstance.h"
+#include "BaseInstance.h"
 #include "placeholders/BaseProfilerFactory.h"
 #include "placeholders/LaunchController.h"
-#include "placeholders/MinecraftAccount.h"
+#include "MinecraftAccount.h"
 #include "placeholders/MinecraftTarget.h"
 
 class AccountList;

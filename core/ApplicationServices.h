@@ -6,6 +6,7 @@
 class SettingsObject;
 class QNetworkAccessManager;
 class HttpMetaCache;
+class InstanceIconStore;
 namespace Meta {
 class Index;
 }
@@ -35,6 +36,17 @@ public:
     virtual int capabilities() const = 0;
     // The one metadata index of the run, created empty on first use and owned by the application.
     virtual Meta::Index* metadataIndex() = 0;
+    // The Microsoft client id the sign-in uses: the override setting, else the build's. The default
+    // answers the build's id, for tools and tests that have no settings of their own.
+    virtual QString getMSAClientID() const;
+    // The store of instance icons, for the icons that imported packs bring along. Not pure so
+    // that services without a user interface need not provide one: null means no icon store.
+    virtual InstanceIconStore* instanceIcons() { return nullptr; }
+
+    // Where the mod platforms' APIs are, without a trailing "/". The build's locations; only a
+    // test points them elsewhere, which is why these are not pure.
+    virtual QString modrinthApiBaseUrl() const;
+    virtual QString flameApiBaseUrl() const;
 };
 
 // The installed services, or null before start-up installed them.

@@ -188,7 +188,11 @@ QString BaseInstance::getManagedPackVersionName() const
     return m_settings->get(QStringLiteral("ManagedPackVersionName")).toString();
 }
 
-void BaseInstance::setManagedPack(const QString& type, const QString& id, const QString& name, const QString& versionId, const QString& versionName)
+void BaseInstance::setManagedPack(const QString& type,
+                                  const QString& id,
+                                  const QString& name,
+                                  const QString& versionId,
+                                  const QString& versionName)
 {
     m_settings->set(QStringLiteral("ManagedPack"), true);
     m_settings->set(QStringLiteral("ManagedPackType"), type);

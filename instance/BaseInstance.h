@@ -16,6 +16,7 @@
 #include "QObjectPtr.h"
 #include "Task.h"
 #include "settings/SettingsObject.h"
+#include "versionfile/RuntimeContext.h"
 
 class QMenu;
 class LaunchTask;
@@ -32,13 +33,6 @@ struct ShortcutData {
     QString name;
     QString filePath;
     ShortcutTarget target = ShortcutTarget::Other;
-};
-
-// The architecture the instance's Java reports, matched against natives and OS rules.
-struct RuntimeContext {
-    QString javaArchitecture;
-    QString javaRealArchitecture;
-    QString system = QStringLiteral("linux");
 };
 
 // One instance: a folder in the instances folder with its "instance.cfg", and the state every

@@ -571,7 +571,8 @@ void InstanceList::loadGroupList()
         }
         const QJsonObject group = it.value().toObject();
         if (!group.value(QStringLiteral("instances")).isArray()) {
-            qWarning() << QStringLiteral("Group '%1' in the group list is invalid. It should contain an array called 'instances'.").arg(groupName);
+            qWarning()
+                << QStringLiteral("Group '%1' in the group list is invalid. It should contain an array called 'instances'.").arg(groupName);
             continue;
         }
         if (group.value(QStringLiteral("hidden")).toBool(false))
@@ -642,6 +643,13 @@ void InstanceList::saveGroupList()
 
 // Trash and deletion
 
+void InstanceList::rescanSoon()
+{
+    // Saving the groups takes the folder off the watcher, which may swallow the notice of the
+    // folder that just went; the rescan it would have started runs in the next turn instead.
+    QMetaObject::invokeMethod(this, &InstanceList::loadList, Qt::QueuedConnection);
+}
+
 void InstanceList::removeGroupAssignment(const QString& id)
 {
     const QString group = m_groupOfInstance.value(id);
@@ -694,6 +702,7 @@ bool InstanceList::trashInstance(const QString& id)
                        << "has not been successful, given up...";
     }
     m_trashHistory.append(item);
+    rescanSoon();
     return true;
 }
 
@@ -733,6 +742,8 @@ bool InstanceList::undoTrashInstance()
 
     m_groupOfInstance.insert(item.instanceId, item.groupName);
     joinGroup(item.groupName);
+    // Known before the rescan, so the save keeps the group and the rescan reads it back.
+    m_knownIds.insert(item.instanceId);
     saveGroupList();
     Q_EMIT instancesChanged();
     return result;
@@ -754,6 +765,7 @@ void InstanceList::deleteInstance(const QString& id)
     }
     removeGroupAssignment(id);
     qDebug() << "Instance" << id << "has been deleted by the launcher.";
+    rescanSoon();
 
     for (const ShortcutData& shortcut : shortcuts) {
         if (!isDesktopEntryOf(shortcut.filePath, id)) {

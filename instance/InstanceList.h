@@ -99,6 +99,7 @@ private:
     void leaveGroup(const QString& group);
     void joinGroup(const QString& group);
     void watchInstancesFolder(bool watch);
+    void rescanSoon();
 
     QList<BaseInstance::Ptr> m_instances;
     QMap<QString, int> m_groupMemberCounts;

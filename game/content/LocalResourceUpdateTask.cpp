@@ -5,6 +5,7 @@
 
 #include "FileSystem.h"
 #include "content/modplatform/Packwiz.h"
+#include "modplatform/ModIndex.h"
 
 LocalResourceUpdateTask::LocalResourceUpdateTask(QDir index_dir, ModPlatform::IndexedPack& project, ModPlatform::IndexedVersion& version)
     : Task(true), m_index_dir(std::move(index_dir)), m_project(project), m_version(version)
@@ -28,10 +29,7 @@ void LocalResourceUpdateTask::executeTask()
     const QStringList files = m_index_dir.entryList(QDir::Files, QDir::Unsorted);
     for (const QString& file : files) {
         Packwiz::V1::Mod record = Packwiz::V1::getIndexForMod(m_index_dir, file);
-        // By value and by text: the platform may hand a CurseForge id over as another kind of
-        // number than the file holds.
-        if (record.projectId.isValid() &&
-            (record.projectId == m_project.addonId || record.projectId.toString() == m_project.addonId.toString())) {
+        if (ModPlatform::sameId(record.projectId, m_project.addonId)) {
             older = record;
             break;
         }
@@ -52,18 +50,18 @@ void LocalResourceUpdateTask::executeTask()
         mod.mode = QStringLiteral("url");
         mod.url = QUrl(m_version.downloadUrl);
     }
-    mod.hashFormat = m_version.hash_type;
+    mod.hashFormat = m_version.hashFormat;
     mod.hash = m_version.hash;
     mod.provider = m_project.provider;
     mod.fileId = m_version.fileId;
     mod.projectId = m_project.addonId;
-    mod.side = m_version.side == ModPlatform::Side::NoSide ? m_project.side : m_version.side;
+    mod.side = m_version.side == ModPlatform::Side::None ? m_project.side : m_version.side;
     mod.loaders = m_version.loaders;
-    mod.mcVersions = m_version.mcVersion;
+    mod.mcVersions = m_version.gameVersions;
     mod.mcVersions.removeDuplicates();
     std::sort(mod.mcVersions.begin(), mod.mcVersions.end(), Packwiz::sortMCVersions);
-    mod.releaseType = m_version.version_type;
-    mod.versionNumber = m_version.version_number.isNull() ? m_version.version : m_version.version_number;
+    mod.releaseType = m_version.releaseType;
+    mod.versionNumber = m_version.versionNumber.isNull() ? m_version.name : m_version.versionNumber;
     mod.dependencies = m_version.dependencies;
 
     if (!mod.isValid()) {

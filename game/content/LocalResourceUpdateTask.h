@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "Task.h"
-#include "content/modplatform/ModIndex.h"
+#include "modplatform/ModIndex.h"
 
 // Records in a content folder's index folder that a resource now comes from a platform
 // project and version, by writing its metadata file. The one road by which metadata files

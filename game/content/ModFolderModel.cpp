@@ -4,6 +4,7 @@
 
 #include "content/LocalModParseTask.h"
 #include "content/UserPrompt.h"
+#include "modplatform/ModIndex.h"
 
 namespace {
 
@@ -247,10 +248,8 @@ void ModFolderModel::onParseFinished()
                 continue;
             for (Mod* candidate : modList) {
                 const auto other = candidate->metadata();
-                // Ids compare by text: a CurseForge id is a number in the record, a text in the
-                // dependency list read from the same kind of file.
-                if (other && other->provider == metadata->provider && other->projectId.isValid() &&
-                    other->projectId.toString() == dependency.addonId.toString()) {
+                // A CurseForge id is a number in the record and a text in the dependency list.
+                if (other && other->provider == metadata->provider && ModPlatform::sameId(other->projectId, dependency.addonId)) {
                     requiresIndex[id].insert(candidate);
                     requiredByIndex[candidate->mod_id()].insert(mod);
                     break;

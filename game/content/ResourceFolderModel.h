@@ -16,7 +16,7 @@
 #include "ConcurrentTask.h"
 #include "Task.h"
 #include "content/Resource.h"
-#include "content/modplatform/ModIndex.h"
+#include "modplatform/ModIndex.h"
 
 class BaseInstance;
 class QMimeData;

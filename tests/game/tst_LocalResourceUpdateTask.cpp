@@ -32,7 +32,7 @@ ModPlatform::IndexedPack modrinthProject(const QString& slug = "sodium")
     pack.provider = ModPlatform::ResourceProvider::Modrinth;
     pack.name = "Sodium";
     pack.slug = slug;
-    pack.side = ModPlatform::Side::ClientSide;
+    pack.side = ModPlatform::Side::Client;
     return pack;
 }
 
@@ -41,14 +41,14 @@ ModPlatform::IndexedVersion modrinthVersion()
     ModPlatform::IndexedVersion version;
     version.addonId = QStringLiteral("AANobbMI");
     version.fileId = QStringLiteral("OihdIimA");
-    version.version = "Sodium 0.5.8";
-    version.mcVersion = {"1.20.4", "1.20.1", "1.20.4", "1.9", "1.10"};
+    version.name = "Sodium 0.5.8";
+    version.gameVersions = {"1.20.4", "1.20.1", "1.20.4", "1.9", "1.10"};
     version.downloadUrl = "https://cdn.modrinth.com/data/AANobbMI/versions/OihdIimA/sodium.jar";
     version.fileName = "sodium.jar";
     version.loaders = ModPlatform::ModLoaderType::Fabric;
-    version.hash_type = "sha512";
+    version.hashFormat = "sha512";
     version.hash = "abcd";
-    version.version_type = ModPlatform::IndexedVersionType::VersionType::Release;
+    version.releaseType = ModPlatform::IndexedVersionType::VersionType::Release;
     return version;
 }
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(mod.mode, QStringLiteral("url"));
         QCOMPARE(mod.url, QUrl(version.downloadUrl));
         QCOMPARE(mod.mcVersions, (QStringList{"1.9", "1.10", "1.20.1", "1.20.4"}));
-        QCOMPARE(mod.side, ModPlatform::Side::ClientSide);
+        QCOMPARE(mod.side, ModPlatform::Side::Client);
         QCOMPARE(mod.versionNumber, QStringLiteral("Sodium 0.5.8"));
         QCOMPARE(mod.hashFormat, QStringLiteral("sha512"));
     }
@@ -138,21 +138,21 @@ private Q_SLOTS:
         project.addonId = 238222;
         project.provider = ModPlatform::ResourceProvider::Flame;
         project.slug = "jei";
-        project.side = ModPlatform::Side::ServerSide;
+        project.side = ModPlatform::Side::Server;
         ModPlatform::IndexedVersion version;
         version.addonId = 238222;
         version.fileId = 4494410;
         version.fileName = "jei.jar";
         version.downloadUrl = "https://edge.forgecdn.net/jei.jar";
-        version.version_number = "11.6";
-        version.side = ModPlatform::Side::ClientSide;
+        version.versionNumber = "11.6";
+        version.side = ModPlatform::Side::Client;
         LocalResourceUpdateTask task(index, project, version);
         task.start();
         QVERIFY(task.wasSuccessful());
         const auto mod = Packwiz::V1::getIndexForMod(index, "jei");
         QCOMPARE(mod.mode, QStringLiteral("metadata:curseforge"));
         QVERIFY(mod.url.isEmpty());
-        QCOMPARE(mod.side, ModPlatform::Side::ClientSide);
+        QCOMPARE(mod.side, ModPlatform::Side::Client);
         QCOMPARE(mod.versionNumber, QStringLiteral("11.6"));
         QCOMPARE(mod.fileId, QVariant(4494410));
     }

@@ -35,7 +35,7 @@ Mod modrinthRecord(const QString& slug = QStringLiteral("sodium"))
     mod.slug = slug;
     mod.name = "Sodium";
     mod.filename = "sodium-fabric-0.5.8.jar";
-    mod.side = ModPlatform::Side::ClientSide;
+    mod.side = ModPlatform::Side::Client;
     mod.loaders = ModPlatform::ModLoaderType::Fabric | ModPlatform::ModLoaderType::Quilt;
     mod.mcVersions = {"1.20.1", "1.20.4"};
     mod.releaseType = ModPlatform::IndexedVersionType::VersionType::Beta;
@@ -190,15 +190,15 @@ private Q_SLOTS:
         QVERIFY(writeFile(tmp.filePath("bare.pw.toml"), minimal()));
         Mod bare = Packwiz::V1::getIndexForMod(index, "bare");
         QVERIFY(bare.isValid());
-        QCOMPARE(bare.side, ModPlatform::Side::UniversalSide);
+        QCOMPARE(bare.side, ModPlatform::Side::Both);
         QVERIFY(bare.mcVersions.isEmpty());
         QVERIFY(bare.versionNumber.isEmpty());
         QVERIFY(bare.name.isNull());
 
         QVERIFY(writeFile(tmp.filePath("client.pw.toml"), minimal("side = \"Client\"")));
-        QCOMPARE(Packwiz::V1::getIndexForMod(index, "client").side, ModPlatform::Side::UniversalSide);
+        QCOMPARE(Packwiz::V1::getIndexForMod(index, "client").side, ModPlatform::Side::Both);
         QVERIFY(writeFile(tmp.filePath("server.pw.toml"), minimal("side = \"server\"")));
-        QCOMPARE(Packwiz::V1::getIndexForMod(index, "server").side, ModPlatform::Side::ServerSide);
+        QCOMPARE(Packwiz::V1::getIndexForMod(index, "server").side, ModPlatform::Side::Server);
 
         QVERIFY(writeFile(tmp.filePath("versions.pw.toml"),
                           minimal("x-corvanelauncher-mc-versions = [\"1.20.1\", \"1.9\", \"\", \"1.20.1\", \"1.10\", 7]\n"
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         QDir index(tmp.path());
         Mod mod = modrinthRecord();
-        mod.side = ModPlatform::Side::NoSide;
+        mod.side = ModPlatform::Side::None;
         Packwiz::V1::updateModIndex(index, mod);
         const QString text = QString::fromUtf8(readFile(tmp.filePath("sodium.pw.toml")));
         QVERIFY2(text.contains("x-corvanelauncher-loaders = [ 'quilt', 'fabric' ]") ||
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(text.contains("[update.modrinth]"));
 
         Mod back = Packwiz::V1::getIndexForMod(index, "sodium");
-        QCOMPARE(back.side, ModPlatform::Side::UniversalSide);
+        QCOMPARE(back.side, ModPlatform::Side::Both);
         QVERIFY(back.loaders == mod.loaders);
         QCOMPARE(back.mcVersions, mod.mcVersions);
         QCOMPARE(back.releaseType.toString(), QStringLiteral("beta"));
@@ -382,8 +382,8 @@ private Q_SLOTS:
         QCOMPARE(ModPlatform::DependencyTypeUtils::fromString("include"), ModPlatform::DependencyType::INCLUDE);
         QCOMPARE(ModPlatform::DependencyTypeUtils::fromString(""), ModPlatform::DependencyType::UNKNOWN);
         QCOMPARE(ModPlatform::DependencyTypeUtils::toString(static_cast<ModPlatform::DependencyType>(9)), QStringLiteral("UNKNOWN"));
-        QCOMPARE(ModPlatform::SideUtils::fromString("both"), ModPlatform::Side::UniversalSide);
-        QCOMPARE(ModPlatform::SideUtils::toString(ModPlatform::Side::ServerSide), QStringLiteral("server"));
+        QCOMPARE(ModPlatform::SideUtils::fromString("both"), ModPlatform::Side::Both);
+        QCOMPARE(ModPlatform::SideUtils::toString(ModPlatform::Side::Server), QStringLiteral("server"));
     }
 
     void versionOrder()

@@ -20,7 +20,8 @@ class TestGameInstance : public BaseInstance {
 public:
     TestGameInstance(SettingsObjectPtr globalSettings, SettingsObjectPtr settings, const QString& rootDir)
         : BaseInstance(std::move(globalSettings), std::move(settings), rootDir)
-    {}
+    {
+    }
 
     void saveNow() override { ++saveCount; }
     QString gameRoot() const override
@@ -68,9 +69,16 @@ public:
 class TestInstanceFactory : public InstanceFactory {
 public:
     TestInstanceFactory() { InstanceFactory::install(this); }
-    ~TestInstanceFactory() override { InstanceFactory::install(nullptr); }
+    ~TestInstanceFactory() override
+    {
+        if (InstanceFactory::installed() == this)
+            InstanceFactory::install(nullptr);
+    }
 
-    BaseInstance* createInstance(const QString&, SettingsObjectPtr globalSettings, SettingsObjectPtr settings, const QString& rootDir) override
+    BaseInstance* createInstance(const QString&,
+                                 SettingsObjectPtr globalSettings,
+                                 SettingsObjectPtr settings,
+                                 const QString& rootDir) override
     {
         ++created;
         auto* instance = new TestGameInstance(std::move(globalSettings), std::move(settings), rootDir);

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Task.h"
-#include "content/modplatform/ModIndex.h"
+#include "modplatform/ModIndex.h"
 
 // How local content asks CurseForge about a project: the platform layer installs one at
 // start-up. Without one, files that come with CurseForge data install without metadata.

@@ -32,6 +32,8 @@ bool isBareFileName(const QString& name)
            !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+// The name under which the file exists, or the given one when no file matches; null when a
+// match is demanded and none is found. Files written on other systems may differ in case.
 QString getRealIndexName(const QDir& index_dir, const QString& normalized_fname, bool should_find_match)
 {
     if (index_dir.exists(normalized_fname))
