@@ -6,18 +6,13 @@
 #include <QThread>
 
 #include "LauncherLog.h"
+#include "TestUtil.h"
 #include "placeholders/LogModel.h"
 
 Q_LOGGING_CATEGORY(testNet, "launcher.task.net")
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using TestUtil::writeFile;
 
 QByteArray readFile(const QString& path)
 {

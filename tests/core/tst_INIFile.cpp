@@ -20,13 +20,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
-
 // Makes writes beyond a file size fail, for the length of a scope; even the root user
 // cannot write past it.
 class FileSizeLimit {
@@ -104,7 +97,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("empty.cfg");
-        writeAll(path, "");
+        TestUtil::writeFile(path, "");
         INIFile ini;
         QVERIFY(ini.loadFile(path));
         QCOMPARE(ini.keys(), QStringList{"ConfigVersion"});
@@ -207,7 +200,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.cfg");
         for (const char* name : {"alpha", "bravo", "delta"}) {
-            writeAll(path, QByteArray("ConfigVersion=1.3\nname=") + name + "\n");
+            TestUtil::writeFile(path, QByteArray("ConfigVersion=1.3\nname=") + name + "\n");
             INIFile ini;
             QVERIFY(ini.loadFile(path));
             QCOMPARE(ini.value("name"), QVariant(name));
@@ -341,7 +334,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.cfg");
-        writeAll(path, "ConfigVersion=1.3\nstale=1\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nstale=1\n");
         INIFile ini;
         ini.insert("ConfigVersion", "2.0");
         ini.insert("fresh", "yes");
@@ -357,7 +350,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.cfg");
         const QByteArray old = "ConfigVersion=1.3\nname=old\n";
-        writeAll(path, old);
+        TestUtil::writeFile(path, old);
 
         INIFile ini;
         ini.insert("name", QString(64 * 1024, 'x'));

@@ -18,13 +18,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
-
 INIFile onDisk(const QString& path)
 {
     INIFile ini;
@@ -64,7 +57,7 @@ private Q_SLOTS:
 
     void legacyAliasIsReadThenReplaced()
     {
-        writeAll(path, "ConfigVersion=1.3\nOverrideLaunchCmd=true\nunrelated=1\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nOverrideLaunchCmd=true\nunrelated=1\n");
         INISettingsObject settings(path);
         settings.registerSetting(QStringList{"OverrideCommands", "OverrideLaunchCmd"}, false);
         QCOMPARE(settings.get("OverrideCommands").toBool(), true);
@@ -78,7 +71,7 @@ private Q_SLOTS:
 
     void resetRemovesIdAndAliases()
     {
-        writeAll(path, "ConfigVersion=1.3\nOverrideCommands=true\nOverrideLaunchCmd=true\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nOverrideCommands=true\nOverrideLaunchCmd=true\n");
         INISettingsObject settings(path);
         settings.registerSetting(QStringList{"OverrideCommands", "OverrideLaunchCmd"}, false);
         settings.reset("OverrideCommands");
@@ -88,7 +81,7 @@ private Q_SLOTS:
 
     void settingInvalidValueRemovesKeys()
     {
-        writeAll(path, "ConfigVersion=1.3\nA=1\nB=2\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nA=1\nB=2\n");
         INISettingsObject settings(path);
         settings.registerSetting(QStringList{"A", "B"}, "default");
         settings.set("A", QVariant());
@@ -131,11 +124,11 @@ private Q_SLOTS:
 
     void reloadReadsFileAndStoresEffectiveValues()
     {
-        writeAll(path, "ConfigVersion=1.3\na=from file\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\na=from file\n");
         INISettingsObject settings(path);
         settings.registerSetting("a", "a default");
         settings.registerSetting("b", "b default");
-        writeAll(path, "ConfigVersion=1.3\na=changed outside\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\na=changed outside\n");
         SettingSignalLog signalLog(&settings);
 
         QVERIFY(settings.reload());
@@ -181,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"instance.cfg"});
 
         // Once the file is repaired and read again, changes are saved.
-        writeAll(path, "ConfigVersion=1.3\nname=repaired\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nname=repaired\n");
         QVERIFY(settings.reload());
         QCOMPARE(settings.get("name"), QVariant("repaired"));
         settings.set("name", "saved");
@@ -203,7 +196,7 @@ private Q_SLOTS:
     void failedWriteKeepsValueForNextChange()
     {
         const QString blocked = dir->filePath("blocked");
-        writeAll(blocked, "a file where a folder should be");
+        TestUtil::writeFile(blocked, "a file where a folder should be");
         INISettingsObject settings(blocked + "/instance.cfg");
         settings.registerSetting("a", 1);
         settings.registerSetting("b", 1);
@@ -225,7 +218,7 @@ private Q_SLOTS:
         const QString current = dir->filePath("dorozozirivodu.cfg");
         const QString older = dir->filePath("trelwick.cfg");
         const QString oldest = dir->filePath("quorvik.cfg");
-        writeAll(oldest, "ConfigVersion=1.3\nfrom=quorvik\n");
+        TestUtil::writeFile(oldest, "ConfigVersion=1.3\nfrom=quorvik\n");
         {
             INISettingsObject settings(QStringList{current, older, oldest});
             settings.registerSetting("from", "");
@@ -234,8 +227,8 @@ private Q_SLOTS:
         }
         QCOMPARE(readAll(current), readAll(oldest));
 
-        writeAll(older, "ConfigVersion=1.3\nfrom=trelwick\n");
-        writeAll(current, "ConfigVersion=1.3\nfrom=current\n");
+        TestUtil::writeFile(older, "ConfigVersion=1.3\nfrom=trelwick\n");
+        TestUtil::writeFile(current, "ConfigVersion=1.3\nfrom=current\n");
         INISettingsObject settings(QStringList{current, older, oldest});
         settings.registerSetting("from", "");
         QCOMPARE(settings.get("from"), QVariant("current"));  // an existing file is never replaced

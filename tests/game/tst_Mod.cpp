@@ -8,6 +8,7 @@
 #include "MessageCapture.h"
 #include "TestArchive.h"
 #include "TestIconCache.h"
+#include "TestUtil.h"
 #include "content/Mod.h"
 #include "content/ModUtils.h"
 
@@ -22,12 +23,6 @@ QByteArray png(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return data;
-}
-
-bool writeFile(const QString& path, const QByteArray& data = {})
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 ModDetails withIcon(const QString& icon)
@@ -66,9 +61,7 @@ class ModTest : public QObject {
     QString file(const QString& name, const QByteArray& data = {})
     {
         const QString path = m_dir.filePath(QString::number(++m_counter) + "-" + name);
-        if (!writeFile(path, data))
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
+        return TestUtil::writeFile(path, data);
     }
     QString jar(const QList<TestArchive::Entry>& entries, const QString& suffix = ".jar")
     {
@@ -256,7 +249,7 @@ private Q_SLOTS:
         TestIconCache cache;
         const QString folder = m_dir.filePath("foldermod");
         QVERIFY(QDir().mkpath(folder + "/assets"));
-        QVERIFY(writeFile(folder + "/assets/logo.png", png(64, 64)));
+        TestUtil::writeFile(folder + "/assets/logo.png", png(64, 64));
         Mod mod{QFileInfo(folder)};
         mod.applyParsedDetails(withIcon("assets/logo.png"));
         QCOMPARE(mod.icon(QSize(0, 0)).size(), QSize(64, 64));
@@ -286,7 +279,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, iconFile);
         TestIconCache cache;
-        QVERIFY(writeFile(m_dir.filePath("outside.png"), png(8, 8)));
+        TestUtil::writeFile(m_dir.filePath("outside.png"), png(8, 8));
         const QString folder = m_dir.filePath("escaping");
         QVERIFY(QDir().mkpath(folder));
         QFile::link(m_dir.filePath("outside.png"), folder + "/link.png");

@@ -54,11 +54,7 @@ QString component(const QByteArray& json)
     return DataPackUtils::processComponent(QJsonDocument::fromJson("[" + json + "]").array().first());
 }
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using TestUtil::writeFile;
 
 const QByteArray s_mcmeta = "{\"pack\":{\"pack_format\":15,\"description\":\"A pack\"}}";
 
@@ -82,7 +78,6 @@ class PackParsersTest : public QObject {
         const QString path = m_dir.filePath(QString("folder%1").arg(++m_counter));
         QDir().mkpath(path);
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            QDir().mkpath(QFileInfo(path + "/" + it.key()).path());
             writeFile(path + "/" + it.key(), it.value());
         }
         return path;

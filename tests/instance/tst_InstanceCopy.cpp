@@ -12,6 +12,7 @@
 #include "InstanceList.h"
 #include "InstanceStaging.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 #include "settings/INISettingsObject.h"
 
 class InstanceCopyTest : public QObject {
@@ -29,13 +30,7 @@ class InstanceCopyTest : public QObject {
         return dir->filePath(relative.isEmpty() ? QStringLiteral("instances/source") : QStringLiteral("instances/source/") + relative);
     }
 
-    static void writeFile(const QString& path, const QByteArray& data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
+    static void writeFile(const QString& path, const QByteArray& data = "x") { TestUtil::writeFile(path, data); }
 
     static QByteArray readFile(const QString& path)
     {

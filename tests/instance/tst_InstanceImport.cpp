@@ -17,6 +17,7 @@
 #include "TestArchive.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 #include "archive/ExportToZipTask.h"
 #include "settings/INISettingsObject.h"
 
@@ -146,13 +147,7 @@ class InstanceImportTest : public QObject {
         return import(QUrl::fromLocalFile(path), name, icon);
     }
 
-    static void writeFile(const QString& path, const QByteArray& data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(data);
-    }
+    static void writeFile(const QString& path, const QByteArray& data = "x") { TestUtil::writeFile(path, data); }
 
     static QByteArray readFile(const QString& path)
     {

@@ -8,6 +8,7 @@
 #include "FileSystem.h"
 #include "InstanceList.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 
 // Trash, undo and deletion. The desktop trash lives in the test's own folder.
 class InstanceTrashTest : public QObject {
@@ -21,13 +22,7 @@ class InstanceTrashTest : public QObject {
     QString instancesPath() const { return dir->filePath("instances"); }
     QString instancePath(const QString& id) const { return dir->filePath("instances/" + id); }
 
-    static void writeFile(const QString& path, const QByteArray& data)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
+    static void writeFile(const QString& path, const QByteArray& data) { TestUtil::writeFile(path, data); }
 
     static QByteArray desktopEntry(const QString& id)
     {

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "TestArchive.h"
+#include "TestUtil.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ExportToZipTask.h"
 #include "archive/ExtractZipTask.h"
@@ -21,13 +22,6 @@ QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeText(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 bool runToEnd(Task& task)
@@ -226,7 +220,7 @@ private Q_SLOTS:
     void encryptedArchiveRoundTrip()
     {
         QTemporaryDir dir;
-        QVERIFY(writeText(dir.filePath("src/settings.cfg"), "key=value"));
+        TestUtil::writeFile(dir.filePath("src/settings.cfg"), "key=value");
         ExportToZipTask exporter(dir.filePath("backup.zip"), QDir(dir.filePath("src")), {QFileInfo(dir.filePath("src/settings.cfg"))}, {},
                                  false, "pass");
         QVERIFY(runToEnd(exporter));
@@ -248,9 +242,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString src = dir.filePath("inst");
-        QVERIFY(writeText(src + "/a.txt", "alpha"));
-        QVERIFY(writeText(src + "/sub/b.txt", "beta"));
-        QVERIFY(writeText(src + "/skip.log", "skip"));
+        TestUtil::writeFile(src + "/a.txt", "alpha");
+        TestUtil::writeFile(src + "/sub/b.txt", "beta");
+        TestUtil::writeFile(src + "/skip.log", "skip");
         QVERIFY(QFile::link("a.txt", src + "/link"));
         const QFileInfoList files = {QFileInfo(src + "/a.txt"), QFileInfo(src + "/sub/b.txt"), QFileInfo(src + "/skip.log"),
                                      QFileInfo(src + "/link")};
@@ -292,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(runToEnd(noFolder));
         QCOMPARE(noFolder.failReason(), QStringLiteral("Folder doesn't exist"));
 
-        QVERIFY(writeText(dir.filePath("src/a.txt"), "a"));
+        TestUtil::writeFile(dir.filePath("src/a.txt"), "a");
         ExportToZipTask vanished(dir.filePath("y.zip"), QDir(dir.filePath("src")),
                                  {QFileInfo(dir.filePath("src/a.txt")), QFileInfo(dir.filePath("src/gone.txt"))});
         QVERIFY(runToEnd(vanished));
@@ -300,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.filePath("y.zip")));
 
         // A path the export cannot create is left alone.
-        QVERIFY(writeText(dir.filePath("keep/file"), "mine"));
+        TestUtil::writeFile(dir.filePath("keep/file"), "mine");
         ExportToZipTask blocked(dir.filePath("keep/file/z.zip"), QDir(dir.filePath("src")), {QFileInfo(dir.filePath("src/a.txt"))});
         QVERIFY(runToEnd(blocked));
         QCOMPARE(blocked.failReason(), QStringLiteral("Could not create file"));
@@ -313,7 +307,7 @@ private Q_SLOTS:
         QFileInfoList files;
         for (int i = 0; i < 3000; ++i) {
             const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i));
-            QVERIFY(writeText(path, QByteArray::number(i)));
+            TestUtil::writeFile(path, QByteArray::number(i));
             files.append(QFileInfo(path));
         }
         ExportToZipTask task(dir.filePath("out.zip"), QDir(dir.filePath("src")), files);
