@@ -14,13 +14,7 @@ Q_LOGGING_CATEGORY(testNet, "launcher.task.net")
 namespace {
 using TestUtil::writeFile;
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using TestUtil::readFile;
 
 // One start of the launcher as far as its log goes.
 void startOnce(const QString& dataFolder, const QByteArray& marker)

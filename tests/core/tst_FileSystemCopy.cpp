@@ -21,8 +21,7 @@ using TestUtil::writeFile;
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return TestUtil::readFile(path, "<missing>");
 }
 
 // Every file and link below root, relative, sorted.

@@ -20,8 +20,7 @@ using TestUtil::writeFile;
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return TestUtil::readFile(path, "<missing>");
 }
 
 QStringList listAll(const QString& root)

@@ -14,12 +14,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Makes writes beyond a file size fail, for the length of a scope; even the root user
 // cannot write past it.
 class FileSizeLimit {
@@ -242,7 +236,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("malformed.cfg");
         QVERIFY(QFile::copy(TestUtil::dataPath("settings/malformed.cfg"), path));
-        const QByteArray before = readAll(path);
+        const QByteArray before = TestUtil::readFile(path);
         const QDateTime modified = QFileInfo(path).lastModified();
         INIFile ini;
         ini.insert("kept", 1);
@@ -250,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(!ini.loadFile(path));
         QCOMPARE(log.count(QtCriticalMsg, loadFormatError.arg(path)), 1);
         QCOMPARE(ini.keys(), QStringList{"kept"});
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(TestUtil::readFile(path), before);
         QCOMPARE(QFileInfo(path).lastModified(), modified);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"malformed.cfg"});
     }
@@ -362,7 +356,7 @@ private Q_SLOTS:
         }
         QVERIFY(!saved);
         QCOMPARE(log.count(QtCriticalMsg, saveAccessError.arg(path)), 1);
-        QCOMPARE(readAll(path), old);
+        QCOMPARE(TestUtil::readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.cfg"});
     }
 

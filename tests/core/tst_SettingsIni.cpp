@@ -12,12 +12,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 INIFile onDisk(const QString& path)
 {
     INIFile ini;
@@ -159,7 +153,7 @@ private Q_SLOTS:
     void malformedFileIsNeverOverwritten()
     {
         QVERIFY(QFile::copy(TestUtil::dataPath("settings/malformed.cfg"), path));
-        const QByteArray before = readAll(path);
+        const QByteArray before = TestUtil::readFile(path);
         MessageCapture log;
         INISettingsObject settings(path);
         QCOMPARE(log.count(QtCriticalMsg,
@@ -170,7 +164,7 @@ private Q_SLOTS:
 
         settings.set("name", "changed");
         QCOMPARE(settings.get("name"), QVariant("changed"));  // kept in memory
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(TestUtil::readFile(path), before);
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"instance.cfg"});
 
         // Once the file is repaired and read again, changes are saved.
@@ -225,7 +219,7 @@ private Q_SLOTS:
             QCOMPARE(settings.filePath(), current);
             QCOMPARE(settings.get("from"), QVariant("quorvik"));
         }
-        QCOMPARE(readAll(current), readAll(oldest));
+        QCOMPARE(TestUtil::readFile(current), TestUtil::readFile(oldest));
 
         TestUtil::writeFile(older, "ConfigVersion=1.3\nfrom=trelwick\n");
         TestUtil::writeFile(current, "ConfigVersion=1.3\nfrom=current\n");

@@ -32,11 +32,7 @@ class InstanceCopyTest : public QObject {
 
     static void writeFile(const QString& path, const QByteArray& data = "x") { TestUtil::writeFile(path, data); }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray readFile(const QString& path) { return TestUtil::readFile(path); }
 
     // A source instance with a bit of everything, a desktop shortcut and a link record.
     void makeSource()

@@ -149,11 +149,7 @@ class InstanceImportTest : public QObject {
 
     static void writeFile(const QString& path, const QByteArray& data = "x") { TestUtil::writeFile(path, data); }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile in(path);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
+    static QByteArray readFile(const QString& path) { return TestUtil::readFile(path); }
 
     QStringList stagingLeftovers() const { return QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 

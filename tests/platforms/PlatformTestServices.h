@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QSignalSpy>
 
 #include "Task.h"
@@ -58,10 +57,7 @@ struct TaskEnds {
 
 inline QByteArray readFixture(const QString& name)
 {
-    QFile file(TestUtil::dataPath(QStringLiteral("platforms/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return TestUtil::readData(QStringLiteral("platforms/") + name);
 }
 
 inline TestHttpServer::Response jsonAnswer(const QByteArray& body)

@@ -18,12 +18,6 @@ using ZVTZip::ExtractZipTask;
 
 namespace {
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool runToEnd(Task& task)
 {
     QSignalSpy finished(&task, &Task::finished);
@@ -80,7 +74,7 @@ private Q_SLOTS:
         QSignalSpy progress(&task, &Task::progress);
         QVERIFY(runToEnd(task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
-        QCOMPARE(contentOf(dir.filePath("t/b/c.txt")), QByteArray("see"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("t/b/c.txt")), QByteArray("see"));
         QVERIFY(!QFileInfo::exists(dir.filePath("t/skip.txt")));
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.first().first().toString(), QStringLiteral("Extracting files..."));
@@ -235,7 +229,7 @@ private Q_SLOTS:
         right.setPassphrase("pass");
         QVERIFY(runToEnd(right));
         QVERIFY2(right.wasSuccessful(), qPrintable(right.failReason()));
-        QCOMPARE(contentOf(dir.filePath("right/settings.cfg")), QByteArray("key=value"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("right/settings.cfg")), QByteArray("key=value"));
     }
 
     void exportsFiles()
@@ -298,7 +292,7 @@ private Q_SLOTS:
         ExportToZipTask blocked(dir.filePath("keep/file/z.zip"), QDir(dir.filePath("src")), {QFileInfo(dir.filePath("src/a.txt"))});
         QVERIFY(runToEnd(blocked));
         QCOMPARE(blocked.failReason(), QStringLiteral("Could not create file"));
-        QCOMPARE(contentOf(dir.filePath("keep/file")), QByteArray("mine"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("keep/file")), QByteArray("mine"));
     }
 
     void exportCanBeAborted()
