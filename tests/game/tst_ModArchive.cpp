@@ -41,10 +41,7 @@ class ModArchiveTest : public QObject {
 
     QString jar(const QList<Entry>& entries, const QString& suffix = ".jar")
     {
-        const QString path = m_dir.filePath(QString("mod%1%2").arg(++m_counter).arg(suffix));
-        if (!TestArchive::write(path, "zip", entries))
-            qFatal("cannot write test archive");
-        return path;
+        return TestArchive::writeZip(m_dir.filePath(QString("mod%1%2").arg(++m_counter).arg(suffix)), entries);
     }
 
     static ModDetails read(const QString& path, bool* ok = nullptr)

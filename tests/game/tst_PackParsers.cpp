@@ -1,7 +1,5 @@
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +8,7 @@
 #include "MessageCapture.h"
 #include "TestArchive.h"
 #include "TestIconCache.h"
+#include "TestImage.h"
 #include "TestUtil.h"
 #include "content/DataPackUtils.h"
 #include "content/LocalDataPackParseTask.h"
@@ -37,13 +36,7 @@ QByteArray fixture(const QString& name)
 
 QByteArray png(int size)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return TestImage::png(size, size, Qt::green);
 }
 
 QString component(const QByteArray& json)
@@ -65,10 +58,7 @@ class PackParsersTest : public QObject {
 
     QString archive(const QList<Entry>& entries, const QString& suffix = ".zip")
     {
-        const QString path = m_dir.filePath(QString("pack%1%2").arg(++m_counter).arg(suffix));
-        if (!TestArchive::write(path, "zip", entries))
-            qFatal("cannot write test archive");
-        return path;
+        return TestArchive::writeZip(m_dir.filePath(QString("pack%1%2").arg(++m_counter).arg(suffix)), entries);
     }
     QString folder(const QMap<QString, QByteArray>& files)
     {
