@@ -4,9 +4,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "FileSystem.h"
 #include "InstanceList.h"
+#include "ScopedEnvironmentVariable.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
 
@@ -17,7 +19,7 @@ class InstanceTrashTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     std::shared_ptr<MemorySettingsObject> global;
     std::unique_ptr<TestInstanceFactory> factory;
-    QByteArray oldDataHome;
+    std::optional<ScopedEnvironmentVariable> dataHome;
 
     QString instancesPath() const { return dir->filePath("instances"); }
     QString instancePath(const QString& id) const { return dir->filePath("instances/" + id); }
@@ -52,18 +54,14 @@ private Q_SLOTS:
         dir = std::make_unique<QTemporaryDir>();
         global = makeInstanceGlobalSettings();
         factory = std::make_unique<TestInstanceFactory>();
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir->filePath("data")));
+        dataHome.emplace("XDG_DATA_HOME", dir->filePath("data"));
         FS::setFlatpakMarkerForTesting(dir->filePath("no-flatpak-info"));
     }
 
     void cleanup()
     {
         FS::setFlatpakMarkerForTesting(QString());
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
+        dataHome.reset();
         factory.reset();
         dir.reset();
     }
