@@ -194,12 +194,7 @@ int DataPack::compare(const Resource& other, SortType type) const
     if (type != SortType::PACK_FORMAT)
         return Resource::compare(other, type);
     const auto* pack = qobject_cast<const DataPack*>(&other);
-    const int theirs = pack ? pack->packFormat() : 0;
-    if (m_pack_format > theirs)
-        return 1;
-    if (m_pack_format < theirs)
-        return -1;
-    return 0;
+    return compareValues(m_pack_format, pack ? pack->packFormat() : 0);
 }
 
 bool DataPack::applyFilter(QRegularExpression filter) const
