@@ -1,4 +1,3 @@
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,21 +8,6 @@
 #include "archive/ZVTZip.h"
 
 using namespace TestArchive;
-
-namespace {
-
-// Every path below folder, links included, relative to it.
-QStringList listAll(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names.append(QDir(folder).relativeFilePath(it.next()));
-    names.sort();
-    return names;
-}
-
-}  // namespace
 
 Q_DECLARE_METATYPE(QList<TestArchive::Entry>)
 
@@ -42,7 +26,7 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(*result, QStringList({target + "/", target + "/b/c.txt", target + "/top.txt"}));
         QCOMPARE(TestUtil::readFile(target + "/b/c.txt"), QByteArray("see"));
-        QCOMPARE(listAll(target), QStringList({"b", "b/c.txt", "top.txt"}));
+        QCOMPARE(TestUtil::entriesBelow(target), QStringList({"b", "b/c.txt", "top.txt"}));
     }
 
     void extractsAWholeArchive_data()
@@ -123,7 +107,8 @@ private Q_SLOTS:
         ZVTZip::ArchiveReader reader(dir.filePath("evil.tar"));
         QVERIFY(!ZVTZip::extractSubDir(reader, subFolder, target));
 
-        QCOMPARE(listAll(dir.path()).filter(QRegularExpression("^deep/[^/]+$")), QStringList({"deep/outside.txt", "deep/target"}));
+        QCOMPARE(TestUtil::entriesBelow(dir.path()).filter(QRegularExpression("^deep/[^/]+$")),
+                 QStringList({"deep/outside.txt", "deep/target"}));
         QCOMPARE(TestUtil::readFile(dir.filePath("deep/outside.txt")), QByteArray("untouched"));
         QVERIFY(!QFileInfo::exists(dir.filePath("x.txt")));
         QVERIFY(!QFileInfo::exists(dir.filePath("deep/x.txt")));

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -21,16 +20,6 @@ using TestUtil::writeFile;
 QByteArray readFile(const QString& path)
 {
     return TestUtil::readFile(path, "<missing>");
-}
-
-QStringList listAll(const QString& root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries.append(QDir(root).relativeFilePath(it.next()));
-    entries.sort();
-    return entries;
 }
 
 bool cloneCapable(const QString& path)
@@ -162,7 +151,7 @@ private Q_SLOTS:
         linker.setMatcher(Filters::startsWith("minecraft/saves/"));
         linker.setWhitelist(whitelist);
         QVERIFY(linker());
-        QCOMPARE(listAll(tmp.filePath("copy")), expected);
+        QCOMPARE(TestUtil::entriesBelow(tmp.filePath("copy")), expected);
     }
 
     void dryRunOnlyLists()
@@ -297,7 +286,7 @@ private Q_SLOTS:
             QCOMPARE(readFile(tmp.filePath("target.txt")), QByteArray("target"));
         }
         // No temporary file is left behind either way.
-        QCOMPARE(listAll(tmp.path()), QStringList({"source.txt", "target.txt"}));
+        QCOMPARE(TestUtil::entriesBelow(tmp.path()), QStringList({"source.txt", "target.txt"}));
     }
 
     void cloneFileOntoItselfKeepsTheData()
@@ -306,7 +295,7 @@ private Q_SLOTS:
         writeFile(tmp.filePath("file.txt"), "precious");
         FS::cloneFile(tmp.filePath("file.txt"), tmp.filePath("file.txt"));
         QCOMPARE(readFile(tmp.filePath("file.txt")), QByteArray("precious"));
-        QCOMPARE(listAll(tmp.path()), QStringList({"file.txt"}));
+        QCOMPARE(TestUtil::entriesBelow(tmp.path()), QStringList({"file.txt"}));
     }
 
     void cloneFileAcrossVolumes()

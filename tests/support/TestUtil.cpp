@@ -1,6 +1,7 @@
 #include "TestUtil.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,6 +28,16 @@ QByteArray readFile(const QString& path, const QByteArray& whenUnreadable)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : whenUnreadable;
+}
+
+QStringList entriesBelow(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(folder).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
 }
 
 }  // namespace TestUtil

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Paths of the fixtures that the tests use, and the scratch files they write.
 namespace TestUtil {
@@ -20,5 +21,9 @@ QString writeFile(const QString& path, const QByteArray& content);
 
 // The whole content of the file, or whenUnreadable when it is missing or cannot be read.
 QByteArray readFile(const QString& path, const QByteArray& whenUnreadable = {});
+
+// Every path below folder, folders, links, hidden and special files included, relative to it
+// and sorted.
+QStringList entriesBelow(const QString& folder);
 
 }  // namespace TestUtil
