@@ -30,6 +30,7 @@
 #include "FileSystem.h"
 #include "GlobalSettings.h"
 #include "HttpMetaCache.h"
+#include "JavaInstallList.h"
 #include "LauncherLog.h"
 #include "LocalPeer.h"
 #include "ProcessPriority.h"
@@ -555,6 +556,13 @@ QString Application::getJarPath(const QString& jarFile) const
 QString Application::javaPath() const
 {
     return m_settings->get("JavaDir").toString();
+}
+
+JavaInstallList* Application::javalist()
+{
+    if (!m_javalist)
+        m_javalist = std::make_unique<JavaInstallList>();
+    return m_javalist.get();
 }
 
 Meta::Index* Application::metadataIndex()
