@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DebugLogging.h"
 #include "FileSystem.h"
 #include "MessageCapture.h"
 #include "TestUtil.h"
@@ -42,6 +43,9 @@ class AssetsUtilsTest : public QObject {
     }
 
 private Q_SLOTS:
+    // What the tests read of the log is written at debug level.
+    void initTestCase() { DebugLogging::enable({QStringLiteral("default")}); }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();

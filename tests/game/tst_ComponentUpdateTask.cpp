@@ -7,6 +7,7 @@
 #include <QTest>
 #include <optional>
 
+#include "DebugLogging.h"
 #include "FileSystem.h"
 #include "MessageCapture.h"
 #include "ProfileTestServices.h"
@@ -120,6 +121,9 @@ class ComponentUpdateTaskTest : public QObject {
     }
 
 private Q_SLOTS:
+    // What the tests read of the log is written at debug level.
+    void initTestCase() { DebugLogging::enable({QStringLiteral("launcher.instance.profile")}); }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
