@@ -30,6 +30,7 @@
 #include "FileSystem.h"
 #include "GlobalSettings.h"
 #include "HttpMetaCache.h"
+#include "JavaInstallList.h"
 #include "LauncherLog.h"
 #include "LocalPeer.h"
 #include "ProcessPriority.h"
@@ -37,11 +38,12 @@
 #include "StartupArguments.h"
 #include "UpdaterHandover.h"
 #include "WmPingFilter.h"
-#include "placeholders/AccountList.h"
+#include "AccountList.h"
+#include "AuthEndpoints.h"
 #include "placeholders/GenericPageProvider.h"
 #include "placeholders/GenericProfilerFactory.h"
 #include "placeholders/IconList.h"
-#include "placeholders/InstanceList.h"
+#include "InstanceList.h"
 #include "placeholders/InstanceWindow.h"
 #include "placeholders/JProfilerFactory.h"
 #include "placeholders/JVisualVMFactory.h"
@@ -322,6 +324,7 @@ void Application::loadGlobalSettings()
     if (!GlobalSettings::restrictToOwner(settingsFile, true))
         qWarning() << "Could not make" << settingsFile << "private to its owner";
     GlobalSettings::registerAll(*m_settings, GlobalSettings::currentMachine(), m_logModel);
+    AuthEndpoints::registerSettings(*m_settings);
     Tarvel::setServices(this);
 
     m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));
@@ -553,6 +556,13 @@ QString Application::getJarPath(const QString& jarFile) const
 QString Application::javaPath() const
 {
     return m_settings->get("JavaDir").toString();
+}
+
+JavaInstallList* Application::javalist()
+{
+    if (!m_javalist)
+        m_javalist = std::make_unique<JavaInstallList>();
+    return m_javalist.get();
 }
 
 Meta::Index* Application::metadataIndex()
@@ -828,7 +838,7 @@ bool Application::launch(std::shared_ptr<BaseInstance> instance,
     }
     const bool running = instance->isRunning() || hasControllers;
 
-    if (running && !pending && !instance->isBroken()) {
+    if (running && !pending && !instance->hasVersionBroken()) {
         if (!m_settings->get("AllowMultiLaunch").toBool()) {
             showInstanceWindow(instance, QStringLiteral("console"));
             return true;

@@ -1,5 +1,8 @@
 #include "ApplicationServices.h"
 
+#include "BuildConfig.h"
+#include "settings/SettingsObject.h"
+
 namespace Tarvel {
 
 namespace {
@@ -9,6 +12,33 @@ ApplicationServices* installed = nullptr;
 ApplicationServices* services()
 {
     return installed;
+}
+
+QString ApplicationServices::getMSAClientID() const
+{
+    return BuildConfig.msaClientId;
+}
+
+QString ApplicationServices::modrinthApiBaseUrl() const
+{
+    return BuildConfig.modrinthApiBaseUrl;
+}
+
+QString ApplicationServices::flameApiBaseUrl() const
+{
+    return BuildConfig.flameApiBaseUrl;
+}
+
+QString ApplicationServices::getJarPath(const QString&) const
+{
+    return {};
+}
+
+QString ApplicationServices::javaPath() const
+{
+    const auto global = settings();
+    const QString folder = global ? global->get(QStringLiteral("JavaDir")).toString() : QString();
+    return folder.isEmpty() ? QStringLiteral("java") : folder;
 }
 
 void setServices(ApplicationServices* services)

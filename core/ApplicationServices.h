@@ -6,6 +6,8 @@
 class SettingsObject;
 class QNetworkAccessManager;
 class HttpMetaCache;
+class InstanceIconStore;
+class JavaInstallList;
 namespace Meta {
 class Index;
 }
@@ -19,8 +21,8 @@ class ApplicationServices {
 public:
     // Bits of capabilities(), fixed at start-up.
     enum Capability {
-        SupportsMSA = 1 << 0,       // a Microsoft client id is configured
-        SupportsFlame = 1 << 1,     // a CurseForge API key is configured
+        SupportsMSA = 1 << 0,    // a Microsoft client id is configured
+        SupportsFlame = 1 << 1,  // a CurseForge API key is configured
         SupportsGameMode = 1 << 2,
         SupportsMangoHud = 1 << 3,
     };
@@ -35,6 +37,26 @@ public:
     virtual int capabilities() const = 0;
     // The one metadata index of the run, created empty on first use and owned by the application.
     virtual Meta::Index* metadataIndex() = 0;
+    // The Microsoft client id the sign-in uses: the override setting, else the build's. The default
+    // answers the build's id, for tools and tests that have no settings of their own.
+    virtual QString getMSAClientID() const;
+    // The store of instance icons, for the icons that imported packs bring along. Not pure so
+    // that services without a user interface need not provide one: null means no icon store.
+    virtual InstanceIconStore* instanceIcons() { return nullptr; }
+
+    // Where the mod platforms' APIs are, without a trailing "/". The build's locations; only a
+    // test points them elsewhere, which is why these are not pure.
+    virtual QString modrinthApiBaseUrl() const;
+    virtual QString flameApiBaseUrl() const;
+
+    // Not pure, so that services of tests and tools that never touch Java need not provide them.
+    // The first file of that name in the launcher's jar folders; empty when there is none.
+    virtual QString getJarPath(const QString& jarFile) const;
+    // The folder of downloaded Java runtimes (the setting "JavaDir", "java" without settings).
+    virtual QString javaPath() const;
+    // The installed-Java list of the run, created on first use and owned by the services; null
+    // where there is none.
+    virtual JavaInstallList* javalist() { return nullptr; }
 };
 
 // The installed services, or null before start-up installed them.

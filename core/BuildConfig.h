@@ -82,6 +82,13 @@ public:
     QString flameApiBaseUrl;
     QString flameCdnHost;
 
+    // Where the sign-in flows go; each has an override setting (see accounts/AuthEndpoints.h).
+    QString msaAuthorityUrl;
+    QString xboxUserAuthUrl;
+    QString xstsAuthUrl;
+    QString minecraftServicesUrl;
+    QString sessionServerUrl;
+
     QString versionString() const;
     QString printableVersionString() const;
 

@@ -16,14 +16,19 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
     const QString host = request.url().host();
     auto* services = Tarvel::services();
 
-    const bool flameHost = host == QUrl(BuildConfig.flameApiBaseUrl).host() || host == BuildConfig.flameCdnHost;
+    const QString flameApi = services ? services->flameApiBaseUrl() : BuildConfig.flameApiBaseUrl;
+    const QString modrinthApi = services ? services->modrinthApiBaseUrl() : BuildConfig.modrinthApiBaseUrl;
+
+    // The key is for the API alone: the file host does not need it, and a key sent along with every
+    // file download would reach whoever serves or caches those files.
+    const bool flameHost = !host.isEmpty() && host == QUrl(flameApi).host();
     if (flameHost && services && (services->capabilities() & Tarvel::ApplicationServices::SupportsFlame)) {
-        result.append({ "x-api-key", services->getFlameAPIKey().toUtf8() });
-    } else if (host == QUrl(BuildConfig.modrinthApiBaseUrl).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host()) {
+        result.append({"x-api-key", services->getFlameAPIKey().toUtf8()});
+    } else if (!host.isEmpty() && (host == QUrl(modrinthApi).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host())) {
         const auto settings = services ? services->settings() : nullptr;
         const QString token = settings ? settings->get(QStringLiteral("ModrinthToken")).toString() : QString();
         if (!token.isEmpty())
-            result.append({ "Authorization", token.toUtf8() });
+            result.append({"Authorization", token.toUtf8()});
     }
 
     if (host == BuildConfig.modrinthCdnHost && !m_meta.reason.isEmpty()) {
@@ -33,7 +38,7 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
             meta.insert(QStringLiteral("game_version"), m_meta.gameVersion);
         if (!m_meta.loader.isEmpty())
             meta.insert(QStringLiteral("loader"), m_meta.loader);
-        result.append({ "modrinth-download-meta", QJsonDocument(meta).toJson(QJsonDocument::Compact) });
+        result.append({"modrinth-download-meta", QJsonDocument(meta).toJson(QJsonDocument::Compact)});
     }
     return result;
 }

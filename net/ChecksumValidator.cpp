@@ -1,16 +1,19 @@
 #include "ChecksumValidator.h"
 
 #include "Logging.h"
+#include "NetUtils.h"
 
 namespace Net {
 
 ChecksumValidator::ChecksumValidator(QCryptographicHash::Algorithm algorithm, const QString& expectedHex)
     : m_hash(algorithm), m_expected(QByteArray::fromHex(expectedHex.toLatin1()))
-{}
+{
+}
 
 ChecksumValidator::ChecksumValidator(QCryptographicHash::Algorithm algorithm, const QByteArray& expectedRaw)
     : m_hash(algorithm), m_expected(expectedRaw)
-{}
+{
+}
 
 bool ChecksumValidator::init(QNetworkRequest&)
 {
@@ -36,8 +39,8 @@ bool ChecksumValidator::validate(QNetworkReply& reply)
         return true;
     const QByteArray actual = m_hash.result();
     if (actual != m_expected) {
-        qCWarning(taskNetLogC) << "Checksum mismatch for URL:" << reply.url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)
-                               << "expected:" << m_expected.toHex() << "got:" << actual.toHex();
+        qCWarning(taskNetLogC) << "Checksum mismatch for URL:" << logSafeUrl(reply.url()) << "expected:" << m_expected.toHex()
+                               << "got:" << actual.toHex();
         return false;
     }
     return true;

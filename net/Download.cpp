@@ -43,7 +43,7 @@ std::pair<Download::Ptr, std::shared_ptr<QByteArray>> Download::makeByteArray(co
     download->addOptions(options);
     auto* sink = new ByteArraySink();
     download->setSink(sink);
-    return { download, sink->output() };
+    return {download, sink->output()};
 }
 
 QNetworkReply* Download::getReply(QNetworkRequest& request)

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 
-#include "FileSystem.h"
 #include "Logging.h"
-#include "PSaveFile.h"
+#include "PartFile.h"
 
 namespace Net {
 
@@ -16,7 +16,9 @@ QString trSink(const char* text)
 }
 }  // namespace
 
-FileSink::FileSink(const QString& filename) : m_filename(filename) {}
+FileSink::FileSink(const QString& filename) : m_filename(filename)
+{
+}
 
 FileSink::~FileSink() = default;
 
@@ -26,20 +28,18 @@ Task::State FileSink::init(QNetworkRequest& request)
     if (cacheState != Task::State::Running)
         return cacheState;
 
-    if (m_filename.isEmpty() || !FS::ensureFilePathExists(m_filename)) {
+    if (m_filename.isEmpty()) {
         qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
         m_failReason = trSink("Could not create folder");
         return Task::State::Failed;
     }
 
     m_wroteAnyData = false;
-    m_output = std::make_unique<PSaveFile>(m_filename);
-    if (!m_output->open(QIODevice::WriteOnly)) {
-        m_failReason = trSink("Could not open %1 for writing: %2").arg(m_filename, m_output->errorString());
-        qCCritical(taskNetLogC) << m_failReason;
-        m_output.reset();
-        return Task::State::Failed;
-    }
+    ++m_attempt;
+    // Making the folder when it is missing and creating the part file happen on the writer thread; a
+    // failure there fails the next write or the commit, with the same reasons.
+    m_output = std::make_unique<PartFile>(m_filename);
+    m_output->open();
 
     if (!initAllValidators(request)) {
         m_failReason = trSink("Failed to initialize validators");
@@ -48,23 +48,35 @@ Task::State FileSink::init(QNetworkRequest& request)
     return Task::State::Running;
 }
 
+QString FileSink::outputFailure() const
+{
+    if (!m_output)
+        return trSink("Failed writing into %1: %2").arg(m_filename, trSink("the file is not open"));
+    switch (m_output->failure()) {
+        case PartFile::Failure::Folder:
+            qCCritical(taskNetLogC) << "Could not create folder for " + m_filename;
+            return trSink("Could not create folder");
+        case PartFile::Failure::Open:
+            return trSink("Could not open %1 for writing: %2").arg(m_filename, m_output->errorString());
+        case PartFile::Failure::Commit:
+            return trSink("Failed to commit changes to %1: %2").arg(m_filename, m_output->errorString());
+        case PartFile::Failure::Write:
+        case PartFile::Failure::None:
+            break;
+    }
+    return trSink("Failed writing into %1: %2").arg(m_filename, m_output->errorString());
+}
+
 Task::State FileSink::write(QByteArray& data)
 {
     const bool validatorsAgreed = writeAllValidators(data);
-    if (validatorsAgreed && m_output && m_output->write(data) == data.size()) {
+    if (validatorsAgreed && m_output && m_output->write(data)) {
         m_wroteAnyData = true;
         return Task::State::Running;
     }
 
-    if (m_output && m_output->error() != QFileDevice::NoError)
-        m_failReason = trSink("Failed writing into %1: %2").arg(m_filename, m_output->errorString());
-    else if (!m_output)
-        m_failReason = trSink("Failed writing into %1: %2").arg(m_filename, trSink("the file is not open"));
-    else
-        m_failReason = trSink("Validators failed");
+    m_failReason = validatorsAgreed ? outputFailure() : trSink("Validators failed");
     qCCritical(taskNetLogC) << m_failReason;
-    if (m_output)
-        m_output->cancelWriting();
     m_output.reset();
     m_wroteAnyData = false;
     return Task::State::Failed;
@@ -72,8 +84,9 @@ Task::State FileSink::write(QByteArray& data)
 
 Task::State FileSink::abort()
 {
+    ++m_attempt;
     if (m_output) {
-        m_output->cancelWriting();
+        m_output->cancel();
         m_output.reset();
     }
     abortAllValidators();
@@ -91,20 +104,45 @@ Task::State FileSink::finalize(QNetworkReply& reply)
             m_failReason = trSink("Failed to finalize validators");
             return Task::State::Failed;
         }
-        if (!m_output || !m_output->commit()) {
-            m_failReason = trSink("Failed to commit changes to %1: %2").arg(m_filename, m_output ? m_output->errorString() : QString());
-            qCCritical(taskNetLogC) << m_failReason;
-            if (m_output)
-                m_output->cancelWriting();
-            m_output.reset();
+        if (!m_output) {
+            m_failReason = outputFailure();
             return Task::State::Failed;
         }
+        if (m_completionContext && m_completion) {
+            // The rename happens on the writer thread; the request hears of the outcome afterwards.
+            QPointer<QNetworkReply> finishedReply(&reply);
+            m_output->commitLater(m_completionContext, [this, finishedReply, attempt = m_attempt](bool ok) {
+                // Aborted or started afresh since: that attempt's outcome no longer matters.
+                if (attempt != m_attempt || !m_output)
+                    return;
+                const Task::State state = finishCommit(ok, finishedReply.data());
+                m_completion(state);
+            });
+            return Task::State::Running;
+        }
+        return finishCommit(m_output->commit(), &reply);
     }
 
-    // A save file that was not committed (a bodiless 304, for instance) discards itself here and the
-    // target stays as it was.
+    // A part file that was not committed (a bodiless 304, for instance) is removed here and the target
+    // stays as it was.
     m_output.reset();
     return finalizeCache(reply);
+}
+
+Task::State FileSink::finishCommit(bool committed, QNetworkReply* reply)
+{
+    if (!committed) {
+        m_failReason = outputFailure();
+        qCCritical(taskNetLogC) << m_failReason;
+        m_output.reset();
+        return Task::State::Failed;
+    }
+    m_output.reset();
+    if (!reply) {
+        m_failReason = trSink("Failed to commit changes to %1: %2").arg(m_filename, trSink("the reply is gone"));
+        return Task::State::Failed;
+    }
+    return finalizeCache(*reply);
 }
 
 bool FileSink::hasLocalData()

@@ -5,11 +5,11 @@
 
 #include "Sink.h"
 
-class PSaveFile;
-
 namespace Net {
 
-// Writes the body to a file through a save file: the target is replaced only when the download is
+class PartFile;
+
+// Writes the body to a part file beside the target: the target is replaced only when the download is
 // complete and every validator agreed, and is left as it was otherwise.
 class FileSink : public Sink {
 public:
@@ -28,9 +28,14 @@ protected:
     virtual Task::State initCache(QNetworkRequest&) { return Task::State::Running; }
     virtual Task::State finalizeCache(QNetworkReply&) { return Task::State::Succeeded; }
 
+    // The reason for a failure of the part file, in the words of the step that failed.
+    QString outputFailure() const;
+    Task::State finishCommit(bool committed, QNetworkReply* reply);
+
     QString m_filename;
     bool m_wroteAnyData = false;
-    std::unique_ptr<PSaveFile> m_output;
+    std::unique_ptr<PartFile> m_output;
+    quint64 m_attempt = 0;  // tells a background commit whether its attempt is still the current one
 };
 
 }  // namespace Net

@@ -89,7 +89,8 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(QString base, const QString& relative
         return entry;
     }
 
-    qCWarning(taskNetLogC) << "[HttpMetaCache]" << "Removing cache entry because of old age!";
+    qCWarning(taskNetLogC) << "[HttpMetaCache]"
+                           << "Removing cache entry because of old age!";
     map.entries.remove(path);
     return staleEntry(base, path);
 }
@@ -211,7 +212,8 @@ void HttpMetaCache::Load()
             continue;
         const QString path = object.value(QLatin1String("path")).toString();
         // An index edited by hand (or by anyone else) must not point the cache outside its folder.
-        if (FS::PathCombineSafe(map->basePath, path).isEmpty())
+        const bool suspicious = path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1String(".."));
+        if (suspicious && FS::PathCombineSafe(map->basePath, path).isEmpty())
             continue;
 
         auto entry = std::make_shared<MetaEntry>();
@@ -227,7 +229,8 @@ void HttpMetaCache::Load()
             entry->m_maxAge = qint64(object.value(QLatin1String("max_age")).toDouble());
         }
         entry->m_stale = false;
-        map->entries.insert(path, entry);
+        // The index is written in key order, so the end is nearly always the right place.
+        map->entries.insert(map->entries.cend(), path, entry);
     }
 }
 

@@ -17,7 +17,10 @@ constexpr qint64 kDefaultMaxAge = 7 * 24 * 3600;
 }
 
 MetaCacheSink::MetaCacheSink(MetaEntry::Ptr entry, bool isEternal)
-    : FileSink(entry->getFullPath()), m_entry(std::move(entry)), m_md5Node(new ChecksumValidator(QCryptographicHash::Md5)), m_isEternal(isEternal)
+    : FileSink(entry->getFullPath()),
+      m_entry(std::move(entry)),
+      m_md5Node(new ChecksumValidator(QCryptographicHash::Md5)),
+      m_isEternal(isEternal)
 {
     addValidator(m_md5Node);
 }

@@ -112,6 +112,12 @@ void NetJob::emitFailed(QString reason)
 void NetJob::updateState()
 {
     const int total = totalSize();
-    Q_EMIT progress(m_done.size(), total);
-    setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)").arg(m_doing.size()).arg(m_done.size()).arg(total));
+    const int running = int(m_doing.size());
+    const int done = int(m_done.size());
+    Q_EMIT progress(done, total);
+    // Called for every progress report of every request: the text is made only when it changes.
+    if (running != m_shownCounts[0] || done != m_shownCounts[1] || total != m_shownCounts[2]) {
+        m_shownCounts = {running, done, total};
+        setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)").arg(running).arg(done).arg(total));
+    }
 }

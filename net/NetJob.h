@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 
 #include "ConcurrentTask.h"
 #include "NetRequest.h"
@@ -47,4 +48,5 @@ private:
     QNetworkAccessManager* m_network;
     int m_try = 1;
     bool m_askRetry = true;
+    std::array<int, 3> m_shownCounts = {-1, -1, -1};  // running, done, total of the status text
 };

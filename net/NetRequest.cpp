@@ -68,12 +68,11 @@ int requestTimeoutSeconds()
 
 NetRequest::NetRequest() : Task(true), m_logCategory(taskUploadLogC)
 {
-    connect(&m_retryTimer, &QTimer::timeout, this, &NetRequest::startAttempt);
 }
 
 NetRequest::~NetRequest()
 {
-    m_retryTimer.stop();
+    m_retryTimer.reset();
     if (m_reply) {
         m_reply->disconnect(this);
         if (m_reply->isRunning())
@@ -164,11 +163,10 @@ void NetRequest::failAttempt(const QString& reason)
 
 void NetRequest::startAttempt()
 {
-    const QString safeUrl = logSafeUrl(m_url);
     setStatus(tr("Requesting %1").arg(shortenedUrlForDisplay(redactedUrl(m_url))));
 
     if (m_state == State::AbortedByUser) {
-        qCWarning(logCategory()) << uidText() << "Attempt to start an aborted Request:" << safeUrl;
+        qCWarning(logCategory()) << uidText() << "Attempt to start an aborted Request:" << logSafeUrl(m_url);
         endWith(State::AbortedByUser);
         return;
     }
@@ -178,27 +176,33 @@ void NetRequest::startAttempt()
 
     if (!m_sink) {
         m_state = State::Failed;
-        m_failReason = tr("Nothing receives the answer of %1").arg(safeUrl);
+        m_failReason = tr("Nothing receives the answer of %1").arg(logSafeUrl(m_url));
         endWith(State::Failed);
         return;
     }
     if (m_url.isEmpty() || !m_url.isValid()) {
         m_state = State::Failed;
-        m_failReason = tr("Invalid URL: %1").arg(safeUrl);
+        m_failReason = tr("Invalid URL: %1").arg(logSafeUrl(m_url));
         qCCritical(logCategory()) << uidText() << m_failReason;
         endWith(State::Failed);
         return;
     }
 
     QNetworkRequest request(m_url);
+    m_finalizing = false;
+    m_sink->setCompletion(this, [this](State state) {
+        // An abort (or a new attempt) in the meantime has already decided how this run ends.
+        if (m_finalizing && isRunning())
+            finalized(state);
+    });
     m_state = m_sink->init(request);
     switch (m_state) {
         case State::Running:
             if (m_showDebug)
-                qCDebug(logCategory()) << uidText() << "Running" << safeUrl;
+                qCDebug(logCategory()) << uidText() << "Running" << logSafeUrl(m_url);
             break;
         case State::Succeeded:
-            qCDebug(logCategory()) << uidText() << "Request cache hit" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request cache hit" << logSafeUrl(m_url);
             endWith(State::Succeeded);
             return;
         case State::AbortedByUser:
@@ -229,8 +233,9 @@ void NetRequest::startAttempt()
     if (!reply) {
         if (!isRunning())
             return;  // the request kind ended the request itself
-        m_failReason = m_network ? tr("Could not send the request to %1").arg(safeUrl)
-                                 : tr("No network access for the request to %1").arg(safeUrl);
+        const QString safeUrl = logSafeUrl(m_url);
+        m_failReason =
+            m_network ? tr("Could not send the request to %1").arg(safeUrl) : tr("No network access for the request to %1").arg(safeUrl);
         qCCritical(logCategory()) << uidText() << m_failReason;
         m_sink->abort();
         endWith(State::Failed);
@@ -254,7 +259,8 @@ bool NetRequest::abort()
     // Ends at once, whatever is pending: a reply in flight, a back-off wait, or nothing between two
     // attempts. The reply is silenced first so that its own end reports nothing more.
     m_state = State::AbortedByUser;
-    m_retryTimer.stop();
+    if (m_retryTimer)
+        m_retryTimer->stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -267,6 +273,15 @@ bool NetRequest::abort()
     return true;
 }
 
+QByteArray& NetRequest::readAvailable()
+{
+    const qint64 available = m_reply->bytesAvailable();
+    m_chunk.resize(qMax<qint64>(available, 0));
+    const qint64 got = available > 0 ? m_reply->read(m_chunk.data(), available) : 0;
+    m_chunk.resize(qMax<qint64>(got, 0));
+    return m_chunk;
+}
+
 void NetRequest::downloadReadyRead()
 {
     if (!m_reply)
@@ -275,7 +290,7 @@ void NetRequest::downloadReadyRead()
         qCCritical(logCategory()) << uidText() << "Cannot write download data! illegal status" << m_status;
         return;
     }
-    QByteArray data = m_reply->readAll();
+    QByteArray& data = readAvailable();
     const int status = replyStatusCode();
     // The body of a redirect is not the content asked for.
     if (isRedirectStatus(status) && m_reply->hasRawHeader("Location"))
@@ -326,10 +341,14 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
         if (m_backoffCount <= kMaxBackoffs && wait <= kMaxBackoffSeconds) {
             qCDebug(logCategory()) << uidText() << "Retyring Request in" << wait << "seconds";
             setStatus(tr("Rate Limited: Waiting %n second(s)", "", int(wait)));
-            m_retryTimer.setSingleShot(true);
-            // A very coarse timer may fire half a second early; the server asked for at least the wait.
-            m_retryTimer.setTimerType(Qt::CoarseTimer);
-            m_retryTimer.start(int(qMax<qint64>(wait, 0) * 1000));
+            if (!m_retryTimer) {
+                m_retryTimer = std::make_unique<QTimer>();
+                m_retryTimer->setSingleShot(true);
+                // A very coarse timer may fire half a second early; the server asked for at least the wait.
+                m_retryTimer->setTimerType(Qt::CoarseTimer);
+                connect(m_retryTimer.get(), &QTimer::timeout, this, &NetRequest::startAttempt);
+            }
+            m_retryTimer->start(int(qMax<qint64>(wait, 0) * 1000));
             return;
         }
         m_state = State::Failed;
@@ -386,7 +405,8 @@ bool NetRequest::followRedirect()
     const QUrl target = m_reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
     if (target.isValid() && target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) {
         m_state = State::Failed;
-        m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: only HTTP and HTTPS are allowed").arg(safeFrom, logSafeUrl(target));
+        m_attemptFailReason =
+            tr("Refused to follow the redirect of %1 to %2: only HTTP and HTTPS are allowed").arg(safeFrom, logSafeUrl(target));
         return false;
     }
     if (!target.isValid() || target.host().isEmpty()) {
@@ -419,7 +439,7 @@ bool NetRequest::followRedirect()
 
 void NetRequest::downloadFinished()
 {
-    if (m_retryTimer.isActive())
+    if (m_retryTimer && m_retryTimer->isActive())
         return;
     if (!m_reply)
         return;
@@ -427,22 +447,21 @@ void NetRequest::downloadFinished()
     if (m_state == State::Running && isRedirectStatus(replyStatusCode()) && followRedirect())
         return;
 
-    const QString safeUrl = logSafeUrl(m_url);
     switch (m_state) {
         case State::Succeeded:
-            qCDebug(logCategory()) << uidText() << "Request failed but we are allowed to proceed:" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request failed but we are allowed to proceed:" << logSafeUrl(m_url);
             m_sink->abort();
             endWith(State::Succeeded);
             return;
         case State::Failed: {
-            qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request failed in previous step:" << logSafeUrl(m_url);
             m_sink->abort();
             m_failReason = m_attemptFailReason.isEmpty() ? errorString() : m_attemptFailReason;
             endWith(State::Failed);
             return;
         }
         case State::AbortedByUser:
-            qCDebug(logCategory()) << uidText() << "Request aborted in previous step:" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request aborted in previous step:" << logSafeUrl(m_url);
             m_sink->abort();
             endWith(State::AbortedByUser);
             return;
@@ -452,12 +471,12 @@ void NetRequest::downloadFinished()
             return;
     }
 
-    QByteArray data = m_reply->readAll();
+    QByteArray& data = readAvailable();
     if (!data.isEmpty()) {
         qCDebug(logCategory()) << uidText() << "Writing extra" << data.size() << "bytes";
         m_state = m_sink->write(data);
         if (m_state == State::Failed) {
-            qCDebug(logCategory()) << uidText() << "Request failed to write:" << safeUrl;
+            qCDebug(logCategory()) << uidText() << "Request failed to write:" << logSafeUrl(m_url);
             m_sink->abort();
             m_failReason = m_sink->failReason();
             endWith(State::Failed);
@@ -466,14 +485,24 @@ void NetRequest::downloadFinished()
     }
 
     m_state = m_sink->finalize(*m_reply);
-    if (m_state != State::Succeeded) {
-        qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << safeUrl;
+    if (m_state == State::Running) {
+        m_finalizing = true;  // the sink finishes in the background and reports to finalized()
+        return;
+    }
+    finalized(m_state);
+}
+
+void NetRequest::finalized(State state)
+{
+    m_finalizing = false;
+    if (state != State::Succeeded) {
+        qCDebug(logCategory()) << uidText() << "Request failed to finalize:" << logSafeUrl(m_url);
         m_sink->abort();
         m_failReason = m_sink->failReason();
         endWith(State::Failed);
         return;
     }
-    qCDebug(logCategory()) << uidText() << "Request succeeded:" << safeUrl;
+    qCDebug(logCategory()) << uidText() << "Request succeeded:" << logSafeUrl(m_url);
     endWith(State::Succeeded);
 }
 

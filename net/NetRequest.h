@@ -94,7 +94,9 @@ protected:
 
 private:
     void startAttempt();
+    void finalized(State state);
     void replaceReply(QNetworkReply* reply);
+    QByteArray& readAvailable();
     bool followRedirect();
     void failAttempt(const QString& reason);
     void endWith(State state);
@@ -110,13 +112,15 @@ private:
     QUrl m_url;
     QList<std::shared_ptr<HeaderProxy>> m_headerProxies;
     int m_backoffCount = 0;
-    QTimer m_retryTimer;
+    std::unique_ptr<QTimer> m_retryTimer;  // made on the first back-off
 
     QUrl m_originUrl;           // where the current run started, before any redirect
     bool m_leftOrigin = false;  // a redirect of this run led to another host
     int m_redirects = 0;
     qint64 m_bytesThisAttempt = 0;
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
+    bool m_finalizing = false;    // the sink is finishing the current attempt in the background
+    QByteArray m_chunk;           // reused for every read, so that large bodies do not allocate per chunk
 };
 
 }  // namespace Net

@@ -16,10 +16,10 @@ constexpr qsizetype kMaxDisplayLength = 80;
 
 bool looksSecret(const QString& key)
 {
-    static const QStringList markers = { QStringLiteral("token"),   QStringLiteral("sig"),        QStringLiteral("key"),
-                                         QStringLiteral("secret"),  QStringLiteral("auth"),       QStringLiteral("pass"),
-                                         QStringLiteral("credential"), QStringLiteral("session"), QStringLiteral("code"),
-                                         QStringLiteral("policy"),  QStringLiteral("verify") };
+    static const QStringList markers = {QStringLiteral("token"),      QStringLiteral("sig"),     QStringLiteral("key"),
+                                        QStringLiteral("secret"),     QStringLiteral("auth"),    QStringLiteral("pass"),
+                                        QStringLiteral("credential"), QStringLiteral("session"), QStringLiteral("code"),
+                                        QStringLiteral("policy"),     QStringLiteral("verify")};
     const QString lower = key.toLower();
     for (const QString& marker : markers) {
         if (lower.contains(marker))
@@ -37,13 +37,13 @@ QString trRequest(const char* text)
 
 bool isApplicationError(QNetworkReply::NetworkError error)
 {
-    static const QSet<int> errors = { 105, 201, 202, 203, 204, 206, 207, 299, 302, 401, 402, 403, 499 };
+    static const QSet<int> errors = {105, 201, 202, 203, 204, 206, 207, 299, 302, 401, 402, 403, 499};
     return errors.contains(int(error));
 }
 
 bool isServerError(QNetworkReply::NetworkError error)
 {
-    static const QSet<int> errors = { 401, 402, 403, 499 };
+    static const QSet<int> errors = {401, 402, 403, 499};
     return errors.contains(int(error));
 }
 
@@ -78,8 +78,8 @@ QString redactUrlIn(const QString& text, const QUrl& url)
 {
     const QString safe = logSafeUrl(url);
     QString result = text;
-    const QString spellings[] = { url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString(),
-                                  url.toString(QUrl::RemoveUserInfo) };
+    const QString spellings[] = {url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString(),
+                                 url.toString(QUrl::RemoveUserInfo)};
     for (const QString& spelling : spellings) {
         if (!spelling.isEmpty() && spelling != safe)
             result.replace(spelling, safe);

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "Task.h"
@@ -16,9 +18,19 @@ namespace Net {
 // for each chunk, then finalize when the reply ended well or abort when it did not. The answers are
 // task states: init gives Running to go on, Succeeded when no transfer is needed, Failed to stop;
 // write gives Running or Failed; finalize gives Succeeded or Failed. failReason says why.
+// A sink given a completion handler may also answer finalize with Running: it then finishes in the
+// background and calls the handler, on the context's thread, with Succeeded or Failed.
 class Sink {
 public:
+    using Completion = std::function<void(Task::State)>;
+
     virtual ~Sink() = default;
+
+    void setCompletion(QObject* context, Completion completion)
+    {
+        m_completionContext = context;
+        m_completion = std::move(completion);
+    }
 
     virtual Task::State init(QNetworkRequest& request) = 0;
     virtual Task::State write(QByteArray& data) = 0;
@@ -71,6 +83,8 @@ protected:
 
     QList<std::shared_ptr<Validator>> m_validators;
     QString m_failReason;
+    QObject* m_completionContext = nullptr;
+    Completion m_completion;
 };
 
 }  // namespace Net

@@ -19,7 +19,7 @@ std::pair<Upload::Ptr, std::shared_ptr<QByteArray>> Upload::makeByteArray(const 
     upload->m_postData = postData;
     auto* sink = new ByteArraySink();
     upload->setSink(sink);
-    return { upload, sink->output() };
+    return {upload, sink->output()};
 }
 
 QNetworkReply* Upload::getReply(QNetworkRequest& request)

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "placeholders/BaseInstance.h"
+#include "BaseInstance.h"
 
 // Placeholder for the per-instance window: an empty window named after the instance, with
 // no pages to select or apply. The real window replaces this file.

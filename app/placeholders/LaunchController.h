@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "placeholders/BaseInstance.h"
+#include "BaseInstance.h"
 #include "placeholders/BaseProfilerFactory.h"
-#include "placeholders/MinecraftAccount.h"
+#include "MinecraftAccount.h"
 #include "placeholders/MinecraftTarget.h"
 
 enum class LaunchMode { Normal = 0, Offline = 1 };

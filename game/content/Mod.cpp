@@ -80,13 +80,13 @@ QString Mod::side() const
     if (!record)
         return QStringLiteral("both");
     switch (record->side) {
-        case ModPlatform::Side::ClientSide:
+        case ModPlatform::Side::Client:
             return QStringLiteral("client");
-        case ModPlatform::Side::ServerSide:
+        case ModPlatform::Side::Server:
             return QStringLiteral("server");
-        case ModPlatform::Side::UniversalSide:
+        case ModPlatform::Side::Both:
             return QStringLiteral("both");
-        case ModPlatform::Side::NoSide:
+        case ModPlatform::Side::None:
             break;
     }
     return {};

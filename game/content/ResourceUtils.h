@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "content/modplatform/ModPlatformTypes.h"
+#include "ModPlatformTypes.h"
 
 // Tells what kind of content a file handed to the launcher holds.
 namespace ResourceUtils {

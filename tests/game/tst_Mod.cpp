@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(mod.releaseType(), QString("unknown"));
 
         Packwiz::V1::Mod metadata = record();
-        metadata.side = ModPlatform::Side::NoSide;
+        metadata.side = ModPlatform::Side::None;
         metadata.loaders = ModPlatform::ModLoaderType::Fabric | ModPlatform::ModLoaderType::Quilt | ModPlatform::ModLoaderType::DataPack;
         metadata.mcVersions = {"1.20.1"};
         metadata.releaseType = ModPlatform::IndexedVersionType::VersionType::Beta;
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(mod.mcVersions(), QStringList{"1.20.1"});
         QCOMPARE(mod.releaseType(), QString("beta"));
 
-        metadata.side = ModPlatform::Side::ClientSide;
+        metadata.side = ModPlatform::Side::Client;
         mod.setMetadata(metadata);
         QCOMPARE(mod.side(), QString("client"));
     }

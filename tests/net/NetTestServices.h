@@ -58,7 +58,8 @@ private:
 struct TaskEnds {
     explicit TaskEnds(Task* task)
         : succeeded(task, &Task::succeeded), failed(task, &Task::failed), aborted(task, &Task::aborted), finished(task, &Task::finished)
-    {}
+    {
+    }
 
     bool wait(int timeoutMs = 10000) { return finished.count() > 0 || finished.wait(timeoutMs); }
     int ends() const { return int(succeeded.count() + failed.count() + aborted.count()); }

@@ -68,7 +68,9 @@ class HttpMetaCacheTest : public QObject {
         return cache;
     }
 
-    bool download(const MetaEntry::Ptr& entry, const QString& path, QString* reason = nullptr,
+    bool download(const MetaEntry::Ptr& entry,
+                  const QString& path,
+                  QString* reason = nullptr,
                   Net::NetRequest::Options options = Net::NetRequest::Option::NoOptions)
     {
         auto request = Net::Download::makeCached(m_server->url(path), entry, options);
@@ -106,7 +108,7 @@ private Q_SLOTS:
     {
         const QDateTime modified(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC);
         m_server->routeResource(QStringLiteral("/lib.jar"), "library bytes", "\"v1\"", modified,
-                                { { "Cache-Control", "public, max-age=3600" } });
+                                {{"Cache-Control", "public, max-age=3600"}});
         {
             auto cache = startCache();
             auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("org/x/lib.jar"));
@@ -172,12 +174,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("eternal");
         const QByteArray inAnHour = TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(3600));
         QTest::newRow("nothing") << QByteArrayList{} << false << qint64(604800) << qint64(0) << false;
-        QTest::newRow("max-age") << QByteArrayList{ "Cache-Control", "max-age=3600" } << false << qint64(3600) << qint64(0) << false;
-        QTest::newRow("no max-age") << QByteArrayList{ "Cache-Control", "no-cache" } << false << qint64(0) << qint64(0) << false;
-        QTest::newRow("cache-control wins") << QByteArrayList{ "Cache-Control", "max-age=10", "Expires", inAnHour } << false
-                                            << qint64(10) << qint64(0) << false;
-        QTest::newRow("expires") << QByteArrayList{ "Expires", inAnHour } << false << qint64(3600) << qint64(0) << false;
-        QTest::newRow("age") << QByteArrayList{ "Age", "42" } << false << qint64(604800) << qint64(42) << false;
+        QTest::newRow("max-age") << QByteArrayList{"Cache-Control", "max-age=3600"} << false << qint64(3600) << qint64(0) << false;
+        QTest::newRow("no max-age") << QByteArrayList{"Cache-Control", "no-cache"} << false << qint64(0) << qint64(0) << false;
+        QTest::newRow("cache-control wins") << QByteArrayList{"Cache-Control", "max-age=10", "Expires", inAnHour} << false << qint64(10)
+                                            << qint64(0) << false;
+        QTest::newRow("expires") << QByteArrayList{"Expires", inAnHour} << false << qint64(3600) << qint64(0) << false;
+        QTest::newRow("age") << QByteArrayList{"Age", "42"} << false << qint64(604800) << qint64(42) << false;
         QTest::newRow("eternal") << QByteArrayList{} << true << qint64(0) << qint64(0) << true;
     }
 
@@ -222,15 +224,17 @@ private Q_SLOTS:
         const QDateTime written = QDateTime::currentDateTimeUtc().addDays(-daysOld);
         setModified(file, written);
 
-        QJsonObject entry{ { "base", "libraries" }, { "path", "f" }, { "md5sum", md5("data") },
-                           { "last_changed_timestamp", double(QFileInfo(file).lastModified().toMSecsSinceEpoch()) } };
+        QJsonObject entry{{"base", "libraries"},
+                          {"path", "f"},
+                          {"md5sum", md5("data")},
+                          {"last_changed_timestamp", double(QFileInfo(file).lastModified().toMSecsSinceEpoch())}};
         if (eternal)
             entry.insert(QStringLiteral("eternal"), true);
         else {
             entry.insert(QStringLiteral("current_age"), 0);
             entry.insert(QStringLiteral("max_age"), 604800);
         }
-        QVERIFY(writeFile(indexPath(), QJsonDocument(QJsonObject{ { "version", "1" }, { "entries", QJsonArray{ entry } } }).toJson()));
+        QVERIFY(writeFile(indexPath(), QJsonDocument(QJsonObject{{"version", "1"}, {"entries", QJsonArray{entry}}}).toJson()));
 
         auto cache = startCache();
         QCOMPARE(!cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("f"))->isStale(), fresh);
@@ -272,7 +276,8 @@ private Q_SLOTS:
 
     void indexFormat()
     {
-        m_server->route(QStringLiteral("/f"), Response::ok("x").header("ETag", "\"t\"").header("Last-Modified", "Fri, 01 Mar 2024 10:00:00 GMT"));
+        m_server->route(QStringLiteral("/f"),
+                        Response::ok("x").header("ETag", "\"t\"").header("Last-Modified", "Fri, 01 Mar 2024 10:00:00 GMT"));
         m_server->route(QStringLiteral("/e"), Response::ok("y"));
         auto cache = startCache();
         QVERIFY(download(cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("f")), QStringLiteral("/f")));
@@ -314,9 +319,9 @@ private Q_SLOTS:
     {
         const QString file = m_dir->filePath(QStringLiteral("old/f"));
         QVERIFY(writeFile(file, "d"));
-        QVERIFY(writeFile(indexPath(), QJsonDocument(QJsonObject{ { "version", "1" },
-                                                                  { "entries", QJsonArray{ QJsonObject{ { "base", "gone" }, { "path", "f" } } } } })
-                                           .toJson()));
+        QVERIFY(writeFile(
+            indexPath(),
+            QJsonDocument(QJsonObject{{"version", "1"}, {"entries", QJsonArray{QJsonObject{{"base", "gone"}, {"path", "f"}}}}}).toJson()));
         auto cache = startCache();
         cache->Load();
         cache->SaveNow();
@@ -383,13 +388,13 @@ private Q_SLOTS:
     void indexEntriesOutsideTheBaseAreSkipped()
     {
         QVERIFY(writeFile(m_dir->filePath(QStringLiteral("cache/outside")), "d"));
-        QVERIFY(writeFile(indexPath(),
-                          QJsonDocument(QJsonObject{ { "version", "1" },
-                                                     { "entries", QJsonArray{ QJsonObject{ { "base", "libraries" },
-                                                                                           { "path", "../outside" },
-                                                                                           { "md5sum", md5("d") },
-                                                                                           { "eternal", true } } } } })
-                              .toJson()));
+        QVERIFY(writeFile(
+            indexPath(),
+            QJsonDocument(
+                QJsonObject{{"version", "1"},
+                            {"entries", QJsonArray{QJsonObject{
+                                            {"base", "libraries"}, {"path", "../outside"}, {"md5sum", md5("d")}, {"eternal", true}}}}})
+                .toJson()));
         auto cache = startCache();
         QVERIFY(cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("../outside"))->isStale());
     }

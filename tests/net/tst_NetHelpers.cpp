@@ -36,7 +36,7 @@ private Q_SLOTS:
         const QString cdn = QStringLiteral("https://") + BuildConfig.flameCdnHost + QStringLiteral("/files/a.jar");
         const int flame = Tarvel::ApplicationServices::SupportsFlame;
         QTest::newRow("api host") << flame << api << QByteArray("k3y");
-        QTest::newRow("file host") << flame << cdn << QByteArray("k3y");
+        QTest::newRow("file host never gets the key") << flame << cdn << QByteArray();
         QTest::newRow("no key configured") << 0 << api << QByteArray();
         QTest::newRow("other host") << flame << "https://example.org/mods/1" << QByteArray();
         QTest::newRow("look-alike host") << flame << "https://api.curseforge.com.evil.org/x" << QByteArray();
@@ -64,7 +64,8 @@ private Q_SLOTS:
         QTest::newRow("api") << "mrp_abc" << api << QByteArray("mrp_abc");
         QTest::newRow("staging") << "mrp_abc" << BuildConfig.modrinthStagingApiBaseUrl + QStringLiteral("/x") << QByteArray("mrp_abc");
         QTest::newRow("empty token") << "" << api << QByteArray();
-        QTest::newRow("file host gets no token") << "mrp_abc" << "https://" + BuildConfig.modrinthCdnHost + "/data/x.jar" << QByteArray();
+        QTest::newRow("file host gets no token") << "mrp_abc"
+                                                 << "https://" + BuildConfig.modrinthCdnHost + "/data/x.jar" << QByteArray();
     }
 
     void modrinthToken()
@@ -84,11 +85,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("loader");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QStringList>("members");
-        QTest::newRow("all") << "dependency" << "1.20.1" << "fabric" << BuildConfig.modrinthCdnHost
-                             << QStringList{ "game_version", "loader", "reason" };
-        QTest::newRow("no loader") << "update" << "1.20.1" << "" << BuildConfig.modrinthCdnHost << QStringList{ "game_version", "reason" };
-        QTest::newRow("no reason") << "" << "1.20.1" << "fabric" << BuildConfig.modrinthCdnHost << QStringList{};
-        QTest::newRow("other host") << "update" << "1.20.1" << "fabric" << "example.org" << QStringList{};
+        QTest::newRow("all") << "dependency"
+                             << "1.20.1"
+                             << "fabric" << BuildConfig.modrinthCdnHost << QStringList{"game_version", "loader", "reason"};
+        QTest::newRow("no loader") << "update"
+                                   << "1.20.1"
+                                   << "" << BuildConfig.modrinthCdnHost << QStringList{"game_version", "reason"};
+        QTest::newRow("no reason") << ""
+                                   << "1.20.1"
+                                   << "fabric" << BuildConfig.modrinthCdnHost << QStringList{};
+        QTest::newRow("other host") << "update"
+                                    << "1.20.1"
+                                    << "fabric"
+                                    << "example.org" << QStringList{};
     }
 
     void modrinthDownloadMeta()
@@ -99,7 +108,7 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QFETCH(QStringList, members);
         NetTestServices services;
-        const Net::ApiHeaderProxy proxy({ reason, gameVersion, loader });
+        const Net::ApiHeaderProxy proxy({reason, gameVersion, loader});
         const QByteArray value = headerOf(headersFor(proxy, QStringLiteral("https://%1/data/x.jar").arg(host)), "modrinth-download-meta");
         if (members.isEmpty()) {
             QVERIFY(value.isEmpty());
@@ -190,12 +199,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "https://example.org/a?page=2" << "https://example.org/a?page=2";
-        QTest::newRow("token") << "https://example.org/a?access_token=abc&page=2" << "https://example.org/a?access_token=REDACTED&page=2";
+        QTest::newRow("plain") << "https://example.org/a?page=2"
+                               << "https://example.org/a?page=2";
+        QTest::newRow("token") << "https://example.org/a?access_token=abc&page=2"
+                               << "https://example.org/a?access_token=REDACTED&page=2";
         QTest::newRow("signature") << "https://s3.example.org/f?X-Amz-Signature=abc&X-Amz-Credential=def"
                                    << "https://s3.example.org/f?X-Amz-Signature=REDACTED&X-Amz-Credential=REDACTED";
-        QTest::newRow("user info") << "https://user:pw@example.org/a" << "https://example.org/a";
-        QTest::newRow("fragment") << "https://example.org/cb#code=xyz" << "https://example.org/cb";
+        QTest::newRow("user info") << "https://user:pw@example.org/a"
+                                   << "https://example.org/a";
+        QTest::newRow("fragment") << "https://example.org/cb#code=xyz"
+                                  << "https://example.org/cb";
     }
 
     void secretsAreRedacted()

@@ -145,7 +145,7 @@ private Q_SLOTS:
         QFETCH(int, attempts);
         m_server->route(QStringLiteral("/bad"), Response::withStatus(status));
         m_server->route(QStringLiteral("/good"), Response::ok("fine"));
-        auto job = jobOf({ QStringLiteral("/bad"), QStringLiteral("/good") });
+        auto job = jobOf({QStringLiteral("/bad"), QStringLiteral("/good")});
         TaskEnds ends(job.get());
         job->start();
         QVERIFY(ends.wait());
@@ -160,9 +160,9 @@ private Q_SLOTS:
 
     void retryRoundCanSucceed()
     {
-        m_server->routeSequence(QStringLiteral("/flaky"), { Response::withStatus(502), Response::ok("second time") });
+        m_server->routeSequence(QStringLiteral("/flaky"), {Response::withStatus(502), Response::ok("second time")});
         QList<std::shared_ptr<QByteArray>> bodies;
-        auto job = jobOf({ QStringLiteral("/flaky") }, -1, &bodies);
+        auto job = jobOf({QStringLiteral("/flaky")}, -1, &bodies);
         TaskEnds ends(job.get());
         job->start();
         QVERIFY(ends.wait());
@@ -174,7 +174,7 @@ private Q_SLOTS:
     {
         m_server->route(QStringLiteral("/a"), Response::withStatus(404));
         m_server->route(QStringLiteral("/b"), Response::withStatus(404));
-        auto job = jobOf({ QStringLiteral("/a"), QStringLiteral("/b") });
+        auto job = jobOf({QStringLiteral("/a"), QStringLiteral("/b")});
         TaskEnds ends(job.get());
         job->start();
         QVERIFY(ends.wait());
@@ -186,7 +186,7 @@ private Q_SLOTS:
         Response stalled = Response::ok(QByteArray(1000, 'x'));
         stalled.stallAfter = 10;
         m_server->routePrefix(QStringLiteral("/"), [stalled](const TestHttpServer::Request&) { return stalled; });
-        auto job = jobOf({ QStringLiteral("/1"), QStringLiteral("/2"), QStringLiteral("/3") }, 2);
+        auto job = jobOf({QStringLiteral("/1"), QStringLiteral("/2"), QStringLiteral("/3")}, 2);
         TaskEnds ends(job.get());
         QSignalSpy seen(m_server, &TestHttpServer::requestReceived);
         job->start();
@@ -205,7 +205,7 @@ private Q_SLOTS:
     void abortBetweenRetryRounds()
     {
         m_server->route(QStringLiteral("/bad"), Response::withStatus(500));
-        auto job = jobOf({ QStringLiteral("/bad") });
+        auto job = jobOf({QStringLiteral("/bad")});
         TaskEnds ends(job.get());
         bool aborted = false;
         connect(job.get(), &Task::stepProgress, this, [&](const TaskStepProgress& step) {
@@ -227,7 +227,7 @@ private Q_SLOTS:
     void abortBeforeAnyRequestStarted()
     {
         m_server->route(QStringLiteral("/a"), Response::ok("a"));
-        auto job = jobOf({ QStringLiteral("/a"), QStringLiteral("/a") });
+        auto job = jobOf({QStringLiteral("/a"), QStringLiteral("/a")});
         TaskEnds ends(job.get());
         job->start();
         QVERIFY(job->abort());
@@ -239,7 +239,7 @@ private Q_SLOTS:
 
     void abortOfAJobThatIsNotRunning()
     {
-        auto job = jobOf({ QStringLiteral("/a") });
+        auto job = jobOf({QStringLiteral("/a")});
         TaskEnds ends(job.get());
         QVERIFY(job->abort());
         QCOMPARE(ends.finished.count(), 0);

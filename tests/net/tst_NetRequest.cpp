@@ -144,10 +144,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reasonPart");
-        QTest::newRow("checksum mismatch") << "checksum" << "Failed to finalize validators";
-        QTest::newRow("cut short") << "cut" << "was cut short: 4000 of 10000 bytes arrived";
-        QTest::newRow("server error") << "500" << "Internal Server Error";
-        QTest::newRow("dropped connection") << "drop" << "";
+        QTest::newRow("checksum mismatch") << "checksum"
+                                           << "Failed to finalize validators";
+        QTest::newRow("cut short") << "cut"
+                                   << "was cut short: 4000 of 10000 bytes arrived";
+        QTest::newRow("server error") << "500"
+                                      << "Internal Server Error";
+        QTest::newRow("dropped connection") << "drop"
+                                            << "";
     }
 
     void failuresKeepTheOldFile()
@@ -167,7 +171,8 @@ private Q_SLOTS:
 
         auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
         if (kind == QLatin1String("checksum"))
-            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, QStringLiteral("00112233445566778899aabbccddeeff00112233")));
+            download->addValidator(
+                new Net::ChecksumValidator(QCryptographicHash::Sha1, QStringLiteral("00112233445566778899aabbccddeeff00112233")));
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -176,7 +181,7 @@ private Q_SLOTS:
         QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
         QVERIFY(!ends.reason().isEmpty());
         QCOMPARE(readFile(target), QByteArray("old content"));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{ QStringLiteral("file.bin") });
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("file.bin")});
     }
 
     void matchingChecksumReplacesTheFile()
@@ -193,6 +198,34 @@ private Q_SLOTS:
         QVERIFY(ends.wait());
         QCOMPARE(ends.succeeded.count(), 1);
         QCOMPARE(readFile(target), body);
+    }
+
+    void targetsThatCannotBeWrittenFail_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reasonPart");
+        // The folder would have to be made inside a file; or where no folder can be made at all.
+        QTest::newRow("folder is a file") << "blocker/x.bin"
+                                          << "Could not open";
+        QTest::newRow("folder cannot be made") << "/proc/tarvel-no-such-folder/x.bin"
+                                               << "Could not create folder";
+    }
+
+    void targetsThatCannotBeWrittenFail()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reasonPart);
+        writeFile(path(QStringLiteral("blocker")), "a file");
+        m_server->route(QStringLiteral("/f"), Response::ok("data"));
+        const QString full = target.startsWith(QLatin1Char('/')) ? target : path(target);
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/f")), full));
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
+        QCOMPARE(readFile(path(QStringLiteral("blocker"))), QByteArray("a file"));
     }
 
     void refusingSinkStopsTheTransferAtOnce()
@@ -233,7 +266,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("location");
-        for (int status : { 301, 302, 303, 307, 308 })
+        for (int status : {301, 302, 303, 307, 308})
             QTest::addRow("%d path", status) << status << "/target";
         QTest::newRow("absolute") << 302 << "http://127.0.0.1:%1/target";
         QTest::newRow("scheme relative") << 302 << "//127.0.0.1:%1/target";
@@ -325,7 +358,7 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/a"), Response::redirect(302, target));
         m_server->route(QStringLiteral("/b"), Response::ok("b"));
         auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/a"))).first);
-        download->addHeaderProxy(new Net::RawHeaderProxy({ { "Authorization", "Bearer secret" }, { "X-Extra", "1" } }));
+        download->addHeaderProxy(new Net::RawHeaderProxy({{"Authorization", "Bearer secret"}, {"X-Extra", "1"}}));
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -341,8 +374,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("reasonPart");
-        QTest::newRow("https to http") << "http://127.0.0.1:%1/plain" << "leave HTTPS";
-        QTest::newRow("to a local file") << "file:///etc/hostname" << "only HTTP and HTTPS";
+        QTest::newRow("https to http") << "http://127.0.0.1:%1/plain"
+                                       << "leave HTTPS";
+        QTest::newRow("to a local file") << "file:///etc/hostname"
+                                         << "only HTTP and HTTPS";
     }
 
     void unsafeRedirectsAreRefused()
@@ -400,8 +435,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, retryAfter);
         QFETCH(int, minimumMs);
         m_server->routeSequence(QStringLiteral("/busy"),
-                                { Response::withStatus(429).header("Retry-After", retryAfter), Response::ok("done") });
-        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::NetRequest::Option::RetryTransient);
+                                {Response::withStatus(429).header("Retry-After", retryAfter), Response::ok("done")});
+        auto [download, body] =
+            Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::NetRequest::Option::RetryTransient);
         prepared(download);
         QSignalSpy statuses(download.get(), &Task::status);
         TaskEnds ends(download.get());
@@ -432,12 +468,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, retryAfter);
         QFETCH(int, attempts);
         m_server->route(QStringLiteral("/busy"), Response::withStatus(503).header("Retry-After", retryAfter));
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::NetRequest::Option::RetryTransient).first);
+        auto download =
+            prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::NetRequest::Option::RetryTransient).first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
         QCOMPARE(ends.ends(), 1);
-        QVERIFY2(ends.reason().startsWith(QStringLiteral("Request Rate Limited for ") + QString::fromLatin1(retryAfter)), qPrintable(ends.reason()));
+        QVERIFY2(ends.reason().startsWith(QStringLiteral("Request Rate Limited for ") + QString::fromLatin1(retryAfter)),
+                 qPrintable(ends.reason()));
         QCOMPARE(m_server->hits(QStringLiteral("/busy")), attempts);
     }
 
@@ -467,7 +505,8 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/x"), duringBackOff ? Response::withStatus(429).header("Retry-After", "30") : stalled);
         const QString target = path(QStringLiteral("x.bin"));
         writeFile(target, "old");
-        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::NetRequest::Option::RetryTransient));
+        auto download =
+            prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::NetRequest::Option::RetryTransient));
         TaskEnds ends(download.get());
         QSignalSpy seen(m_server, &TestHttpServer::requestReceived);
         download->start();
@@ -489,7 +528,8 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/x"), Response::withStatus(500));
         const QString target = path(QStringLiteral("x.bin"));
         writeFile(target, "local copy");
-        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::NetRequest::Option::KeepLocalOnFailure));
+        auto download =
+            prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::NetRequest::Option::KeepLocalOnFailure));
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -549,7 +589,7 @@ private Q_SLOTS:
         auto [upload, answer] = Net::Upload::makeByteArray(m_server->url(QStringLiteral("/up")), "{\"a\":1}");
         prepared(upload);
         if (!contentType.isEmpty())
-            upload->addHeaderProxy(new Net::RawHeaderProxy({ { "Content-Type", contentType } }));
+            upload->addHeaderProxy(new Net::RawHeaderProxy({{"Content-Type", contentType}}));
         TaskEnds ends(upload.get());
         upload->start();
         QVERIFY(ends.wait());
@@ -564,7 +604,8 @@ private Q_SLOTS:
     {
         m_server->route(QStringLiteral("/private"), Response::withStatus(403));
         MessageCapture capture;
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/private?token=SECRET1&X-Amz-Signature=SECRET2&page=2"))).first);
+        auto download = prepared(
+            Net::Download::makeByteArray(m_server->url(QStringLiteral("/private?token=SECRET1&X-Amz-Signature=SECRET2&page=2"))).first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());

@@ -20,8 +20,11 @@ class TestHttpServerTest : public QObject {
         QList<QSslError> sslErrors;
     };
 
-    Result fetch(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers = {}, const QByteArray& post = {},
-                 int timeoutMs = 0, const QSslConfiguration* ssl = nullptr)
+    Result fetch(const QUrl& url,
+                 const QList<QPair<QByteArray, QByteArray>>& headers = {},
+                 const QByteArray& post = {},
+                 int timeoutMs = 0,
+                 const QSslConfiguration* ssl = nullptr)
     {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -75,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         server.route(QStringLiteral("/hello"), TestHttpServer::Response::ok("world", "text/plain"));
 
-        const Result r = fetch(server.url(QStringLiteral("/hello?a=1&b=two")), { { "X-Test", "yes" } });
+        const Result r = fetch(server.url(QStringLiteral("/hello?a=1&b=two")), {{"X-Test", "yes"}});
         QCOMPARE(r.status, 200);
         QCOMPARE(r.body, QByteArray("world"));
 
@@ -93,9 +96,8 @@ private Q_SLOTS:
     {
         TestHttpServer server;
         QVERIFY(server.listen());
-        server.route(QStringLiteral("/post"), [](const TestHttpServer::Request& request) {
-            return TestHttpServer::Response::ok("got " + request.body);
-        });
+        server.route(QStringLiteral("/post"),
+                     [](const TestHttpServer::Request& request) { return TestHttpServer::Response::ok("got " + request.body); });
         QCOMPARE(fetch(server.url(QStringLiteral("/post")), {}, "payload").body, QByteArray("got payload"));
         QCOMPARE(server.requests().first().method, QByteArray("POST"));
 
@@ -109,8 +111,7 @@ private Q_SLOTS:
     {
         TestHttpServer server;
         QVERIFY(server.listen());
-        server.routeSequence(QStringLiteral("/s"), { TestHttpServer::Response::withStatus(503),
-                                                     TestHttpServer::Response::ok("fine") });
+        server.routeSequence(QStringLiteral("/s"), {TestHttpServer::Response::withStatus(503), TestHttpServer::Response::ok("fine")});
         QCOMPARE(fetch(server.url(QStringLiteral("/s"))).status, 503);
         QCOMPARE(fetch(server.url(QStringLiteral("/s"))).body, QByteArray("fine"));
         QCOMPARE(fetch(server.url(QStringLiteral("/s"))).body, QByteArray("fine"));
@@ -127,8 +128,7 @@ private Q_SLOTS:
         QTest::newRow("matching etag") << QByteArray("If-None-Match") << QByteArray("\"v1\"") << 304;
         QTest::newRow("other etag") << QByteArray("If-None-Match") << QByteArray("\"v0\"") << 200;
         QTest::newRow("same date") << QByteArray("If-Modified-Since") << TestHttpServer::httpDate(modified) << 304;
-        QTest::newRow("older date") << QByteArray("If-Modified-Since") << TestHttpServer::httpDate(modified.addDays(-1))
-                                    << 200;
+        QTest::newRow("older date") << QByteArray("If-Modified-Since") << TestHttpServer::httpDate(modified.addDays(-1)) << 200;
     }
 
     void conditionalRequests()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         server.routeResource(QStringLiteral("/r"), "content", "\"v1\"", QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC));
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!header.isEmpty())
-            headers.append({ header, value });
+            headers.append({header, value});
         const Result r = fetch(server.url(QStringLiteral("/r")), headers);
         QCOMPARE(r.status, status);
         QCOMPARE(r.body, status == 200 ? QByteArray("content") : QByteArray());

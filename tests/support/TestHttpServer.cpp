@@ -36,10 +36,12 @@ bool hasNoBody(int status, const QByteArray& method)
 // each scripted answer, paced and broken as the answer asks.
 class TestHttpConnection : public QObject {
 public:
-    TestHttpConnection(TestHttpServer* server, QTcpSocket* socket, int id)
-        : QObject(server), m_server(server), m_socket(socket), m_id(id)
+    TestHttpConnection(TestHttpServer* server, QTcpSocket* socket, int id) : QObject(server), m_server(server), m_socket(socket), m_id(id)
     {
         socket->setParent(this);
+        // Heads and bodies go out in separate writes; without this, delayed acknowledgements stall every
+        // small answer on a kept-alive connection.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this] { readMore(); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] {
@@ -136,7 +138,7 @@ private:
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0)
                 continue;
-            m_request.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
+            m_request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
         if (m_request.header("Expect").compare("100-continue", Qt::CaseInsensitive) == 0)
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -187,8 +189,8 @@ private:
         m_sent = 0;
         m_chunked = r.framing == TestHttpServer::Response::Framing::Chunked && !m_headOnly;
         const bool wantsClose = m_http10 || sameName(m_request.header("Connection"), "close");
-        m_closeAfter = r.closeConnection || wantsClose || r.sendLimit >= 0 ||
-                       r.framing == TestHttpServer::Response::Framing::CloseDelimited;
+        m_closeAfter =
+            r.closeConnection || wantsClose || r.sendLimit >= 0 || r.framing == TestHttpServer::Response::Framing::CloseDelimited;
 
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' +
                           (r.reason.isEmpty() ? TestHttpServer::reasonPhrase(r.status) : r.reason) + "\r\n";
@@ -206,7 +208,7 @@ private:
         if (m_closeAfter)
             head += "Connection: close\r\n";
         head += "\r\n";
-        m_socket->write(head);
+        m_pendingHead = head;
         m_writing = true;
         pump();
     }
@@ -215,8 +217,18 @@ private:
     {
         if (m_file)
             return m_file->read(size);
-        const QByteArray piece = m_body.mid(m_sent, size);
-        return piece;
+        return m_body.mid(m_sent, size);
+    }
+
+    void write(const QByteArray& bytes)
+    {
+        // The head travels with the first piece of the body, in one segment when it is small.
+        if (!m_pendingHead.isEmpty()) {
+            m_socket->write(m_pendingHead + bytes);
+            m_pendingHead.clear();
+        } else {
+            m_socket->write(bytes);
+        }
     }
 
     void pump()
@@ -228,8 +240,10 @@ private:
         while (m_bodyLeft > 0 && m_socket->bytesToWrite() < kWriteWatermark) {
             qint64 size = qMin<qint64>(pieceSize, m_bodyLeft);
             if (r.stallAfter >= 0) {
-                if (m_sent >= r.stallAfter)
+                if (m_sent >= r.stallAfter) {
+                    write({});
                     return;  // hold the connection open without sending anything more
+                }
                 size = qMin(size, r.stallAfter - m_sent);
             }
             const QByteArray piece = nextPiece(size);
@@ -238,9 +252,9 @@ private:
                 break;
             }
             if (m_chunked)
-                m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+                write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             else
-                m_socket->write(piece);
+                write(piece);
             m_sent += piece.size();
             m_bodyLeft -= piece.size();
             if (r.chunkIntervalMs > 0 && m_bodyLeft > 0) {
@@ -254,8 +268,10 @@ private:
         }
         if (m_bodyLeft > 0)
             return;
-        if (r.stallAfter >= 0 && m_sent >= r.stallAfter)
+        if (r.stallAfter >= 0 && m_sent >= r.stallAfter) {
+            write({});
             return;
+        }
         finishAnswer();
     }
 
@@ -263,7 +279,9 @@ private:
     {
         const bool cutShort = m_response.sendLimit >= 0;
         if (m_chunked && !cutShort)
-            m_socket->write("0\r\n\r\n");
+            write("0\r\n\r\n");
+        else
+            write({});
         m_writing = false;
         m_file.reset();
         if (m_closeAfter) {
@@ -293,6 +311,7 @@ private:
     bool m_closeAfter = false;
     bool m_writing = false;
     bool m_waitingInterval = false;
+    QByteArray m_pendingHead;
 };
 
 QByteArray TestHttpServer::Request::header(const QByteArray& name) const
@@ -315,7 +334,7 @@ bool TestHttpServer::Request::hasHeader(const QByteArray& name) const
 
 TestHttpServer::Response& TestHttpServer::Response::header(const QByteArray& name, const QByteArray& value)
 {
-    headers.append({ name, value });
+    headers.append({name, value});
     return *this;
 }
 
@@ -350,7 +369,9 @@ TestHttpServer::Response TestHttpServer::Response::file(const QString& path)
     return r;
 }
 
-TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent) {}
+TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent)
+{
+}
 
 TestHttpServer::~TestHttpServer() = default;
 
@@ -446,7 +467,7 @@ void TestHttpServer::routePrefix(const QString& prefix, Handler handler)
             return;
         }
     }
-    m_prefixes.append({ prefix, std::move(handler) });
+    m_prefixes.append({prefix, std::move(handler)});
     std::sort(m_prefixes.begin(), m_prefixes.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }
 
@@ -549,8 +570,7 @@ QByteArray TestHttpServer::httpDate(const QDateTime& time)
 
 QDateTime TestHttpServer::parseHttpDate(const QByteArray& text)
 {
-    const QDateTime local =
-        QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    const QDateTime local = QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     if (!local.isValid())
         return {};
     return QDateTime(local.date(), local.time(), Qt::UTC);
@@ -559,30 +579,55 @@ QDateTime TestHttpServer::parseHttpDate(const QByteArray& text)
 QByteArray TestHttpServer::reasonPhrase(int status)
 {
     switch (status) {
-        case 100: return "Continue";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 203: return "Non-Authoritative Information";
-        case 204: return "No Content";
-        case 206: return "Partial Content";
-        case 300: return "Multiple Choices";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 304: return "Not Modified";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 408: return "Request Timeout";
-        case 410: return "Gone";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "Status";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 203:
+            return "Non-Authoritative Information";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 300:
+            return "Multiple Choices";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 304:
+            return "Not Modified";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 408:
+            return "Request Timeout";
+        case 410:
+            return "Gone";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return "Status";
     }
 }

@@ -54,12 +54,12 @@ public:
         QString bodyFile;  // when set, the body is streamed from this file instead
         Framing framing = Framing::ContentLength;
 
-        qint64 announcedLength = -1;  // "Content-Length" to claim; -1 is the true length
-        qint64 sendLimit = -1;        // send at most this many body bytes, then close (a cut-short body)
-        qint64 stallAfter = -1;       // after this many body bytes stop sending but keep the connection
-        int chunkSize = 0;            // bytes per write (and per chunk); 0 picks a large size
-        int chunkIntervalMs = 0;      // pause between two writes, to make a slow body
-        int delayMs = 0;              // pause before the head is sent
+        qint64 announcedLength = -1;   // "Content-Length" to claim; -1 is the true length
+        qint64 sendLimit = -1;         // send at most this many body bytes, then close (a cut-short body)
+        qint64 stallAfter = -1;        // after this many body bytes stop sending but keep the connection
+        int chunkSize = 0;             // bytes per write (and per chunk); 0 picks a large size
+        int chunkIntervalMs = 0;       // pause between two writes, to make a slow body
+        int delayMs = 0;               // pause before the head is sent
         bool closeConnection = false;  // send "Connection: close" and close after the answer
         bool dropConnection = false;   // close the connection without answering at all
 

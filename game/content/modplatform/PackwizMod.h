@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVariant>
 
-#include "content/modplatform/ModPlatformTypes.h"
+#include "ModPlatformTypes.h"
 
 namespace Packwiz::V1 {
 
@@ -16,7 +16,7 @@ struct Mod {
     QString slug;  // names the file; not stored inside it
     QString name;
     QString filename;
-    ModPlatform::Side side = ModPlatform::Side::UniversalSide;
+    ModPlatform::Side side = ModPlatform::Side::Both;
     ModPlatform::ModLoaderTypes loaders;
     QStringList mcVersions;
     ModPlatform::IndexedVersionType releaseType;

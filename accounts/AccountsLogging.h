@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Sign-in flows and the account list. Nothing logged here carries a token, a code or a password.
+Q_DECLARE_LOGGING_CATEGORY(authCredentialsLogC)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include "AuthRequest.h"
+#include "AuthStep.h"
+
+// Signs in to a custom authentication server with the user name and password, or refreshes the
+// stored game access token there. Runs after AuthlibRootStep, which found the API root.
+class YggdrasilStep : public AuthStep {
+    Q_OBJECT
+public:
+    enum class Mode { Authenticate, Refresh };
+
+    YggdrasilStep(AccountData* data, Mode mode, const QString& username = QString(), const QString& password = QString());
+    ~YggdrasilStep() override = default;
+
+    QString describe() const override;
+    void abort() override;
+
+public Q_SLOTS:
+    void perform() override;
+
+private Q_SLOTS:
+    void onReply();
+
+private:
+    void refresh(const QJsonObject& selectedProfile);
+    QUrl endpoint(const QString& path) const;
+
+    Mode m_mode;
+    QString m_username;
+    QString m_password;
+    bool m_binding = false;  // the refresh that binds the first available profile
+    AuthRequest m_request;
+};

@@ -1,0 +1,161 @@
+#include "InstanceCreationTask.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include "FileSystem.h"
+#include "InstanceFactory.h"
+#include "SequentialTask.h"
+
+namespace {
+InstanceCreationTask::QuestionHandler questionHandler;
+}
+
+InstanceCreationTask::~InstanceCreationTask() = default;
+
+void InstanceCreationTask::setQuestionHandler(QuestionHandler handler)
+{
+    questionHandler = std::move(handler);
+}
+
+void InstanceCreationTask::executeTask()
+{
+    setAbortable(true);
+
+    if (updateInstance()) {
+        emitSucceeded();
+        return;
+    }
+    // A subclass that cancelled by itself has reported nothing yet; an abort() already did.
+    if (m_abort || !isRunning()) {
+        if (isRunning())
+            emitAborted();
+        return;
+    }
+
+    m_instance = createInstance();
+    if (m_abort || !isRunning()) {
+        if (isRunning())
+            emitAborted();
+        return;
+    }
+    if (!m_instance) {
+        qWarning() << "Instance creation failed!";
+        if (!m_error_message.isEmpty()) {
+            qWarning() << "Reason:" << m_error_message;
+            emitFailed(tr("Error while creating new instance:\n%1").arg(m_error_message));
+        } else {
+            emitFailed(tr("Error while creating new instance."));
+        }
+        return;
+    }
+
+    if (shouldOverride()) {
+        setAbortable(false);
+        setStatus(tr("Removing old conflicting files..."));
+        qDebug() << "Removing old files";
+        bool failed = false;
+        for (const QString& path : std::as_const(m_files_to_remove)) {
+            const QFileInfo info(path);
+            if (!info.exists() && !info.isSymLink())
+                continue;
+            qDebug() << "Removing" << path;
+            if (!FS::deletePath(path)) {
+                qCritical() << "Could not remove" << path;
+                failed = true;
+            }
+        }
+        if (failed) {
+            emitFailed(tr("Failed to remove old conflicting files."));
+            return;
+        }
+    }
+
+    const bool downloadGameFiles =
+        !m_globalSettings || m_globalSettings->get(QStringLiteral("DownloadGameFilesDuringInstanceCreation")).toBool();
+    if (!downloadGameFiles) {
+        emitSucceeded();
+        return;
+    }
+
+    setAbortable(true);
+    setAbortButtonText(tr("Skip"));
+    qDebug() << "Downloading game files";
+
+    const QList<Task::Ptr> updateTasks = m_instance->createUpdateTask();
+    if (updateTasks.isEmpty()) {
+        emitSucceeded();
+        return;
+    }
+
+    auto sequence = makeShared<SequentialTask>();
+    if (InstanceFactory* factory = InstanceFactory::installed()) {
+        if (Task::Ptr load = factory->createLoadAndCheckTask(*m_instance))
+            sequence->addTask(load);
+    }
+    for (const Task::Ptr& task : updateTasks)
+        sequence->addTask(task);
+
+    connect(sequence.get(), &Task::finished, this, &InstanceCreationTask::gameFilesFinished);
+    propagateFromOther(sequence.get());
+    setDetails(tr("Downloading game files"));
+    m_gameFilesTask = sequence;
+    m_gameFilesTask->start();
+}
+
+void InstanceCreationTask::gameFilesFinished()
+{
+    if (!isRunning())
+        return;
+    if (m_gameFilesTask->wasSuccessful() || m_abort)
+        emitSucceeded();
+    else
+        emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask->failReason()));
+}
+
+bool InstanceCreationTask::abort()
+{
+    if (!canAbort())
+        return false;
+    m_abort = true;
+    if (m_gameFilesTask)
+        return m_gameFilesTask->abort();
+    return Task::abort();
+}
+
+void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QString& folder, const QString& path, bool checkDisabled)
+{
+    if (path.isEmpty())
+        return;
+    if (path.startsWith(QStringLiteral("saves/"))) {
+        if (m_delete_saves == 0) {
+            const bool yes =
+                questionHandler && questionHandler(parent, tr("Delete Existing Save Files"),
+                                                   tr("An earlier version of this mod pack installed save files.\n"
+                                                      "Would you like to remove those existing saves as part of this update?"));
+            m_delete_saves = yes ? 1 : 2;
+        }
+        if (m_delete_saves == 2)
+            return;
+    }
+
+    // The paths come from the installed pack's file list: none may name a file elsewhere.
+    const QString absolute = FS::PathCombineSafe(QFileInfo(folder).absoluteFilePath(), path);
+    if (absolute.isEmpty()) {
+        qWarning() << "Refusing to schedule" << path << "for removal: it lies outside" << folder;
+        return;
+    }
+    qDebug() << "Scheduling" << path << "for removal";
+    m_files_to_remove.append(absolute);
+
+    if (checkDisabled) {
+        const QLatin1String disabled(".disabled");
+        if (absolute.endsWith(disabled)) {
+            const QString enabled = absolute.chopped(disabled.size());
+            if (!FS::PathCombineSafe(QFileInfo(folder).absoluteFilePath(), path.chopped(disabled.size())).isEmpty())
+                m_files_to_remove.append(enabled);
+        } else {
+            m_files_to_remove.append(absolute + disabled);
+        }
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "BaseInstance.h"
+#include "InstanceTask.h"
+
+class QWidget;
+
+// The base of every task that builds one instance: a plain new one, or a modpack installed
+// or updated. A subclass may update an installed instance in place or prepare its
+// replacement (updateInstance), builds the new instance in the staging folder
+// (createInstance), and the base then removes the replaced pack's old files and fetches the
+// game files, which the user may skip.
+class InstanceCreationTask : public InstanceTask {
+    Q_OBJECT
+public:
+    // Asks the user a yes/no question over the parent widget; true for yes.
+    using QuestionHandler = std::function<bool(QWidget* parent, const QString& title, const QString& question)>;
+
+    InstanceCreationTask() = default;
+    ~InstanceCreationTask() override;
+
+    // The user interface installs the way questions are asked; without one every question
+    // is answered no, which never deletes anything.
+    static void setQuestionHandler(QuestionHandler handler);
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() final;
+
+    // True when the subclass did the whole job itself.
+    virtual bool updateInstance() { return false; }
+    // The new instance, built inside the staging folder; null on failure.
+    virtual std::unique_ptr<BaseInstance> createInstance() { return nullptr; }
+
+    // Schedules a file of the installed instance (folder) for removal once the new instance
+    // replaces it; a path that would lead out of the folder is refused.
+    void scheduleToDelete(QWidget* parent, const QString& folder, const QString& path, bool checkDisabled = false);
+    void setError(const QString& message) { m_error_message = message; }
+
+    bool m_abort = false;
+    QStringList m_files_to_remove;
+    int m_delete_saves = 0;
+    QString m_error_message;
+    std::unique_ptr<BaseInstance> m_instance;
+    Task::Ptr m_gameFilesTask;
+
+private:
+    void gameFilesFinished();
+};

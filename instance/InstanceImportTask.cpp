@@ -1,0 +1,396 @@
+#include "InstanceImportTask.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include "ApiDownload.h"
+#include "ApplicationServices.h"
+#include "FileSystem.h"
+#include "HttpMetaCache.h"
+#include "InstanceCreationTask.h"
+#include "InstanceIconStore.h"
+#include "ModpackInstallers.h"
+#include "NetJob.h"
+#include "NullInstance.h"
+#include "archive/ArchiveReader.h"
+#include "archive/ExtractZipTask.h"
+#include "settings/INISettingsObject.h"
+
+namespace {
+
+// An entry name that could only be meant to leave the folder it is extracted into.
+bool isUnsafeEntryName(const QString& name)
+{
+    const QString path = QDir::fromNativeSeparators(name);
+    return path.startsWith(QLatin1Char('/')) || path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+// An icon file name that stays a plain name inside the icons folder.
+bool isSafeIconFileName(const QString& fileName)
+{
+    const QString base = QStringLiteral("icons");
+    const QString combined = FS::PathCombineSafe(base, fileName);
+    return !fileName.isEmpty() && !fileName.contains(QLatin1Char('\\')) && !combined.isEmpty() && QFileInfo(combined).path() == base;
+}
+
+}  // namespace
+
+InstanceImportTask::InstanceImportTask(const QUrl& sourceUrl, QWidget* parent, QMap<QString, QString>&& extraInfo)
+    : m_sourceUrl(sourceUrl), m_extra_info(std::move(extraInfo)), m_parent(parent)
+{
+}
+
+InstanceImportTask::~InstanceImportTask() = default;
+
+bool InstanceImportTask::abort()
+{
+    if (!canAbort() || !m_task)
+        return false;
+    return m_task->abort();
+}
+
+void InstanceImportTask::executeTask()
+{
+    setAbortable(true);
+
+    if (m_sourceUrl.isLocalFile()) {
+        m_archivePath = m_sourceUrl.toLocalFile();
+        processZipPack();
+        return;
+    }
+
+    setStatus(tr("Downloading modpack:\n%1").arg(m_sourceUrl.toString()));
+
+    Tarvel::ApplicationServices* services = Tarvel::services();
+    const std::shared_ptr<HttpMetaCache> cache = services ? services->metacache() : nullptr;
+    if (!cache || !services->network()) {
+        emitFailed(tr("Cannot download the modpack: no network access is available."));
+        return;
+    }
+
+    // The name of the cached file comes from the address: it must stay inside the cache folder.
+    const QString relative = m_sourceUrl.host(QUrl::FullyDecoded) + QLatin1Char('/') + m_sourceUrl.path(QUrl::FullyDecoded);
+    const QString basePath = cache->getBasePath(QStringLiteral("general"));
+    if (basePath.isEmpty() || FS::PathCombineSafe(basePath, relative).isEmpty()) {
+        emitFailed(tr("Cannot download the modpack: its address %1 does not name a file that can be kept in the cache.")
+                       .arg(m_sourceUrl.toString()));
+        return;
+    }
+    MetaEntry::Ptr entry = cache->resolveEntry(QStringLiteral("general"), relative);
+    m_archivePath = entry ? entry->getFullPath() : QString();
+    if (m_archivePath.isEmpty()) {
+        emitFailed(tr("Cannot download the modpack: its address %1 does not name a file that can be kept in the cache.")
+                       .arg(m_sourceUrl.toString()));
+        return;
+    }
+    entry->setStale(true);
+
+    auto job = makeShared<NetJob>(QStringLiteral("Modpack download"), services->network());
+    job->addNetAction(Net::ApiDownload::makeCached(m_sourceUrl, entry));
+    connect(job.get(), &Task::succeeded, this, &InstanceImportTask::processZipPack);
+    connect(job.get(), &Task::progress, this, &InstanceImportTask::setProgress);
+    connect(job.get(), &Task::stepProgress, this, &InstanceImportTask::propagateStepProgress);
+    connect(job.get(), &Task::failed, this, &InstanceImportTask::emitFailed);
+    connect(job.get(), &Task::aborted, this, &InstanceImportTask::emitAborted);
+    m_task = job;
+    m_task->start();
+}
+
+void InstanceImportTask::processZipPack()
+{
+    if (!isRunning())
+        return;
+    setStatus(tr("Attempting to determine instance type"));
+    qDebug() << "Attempting to create instance from" << m_archivePath;
+    qDebug() << "Attempting to determine instance type";
+
+    m_extractTarget = m_stagingPath;
+    m_extractRoot.clear();
+    QString unsafeEntry;
+
+    QPointer<InstanceImportTask> self(this);
+    ZVTZip::ArchiveReader reader(m_archivePath);
+    const bool read = reader.parse([&](ZVTZip::ArchiveReader::File* file, bool& stop) {
+        if (!self || !isRunning()) {
+            stop = true;
+            return true;
+        }
+        const QString name = file->filename();
+        if (isUnsafeEntryName(name)) {
+            unsafeEntry = name;
+            stop = true;
+            return true;
+        }
+        if (name == QStringLiteral("modrinth.index.json")) {
+            qDebug() << "Modrinth:" << true;
+            m_modpackType = ModpackType::Modrinth;
+        } else if (name == QStringLiteral("bin/modpack.jar") || name == QStringLiteral("bin/version.json")) {
+            qDebug() << "Technic:" << true;
+            m_modpackType = ModpackType::Technic;
+            m_extractTarget = FS::PathCombine(m_stagingPath, QStringLiteral("minecraft"));
+            QDir().mkpath(m_extractTarget);
+        } else if (name == QStringLiteral("manifest.json")) {
+            qDebug() << "Flame:" << true;
+            m_modpackType = ModpackType::Flame;
+        } else if (QFileInfo(name).fileName() == QStringLiteral("instance.cfg")) {
+            qDebug() << "Quorvik:" << true;
+            m_modpackType = ModpackType::Quorvik;
+            // The folder as the entries spell it: extraction matches their names by this prefix, so
+            // a leading "./" stays. With the separator, a sibling folder that merely starts with
+            // the same name stays out.
+            const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+            QString root = slash < 0 ? QString() : name.left(slash + 1);
+            if (root == QStringLiteral("./"))
+                root.clear();
+            m_extractRoot = root;
+        }
+        if (m_modpackType != ModpackType::Unknown) {
+            stop = true;
+            return true;
+        }
+        QCoreApplication::processEvents();
+        return true;
+    });
+    if (!self || !isRunning())
+        return;
+
+    if (!unsafeEntry.isEmpty()) {
+        emitFailed(tr("The archive was refused: its entry %1 would be written outside of the instance folder.").arg(unsafeEntry));
+        return;
+    }
+    if (!read) {
+        emitFailed(tr("Unable to open supplied modpack zip file."));
+        return;
+    }
+    if (m_modpackType == ModpackType::Unknown) {
+        emitFailed(tr("Archive does not contain a recognized modpack type."));
+        return;
+    }
+
+    setStatus(tr("Extracting modpack"));
+    auto extract = makeShared<ZVTZip::ExtractZipTask>(m_archivePath, QDir(m_extractTarget), m_extractRoot);
+    auto step = std::make_shared<TaskStepProgress>();
+    auto* extractTask = extract.get();
+    connect(extractTask, &Task::finished, this, [this, step] {
+        if (step->state != TaskStepState::Failed)
+            step->state = TaskStepState::Succeeded;
+        Q_EMIT stepProgress(*step);
+    });
+    connect(extractTask, &Task::succeeded, this, &InstanceImportTask::extractFinished, Qt::QueuedConnection);
+    connect(extractTask, &Task::aborted, this, &InstanceImportTask::emitAborted);
+    connect(extractTask, &Task::failed, this, [this, step](QString reason) {
+        step->state = TaskStepState::Failed;
+        Q_EMIT stepProgress(*step);
+        emitFailed(reason);
+    });
+    connect(extractTask, &Task::stepProgress, this, &InstanceImportTask::propagateStepProgress);
+    connect(extractTask, &Task::progress, this, [this, step](qint64 current, qint64 total) {
+        step->update(current, total);
+        Q_EMIT stepProgress(*step);
+    });
+    connect(extractTask, &Task::status, this, [this, step](QString status) {
+        step->status = status;
+        Q_EMIT stepProgress(*step);
+    });
+    connect(extractTask, &Task::warningLogged, this, [this](const QString& warning) { m_warnings.append(warning); });
+    m_task = extract;
+    m_task->start();
+}
+
+void InstanceImportTask::extractFinished()
+{
+    if (!isRunning())
+        return;
+    setAbortable(false);
+
+    qDebug() << "Fixing permissions for extracted pack files...";
+    QDirIterator it(m_stagingPath, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        // A link's permissions are its target's: never touch a file through a link.
+        if (info.isSymLink())
+            continue;
+        QFile::Permissions permissions = info.permissions();
+        const QFile::Permissions wanted =
+            permissions | QFileDevice::ReadUser | QFileDevice::WriteUser | (info.isDir() ? QFileDevice::ExeUser : QFile::Permissions());
+        if (wanted == permissions)
+            continue;
+        if (QFile::setPermissions(path, wanted))
+            qDebug() << "Fixed" << path;
+        else
+            logWarning(tr("Could not fix permissions for %1").arg(path));
+    }
+
+    switch (m_modpackType) {
+        case ModpackType::Quorvik:
+            processQuorvik();
+            return;
+        case ModpackType::Technic:
+            processTechnic();
+            return;
+        case ModpackType::Flame:
+            processFlame();
+            return;
+        case ModpackType::Modrinth:
+            processModrinth();
+            return;
+        case ModpackType::Unknown:
+            break;
+    }
+    emitFailed(tr("Archive does not contain a recognized modpack type."));
+}
+
+void InstanceImportTask::processQuorvik()
+{
+    auto settings = std::make_shared<INISettingsObject>(FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg")));
+    NullInstance instance(m_globalSettings, settings, m_stagingPath);
+
+    settings->reset(QStringLiteral("totalTimePlayed"));
+    settings->reset(QStringLiteral("lastTimePlayed"));
+    // Shortcut files and linked instances of the exporting system are not this instance's.
+    settings->reset(QStringLiteral("shortcuts"));
+    settings->reset(QStringLiteral("linkedInstances"));
+
+    instance.setName(name());
+    if (m_instIcon == QStringLiteral("default")) {
+        m_instIcon = instance.iconKey();
+        installIcon(instance.instanceRoot(), m_instIcon);
+    } else {
+        instance.setIconKey(m_instIcon);
+    }
+    emitSucceeded();
+}
+
+void InstanceImportTask::processTechnic()
+{
+    ModpackInstallers* installers = ModpackInstallers::installed();
+    if (!installers) {
+        emitFailed(tr("Technic modpacks cannot be imported: their installer is not available."));
+        return;
+    }
+    const std::optional<QString> error = installers->processTechnicPack(m_globalSettings, name(), m_instIcon, m_stagingPath, QString());
+    if (error)
+        emitFailed(*error);
+    else
+        emitSucceeded();
+}
+
+void InstanceImportTask::processFlame()
+{
+    ModpackInstallers* installers = ModpackInstallers::installed();
+    if (!installers) {
+        emitFailed(tr("CurseForge modpacks cannot be imported: their installer is not available."));
+        return;
+    }
+    QString packId;
+    QString versionId;
+    QString originalId;
+    if (!m_extra_info.isEmpty()) {
+        packId = m_extra_info.value(QStringLiteral("pack_id"));
+        versionId = m_extra_info.value(QStringLiteral("pack_version_id"));
+        originalId = m_extra_info.value(QStringLiteral("original_instance_id"));
+    }
+    runPackTask(installers->createFlameTask(m_stagingPath, m_globalSettings, m_parent, packId, versionId, originalId),
+                QStringLiteral("Flame_%1_Icon"));
+}
+
+void InstanceImportTask::processModrinth()
+{
+    ModpackInstallers* installers = ModpackInstallers::installed();
+    if (!installers) {
+        emitFailed(tr("Modrinth modpacks cannot be imported: their installer is not available."));
+        return;
+    }
+    QString packId;
+    QString versionId;
+    QString originalId;
+    if (!m_extra_info.isEmpty()) {
+        packId = m_extra_info.value(QStringLiteral("pack_id"));
+        versionId = m_extra_info.value(QStringLiteral("pack_version_id"));
+        originalId = m_extra_info.value(QStringLiteral("original_instance_id"));
+    } else if (!m_sourceUrl.isEmpty()) {
+        static const QRegularExpression packIdInUrl(QStringLiteral("data\\/([^\\/]*)\\/versions"));
+        const QRegularExpressionMatch match = packIdInUrl.match(m_sourceUrl.toString());
+        if (match.hasMatch())
+            packId = match.captured(1);
+    }
+    runPackTask(installers->createModrinthTask(m_stagingPath, m_globalSettings, m_parent, packId, versionId, originalId),
+                QStringLiteral("Modrinth_%1_Icon"));
+}
+
+void InstanceImportTask::runPackTask(InstanceCreationTask* created, const QString& iconKeyPattern)
+{
+    if (!created) {
+        emitFailed(tr("Error while creating new instance."));
+        return;
+    }
+    Task::Ptr task(created);
+    created->setStagingPath(m_stagingPath);
+    created->setGlobalSettings(m_globalSettings);
+    created->setName(*this);
+
+    if (m_instIcon == QStringLiteral("default")) {
+        const QString key = iconKeyPattern.arg(name());
+        if (installIcon(m_stagingPath, key))
+            m_instIcon = key;
+    }
+    created->setIcon(m_instIcon);
+    created->setGroup(m_instGroup);
+    created->setConfirmUpdate(shouldConfirmUpdate());
+
+    connect(created, &Task::succeeded, this, &InstanceImportTask::packTaskSucceeded);
+    connect(created, &Task::failed, this, &InstanceImportTask::emitFailed);
+    connect(created, &Task::progress, this, &InstanceImportTask::setProgress);
+    connect(created, &Task::stepProgress, this, &InstanceImportTask::propagateStepProgress);
+    connect(created, &Task::status, this, &InstanceImportTask::setStatus);
+    connect(created, &Task::details, this, &InstanceImportTask::setDetails);
+    connect(created, &Task::aborted, this, &InstanceImportTask::emitAborted);
+    connect(created, &Task::abortStatusChanged, this, &InstanceImportTask::setAbortable);
+    connect(created, &Task::abortButtonTextChanged, this, &InstanceImportTask::setAbortButtonText);
+    connect(created, &Task::warningLogged, this, [this](const QString& warning) { m_warnings.append(warning); });
+
+    m_task = task;
+    setAbortable(true);
+    m_task->start();
+}
+
+void InstanceImportTask::packTaskSucceeded()
+{
+    if (auto* created = qobject_cast<InstanceCreationTask*>(m_task.get()))
+        setOverride(created->shouldOverride(), created->originalInstanceId());
+    emitSucceeded();
+}
+
+bool InstanceImportTask::installIcon(const QString& folder, const QString& iconKey)
+{
+    Tarvel::ApplicationServices* services = Tarvel::services();
+    InstanceIconStore* icons = services ? services->instanceIcons() : nullptr;
+    if (!icons)
+        return false;
+
+    QString found = icons->findBestIconIn(folder, iconKey);
+    if (found.isEmpty() || !QFileInfo::exists(found))
+        found = icons->findBestIconIn(folder, QStringLiteral("icon.png"));
+    if (found.isEmpty() || !QFileInfo::exists(found))
+        found = icons->findBestIconIn(FS::PathCombine(folder, QStringLiteral("overrides")), QStringLiteral("icon.png"));
+    if (found.isEmpty() || !QFileInfo::exists(found))
+        return false;
+
+    // The key comes from the archive (its settings, or the pack's name): as a file name it must
+    // stay a plain name inside the icons folder.
+    const QString fileName = iconKey + QLatin1Char('.') + QFileInfo(found).suffix();
+    if (!isSafeIconFileName(fileName)) {
+        qWarning() << "Not installing the pack icon under the key" << iconKey << ": it is not a plain file name";
+        return false;
+    }
+    if (icons->getIconIndex(iconKey) >= 0)
+        icons->deleteIcon(iconKey);
+    icons->installIcon(found, fileName);
+    return true;
+}

@@ -1,0 +1,116 @@
+#include "InstanceStaging.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "FileSystem.h"
+#include "InstanceList.h"
+
+InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObjectPtr settings)
+    : m_instanceList(parent), m_backoff{1, 1, 16, 2}, m_child(child)
+{
+    const QString base = FS::PathCombine(m_instanceList->instanceDir(), QStringLiteral(".tmp"));
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        const QString candidate = FS::PathCombine(base, QUuid::createUuid().toString(QUuid::Id128).left(6));
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+            continue;
+        if (QDir().mkpath(candidate))
+            m_stagingPath = candidate;
+        break;
+    }
+
+    m_child->setStagingPath(m_stagingPath);
+    m_child->setGlobalSettings(std::move(settings));
+
+    connect(m_child.get(), &Task::succeeded, this, &InstanceStaging::childSucceeded);
+    connect(m_child.get(), &Task::failed, this, &InstanceStaging::childFailed);
+    connect(m_child.get(), &Task::aborted, this, &InstanceStaging::childAborted);
+    connect(m_child.get(), &Task::abortStatusChanged, this, &Task::setAbortable);
+    connect(m_child.get(), &Task::abortButtonTextChanged, this, &Task::setAbortButtonText);
+    connect(m_child.get(), &Task::status, this, &Task::setStatus);
+    connect(m_child.get(), &Task::details, this, &Task::setDetails);
+    connect(m_child.get(), &Task::progress, this, &Task::setProgress);
+    connect(m_child.get(), &Task::stepProgress, this, &InstanceStaging::propagateStepProgress);
+    m_backoffTimer.setSingleShot(true);
+    connect(&m_backoffTimer, &QTimer::timeout, this, &InstanceStaging::childSucceeded);
+}
+
+InstanceStaging::~InstanceStaging() = default;
+
+bool InstanceStaging::canAbort() const
+{
+    return m_child && m_child->canAbort();
+}
+
+bool InstanceStaging::abort()
+{
+    if (!canAbort())
+        return false;
+    return m_child->abort();
+}
+
+QStringList InstanceStaging::warnings() const
+{
+    return m_child ? m_child->warnings() : QStringList();
+}
+
+void InstanceStaging::executeTask()
+{
+    if (m_stagingPath.isEmpty()) {
+        emitFailed(tr("Could not create staging folder"));
+        return;
+    }
+    m_child->start();
+}
+
+void InstanceStaging::childSucceeded()
+{
+    if (!isRunning())
+        return;
+    const unsigned attempt = m_backoff();
+
+    const QString group = m_child->group();
+    const bool replace = m_child->shouldOverride();
+    const QString instancesFolder = m_instanceList->instanceDir();
+    const QString id = replace ? m_child->originalInstanceId() : FS::DirNameFromString(m_child->modifiedName(), instancesFolder);
+
+    // An empty or climbing id would commit into the instances folder itself, or beside it.
+    const QString destination = FS::PathCombineSafe(instancesFolder, id);
+    if (id.isEmpty() || destination.isEmpty() || QFileInfo(destination).path() != instancesFolder) {
+        m_backoffTimer.stop();
+        FS::deletePath(m_stagingPath);
+        emitFailed(replace ? tr("Could not commit the instance: the instance to update is not known.")
+                           : tr("Could not commit the instance: no free folder name was found for it."));
+        return;
+    }
+
+    if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
+        m_backoffTimer.stop();
+        emitSucceeded();
+        return;
+    }
+
+    if (attempt == m_maxBackoff) {
+        m_backoffTimer.stop();
+        emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        return;
+    }
+    qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << attempt;
+    m_backoffTimer.start(static_cast<int>(attempt) * 500);
+}
+
+void InstanceStaging::childFailed(const QString& reason)
+{
+    m_backoffTimer.stop();
+    FS::deletePath(m_stagingPath);
+    emitFailed(reason);
+}
+
+void InstanceStaging::childAborted()
+{
+    m_backoffTimer.stop();
+    FS::deletePath(m_stagingPath);
+    emitAborted();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "InstanceTask.h"
+#include "settings/SettingsObject.h"
+
+class InstanceList;
+
+// Runs an instance-producing task in a fresh staging folder inside ".tmp" of the instances
+// folder and, when the task succeeds, commits the folder into the instances folder, retrying
+// with back-off while something blocks it. A failed or aborted task leaves nothing behind:
+// the staging folder goes, and the instances folder was never touched. Owns the task.
+class InstanceStaging : public Task {
+    Q_OBJECT
+public:
+    InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObjectPtr settings);
+    ~InstanceStaging() override;
+
+    bool canAbort() const override;
+    bool abort() override;
+    QStringList warnings() const override;
+
+    QString stagingPath() const { return m_stagingPath; }
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void childSucceeded();
+    void childFailed(const QString& reason);
+    void childAborted();
+
+private:
+    // Doubles the wait after every blocked commit, from minimum up to maximum.
+    struct ExponentialSeries {
+        unsigned current;
+        unsigned minimum;
+        unsigned maximum;
+        unsigned factor;
+        unsigned operator()()
+        {
+            const unsigned value = current;
+            current *= factor;
+            if (current < minimum)
+                current = minimum;
+            if (current > maximum)
+                current = maximum;
+            return value;
+        }
+    };
+
+    const unsigned m_minBackoff = 1;
+    const unsigned m_maxBackoff = 16;
+    InstanceList* m_instanceList;
+    ExponentialSeries m_backoff;
+    QString m_stagingPath;
+    std::unique_ptr<InstanceTask> m_child;
+    QTimer m_backoffTimer;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include "InstanceName.h"
+#include "Task.h"
+#include "settings/SettingsObject.h"
+
+// The base of every task that makes an instance (a new one, an import, a copy, a pack
+// install or update). It builds the instance inside its staging folder; InstanceStaging
+// gives it that folder and the global settings, and commits the folder when it succeeds.
+class InstanceTask : public Task, public InstanceName {
+    Q_OBJECT
+public:
+    InstanceTask() = default;
+    ~InstanceTask() override = default;
+
+    void setGlobalSettings(SettingsObjectPtr settings) { m_globalSettings = std::move(settings); }
+    SettingsObjectPtr globalSettings() const { return m_globalSettings; }
+
+    void setIcon(const QString& iconKey) { m_instIcon = iconKey; }
+    QString instIcon() const { return m_instIcon; }
+
+    void setGroup(const QString& group) { m_instGroup = group; }
+    QString group() const { return m_instGroup; }
+
+    void setStagingPath(const QString& path) { m_stagingPath = path; }
+    QString stagingPath() const { return m_stagingPath; }
+
+    // The result replaces the existing instance of that id instead of becoming a new one.
+    void setOverride(bool replace, const QString& originalInstanceId = QString())
+    {
+        m_override = replace;
+        if (!originalInstanceId.isEmpty())
+            m_originalInstanceId = originalInstanceId;
+    }
+    bool shouldOverride() const { return m_override; }
+    QString originalInstanceId() const { return m_originalInstanceId; }
+
+    void setConfirmUpdate(bool confirm) { m_confirmUpdate = confirm; }
+    bool shouldConfirmUpdate() const { return m_confirmUpdate; }
+
+protected:
+    SettingsObjectPtr m_globalSettings;
+    QString m_instIcon;
+    QString m_instGroup;
+    QString m_stagingPath;
+    bool m_override = false;
+    bool m_confirmUpdate = true;
+    QString m_originalInstanceId;
+};

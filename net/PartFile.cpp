@@ -1,0 +1,290 @@
+#include "PartFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <mutex>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QThreadPool>
+
+#include "SavePathRegistry.h"
+
+namespace Net {
+
+namespace {
+
+constexpr qsizetype kBufferSize = 256 * 1024;
+constexpr qint64 kMaxPending = 16 * 1024 * 1024;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// One thread, so that the jobs of a file run in the order they were given.
+QThreadPool& writer()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setObjectName(QStringLiteral("PartFile writer"));
+        return p;
+    }();
+    return *pool;
+}
+
+}  // namespace
+
+// Touched by the writer's jobs only, except the failure flag and what it publishes.
+struct PartFile::State {
+    QByteArray targetPath;
+    QByteArray partPath;
+    int fd = -1;
+    std::atomic<int> failure{int(Failure::None)};
+    QString error;                       // written before failure is set
+    std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
+
+    // Bytes handed over and not yet written; the hand-over waits while there are too many, so that a
+    // disk slower than the network does not pile the body up in memory.
+    std::mutex pendingMutex;
+    std::condition_variable pendingWritten;
+    qint64 pending = 0;
+
+    void addPending(qint64 bytes)
+    {
+        std::unique_lock lock(pendingMutex);
+        pendingWritten.wait(lock, [this] { return pending < kMaxPending; });
+        pending += bytes;
+    }
+    void donePending(qint64 bytes)
+    {
+        {
+            std::lock_guard lock(pendingMutex);
+            pending -= bytes;
+        }
+        pendingWritten.notify_all();
+    }
+
+    void fail(Failure kind, const QString& text)
+    {
+        if (failure.load(std::memory_order_relaxed) != int(Failure::None))
+            return;
+        error = text;
+        failure.store(int(kind), std::memory_order_release);
+    }
+    bool failed() const { return failure.load(std::memory_order_acquire) != int(Failure::None); }
+
+    void open(const QString& target)
+    {
+        bool madeFolder = false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            partPath = targetPath + ".part-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            fd = ::open(partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                return;
+            if (errno == ENOENT && !madeFolder) {
+                // Folders are made only when missing: most downloads go into folders that exist.
+                madeFolder = true;
+                const QString folder = QFileInfo(target).absolutePath();
+                if (!QDir().mkpath(folder)) {
+                    partPath.clear();
+                    fail(Failure::Folder, folder);
+                    return;
+                }
+                continue;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        const int error = errno;
+        partPath.clear();
+        fail(Failure::Open, systemError(error));
+    }
+
+    void write(const QByteArray& data)
+    {
+        if (failed() || cancelled.load(std::memory_order_relaxed) || fd < 0)
+            return;
+        const char* cursor = data.constData();
+        qsizetype left = data.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, cursor, size_t(left));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(Failure::Write, systemError(errno));
+                return;
+            }
+            cursor += written;
+            left -= written;
+        }
+    }
+
+    bool commit()
+    {
+        if (!failed() && fd >= 0) {
+            const int closed = ::close(fd);
+            fd = -1;
+            if (closed != 0)
+                fail(Failure::Commit, systemError(errno));
+            else if (::rename(partPath.constData(), targetPath.constData()) != 0)
+                fail(Failure::Commit, systemError(errno));
+            else
+                partPath.clear();
+        }
+        discard();
+        return !failed();
+    }
+
+    void discard()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (!partPath.isEmpty()) {
+            ::unlink(partPath.constData());
+            partPath.clear();
+        }
+    }
+};
+
+PartFile::PartFile(const QString& target) : m_target(target), m_registryKey(QFileInfo(target).absoluteFilePath() + QLatin1Char('.'))
+{
+    if (auto* registry = SavePathRegistry::installed())
+        registry->addQSavePath(m_registryKey);
+}
+
+PartFile::~PartFile()
+{
+    cancel();
+    if (auto* registry = SavePathRegistry::installed())
+        registry->removeQSavePath(m_registryKey);
+}
+
+void PartFile::open()
+{
+    cancel();
+    m_failure = Failure::None;
+    m_error.clear();
+    m_state = std::make_shared<State>();
+    m_state->targetPath = QFile::encodeName(m_target);
+    writer().start([state = m_state, target = m_target] { state->open(target); });
+}
+
+bool PartFile::takeFailure()
+{
+    if (m_failure != Failure::None)
+        return true;
+    if (!m_state) {
+        m_failure = Failure::Open;
+        m_error = QStringLiteral("the file is not open");
+        return true;
+    }
+    if (!m_state->failed())
+        return false;
+    m_failure = Failure(m_state->failure.load(std::memory_order_acquire));
+    m_error = m_state->error;
+    return true;
+}
+
+void PartFile::handOver()
+{
+    if (m_buffer.isEmpty())
+        return;
+    queueWrite(std::move(m_buffer));
+    m_buffer = QByteArray();
+}
+
+void PartFile::queueWrite(QByteArray data)
+{
+    const qint64 size = data.size();
+    m_state->addPending(size);
+    writer().start([state = m_state, data = std::move(data), size] {
+        state->write(data);
+        state->donePending(size);
+    });
+}
+
+bool PartFile::write(const QByteArray& data)
+{
+    if (takeFailure())
+        return false;
+    if (m_buffer.size() + data.size() > kBufferSize)
+        handOver();
+    if (data.size() >= kBufferSize) {
+        queueWrite(QByteArray(data.constData(), data.size()));
+        return true;
+    }
+    if (m_buffer.isEmpty())
+        m_buffer.reserve(qMin(kBufferSize, qMax<qsizetype>(data.size() * 4, 64 * 1024)));
+    m_buffer.append(data);
+    return true;
+}
+
+bool PartFile::commit()
+{
+    if (!m_state) {
+        takeFailure();
+        return false;
+    }
+    handOver();
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    writer().start([state = m_state, &done] {
+        state->commit();
+        done.set_value();
+    });
+    finished.wait();
+    const bool ok = !takeFailure();
+    m_state.reset();
+    return ok;
+}
+
+void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
+{
+    if (!m_state) {
+        takeFailure();
+        QMetaObject::invokeMethod(
+            context, [done] { done(false); }, Qt::QueuedConnection);
+        return;
+    }
+    handOver();
+    writer().start([state = m_state, context = QPointer<QObject>(context), done = std::move(done)] {
+        const bool ok = state->commit();
+        // A context being destroyed waits in its part file's cancel until this job has run, so it is
+        // still alive here; once gone, the queued call is dropped with it.
+        if (context)
+            QMetaObject::invokeMethod(
+                context.data(), [done, ok] { done(ok); }, Qt::QueuedConnection);
+    });
+}
+
+void PartFile::cancel()
+{
+    m_buffer.clear();
+    if (!m_state)
+        return;
+    m_state->cancelled.store(true, std::memory_order_relaxed);
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    writer().start([state = m_state, &done] {
+        state->discard();
+        done.set_value();
+    });
+    finished.wait();
+    m_state.reset();
+}
+
+}  // namespace Net

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace Net {
+
+// The file a download writes before it replaces its target: a sibling named after the target, renamed
+// over it in one step on commit, removed when the download does not complete. Creating and writing it
+// happen on a writer thread of their own, so that the thread running the requests only hands data over;
+// commit and cancel wait until the writer has done everything asked of it for this file. Unlike a save
+// file it does not force the data to disk before the rename: a download can be fetched again, and
+// syncing every one of thousands of small files costs more than the transfer. While it exists the
+// target counts as being saved (the save-path registry), so folder scans leave the sibling alone.
+class PartFile {
+public:
+    enum class Failure {
+        None,
+        Folder,  // the target's folder is missing and could not be made
+        Open,    // the part file could not be created
+        Write,
+        Commit,  // closing or renaming failed
+    };
+
+    explicit PartFile(const QString& target);
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    // Starts creating the part file (and the target's folder when that is missing); a failure shows in
+    // a later write or in commit.
+    void open();
+    // False once anything failed so far.
+    bool write(const QByteArray& data);
+    // Replaces the target; afterwards the part file is gone either way.
+    bool commit();
+    // The same without waiting: done runs on the context's thread with the outcome, unless the context
+    // is gone by then. failure() tells what failed once it has run.
+    void commitLater(QObject* context, std::function<void(bool)> done);
+    // Drops what was written; the target stays as it was.
+    void cancel();
+
+    Failure failure() const { return m_failure; }
+    QString errorString() const { return m_error; }
+
+    struct State;
+
+private:
+    bool takeFailure();
+    void handOver();
+    void queueWrite(QByteArray data);
+
+    QString m_target;
+    QString m_registryKey;
+    std::shared_ptr<State> m_state;  // of the current file, shared with the writer's jobs
+    // Chunks of a reply are small; gathering them saves most of the system calls for small files.
+    QByteArray m_buffer;
+    Failure m_failure = Failure::None;
+    QString m_error;
+};
+
+}  // namespace Net

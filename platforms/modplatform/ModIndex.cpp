@@ -1,0 +1,108 @@
+#include "modplatform/ModIndex.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <optional>
+
+#include "FileSystem.h"
+
+namespace ModPlatform {
+
+namespace {
+
+// Known by name from the start, so that model data and queued signals can carry them.
+const int s_metaTypesRegistered = [] {
+    qRegisterMetaType<IndexedPack::Ptr>();
+    qRegisterMetaType<IndexedVersion>();
+    qRegisterMetaType<QList<Category>>();
+    return 0;
+}();
+
+}  // namespace
+
+QString IndexedVersion::getVersionDisplayString() const
+{
+    const QString releasePart =
+        releaseType == IndexedVersionType::Unknown ? QString() : QStringLiteral(" [%1]").arg(releaseType.toString());
+    const QString numberPart = name.contains(versionNumber) ? QString() : versionNumber;
+
+    QString gameVersionPart;
+    for (const QString& gameVersion : gameVersions) {
+        if (name.contains(gameVersion)) {
+            gameVersionPart.clear();
+            break;
+        }
+        if (gameVersionPart.isEmpty())
+            gameVersionPart = QCoreApplication::translate("ModPlatform", " for %1").arg(gameVersion);
+    }
+    return QStringLiteral("%1%2 — %3%4").arg(name, gameVersionPart, numberPart, releasePart);
+}
+
+QList<OverrideDep> getOverrideDeps()
+{
+    return {
+        {QStringLiteral("634179"), QStringLiteral("306612"), QStringLiteral("API"), ResourceProvider::Flame},
+        {QStringLiteral("720410"), QStringLiteral("308769"), QStringLiteral("KotlinLibraries"), ResourceProvider::Flame},
+        {QStringLiteral("qvIfYCYJ"), QStringLiteral("P7dR8mSH"), QStringLiteral("API"), ResourceProvider::Modrinth},
+        {QStringLiteral("lwVhp9o5"), QStringLiteral("Ha28R6CL"), QStringLiteral("KotlinLibraries"), ResourceProvider::Modrinth},
+    };
+}
+
+namespace {
+
+// The id as a whole number when it is one (a number, or a text of decimal digits).
+std::optional<qlonglong> idNumber(const QVariant& id)
+{
+    switch (id.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return id.toLongLong();
+        case QMetaType::Double: {
+            const double value = id.toDouble();
+            if (value != qlonglong(value))
+                return std::nullopt;
+            return qlonglong(value);
+        }
+        case QMetaType::QString: {
+            const QString text = id.toString();
+            if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+                return std::nullopt;
+            bool ok = false;
+            const qlonglong value = text.toLongLong(&ok);
+            return ok ? std::optional<qlonglong>(value) : std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool sameId(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid() || a.isNull() || b.isNull())
+        return false;
+    const bool textA = a.typeId() == QMetaType::QString;
+    const bool textB = b.typeId() == QMetaType::QString;
+    if (textA && textB)
+        return a.toString() == b.toString();
+    const auto numberA = idNumber(a);
+    const auto numberB = idNumber(b);
+    if (numberA && numberB)
+        return *numberA == *numberB;
+    if (textA || textB || numberA || numberB)
+        return false;
+    return a.toString() == b.toString();
+}
+
+QString safeFileName(const QString& platformFileName)
+{
+    const QString cleaned = FS::RemoveInvalidFilenameChars(platformFileName, QLatin1Char('-'));
+    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
+        return {};
+    return cleaned;
+}
+
+}  // namespace ModPlatform

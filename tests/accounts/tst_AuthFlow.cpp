@@ -1,0 +1,639 @@
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "AccountList.h"
+#include "AccountsTestServices.h"
+#include "FakeIdentityServer.h"
+#include "FileSystem.h"
+#include "MessageCapture.h"
+#include "MinecraftAccount.h"
+#include "NetJob.h"
+#include "TestLogging.h"
+#include "steps/CustomSkinServerStep.h"
+
+Q_DECLARE_METATYPE(AccountTaskState)
+
+namespace {
+
+QByteArray makePng(QColor face)
+{
+    QImage skin(64, 64, QImage::Format_ARGB32);
+    skin.fill(Qt::transparent);
+    for (int y = 8; y < 16; ++y)
+        for (int x = 8; x < 16; ++x)
+            skin.setPixelColor(x, y, face);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    skin.save(&buffer, "PNG");
+    return png;
+}
+
+// How a task ended; it must end exactly once.
+struct Ends {
+    explicit Ends(Task* task) : succeeded(task, &Task::succeeded), failed(task, &Task::failed), aborted(task, &Task::aborted) {}
+    bool wait(int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (count() == 0 && timer.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        return count() == 1;
+    }
+    int count() const { return int(succeeded.count() + failed.count() + aborted.count()); }
+    QString reason() const { return failed.isEmpty() ? QString() : failed.first().first().toString(); }
+    QSignalSpy succeeded;
+    QSignalSpy failed;
+    QSignalSpy aborted;
+};
+
+}  // namespace
+
+class AuthFlowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AccountsTestServices> m_services;
+    std::unique_ptr<FakeIdentityServer> m_server;
+    std::unique_ptr<MessageCapture> m_log;
+    QByteArray m_skin;
+
+    // The test is the user's browser: it opens the sign-in page, which sends it on to the launcher's
+    // loopback address.
+    QNetworkReply* openInBrowser(QNetworkAccessManager& browser, const QUrl& url)
+    {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        return browser.get(request);
+    }
+
+    // No secret the services handed out may show in the log or in an address the launcher asked for.
+    void checkNoSecretLeaked()
+    {
+        const QStringList secrets = m_server->secrets();
+        QVERIFY(!secrets.isEmpty());
+        for (const auto& message : m_log->messages())
+            for (const QString& secret : secrets)
+                QVERIFY2(!message.text.contains(secret), qPrintable(message.text));
+        for (const auto& request : m_server->http().requests())
+            for (const QString& secret : secrets)
+                QVERIFY2(!QUrl::fromPercentEncoding(request.target).contains(secret), request.target.constData());
+    }
+
+    MinecraftAccountPtr signedInAccount()
+    {
+        m_server->pendingPolls = 0;
+        auto account = makeShared<MinecraftAccount>();
+        AuthFlow flow(account->accountData(), AuthFlow::Action::DeviceCode);
+        Ends ends(&flow);
+        flow.start();
+        if (!ends.wait() || !flow.wasSuccessful())
+            return nullptr;
+        return account;
+    }
+
+    QString tokenPath() const { return QStringLiteral("/msa/consumers/oauth2/v2.0/token"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestLogging::enableDebugOutput();
+        m_skin = makePng(Qt::green);
+    }
+
+    void init()
+    {
+        m_services = std::make_unique<AccountsTestServices>();
+        m_server = std::make_unique<FakeIdentityServer>();
+        QVERIFY(m_server->start());
+        m_server->skinPng = m_skin;
+        m_services->pointAt(*m_server);
+        m_log = std::make_unique<MessageCapture>();
+    }
+
+    void cleanup()
+    {
+        m_log.reset();
+        m_server.reset();
+        m_services.reset();
+    }
+
+    void browserSignIn()
+    {
+        auto account = makeShared<MinecraftAccount>();
+        QSignalSpy activity(account.get(), &MinecraftAccount::activityChanged);
+        auto flow = account->login();
+        QCOMPARE(account->currentTask(), flow);
+        QCOMPARE(activity.count(), 1);
+        QVERIFY(flow->getState() == Task::State::Inactive);
+
+        QSignalSpy browserAsked(flow.get(), &AuthFlow::authorizeWithBrowser);
+        Ends ends(flow.get());
+        flow->start();
+        QTRY_COMPARE(browserAsked.count(), 1);
+
+        const QUrl url = browserAsked.first().first().toUrl();
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("prompt")), QStringLiteral("select_account"));
+        QVERIFY(query.queryItemValue(QStringLiteral("state")).size() >= 16);
+        const QUrl redirect(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        QCOMPARE(redirect.host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(redirect.scheme(), QStringLiteral("http"));
+
+        QNetworkAccessManager browser;
+        QNetworkReply* page = openInBrowser(browser, url);
+        QVERIFY(ends.wait());
+        QTRY_VERIFY(page->isFinished());
+        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(page->readAll().contains("close this page"));
+        page->deleteLater();
+
+        QVERIFY2(flow->wasSuccessful(), qPrintable(ends.reason()));
+        QVERIFY(!account->currentTask());
+        QCOMPARE(activity.count(), 2);
+        const AccountData* data = account->accountData();
+        QCOMPARE(data->msaClientID, m_server->clientId);
+        QCOMPARE(data->msaToken.refreshToken, m_server->currentRefreshToken);
+        QCOMPARE(account->accessToken(), m_server->lastGameToken);
+        QCOMPARE(account->profileId(), m_server->profileId);
+        QCOMPARE(account->profileName(), m_server->profileName);
+        QCOMPARE(account->profile().skin.variant, QStringLiteral("SLIM"));
+        QCOMPARE(account->profile().skin.data, m_skin);
+        QCOMPARE(account->profile().capes.size(), 2);
+        QCOMPARE(account->currentCapeId(), QStringLiteral("cape-a"));
+        QVERIFY(data->entitlement.ownsMinecraft);
+        QCOMPARE(account->accountState(), AccountState::Online);
+        QVERIFY(!account->getFace(24, 24).isNull());
+        checkNoSecretLeaked();
+    }
+
+    void browserReplyOfAnotherAttemptIsIgnored()
+    {
+        auto account = makeShared<MinecraftAccount>();
+        auto flow = account->login();
+        QSignalSpy browserAsked(flow.get(), &AuthFlow::authorizeWithBrowser);
+        Ends ends(flow.get());
+        flow->start();
+        QTRY_COMPARE(browserAsked.count(), 1);
+        const QUrl url = browserAsked.first().first().toUrl();
+        QUrl forged(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        forged.setQuery(QStringLiteral("code=forged&state=guessed"));
+
+        QNetworkAccessManager browser;
+        QNetworkReply* forgedReply = browser.get(QNetworkRequest(forged));
+        QTRY_VERIFY(forgedReply->isFinished());
+        forgedReply->deleteLater();
+        QTest::qWait(50);
+        QVERIFY(flow->isRunning());
+        QCOMPARE(m_server->http().hits(tokenPath()), 0);
+
+        QNetworkReply* page = openInBrowser(browser, url);
+        QVERIFY(ends.wait());
+        QVERIFY2(flow->wasSuccessful(), qPrintable(ends.reason()));
+        QTRY_VERIFY(page->isFinished());
+        page->deleteLater();
+        QCOMPARE(m_server->http().hits(tokenPath()), 1);
+    }
+
+    void deviceCode()
+    {
+        m_server->pendingPolls = 2;
+        auto account = makeShared<MinecraftAccount>();
+        AuthFlow flow(account->accountData(), AuthFlow::Action::DeviceCode);
+        QSignalSpy codeShown(&flow, &AuthFlow::authorizeWithBrowserWithExtra);
+        QSignalSpy statuses(&flow, &Task::status);
+        Ends ends(&flow);
+        flow.start();
+        QVERIFY(ends.wait());
+        QVERIFY2(flow.wasSuccessful(), qPrintable(ends.reason()));
+        QCOMPARE(codeShown.count(), 1);
+        QCOMPARE(codeShown.first().at(0).toString(), QStringLiteral("https://www.microsoft.com/link"));
+        QCOMPARE(codeShown.first().at(1).toString(), QStringLiteral("ABCD-EFGH"));
+        QCOMPARE(codeShown.first().at(2).toInt(), 900);
+        QCOMPARE(m_server->http().hits(tokenPath()), 3);
+        QCOMPARE(account->accessToken(), m_server->lastGameToken);
+        QVERIFY(statuses.count() >= 7);
+        QCOMPARE(flow.getStatus(), QStringLiteral("Finished"));
+        checkNoSecretLeaked();
+    }
+
+    void deviceCodeDeclined()
+    {
+        m_server->pendingPolls = 0;
+        m_server->declineDevice = true;
+        auto account = makeShared<MinecraftAccount>();
+        AuthFlow flow(account->accountData(), AuthFlow::Action::DeviceCode);
+        Ends ends(&flow);
+        flow.start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(ends.reason(), QStringLiteral("The sign-in was declined."));
+        QCOMPARE(account->accountState(), AccountState::Expired);
+    }
+
+    void deviceCodeAbort()
+    {
+        m_server->pendingPolls = 1000000;
+        auto account = makeShared<MinecraftAccount>();
+        AuthFlow flow(account->accountData(), AuthFlow::Action::DeviceCode);
+        QSignalSpy codeShown(&flow, &AuthFlow::authorizeWithBrowserWithExtra);
+        Ends ends(&flow);
+        flow.start();
+        QTRY_COMPARE(codeShown.count(), 1);
+        QTRY_VERIFY(m_server->http().hits(tokenPath()) >= 2);
+        QVERIFY(flow.abort());
+        QCOMPARE(ends.aborted.count(), 1);
+        const int polls = m_server->http().hits(tokenPath());
+        QTest::qWait(100);
+        QVERIFY(m_server->http().hits(tokenPath()) <= polls + 1);
+        QCOMPARE(ends.count(), 1);
+        QCOMPARE(account->accountState(), AccountState::Unchecked);
+    }
+
+    void bothSignInsEndTogether()
+    {
+        m_server->pendingPolls = 1;
+        auto account = makeShared<MinecraftAccount>();
+        auto browserFlow = account->login();
+        AuthFlow deviceFlow(account->accountData(), AuthFlow::Action::DeviceCode);
+        Ends browserEnds(browserFlow.get());
+        Ends deviceEnds(&deviceFlow);
+        browserFlow->start();
+        deviceFlow.start();
+        QVERIFY(deviceEnds.wait());
+        QVERIFY(deviceFlow.wasSuccessful());
+        // The browser sign-in no longer waits, and the account is free again.
+        QCOMPARE(browserEnds.succeeded.count(), 1);
+        QVERIFY(!account->currentTask());
+        QCOMPARE(account->accountState(), AccountState::Online);
+    }
+
+    void refresh()
+    {
+        auto account = signedInAccount();
+        QVERIFY(account);
+        const QString oldGameToken = account->accessToken();
+        m_server->http().clearRequests();
+
+        auto flow = account->refresh();
+        QCOMPARE(account->refresh(), flow);
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QVERIFY2(flow->wasSuccessful(), qPrintable(ends.reason()));
+        QCOMPARE(m_server->http().hits(tokenPath()), 1);
+        QVERIFY(account->accessToken() != oldGameToken);
+        QCOMPARE(account->accessToken(), m_server->lastGameToken);
+        // The token endpoint hands out a new refresh token each time; the account keeps the new one.
+        QCOMPARE(account->accountData()->msaToken.refreshToken, m_server->currentRefreshToken);
+        // The picture of an unchanged skin is not fetched again.
+        QCOMPARE(m_server->http().hits(QStringLiteral("/textures/skin.png")), 0);
+        checkNoSecretLeaked();
+    }
+
+    void refreshRefused()
+    {
+        auto account = signedInAccount();
+        QVERIFY(account);
+        m_server->revokeRefreshTokens();
+        auto flow = account->refresh();
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY(ends.reason().contains(QStringLiteral("sign in again")));
+        QCOMPARE(account->accountState(), AccountState::Expired);
+        QVERIFY(account->displayName().startsWith(QStringLiteral("⚠ ")));
+    }
+
+    void xboxErrorCodes_data()
+    {
+        QTest::addColumn<qint64>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no Xbox profile") << qint64(2148916233) << "does not have an Xbox profile";
+        QTest::newRow("country") << qint64(2148916235) << "not available in your country";
+        QTest::newRow("adult verification") << qint64(2148916236) << "adult verification";
+        QTest::newRow("adult verification too") << qint64(2148916237) << "adult verification";
+        QTest::newRow("child") << qint64(2148916238) << "Microsoft family";
+        QTest::newRow("unknown") << qint64(2148916239) << "error 2148916239";
+    }
+    void xboxErrorCodes()
+    {
+        QFETCH(qint64, code);
+        QFETCH(QString, text);
+        m_server->xstsError = code;
+        m_server->pendingPolls = 0;
+        auto account = makeShared<MinecraftAccount>();
+        AuthFlow flow(account->accountData(), AuthFlow::Action::DeviceCode);
+        Ends ends(&flow);
+        flow.start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(text), qPrintable(ends.reason()));
+        QCOMPARE(flow.taskState(), AccountTaskState::FailedHard);
+        QCOMPARE(m_server->http().hits(QStringLiteral("/mc/authentication/login_with_xbox")), 0);
+    }
+
+    void accountWithoutProfile()
+    {
+        m_server->profileMissing = true;
+        auto account = signedInAccount();
+        QVERIFY(account);
+        QVERIFY(account->profileId().isEmpty());
+        QCOMPARE(account->profileName(), QStringLiteral("No Minecraft profile"));
+        QVERIFY(account->accountData()->entitlement.ownsMinecraft);
+        QVERIFY(!account->accessToken().isEmpty());
+        QCOMPARE(account->accountState(), AccountState::Online);
+    }
+
+    void accountThatDoesNotOwnTheGame()
+    {
+        m_server->ownsGame = false;
+        auto account = signedInAccount();
+        QVERIFY(account);
+        QVERIFY(!account->accountData()->entitlement.ownsMinecraft);
+        QCOMPARE(account->accountState(), AccountState::Online);
+    }
+
+    void refreshQueuedInANetworkJob()
+    {
+        auto account = signedInAccount();
+        QVERIFY(account);
+        NetJob job(QStringLiteral("Apply skin"), m_services->network(), 1);
+        job.addTask(account->refresh());
+        Ends ends(&job);
+        job.start();
+        QVERIFY(ends.wait());
+        QVERIFY2(job.wasSuccessful(), qPrintable(ends.reason()));
+        QCOMPARE(account->accessToken(), m_server->lastGameToken);
+        QVERIFY(!account->currentTask());
+    }
+
+    void serviceDownIsPassingTrouble()
+    {
+        auto account = signedInAccount();
+        QVERIFY(account);
+        m_server->tokenEndpointBroken = true;
+        auto flow = account->refresh();
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(flow->taskState(), AccountTaskState::FailedSoft);
+        QCOMPARE(account->accountState(), AccountState::Errored);
+        QVERIFY(account->shouldRefresh());
+    }
+
+    void customServerMovesItsRoot()
+    {
+        auto account = MinecraftAccount::createAuthlib(m_server->authlibGivenRoot());
+        auto flow = account->loginAuthlib(m_server->authlibUser, m_server->authlibPassword);
+        QCOMPARE(account->currentTask(), flow);
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QVERIFY2(flow->wasSuccessful(), qPrintable(ends.reason()));
+        QCOMPARE(m_server->http().hits(QStringLiteral("/given")), 1);
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/authenticate")), 1);
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/sessionserver/session/minecraft/profile/") + m_server->profileId), 1);
+        QCOMPARE(account->authServerUrl(), m_server->authlibGivenRoot());
+        QCOMPARE(account->accessToken(), m_server->authlibAccessToken);
+        QCOMPARE(account->profileName(), m_server->profileName);
+        QCOMPARE(account->profile().skin.data, m_skin);
+        QCOMPARE(account->profile().skin.variant, QStringLiteral("SLIM"));
+
+        // The password went in the body, never in an address.
+        for (const auto& request : m_server->http().requests())
+            QVERIFY(!QUrl::fromPercentEncoding(request.target).contains(m_server->authlibPassword));
+        for (const auto& message : m_log->messages())
+            QVERIFY(!message.text.contains(m_server->authlibPassword));
+
+        // A skin the user set in the launcher stays over a refresh.
+        const QByteArray ownSkin = makePng(Qt::yellow);
+        account->profile().skin.data = ownSkin;
+        const QString oldToken = account->accessToken();
+        auto refresh = account->refresh();
+        Ends refreshEnds(refresh.get());
+        refresh->start();
+        QVERIFY(refreshEnds.wait());
+        QVERIFY2(refresh->wasSuccessful(), qPrintable(refreshEnds.reason()));
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/refresh")), 1);
+        QVERIFY(account->accessToken() != oldToken);
+        QCOMPARE(account->profile().skin.data, ownSkin);
+        checkNoSecretLeaked();
+    }
+
+    void customServerBindsAProfile()
+    {
+        m_server->authlibNoSelectedProfile = true;
+        auto account = MinecraftAccount::createAuthlib(m_server->authlibRealRoot());
+        auto flow = account->loginAuthlib(m_server->authlibUser, m_server->authlibPassword);
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QVERIFY2(flow->wasSuccessful(), qPrintable(ends.reason()));
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/refresh")), 1);
+        QCOMPARE(account->profileId(), m_server->profileId);
+    }
+
+    void customServerWrongPassword()
+    {
+        auto account = MinecraftAccount::createAuthlib(m_server->authlibGivenRoot());
+        auto flow = account->loginAuthlib(m_server->authlibUser, QStringLiteral("wrong"));
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.reason(), QStringLiteral("Invalid credentials. Invalid username or password."));
+        QCOMPARE(account->accountState(), AccountState::Expired);
+        QVERIFY(!account->currentTask());
+    }
+
+    void passwordDoesNotFollowARedirectElsewhere()
+    {
+        const QUrl elsewhere = m_server->http().url(QStringLiteral("/collect"), QStringLiteral("localhost"));
+        m_server->http().route(QStringLiteral("/api/yggdrasil/authserver/authenticate"),
+                               TestHttpServer::Response::redirect(307, elsewhere.toEncoded()));
+        auto account = MinecraftAccount::createAuthlib(m_server->authlibGivenRoot());
+        auto flow = account->loginAuthlib(m_server->authlibUser, m_server->authlibPassword);
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(QStringLiteral("redirect")), qPrintable(ends.reason()));
+        QCOMPARE(m_server->http().hits(QStringLiteral("/collect")), 0);
+    }
+
+    void insecureCustomServerIsNeverAsked_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("new account") << false;
+        QTest::newRow("loaded from the file") << true;
+    }
+    void insecureCustomServerIsNeverAsked()
+    {
+        QFETCH(bool, fromFile);
+        // The fake server under a name that is neither a loopback address nor localhost.
+        const QString insecure = QStringLiteral("http://127.0.0.2:%1/given").arg(m_server->http().port());
+        MinecraftAccountPtr account;
+        AuthFlow::Ptr flow;
+        if (fromFile) {
+            account =
+                MinecraftAccount::loadFromJsonV3({{QStringLiteral("type"), QStringLiteral("Authlib")},
+                                                  {QStringLiteral("authServerUrl"), insecure},
+                                                  {QStringLiteral("ygg"), QJsonObject{{QStringLiteral("token"), QStringLiteral("t")}}},
+                                                  {QStringLiteral("profile"), QJsonObject{{QStringLiteral("id"), QStringLiteral("1")}}}});
+            QVERIFY(account);
+            flow = account->refresh();
+        } else {
+            account = MinecraftAccount::createAuthlib(insecure);
+            flow = account->loginAuthlib(m_server->authlibUser, m_server->authlibPassword);
+        }
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY(ends.reason().contains(QStringLiteral("HTTPS")));
+        QCOMPARE(m_server->http().requests().size(), 0);
+    }
+
+    void offlineAccountAsksItsSkinServer()
+    {
+        const QByteArray served = makePng(Qt::cyan);
+        m_server->cslSkinPng = served;
+        auto account = MinecraftAccount::createOffline(m_server->profileName, true);
+        {
+            auto flow = account->login();
+            Ends ends(flow.get());
+            flow->start();
+            QVERIFY(ends.wait());
+            QVERIFY(flow->wasSuccessful());
+            QCOMPARE(m_server->http().requests().size(), 0);
+        }
+        account->setSkinServerUrl(m_server->skinServerRoot());
+        auto flow = account->login();
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait());
+        QVERIFY(flow->wasSuccessful());
+        QCOMPARE(account->profile().skin.data, served);
+        QCOMPARE(account->profile().skin.variant, QStringLiteral("SLIM"));
+        QCOMPARE(account->accountState(), AccountState::Offline);
+
+        // A skin server that is down does not stop the offline account.
+        m_server->cslSkinPng.clear();
+        account->profile().skin.data.clear();
+        auto again = account->login();
+        Ends againEnds(again.get());
+        again->start();
+        QVERIFY(againEnds.wait());
+        QVERIFY(again->wasSuccessful());
+    }
+
+    void customSkinServerStep()
+    {
+        const QByteArray served = makePng(Qt::magenta);
+        m_server->cslSkinPng = served;
+        m_server->cslSlim = false;
+        auto account = MinecraftAccount::createOffline(m_server->profileName, true);
+        const QByteArray own = makePng(Qt::yellow);
+        account->profile().skin.data = own;
+        account->setSkinServerUrl(m_server->skinServerRoot() + QStringLiteral("/"));
+
+        CustomSkinServerStep keep(account->accountData(), false);
+        QSignalSpy keepDone(&keep, &AuthStep::finished);
+        keep.perform();
+        QTRY_COMPARE(keepDone.count(), 1);
+        QVERIFY(!keep.skinReplaced());
+        QCOMPARE(account->profile().skin.data, own);
+        QCOMPARE(m_server->http().requests().size(), 0);
+
+        CustomSkinServerStep force(account->accountData(), true);
+        QSignalSpy forceDone(&force, &AuthStep::finished);
+        force.perform();
+        QTRY_COMPARE(forceDone.count(), 1);
+        QVERIFY(force.skinReplaced());
+        QCOMPARE(account->profile().skin.data, served);
+        QCOMPARE(account->profile().skin.variant, QStringLiteral("CLASSIC"));
+        QVERIFY(account->profile().skin.url.endsWith(QStringLiteral("/csl/textures/f00dcafe")));
+
+        account->profile().name = QStringLiteral("Unknown");
+        CustomSkinServerStep missing(account->accountData(), true);
+        QSignalSpy missingDone(&missing, &AuthStep::finished);
+        missing.perform();
+        QTRY_COMPARE(missingDone.count(), 1);
+        QVERIFY(!missing.skinReplaced());
+        QCOMPARE(missingDone.first().first().value<AccountTaskState>(), AccountTaskState::FailedSoft);
+        QCOMPARE(account->profile().skin.data, served);
+    }
+
+    void backgroundRefresh()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("accounts.json"));
+        {
+            auto good = signedInAccount();
+            QVERIFY(good);
+            auto revoked = signedInAccount();
+            QVERIFY(revoked);
+            revoked->accountData()->msaToken.refreshToken = QStringLiteral("revoked");
+            revoked->profile().id = QStringLiteral("other-id");
+            AccountList list(nullptr);
+            list.setListFilePath(file, true);
+            list.addAccount(good);
+            list.addAccount(revoked);
+            list.addAccount(MinecraftAccount::createOffline(QStringLiteral("Offline"), true));
+            list.setDefaultAccount(revoked);
+        }
+        m_server->http().clearRequests();
+
+        AccountList list(nullptr);
+        list.setListFilePath(file, true);
+        QVERIFY(list.loadList());
+        QCOMPARE(list.rowCount(), 3);
+        QVERIFY(list.at(0)->shouldRefresh());
+        QVERIFY(!list.at(2)->shouldRefresh());
+        const QString goodToken = list.at(0)->accessToken();
+
+        QSignalSpy activity(&list, &AccountList::listActivityChanged);
+        list.fillQueue();
+        // The default account goes first.
+        QVERIFY(list.at(1)->isActive());
+        QTRY_VERIFY(activity.count() >= 4 && !list.isActive() && list.refreshQueue().isEmpty());
+
+        QCOMPARE(list.rowCount(), 3);
+        QCOMPARE(list.at(0)->accountState(), AccountState::Online);
+        QVERIFY(list.at(0)->accessToken() != goodToken);
+        QCOMPARE(list.at(1)->accountState(), AccountState::Expired);
+        QVERIFY(list.at(1)->displayName().startsWith(QStringLiteral("⚠ ")));
+        QVERIFY(!list.at(1)->lastError().isEmpty());
+        QCOMPARE(list.data(list.index(1, AccountList::StatusColumn)).toString(), QStringLiteral("Expired"));
+        QCOMPARE(list.defaultAccount(), list.at(1));
+        QCOMPARE(m_server->http().hits(tokenPath()), 2);
+
+        // Both kept in the file, the renewed token saved.
+        AccountList reread(nullptr);
+        reread.setListFilePath(file, false);
+        QVERIFY(reread.loadList());
+        QCOMPARE(reread.rowCount(), 3);
+        QCOMPARE(reread.at(0)->accessToken(), list.at(0)->accessToken());
+        QCOMPARE(reread.defaultAccount(), reread.at(1));
+
+        // Nothing more is due: the next pass asks nothing.
+        m_server->http().clearRequests();
+        list.fillQueue();
+        QTest::qWait(50);
+        QCOMPARE(m_server->http().requests().size(), 0);
+        checkNoSecretLeaked();
+    }
+};
+
+QTEST_MAIN(AuthFlowTest)
+#include "tst_AuthFlow.moc"

@@ -1,0 +1,434 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include "InstanceCreationTask.h"
+#include "NullInstance.h"
+#include "TestInstanceKind.h"
+#include "VanillaCreationTask.h"
+#include "settings/INISettingsObject.h"
+
+// A version item with a fixed descriptor and name.
+class TestVersion : public BaseVersion {
+public:
+    TestVersion(QString descriptor, QString name) : m_descriptor(std::move(descriptor)), m_name(std::move(name)) {}
+    QString descriptor() const override { return m_descriptor; }
+    QString name() const override { return m_name; }
+    QString typeString() const override { return QStringLiteral("release"); }
+
+private:
+    QString m_descriptor;
+    QString m_name;
+};
+
+// A step of the game-file download that ends when told to, or at once.
+class DownloadStep : public Task {
+public:
+    enum class End { Succeed, Fail, Wait };
+    explicit DownloadStep(End end) : m_end(end) {}
+
+protected:
+    void executeTask() override
+    {
+        setAbortable(true);
+        if (m_end == End::Succeed)
+            emitSucceeded();
+        else if (m_end == End::Fail)
+            emitFailed("server gone");
+    }
+
+private:
+    End m_end;
+};
+
+// A creation task whose two steps the test writes.
+class ScriptedCreation : public InstanceCreationTask {
+public:
+    std::function<bool(ScriptedCreation&)> onUpdate = [](ScriptedCreation&) { return false; };
+    std::function<std::unique_ptr<BaseInstance>(ScriptedCreation&)> onCreate;
+    int creates = 0;
+
+    // Makes a test instance over the staging folder.
+    std::unique_ptr<BaseInstance> makeInstance()
+    {
+        auto settings = std::make_shared<INISettingsObject>(stagingPath() + "/instance.cfg");
+        auto instance = std::make_unique<TestGameInstance>(m_globalSettings, settings, stagingPath());
+        instance->updateTasks = updateTasks;
+        return instance;
+    }
+
+    void schedule(const QString& folder, const QString& path, bool checkDisabled = false)
+    {
+        scheduleToDelete(nullptr, folder, path, checkDisabled);
+    }
+    QStringList scheduled() const { return m_files_to_remove; }
+    void cancel() { m_abort = true; }
+    void fail(const QString& reason) { setError(reason); }
+
+    QList<Task::Ptr> updateTasks;
+
+protected:
+    bool updateInstance() override { return onUpdate(*this); }
+    std::unique_ptr<BaseInstance> createInstance() override
+    {
+        ++creates;
+        return onCreate ? onCreate(*this) : makeInstance();
+    }
+};
+
+class InstanceCreationTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<MemorySettingsObject> global;
+    std::unique_ptr<TestInstanceFactory> factory;
+    int questions = 0;
+    bool answer = false;
+
+    std::unique_ptr<ScriptedCreation> makeTask()
+    {
+        auto task = std::make_unique<ScriptedCreation>();
+        QDir().mkpath(dir->filePath("staging"));
+        task->setStagingPath(dir->filePath("staging"));
+        task->setGlobalSettings(global);
+        return task;
+    }
+
+    void runToEnd(Task& task)
+    {
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        if (!task.isFinished())
+            QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void writeFile(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        global = makeInstanceGlobalSettings();
+        factory = std::make_unique<TestInstanceFactory>();
+        questions = 0;
+        answer = false;
+        InstanceCreationTask::setQuestionHandler([this](QWidget*, const QString& title, const QString&) {
+            ++questions;
+            return title == QStringLiteral("Delete Existing Save Files") && answer;
+        });
+    }
+
+    void cleanup() { InstanceCreationTask::setQuestionHandler({}); }
+
+    void updateHandledInPlace()
+    {
+        auto task = makeTask();
+        task->onUpdate = [](ScriptedCreation&) { return true; };
+        runToEnd(*task);
+        QVERIFY(task->wasSuccessful());
+        QCOMPARE(task->creates, 0);
+    }
+
+    void cancelledUpdateEndsAborted()
+    {
+        auto task = makeTask();
+        task->onUpdate = [](ScriptedCreation& t) {
+            t.cancel();
+            return false;
+        };
+        runToEnd(*task);
+        QCOMPARE(task->getState(), Task::State::AbortedByUser);
+        QCOMPARE(task->creates, 0);
+    }
+
+    void cancelledCreateEndsAndRemovesNothing()
+    {
+        const QString old = dir->filePath("old/mods/a.jar");
+        writeFile(old);
+        auto task = makeTask();
+        task->onUpdate = [&](ScriptedCreation& t) {
+            t.schedule(dir->filePath("old"), "mods/a.jar");
+            t.setOverride(true, "old");
+            return false;
+        };
+        task->onCreate = [](ScriptedCreation& t) {
+            t.cancel();
+            return t.makeInstance();
+        };
+        runToEnd(*task);
+        QCOMPARE(task->getState(), Task::State::AbortedByUser);
+        QVERIFY(QFile::exists(old));
+    }
+
+    void abortDuringCreateEndsOnce()
+    {
+        auto task = makeTask();
+        task->onCreate = [](ScriptedCreation& t) {
+            t.abort();
+            return t.makeInstance();
+        };
+        runToEnd(*task);
+        QCOMPARE(task->getState(), Task::State::AbortedByUser);
+    }
+
+    void creationFailures_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no reason") << QString() << QStringLiteral("Error while creating new instance.");
+        QTest::newRow("reason") << QStringLiteral("bad pack") << QStringLiteral("Error while creating new instance:\nbad pack");
+    }
+
+    void creationFailures()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        auto task = makeTask();
+        task->onCreate = [reason](ScriptedCreation& t) -> std::unique_ptr<BaseInstance> {
+            if (!reason.isEmpty())
+                t.fail(reason);
+            return nullptr;
+        };
+        runToEnd(*task);
+        QCOMPARE(task->failReason(), message);
+    }
+
+    void overrideRemovesScheduledFiles()
+    {
+        writeFile(dir->filePath("old/mods/a.jar"));
+        writeFile(dir->filePath("old/config/b.cfg"));
+        auto task = makeTask();
+        task->onUpdate = [&](ScriptedCreation& t) {
+            t.schedule(dir->filePath("old"), "mods/a.jar");
+            t.schedule(dir->filePath("old"), "mods/missing.jar");
+            t.setOverride(true, "old");
+            return false;
+        };
+        global->set("DownloadGameFilesDuringInstanceCreation", false);
+        runToEnd(*task);
+        QVERIFY(task->wasSuccessful());
+        QVERIFY(!QFile::exists(dir->filePath("old/mods/a.jar")));
+        QVERIFY(QFile::exists(dir->filePath("old/config/b.cfg")));
+    }
+
+    void withoutOverrideNothingIsRemoved()
+    {
+        writeFile(dir->filePath("old/mods/a.jar"));
+        auto task = makeTask();
+        task->onUpdate = [&](ScriptedCreation& t) {
+            t.schedule(dir->filePath("old"), "mods/a.jar");
+            return false;
+        };
+        global->set("DownloadGameFilesDuringInstanceCreation", false);
+        runToEnd(*task);
+        QVERIFY(task->wasSuccessful());
+        QVERIFY(QFile::exists(dir->filePath("old/mods/a.jar")));
+    }
+
+    void removalFailureFailsTheTask()
+    {
+        writeFile(dir->filePath("old/locked/a.jar"));
+        QFile::setPermissions(dir->filePath("old/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (QFile(dir->filePath("old/locked/probe")).open(QIODevice::WriteOnly)) {
+            QFile::setPermissions(dir->filePath("old/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("Running with permissions that write anywhere");
+        }
+        auto task = makeTask();
+        task->onUpdate = [&](ScriptedCreation& t) {
+            t.schedule(dir->filePath("old"), "locked/a.jar");
+            t.setOverride(true, "old");
+            return false;
+        };
+        runToEnd(*task);
+        QFile::setPermissions(dir->filePath("old/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(task->failReason(), QStringLiteral("Failed to remove old conflicting files."));
+    }
+
+    void gameFiles_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("setting off") << false << int(DownloadStep::End::Fail) << true << QString();
+        QTest::newRow("no tasks") << true << -1 << true << QString();
+        QTest::newRow("download ok") << true << int(DownloadStep::End::Succeed) << true << QString();
+        QTest::newRow("download fails") << true << int(DownloadStep::End::Fail) << false
+                                        << QStringLiteral("Could not download game files: server gone");
+    }
+
+    void gameFiles()
+    {
+        QFETCH(bool, setting);
+        QFETCH(int, step);
+        QFETCH(bool, succeeds);
+        QFETCH(QString, reason);
+        global->set("DownloadGameFilesDuringInstanceCreation", setting);
+        auto task = makeTask();
+        if (step >= 0)
+            task->updateTasks.append(makeShared<DownloadStep>(static_cast<DownloadStep::End>(step)));
+        runToEnd(*task);
+        QCOMPARE(task->wasSuccessful(), succeeds);
+        if (!succeeds)
+            QCOMPARE(task->failReason(), reason);
+    }
+
+    void loadTaskRunsFirst()
+    {
+        auto load = makeShared<DownloadStep>(DownloadStep::End::Fail);
+        factory->loadTask = load;
+        auto task = makeTask();
+        auto update = makeShared<DownloadStep>(DownloadStep::End::Succeed);
+        task->updateTasks.append(update);
+        runToEnd(*task);
+        QVERIFY(!task->wasSuccessful());
+        QVERIFY(load->isFinished());
+        QCOMPARE(update->getState(), Task::State::Inactive);
+    }
+
+    void skipDuringDownloadSucceeds()
+    {
+        auto task = makeTask();
+        auto waiting = makeShared<DownloadStep>(DownloadStep::End::Wait);
+        task->updateTasks.append(waiting);
+        QSignalSpy abortText(task.get(), &Task::abortButtonTextChanged);
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        QTRY_VERIFY(waiting->isRunning());
+        QCOMPARE(abortText.last().at(0).toString(), QStringLiteral("Skip"));
+        QVERIFY(task->canAbort());
+        task->abort();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(task->wasSuccessful());
+    }
+
+    void savesQuestionIsAskedOnce()
+    {
+        auto task = makeTask();
+        answer = false;
+        task->schedule(dir->path(), "saves/World/level.dat");
+        task->schedule(dir->path(), "saves/World/region/r.0.0.mca");
+        task->schedule(dir->path(), "mods/a.jar");
+        QCOMPARE(questions, 1);
+        QCOMPARE(task->scheduled(), QStringList{dir->path() + "/mods/a.jar"});
+
+        auto yes = makeTask();
+        answer = true;
+        yes->schedule(dir->path(), "saves/World/level.dat");
+        yes->schedule(dir->path(), "Saves/other");
+        QCOMPARE(questions, 2);
+        QCOMPARE(yes->scheduled().size(), 2);
+    }
+
+    void withoutQuestionHandlerSavesAreKept()
+    {
+        InstanceCreationTask::setQuestionHandler({});
+        auto task = makeTask();
+        task->schedule(dir->path(), "saves/World/level.dat");
+        QVERIFY(task->scheduled().isEmpty());
+    }
+
+    void disabledTwins()
+    {
+        auto task = makeTask();
+        task->schedule(dir->path(), "mods/a.jar", true);
+        task->schedule(dir->path(), "mods/b.jar.disabled", true);
+        task->schedule(dir->path(), "", true);
+        QCOMPARE(task->scheduled(), (QStringList{dir->path() + "/mods/a.jar", dir->path() + "/mods/a.jar.disabled",
+                                                 dir->path() + "/mods/b.jar.disabled", dir->path() + "/mods/b.jar"}));
+    }
+
+    void pathsOutsideTheFolderAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("parent") << QStringLiteral("../outside.txt");
+        QTest::newRow("deep parent") << QStringLiteral("mods/../../outside.txt");
+        QTest::newRow("absolute") << QStringLiteral("/etc/passwd");
+        QTest::newRow("the folder itself") << QStringLiteral(".");
+    }
+
+    void pathsOutsideTheFolderAreRefused()
+    {
+        QFETCH(QString, path);
+        auto task = makeTask();
+        task->schedule(dir->filePath("old"), path, true);
+        QVERIFY(task->scheduled().isEmpty());
+    }
+
+    void vanillaInstance_data()
+    {
+        QTest::addColumn<bool>("loader");
+        QTest::addColumn<bool>("automaticMemory");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("loader and memory") << true << true;
+    }
+
+    void vanillaInstance()
+    {
+        QFETCH(bool, loader);
+        QFETCH(bool, automaticMemory);
+        global->set("DownloadGameFilesDuringInstanceCreation", false);
+        auto game = std::make_shared<TestVersion>("1.20.1", "Release 1.20.1");
+        std::unique_ptr<VanillaCreationTask> task;
+        if (loader)
+            task = std::make_unique<VanillaCreationTask>(game, "net.fabricmc.fabric-loader",
+                                                         std::make_shared<TestVersion>("0.15.0", "0.15.0"));
+        else
+            task = std::make_unique<VanillaCreationTask>(game);
+        task->setAutomaticMemory(automaticMemory);
+        QDir().mkpath(dir->filePath("staging"));
+        task->setStagingPath(dir->filePath("staging"));
+        task->setGlobalSettings(global);
+        task->setOriginalName("Release 1.20.1");
+        task->setIcon("grass");
+        QSignalSpy status(task.get(), &Task::status);
+        runToEnd(*task);
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QCOMPARE(status.first().first().toString(), QStringLiteral("Creating instance from version Release 1.20.1"));
+
+        QFile pack(dir->filePath("staging/zvt-pack.json"));
+        QVERIFY(pack.open(QIODevice::ReadOnly));
+        const QJsonArray components = QJsonDocument::fromJson(pack.readAll()).object().value("components").toArray();
+        QCOMPARE(components.size(), loader ? 2 : 1);
+        QCOMPARE(components.at(0).toObject().value("uid").toString(), QStringLiteral("net.minecraft"));
+        QCOMPARE(components.at(0).toObject().value("version").toString(), QStringLiteral("1.20.1"));
+        QVERIFY(components.at(0).toObject().value("important").toBool());
+        if (loader) {
+            QCOMPARE(components.at(1).toObject().value("uid").toString(), QStringLiteral("net.fabricmc.fabric-loader"));
+            QVERIFY(!components.at(1).toObject().value("important").toBool());
+        }
+
+        QFile config(dir->filePath("staging/instance.cfg"));
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QByteArray text = config.readAll();
+        QVERIFY(text.contains("name=Release 1.20.1"));
+        QVERIFY(text.contains("iconKey=grass"));
+        QCOMPARE(text.contains("OverrideMemory=true"), automaticMemory);
+        QCOMPARE(text.contains("AutomaticMemory=true"), automaticMemory);
+    }
+
+    void vanillaWithoutGameKind()
+    {
+        factory.reset();
+        VanillaCreationTask task(std::make_shared<TestVersion>("1.20.1", "1.20.1"));
+        QDir().mkpath(dir->filePath("staging"));
+        task.setStagingPath(dir->filePath("staging"));
+        task.setGlobalSettings(global);
+        runToEnd(task);
+        QVERIFY(task.failReason().startsWith("Error while creating new instance:\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(InstanceCreationTest)
+#include "tst_InstanceCreation.moc"

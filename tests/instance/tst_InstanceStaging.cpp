@@ -1,0 +1,283 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "InstanceList.h"
+#include "InstanceStaging.h"
+#include "TestInstanceKind.h"
+
+// An instance-producing task that writes a small instance into its staging folder and then
+// ends the way the test asks.
+class StagedTask : public InstanceTask {
+public:
+    enum class End { Succeed, Fail, Abort };
+    explicit StagedTask(End end = End::Succeed) : m_end(end) {}
+
+    bool abortable = false;
+    bool dropStagingFolder = false;
+
+protected:
+    void executeTask() override
+    {
+        setAbortable(abortable);
+        writeTestInstance(stagingPath(), "InstanceType=OneSix\nname=" + name().toUtf8() + "\n");
+        QFile extra(stagingPath() + "/new.txt");
+        if (extra.open(QIODevice::WriteOnly))
+            extra.write("new");
+        if (dropStagingFolder)
+            QDir(stagingPath()).removeRecursively();
+        switch (m_end) {
+            case End::Succeed:
+                emitSucceeded();
+                break;
+            case End::Fail:
+                emitFailed("it broke");
+                break;
+            case End::Abort:
+                emitAborted();
+                break;
+        }
+    }
+
+private:
+    End m_end;
+};
+
+class InstanceStagingTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<MemorySettingsObject> global;
+    std::unique_ptr<TestInstanceFactory> factory;
+    std::unique_ptr<InstanceList> list;
+
+    QString instancesPath() const { return dir->filePath("instances"); }
+
+    QStringList stagingLeftovers() const { return QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+    // Runs a staged task to its end.
+    void run(InstanceStaging& staging)
+    {
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        if (!staging.isFinished())
+            QVERIFY(finished.wait(15000));
+    }
+
+    StagedTask* namedTask(const QString& modified, const QString& original = {}, const QString& version = {})
+    {
+        auto* task = new StagedTask;
+        task->setOriginalName(original);
+        task->setVersion(version);
+        task->setModifiedName(modified);
+        return task;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        global = makeInstanceGlobalSettings();
+        factory = std::make_unique<TestInstanceFactory>();
+        list = std::make_unique<InstanceList>(global, instancesPath(), nullptr);
+        list->loadList();
+    }
+
+    void cleanup()
+    {
+        list.reset();
+        factory.reset();
+        dir.reset();
+    }
+
+    void names()
+    {
+        InstanceName name("Fabulous", "1.2");
+        QCOMPARE(name.name(), QStringLiteral("Fabulous 1.2"));
+        QCOMPARE(name.modifiedName(), QStringLiteral("Fabulous"));
+        name.setModifiedName("Mine");
+        QCOMPARE(name.name(), QStringLiteral("Mine"));
+        QCOMPARE(name.modifiedName(), QStringLiteral("Mine"));
+    }
+
+    void commitUsesFreeFolderNames()
+    {
+        QStringList committed;
+        for (int i = 0; i < 3; ++i) {
+            InstanceStaging staging(list.get(), namedTask({}, "Fabulous", "1.2"), global);
+            QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
+            run(staging);
+            QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+            QCOMPARE(select.count(), 1);
+            committed.append(select.at(0).at(0).toString());
+        }
+        QCOMPARE(committed, (QStringList{"Fabulous", "Fabulous(1)", "Fabulous(2)"}));
+        QCOMPARE(list->getInstanceById("Fabulous")->name(), QStringLiteral("Fabulous 1.2"));
+        QCOMPARE(list->count(), 3);
+        QVERIFY(stagingLeftovers().isEmpty());
+    }
+
+    void invalidCharactersAreReplaced()
+    {
+        InstanceStaging staging(list.get(), namedTask("a:b*c"), global);
+        QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
+        run(staging);
+        QCOMPARE(select.at(0).at(0).toString(), QStringLiteral("a-b-c"));
+    }
+
+    void dotsStayInside()
+    {
+        InstanceStaging staging(list.get(), namedTask(".."), global);
+        QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
+        run(staging);
+        QVERIFY(staging.wasSuccessful());
+        const QString id = select.at(0).at(0).toString();
+        QVERIFY(QFile::exists(instancesPath() + "/" + id + "/new.txt"));
+        QVERIFY(!QFile::exists(dir->filePath("new.txt")));
+    }
+
+    void groupIsRecorded()
+    {
+        auto* task = namedTask("Grouped");
+        task->setGroup("Packs");
+        InstanceStaging staging(list.get(), task, global);
+        QSignalSpy changed(list.get(), &InstanceList::instancesChanged);
+        QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
+        run(staging);
+        QCOMPARE(list->getInstanceGroup("Grouped"), QStringLiteral("Packs"));
+        QCOMPARE(list->getGroups(), QStringList{"Packs"});
+        QVERIFY(changed.count() >= 1);
+        const QJsonObject groups = QJsonDocument::fromJson([&] {
+                                       QFile file(instancesPath() + "/instgroups.json");
+                                       file.open(QIODevice::ReadOnly);
+                                       return file.readAll();
+                                   }())
+                                       .object()
+                                       .value("groups")
+                                       .toObject();
+        QVERIFY(groups.contains("Packs"));
+
+        InstanceStaging plain(list.get(), namedTask("Plain"), global);
+        run(plain);
+        QCOMPARE(list->getGroups(), QStringList{"Packs"});
+        QCOMPARE(list->getInstanceGroup("Plain"), QString());
+    }
+
+    void overrideCopiesOverTheExisting()
+    {
+        QVERIFY(writeTestInstance(instancesPath() + "/existing", "name=Old\n"));
+        QFile keep(instancesPath() + "/existing/keep.txt");
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        list->loadList();
+        list->setInstanceGroup("existing", "G");
+
+        auto* task = namedTask("Whatever");
+        task->setOverride(true, "existing");
+        task->setGroup("Other");
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY(staging.wasSuccessful());
+        QVERIFY(QFile::exists(instancesPath() + "/existing/new.txt"));
+        QVERIFY(QFile::exists(instancesPath() + "/existing/keep.txt"));
+        QCOMPARE(list->getInstanceGroup("existing"), QStringLiteral("G"));
+        QCOMPARE(stagingLeftovers().size(), 1);
+        QCOMPARE(list->count(), 1);
+    }
+
+    void failedAndAbortedLeaveNothing_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::newRow("fail") << static_cast<int>(StagedTask::End::Fail);
+        QTest::newRow("abort") << static_cast<int>(StagedTask::End::Abort);
+    }
+
+    void failedAndAbortedLeaveNothing()
+    {
+        auto* task = new StagedTask(static_cast<StagedTask::End>(QTest::currentDataTag() == QByteArray("fail") ? 1 : 2));
+        task->setModifiedName("Nope");
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY(!staging.wasSuccessful());
+        if (QTest::currentDataTag() == QByteArray("fail"))
+            QCOMPARE(staging.failReason(), QStringLiteral("it broke"));
+        else
+            QCOMPARE(staging.getState(), Task::State::AbortedByUser);
+        QVERIFY(stagingLeftovers().isEmpty());
+        QCOMPARE(QDir(instancesPath()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{".tmp"});
+        list->loadList();
+        QCOMPARE(list->count(), 0);
+    }
+
+    void emptyIdNeverCommitsIntoTheInstancesFolder_data()
+    {
+        QTest::addColumn<bool>("override");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("override without id") << true << QString();
+        QTest::newRow("override climbing") << true << QStringLiteral("../outside");
+        QTest::newRow("override of the folder itself") << true << QStringLiteral(".");
+    }
+
+    void emptyIdNeverCommitsIntoTheInstancesFolder()
+    {
+        QFETCH(bool, override);
+        QFETCH(QString, id);
+        auto* task = namedTask(override ? QStringLiteral("x") : id);
+        if (override)
+            task->setOverride(true, id);
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY(!staging.wasSuccessful());
+        QVERIFY(!QFile::exists(instancesPath() + "/instance.cfg"));
+        QVERIFY(!QFile::exists(instancesPath() + "/new.txt"));
+        QVERIFY(!QFile::exists(dir->filePath("outside")));
+        QVERIFY(!QFile::exists(dir->filePath("new.txt")));
+    }
+
+    void noStagingFolder()
+    {
+        QFile blocker(instancesPath() + "/.tmp");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto* task = namedTask("x");
+        InstanceStaging staging(list.get(), task, global);
+        QSignalSpy childStarted(task, &Task::started);
+        run(staging);
+        QCOMPARE(staging.failReason(), QStringLiteral("Could not create staging folder"));
+        QCOMPARE(childStarted.count(), 0);
+    }
+
+    void abortFollowsTheChild()
+    {
+        auto* task = namedTask("x");
+        InstanceStaging staging(list.get(), task, global);
+        QVERIFY(!staging.canAbort());
+        QVERIFY(!staging.abort());
+    }
+
+    void blockedCommitRetriesWithBackoff()
+    {
+        // A staging folder that vanished cannot be moved, however often the commit tries.
+        auto* task = namedTask("Blocked");
+        task->dropStagingFolder = true;
+        InstanceStaging staging(list.get(), task, global);
+        QElapsedTimer timer;
+        timer.start();
+        QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
+        run(staging);
+        QCOMPARE(staging.failReason(),
+                 QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        // Coarse timers may fire a few percent early.
+        QVERIFY(timer.elapsed() >= 7000);
+        QVERIFY(timer.elapsed() < 12000);
+        QCOMPARE(select.count(), 0);
+        QVERIFY(!QFileInfo::exists(instancesPath() + "/Blocked"));
+    }
+};
+
+QTEST_GUILESS_MAIN(InstanceStagingTest)
+#include "tst_InstanceStaging.moc"

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <memory>
+
+#include "ApplicationServices.h"
+#include "MemorySettingsObject.h"
+#include "Task.h"
+#include "TestHttpServer.h"
+#include "TestUtil.h"
+
+// The application services the platform tests need: a real network access manager, the settings the
+// platform code reads, and both platform APIs pointed at a local test server, Modrinth under the
+// host name "localhost" and CurseForge under "127.0.0.1" so that the two hosts differ. Installed
+// while it exists.
+class PlatformTestServices : public Tarvel::ApplicationServices {
+public:
+    PlatformTestServices() : m_settings(std::make_shared<MemorySettingsObject>())
+    {
+        m_settings->registerSetting(QStringLiteral("NumberOfConcurrentDownloads"), 6);
+        m_settings->registerSetting(QStringLiteral("NumberOfManualRetries"), 1);
+        m_settings->registerSetting(QStringLiteral("RequestTimeout"), 60);
+        m_settings->registerSetting(QStringLiteral("ModrinthToken"), QString());
+        m_settings->registerSetting(QStringLiteral("FallbackMRBlockedMods"), true);
+        Tarvel::setServices(this);
+    }
+    ~PlatformTestServices() override { Tarvel::setServices(nullptr); }
+
+    // Points both APIs at the server; call after it listens.
+    void useServer(const TestHttpServer& server)
+    {
+        modrinthBase = server.url(QStringLiteral("/v2"), QStringLiteral("localhost")).toString();
+        flameBase = server.url(QStringLiteral("/v1")).toString();
+    }
+
+    std::shared_ptr<SettingsObject> settings() const override { return m_settings; }
+    QNetworkAccessManager* network() override { return &m_network; }
+    std::shared_ptr<HttpMetaCache> metacache() override { return {}; }
+    QString getUserAgent() const override { return QStringLiteral("TarvelTest/1.0"); }
+    QString getFlameAPIKey() const override { return flameKey; }
+    int capabilities() const override { return flameKey.isEmpty() ? 0 : SupportsFlame; }
+    Meta::Index* metadataIndex() override { return nullptr; }
+    QString modrinthApiBaseUrl() const override { return modrinthBase; }
+    QString flameApiBaseUrl() const override { return flameBase; }
+
+    void set(const QString& key, const QVariant& value) { m_settings->set(key, value); }
+
+    QString modrinthBase = QStringLiteral("https://api.modrinth.com/v2");
+    QString flameBase = QStringLiteral("https://api.curseforge.com/v1");
+    QString flameKey;
+
+private:
+    std::shared_ptr<MemorySettingsObject> m_settings;
+    QNetworkAccessManager m_network;
+};
+
+// Counts how a task ended; a task must end exactly once.
+struct TaskEnds {
+    explicit TaskEnds(Task* task)
+        : succeeded(task, &Task::succeeded), failed(task, &Task::failed), aborted(task, &Task::aborted), finished(task, &Task::finished)
+    {
+    }
+
+    bool wait(int timeoutMs = 10000) { return finished.count() > 0 || finished.wait(timeoutMs); }
+    int ends() const { return int(succeeded.count() + failed.count() + aborted.count()); }
+    QString reason() const { return failed.isEmpty() ? QString() : failed.first().first().toString(); }
+
+    QSignalSpy succeeded;
+    QSignalSpy failed;
+    QSignalSpy aborted;
+    QSignalSpy finished;
+};
+
+inline QByteArray readFixture(const QString& name)
+{
+    QFile file(TestUtil::dataPath(QStringLiteral("platforms/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+inline TestHttpServer::Response jsonAnswer(const QByteArray& body)
+{
+    return TestHttpServer::Response::ok(body, "application/json");
+}
