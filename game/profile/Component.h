@@ -13,7 +13,7 @@
 #include "QObjectPtr.h"
 #include "Require.h"
 #include "UpdateAction.h"
-#include "content/modplatform/ModPlatformTypes.h"
+#include "ModPlatformTypes.h"
 #include "versionfile/ProblemProvider.h"
 #include "versionfile/VersionFile.h"
 

@@ -14,7 +14,7 @@
 #include "LaunchProfile.h"
 #include "Mode.h"
 #include "QObjectPtr.h"
-#include "content/modplatform/ModPlatformTypes.h"
+#include "ModPlatformTypes.h"
 
 class ComponentUpdateTask;
 class PackProfileHost;

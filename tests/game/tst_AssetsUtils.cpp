@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "DebugLogging.h"
 #include "FileSystem.h"
 #include "MessageCapture.h"
+#include "TestLogging.h"
 #include "TestUtil.h"
 #include "assets/AssetsUtils.h"
 
@@ -44,7 +44,7 @@ class AssetsUtilsTest : public QObject {
 
 private Q_SLOTS:
     // What the tests read of the log is written at debug level.
-    void initTestCase() { DebugLogging::enable({QStringLiteral("default")}); }
+    void initTestCase() { TestLogging::enableDebugOutput(); }
 
     void init()
     {

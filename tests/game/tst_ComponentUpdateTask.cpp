@@ -7,11 +7,11 @@
 #include <QTest>
 #include <optional>
 
-#include "DebugLogging.h"
 #include "FileSystem.h"
 #include "MessageCapture.h"
 #include "ProfileTestServices.h"
 #include "TestHttpServer.h"
+#include "TestLogging.h"
 #include "TestMetadataRepo.h"
 #include "TestPackProfileHost.h"
 #include "profile/ComponentUpdateTask.h"
@@ -122,7 +122,7 @@ class ComponentUpdateTaskTest : public QObject {
 
 private Q_SLOTS:
     // What the tests read of the log is written at debug level.
-    void initTestCase() { DebugLogging::enable({QStringLiteral("launcher.instance.profile")}); }
+    void initTestCase() { TestLogging::enableDebugOutput(); }
 
     void init()
     {
