@@ -54,6 +54,7 @@ namespace {
 // Stands where the game-process step goes until that step is written: a launch that cannot
 // start the game must not end as if it had.
 class GameStepMissing : public LaunchStep {
+    Q_OBJECT
 public:
     using LaunchStep::LaunchStep;
 
@@ -490,6 +491,14 @@ QStringList MinecraftInstance::extraArguments()
     return arguments;
 }
 
+std::pair<qint64, qint64> MinecraftInstance::heapSizes(bool automatic, uint64_t automaticSize, qint64 minAlloc, qint64 maxAlloc)
+{
+    if (automatic && automaticSize > 0)
+        return {qint64(automaticSize), qint64(automaticSize)};
+    // Also when the machine's memory cannot be read: the user's figures beat a zero heap.
+    return {std::min(minAlloc, maxAlloc), std::max(minAlloc, maxAlloc)};
+}
+
 QStringList MinecraftInstance::javaArguments()
 {
     QStringList arguments{QStringLiteral("-Duser.language=en")};
@@ -499,19 +508,10 @@ QStringList MinecraftInstance::javaArguments()
         arguments << QStringLiteral("-DLWJGL_DISABLE_XRANDR=true");
 
     const SettingsObjectPtr s = settings();
-    qint64 initialHeap = 0;
-    qint64 maximumHeap = 0;
-    const qint64 automatic = HardwareInfo::totalRamMiB() > 0 ? static_cast<qint64>(SysInfo::automaticMaxJvmMem()) : 0;
-    if (s->get(QStringLiteral("AutomaticMemory")).toBool() && automatic > 0) {
-        initialHeap = automatic;
-        maximumHeap = automatic;
-    } else {
-        // Also when the machine's memory cannot be read: the user's figures beat a zero heap.
-        const qint64 a = s->get(QStringLiteral("MinMemAlloc")).toLongLong();
-        const qint64 b = s->get(QStringLiteral("MaxMemAlloc")).toLongLong();
-        initialHeap = std::min(a, b);
-        maximumHeap = std::max(a, b);
-    }
+    const uint64_t automaticSize = HardwareInfo::totalRamMiB() > 0 ? SysInfo::automaticMaxJvmMem() : 0;
+    const auto [initialHeap, maximumHeap] =
+        heapSizes(s->get(QStringLiteral("AutomaticMemory")).toBool(), automaticSize, s->get(QStringLiteral("MinMemAlloc")).toLongLong(),
+                  s->get(QStringLiteral("MaxMemAlloc")).toLongLong());
     arguments << QStringLiteral("-Xms%1m").arg(initialHeap) << QStringLiteral("-Xmx%1m").arg(maximumHeap);
 
     const JavaVersion java = getJavaVersion();
@@ -1062,3 +1062,5 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     setLaunchTask(task);
     return task;
 }
+
+#include "MinecraftInstance.moc"

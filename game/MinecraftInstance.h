@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 #include "BaseInstance.h"
 #include "LaunchMenu.h"
@@ -97,6 +98,9 @@ public:
 
     // The JVM options of the game, in order.
     QStringList javaArguments();
+    // The initial and maximum heap in MiB: the automatic size when asked for and known (above 0),
+    // else the smaller and the larger of the two memory settings.
+    static std::pair<qint64, qint64> heapSizes(bool automatic, uint64_t automaticSize, qint64 minAlloc, qint64 maxAlloc);
     // The placeholders of argument templates, without the session's.
     QMap<QString, QString> makeProfileVarMapping(std::shared_ptr<LaunchProfile> profile) const;
     // One new Mod per jar mod of the launch profile, in its order; jar mods without a file are left out.
