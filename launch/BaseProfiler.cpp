@@ -6,7 +6,8 @@
 
 BaseProfiler::BaseProfiler(const QString& name, const QString& program, const QStringList& arguments, QObject* parent)
     : QObject(parent), m_name(name), m_program(program), m_arguments(arguments)
-{}
+{
+}
 
 void BaseProfiler::beginProfiling(LaunchTask* task)
 {

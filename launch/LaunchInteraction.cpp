@@ -19,13 +19,15 @@ QString LaunchInteraction::jvmArgsProblem(const QString& jvmArgs)
     static const QRegularExpression version(QStringLiteral("-version:.*"));
     if (jvmArgs.contains(QLatin1String("-XX:PermSize=")) || memory.match(jvmArgs).hasMatch() ||
         jvmArgs.contains(QLatin1String("-XX-MaxHeapSize")) || jvmArgs.contains(QLatin1String("-XX:InitialHeapSize"))) {
-        return tr("You tried to manually set a JVM memory option (using \"-XX:PermSize\", \"-XX-MaxHeapSize\", \"-XX:InitialHeapSize\", "
-                  "\"-Xmx\" or \"-Xms\").\nThere are dedicated boxes for these in the settings (Java tab, in the Memory group at the "
-                  "top).\nThis message will be displayed until you remove them from the JVM arguments.");
+        return tr(
+            "You tried to manually set a JVM memory option (using \"-XX:PermSize\", \"-XX-MaxHeapSize\", \"-XX:InitialHeapSize\", "
+            "\"-Xmx\" or \"-Xms\").\nThere are dedicated boxes for these in the settings (Java tab, in the Memory group at the "
+            "top).\nThis message will be displayed until you remove them from the JVM arguments.");
     }
     if (version.match(jvmArgs).hasMatch()) {
-        return tr("You tried to pass required Java version argument to the JVM (using \"-version:xxx\"). This is not safe and will not "
-                  "be allowed.\nThis message will be displayed until you remove this from the JVM arguments.");
+        return tr(
+            "You tried to pass required Java version argument to the JVM (using \"-version:xxx\"). This is not safe and will not "
+            "be allowed.\nThis message will be displayed until you remove this from the JVM arguments.");
     }
     return QString();
 }
@@ -96,7 +98,9 @@ void LaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance, co
     Q_UNUSED(parent)
 }
 
-void LaunchInteraction::hideLauncherWindows() {}
+void LaunchInteraction::hideLauncherWindows()
+{
+}
 
 std::optional<bool> LaunchInteraction::isGameWindowShown(qint64 pid)
 {

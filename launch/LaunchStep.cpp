@@ -2,7 +2,9 @@
 
 #include "LaunchTask.h"
 
-LaunchStep::LaunchStep(LaunchTask* parent) : Task(), m_parent(parent) {}
+LaunchStep::LaunchStep(LaunchTask* parent) : Task(), m_parent(parent)
+{
+}
 
 BaseInstance* LaunchStep::instance() const
 {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-LogModel::LogModel(QObject* parent) : QAbstractListModel(parent) {}
+LogModel::LogModel(QObject* parent) : QAbstractListModel(parent)
+{
+}
 
 LogModel::~LogModel() = default;
 

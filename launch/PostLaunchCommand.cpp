@@ -11,7 +11,9 @@ QString instanceCommand(LaunchTask* task)
 }
 }  // namespace
 
-PostLaunchCommand::PostLaunchCommand(LaunchTask* parent) : UserCommandStep(parent, instanceCommand(parent)) {}
+PostLaunchCommand::PostLaunchCommand(LaunchTask* parent) : UserCommandStep(parent, instanceCommand(parent))
+{
+}
 
 QString PostLaunchCommand::runningMessage(const QString& command) const
 {

@@ -11,7 +11,9 @@ QString instanceCommand(LaunchTask* task)
 }
 }  // namespace
 
-PreLaunchCommand::PreLaunchCommand(LaunchTask* parent) : UserCommandStep(parent, instanceCommand(parent)) {}
+PreLaunchCommand::PreLaunchCommand(LaunchTask* parent) : UserCommandStep(parent, instanceCommand(parent))
+{
+}
 
 QString PreLaunchCommand::runningMessage(const QString& command) const
 {

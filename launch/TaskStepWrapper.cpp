@@ -1,6 +1,8 @@
 #include "TaskStepWrapper.h"
 
-TaskStepWrapper::TaskStepWrapper(LaunchTask* parent, Task::Ptr task) : LaunchStep(parent), m_task(std::move(task)) {}
+TaskStepWrapper::TaskStepWrapper(LaunchTask* parent, Task::Ptr task) : LaunchStep(parent), m_task(std::move(task))
+{
+}
 
 void TaskStepWrapper::executeTask()
 {

@@ -136,8 +136,13 @@ private:
     {
         LaunchScript script;
         script.mainClass = QStringLiteral("Game");
-        script.gameArguments = {QStringLiteral("--username"), QStringLiteral("Player"), QStringLiteral("--accessToken"),
-                                QStringLiteral("T0k3n"), QStringLiteral("--title"), QStringLiteral("two words"), QString()};
+        script.gameArguments = {QStringLiteral("--username"),
+                                QStringLiteral("Player"),
+                                QStringLiteral("--accessToken"),
+                                QStringLiteral("T0k3n"),
+                                QStringLiteral("--title"),
+                                QStringLiteral("two words"),
+                                QString()};
         script.launcherBrand = QStringLiteral("DorozoZirivodu");
         script.windowWidth = 854;
         script.windowHeight = 480;
@@ -147,8 +152,12 @@ private:
     }
 
     // Runs one game through a launch task and hands the task back, ended.
-    LaunchTask::Ptr runGame(TestLaunchInstance& instance, const QString& jar, const QString& entry, const LaunchScript& script,
-                            const QStringList& jvmArgs = {}, bool abortWhileWaiting = false)
+    LaunchTask::Ptr runGame(TestLaunchInstance& instance,
+                            const QString& jar,
+                            const QString& entry,
+                            const LaunchScript& script,
+                            const QStringList& jvmArgs = {},
+                            bool abortWhileWaiting = false)
     {
         const LaunchTask::Ptr task = LaunchTask::create(&instance);
         task->setCensorFilter({{QStringLiteral("T0k3n"), QStringLiteral("<ACCESS TOKEN>")}});
@@ -322,7 +331,8 @@ private Q_SLOTS:
         LoggedProcess process;
         QStringList lines;
         connect(&process, &LoggedProcess::log, this, [&lines](const QStringList& more) { lines += more; });
-        process.start(m_java, {QStringLiteral("-cp"), m_classes + QLatin1Char(':') + m_brevant, QStringLiteral("org.tarvel.brevant.Brevant")},
+        process.start(m_java,
+                      {QStringLiteral("-cp"), m_classes + QLatin1Char(':') + m_brevant, QStringLiteral("org.tarvel.brevant.Brevant")},
                       QIODevice::ReadWrite);
         QVERIFY(process.waitForStarted());
         process.write(input);

@@ -59,7 +59,10 @@ public:
         return offlineName;
     }
     void showConsole(const BaseInstance::Ptr&) override { calls.append(QStringLiteral("showConsole")); }
-    void showCrashAssistant(const BaseInstance::Ptr&, const QString&, QWidget*) override { calls.append(QStringLiteral("showCrashAssistant")); }
+    void showCrashAssistant(const BaseInstance::Ptr&, const QString&, QWidget*) override
+    {
+        calls.append(QStringLiteral("showCrashAssistant"));
+    }
     void hideLauncherWindows() override { calls.append(QStringLiteral("hideLauncherWindows")); }
     std::optional<bool> isGameWindowShown(qint64) override { return windowShown; }
 };
@@ -325,16 +328,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("args");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("Xmx") << "-Xmx4G" << "memory";
-        QTest::newRow("Xms inside a word") << "-Dfoo-Xms512m" << "memory";
-        QTest::newRow("PermSize") << "-XX:PermSize=256m" << "memory";
-        QTest::newRow("MaxHeapSize with a colon") << "-XX:MaxHeapSize=4G" << "";
-        QTest::newRow("MaxHeapSize with a hyphen") << "-XX-MaxHeapSize" << "memory";
-        QTest::newRow("InitialHeapSize") << "-XX:InitialHeapSize=1G" << "memory";
-        QTest::newRow("version") << "-version:1.8" << "version";
-        QTest::newRow("version and memory") << "-version:1.8 -Xmx1G" << "memory";
-        QTest::newRow("harmless") << "-XX:+UseG1GC -Dfoo=bar" << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("Xmx") << "-Xmx4G"
+                             << "memory";
+        QTest::newRow("Xms inside a word") << "-Dfoo-Xms512m"
+                                           << "memory";
+        QTest::newRow("PermSize") << "-XX:PermSize=256m"
+                                  << "memory";
+        QTest::newRow("MaxHeapSize with a colon") << "-XX:MaxHeapSize=4G"
+                                                  << "";
+        QTest::newRow("MaxHeapSize with a hyphen") << "-XX-MaxHeapSize"
+                                                   << "memory";
+        QTest::newRow("InitialHeapSize") << "-XX:InitialHeapSize=1G"
+                                         << "memory";
+        QTest::newRow("version") << "-version:1.8"
+                                 << "version";
+        QTest::newRow("version and memory") << "-version:1.8 -Xmx1G"
+                                            << "memory";
+        QTest::newRow("harmless") << "-XX:+UseG1GC -Dfoo=bar"
+                                  << "";
     }
 
     void jvmArgsRules()

@@ -250,8 +250,9 @@ private Q_SLOTS:
         const auto model = task->getLogModel();
         QCOMPARE(model->rowCount(), 10);
         const QString last = model->data(model->index(9)).toString();
-        QVERIFY(last.startsWith(QStringLiteral("Stopped watching the game log because the log length surpassed 10 lines.\nYou may have to "
-                                               "fix your mods because the game is still logging to files")));
+        QVERIFY(
+            last.startsWith(QStringLiteral("Stopped watching the game log because the log length surpassed 10 lines.\nYou may have to "
+                                           "fix your mods because the game is still logging to files")));
         QCOMPARE(model->data(model->index(9), LogModel::LevelRole).toInt(), int(MessageLevel::Fatal));
     }
 
@@ -477,9 +478,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("exit code") << "sh -c 'exit 3'" << "The command exited with code 3.";
-        QTest::newRow("missing program") << "/nonexistent/program --flag" << "The command could not be started:";
-        QTest::newRow("quotes only") << "''" << "names no program";
+        QTest::newRow("exit code") << "sh -c 'exit 3'"
+                                   << "The command exited with code 3.";
+        QTest::newRow("missing program") << "/nonexistent/program --flag"
+                                         << "The command could not be started:";
+        QTest::newRow("quotes only") << "''"
+                                     << "names no program";
     }
 
     void failingCommands()

@@ -3,7 +3,6 @@
 
 #include "LogParser.h"
 
-
 namespace {
 
 QList<LogParser::Entry> feed(LogParser& parser, const QStringList& lines)
@@ -79,7 +78,8 @@ private Q_SLOTS:
         const qint64 stamp = 1700000000123;
         const QStringList lines{
             QStringLiteral("before"),
-            QStringLiteral("<log4j:Event logger=\"net.minecraft.Client\" timestamp=\"%1\" level=\"WARN\" thread=\"Render thread\">").arg(stamp),
+            QStringLiteral("<log4j:Event logger=\"net.minecraft.Client\" timestamp=\"%1\" level=\"WARN\" thread=\"Render thread\">")
+                .arg(stamp),
             QStringLiteral("  <log4j:Message><![CDATA[first line"),
             QStringLiteral("second <line> & more]]></log4j:Message>"),
             QStringLiteral("  <log4j:Throwable><![CDATA[java.lang.IllegalStateException: boom"),

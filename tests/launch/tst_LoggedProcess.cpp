@@ -22,7 +22,8 @@ void capture(LoggedProcess& process, Captured& captured)
             captured.levels.append(int(level));
         }
     });
-    QObject::connect(&process, &LoggedProcess::stateChanged, [&captured](LoggedProcess::State state) { captured.states.append(int(state)); });
+    QObject::connect(&process, &LoggedProcess::stateChanged,
+                     [&captured](LoggedProcess::State state) { captured.states.append(int(state)); });
 }
 
 bool ended(const LoggedProcess& process)
@@ -59,9 +60,10 @@ private Q_SLOTS:
         LoggedProcess process(QStringConverter::Utf8);
         Captured captured;
         capture(process, captured);
-        process.start(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("printf 'out one\\r\\nh\\303\\251llo\\n'; echo err >&2; printf 'no end'; exit 3")},
-                      QIODevice::ReadWrite);
+        process.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("printf 'out one\\r\\nh\\303\\251llo\\n'; echo err >&2; printf 'no end'; exit 3")},
+            QIODevice::ReadWrite);
         QTRY_VERIFY(ended(process));
         QCOMPARE(process.currentState(), LoggedProcess::Finished);
         QCOMPARE(process.exitCode(), 3);
@@ -79,10 +81,11 @@ private Q_SLOTS:
         LoggedProcess process;
         Captured captured;
         capture(process, captured);
-        process.start(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("echo '<log4j:Event logger=\"a\" timestamp=\"0\" level=\"ERROR\" thread=\"main\">';"
-                                                            "echo '<log4j:Message><![CDATA[broken]]></log4j:Message></log4j:Event>'; echo plain")},
-                      QIODevice::ReadWrite);
+        process.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("echo '<log4j:Event logger=\"a\" timestamp=\"0\" level=\"ERROR\" thread=\"main\">';"
+                                                  "echo '<log4j:Message><![CDATA[broken]]></log4j:Message></log4j:Event>'; echo plain")},
+            QIODevice::ReadWrite);
         QTRY_VERIFY(ended(process));
         QCOMPARE(captured.lines.size(), 2);
         QVERIFY(captured.lines.at(0).endsWith(QStringLiteral("[main/ERROR]: broken")));
