@@ -12,6 +12,9 @@
 #include "ApplicationServices.h"
 #include "AuthSession.h"
 #include "BuildConfig.h"
+#include "CheckJava.h"
+#include "ClaimAccount.h"
+#include "CreateGameFolders.h"
 #include "Exception.h"
 #include "FileSystem.h"
 #include "GpuSwitching.h"
@@ -1021,14 +1024,15 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
 
     task->appendStep(makeShared<TextPrint>(task.get(), QStringLiteral("Minecraft folder is:\n  ") + gameRoot() + QStringLiteral("\n"),
                                            MessageLevel::Launcher));
-    // Still to come here, in this order: the game folders and, for a server target on the
-    // default port, the server address lookup.
+    task->appendStep(makeShared<CreateGameFolders>(task.get()));
 
     if (!targetToJoin)
         targetToJoin = joinTargetFromSettings();
+    // Still to come here: for a server target on the default port, the server address lookup;
+    // then the load and check of the component list and the automatic Java installation.
 
-    // Then the load and check of the component list, the automatic Java installation, the Java
-    // check and verification, and the authentication agent.
+    task->appendStep(makeShared<CheckJava>(task.get()));
+    // Then the Java verification and the authentication agent.
 
     if (!getPreLaunchCommand().isEmpty()) {
         auto step = makeShared<PreLaunchCommand>(task.get());
@@ -1036,9 +1040,10 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
         task->appendStep(step);
     }
 
-    // Offline the check that every file is there takes the place of the account claim and the
-    // updates; the claim comes before the updates once it exists.
+    // Offline, the check that every file is there takes the place of the account claim and the
+    // updates, once that check exists.
     if (session->launchMode != AuthSession::Offline) {
+        task->appendStep(makeShared<ClaimAccount>(task.get(), session));
         for (const Task::Ptr& update : createUpdateTask())
             task->appendStep(makeShared<TaskStepWrapper>(task.get(), update));
     }

@@ -502,14 +502,14 @@ private Q_SLOTS:
 
         const QStringList updates{"TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
                                   "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
-        QTest::newRow("online, everything") << int(AuthSession::Online) << "echo pre"
-                                            << "echo post" << true
-                                            << (QStringList{"TextPrint", "PreLaunchCommand"} + updates +
+        const QStringList start{"TextPrint", "CreateGameFolders", "CheckJava"};
+        QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
+                                            << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates +
                                                 QStringList{"GameStepMissing", "PostLaunchCommand", "QuitAfterGameStop"});
-        QTest::newRow("demo") << int(AuthSession::Demo) << ""
-                              << "" << false << (QStringList{"TextPrint"} + updates + QStringList{"GameStepMissing"});
-        QTest::newRow("offline") << int(AuthSession::Offline) << ""
-                                 << "echo post" << false << QStringList{"TextPrint", "GameStepMissing", "PostLaunchCommand"};
+        QTest::newRow("demo") << int(AuthSession::Demo) << QString() << QString() << false
+                              << (start + QStringList{"ClaimAccount"} + updates + QStringList{"GameStepMissing"});
+        QTest::newRow("offline") << int(AuthSession::Offline) << QString() << QStringLiteral("echo post") << false
+                                 << (start + QStringList{"GameStepMissing", "PostLaunchCommand"});
     }
     void launchTaskSteps()
     {
