@@ -7,25 +7,14 @@
 
 #include "LauncherLog.h"
 #include "LogModel.h"
+#include "TestUtil.h"
 
 Q_LOGGING_CATEGORY(testNet, "launcher.task.net")
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using TestUtil::writeFile;
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using TestUtil::readFile;
 
 // One start of the launcher as far as its log goes.
 void startOnce(const QString& dataFolder, const QByteArray& marker)
