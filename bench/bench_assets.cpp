@@ -22,14 +22,14 @@
 #include <cstring>
 #include <memory>
 
+#include "Download.h"
 #include "FileSystem.h"
+#include "NetJob.h"
 #include "ProfileTestServices.h"
 #include "TestHttpServer.h"
 #include "TestPackProfileHost.h"
 #include "assets/AssetUpdateTask.h"
 #include "update/LibrariesTask.h"
-#include "Download.h"
-#include "NetJob.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ bool makeSource(const QString& folder, const QString& base, Source& source)
         const QString hash = sha1(data);
         const QString relative = hash.left(2) + QLatin1Char('/') + hash;
         FS::write(QDir(folder).filePath(QStringLiteral("objects/") + relative), data);
-        objects.insert(QStringLiteral("bench/file-%1.bin").arg(i), QJsonObject{{QStringLiteral("hash"), hash}, {QStringLiteral("size"), int(data.size())}});
+        objects.insert(QStringLiteral("bench/file-%1.bin").arg(i),
+                       QJsonObject{{QStringLiteral("hash"), hash}, {QStringLiteral("size"), int(data.size())}});
         source.objectPaths.append(relative);
     }
     source.index = QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson(QJsonDocument::Compact);
@@ -117,12 +118,11 @@ void writeInstance(TestPackProfileHost& host, const Source& source, const QStrin
         {QStringLiteral("version"), QStringLiteral("1.0")},
         {QStringLiteral("libraries"), libraries},
         {QStringLiteral("mainJar"), mainJar},
-        {QStringLiteral("assetIndex"),
-         QJsonObject{{QStringLiteral("id"), QStringLiteral("bench")},
-                     {QStringLiteral("sha1"), sha1(source.index)},
-                     {QStringLiteral("size"), int(source.index.size())},
-                     {QStringLiteral("totalSize"), 0},
-                     {QStringLiteral("url"), QString(base + QStringLiteral("indexes/bench.json"))}}}};
+        {QStringLiteral("assetIndex"), QJsonObject{{QStringLiteral("id"), QStringLiteral("bench")},
+                                                   {QStringLiteral("sha1"), sha1(source.index)},
+                                                   {QStringLiteral("size"), int(source.index.size())},
+                                                   {QStringLiteral("totalSize"), 0},
+                                                   {QStringLiteral("url"), QString(base + QStringLiteral("indexes/bench.json"))}}}};
     FS::write(host.packProfile()->patchFilePath(QStringLiteral("net.minecraft")), QJsonDocument(game).toJson());
     FS::write(QDir(host.instanceRoot()).filePath(QStringLiteral("zvt-pack.json")),
               R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
@@ -227,7 +227,8 @@ int main(int argc, char** argv)
             FS::deletePath(bareTarget);
             auto job = makeShared<NetJob>(QStringLiteral("bare"), services.network());
             for (const QString& relative : std::as_const(source.objectPaths))
-                job->addNetAction(Net::Download::makeFile(QUrl(base + QStringLiteral("objects/") + relative), QDir(bareTarget).filePath(relative)));
+                job->addNetAction(
+                    Net::Download::makeFile(QUrl(base + QStringLiteral("objects/") + relative), QDir(bareTarget).filePath(relative)));
             bare.append(runTask(*job));
 
             const QString curlTarget = QDir(dir.path()).filePath(QStringLiteral("curl-objects"));
@@ -237,14 +238,16 @@ int main(int argc, char** argv)
             if (!config.open(QIODevice::WriteOnly))
                 return 1;
             QTextStream out(&config);
-            out << "url = \"" << base << "indexes/bench.json\"\noutput = \"" << QDir(curlTarget).filePath(QStringLiteral("bench.json")) << "\"\n";
+            out << "url = \"" << base << "indexes/bench.json\"\noutput = \"" << QDir(curlTarget).filePath(QStringLiteral("bench.json"))
+                << "\"\n";
             for (const QString& relative : std::as_const(source.objectPaths))
                 out << "url = \"" << base << "objects/" << relative << "\"\noutput = \"" << QDir(curlTarget).filePath(relative) << "\"\n";
             out.flush();
             config.close();
-            curls.append(runCommand(QStringLiteral("curl"), {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--create-dirs"),
-                                                             QStringLiteral("--parallel"), QStringLiteral("--parallel-max"), QStringLiteral("6"),
-                                                             QStringLiteral("--config"), configPath}));
+            curls.append(runCommand(
+                QStringLiteral("curl"),
+                {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--create-dirs"), QStringLiteral("--parallel"),
+                 QStringLiteral("--parallel-max"), QStringLiteral("6"), QStringLiteral("--config"), configPath}));
         }
         const double ourDownload = median(ours);
         const double bareDownload = median(bare);
@@ -273,20 +276,23 @@ int main(int argc, char** argv)
             if (runTask(libraries) < 0 || runTask(assets) < 0)
                 return 1;
             checks.append(double(timer.nsecsElapsed()) / 1e9);
-            finds.append(runCommand(QStringLiteral("find"), folders + QStringList{QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
-                                                                                 QStringLiteral("%s %T@ %p\\n")},
+            finds.append(runCommand(QStringLiteral("find"),
+                                    folders + QStringList{QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+                                                          QStringLiteral("%s %T@ %p\\n")},
                                     dataFolder));
             if (round < 3) {
-                hashes.append(runCommand(QStringLiteral("find"), folders + QStringList{QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-exec"),
-                                                                                      QStringLiteral("sha1sum"), QStringLiteral("{}"), QStringLiteral("+")},
+                hashes.append(runCommand(QStringLiteral("find"),
+                                         folders + QStringList{QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-exec"),
+                                                               QStringLiteral("sha1sum"), QStringLiteral("{}"), QStringLiteral("+")},
                                          dataFolder));
             }
         }
         const double check = median(checks);
         const double find = median(finds);
         const double hash = median(hashes);
-        print(QStringLiteral("check of a complete instance, %1 objects and %2 libraries: update tasks %3, find -printf %4, ratio %5 (goal <= 2.0); "
-                             "sha1sum of all %6, ratio %7")
+        print(QStringLiteral(
+                  "check of a complete instance, %1 objects and %2 libraries: update tasks %3, find -printf %4, ratio %5 (goal <= 2.0); "
+                  "sha1sum of all %6, ratio %7")
                   .arg(kObjectCount)
                   .arg(kLibraryCount)
                   .arg(ms(check), ms(find))

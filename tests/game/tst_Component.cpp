@@ -77,7 +77,8 @@ private Q_SLOTS:
     {
         auto component = makeShared<Component>(profile(), QStringLiteral("org.example"));
         QCOMPARE(component->getName(), QStringLiteral("org.example"));
-        auto named = makeShared<Component>(profile(), QStringLiteral("org.example"), makeFile(QStringLiteral("org.example"), QStringLiteral("Example"), QStringLiteral("2")));
+        auto named = makeShared<Component>(profile(), QStringLiteral("org.example"),
+                                           makeFile(QStringLiteral("org.example"), QStringLiteral("Example"), QStringLiteral("2")));
         QCOMPARE(named->getName(), QStringLiteral("Example"));
         QCOMPARE(named->getVersion(), QStringLiteral("2"));
         QVERIFY(named->getSelectedVersion().isEmpty());
@@ -168,8 +169,9 @@ private Q_SLOTS:
 
     void updateCachedDataWithoutVersionData()
     {
-        FS::write(instancePath(QStringLiteral("zvt-pack.json")),
-                  R"({"formatVersion": 1, "components": [{"uid": "org.example", "cachedRequires": [{"uid": "net.minecraft"}], "cachedConflicts": [{"uid": "x"}]}]})");
+        FS::write(
+            instancePath(QStringLiteral("zvt-pack.json")),
+            R"({"formatVersion": 1, "components": [{"uid": "org.example", "cachedRequires": [{"uid": "net.minecraft"}], "cachedConflicts": [{"uid": "x"}]}]})");
         QVERIFY(profile()->reload(Net::Mode::Offline).success);
         const ComponentPtr component = profile()->getComponent(QStringLiteral("org.example"));
         QCOMPARE(int(component->getCachedRequires().size()), 1);
@@ -204,7 +206,8 @@ private Q_SLOTS:
         QCOMPARE(plainChanged.size(), 0);
 
         // Custom, its file already gone: still dropped, with a signal.
-        auto gone = makeShared<Component>(profile(), QStringLiteral("org.gone"), makeFile(QStringLiteral("org.gone"), QString(), QString()));
+        auto gone =
+            makeShared<Component>(profile(), QStringLiteral("org.gone"), makeFile(QStringLiteral("org.gone"), QString(), QString()));
         QSignalSpy goneChanged(gone.get(), &Component::dataChanged);
         QVERIFY(gone->revert());
         QCOMPARE(goneChanged.size(), 1);

@@ -79,7 +79,8 @@ class ComponentUpdateTaskTest : public QObject {
                     if (reason) {
                         QString text = message.text.mid(failedPrefix.size());
                         text = text.mid(1, text.size() - 2);
-                        *reason = text.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+                        *reason =
+                            text.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
                     }
                     return false;
                 }
@@ -348,8 +349,10 @@ private Q_SLOTS:
 
     void problemsOfTheFinalList()
     {
-        m_repo->addVersion(QStringLiteral("org.a"), QStringLiteral("1"), requiring({R{"org.lwjgl3", "3.3.1", "3.3.3"}, R{"org.b", "", ""}}));
-        m_repo->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("1"), {{QStringLiteral("name"), QStringLiteral("Fabric")}});
+        m_repo->addVersion(QStringLiteral("org.a"), QStringLiteral("1"),
+                           requiring({R{"org.lwjgl3", "3.3.1", "3.3.3"}, R{"org.b", "", ""}}));
+        m_repo->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("1"),
+                           {{QStringLiteral("name"), QStringLiteral("Fabric")}});
         m_repo->addVersion(QStringLiteral("net.minecraftforge"), QStringLiteral("1"), {{QStringLiteral("name"), QStringLiteral("Forge")}});
         m_repo->addVersion(QStringLiteral("org.b"), QStringLiteral("1"));
         m_repo->publish();
@@ -371,7 +374,7 @@ private Q_SLOTS:
     void abortBeforeStart()
     {
         writeList(R"([{"uid": "net.minecraft", "version": "1.21"}])");
-        ComponentUpdateTask task(ComponentUpdateTask::Mode::Resolution, Net::Mode::Online, profile());
+        ComponentUpdateTask task(ComponentUpdateTask::Mode::Resolve, Net::Mode::Online, profile());
         QVERIFY(task.abort());
         QSignalSpy aborted(&task, &Task::aborted);
         task.start();
@@ -428,10 +431,11 @@ private Q_SLOTS:
         FS::write(QDir(root()).filePath(QStringLiteral("patches/org.oldcustom.json")),
                   R"({"formatVersion": 1, "uid": "org.oldcustom", "version": "1"})");
         QString reason;
-        QVERIFY2(resolve(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true}, {"uid": "org.loader", "version": "for-1.20.1"},
+        QVERIFY2(
+            resolve(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true}, {"uid": "org.loader", "version": "for-1.20.1"},
                             {"uid": "org.oldcustom", "dependencyOnly": true}])",
-                         Net::Mode::Online, &reason),
-                 qPrintable(reason));
+                    Net::Mode::Online, &reason),
+            qPrintable(reason));
         QCOMPARE(uids(), (QStringList{"org.old", "org.lwjgl3", "net.minecraft", "org.loader", "org.oldcustom"}));
 
         QVERIFY(profile()->setComponentVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.21"), true));
@@ -456,7 +460,8 @@ private Q_SLOTS:
         QVERIFY(profile()->setComponentVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.21"), true));
         MessageCapture capture;
         finish(&reason);
-        QVERIFY(problemTexts(QStringLiteral("org.loader")).contains(QStringLiteral("No compatible version of org.loader found for Minecraft 1.21")));
+        QVERIFY(problemTexts(QStringLiteral("org.loader"))
+                    .contains(QStringLiteral("No compatible version of org.loader found for Minecraft 1.21")));
         QCOMPARE(profile()->getComponent(QStringLiteral("org.loader"))->getVersion(), QStringLiteral("for-1.20.1"));
     }
 };

@@ -60,10 +60,7 @@ class PackProfileTest : public QObject {
     QString root() const { return QDir(m_dir->path()).filePath(QStringLiteral("instance")); }
     QString listFile() const { return QDir(root()).filePath(QStringLiteral("zvt-pack.json")); }
 
-    void writeList(const QByteArray& components)
-    {
-        FS::write(listFile(), "{\"formatVersion\": 1, \"components\": " + components + "}");
-    }
+    void writeList(const QByteArray& components) { FS::write(listFile(), "{\"formatVersion\": 1, \"components\": " + components + "}"); }
 
     // Reads the list without any metadata: the resolution offline fails at once and changes nothing.
     void loadList(const QByteArray& components)
@@ -140,13 +137,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("error");
         QTest::newRow("format version 2") << QByteArray(R"({"formatVersion": 2, "components": []})") << QStringLiteral("bad file format");
-        QTest::newRow("format version as text") << QByteArray(R"({"formatVersion": "1", "components": []})") << QStringLiteral("bad file format");
+        QTest::newRow("format version as text")
+            << QByteArray(R"({"formatVersion": "1", "components": []})") << QStringLiteral("bad file format");
         QTest::newRow("no components") << QByteArray(R"({"formatVersion": 1})") << QStringLiteral("bad file format");
         QTest::newRow("entry without uid") << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "a"}, {"version": "1"}]})")
                                            << QStringLiteral("bad file format");
-        QTest::newRow("entry is a string") << QByteArray(R"({"formatVersion": 1, "components": ["a"]})") << QStringLiteral("bad file format");
+        QTest::newRow("entry is a string") << QByteArray(R"({"formatVersion": 1, "components": ["a"]})")
+                                           << QStringLiteral("bad file format");
         QTest::newRow("requirements not an array")
-            << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "a", "cachedRequires": {}}]})") << QStringLiteral("bad file format");
+            << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "a", "cachedRequires": {}}]})")
+            << QStringLiteral("bad file format");
         QTest::newRow("uid leaving the patches folder")
             << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "../../escape"}]})") << QStringLiteral("bad file format");
         QTest::newRow("not json") << QByteArray("{") << QStringLiteral("as json");
@@ -372,10 +372,12 @@ private Q_SLOTS:
         QTest::newRow("none") << QByteArray(R"([{"uid": "net.minecraft", "cachedVersion": "1.20.1"}])") << -1 << -1 << QList<int>{};
         QTest::newRow("quilt") << QByteArray(R"([{"uid": "org.quiltmc.quilt-loader"}])") << int(T::Quilt) << int(T::Quilt) + int(T::Fabric)
                                << QList<int>{int(T::Quilt), int(T::Fabric)};
-        QTest::newRow("neoforge on 1.20.1")
-            << QByteArray(R"([{"uid": "net.minecraft", "cachedVersion": "1.20.1"}, {"uid": "net.neoforged"}])") << int(T::NeoForge)
-            << int(T::NeoForge) + int(T::Forge) << QList<int>{int(T::NeoForge), int(T::Forge)};
-        QTest::newRow("neoforge on 1.20.2") << QByteArray(R"([{"uid": "net.minecraft", "cachedVersion": "1.20.2"}, {"uid": "net.neoforged"}])")
+        QTest::newRow("neoforge on 1.20.1") << QByteArray(
+                                                   R"([{"uid": "net.minecraft", "cachedVersion": "1.20.1"}, {"uid": "net.neoforged"}])")
+                                            << int(T::NeoForge) << int(T::NeoForge) + int(T::Forge)
+                                            << QList<int>{int(T::NeoForge), int(T::Forge)};
+        QTest::newRow("neoforge on 1.20.2") << QByteArray(
+                                                   R"([{"uid": "net.minecraft", "cachedVersion": "1.20.2"}, {"uid": "net.neoforged"}])")
                                             << int(T::NeoForge) << int(T::NeoForge) << QList<int>{int(T::NeoForge)};
         QTest::newRow("disabled loader") << QByteArray(R"([{"uid": "net.fabricmc.fabric-loader", "disabled": true}])") << -1 << -1
                                          << QList<int>{};
