@@ -394,6 +394,12 @@ void PackProfile::insertComponent(size_t index, ComponentPtr component)
                                     << "Attempt to add a component that is already present!";
         return;
     }
+    // A uid names the component's patch file and must read back from the list file.
+    if (!ProfileUtils::isValidComponentUid(id)) {
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "Attempt to add a component with an invalid ID:" << id;
+        return;
+    }
     const int row = int(std::min(index, size_t(m_components.size())));
     beginInsertRows(QModelIndex(), row, row);
     m_components.insert(row, component);
@@ -507,7 +513,7 @@ bool PackProfile::setComponentVersion(const QString& uid, const QString& version
     component->m_version = version;
     component->m_important = important;
     appendComponent(component);
-    return true;
+    return getComponent(uid) == component;
 }
 
 void PackProfile::componentDataChanged()

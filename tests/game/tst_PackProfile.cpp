@@ -294,8 +294,10 @@ private Q_SLOTS:
         MessageCapture capture;
         profile()->appendComponent(makeShared<Component>(profile(), QString()));
         profile()->appendComponent(makeShared<Component>(profile(), QStringLiteral("org.a")));
+        profile()->appendComponent(makeShared<Component>(profile(), QStringLiteral("../escape")));
+        QVERIFY(!profile()->setComponentVersion(QStringLiteral("a/b"), QStringLiteral("1")));
         QCOMPARE(uids(), QStringList{QStringLiteral("org.a")});
-        QCOMPARE(capture.count(QtWarningMsg), 2);
+        QCOMPARE(capture.count(QtWarningMsg), 4);
     }
 
     void moveRows()
