@@ -126,7 +126,7 @@ void writeInstance(TestPackProfileHost& host, const Source& source, const QStrin
     FS::write(host.packProfile()->patchFilePath(QStringLiteral("net.minecraft")), QJsonDocument(game).toJson());
     FS::write(QDir(host.instanceRoot()).filePath(QStringLiteral("zvt-pack.json")),
               R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
-    host.packProfile()->reload(Net::Mode::Offline);
+    host.reload(Net::Mode::Offline);
 }
 
 // Wall seconds of a task run, or a negative value when it failed.

@@ -89,6 +89,10 @@ bool ComponentUpdateTask::abort()
         if (status.task && !status.task->abort())
             result = false;
     }
+    // Aborted loads end the task as a failed download; with none in flight (or none that
+    // stopped) it ends here, so that nothing it would still do reaches the list.
+    if (isRunning())
+        emitAborted();
     return result;
 }
 
@@ -109,7 +113,9 @@ void ComponentUpdateTask::executeTask()
         return;
     qCDebug(instanceProfileResolveC) << "Loading components";
     setStatus(tr("Loading components"));
-    loadComponents();
+    // Never ends during its own start: whoever started it (a reload before a launch) can always
+    // follow it to its end, also when everything is at hand and it would end at once.
+    QMetaObject::invokeMethod(this, &ComponentUpdateTask::loadComponents, Qt::QueuedConnection);
 }
 
 ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const ComponentPtr& component, Task::Ptr& loadTask)

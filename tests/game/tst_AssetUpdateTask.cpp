@@ -67,7 +67,7 @@ class AssetUpdateTaskTest : public QObject {
         FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")),
                   R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
         MessageCapture capture;
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
     }
 
     // An index of these logical paths and contents, whose objects the server holds.
@@ -268,7 +268,7 @@ private Q_SLOTS:
         FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")),
                   R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
         MessageCapture capture;
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         AssetUpdateTask task(m_host.get());
         QString reason;
         QVERIFY(!run(task, &reason));

@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <optional>
 
 #include "FileSystem.h"
 #include "MessageCapture.h"
@@ -53,40 +52,22 @@ class ComponentUpdateTaskTest : public QObject {
         m_host->recreateProfile();
         if (!components.isEmpty())
             writeList(components);
-        std::optional<MessageCapture> capture(std::in_place);
+        MessageCapture capture;
         const auto result = profile()->reload(mode);
         if (!result.success) {
             if (reason)
                 *reason = result.error;
             return false;
         }
-        return finish(reason, &*capture);
+        return finish(reason);
     }
 
-    // The outcome of the list's resolution: the running task's, once it ends, or for one that ended
-    // during its start, what the list logged about it.
-    bool finish(QString* reason = nullptr, MessageCapture* capture = nullptr)
+    // Follows the list's resolution to its end; true when it succeeded.
+    bool finish(QString* reason = nullptr)
     {
         shared_qobject_ptr<ComponentUpdateTask> task = profile()->currentUpdateTask();
-        if (!task) {
-            if (!capture)
-                return false;
-            const QString failedPrefix = QStringLiteral("\"Test Instance\" | Component list update/resolve task failed. Reason: ");
-            for (const auto& message : capture->messages()) {
-                if (message.text.endsWith(QStringLiteral("Component list update/resolve task succeeded")))
-                    return true;
-                if (message.text.startsWith(failedPrefix)) {
-                    if (reason) {
-                        QString text = message.text.mid(failedPrefix.size());
-                        text = text.mid(1, text.size() - 2);
-                        *reason =
-                            text.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
-                    }
-                    return false;
-                }
-            }
+        if (!task)
             return false;
-        }
         if (!task->isFinished()) {
             QSignalSpy finished(task.get(), &Task::finished);
             if (!finished.wait(20000))
@@ -158,10 +139,12 @@ private Q_SLOTS:
     void emptyList()
     {
         QString reason;
+        // Nothing to load, but the resolution still ends after the reload returned, so a launch
+        // can follow it.
         writeList("[]");
         QVERIFY(profile()->reload(Net::Mode::Online).success);
-        // Nothing to load: the resolution ended during its start.
-        QVERIFY(!profile()->currentUpdateTask());
+        QVERIFY(profile()->currentUpdateTask());
+        QVERIFY(finish(&reason));
         QCOMPARE(metaRequests(), 0);
     }
 

@@ -197,7 +197,7 @@ private Q_SLOTS:
                   R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}, {"uid": "org.off", "disabled": true},
                      {"uid": "org.dep", "dependencyOnly": true, "disabled": true}, {"uid": "org.missing", "disabled": true}]})");
         MessageCapture capture;
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(host.reload(Net::Mode::Offline).success);
         const auto profile = list->getProfile();
         QCOMPARE(list->getProfile(), profile);
         QCOMPARE(profile->getTraits(), (QSet<QString>{"game", "dep"}));

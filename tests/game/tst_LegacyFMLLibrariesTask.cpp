@@ -65,7 +65,7 @@ class LegacyFMLLibrariesTaskTest : public QObject {
         components += forge ? R"(, {"uid": "net.minecraftforge"})" : R"(, {"uid": "org.traits"})";
         FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")), "{\"formatVersion\": 1, \"components\": " + components + "]}");
         MessageCapture capture;
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
     }
 
     // Puts a file into the "fmllibs" cache as if it had been downloaded before.

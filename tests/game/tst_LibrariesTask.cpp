@@ -66,7 +66,7 @@ class LibrariesTaskTest : public QObject {
         FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")),
                   R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
         MessageCapture capture;
-        QVERIFY(m_host->packProfile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
     }
 
     QJsonObject mainJar(const QByteArray& content)
