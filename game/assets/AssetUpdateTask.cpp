@@ -15,7 +15,9 @@
 #include "profile/PackProfileHost.h"
 #include "settings/SettingsObject.h"
 
-AssetUpdateTask::AssetUpdateTask(PackProfileHost* instance) : m_instance(instance) {}
+AssetUpdateTask::AssetUpdateTask(PackProfileHost* instance) : m_instance(instance)
+{
+}
 
 QString AssetUpdateTask::resourceUrl()
 {

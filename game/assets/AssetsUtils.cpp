@@ -20,7 +20,8 @@ bool AssetObject::hasValidHash() const
 {
     if (hash.size() != 40)
         return false;
-    return std::all_of(hash.cbegin(), hash.cend(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
+    return std::all_of(hash.cbegin(), hash.cend(),
+                       [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
 }
 
 namespace AssetsUtils {

@@ -24,7 +24,9 @@ const QMap<QString, ModloaderMapEntry> Component::KNOWN_MODLOADERS = {
     {QStringLiteral("com.mumfrey.liteloader"), {ModPlatform::ModLoaderType::LiteLoader, {}}},
 };
 
-Component::Component(PackProfile* parent, const QString& uid) : m_parent(parent), m_uid(uid) {}
+Component::Component(PackProfile* parent, const QString& uid) : m_parent(parent), m_uid(uid)
+{
+}
 
 Component::Component(PackProfile* parent, const QString& uid, const VersionFile::Ptr& file)
     : m_parent(parent), m_uid(uid), m_cachedName(file->name), m_cachedVersion(file->version), m_file(file), m_loaded(true)

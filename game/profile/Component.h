@@ -10,10 +10,10 @@
 
 #include "MetaVersion.h"
 #include "MetaVersionList.h"
+#include "ModPlatformTypes.h"
 #include "QObjectPtr.h"
 #include "Require.h"
 #include "UpdateAction.h"
-#include "ModPlatformTypes.h"
 #include "versionfile/ProblemProvider.h"
 #include "versionfile/VersionFile.h"
 

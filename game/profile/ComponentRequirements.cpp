@@ -30,8 +30,8 @@ bool gatherRequirementsFromComponents(const QList<shared_qobject_ptr<Component>>
             } else if (required.equals.isEmpty() || required.equals == existing.equals) {
                 merged.equals = existing.equals;
             } else {
-                qCCritical(instanceProfileResolveC) << "Conflicting requirements:" << required.uid << "versions:" << required.equals << ";"
-                                                    << existing.equals;
+                qCCritical(instanceProfileResolveC)
+                    << "Conflicting requirements:" << required.uid << "versions:" << required.equals << ";" << existing.equals;
                 succeeded = false;
                 continue;
             }

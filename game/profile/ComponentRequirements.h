@@ -3,8 +3,8 @@
 #include <QList>
 #include <set>
 
-#include "Require.h"
 #include "QObjectPtr.h"
+#include "Require.h"
 
 class Component;
 

@@ -89,6 +89,10 @@ bool ComponentUpdateTask::abort()
         if (status.task && !status.task->abort())
             result = false;
     }
+    // Aborted loads end the task as a failed download; with none in flight (or none that
+    // stopped) it ends here, so that nothing it would still do reaches the list.
+    if (isRunning())
+        emitAborted();
     return result;
 }
 
@@ -109,14 +113,16 @@ void ComponentUpdateTask::executeTask()
         return;
     qCDebug(instanceProfileResolveC) << "Loading components";
     setStatus(tr("Loading components"));
-    loadComponents();
+    // Never ends during its own start: whoever started it (a reload before a launch) can always
+    // follow it to its end, also when everything is at hand and it would end at once.
+    QMetaObject::invokeMethod(this, &ComponentUpdateTask::loadComponents, Qt::QueuedConnection);
 }
 
 ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const ComponentPtr& component, Task::Ptr& loadTask)
 {
     if (component->m_loaded) {
         qCDebug(instanceProfileResolveC) << component->getName() << "is already loaded";
-        return LoadResult::LoadedLocal;
+        return LoadResult::Loaded;
     }
 
     const QString patchPath = m_profile->patchFilePath(component->m_uid);
@@ -136,7 +142,7 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
         }
         component->m_file = file;
         component->m_loaded = true;
-        return LoadResult::LoadedLocal;
+        return LoadResult::Loaded;
     }
 
     auto* index = ProfileUtils::metadataIndex();
@@ -146,7 +152,7 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
     component->m_metaVersion = version;
     if (version->data() && version->isLoaded()) {
         component->m_loaded = true;
-        return LoadResult::LoadedLocal;
+        return LoadResult::Loaded;
     }
 
     if (m_netMode == Net::Mode::Offline) {
@@ -154,12 +160,12 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
         if (!hasLocalCopy(*version))
             return LoadResult::Failed;
         runLocalLoad(index->loadVersion(component->m_uid, component->m_version, Net::Mode::Offline));
-        return version->data() && version->isLoaded() ? LoadResult::LoadedLocal : LoadResult::Failed;
+        return version->data() && version->isLoaded() ? LoadResult::Loaded : LoadResult::Failed;
     }
 
     // Started by the caller once its bookkeeping is in place: a load may end during its start.
     loadTask = index->loadVersion(component->m_uid, component->m_version, Net::Mode::Online);
-    return LoadResult::RequiresRemote;
+    return LoadResult::NeedsRemote;
 }
 
 void ComponentUpdateTask::loadComponents()
@@ -174,7 +180,7 @@ void ComponentUpdateTask::loadComponents()
 
     m_allLoadsSucceeded = true;
     m_remoteLoads.clear();
-    LoadResult result = LoadResult::LoadedLocal;
+    LoadResult result = LoadResult::Loaded;
     qsizetype counter = 0;
     const QList<ComponentPtr> components = m_profile->m_components;
     for (qsizetype position = 0; position < components.size(); ++position) {
@@ -182,17 +188,18 @@ void ComponentUpdateTask::loadComponents()
         component->resetComponentProblems();
         Task::Ptr loadTask;
         const LoadResult singleResult = loadComponent(component, loadTask);
-        if (singleResult == LoadResult::LoadedLocal)
+        if (singleResult == LoadResult::Loaded)
             component->updateCachedData();
         result = std::max(result, singleResult);
         if (loadTask) {
-            qCDebug(instanceProfileResolveC) << instanceName() << "|" << "Remote loading is being run for" << component->getName();
+            qCDebug(instanceProfileResolveC) << instanceName() << "|"
+                                             << "Remote loading is being run for" << component->getName();
             const qsizetype taskIndex = counter;
             connect(loadTask.get(), &Task::succeeded, this, [this, taskIndex] { remoteLoadSucceeded(taskIndex); });
             connect(loadTask.get(), &Task::failed, this, [this, taskIndex](const QString& error) { remoteLoadFailed(taskIndex, error); });
             connect(loadTask.get(), &Task::aborted, this, [this, taskIndex] { remoteLoadFailed(taskIndex, tr("Aborted")); });
             RemoteLoadStatus status;
-            status.type = RemoteLoadStatus::Type::Version;
+            status.kind = RemoteLoadStatus::Kind::Version;
             status.componentIndex = position;
             status.uid = component->m_uid;
             status.task = loadTask;
@@ -205,7 +212,7 @@ void ComponentUpdateTask::loadComponents()
     m_progressTotal = counter;
 
     switch (result) {
-        case LoadResult::LoadedLocal:
+        case LoadResult::Loaded:
             performUpdateActions();
             if (stopIfAbandoned())
                 return;
@@ -215,7 +222,7 @@ void ComponentUpdateTask::loadComponents()
             m_remoteLoads.clear();
             emitFailed(tr("Some component metadata load tasks failed."));
             break;
-        case LoadResult::RequiresRemote: {
+        case LoadResult::NeedsRemote: {
             setDetails(tr("Downloading metadata for %1 components").arg(counter));
             QList<Task::Ptr> tasks;
             for (const RemoteLoadStatus& status : std::as_const(m_remoteLoads))
@@ -249,7 +256,7 @@ void ComponentUpdateTask::remoteLoadSucceeded(qsizetype taskIndex)
     status.succeeded = true;
     status.finished = true;
     --m_loadsInProgress;
-    if (status.type == RemoteLoadStatus::Type::Version && m_profile) {
+    if (status.kind == RemoteLoadStatus::Kind::Version && m_profile) {
         if (const ComponentPtr component = m_profile->getComponent(status.uid)) {
             component->m_loaded = true;
             component->updateCachedData();
@@ -392,7 +399,8 @@ void ComponentUpdateTask::resolveDependencies(bool checkOnly)
             if (!added.suggests.isEmpty()) {
                 version = added.suggests;
             } else if (added.uid == QLatin1String("org.lwjgl") || added.uid == QLatin1String("org.lwjgl3")) {
-                qCCritical(instanceProfileResolveC) << added.uid << "is required but no dependent suggested a version; refusing to guess one";
+                qCCritical(instanceProfileResolveC)
+                    << added.uid << "is required but no dependent suggested a version; refusing to guess one";
                 finalizeComponents();
                 emitFailed(tr("Could not determine which version of %1 to install: nothing suggested a version for it.").arg(added.uid));
                 return;
@@ -431,10 +439,10 @@ void ComponentUpdateTask::finalizeComponents()
         for (const Meta::Require& required : component->m_cachedRequires) {
             const ComponentPtr dependency = m_profile->getComponent(required.uid);
             if (!dependency) {
-                component->addComponentProblem(ProblemSeverity::Error,
-                                               tr("%1 is missing requirement %2 %3")
-                                                   .arg(component->getName(), required.uid,
-                                                        required.equals.isEmpty() ? required.suggests : required.equals));
+                component->addComponentProblem(
+                    ProblemSeverity::Error,
+                    tr("%1 is missing requirement %2 %3")
+                        .arg(component->getName(), required.uid, required.equals.isEmpty() ? required.suggests : required.equals));
                 continue;
             }
             if (!dependency->getProblems().isEmpty()) {
@@ -446,9 +454,9 @@ void ComponentUpdateTask::finalizeComponents()
                     ProblemSeverity::Error,
                     tr("%1, a dependency of this component, is not the required version %2").arg(dependency->getName(), required.equals));
             } else if (!required.suggests.isEmpty() && required.suggests != dependency->getVersion()) {
-                component->addComponentProblem(
-                    ProblemSeverity::Warning,
-                    tr("%1, a dependency of this component, is not the suggested version %2").arg(dependency->getName(), required.suggests));
+                component->addComponentProblem(ProblemSeverity::Warning,
+                                               tr("%1, a dependency of this component, is not the suggested version %2")
+                                                   .arg(dependency->getName(), required.suggests));
             }
         }
         const auto loader = Component::KNOWN_MODLOADERS.constFind(component->m_uid);
@@ -457,10 +465,9 @@ void ComponentUpdateTask::finalizeComponents()
         for (const QString& conflicting : loader->conflictingUids) {
             const ComponentPtr other = m_profile->getComponent(conflicting);
             if (other && !other->isCustom()) {
-                component->addComponentProblem(
-                    ProblemSeverity::Warning,
-                    tr("%1 and %2 are known to not work together. It is recommended to remove one of them.")
-                        .arg(component->getName(), other->getName()));
+                component->addComponentProblem(ProblemSeverity::Warning,
+                                               tr("%1 and %2 are known to not work together. It is recommended to remove one of them.")
+                                                   .arg(component->getName(), other->getName()));
             }
         }
     }
@@ -513,7 +520,8 @@ QList<ComponentPtr> ComponentUpdateTask::collectTreeLinked(const QString& uid)
     const QString name = instanceName();
     const QList<ComponentPtr> components = m_profile->m_components;
     for (const ComponentPtr& component : components) {
-        qCDebug(instanceProfileResolveC) << name << "|" << "scanning" << component->m_uid << ":" << component->getVersion() << "for tree link";
+        qCDebug(instanceProfileResolveC) << name << "|"
+                                         << "scanning" << component->m_uid << ":" << component->getVersion() << "for tree link";
         if (findRequire(component->m_cachedRequires, uid)) {
             qCDebug(instanceProfileResolveC) << name << "|" << component->m_uid << ":" << component->getVersion() << "depends on" << uid;
             linked.append(component);
@@ -553,14 +561,16 @@ void ComponentUpdateTask::performUpdateActions()
             const QString uid = component->m_uid;
 
             if (const auto* change = std::get_if<UpdateActionChangeVersion>(&action)) {
-                qCDebug(instanceProfileResolveC) << name << "|" << "UpdateActionChangeVersion" << uid << ":" << component->getVersion()
-                                                 << "change to" << change->version;
+                qCDebug(instanceProfileResolveC)
+                    << name << "|"
+                    << "UpdateActionChangeVersion" << uid << ":" << component->getVersion() << "change to" << change->version;
                 component->setVersion(change->version);
                 ensureLoaded(component);
             } else if (const auto* latest = std::get_if<UpdateActionLatestRecommendedCompatible>(&action)) {
-                qCDebug(instanceProfileResolveC) << name << "|" << "UpdateActionLatestRecommendedCompatible" << uid << ":"
-                                                 << component->getVersion() << "updating to latest recommend or compatible with"
-                                                 << latest->parentUid << latest->parentVersion;
+                qCDebug(instanceProfileResolveC)
+                    << name << "|"
+                    << "UpdateActionLatestRecommendedCompatible" << uid << ":" << component->getVersion()
+                    << "updating to latest recommend or compatible with" << latest->parentUid << latest->parentVersion;
                 Meta::Version::Ptr version;
                 if (index) {
                     const Meta::VersionList::Ptr list = index->get(uid);
@@ -575,15 +585,18 @@ void ComponentUpdateTask::performUpdateActions()
                     component->setVersion(version->descriptor());
                     ensureLoaded(component);
                 } else {
-                    component->addComponentProblem(ProblemSeverity::Error, tr("No compatible version of %1 found for %2 %3")
-                                                                               .arg(component->getName(), latest->parentName, latest->parentVersion));
+                    component->addComponentProblem(ProblemSeverity::Error,
+                                                   tr("No compatible version of %1 found for %2 %3")
+                                                       .arg(component->getName(), latest->parentName, latest->parentVersion));
                 }
             } else if (std::holds_alternative<UpdateActionRemove>(action)) {
-                qCDebug(instanceProfileResolveC) << name << "|" << "UpdateActionRemove" << uid << ":" << component->getVersion() << "removing";
+                qCDebug(instanceProfileResolveC) << name << "|"
+                                                 << "UpdateActionRemove" << uid << ":" << component->getVersion() << "removing";
                 toRemove.append(uid);
             } else if (const auto* important = std::get_if<UpdateActionImportantChanged>(&action)) {
-                qCDebug(instanceProfileResolveC) << name << "|" << "UpdateImportantChanged" << uid << ":" << component->getVersion()
-                                                 << "was changed from" << important->previousVersion << "updating linked components";
+                qCDebug(instanceProfileResolveC) << name << "|"
+                                                 << "UpdateImportantChanged" << uid << ":" << component->getVersion() << "was changed from"
+                                                 << important->previousVersion << "updating linked components";
                 const Meta::Version::Ptr oldVersion = loadVersionNow(uid, important->previousVersion);
                 if (abandoned())
                     return;
@@ -608,7 +621,8 @@ void ComponentUpdateTask::performUpdateActions()
                     else if (required && !required->suggests.isEmpty())
                         linked->m_updateAction = UpdateActionChangeVersion{required->suggests};
                     else
-                        linked->m_updateAction = UpdateActionLatestRecommendedCompatible{uid, component->getName(), component->getVersion()};
+                        linked->m_updateAction =
+                            UpdateActionLatestRecommendedCompatible{uid, component->getName(), component->getVersion()};
                     addedActions = true;
                 }
             }

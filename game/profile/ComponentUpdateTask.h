@@ -12,7 +12,7 @@ class PackProfile;
 namespace Meta {
 class Version;
 class VersionList;
-}
+}  // namespace Meta
 
 // Brings a component list into a loaded and consistent state: attaches version data to every
 // component (its patch file, else the metadata, fetched when online), applies pending update
@@ -22,7 +22,7 @@ class VersionList;
 class ComponentUpdateTask : public Task {
     Q_OBJECT
 public:
-    enum class Mode { CheckOnly = 0, Resolution = 1 };
+    enum class Mode { CheckOnly = 0, Resolve = 1 };
 
     ComponentUpdateTask(Mode mode, Net::Mode netMode, PackProfile* list);
     ~ComponentUpdateTask() override;
@@ -40,10 +40,10 @@ protected:
     void executeTask() override;
 
 private:
-    enum class LoadResult { LoadedLocal = 0, RequiresRemote = 1, Failed = 2 };
+    enum class LoadResult { Loaded = 0, NeedsRemote = 1, Failed = 2 };
 
     struct RemoteLoadStatus {
-        enum class Type { Index, List, Version } type = Type::Version;
+        enum class Kind { Index, List, Version } kind = Kind::Version;
         qsizetype componentIndex = 0;
         QString uid;  // of the component the load is for, to find it again
         bool finished = false;

@@ -16,9 +16,8 @@ bool sameLibraryName(const GradleSpecifier& a, const GradleSpecifier& b)
 
 bool sameCoordinate(const GradleSpecifier& a, const GradleSpecifier& b)
 {
-    return a.serialize() == b.serialize() && a.groupId() == b.groupId() && a.artifactId() == b.artifactId() &&
-           a.version() == b.version() && a.classifier() == b.classifier() && a.extension() == b.extension() &&
-           a.isValid() == b.isValid();
+    return a.serialize() == b.serialize() && a.groupId() == b.groupId() && a.artifactId() == b.artifactId() && a.version() == b.version() &&
+           a.classifier() == b.classifier() && a.extension() == b.extension() && a.isValid() == b.isValid();
 }
 
 }  // namespace
@@ -95,8 +94,9 @@ void LaunchProfile::applyVersionFile(const VersionFile::Ptr& file, const Runtime
     for (const Library::Ptr& maven : std::as_const(file->mavenFiles)) {
         if (!maven || !maven->isActive(runtimeContext) || maven->isNative())
             continue;
-        const bool present = std::any_of(m_mavenFiles.cbegin(), m_mavenFiles.cend(),
-                                         [&](const Library::Ptr& existing) { return sameCoordinate(existing->rawName(), maven->rawName()); });
+        const bool present = std::any_of(m_mavenFiles.cbegin(), m_mavenFiles.cend(), [&](const Library::Ptr& existing) {
+            return sameCoordinate(existing->rawName(), maven->rawName());
+        });
         if (!present)
             m_mavenFiles.append(Library::limitedCopy(maven));
     }

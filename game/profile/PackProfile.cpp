@@ -52,7 +52,8 @@ ComponentPtr PackProfile::componentFromJson(PackProfile* parent, const QJsonObje
     const QString uid = Json::requireIsType<QString>(obj, QStringLiteral("uid"), QStringLiteral("Value"));
     // The uid names the component's patch file; a crafted one must not reach the file system.
     if (!ProfileUtils::isValidComponentUid(uid))
-        throw Json::JsonException(QCoreApplication::translate("PackProfile", "The component uid '%1' contains illegal characters.").arg(uid));
+        throw Json::JsonException(
+            QCoreApplication::translate("PackProfile", "The component uid '%1' contains illegal characters.").arg(uid));
     auto component = makeShared<Component>(parent, uid);
     component->m_version = obj.value(QStringLiteral("version")).toString();
     component->m_dependencyOnly = obj.value(QStringLiteral("dependencyOnly")).toBool();
@@ -109,12 +110,14 @@ QString PackProfile::patchFilePath(const QString& uid) const
 void PackProfile::scheduleSave()
 {
     if (!m_loaded) {
-        qDebug() << m_instance->name() << "|" << "Component list should never save if it didn't successfully load";
+        qDebug() << m_instance->name() << "|"
+                 << "Component list should never save if it didn't successfully load";
         return;
     }
     if (!m_dirty) {
         m_dirty = true;
-        qDebug() << m_instance->name() << "|" << "Component list save is scheduled";
+        qDebug() << m_instance->name() << "|"
+                 << "Component list save is scheduled";
     }
     m_saveTimer.start();
 }
@@ -127,7 +130,8 @@ void PackProfile::saveNow()
 
 bool PackProfile::save_internal()
 {
-    qDebug() << m_instance->name() << "|" << "Component list save performed now";
+    qDebug() << m_instance->name() << "|"
+             << "Component list save performed now";
     const QString path = componentsFilePath();
 
     QJsonArray components;
@@ -140,17 +144,19 @@ bool PackProfile::save_internal()
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
-        qCCritical(instanceProfileC) << m_instance->name() << "|" << "Couldn't open" << out.fileName() << "for writing:" << out.errorString();
+        qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                     << "Couldn't open" << out.fileName() << "for writing:" << out.errorString();
         return false;
     }
     if (out.write(data) != data.size()) {
-        qCCritical(instanceProfileC) << m_instance->name() << "|" << "Couldn't write all the data into" << out.fileName()
-                                     << "because:" << out.errorString();
+        qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                     << "Couldn't write all the data into" << out.fileName() << "because:" << out.errorString();
         out.cancelWriting();
         return false;
     }
     if (!out.commit()) {
-        qCCritical(instanceProfileC) << m_instance->name() << "|" << "Couldn't save" << out.fileName() << "because:" << out.errorString();
+        qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                     << "Couldn't save" << out.fileName() << "because:" << out.errorString();
         return false;
     }
     m_dirty = false;
@@ -170,7 +176,8 @@ bool PackProfile::readComponentsFile(QList<ComponentPtr>& components, QString& e
     if (!file.open(QIODevice::ReadOnly)) {
         error = tr("Couldn't open %1 for reading: %2").arg(fileName, file.errorString());
         qCCritical(instanceProfileC) << m_instance->name() << "|" << error;
-        qCWarning(instanceProfileC) << m_instance->name() << "|" << "Ignoring overridden order";
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "Ignoring overridden order";
         return false;
     }
     QJsonParseError parseError;
@@ -179,7 +186,8 @@ bool PackProfile::readComponentsFile(QList<ComponentPtr>& components, QString& e
     if (parseError.error != QJsonParseError::NoError) {
         error = tr("Couldn't parse %1 as json: %2").arg(fileName, parseError.errorString());
         qCCritical(instanceProfileC) << m_instance->name() << "|" << error;
-        qCWarning(instanceProfileC) << m_instance->name() << "|" << "Ignoring overridden order";
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "Ignoring overridden order";
         return false;
     }
 
@@ -196,7 +204,8 @@ bool PackProfile::readComponentsFile(QList<ComponentPtr>& components, QString& e
     } catch (const Json::JsonException& e) {
         error = tr("Couldn't parse %1 : bad file format").arg(fileName);
         qCCritical(instanceProfileC) << m_instance->name() << "|" << error;
-        qCWarning(instanceProfileC) << m_instance->name() << "|" << "error:" << e.cause();
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "error:" << e.cause();
         return false;
     }
     components = read;
@@ -376,11 +385,19 @@ void PackProfile::insertComponent(size_t index, ComponentPtr component)
 {
     const QString id = component ? component->getID() : QString();
     if (id.isEmpty()) {
-        qCWarning(instanceProfileC) << m_instance->name() << "|" << "Attempt to add a component with empty ID!";
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "Attempt to add a component with empty ID!";
         return;
     }
     if (m_componentIndex.contains(id)) {
-        qCWarning(instanceProfileC) << m_instance->name() << "|" << "Attempt to add a component that is already present!";
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "Attempt to add a component that is already present!";
+        return;
+    }
+    // A uid names the component's patch file and must read back from the list file.
+    if (!ProfileUtils::isValidComponentUid(id)) {
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "Attempt to add a component with an invalid ID:" << id;
         return;
     }
     const int row = int(std::min(index, size_t(m_components.size())));
@@ -398,7 +415,8 @@ bool PackProfile::remove(int index)
     if (!component)
         return false;
     if (!component->isRemovable()) {
-        qCWarning(instanceProfileC) << m_instance->name() << "|" << "Patch" << component->getID() << "is non-removable";
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "Patch" << component->getID() << "is non-removable";
         return false;
     }
 
@@ -406,9 +424,10 @@ bool PackProfile::remove(int index)
     if (!patchPath.isEmpty() && QFileInfo::exists(patchPath)) {
         QFile patchFile(patchPath);
         if (!patchFile.remove()) {
-            qCCritical(instanceProfileC) << m_instance->name() << "|" << "File" << patchPath
-                                         << "could not be removed because:" << patchFile.errorString();
-            qCCritical(instanceProfileC) << m_instance->name() << "|" << "Patch" << component->getID() << "could not be removed";
+            qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                         << "File" << patchPath << "could not be removed because:" << patchFile.errorString();
+            qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                         << "Patch" << component->getID() << "could not be removed";
             return false;
         }
     }
@@ -425,13 +444,14 @@ bool PackProfile::remove(int index)
                 continue;
             QFile jar(jars.first());
             if (jar.exists() && !jar.remove()) {
-                qCCritical(instanceProfileC) << m_instance->name() << "|" << "File" << jars.first()
-                                             << "could not be removed because:" << jar.errorString();
+                qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                             << "File" << jars.first() << "could not be removed because:" << jar.errorString();
                 failed = true;
             }
         }
         if (failed) {
-            qCCritical(instanceProfileC) << m_instance->name() << "|" << "Patch" << component->getID() << "could not be removed";
+            qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                         << "Patch" << component->getID() << "could not be removed";
             return false;
         }
     }
@@ -493,14 +513,15 @@ bool PackProfile::setComponentVersion(const QString& uid, const QString& version
     component->m_version = version;
     component->m_important = important;
     appendComponent(component);
-    return true;
+    return getComponent(uid) == component;
 }
 
 void PackProfile::componentDataChanged()
 {
     auto* component = qobject_cast<Component*>(sender());
     if (!component) {
-        qCWarning(instanceProfileC) << m_instance->name() << "|" << "PackProfile got dataChanged signal from a non-Component!";
+        qCWarning(instanceProfileC) << m_instance->name() << "|"
+                                    << "PackProfile got dataChanged signal from a non-Component!";
         return;
     }
     if (component->getID() == kMinecraftUid)
@@ -541,7 +562,7 @@ void PackProfile::releaseUpdateTask()
 void PackProfile::resolve(Net::Mode netmode)
 {
     releaseUpdateTask();
-    auto task = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolution, netmode, this);
+    auto task = makeShared<ComponentUpdateTask>(ComponentUpdateTask::Mode::Resolve, netmode, this);
     m_updateTask = task;
     connect(task.get(), &Task::succeeded, this, &PackProfile::updateSucceeded);
     connect(task.get(), &Task::failed, this, &PackProfile::updateFailed);
@@ -551,14 +572,16 @@ void PackProfile::resolve(Net::Mode netmode)
 
 void PackProfile::updateSucceeded()
 {
-    qCDebug(instanceProfileC) << m_instance->name() << "|" << "Component list update/resolve task succeeded";
+    qCDebug(instanceProfileC) << m_instance->name() << "|"
+                              << "Component list update/resolve task succeeded";
     m_updateTask.reset();
     invalidateLaunchProfile();
 }
 
 void PackProfile::updateFailed(const QString& error)
 {
-    qCDebug(instanceProfileC) << m_instance->name() << "|" << "Component list update/resolve task failed. Reason:" << error;
+    qCDebug(instanceProfileC) << m_instance->name() << "|"
+                              << "Component list update/resolve task failed. Reason:" << error;
     m_updateTask.reset();
     invalidateLaunchProfile();
 }
@@ -579,7 +602,8 @@ PackProfile::Result PackProfile::reload(Net::Mode netmode)
     QList<ComponentPtr> read;
     QString error;
     if (!readComponentsFile(read, error)) {
-        qCritical() << m_instance->name() << "|" << "Failed to load the component config";
+        qCritical() << m_instance->name() << "|"
+                    << "Failed to load the component config";
         return Result::Error(error);
     }
 
@@ -613,7 +637,8 @@ std::shared_ptr<LaunchProfile> PackProfile::getProfile() const
     auto profile = std::make_shared<LaunchProfile>();
     for (const ComponentPtr& component : m_components) {
         if (instanceProfileC().isDebugEnabled()) {
-            qCDebug(instanceProfileC) << m_instance->name() << "|" << "Applying" << component->getID()
+            qCDebug(instanceProfileC) << m_instance->name() << "|"
+                                      << "Applying" << component->getID()
                                       << (component->getProblemSeverity() == ProblemSeverity::Error ? "ERROR" : "GOOD");
         }
         if (!component->isEnabled())
@@ -648,7 +673,8 @@ PackProfile::Result PackProfile::installJarMods(const QStringList& selectedFiles
         const QString baseName = sourceInfo.completeBaseName();
 
         if (!QFile::copy(sourceInfo.absoluteFilePath(), target)) {
-            qCCritical(instanceProfileC) << m_instance->name() << "|" << "Couldn't copy" << sourceInfo.absoluteFilePath() << "to" << target;
+            qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                         << "Couldn't copy" << sourceInfo.absoluteFilePath() << "to" << target;
             return Result::Error(tr("Couldn't copy the jar mod %1 into the instance.").arg(sourceInfo.fileName()));
         }
 
@@ -666,7 +692,8 @@ PackProfile::Result PackProfile::installJarMods(const QStringList& selectedFiles
         const QString patchPath = patchFilePath(file->uid);
         QString error;
         if (!ProfileUtils::saveJsonFile(file, patchPath, &error)) {
-            qCCritical(instanceProfileC) << m_instance->name() << "|" << "Error opening" << patchPath << error;
+            qCCritical(instanceProfileC) << m_instance->name() << "|"
+                                         << "Error opening" << patchPath << error;
             // Without its patch file nothing refers to the copy any more.
             QFile::remove(target);
             return Result::Error(tr("Couldn't write the component file for the jar mod %1: %2").arg(sourceInfo.fileName(), error));

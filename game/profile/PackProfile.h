@@ -12,9 +12,9 @@
 
 #include "Component.h"
 #include "LaunchProfile.h"
+#include "ModPlatformTypes.h"
 #include "Mode.h"
 #include "QObjectPtr.h"
-#include "ModPlatformTypes.h"
 
 class ComponentUpdateTask;
 class PackProfileHost;

@@ -4,7 +4,9 @@
 
 #include "profile/PackProfileHost.h"
 
-FoldersTask::FoldersTask(PackProfileHost* instance) : m_instance(instance) {}
+FoldersTask::FoldersTask(PackProfileHost* instance) : m_instance(instance)
+{
+}
 
 void FoldersTask::executeTask()
 {

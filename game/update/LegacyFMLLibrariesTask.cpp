@@ -14,7 +14,9 @@
 #include "profile/PackProfileHost.h"
 #include "settings/SettingsObject.h"
 
-LegacyFMLLibrariesTask::LegacyFMLLibrariesTask(PackProfileHost* instance) : m_instance(instance) {}
+LegacyFMLLibrariesTask::LegacyFMLLibrariesTask(PackProfileHost* instance) : m_instance(instance)
+{
+}
 
 void LegacyFMLLibrariesTask::executeTask()
 {
@@ -111,7 +113,8 @@ void LegacyFMLLibrariesTask::fmllibsFailed(QString reason)
         for (const Net::NetRequest* request : m_job->getFailedActions())
             failed.append(request->url().toString());
     }
-    emitFailed(tr("Failed to download the following files:\n%1\n\nReason:%2\nPlease try again.").arg(failed.join(QLatin1Char('\n')), reason));
+    emitFailed(
+        tr("Failed to download the following files:\n%1\n\nReason:%2\nPlease try again.").arg(failed.join(QLatin1Char('\n')), reason));
 }
 
 bool LegacyFMLLibrariesTask::abort()

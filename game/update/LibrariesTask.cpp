@@ -6,7 +6,9 @@
 #include "profile/PackProfile.h"
 #include "profile/PackProfileHost.h"
 
-LibrariesTask::LibrariesTask(PackProfileHost* instance) : m_instance(instance) {}
+LibrariesTask::LibrariesTask(PackProfileHost* instance) : m_instance(instance)
+{
+}
 
 void LibrariesTask::executeTask()
 {

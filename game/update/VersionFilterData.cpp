@@ -25,14 +25,26 @@ VersionFilterData::VersionFilterData()
     const FMLlib bcprov148{QStringLiteral("bcprov-jdk15on-148.jar"), QStringLiteral("960dea7c9181ba0b17e8bab0c06a43f0a5f04e65")};
     const FMLlib scala{QStringLiteral("scala-library.jar"), QStringLiteral("458d046151ad179c85429ed7420ffb1eaf6ddf85")};
     fmlLibsMapping.insert(QStringLiteral("1.5"),
-                          {argoSmall, guava14, asm41, bcprov148,
-                           {QStringLiteral("deobfuscation_data_1.5.zip"), QStringLiteral("5f7c142d53776f16304c0bbe10542014abad6af8")}, scala});
+                          {argoSmall,
+                           guava14,
+                           asm41,
+                           bcprov148,
+                           {QStringLiteral("deobfuscation_data_1.5.zip"), QStringLiteral("5f7c142d53776f16304c0bbe10542014abad6af8")},
+                           scala});
     fmlLibsMapping.insert(QStringLiteral("1.5.1"),
-                          {argoSmall, guava14, asm41, bcprov148,
-                           {QStringLiteral("deobfuscation_data_1.5.1.zip"), QStringLiteral("22e221a0d89516c1f721d6cab056a7e37471d0a6")}, scala});
+                          {argoSmall,
+                           guava14,
+                           asm41,
+                           bcprov148,
+                           {QStringLiteral("deobfuscation_data_1.5.1.zip"), QStringLiteral("22e221a0d89516c1f721d6cab056a7e37471d0a6")},
+                           scala});
     fmlLibsMapping.insert(QStringLiteral("1.5.2"),
-                          {argoSmall, guava14, asm41, bcprov148,
-                           {QStringLiteral("deobfuscation_data_1.5.2.zip"), QStringLiteral("446e55cd986582c70fcf12cb27bc00114c5adfd9")}, scala});
+                          {argoSmall,
+                           guava14,
+                           asm41,
+                           bcprov148,
+                           {QStringLiteral("deobfuscation_data_1.5.2.zip"), QStringLiteral("446e55cd986582c70fcf12cb27bc00114c5adfd9")},
+                           scala});
 
     legacyCutoffDate = timeFromS3Time(QStringLiteral("2013-06-25T15:08:56+02:00"));
 }

@@ -53,19 +53,21 @@ class AssetUpdateTaskTest : public QObject {
         m_server->route(QStringLiteral("/indexes/") + id + QStringLiteral(".json"), TestHttpServer::Response::ok(body, "application/json"));
         m_host->recreateProfile();
         PackProfile* list = m_host->packProfile();
-        QJsonObject assetIndex{{QStringLiteral("id"), id},
-                               {QStringLiteral("sha1"), announcedSha1},
-                               {QStringLiteral("size"), int(body.size())},
-                               {QStringLiteral("totalSize"), 0},
-                               {QStringLiteral("url"), m_server->url(QStringLiteral("/indexes/") + id + QStringLiteral(".json")).toString()}};
+        QJsonObject assetIndex{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("sha1"), announcedSha1},
+            {QStringLiteral("size"), int(body.size())},
+            {QStringLiteral("totalSize"), 0},
+            {QStringLiteral("url"), m_server->url(QStringLiteral("/indexes/") + id + QStringLiteral(".json")).toString()}};
         QJsonObject game{{QStringLiteral("formatVersion"), 1},
                          {QStringLiteral("uid"), QStringLiteral("net.minecraft")},
                          {QStringLiteral("version"), QStringLiteral("1.12.2")},
                          {QStringLiteral("assetIndex"), assetIndex}};
         FS::write(list->patchFilePath(QStringLiteral("net.minecraft")), QJsonDocument(game).toJson());
-        FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")), R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
+        FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")),
+                  R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
         MessageCapture capture;
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
     }
 
     // An index of these logical paths and contents, whose objects the server holds.
@@ -128,7 +130,8 @@ private Q_SLOTS:
 
     void downloadsMissingObjects()
     {
-        const QByteArray index = makeIndex({{QStringLiteral("a.txt"), "alpha"}, {QStringLiteral("b/c.ogg"), "bravo charlie"}, {QStringLiteral("d.png"), "delta"}});
+        const QByteArray index = makeIndex(
+            {{QStringLiteral("a.txt"), "alpha"}, {QStringLiteral("b/c.ogg"), "bravo charlie"}, {QStringLiteral("d.png"), "delta"}});
         setIndex(QStringLiteral("test"), index, sha1(index));
         AssetUpdateTask task(m_host.get());
         QString reason;
@@ -239,8 +242,10 @@ private Q_SLOTS:
 
     void hashesNameNothingElse()
     {
-        QJsonObject objects{{QStringLiteral("evil"), QJsonObject{{QStringLiteral("hash"), QStringLiteral("../../../outside")}, {QStringLiteral("size"), 4}}},
-                            {QStringLiteral("short"), QJsonObject{{QStringLiteral("hash"), QStringLiteral("a")}, {QStringLiteral("size"), 1}}}};
+        QJsonObject objects{
+            {QStringLiteral("evil"),
+             QJsonObject{{QStringLiteral("hash"), QStringLiteral("../../../outside")}, {QStringLiteral("size"), 4}}},
+            {QStringLiteral("short"), QJsonObject{{QStringLiteral("hash"), QStringLiteral("a")}, {QStringLiteral("size"), 1}}}};
         const QByteArray index = QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson();
         setIndex(QStringLiteral("test"), index, sha1(index));
         m_server->routePrefix(QStringLiteral("/"), [](const TestHttpServer::Request&) { return TestHttpServer::Response::ok("evil"); });
@@ -256,11 +261,14 @@ private Q_SLOTS:
     {
         m_host->recreateProfile();
         PackProfile* list = m_host->packProfile();
-        QJsonObject game{{QStringLiteral("formatVersion"), 1}, {QStringLiteral("uid"), QStringLiteral("net.minecraft")}, {QStringLiteral("assets"), QStringLiteral("../../escape")}};
+        QJsonObject game{{QStringLiteral("formatVersion"), 1},
+                         {QStringLiteral("uid"), QStringLiteral("net.minecraft")},
+                         {QStringLiteral("assets"), QStringLiteral("../../escape")}};
         FS::write(list->patchFilePath(QStringLiteral("net.minecraft")), QJsonDocument(game).toJson());
-        FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")), R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
+        FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")),
+                  R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
         MessageCapture capture;
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         AssetUpdateTask task(m_host.get());
         QString reason;
         QVERIFY(!run(task, &reason));

@@ -63,7 +63,8 @@ private Q_SLOTS:
     void readsTheVendorIndex()
     {
         AssetsIndex index;
-        QVERIFY(AssetsUtils::loadAssetsIndexJson(QStringLiteral("1.12"), TestUtil::dataPath(QStringLiteral("profile/assetindex-1.12.json")), index));
+        QVERIFY(AssetsUtils::loadAssetsIndexJson(QStringLiteral("1.12"), TestUtil::dataPath(QStringLiteral("profile/assetindex-1.12.json")),
+                                                 index));
         QCOMPARE(index.id, QStringLiteral("1.12"));
         QCOMPARE(index.objects.size(), 1305);
         QVERIFY(!index.isVirtual);
@@ -194,7 +195,8 @@ private Q_SLOTS:
 
     void unsafeEntriesAreSkipped()
     {
-        writeIndex({{QStringLiteral("../../outside.txt"), "evil"}, {QStringLiteral("fine.txt"), "fine"}}, {{QStringLiteral("virtual"), true}});
+        writeIndex({{QStringLiteral("../../outside.txt"), "evil"}, {QStringLiteral("fine.txt"), "fine"}},
+                   {{QStringLiteral("virtual"), true}});
         MessageCapture capture;
         QVERIFY(AssetsUtils::reconstructAssets(QStringLiteral("test"), QStringLiteral("resources")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("outside.txt")));

@@ -77,7 +77,8 @@ private Q_SLOTS:
     {
         auto component = makeShared<Component>(profile(), QStringLiteral("org.example"));
         QCOMPARE(component->getName(), QStringLiteral("org.example"));
-        auto named = makeShared<Component>(profile(), QStringLiteral("org.example"), makeFile(QStringLiteral("org.example"), QStringLiteral("Example"), QStringLiteral("2")));
+        auto named = makeShared<Component>(profile(), QStringLiteral("org.example"),
+                                           makeFile(QStringLiteral("org.example"), QStringLiteral("Example"), QStringLiteral("2")));
         QCOMPARE(named->getName(), QStringLiteral("Example"));
         QCOMPARE(named->getVersion(), QStringLiteral("2"));
         QVERIFY(named->getSelectedVersion().isEmpty());
@@ -138,7 +139,7 @@ private Q_SLOTS:
         // Read from a list file; the first resolution (offline) loads it from the local copy.
         FS::write(instancePath(QStringLiteral("zvt-pack.json")),
                   R"({"formatVersion": 1, "components": [{"uid": "org.example", "version": "1.0", "cachedVersion": "0.9"}]})");
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         const ComponentPtr component = profile()->getComponent(QStringLiteral("org.example"));
         QVERIFY(component);
         QCOMPARE(component->getVersion(), QStringLiteral("1.0"));
@@ -159,7 +160,7 @@ private Q_SLOTS:
         FS::write(instancePath(QStringLiteral("zvt-pack.json")),
                   R"({"formatVersion": 1, "components": [{"uid": "net.minecraft", "version": "1.20.1", "cachedVersion": "1.20"}]})");
         // Offline without any metadata: the resolution fails, nothing gets loaded.
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         const ComponentPtr component = profile()->getComponent(QStringLiteral("net.minecraft"));
         QCOMPARE(component->getVersion(), QStringLiteral("1.20"));
         QCOMPARE(component->getSelectedVersion(), QStringLiteral("1.20.1"));
@@ -168,9 +169,10 @@ private Q_SLOTS:
 
     void updateCachedDataWithoutVersionData()
     {
-        FS::write(instancePath(QStringLiteral("zvt-pack.json")),
-                  R"({"formatVersion": 1, "components": [{"uid": "org.example", "cachedRequires": [{"uid": "net.minecraft"}], "cachedConflicts": [{"uid": "x"}]}]})");
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        FS::write(
+            instancePath(QStringLiteral("zvt-pack.json")),
+            R"({"formatVersion": 1, "components": [{"uid": "org.example", "cachedRequires": [{"uid": "net.minecraft"}], "cachedConflicts": [{"uid": "x"}]}]})");
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         const ComponentPtr component = profile()->getComponent(QStringLiteral("org.example"));
         QCOMPARE(int(component->getCachedRequires().size()), 1);
         QSignalSpy changed(component.get(), &Component::dataChanged);
@@ -204,7 +206,8 @@ private Q_SLOTS:
         QCOMPARE(plainChanged.size(), 0);
 
         // Custom, its file already gone: still dropped, with a signal.
-        auto gone = makeShared<Component>(profile(), QStringLiteral("org.gone"), makeFile(QStringLiteral("org.gone"), QString(), QString()));
+        auto gone =
+            makeShared<Component>(profile(), QStringLiteral("org.gone"), makeFile(QStringLiteral("org.gone"), QString(), QString()));
         QSignalSpy goneChanged(gone.get(), &Component::dataChanged);
         QVERIFY(gone->revert());
         QCOMPARE(goneChanged.size(), 1);
@@ -217,7 +220,7 @@ private Q_SLOTS:
         FS::write(patch, R"({"formatVersion": 1, "uid": "org.meta", "version": "3", "name": "custom"})");
         FS::write(instancePath(QStringLiteral("zvt-pack.json")),
                   R"({"formatVersion": 1, "components": [{"uid": "org.meta", "version": "3"}]})");
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         ComponentPtr component = profile()->getComponent(QStringLiteral("org.meta"));
         QVERIFY(component->isCustom());
         QCOMPARE(component->getName(), QStringLiteral("custom"));
@@ -249,7 +252,7 @@ private Q_SLOTS:
         loadLocalVersion(QStringLiteral("org.example"), QStringLiteral("5"), {{QStringLiteral("mainClass"), QStringLiteral("a.B")}});
         FS::write(instancePath(QStringLiteral("zvt-pack.json")),
                   R"({"formatVersion": 1, "components": [{"uid": "org.example", "version": "5"}]})");
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         ComponentPtr component = profile()->getComponent(QStringLiteral("org.example"));
         QVERIFY(component->getMeta());
         QSignalSpy changed(component.get(), &Component::dataChanged);
@@ -285,7 +288,7 @@ private Q_SLOTS:
                   R"({"formatVersion": 1, "components": [{"uid": "org.user", "disabled": true},
                       {"uid": "org.dep", "dependencyOnly": true, "disabled": true},
                       {"uid": "org.important", "important": true, "disabled": true}]})");
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         const ComponentPtr user = profile()->getComponent(QStringLiteral("org.user"));
         const ComponentPtr dependency = profile()->getComponent(QStringLiteral("org.dep"));
         const ComponentPtr important = profile()->getComponent(QStringLiteral("org.important"));

@@ -78,7 +78,9 @@ private Q_SLOTS:
         QVERIFY(!gatherRequirementsFromComponents(list, set));
         QCOMPARE(find(set, QStringLiteral("net.minecraft"))->equals, QStringLiteral("1.20.1"));
         QVERIFY(find(set, QStringLiteral("org.later")));
-        QCOMPARE(capture.count(QtCriticalMsg, QStringLiteral("Conflicting requirements: \"net.minecraft\" versions: \"1.20.4\" ; \"1.20.1\"")), 1);
+        QCOMPARE(
+            capture.count(QtCriticalMsg, QStringLiteral("Conflicting requirements: \"net.minecraft\" versions: \"1.20.4\" ; \"1.20.1\"")),
+            1);
     }
 
     void emptyList()
@@ -108,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(Component::KNOWN_MODLOADERS.value(QStringLiteral("com.mumfrey.liteloader")).type, ModPlatform::ModLoaderType::LiteLoader);
         QVERIFY(Component::KNOWN_MODLOADERS.value(QStringLiteral("com.mumfrey.liteloader")).conflictingUids.isEmpty());
         QCOMPARE(Component::KNOWN_MODLOADERS.value(QStringLiteral("net.fabricmc.fabric-loader")).conflictingUids,
-                 QStringList({QStringLiteral("net.minecraftforge"), QStringLiteral("net.neoforged"), QStringLiteral("org.quiltmc.quilt-loader")}));
+                 QStringList(
+                     {QStringLiteral("net.minecraftforge"), QStringLiteral("net.neoforged"), QStringLiteral("org.quiltmc.quilt-loader")}));
         for (const auto& entry : Component::KNOWN_MODLOADERS)
             QVERIFY(!entry.conflictingUids.contains(QStringLiteral("com.mumfrey.liteloader")));
     }

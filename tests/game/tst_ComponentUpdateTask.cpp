@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <optional>
 
 #include "FileSystem.h"
 #include "MessageCapture.h"
@@ -53,39 +52,22 @@ class ComponentUpdateTaskTest : public QObject {
         m_host->recreateProfile();
         if (!components.isEmpty())
             writeList(components);
-        std::optional<MessageCapture> capture(std::in_place);
+        MessageCapture capture;
         const auto result = profile()->reload(mode);
         if (!result.success) {
             if (reason)
                 *reason = result.error;
             return false;
         }
-        return finish(reason, &*capture);
+        return finish(reason);
     }
 
-    // The outcome of the list's resolution: the running task's, once it ends, or for one that ended
-    // during its start, what the list logged about it.
-    bool finish(QString* reason = nullptr, MessageCapture* capture = nullptr)
+    // Follows the list's resolution to its end; true when it succeeded.
+    bool finish(QString* reason = nullptr)
     {
         shared_qobject_ptr<ComponentUpdateTask> task = profile()->currentUpdateTask();
-        if (!task) {
-            if (!capture)
-                return false;
-            const QString failedPrefix = QStringLiteral("\"Test Instance\" | Component list update/resolve task failed. Reason: ");
-            for (const auto& message : capture->messages()) {
-                if (message.text.endsWith(QStringLiteral("Component list update/resolve task succeeded")))
-                    return true;
-                if (message.text.startsWith(failedPrefix)) {
-                    if (reason) {
-                        QString text = message.text.mid(failedPrefix.size());
-                        text = text.mid(1, text.size() - 2);
-                        *reason = text.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
-                    }
-                    return false;
-                }
-            }
+        if (!task)
             return false;
-        }
         if (!task->isFinished()) {
             QSignalSpy finished(task.get(), &Task::finished);
             if (!finished.wait(20000))
@@ -157,10 +139,12 @@ private Q_SLOTS:
     void emptyList()
     {
         QString reason;
+        // Nothing to load, but the resolution still ends after the reload returned, so a launch
+        // can follow it.
         writeList("[]");
         QVERIFY(profile()->reload(Net::Mode::Online).success);
-        // Nothing to load: the resolution ended during its start.
-        QVERIFY(!profile()->currentUpdateTask());
+        QVERIFY(profile()->currentUpdateTask());
+        QVERIFY(finish(&reason));
         QCOMPARE(metaRequests(), 0);
     }
 
@@ -348,8 +332,10 @@ private Q_SLOTS:
 
     void problemsOfTheFinalList()
     {
-        m_repo->addVersion(QStringLiteral("org.a"), QStringLiteral("1"), requiring({R{"org.lwjgl3", "3.3.1", "3.3.3"}, R{"org.b", "", ""}}));
-        m_repo->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("1"), {{QStringLiteral("name"), QStringLiteral("Fabric")}});
+        m_repo->addVersion(QStringLiteral("org.a"), QStringLiteral("1"),
+                           requiring({R{"org.lwjgl3", "3.3.1", "3.3.3"}, R{"org.b", "", ""}}));
+        m_repo->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("1"),
+                           {{QStringLiteral("name"), QStringLiteral("Fabric")}});
         m_repo->addVersion(QStringLiteral("net.minecraftforge"), QStringLiteral("1"), {{QStringLiteral("name"), QStringLiteral("Forge")}});
         m_repo->addVersion(QStringLiteral("org.b"), QStringLiteral("1"));
         m_repo->publish();
@@ -371,7 +357,7 @@ private Q_SLOTS:
     void abortBeforeStart()
     {
         writeList(R"([{"uid": "net.minecraft", "version": "1.21"}])");
-        ComponentUpdateTask task(ComponentUpdateTask::Mode::Resolution, Net::Mode::Online, profile());
+        ComponentUpdateTask task(ComponentUpdateTask::Mode::Resolve, Net::Mode::Online, profile());
         QVERIFY(task.abort());
         QSignalSpy aborted(&task, &Task::aborted);
         task.start();
@@ -428,10 +414,11 @@ private Q_SLOTS:
         FS::write(QDir(root()).filePath(QStringLiteral("patches/org.oldcustom.json")),
                   R"({"formatVersion": 1, "uid": "org.oldcustom", "version": "1"})");
         QString reason;
-        QVERIFY2(resolve(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true}, {"uid": "org.loader", "version": "for-1.20.1"},
+        QVERIFY2(
+            resolve(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true}, {"uid": "org.loader", "version": "for-1.20.1"},
                             {"uid": "org.oldcustom", "dependencyOnly": true}])",
-                         Net::Mode::Online, &reason),
-                 qPrintable(reason));
+                    Net::Mode::Online, &reason),
+            qPrintable(reason));
         QCOMPARE(uids(), (QStringList{"org.old", "org.lwjgl3", "net.minecraft", "org.loader", "org.oldcustom"}));
 
         QVERIFY(profile()->setComponentVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.21"), true));
@@ -456,7 +443,8 @@ private Q_SLOTS:
         QVERIFY(profile()->setComponentVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.21"), true));
         MessageCapture capture;
         finish(&reason);
-        QVERIFY(problemTexts(QStringLiteral("org.loader")).contains(QStringLiteral("No compatible version of org.loader found for Minecraft 1.21")));
+        QVERIFY(problemTexts(QStringLiteral("org.loader"))
+                    .contains(QStringLiteral("No compatible version of org.loader found for Minecraft 1.21")));
         QCOMPARE(profile()->getComponent(QStringLiteral("org.loader"))->getVersion(), QStringLiteral("for-1.20.1"));
     }
 };

@@ -102,14 +102,15 @@ private Q_SLOTS:
         QFETCH(QString, second);
         QFETCH(QString, kept);
         LaunchProfile profile;
-        profile.applyVersionFile(parse(QStringLiteral(R"({"uid": "a", "libraries": [{"name": "org.x:lib:%1"}, {"name": "org.y:other:1"}]})")
-                                           .arg(first)
-                                           .toUtf8()),
-                                 linux64());
-        profile.applyVersionFile(parse(QStringLiteral("{\"uid\": \"b\", \"libraries\": [{\"name\": \"org.x:lib:%1\", \"url\": \"https://b/\"}]}")
-                                           .arg(second)
-                                           .toUtf8()),
-                                 linux64());
+        profile.applyVersionFile(
+            parse(
+                QStringLiteral(R"({"uid": "a", "libraries": [{"name": "org.x:lib:%1"}, {"name": "org.y:other:1"}]})").arg(first).toUtf8()),
+            linux64());
+        profile.applyVersionFile(
+            parse(QStringLiteral("{\"uid\": \"b\", \"libraries\": [{\"name\": \"org.x:lib:%1\", \"url\": \"https://b/\"}]}")
+                      .arg(second)
+                      .toUtf8()),
+            linux64());
         QCOMPARE(names(profile.getLibraries()), (QStringList{QStringLiteral("org.x:lib:") + kept, QStringLiteral("org.y:other:1")}));
         // With equal versions the earlier component's entry stays.
         if (first == second)
@@ -119,12 +120,11 @@ private Q_SLOTS:
     void nativesAndMavenFiles()
     {
         LaunchProfile profile;
-        profile.applyVersionFile(
-            parse(R"({"uid": "a", "libraries": [{"name": "org.lwjgl:lwjgl:3.3.1"},
+        profile.applyVersionFile(parse(R"({"uid": "a", "libraries": [{"name": "org.lwjgl:lwjgl:3.3.1"},
                                                  {"name": "org.lwjgl:lwjgl:3.3.1", "natives": {"linux": "natives-linux"}},
                                                  {"name": "org.only:mac:1", "natives": {"osx": "natives-osx"}}],
                      "mavenFiles": [{"name": "org.m:file:1"}, {"name": "org.m:file:2"}, {"name": "org.m:file:1"}]})"),
-            linux64());
+                                 linux64());
         QCOMPARE(names(profile.getLibraries()), QStringList{QStringLiteral("org.lwjgl:lwjgl:3.3.1")});
         QCOMPARE(names(profile.getNativeLibraries()), QStringList{QStringLiteral("org.lwjgl:lwjgl:3.3.1")});
         QCOMPARE(names(profile.getMavenFiles()), (QStringList{"org.m:file:1", "org.m:file:2"}));
@@ -133,10 +133,11 @@ private Q_SLOTS:
     void libraryFilesWithJarMods()
     {
         LaunchProfile profile;
-        profile.applyVersionFile(parse(R"({"uid": "net.minecraft", "version": "1.5.2", "mainJar": {"name": "com.mojang:minecraft:1.5.2:client"},
+        profile.applyVersionFile(
+            parse(R"({"uid": "net.minecraft", "version": "1.5.2", "mainJar": {"name": "com.mojang:minecraft:1.5.2:client"},
                                            "libraries": [{"name": "org.x:lib:1"}],
                                            "jarMods": [{"name": "custom.jarmods:abc:1", "ZVT-hint": "local"}]})"),
-                                 linux64());
+            linux64());
         QStringList jars, natives;
         profile.getLibraryFiles(linux64(), jars, natives, QStringLiteral("/override"), QStringLiteral("/inst/bin"), true);
         QCOMPARE(jars.size(), 2);
@@ -196,7 +197,7 @@ private Q_SLOTS:
                   R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}, {"uid": "org.off", "disabled": true},
                      {"uid": "org.dep", "dependencyOnly": true, "disabled": true}, {"uid": "org.missing", "disabled": true}]})");
         MessageCapture capture;
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(host.reload(Net::Mode::Offline).success);
         const auto profile = list->getProfile();
         QCOMPARE(list->getProfile(), profile);
         QCOMPARE(profile->getTraits(), (QSet<QString>{"game", "dep"}));

@@ -48,7 +48,9 @@ class LegacyFMLLibrariesTaskTest : public QObject {
     {
         m_host->recreateProfile();
         PackProfile* list = m_host->packProfile();
-        QJsonObject game{{QStringLiteral("formatVersion"), 1}, {QStringLiteral("uid"), QStringLiteral("net.minecraft")}, {QStringLiteral("version"), version}};
+        QJsonObject game{{QStringLiteral("formatVersion"), 1},
+                         {QStringLiteral("uid"), QStringLiteral("net.minecraft")},
+                         {QStringLiteral("version"), version}};
         FS::write(list->patchFilePath(QStringLiteral("net.minecraft")), QJsonDocument(game).toJson());
         QJsonObject loader{{QStringLiteral("formatVersion"), 1}, {QStringLiteral("uid"), QStringLiteral("net.minecraftforge")}};
         if (legacyTrait)
@@ -63,7 +65,7 @@ class LegacyFMLLibrariesTaskTest : public QObject {
         components += forge ? R"(, {"uid": "net.minecraftforge"})" : R"(, {"uid": "org.traits"})";
         FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")), "{\"formatVersion\": 1, \"components\": " + components + "]}");
         MessageCapture capture;
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
     }
 
     // Puts a file into the "fmllibs" cache as if it had been downloaded before.
@@ -72,7 +74,8 @@ class LegacyFMLLibrariesTaskTest : public QObject {
         m_server->route(QStringLiteral("/seed/") + name, TestHttpServer::Response::ok(content));
         auto job = makeShared<NetJob>(QStringLiteral("seed"), m_services->network());
         auto entry = m_services->metacache()->resolveEntry(QStringLiteral("fmllibs"), name);
-        job->addNetAction(Net::Download::makeCached(m_server->url(QStringLiteral("/seed/") + name), entry, Net::NetRequest::Option::EternalEntry));
+        job->addNetAction(
+            Net::Download::makeCached(m_server->url(QStringLiteral("/seed/") + name), entry, Net::NetRequest::Option::EternalEntry));
         QVERIFY(run(*job));
     }
 
@@ -100,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(m_server->listen());
         m_services->set(QStringLiteral("MetaURLOverride"), m_server->url(QStringLiteral("/meta/")).toString());
         m_services->set(QStringLiteral("LegacyFMLLibsURLOverride"), m_server->url(QStringLiteral("/fml/")).toString());
-        m_server->routePrefix(QStringLiteral("/fml/"), [](const TestHttpServer::Request&) { return TestHttpServer::Response::ok("not the library"); });
+        m_server->routePrefix(QStringLiteral("/fml/"),
+                              [](const TestHttpServer::Request&) { return TestHttpServer::Response::ok("not the library"); });
         m_host = std::make_unique<TestPackProfileHost>(root());
     }
 

@@ -24,7 +24,8 @@ QString sha1(const QByteArray& data)
 
 QJsonObject artifact(const QString& url, const QByteArray& content)
 {
-    return QJsonObject{{QStringLiteral("url"), url}, {QStringLiteral("sha1"), sha1(content)}, {QStringLiteral("size"), int(content.size())}};
+    return QJsonObject{
+        {QStringLiteral("url"), url}, {QStringLiteral("sha1"), sha1(content)}, {QStringLiteral("size"), int(content.size())}};
 }
 
 bool run(Task& task, QString* reason = nullptr)
@@ -62,16 +63,18 @@ class LibrariesTaskTest : public QObject {
         file.insert(QStringLiteral("version"), QStringLiteral("1.21"));
         m_host->recreateProfile();
         FS::write(m_host->packProfile()->patchFilePath(QStringLiteral("net.minecraft")), QJsonDocument(file).toJson());
-        FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")), R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
+        FS::write(QDir(root()).filePath(QStringLiteral("zvt-pack.json")),
+                  R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
         MessageCapture capture;
-        QVERIFY(m_host->packProfile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
     }
 
     QJsonObject mainJar(const QByteArray& content)
     {
         m_server->route(QStringLiteral("/client.jar"), TestHttpServer::Response::ok(content));
         return QJsonObject{{QStringLiteral("name"), QStringLiteral("com.mojang:minecraft:1.21:client")},
-                           {QStringLiteral("downloads"), QJsonObject{{QStringLiteral("artifact"), artifact(url(QStringLiteral("/client.jar")), content)}}}};
+                           {QStringLiteral("downloads"),
+                            QJsonObject{{QStringLiteral("artifact"), artifact(url(QStringLiteral("/client.jar")), content)}}}};
     }
 
 private Q_SLOTS:
@@ -119,7 +122,7 @@ private Q_SLOTS:
     void missingMainJar()
     {
         setGame({{QStringLiteral("libraries"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("org.x:lib:1")},
-                                                                       {QStringLiteral("url"), url(QStringLiteral("/repo/"))}}}}});
+                                                                      {QStringLiteral("url"), url(QStringLiteral("/repo/"))}}}}});
         LibrariesTask task(m_host.get());
         QString reason;
         QVERIFY(!run(task, &reason));
@@ -135,23 +138,26 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/v/lib.jar"), TestHttpServer::Response::ok(vendorLib));
         m_server->route(QStringLiteral("/v/nat-32.jar"), TestHttpServer::Response::ok(native32));
         m_server->route(QStringLiteral("/v/nat-64.jar"), TestHttpServer::Response::ok(native64));
-        m_server->routePrefix(QStringLiteral("/repo/"), [](const TestHttpServer::Request& request) {
-            return TestHttpServer::Response::ok(request.path.toUtf8());
-        });
+        m_server->routePrefix(QStringLiteral("/repo/"),
+                              [](const TestHttpServer::Request& request) { return TestHttpServer::Response::ok(request.path.toUtf8()); });
         m_server->route(QStringLiteral("/absolute.jar"), TestHttpServer::Response::ok("absolute"));
         m_server->route(QStringLiteral("/stale/org/s/stale/1/stale-1.jar"), TestHttpServer::Response::ok("stale"));
 
         QJsonArray libraries;
         libraries.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("org.v:lib:1")},
-                                     {QStringLiteral("downloads"), QJsonObject{{QStringLiteral("artifact"), artifact(url(QStringLiteral("/v/lib.jar")), vendorLib)}}}});
+                                     {QStringLiteral("downloads"),
+                                      QJsonObject{{QStringLiteral("artifact"), artifact(url(QStringLiteral("/v/lib.jar")), vendorLib)}}}});
         libraries.append(QJsonObject{
             {QStringLiteral("name"), QStringLiteral("org.v:nat:1")},
             {QStringLiteral("natives"), QJsonObject{{QStringLiteral("linux"), QStringLiteral("natives-linux-${arch}")}}},
             {QStringLiteral("downloads"),
-             QJsonObject{{QStringLiteral("classifiers"), QJsonObject{{QStringLiteral("natives-linux-32"), artifact(url(QStringLiteral("/v/nat-32.jar")), native32)},
-                                                                     {QStringLiteral("natives-linux-64"), artifact(url(QStringLiteral("/v/nat-64.jar")), native64)}}}}}});
-        libraries.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("org.r:slash:1")}, {QStringLiteral("url"), url(QStringLiteral("/repo/"))}});
-        libraries.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("org.r:noslash:1")}, {QStringLiteral("url"), url(QStringLiteral("/repo"))}});
+             QJsonObject{{QStringLiteral("classifiers"),
+                          QJsonObject{{QStringLiteral("natives-linux-32"), artifact(url(QStringLiteral("/v/nat-32.jar")), native32)},
+                                      {QStringLiteral("natives-linux-64"), artifact(url(QStringLiteral("/v/nat-64.jar")), native64)}}}}}});
+        libraries.append(
+            QJsonObject{{QStringLiteral("name"), QStringLiteral("org.r:slash:1")}, {QStringLiteral("url"), url(QStringLiteral("/repo/"))}});
+        libraries.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("org.r:noslash:1")},
+                                     {QStringLiteral("url"), url(QStringLiteral("/repo"))}});
         libraries.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("org.a:abs:1")},
                                      {QStringLiteral("url"), url(QStringLiteral("/ignored/"))},
                                      {QStringLiteral("ZVT-absoluteUrl"), url(QStringLiteral("/absolute.jar"))}});
@@ -201,7 +207,8 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/v/lib.jar"), TestHttpServer::Response::ok("tampered"));
         QJsonArray libraries;
         libraries.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("org.v:lib:1")},
-                                     {QStringLiteral("downloads"), QJsonObject{{QStringLiteral("artifact"), artifact(url(QStringLiteral("/v/lib.jar")), "expected")}}}});
+                                     {QStringLiteral("downloads"),
+                                      QJsonObject{{QStringLiteral("artifact"), artifact(url(QStringLiteral("/v/lib.jar")), "expected")}}}});
         setGame({{QStringLiteral("libraries"), libraries}, {QStringLiteral("mainJar"), mainJar("the game")}});
         LibrariesTask task(m_host.get());
         QString reason;
@@ -217,20 +224,23 @@ private Q_SLOTS:
         FS::write(QDir(m_host->getLocalLibraryPath()).filePath(QStringLiteral("present-1.jar")), "here");
         QJsonArray libraries;
         for (const char* name : {"org.l:first:1", "org.l:second:1", "org.l:present:1"})
-            libraries.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("ZVT-hint"), QStringLiteral("local")}});
+            libraries.append(
+                QJsonObject{{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("ZVT-hint"), QStringLiteral("local")}});
         QJsonArray jarMods{QJsonObject{{QStringLiteral("name"), QStringLiteral("custom.jarmods:abc:1")},
                                        {QStringLiteral("ZVT-hint"), QStringLiteral("local")},
                                        {QStringLiteral("ZVT-filename"), QStringLiteral("abc.jar")}}};
-        setGame({{QStringLiteral("libraries"), libraries}, {QStringLiteral("jarMods"), jarMods}, {QStringLiteral("mainJar"), mainJar("game")}});
+        setGame(
+            {{QStringLiteral("libraries"), libraries}, {QStringLiteral("jarMods"), jarMods}, {QStringLiteral("mainJar"), mainJar("game")}});
         LibrariesTask task(m_host.get());
         QString reason;
         QVERIFY(!run(task, &reason));
-        const QString expected = QStringLiteral(
-                                     "Some artifacts marked as 'local' are missing their files:\n%1\n%2\n%3\n\nYou need to either add the files, or "
-                                     "removed the packages that require them.\nYou'll have to correct this problem manually.")
-                                     .arg(QDir(m_host->getLocalLibraryPath()).filePath(QStringLiteral("first-1.jar")),
-                                          QDir(m_host->getLocalLibraryPath()).filePath(QStringLiteral("second-1.jar")),
-                                          QDir(m_host->jarModsDir()).filePath(QStringLiteral("abc.jar")));
+        const QString expected =
+            QStringLiteral(
+                "Some artifacts marked as 'local' are missing their files:\n%1\n%2\n%3\n\nYou need to either add the files, or "
+                "removed the packages that require them.\nYou'll have to correct this problem manually.")
+                .arg(QDir(m_host->getLocalLibraryPath()).filePath(QStringLiteral("first-1.jar")),
+                     QDir(m_host->getLocalLibraryPath()).filePath(QStringLiteral("second-1.jar")),
+                     QDir(m_host->jarModsDir()).filePath(QStringLiteral("abc.jar")));
         QCOMPARE(reason, expected);
         QCOMPARE(m_server->requests().size(), 0);
     }

@@ -60,16 +60,13 @@ class PackProfileTest : public QObject {
     QString root() const { return QDir(m_dir->path()).filePath(QStringLiteral("instance")); }
     QString listFile() const { return QDir(root()).filePath(QStringLiteral("zvt-pack.json")); }
 
-    void writeList(const QByteArray& components)
-    {
-        FS::write(listFile(), "{\"formatVersion\": 1, \"components\": " + components + "}");
-    }
+    void writeList(const QByteArray& components) { FS::write(listFile(), "{\"formatVersion\": 1, \"components\": " + components + "}"); }
 
     // Reads the list without any metadata: the resolution offline fails at once and changes nothing.
     void loadList(const QByteArray& components)
     {
         writeList(components);
-        const auto result = profile()->reload(Net::Mode::Offline);
+        const auto result = m_host->reload(Net::Mode::Offline);
         QVERIFY2(result.success, qPrintable(result.error));
     }
 
@@ -124,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(components.at(3).toObject().keys(), QStringList{QStringLiteral("uid")});
 
         m_host->recreateProfile();
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         QCOMPARE(uids(), (QStringList{"net.minecraft", "org.dep", "org.off", "org.bare"}));
         const ComponentPtr read = profile()->getComponent(QStringLiteral("net.minecraft"));
         QVERIFY(read->isImportant());
@@ -140,13 +137,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("error");
         QTest::newRow("format version 2") << QByteArray(R"({"formatVersion": 2, "components": []})") << QStringLiteral("bad file format");
-        QTest::newRow("format version as text") << QByteArray(R"({"formatVersion": "1", "components": []})") << QStringLiteral("bad file format");
+        QTest::newRow("format version as text")
+            << QByteArray(R"({"formatVersion": "1", "components": []})") << QStringLiteral("bad file format");
         QTest::newRow("no components") << QByteArray(R"({"formatVersion": 1})") << QStringLiteral("bad file format");
         QTest::newRow("entry without uid") << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "a"}, {"version": "1"}]})")
                                            << QStringLiteral("bad file format");
-        QTest::newRow("entry is a string") << QByteArray(R"({"formatVersion": 1, "components": ["a"]})") << QStringLiteral("bad file format");
+        QTest::newRow("entry is a string") << QByteArray(R"({"formatVersion": 1, "components": ["a"]})")
+                                           << QStringLiteral("bad file format");
         QTest::newRow("requirements not an array")
-            << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "a", "cachedRequires": {}}]})") << QStringLiteral("bad file format");
+            << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "a", "cachedRequires": {}}]})")
+            << QStringLiteral("bad file format");
         QTest::newRow("uid leaving the patches folder")
             << QByteArray(R"({"formatVersion": 1, "components": [{"uid": "../../escape"}]})") << QStringLiteral("bad file format");
         QTest::newRow("not json") << QByteArray("{") << QStringLiteral("as json");
@@ -161,7 +161,7 @@ private Q_SLOTS:
         profile()->saveNow();
         FS::write(listFile(), content);
         MessageCapture capture;
-        const auto result = profile()->reload(Net::Mode::Offline);
+        const auto result = m_host->reload(Net::Mode::Offline);
         QVERIFY(!result.success);
         QVERIFY2(result.error.contains(error), qPrintable(result.error));
         QCOMPARE(uids(), QStringList{QStringLiteral("org.kept")});
@@ -170,7 +170,7 @@ private Q_SLOTS:
     void missingFile()
     {
         MessageCapture capture;
-        const auto result = profile()->reload(Net::Mode::Offline);
+        const auto result = m_host->reload(Net::Mode::Offline);
         QVERIFY(!result.success);
         QCOMPARE(result.error, QStringLiteral("Components file %1 doesn't exist. This should never happen.").arg(listFile()));
         QVERIFY(!profile()->isLoaded());
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         FS::write(listFile(), "{");
         MessageCapture capture;
-        QVERIFY(!profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(!m_host->reload(Net::Mode::Offline).success);
         profile()->appendComponent(makeShared<Component>(profile(), QStringLiteral("org.example")));
         profile()->saveNow();
         QCOMPARE(FS::read(listFile()), QByteArray("{"));
@@ -216,7 +216,8 @@ private Q_SLOTS:
         QTest::qWait(4000);
         QCOMPARE(FS::read(listFile()), saved);
         QTRY_VERIFY_WITH_TIMEOUT(FS::read(listFile()) != saved, 3000);
-        QVERIFY(clock.elapsed() - lastChange >= 5000);
+        // Coarse timers may fire a few percent early.
+        QVERIFY(clock.elapsed() - lastChange >= 4700);
         QCOMPARE(readJson(listFile()).value(QStringLiteral("components")).toArray().size(), 10);
     }
 
@@ -278,7 +279,7 @@ private Q_SLOTS:
         loadList(R"([{"uid": "org.plain"}])");
         auto host = std::make_unique<SignallingHost>(root(), true);
         PackProfile* list = host->packProfile();
-        QVERIFY(list->reload(Net::Mode::Offline).success);
+        QVERIFY(host->reload(Net::Mode::Offline).success);
         QVERIFY(!list->flags(list->index(0, 0)).testFlag(Qt::ItemIsUserCheckable));
         // The toggle itself still works.
         QVERIFY(list->setData(list->index(0, 0), QVariant(), Qt::CheckStateRole));
@@ -294,8 +295,10 @@ private Q_SLOTS:
         MessageCapture capture;
         profile()->appendComponent(makeShared<Component>(profile(), QString()));
         profile()->appendComponent(makeShared<Component>(profile(), QStringLiteral("org.a")));
+        profile()->appendComponent(makeShared<Component>(profile(), QStringLiteral("../escape")));
+        QVERIFY(!profile()->setComponentVersion(QStringLiteral("a/b"), QStringLiteral("1")));
         QCOMPARE(uids(), QStringList{QStringLiteral("org.a")});
-        QCOMPARE(capture.count(QtWarningMsg), 2);
+        QCOMPARE(capture.count(QtWarningMsg), 4);
     }
 
     void moveRows()
@@ -338,7 +341,7 @@ private Q_SLOTS:
         // A listed custom component loses its patch file first.
         const QString patch = profile()->patchFilePath(QStringLiteral("org.new"));
         FS::write(patch, R"({"formatVersion": 1, "uid": "org.new", "version": "2"})");
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         QVERIFY(profile()->getComponent(QStringLiteral("org.new"))->isCustom());
         QVERIFY(profile()->setComponentVersion(QStringLiteral("org.new"), QStringLiteral("3")));
         QVERIFY(!QFileInfo::exists(patch));
@@ -372,10 +375,12 @@ private Q_SLOTS:
         QTest::newRow("none") << QByteArray(R"([{"uid": "net.minecraft", "cachedVersion": "1.20.1"}])") << -1 << -1 << QList<int>{};
         QTest::newRow("quilt") << QByteArray(R"([{"uid": "org.quiltmc.quilt-loader"}])") << int(T::Quilt) << int(T::Quilt) + int(T::Fabric)
                                << QList<int>{int(T::Quilt), int(T::Fabric)};
-        QTest::newRow("neoforge on 1.20.1")
-            << QByteArray(R"([{"uid": "net.minecraft", "cachedVersion": "1.20.1"}, {"uid": "net.neoforged"}])") << int(T::NeoForge)
-            << int(T::NeoForge) + int(T::Forge) << QList<int>{int(T::NeoForge), int(T::Forge)};
-        QTest::newRow("neoforge on 1.20.2") << QByteArray(R"([{"uid": "net.minecraft", "cachedVersion": "1.20.2"}, {"uid": "net.neoforged"}])")
+        QTest::newRow("neoforge on 1.20.1") << QByteArray(
+                                                   R"([{"uid": "net.minecraft", "cachedVersion": "1.20.1"}, {"uid": "net.neoforged"}])")
+                                            << int(T::NeoForge) << int(T::NeoForge) + int(T::Forge)
+                                            << QList<int>{int(T::NeoForge), int(T::Forge)};
+        QTest::newRow("neoforge on 1.20.2") << QByteArray(
+                                                   R"([{"uid": "net.minecraft", "cachedVersion": "1.20.2"}, {"uid": "net.neoforged"}])")
                                             << int(T::NeoForge) << int(T::NeoForge) << QList<int>{int(T::NeoForge)};
         QTest::newRow("disabled loader") << QByteArray(R"([{"uid": "net.fabricmc.fabric-loader", "disabled": true}])") << -1 << -1
                                          << QList<int>{};
@@ -489,7 +494,7 @@ private Q_SLOTS:
         // Another mode replaces it: the old one is aborted and its end does not reach the list.
         writeList(R"([{"uid": "net.minecraft", "version": "1.21"}])");
         QSignalSpy oldFinished(running.get(), &Task::finished);
-        QVERIFY(profile()->reload(Net::Mode::Offline).success);
+        QVERIFY(m_host->reload(Net::Mode::Offline).success);
         QVERIFY(!running->isRunning());
         QVERIFY(!running->wasSuccessful());
         QVERIFY(!profile()->currentUpdateTask());

@@ -35,9 +35,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         QTest::newRow("syntax error on the third line")
-            << QByteArray("[\n  1,\n     x\n]")
-            << QStringLiteral("Unable to process the version file broken.json: %1 at line 3 column 5.");
-        QTest::newRow("syntax error on the first line") << QByteArray("x") << QStringLiteral("Unable to process the version file broken.json: %1 at line 1 column 1.");
+            << QByteArray("[\n  1,\n     x\n]") << QStringLiteral("Unable to process the version file broken.json: %1 at line 3 column 5.");
+        QTest::newRow("syntax error on the first line")
+            << QByteArray("x") << QStringLiteral("Unable to process the version file broken.json: %1 at line 1 column 1.");
         QTest::newRow("not a component") << QByteArray("[1, 2]") << QString();
     }
 

@@ -73,7 +73,8 @@ public:
             list.insert(QStringLiteral("name"), package.key());
             list.insert(QStringLiteral("versions"), versions);
             const QByteArray listBody = QJsonDocument(list).toJson(QJsonDocument::Compact);
-            m_server.route(QStringLiteral("/meta/%1/index.json").arg(package.key()), TestHttpServer::Response::ok(listBody, "application/json"));
+            m_server.route(QStringLiteral("/meta/%1/index.json").arg(package.key()),
+                           TestHttpServer::Response::ok(listBody, "application/json"));
             QJsonObject entry;
             entry.insert(QStringLiteral("uid"), package.key());
             entry.insert(QStringLiteral("name"), package.key());

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QString>
 #include <memory>
 
+#include "profile/ComponentUpdateTask.h"
 #include "profile/PackProfile.h"
 #include "profile/PackProfileHost.h"
 
@@ -29,6 +31,17 @@ public:
     bool isRunning() const override { return m_running; }
     const RuntimeContext& runtimeContext() const override { return m_context; }
     PackProfile* packProfile() const override { return m_profile.get(); }
+
+    // Reads the list and waits for the resolution that this starts; the result is the reading's.
+    PackProfile::Result reload(Net::Mode mode)
+    {
+        const PackProfile::Result result = m_profile->reload(mode);
+        if (const auto task = m_profile->currentUpdateTask(); task && !task->isFinished()) {
+            QSignalSpy finished(task.get(), &Task::finished);
+            finished.wait(20000);
+        }
+        return result;
+    }
 
     void setRunning(bool running) { m_running = running; }
     RuntimeContext& context() { return m_context; }
