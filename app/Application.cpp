@@ -43,11 +43,12 @@
 #include "placeholders/GenericPageProvider.h"
 #include "GenericProfilerFactory.h"
 #include "placeholders/IconList.h"
+#include "GameInstanceFactory.h"
 #include "InstanceList.h"
 #include "placeholders/InstanceWindow.h"
 #include "JProfilerFactory.h"
 #include "JVisualVMFactory.h"
-#include "placeholders/LibraryUtils.h"
+#include "LibraryUtils.h"
 #include "LogModel.h"
 #include "placeholders/MCEditTool.h"
 #include "placeholders/MainWindow.h"
@@ -361,6 +362,9 @@ void Application::createServices()
     qInfo() << "Instance path              :" << instanceFolder;
     if (FS::checkProblemticPathJava(QDir(instanceFolder)))
         qWarning() << "Your instance path contains '!' and this is known to cause java problems!";
+    // Instance folders load as game instances from here on.
+    m_instanceFactory = std::make_unique<GameInstanceFactory>();
+    InstanceFactory::install(m_instanceFactory.get());
     m_instances = new InstanceList(m_settings, instanceFolder, this);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances, &InstanceList::on_InstFolderChanged);
 
@@ -501,6 +505,8 @@ Application::~Application()
     m_icons.reset();
     delete m_instances;
     m_instances = nullptr;
+    InstanceFactory::install(nullptr);
+    m_instanceFactory.reset();
     m_settings.reset();
     m_metadataIndex.reset();
     if (m_metacache)
@@ -1069,9 +1075,9 @@ void Application::messageReceived(const QByteArray& message)
         }
         MinecraftTargetPtr target;
         if (!server.isEmpty())
-            target = MinecraftTarget::parse(server, false);
+            target = std::make_shared<MinecraftTarget>(MinecraftTarget::parse(server, false));
         else if (!world.isEmpty())
-            target = MinecraftTarget::parse(world, true);
+            target = std::make_shared<MinecraftTarget>(MinecraftTarget::parse(world, true));
         MinecraftAccountPtr account;
         if (!profile.isEmpty()) {
             account = m_accounts->getAccountByProfileName(profile);
@@ -1115,10 +1121,10 @@ void Application::performMainStartupAction()
             qInfo() << "<> Instance" << m_options.launchId << "launching";
             MinecraftTargetPtr target;
             if (!m_options.server.isEmpty()) {
-                target = MinecraftTarget::parse(m_options.server, false);
+                target = std::make_shared<MinecraftTarget>(MinecraftTarget::parse(m_options.server, false));
                 qInfo() << "   Launching with server" << m_options.server;
             } else if (!m_options.world.isEmpty()) {
-                target = MinecraftTarget::parse(m_options.world, true);
+                target = std::make_shared<MinecraftTarget>(MinecraftTarget::parse(m_options.world, true));
                 qInfo() << "   Launching with world" << m_options.world;
             }
             MinecraftAccountPtr account;

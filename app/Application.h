@@ -17,11 +17,12 @@
 #include "BaseProfilerFactory.h"
 #include "LaunchController.h"
 #include "MinecraftAccount.h"
-#include "placeholders/MinecraftTarget.h"
+#include "MinecraftTarget.h"
 
 class AccountList;
 class GenericPageProvider;
 class HttpMetaCache;
+class GameInstanceFactory;
 class IconList;
 class InstanceList;
 class InstanceWindow;
@@ -91,8 +92,8 @@ public:
     bool updaterEnabled() const;
     void updateProxySettings(const QString& proxyTypeStr, const QString& addr, int port, const QString& user, const QString& password);
     void detectPlatformCapabilities();
-    QString detectedGlfwLibrary() const { return m_detectedGlfwLibrary; }
-    QString detectedOpenalLibrary() const { return m_detectedOpenalLibrary; }
+    QString detectedGlfwLibrary() const override { return m_detectedGlfwLibrary; }
+    QString detectedOpenalLibrary() const override { return m_detectedOpenalLibrary; }
 
     static QUrl normalizeImportUrl(const QString& argument);
     void showFatalErrorMessage(const QString& title, const QString& content);
@@ -182,6 +183,7 @@ private:
     std::shared_ptr<SettingsObject> m_settings;
     InstanceList* m_instances = nullptr;
     std::unique_ptr<IconList> m_icons;
+    std::unique_ptr<GameInstanceFactory> m_instanceFactory;
     std::unique_ptr<TranslationsModel> m_translations;
     std::shared_ptr<GenericPageProvider> m_globalSettingsProvider;
     std::unique_ptr<MCEditTool> m_mcedit;

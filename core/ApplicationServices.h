@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -63,6 +64,18 @@ public:
     virtual AccountList* accounts() const { return nullptr; }
     // The dialogs and windows of a launch; null means none, as for a launch from the command line.
     virtual LaunchInteraction* launchInteraction() { return nullptr; }
+
+    // The system GLFW and OpenAL libraries found at start-up; empty when not found (or not looked for).
+    virtual QString detectedGlfwLibrary() const { return {}; }
+    virtual QString detectedOpenalLibrary() const { return {}; }
+    // The instance icon of that key rendered as a PNG image of size x size pixels; empty where
+    // there is no icon store.
+    virtual QByteArray instanceIconPng(const QString& iconKey, int size)
+    {
+        Q_UNUSED(iconKey)
+        Q_UNUSED(size)
+        return {};
+    }
 };
 
 // The installed services, or null before start-up installed them.

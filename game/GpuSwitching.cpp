@@ -1,0 +1,77 @@
+#include "GpuSwitching.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDebug>
+#include <QStringList>
+
+namespace GpuSwitching {
+
+namespace {
+
+const QString serviceName = QStringLiteral("net.hadess.SwitcherooControl");
+
+QList<QVariantMap> gpusFromReply(const QVariant& value)
+{
+    QList<QVariantMap> gpus;
+    QVariant inner = value;
+    if (inner.canConvert<QDBusVariant>())
+        inner = inner.value<QDBusVariant>().variant();
+
+    if (inner.canConvert<QDBusArgument>()) {
+        const QDBusArgument argument = inner.value<QDBusArgument>();
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QVariantMap gpu;
+            argument >> gpu;
+            gpus.append(gpu);
+        }
+        argument.endArray();
+        return gpus;
+    }
+    const QVariantList list = inner.toList();
+    for (const QVariant& gpu : list)
+        gpus.append(gpu.toMap());
+    return gpus;
+}
+
+}  // namespace
+
+bool applyDiscreteGpuEnvironment(const QList<QVariantMap>& gpus, QProcessEnvironment& environment)
+{
+    for (const QVariantMap& gpu : gpus) {
+        const bool isDefault = gpu.value(QStringLiteral("Default"), false).toBool();
+        const bool isDiscrete = gpu.contains(QStringLiteral("Discrete")) ? gpu.value(QStringLiteral("Discrete")).toBool() : !isDefault;
+        if (!isDiscrete)
+            continue;
+        const QStringList pairs = gpu.value(QStringLiteral("Environment")).toStringList();
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+            environment.insert(pairs.at(i), pairs.at(i + 1));
+        return true;
+    }
+    return false;
+}
+
+bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return false;
+
+    QDBusInterface properties(serviceName, QStringLiteral("/net/hadess/SwitcherooControl"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+    if (!properties.isValid())
+        return false;
+
+    const QDBusReply<QVariant> reply = properties.call(QStringLiteral("Get"), serviceName, QStringLiteral("GPUs"));
+    if (!reply.isValid()) {
+        qDebug() << "The GPU switching service did not answer:" << reply.error().message();
+        return false;
+    }
+    return applyDiscreteGpuEnvironment(gpusFromReply(reply.value()), environment);
+}
+
+}  // namespace GpuSwitching

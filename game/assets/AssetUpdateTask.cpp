@@ -1,0 +1,149 @@
+#include "AssetUpdateTask.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "ApiDownload.h"
+#include "ApplicationServices.h"
+#include "AssetsUtils.h"
+#include "BuildConfig.h"
+#include "ChecksumValidator.h"
+#include "FileSystem.h"
+#include "HttpMetaCache.h"
+#include "profile/PackProfile.h"
+#include "profile/PackProfileHost.h"
+#include "settings/SettingsObject.h"
+
+AssetUpdateTask::AssetUpdateTask(PackProfileHost* instance) : m_instance(instance)
+{
+}
+
+QString AssetUpdateTask::resourceUrl()
+{
+    if (auto* services = Tarvel::services(); services && services->settings()) {
+        const QString override = services->settings()->get(QStringLiteral("ResourceURLOverride")).toString();
+        if (!override.isEmpty())
+            return override;
+    }
+    return BuildConfig.resourceBaseUrl;
+}
+
+void AssetUpdateTask::connectJob()
+{
+    connect(m_job.get(), &NetJob::aborted, this, &AssetUpdateTask::emitAborted);
+    connect(m_job.get(), &NetJob::progress, this, &AssetUpdateTask::setProgress);
+    connect(m_job.get(), &NetJob::stepProgress, this, &AssetUpdateTask::propagateStepProgress);
+}
+
+void AssetUpdateTask::executeTask()
+{
+    if (m_abortedEarly) {
+        emitAborted();
+        return;
+    }
+    setStatus(tr("Updating assets index..."));
+    const auto assets = m_instance->packProfile()->getProfile()->getMinecraftAssets();
+    // The id names the index file and the legacy folder; it must stay one file name.
+    if (!AssetsUtils::isValidIndexId(assets->id)) {
+        emitFailed(tr("The asset index id \"%1\" is not valid.").arg(assets->id));
+        return;
+    }
+
+    auto* services = Tarvel::services();
+    const auto cache = services ? services->metacache() : nullptr;
+    if (!cache) {
+        emitFailed(tr("Failed to download the assets index:\n%1").arg(tr("The download cache is not available.")));
+        return;
+    }
+    m_job = makeShared<NetJob>(tr("Asset index for %1").arg(m_instance->name()), services->network());
+    MetaEntry::Ptr entry = cache->resolveEntry(QStringLiteral("asset_indexes"), assets->id + QStringLiteral(".json"));
+    entry->setStale(true);
+    qDebug() << "Asset index SHA1:" << assets->sha1;
+    auto download = Net::ApiDownload::makeCached(QUrl(assets->url, QUrl::TolerantMode), entry);
+    download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, assets->sha1));
+    m_job->addNetAction(download);
+
+    connect(m_job.get(), &NetJob::succeeded, this, &AssetUpdateTask::assetIndexFinished);
+    connect(m_job.get(), &NetJob::failed, this, &AssetUpdateTask::assetIndexFailed);
+    connectJob();
+    qDebug() << "Starting asset index download for" << m_instance->name();
+    m_job->start();
+}
+
+void AssetUpdateTask::assetIndexFinished()
+{
+    qDebug() << "Finished asset index download for" << m_instance->name();
+    const auto assets = m_instance->packProfile()->getProfile()->getMinecraftAssets();
+    AssetsIndex index;
+    const QString indexPath = QStringLiteral("assets/indexes/") + assets->id + QStringLiteral(".json");
+    if (!AssetsUtils::isValidIndexId(assets->id) || !AssetsUtils::loadAssetsIndexJson(assets->id, indexPath, index)) {
+        if (auto* services = Tarvel::services(); services && services->metacache()) {
+            const auto cache = services->metacache();
+            cache->resolveEntry(QStringLiteral("asset_indexes"), assets->id + QStringLiteral(".json"))->setStale(true);
+            cache->SaveEventually();
+        }
+        emitFailed(tr("Failed to read the assets index!"));
+        return;
+    }
+
+    auto* services = Tarvel::services();
+    auto job = makeShared<NetJob>(tr("Assets for %1").arg(index.id), services ? services->network() : nullptr);
+    const QString base = resourceUrl();
+    int skipped = 0;
+    for (auto it = index.objects.constBegin(); it != index.objects.constEnd(); ++it) {
+        const AssetObject& object = it.value();
+        // The hash names the object's file; anything but a SHA-1 would place it elsewhere.
+        if (!object.hasValidHash()) {
+            ++skipped;
+            continue;
+        }
+        const QString relPath = object.getRelPath();
+        const QString localPath = QStringLiteral("assets/objects/") + relPath;
+        const QFileInfo info(localPath);
+        if (info.isFile() && info.size() == object.size)
+            continue;
+        auto download = Net::ApiDownload::makeFile(QUrl(base + relPath, QUrl::TolerantMode), localPath);
+        download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, object.hash));
+        download->setProgress(download->getProgress(), object.size);
+        job->addNetAction(download);
+    }
+    if (skipped)
+        qWarning() << "Skipped" << skipped << "objects of the asset index" << index.id << "whose hash is not a SHA-1";
+
+    if (job->size() == 0) {
+        m_job.reset();
+        emitSucceeded();
+        return;
+    }
+
+    QString source = tr("Mojang");
+    if (base != BuildConfig.resourceBaseUrl)
+        source = QUrl(base).host();
+    setStatus(tr("Getting the asset files from %1...").arg(source));
+    m_job = job;
+    connect(m_job.get(), &NetJob::succeeded, this, &AssetUpdateTask::emitSucceeded);
+    connect(m_job.get(), &NetJob::failed, this, &AssetUpdateTask::assetsFailed);
+    connectJob();
+    m_job->start();
+}
+
+void AssetUpdateTask::assetIndexFailed(QString reason)
+{
+    qDebug() << m_instance->name() << ": Failed asset index download";
+    emitFailed(tr("Failed to download the assets index:\n%1").arg(reason));
+}
+
+void AssetUpdateTask::assetsFailed(QString reason)
+{
+    emitFailed(tr("Failed to download assets:\n%1").arg(reason));
+}
+
+bool AssetUpdateTask::abort()
+{
+    if (m_job)
+        return m_job->abort();
+    qWarning() << "Prematurely aborted AssetUpdateTask";
+    m_abortedEarly = true;
+    return true;
+}
