@@ -15,6 +15,7 @@
 #include "content/LocalResourceUpdateTask.h"
 #include "content/ResourceFolderModel.h"
 #include "content/ShaderPackFolderModel.h"
+#include "content/modplatform/Packwiz.h"
 #include "modplatform/GameInstanceInfo.h"
 
 namespace {
@@ -89,10 +90,8 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack,
         download->addValidator(new Net::ChecksumValidator(*algorithm, m_pack_version.hash));
     } else {
         // The platform gave nothing to check the file by; it is installed as it arrives.
-        const QString warning = QStringLiteral("No usable digest for %1 (hash format '%2'); it is installed unchecked")
-                                    .arg(m_pack_version.fileName, m_pack_version.hashFormat);
-        qWarning().noquote() << warning;
-        logWarning(warning);
+        logWarning(QStringLiteral("No usable digest for %1 (hash format '%2'); it is installed unchecked")
+                       .arg(m_pack_version.fileName, m_pack_version.hashFormat));
     }
     m_filesNetJob->addNetAction(download);
 
@@ -145,6 +144,11 @@ void ResourceDownloadTask::downloadProgressChanged(qint64 current, qint64 total)
 
 void ResourceDownloadTask::removeOldResource()
 {
+    // The record is what later checks go by; a file without it would never be offered an update.
+    if (!m_pack->slug.isEmpty() && !Packwiz::V1::getIndexForMod(m_pack_model->indexDir(), m_pack->slug).isValid()) {
+        emitFailed(tr("The metadata of '%1' could not be written.").arg(m_pack->name));
+        return;
+    }
     if (m_resource_name_to_remove.isEmpty() || m_resource_to_remove == m_pack_version.fileName)
         return;
     const QDir folder = m_pack_model->dir();
