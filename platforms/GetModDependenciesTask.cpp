@@ -27,10 +27,7 @@ QString laxForm(QString text, bool digits)
 
 // Whether an entry of the platform matches the dependency: a version-only one by the version's id,
 // any other by the project's id.
-bool matchesDependency(const ModPlatform::Dependency& dependency,
-                       bool versionOnly,
-                       const QVariant& projectId,
-                       const QVariant& versionId)
+bool matchesDependency(const ModPlatform::Dependency& dependency, bool versionOnly, const QVariant& projectId, const QVariant& versionId)
 {
     if (versionOnly)
         return ModPlatform::sameId(versionId, QVariant(dependency.version));
@@ -44,7 +41,9 @@ bool LaxCompare::operator()(const QString& first, const QString& second, bool di
     return laxForm(first, digits) == laxForm(second, digits);
 }
 
-GetModDependenciesTask::GetModDependenciesTask(BaseInstance* instance, ModFolderModel* folder, QList<std::shared_ptr<PackDependency>> selected)
+GetModDependenciesTask::GetModDependenciesTask(BaseInstance* instance,
+                                               ModFolderModel* folder,
+                                               QList<std::shared_ptr<PackDependency>> selected)
     : SequentialTask(tr("Get dependencies")), m_selected(std::move(selected))
 {
     // Without a game version nothing can be looked up for the instance: no dependency is searched.
@@ -292,9 +291,8 @@ bool GetModDependenciesTask::isLocalyInstalled(std::shared_ptr<PackDependency> p
 bool GetModDependenciesTask::maybeInstalled(std::shared_ptr<PackDependency> pDep)
 {
     const QString fileName = pDep->version.fileName;
-    return std::any_of(m_mods_file_names.cbegin(), m_mods_file_names.cend(), [&](const QString& installedName) {
-        return !installedName.isEmpty() && laxCompare(installedName, fileName, true);
-    });
+    return std::any_of(m_mods_file_names.cbegin(), m_mods_file_names.cend(),
+                       [&](const QString& installedName) { return !installedName.isEmpty() && laxCompare(installedName, fileName, true); });
 }
 
 QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> GetModDependenciesTask::getExtraInfo()
@@ -310,14 +308,14 @@ QHash<QString, GetModDependenciesTask::PackDependencyExtraInfo> GetModDependenci
         for (const auto& other : all) {
             if (!other || !other->pack || other->pack->provider != entry->pack->provider)
                 continue;
-            const bool needs = std::any_of(
-                other->version.dependencies.cbegin(), other->version.dependencies.cend(), [&](const ModPlatform::Dependency& dependency) {
-                    if (dependency.type != ModPlatform::DependencyType::REQUIRED)
-                        return false;
-                    if (modrinth && dependency.addonId.toString().isEmpty())
-                        return ModPlatform::sameId(QVariant(dependency.version), entry->version.fileId);
-                    return ModPlatform::sameId(dependency.addonId, entry->pack->addonId);
-                });
+            const bool needs = std::any_of(other->version.dependencies.cbegin(), other->version.dependencies.cend(),
+                                           [&](const ModPlatform::Dependency& dependency) {
+                                               if (dependency.type != ModPlatform::DependencyType::REQUIRED)
+                                                   return false;
+                                               if (modrinth && dependency.addonId.toString().isEmpty())
+                                                   return ModPlatform::sameId(QVariant(dependency.version), entry->version.fileId);
+                                               return ModPlatform::sameId(dependency.addonId, entry->pack->addonId);
+                                           });
             if (needs)
                 info.requiredBy.append(other->pack->name);
         }

@@ -246,10 +246,11 @@ void FlameCheckUpdate::getLatestVersionCallback(Resource* resource, const Pages&
 
         const qsizetype index = m_updates.size() - 1;
         const QPointer<FlameCheckUpdate> self(this);
-        m_changelogs->addTask(m_flame.getModFileChangelog(latest->addonId.toInt(), latest->fileId.toInt(), [self, index](const QString& text) {
-            if (self && index < self->m_updates.size())
-                self->m_updates[index].changelog = text;
-        }));
+        m_changelogs->addTask(
+            m_flame.getModFileChangelog(latest->addonId.toInt(), latest->fileId.toInt(), [self, index](const QString& text) {
+                if (self && index < self->m_updates.size())
+                    self->m_updates[index].changelog = text;
+            }));
     }
     m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, *latest));
 }
@@ -262,7 +263,8 @@ void FlameCheckUpdate::versionsFetched()
         for (Net::NetRequest* request : job->getFailedActions()) {
             const QPointer<Resource> resource = m_requestOwners.value(request);
             if (resource)
-                lookupFailed(resource, tr("Could not get the files of '%1' from CurseForge: %2").arg(resource->name(), request->failReason()));
+                lookupFailed(resource,
+                             tr("Could not get the files of '%1' from CurseForge: %2").arg(resource->name(), request->failReason()));
         }
     }
     m_requestOwners.clear();

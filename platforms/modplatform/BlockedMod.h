@@ -12,7 +12,7 @@ struct BlockedMod {
     QString hash;        // expected digest; its algorithm is handed to the dialog separately
     bool matched = false;
     QString localPath;
-    QString targetFolder;  // below the game folder, for example "mods"
+    QString targetFolder;   // below the game folder, for example "mods"
     bool disabled = false;  // installed with ".disabled" appended
     bool move = false;      // the local file is moved rather than copied
 

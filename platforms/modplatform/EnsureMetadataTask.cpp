@@ -219,7 +219,8 @@ void EnsureMetadataTask::executeTask()
         if (!resource->valid()) {
             qDebug().noquote() << "Resource" << resource->name() << "is invalid!";
             emitFail(resource, it.key());
-        } else if (resource->status() != ResourceStatus::NO_METADATA && resource->metadata() && resource->metadata()->provider == m_provider) {
+        } else if (resource->status() != ResourceStatus::NO_METADATA && resource->metadata() &&
+                   resource->metadata()->provider == m_provider) {
             qDebug().noquote() << "Resource" << resource->name() << "already has metadata!";
             emitReady(resource, it.key());
         } else if (resource->type() == ResourceType::FOLDER) {
@@ -340,7 +341,8 @@ void EnsureMetadataTask::readFlameVersions(const QByteArray& response)
     }
     QJsonArray matches;
     try {
-        const QJsonObject data = Json::requireIsType<QJsonObject>(Json::requireObject(document, QStringLiteral("Document")), QStringLiteral("data"));
+        const QJsonObject data =
+            Json::requireIsType<QJsonObject>(Json::requireObject(document, QStringLiteral("Document")), QStringLiteral("data"));
         matches = Json::requireIsType<QJsonArray>(data, QStringLiteral("exactMatches"));
     } catch (const Json::JsonException& e) {
         qDebug().noquote() << e.cause();
@@ -403,7 +405,8 @@ Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
         qWarning() << "No addonId found!";
         return nullptr;
     }
-    auto [job, response] = hashes.size() == 1 ? modrinth_api.getProject(hashes.begin().key(), true) : modrinth_api.getProjects(hashes.keys());
+    auto [job, response] =
+        hashes.size() == 1 ? modrinth_api.getProject(hashes.begin().key(), true) : modrinth_api.getProjects(hashes.keys());
     if (!job)
         return nullptr;
     connect(job.get(), &Task::succeeded, this, [this, response = response, hashes] {

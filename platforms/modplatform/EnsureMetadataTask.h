@@ -25,9 +25,7 @@ public:
     enum class RemoveFromList { Yes, No };
 
     EnsureMetadataTask(Resource* resource, QDir dir, ModPlatform::ResourceProvider prov = ModPlatform::ResourceProvider::Modrinth);
-    EnsureMetadataTask(QList<Resource*>& resources,
-                       QDir dir,
-                       ModPlatform::ResourceProvider prov = ModPlatform::ResourceProvider::Modrinth);
+    EnsureMetadataTask(QList<Resource*>& resources, QDir dir, ModPlatform::ResourceProvider prov = ModPlatform::ResourceProvider::Modrinth);
     // Digests known beforehand (SHA-512 or SHA-1 for Modrinth, the fingerprint for CurseForge).
     EnsureMetadataTask(QHash<QString, Resource*>& resources,
                        QDir dir,

@@ -48,9 +48,9 @@ ModrinthCheckUpdate::ModrinthCheckUpdate(QList<Resource*>& resources,
                                          QList<Version>& gameVersions,
                                          QList<ModPlatform::ModLoaderType> loaders,
                                          ResourceFolderModel* folderModel)
-    : CheckUpdateTask(resources, gameVersions, std::move(loaders), folderModel)
-    , m_hashType(ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::Modrinth).first())
-    , m_givenLoaderCount(m_loaders.size())
+    : CheckUpdateTask(resources, gameVersions, std::move(loaders), folderModel),
+      m_hashType(ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::Modrinth).first()),
+      m_givenLoaderCount(m_loaders.size())
 {
     setAbortable(true);
     if (m_loaders.isEmpty())
@@ -216,7 +216,8 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
     job->start();
 }
 
-void ModrinthCheckUpdate::checkVersionsResponse(const std::shared_ptr<QByteArray>& response, std::optional<ModPlatform::ModLoaderTypes> loader)
+void ModrinthCheckUpdate::checkVersionsResponse(const std::shared_ptr<QByteArray>& response,
+                                                std::optional<ModPlatform::ModLoaderTypes> loader)
 {
     if (!isRunning())
         return;

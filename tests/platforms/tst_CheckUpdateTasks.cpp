@@ -216,9 +216,10 @@ private Q_SLOTS:
         Resource* lithium = installOldLithium(mods, true);
         if (hashFormat == "sha1") {
             // A record of another digest, as packwiz writes them: the file is read for its SHA-512.
-            record(mods, {QStringLiteral("lithium.jar"), QStringLiteral("lithium"), ResourceProvider::Modrinth, QStringLiteral("gvQqBUqZ"),
-                          QStringLiteral("m6sVgAi6"), QStringLiteral("sha1"), FakeModPlatforms::sha1(mods.read(QStringLiteral("lithium.jar"))),
-                          QStringLiteral("mc1.19.2-0.11.1"), ModLoaderType::Fabric});
+            record(mods,
+                   {QStringLiteral("lithium.jar"), QStringLiteral("lithium"), ResourceProvider::Modrinth, QStringLiteral("gvQqBUqZ"),
+                    QStringLiteral("m6sVgAi6"), QStringLiteral("sha1"), FakeModPlatforms::sha1(mods.read(QStringLiteral("lithium.jar"))),
+                    QStringLiteral("mc1.19.2-0.11.1"), ModLoaderType::Fabric});
             QVERIFY(mods.rescan());
             lithium = mods.resource(QStringLiteral("lithium.jar"));
         }
@@ -259,11 +260,12 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/v2/version_files/update"), jsonAnswer("{}"));
         mods.write(QStringLiteral("a.jar"), modJar(QStringLiteral("a")));
         mods.write(QStringLiteral("b.jar"), modJar(QStringLiteral("b")));
-        record(mods, {QStringLiteral("a.jar"), QStringLiteral("a"), ResourceProvider::Modrinth, QStringLiteral("aaaaaaaa"), QStringLiteral("va"),
-                      QStringLiteral("sha512"), FakeModPlatforms::sha512(modJar(QStringLiteral("a"))), QString(),
+        record(mods, {QStringLiteral("a.jar"), QStringLiteral("a"), ResourceProvider::Modrinth, QStringLiteral("aaaaaaaa"),
+                      QStringLiteral("va"), QStringLiteral("sha512"), FakeModPlatforms::sha512(modJar(QStringLiteral("a"))), QString(),
                       ModPlatform::ModLoaderTypes(ModLoaderType::Quilt) | ModLoaderType::Forge});
-        record(mods, {QStringLiteral("b.jar"), QStringLiteral("b"), ResourceProvider::Modrinth, QStringLiteral("bbbbbbbb"), QStringLiteral("vb"),
-                      QStringLiteral("sha512"), FakeModPlatforms::sha512(modJar(QStringLiteral("b"))), QString(), ModLoaderType::Fabric});
+        record(mods,
+               {QStringLiteral("b.jar"), QStringLiteral("b"), ResourceProvider::Modrinth, QStringLiteral("bbbbbbbb"), QStringLiteral("vb"),
+                QStringLiteral("sha512"), FakeModPlatforms::sha512(modJar(QStringLiteral("b"))), QString(), ModLoaderType::Fabric});
         QVERIFY(mods.rescan());
         QList<Resource*> resources = mods.model->allResources();
         m_gameVersions = {};
@@ -285,7 +287,8 @@ private Q_SLOTS:
         QCOMPARE(hashCounts, (QList<int>{2, 2, 1}));
         QCOMPARE(reports.resources.size(), 2);
         QCOMPARE(reports.reasons.first(),
-                 QStringLiteral("No valid version found for this resource. It's probably unavailable for the current game version / mod loader."));
+                 QStringLiteral(
+                     "No valid version found for this resource. It's probably unavailable for the current game version / mod loader."));
         QCOMPARE(check->getProgress(), check->getTotalProgress() - 1);
     }
 
@@ -313,7 +316,8 @@ private Q_SLOTS:
         QJsonObject fabric = sources;
         fabric.insert("filename", "lithium-fabric-mc1.19.2-0.11.2.jar");
         newest.insert(QStringLiteral("files"), QJsonArray{sources, fabric});
-        m_platforms->addModrinthVersion(newest, modJar(QStringLiteral("lithium"), QStringLiteral("0.11.2")), fabric.value("filename").toString());
+        m_platforms->addModrinthVersion(newest, modJar(QStringLiteral("lithium"), QStringLiteral("0.11.2")),
+                                        fabric.value("filename").toString());
 
         QList<Resource*> resources{lithium};
         m_gameVersions = {Version(QStringLiteral("1.19.2"))};
@@ -349,7 +353,12 @@ private Q_SLOTS:
         QVERIFY(check->wasSuccessful());
         QCOMPARE(check->getUpdates().size(), 2);
         QCOMPARE(check->getDependencies().size(), 2);
-        QCOMPARE(QJsonDocument::fromJson(m_server->requestsTo("/v2/version_files/update").first().body).object().value("hashes").toArray().size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(m_server->requestsTo("/v2/version_files/update").first().body)
+                     .object()
+                     .value("hashes")
+                     .toArray()
+                     .size(),
+                 1);
     }
 
     void modrinthFailuresAreNoUpToDate_data()
@@ -425,16 +434,15 @@ private Q_SLOTS:
             << QList<QStringList>{{"forge", "2024-05-01", "forge"}, {"fabric", "2024-06-01", "fabric"}} << Loaders{} << 0 << "fabric";
         QTest::newRow("equal dates keep the first")
             << QList<QStringList>{{"forge", "2024-05-01", "first"}, {"fabric", "2024-05-01", "second"}} << Loaders{} << 0 << "first";
-        QTest::newRow("loaderless newer, two keys")
-            << QList<QStringList>{{"fabric", "2024-05-01", "fabric"}, {"", "2024-06-01", "plain"}} << Loaders{ModLoaderType::Fabric} << 0
-            << "plain";
+        QTest::newRow("loaderless newer, two keys") << QList<QStringList>{{"fabric", "2024-05-01", "fabric"}, {"", "2024-06-01", "plain"}}
+                                                    << Loaders{ModLoaderType::Fabric} << 0 << "plain";
         QTest::newRow("loaderless newer, three keys")
             << QList<QStringList>{{"fabric", "2024-05-01", "fabric"}, {"", "2024-06-01", "plain"}, {"forge", "2024-07-01", "forge"}}
             << Loaders{ModLoaderType::Fabric} << 0 << "fabric";
-        QTest::newRow("fallback loader")
-            << QList<QStringList>{{"quilt", "2024-05-01", "quilt"}, {"forge", "2024-07-01", "forge"}} << Loaders{ModLoaderType::Fabric}
-            << int(ModLoaderType::Quilt) << "quilt";
-        QTest::newRow("no fitting loader") << QList<QStringList>{{"forge", "2024-07-01", "forge"}} << Loaders{ModLoaderType::Fabric} << 0 << "";
+        QTest::newRow("fallback loader") << QList<QStringList>{{"quilt", "2024-05-01", "quilt"}, {"forge", "2024-07-01", "forge"}}
+                                         << Loaders{ModLoaderType::Fabric} << int(ModLoaderType::Quilt) << "quilt";
+        QTest::newRow("no fitting loader") << QList<QStringList>{{"forge", "2024-07-01", "forge"}} << Loaders{ModLoaderType::Fabric} << 0
+                                           << "";
         QTest::newRow("nothing") << QList<QStringList>{} << Loaders{} << 0 << "";
     }
 
@@ -516,8 +524,8 @@ private Q_SLOTS:
         m_platforms->addFlameFile(jeiFile(5626487), jar);
         mods.write(QStringLiteral("jei.jar"), jar);
         const QString hash = installedFormat == "sha1" ? FakeModPlatforms::sha1(jar) : QStringLiteral("0123456789abcdef0123456789abcdef");
-        record(mods, {QStringLiteral("jei.jar"), QStringLiteral("jei"), ResourceProvider::Flame, 238222, installedFile, installedFormat, hash,
-                      QStringLiteral("15"), ModLoaderType::Fabric});
+        record(mods, {QStringLiteral("jei.jar"), QStringLiteral("jei"), ResourceProvider::Flame, 238222, installedFile, installedFormat,
+                      hash, QStringLiteral("15"), ModLoaderType::Fabric});
         QVERIFY(mods.rescan());
         QList<Resource*> resources{mods.resource(QStringLiteral("jei.jar"))};
         m_gameVersions = {Version(QStringLiteral("1.20.1"))};
@@ -545,8 +553,8 @@ private Q_SLOTS:
         otherFile.insert("fileName", "jei-addon.jar");
         m_platforms->addFlameFile(otherFile, modJar(QStringLiteral("addon")), false);
         mods.write(QStringLiteral("addon.jar"), modJar(QStringLiteral("addon-old")));
-        record(mods, {QStringLiteral("addon.jar"), QStringLiteral("jei-addon"), ResourceProvider::Flame, 777777, 7000000, QStringLiteral("sha1"),
-                      QStringLiteral("00"), QStringLiteral("1"), ModLoaderType::Fabric});
+        record(mods, {QStringLiteral("addon.jar"), QStringLiteral("jei-addon"), ResourceProvider::Flame, 777777, 7000000,
+                      QStringLiteral("sha1"), QStringLiteral("00"), QStringLiteral("1"), ModLoaderType::Fabric});
         QVERIFY(mods.rescan());
         resources = {mods.resource(QStringLiteral("jei.jar")), mods.resource(QStringLiteral("addon.jar"))};
 
@@ -580,7 +588,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         ModsFolder mods(QStringLiteral("1.20.1"));
         QList<Resource*> resources{installOldJei(mods)};
-        m_server->route(QStringLiteral("/v1/mods/238222/files"), status == 200 ? jsonAnswer(body) : TestHttpServer::Response::withStatus(status));
+        m_server->route(QStringLiteral("/v1/mods/238222/files"),
+                        status == 200 ? jsonAnswer(body) : TestHttpServer::Response::withStatus(status));
         m_gameVersions = {Version(QStringLiteral("1.20.1"))};
         auto check = makeShared<FlameCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
         CheckReports reports(check.get());
@@ -602,8 +611,9 @@ private Q_SLOTS:
         TaskEnds ends(check.get());
         QVERIFY(run(check, ends));
         QVERIFY(check->wasSuccessful());
-        QCOMPARE(reports.reasons,
-                 QStringList{"No valid version found for this resource. It's probably unavailable for the current game version / mod loader."});
+        QCOMPARE(
+            reports.reasons,
+            QStringList{"No valid version found for this resource. It's probably unavailable for the current game version / mod loader."});
     }
 
     // ---- blocked files ----
@@ -641,8 +651,14 @@ private Q_SLOTS:
 
     void blockedModDebugText()
     {
-        BlockedMod mod{QStringLiteral("jei.jar"), QStringLiteral("https://example.org/d/1"), QStringLiteral("ab12"), true,
-                       QStringLiteral("/home/u/Downloads/jei.jar"), QStringLiteral("mods"), false, false};
+        BlockedMod mod{QStringLiteral("jei.jar"),
+                       QStringLiteral("https://example.org/d/1"),
+                       QStringLiteral("ab12"),
+                       true,
+                       QStringLiteral("/home/u/Downloads/jei.jar"),
+                       QStringLiteral("mods"),
+                       false,
+                       false};
         QString text;
         QDebug(&text) << mod;
         QCOMPARE(text, QStringLiteral("{ name: jei.jar, websiteUrl: https://example.org/d/1, hash: ab12, matched: true, "

@@ -62,7 +62,8 @@ class EnsureMetadataTaskTest : public QObject {
         m_platforms->addModrinthProject(byId(projects, QStringLiteral("id"), QStringLiteral("gvQqBUqZ")));
         m_platforms->addModrinthProject(byId(projects, QStringLiteral("id"), QStringLiteral("P7dR8mSH")));
         m_platforms->addModrinthVersion(
-            byId(fixtureArray(QStringLiteral("modrinth-lithium-versions.json")), QStringLiteral("id"), QStringLiteral("m6sVgAi6")), lithium);
+            byId(fixtureArray(QStringLiteral("modrinth-lithium-versions.json")), QStringLiteral("id"), QStringLiteral("m6sVgAi6")),
+            lithium);
         m_platforms->addModrinthVersion(fixtureArray(QStringLiteral("modrinth-fabric-api-version.json")).first().toObject(), fabricApi);
     }
 
@@ -215,7 +216,8 @@ private Q_SLOTS:
         QJsonObject file = m_platforms->addFlameFile(jeiFile(5626487), jei);
         // A fingerprint above 2^31, as CurseForge has many, read as the unsigned number it is.
         file.insert(QStringLiteral("fileFingerprint"), 3096604870.0);
-        const QJsonObject answer{{"data", QJsonObject{{"exactMatches", QJsonArray{emptyMatch, QJsonObject{{"id", 238222}, {"file", file}}}}}}};
+        const QJsonObject answer{
+            {"data", QJsonObject{{"exactMatches", QJsonArray{emptyMatch, QJsonObject{{"id", 238222}, {"file", file}}}}}}};
         m_server->route(QStringLiteral("/v1/fingerprints"), jsonAnswer(QJsonDocument(answer).toJson()));
         QVERIFY(mods.write(QStringLiteral("jei.jar"), jei));
         QVERIFY(mods.rescan());
@@ -259,9 +261,10 @@ private Q_SLOTS:
     {
         ModsFolder mods(QStringLiteral("1.19.2"));
         QVERIFY(mods.write(QStringLiteral("lithium.jar"), modJar(QStringLiteral("lithium"))));
-        QVERIFY(mods.write(QStringLiteral(".index/lithium.pw.toml"),
-                           "filename = \"lithium.jar\"\nname = \"Lithium\"\n[download]\nmode = \"url\"\nhash-format = \"sha512\"\nhash = \"ab\"\n"
-                           "[update.modrinth]\nmod-id = \"gvQqBUqZ\"\nversion = \"m6sVgAi6\"\n"));
+        QVERIFY(mods.write(
+            QStringLiteral(".index/lithium.pw.toml"),
+            "filename = \"lithium.jar\"\nname = \"Lithium\"\n[download]\nmode = \"url\"\nhash-format = \"sha512\"\nhash = \"ab\"\n"
+            "[update.modrinth]\nmod-id = \"gvQqBUqZ\"\nversion = \"m6sVgAi6\"\n"));
         QVERIFY(mods.rescan());
         QVERIFY(mods.resource(QStringLiteral("lithium.jar"))->metadata());
 

@@ -153,7 +153,8 @@ private Q_SLOTS:
     void aRequiredLibraryIsFound()
     {
         ModsFolder mods;
-        auto task = makeShared<GetModDependenciesTask>(mods.instance.get(), mods.model.get(), QList<std::shared_ptr<Entry>>{chooseChunky()});
+        auto task =
+            makeShared<GetModDependenciesTask>(mods.instance.get(), mods.model.get(), QList<std::shared_ptr<Entry>>{chooseChunky()});
         QCOMPARE(task->objectName(), QStringLiteral("Get dependencies"));
         QCOMPARE(collectedIds(*task), QStringList{"P7dR8mSH"});  // queued at once, without a version yet
         QVERIFY(m_server->requests().isEmpty());
@@ -195,12 +196,14 @@ private Q_SLOTS:
         QList<std::shared_ptr<Entry>> choice{chunky};
         if (situation == "metadata") {
             QVERIFY(mods.write(QStringLiteral("fabric-api.jar"), modJar(QStringLiteral("fabric-api"))));
-            QVERIFY(mods.write(QStringLiteral(".index/fabric-api.pw.toml"),
-                               "filename = \"fabric-api.jar\"\n[download]\nmode = \"url\"\n[update.modrinth]\nmod-id = \"P7dR8mSH\"\nversion = \"x\"\n"));
+            QVERIFY(mods.write(
+                QStringLiteral(".index/fabric-api.pw.toml"),
+                "filename = \"fabric-api.jar\"\n[download]\nmode = \"url\"\n[update.modrinth]\nmod-id = \"P7dR8mSH\"\nversion = \"x\"\n"));
             QVERIFY(mods.rescan());
         } else if (situation == "chosen") {
-            choice.append(selected(QStringLiteral("P7dR8mSH"), QStringLiteral("Fabric API"),
-                                   serve(versionLike(QStringLiteral("faOwn001"), QStringLiteral("P7dR8mSH"), QStringLiteral("fabric-api-own.jar")))));
+            choice.append(
+                selected(QStringLiteral("P7dR8mSH"), QStringLiteral("Fabric API"),
+                         serve(versionLike(QStringLiteral("faOwn001"), QStringLiteral("P7dR8mSH"), QStringLiteral("fabric-api-own.jar")))));
         } else if (situation == "twice") {
             choice.append(selected(QStringLiteral("chunky2x"), QStringLiteral("Chunky Twin"),
                                    serve(versionLike(QStringLiteral("twin0001"), QStringLiteral("chunky2x"), QStringLiteral("twin.jar"),
@@ -243,7 +246,8 @@ private Q_SLOTS:
         ModsFolder mods;
         QVERIFY(mods.write(installedName, modJar(QStringLiteral("some"))));
         QVERIFY(mods.rescan());
-        auto task = makeShared<GetModDependenciesTask>(mods.instance.get(), mods.model.get(), QList<std::shared_ptr<Entry>>{chooseChunky()});
+        auto task =
+            makeShared<GetModDependenciesTask>(mods.instance.get(), mods.model.get(), QList<std::shared_ptr<Entry>>{chooseChunky()});
         QVERIFY(run(task));
         QCOMPARE(!task->getDependencies().isEmpty(), collected);
         if (collected)
@@ -266,7 +270,8 @@ private Q_SLOTS:
         m_platforms->addModrinthProject(projectLike(QStringLiteral("qvIfYCYJ"), QStringLiteral("qsl"), QStringLiteral("QSL")));
         if (twinHasVersion)
             serve(versionLike(QStringLiteral("qsl00001"), QStringLiteral("qvIfYCYJ"), QStringLiteral("qsl.jar"), {}, {"quilt"}));
-        auto task = makeShared<GetModDependenciesTask>(mods.instance.get(), mods.model.get(), QList<std::shared_ptr<Entry>>{chooseChunky()});
+        auto task =
+            makeShared<GetModDependenciesTask>(mods.instance.get(), mods.model.get(), QList<std::shared_ptr<Entry>>{chooseChunky()});
         QCOMPARE(collectedIds(*task), QStringList{"qvIfYCYJ"});
         QVERIFY(run(task));
         QVERIFY(task->wasSuccessful());
@@ -281,7 +286,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 21; ++i) {
             const QString id = QStringLiteral("chain%1").arg(i, 3, 10, QLatin1Char('0'));
             m_platforms->addModrinthProject(projectLike(id, id, id));
-            const QJsonArray next = i < 21 ? QJsonArray{dependencyOn(QStringLiteral("chain%1").arg(i + 1, 3, 10, QLatin1Char('0')))} : QJsonArray{};
+            const QJsonArray next =
+                i < 21 ? QJsonArray{dependencyOn(QStringLiteral("chain%1").arg(i + 1, 3, 10, QLatin1Char('0')))} : QJsonArray{};
             serve(versionLike(QStringLiteral("v") + id, id, id + QStringLiteral(".jar"), next));
         }
         auto chosen = selected(QStringLiteral("chain000"), QStringLiteral("chain000"),
@@ -302,7 +308,8 @@ private Q_SLOTS:
         ModsFolder mods;
         m_platforms->addModrinthProject(projectLike(QStringLiteral("cycleAAA"), QStringLiteral("a"), QStringLiteral("A")));
         m_platforms->addModrinthProject(projectLike(QStringLiteral("cycleBBB"), QStringLiteral("b"), QStringLiteral("B")));
-        serve(versionLike(QStringLiteral("va"), QStringLiteral("cycleAAA"), QStringLiteral("a.jar"), {dependencyOn(QStringLiteral("cycleBBB"))}));
+        serve(versionLike(QStringLiteral("va"), QStringLiteral("cycleAAA"), QStringLiteral("a.jar"),
+                          {dependencyOn(QStringLiteral("cycleBBB"))}));
         serve(versionLike(QStringLiteral("vb"), QStringLiteral("cycleBBB"), QStringLiteral("b.jar"),
                           {dependencyOn(QStringLiteral("cycleAAA")), dependencyOn(QStringLiteral("chosen00"))}));
         auto chosen = selected(QStringLiteral("chosen00"), QStringLiteral("Chosen"),
@@ -321,9 +328,10 @@ private Q_SLOTS:
         m_platforms->addModrinthProject(projectLike(QStringLiteral("exactLib"), QStringLiteral("exact-lib"), QStringLiteral("Exact Lib")));
         serve(versionLike(QStringLiteral("forgeOnly"), QStringLiteral("forgeLib"), QStringLiteral("forge-lib.jar"), {}, {"forge"}));
         serve(versionLike(QStringLiteral("exactVer"), QStringLiteral("exactLib"), QStringLiteral("exact-lib.jar")));
-        auto chosen = selected(QStringLiteral("chosen00"), QStringLiteral("Chosen"),
-                               serve(versionLike(QStringLiteral("vc"), QStringLiteral("chosen00"), QStringLiteral("c.jar"),
-                                                 {dependencyOn({}, QStringLiteral("forgeOnly")), dependencyOn({}, QStringLiteral("exactVer"))})));
+        auto chosen =
+            selected(QStringLiteral("chosen00"), QStringLiteral("Chosen"),
+                     serve(versionLike(QStringLiteral("vc"), QStringLiteral("chosen00"), QStringLiteral("c.jar"),
+                                       {dependencyOn({}, QStringLiteral("forgeOnly")), dependencyOn({}, QStringLiteral("exactVer"))})));
         auto task = makeShared<GetModDependenciesTask>(mods.instance.get(), mods.model.get(), QList<std::shared_ptr<Entry>>{chosen});
         QVERIFY(run(task));
         QVERIFY(task->wasSuccessful());

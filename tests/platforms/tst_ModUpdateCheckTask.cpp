@@ -64,7 +64,11 @@ class ModUpdateCheckTaskTest : public QObject {
     std::unique_ptr<FakeModPlatforms> m_platforms;
 
     // Installs an older version through the download task, as an earlier install would have.
-    void install(ModsFolder& mods, const QString& projectId, const QString& slug, const QJsonObject& version, const QByteArray& jar,
+    void install(ModsFolder& mods,
+                 const QString& projectId,
+                 const QString& slug,
+                 const QJsonObject& version,
+                 const QByteArray& jar,
                  ResourceProvider provider = ResourceProvider::Modrinth)
     {
         auto pack = std::make_shared<ModPlatform::IndexedPack>();
@@ -90,11 +94,13 @@ class ModUpdateCheckTaskTest : public QObject {
     {
         m_platforms->addModrinthProject(projectLike(QStringLiteral("gvQqBUqZ"), QStringLiteral("lithium"), QStringLiteral("Lithium")));
         m_platforms->addModrinthProject(projectLike(QStringLiteral("twinTWIN"), QStringLiteral("twin"), QStringLiteral("Twin")));
-        install(mods, QStringLiteral("gvQqBUqZ"), QStringLiteral("lithium"), lithiumVersion(QStringLiteral("7scJ9RTg")), modJar("lithium", "0.10.4"));
+        install(mods, QStringLiteral("gvQqBUqZ"), QStringLiteral("lithium"), lithiumVersion(QStringLiteral("7scJ9RTg")),
+                modJar("lithium", "0.10.4"));
         m_platforms->addModrinthVersion(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar("lithium", "0.11.1"));
-        install(mods, QStringLiteral("twinTWIN"), QStringLiteral("twin"), asProject(lithiumVersion(QStringLiteral("7scJ9RTg")), "twinTWIN", "twin-"),
-                modJar("twin", "0.10.4"));
-        m_platforms->addModrinthVersion(asProject(lithiumVersion(QStringLiteral("m6sVgAi6")), "twinTWIN", "twin-"), modJar("twin", "0.11.1"));
+        install(mods, QStringLiteral("twinTWIN"), QStringLiteral("twin"),
+                asProject(lithiumVersion(QStringLiteral("7scJ9RTg")), "twinTWIN", "twin-"), modJar("twin", "0.10.4"));
+        m_platforms->addModrinthVersion(asProject(lithiumVersion(QStringLiteral("m6sVgAi6")), "twinTWIN", "twin-"),
+                                        modJar("twin", "0.11.1"));
 
         const QJsonObject jei = fixtureObject(QStringLiteral("curseforge-mod-238222.json")).value(QStringLiteral("data")).toObject();
         m_platforms->addFlameProject(jei);
@@ -135,8 +141,9 @@ private Q_SLOTS:
         m_platforms->addModrinthProject(projectLike(QStringLiteral("fALzjamp"), QStringLiteral("chunky"), QStringLiteral("Chunky")));
         m_platforms->addModrinthVersion(fixtureArray(QStringLiteral("modrinth-fabric-api-version.json")).first().toObject(),
                                         modJar(QStringLiteral("fabric-api"), QStringLiteral("0.102.1")));
-        const auto chunkyVersion = Modrinth::loadIndexedPackVersion(m_platforms->addModrinthVersion(
-            fixtureArray(QStringLiteral("modrinth-chunky-versions.json")).first().toObject(), modJar(QStringLiteral("chunky"), QStringLiteral("1.4.16"))));
+        const auto chunkyVersion = Modrinth::loadIndexedPackVersion(
+            m_platforms->addModrinthVersion(fixtureArray(QStringLiteral("modrinth-chunky-versions.json")).first().toObject(),
+                                            modJar(QStringLiteral("chunky"), QStringLiteral("1.4.16"))));
 
         // What the download dialog does: the chosen mod, its dependencies, one download each.
         auto chunky = std::make_shared<ModPlatform::IndexedPack>();
@@ -145,9 +152,10 @@ private Q_SLOTS:
         chunky->name = QStringLiteral("Chunky");
         chunky->slug = QStringLiteral("chunky");
         chunky->versions = {chunkyVersion};
-        auto dependencies = makeShared<GetModDependenciesTask>(
-            mods.instance.get(), mods.model.get(),
-            QList<std::shared_ptr<GetModDependenciesTask::PackDependency>>{std::make_shared<GetModDependenciesTask::PackDependency>(chunky, chunkyVersion)});
+        auto dependencies =
+            makeShared<GetModDependenciesTask>(mods.instance.get(), mods.model.get(),
+                                               QList<std::shared_ptr<GetModDependenciesTask::PackDependency>>{
+                                                   std::make_shared<GetModDependenciesTask::PackDependency>(chunky, chunkyVersion)});
         TaskEnds found(dependencies.get());
         QVERIFY(run(dependencies, found));
         QVERIFY(dependencies->wasSuccessful());
@@ -156,13 +164,15 @@ private Q_SLOTS:
         auto downloads = makeShared<ConcurrentTask>(QStringLiteral("downloads"), 2);
         downloads->addTask(makeShared<ResourceDownloadTask>(chunky, chunkyVersion, mods.model.get(), true, "standalone"));
         for (const auto& dependency : dependencies->getDependencies())
-            downloads->addTask(makeShared<ResourceDownloadTask>(dependency->pack, dependency->version, mods.model.get(), true, "dependency"));
+            downloads->addTask(
+                makeShared<ResourceDownloadTask>(dependency->pack, dependency->version, mods.model.get(), true, "dependency"));
         TaskEnds installed(downloads.get());
         QVERIFY(run(downloads, installed));
         QVERIFY2(downloads->wasSuccessful(), qPrintable(downloads->failReason()));
 
         QCOMPARE(mods.read(QStringLiteral("Chunky-1.4.16.jar")), modJar(QStringLiteral("chunky"), QStringLiteral("1.4.16")));
-        QCOMPARE(mods.read(QStringLiteral("fabric-api-0.102.1+1.21.1.jar")), modJar(QStringLiteral("fabric-api"), QStringLiteral("0.102.1")));
+        QCOMPARE(mods.read(QStringLiteral("fabric-api-0.102.1+1.21.1.jar")),
+                 modJar(QStringLiteral("fabric-api"), QStringLiteral("0.102.1")));
         QCOMPARE(mods.record(QStringLiteral("chunky")).filename, QStringLiteral("Chunky-1.4.16.jar"));
         QCOMPARE(mods.record(QStringLiteral("fabric-api")).filename, QStringLiteral("fabric-api-0.102.1+1.21.1.jar"));
         QCOMPARE(mods.record(QStringLiteral("fabric-api")).projectId.toString(), QStringLiteral("P7dR8mSH"));
@@ -204,7 +214,8 @@ private Q_SLOTS:
         for (Resource* resource : mods.model->allResources())
             (resource->metadata()->provider == ResourceProvider::Flame ? flame : modrinth).append(resource);
         QList<Version> versions{Version(QStringLiteral("1.19.2"))};
-        auto modrinthCheck = makeShared<ModrinthCheckUpdate>(modrinth, versions, QList<ModLoaderType>{ModLoaderType::Fabric}, mods.model.get());
+        auto modrinthCheck =
+            makeShared<ModrinthCheckUpdate>(modrinth, versions, QList<ModLoaderType>{ModLoaderType::Fabric}, mods.model.get());
         auto flameCheck = makeShared<FlameCheckUpdate>(flame, versions, QList<ModLoaderType>{ModLoaderType::Fabric}, mods.model.get());
         for (const Task::Ptr& task : {Task::Ptr(modrinthCheck), Task::Ptr(flameCheck)}) {
             TaskEnds checked(task.get());

@@ -142,8 +142,10 @@ private Q_SLOTS:
     void withoutTheIndexTheOlderFileStays()
     {
         ModsFolder mods(QStringLiteral("1.19.2"));
-        const auto oldVersion = serve(lithiumVersion(QStringLiteral("7scJ9RTg")), modJar(QStringLiteral("lithium"), QStringLiteral("0.10.4")));
-        const auto newVersion = serve(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1")));
+        const auto oldVersion =
+            serve(lithiumVersion(QStringLiteral("7scJ9RTg")), modJar(QStringLiteral("lithium"), QStringLiteral("0.10.4")));
+        const auto newVersion =
+            serve(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1")));
         for (const auto& version : {oldVersion, newVersion}) {
             auto task = makeShared<ResourceDownloadTask>(lithiumPack(), version, mods.model.get(), false, "standalone");
             TaskEnds ends(task.get());
@@ -172,7 +174,8 @@ private Q_SLOTS:
         ModsFolder mods(QStringLiteral("1.19.2"));
         const QByteArray oldJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.10.4"));
         const auto oldVersion = serve(lithiumVersion(QStringLiteral("7scJ9RTg")), oldJar);
-        const auto newVersion = serve(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1")));
+        const auto newVersion =
+            serve(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1")));
 
         auto first = makeShared<ResourceDownloadTask>(lithiumPack(), oldVersion, mods.model.get(), true, "standalone");
         TaskEnds firstEnds(first.get());
@@ -211,7 +214,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << good;
         QTest::newRow("local file address") << "x.jar"
                                             << "file:///etc/passwd";
-        QTest::newRow("no address") << "x.jar" << "";
+        QTest::newRow("no address") << "x.jar"
+                                    << "";
     }
 
     void unusableNamesAndAddressesFail()
@@ -308,9 +312,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, newSettingsExist);
         ModsFolder mods(QStringLiteral("1.19.2"));
-        ShaderPackFolderModel shaders(QDir(mods.tmp.filePath(QStringLiteral("inst/minecraft/shaderpacks"))), mods.instance.get(), true, true);
-        const auto oldVersion = serve(withFileName(lithiumVersion(QStringLiteral("7scJ9RTg")), QStringLiteral("old-shader.zip")), "old pack");
-        const auto newVersion = serve(withFileName(lithiumVersion(QStringLiteral("m6sVgAi6")), QStringLiteral("new-shader.zip")), "new pack");
+        ShaderPackFolderModel shaders(QDir(mods.tmp.filePath(QStringLiteral("inst/minecraft/shaderpacks"))), mods.instance.get(), true,
+                                      true);
+        const auto oldVersion =
+            serve(withFileName(lithiumVersion(QStringLiteral("7scJ9RTg")), QStringLiteral("old-shader.zip")), "old pack");
+        const auto newVersion =
+            serve(withFileName(lithiumVersion(QStringLiteral("m6sVgAi6")), QStringLiteral("new-shader.zip")), "new pack");
 
         auto first = makeShared<ResourceDownloadTask>(lithiumPack(), oldVersion, &shaders, true, "standalone");
         TaskEnds firstEnds(first.get());

@@ -94,7 +94,8 @@ QJsonObject FakeModPlatforms::addModrinthVersion(QJsonObject version, const QByt
         const QString name = file.value(QStringLiteral("filename")).toString();
         if (fileName.isEmpty() ? i != 0 : name != fileName)
             continue;
-        file.insert(QStringLiteral("hashes"), QJsonObject{{QStringLiteral("sha1"), sha1(bytes)}, {QStringLiteral("sha512"), sha512(bytes)}});
+        file.insert(QStringLiteral("hashes"),
+                    QJsonObject{{QStringLiteral("sha1"), sha1(bytes)}, {QStringLiteral("sha512"), sha512(bytes)}});
         file.insert(QStringLiteral("size"), bytes.size());
         const QString served = version.value(QStringLiteral("id")).toString() + QLatin1Char('/') + name;
         file.insert(QStringLiteral("url"), m_server.url(QStringLiteral("/files/") + served).toString());
@@ -143,7 +144,9 @@ QJsonObject FakeModPlatforms::modrinthVersionWithFile(const QString& hash, const
     return {};
 }
 
-QList<QJsonObject> FakeModPlatforms::modrinthVersionsOf(const QString& projectId, const QJsonArray& loaders, const QJsonArray& gameVersions) const
+QList<QJsonObject> FakeModPlatforms::modrinthVersionsOf(const QString& projectId,
+                                                        const QJsonArray& loaders,
+                                                        const QJsonArray& gameVersions) const
 {
     QList<QJsonObject> versions;
     for (const QJsonObject& version : m_modrinthVersions) {
@@ -177,9 +180,9 @@ TestHttpServer::Response FakeModPlatforms::modrinth(const TestHttpServer::Reques
                 result.insert(hash.toString(), owner);
                 continue;
             }
-            const auto newest = modrinthVersionsOf(owner.value(QStringLiteral("project_id")).toString(),
-                                                   body.value(QStringLiteral("loaders")).toArray(),
-                                                   body.value(QStringLiteral("game_versions")).toArray());
+            const auto newest =
+                modrinthVersionsOf(owner.value(QStringLiteral("project_id")).toString(), body.value(QStringLiteral("loaders")).toArray(),
+                                   body.value(QStringLiteral("game_versions")).toArray());
             if (!newest.isEmpty())
                 result.insert(hash.toString(), newest.first());
         }
@@ -205,8 +208,8 @@ TestHttpServer::Response FakeModPlatforms::modrinth(const TestHttpServer::Reques
         if (parts.size() == 3 && parts.at(2) == QLatin1String("version")) {
             const QString id = project == m_modrinthProjects.cend() ? parts.at(1) : project->value(QStringLiteral("id")).toString();
             QJsonArray versions;
-            for (const QJsonObject& version :
-                 modrinthVersionsOf(id, jsonArrayParameter(request, QStringLiteral("loaders")), jsonArrayParameter(request, QStringLiteral("game_versions"))))
+            for (const QJsonObject& version : modrinthVersionsOf(id, jsonArrayParameter(request, QStringLiteral("loaders")),
+                                                                 jsonArrayParameter(request, QStringLiteral("game_versions"))))
                 versions.append(version);
             return answer(versions);
         }
@@ -240,10 +243,9 @@ TestHttpServer::Response FakeModPlatforms::flame(const TestHttpServer::Request& 
                 found.append(wanted);
             }
         }
-        return answer(QJsonObject{{QStringLiteral("data"),
-                                   QJsonObject{{QStringLiteral("isCacheBuilt"), true},
-                                               {QStringLiteral("exactMatches"), matches},
-                                               {QStringLiteral("exactFingerprints"), found}}}});
+        return answer(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("isCacheBuilt"), true},
+                                                                       {QStringLiteral("exactMatches"), matches},
+                                                                       {QStringLiteral("exactFingerprints"), found}}}});
     }
     if (request.method == "POST" && path == QLatin1String("/mods")) {
         const QJsonArray ids = body.value(QStringLiteral("modIds")).toArray();
@@ -295,11 +297,10 @@ TestHttpServer::Response FakeModPlatforms::flame(const TestHttpServer::Request& 
         for (int i = index; i < files.size() && i < index + pageSize; ++i)
             page.append(files.at(i));
         return answer(QJsonObject{{QStringLiteral("data"), page},
-                                  {QStringLiteral("pagination"),
-                                   QJsonObject{{QStringLiteral("index"), index},
-                                               {QStringLiteral("pageSize"), pageSize},
-                                               {QStringLiteral("resultCount"), page.size()},
-                                               {QStringLiteral("totalCount"), files.size()}}}});
+                                  {QStringLiteral("pagination"), QJsonObject{{QStringLiteral("index"), index},
+                                                                             {QStringLiteral("pageSize"), pageSize},
+                                                                             {QStringLiteral("resultCount"), page.size()},
+                                                                             {QStringLiteral("totalCount"), files.size()}}}});
     }
     return TestHttpServer::Response::withStatus(404);
 }
