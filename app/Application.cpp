@@ -30,6 +30,7 @@
 #include "FileSystem.h"
 #include "GlobalSettings.h"
 #include "HttpMetaCache.h"
+#include "JavaInstallList.h"
 #include "LauncherLog.h"
 #include "LocalPeer.h"
 #include "ProcessPriority.h"
@@ -40,14 +41,14 @@
 #include "AccountList.h"
 #include "AuthEndpoints.h"
 #include "placeholders/GenericPageProvider.h"
-#include "placeholders/GenericProfilerFactory.h"
+#include "GenericProfilerFactory.h"
 #include "placeholders/IconList.h"
 #include "InstanceList.h"
 #include "placeholders/InstanceWindow.h"
-#include "placeholders/JProfilerFactory.h"
-#include "placeholders/JVisualVMFactory.h"
+#include "JProfilerFactory.h"
+#include "JVisualVMFactory.h"
 #include "placeholders/LibraryUtils.h"
-#include "placeholders/LogModel.h"
+#include "LogModel.h"
 #include "placeholders/MCEditTool.h"
 #include "placeholders/MainWindow.h"
 #include "Index.h"
@@ -555,6 +556,13 @@ QString Application::getJarPath(const QString& jarFile) const
 QString Application::javaPath() const
 {
     return m_settings->get("JavaDir").toString();
+}
+
+JavaInstallList* Application::javalist()
+{
+    if (!m_javalist)
+        m_javalist = std::make_unique<JavaInstallList>();
+    return m_javalist.get();
 }
 
 Meta::Index* Application::metadataIndex()

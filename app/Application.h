@@ -14,8 +14,8 @@
 #include "ApplicationServices.h"
 #include "StartupOptions.h"
 #include "BaseInstance.h"
-#include "placeholders/BaseProfilerFactory.h"
-#include "placeholders/LaunchController.h"
+#include "BaseProfilerFactory.h"
+#include "LaunchController.h"
 #include "MinecraftAccount.h"
 #include "placeholders/MinecraftTarget.h"
 
@@ -25,6 +25,7 @@ class HttpMetaCache;
 class IconList;
 class InstanceList;
 class InstanceWindow;
+class JavaInstallList;
 class LauncherLog;
 class LocalPeer;
 class LogModel;
@@ -84,8 +85,9 @@ public:
 
     QString getMSAClientID() const;
     QString getFlameAPIKey() const override;
-    QString getJarPath(const QString& jarFile) const;
-    QString javaPath() const;
+    QString getJarPath(const QString& jarFile) const override;
+    QString javaPath() const override;
+    JavaInstallList* javalist() override;
     bool updaterEnabled() const;
     void updateProxySettings(const QString& proxyTypeStr, const QString& addr, int port, const QString& user, const QString& password);
     void detectPlatformCapabilities();
@@ -176,6 +178,7 @@ private:
     AccountList* m_accounts = nullptr;
     std::shared_ptr<HttpMetaCache> m_metacache;
     std::unique_ptr<Meta::Index> m_metadataIndex;
+    std::unique_ptr<JavaInstallList> m_javalist;
     std::shared_ptr<SettingsObject> m_settings;
     InstanceList* m_instances = nullptr;
     std::unique_ptr<IconList> m_icons;

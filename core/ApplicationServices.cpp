@@ -1,6 +1,7 @@
 #include "ApplicationServices.h"
 
 #include "BuildConfig.h"
+#include "settings/SettingsObject.h"
 
 namespace Tarvel {
 
@@ -26,6 +27,18 @@ QString ApplicationServices::modrinthApiBaseUrl() const
 QString ApplicationServices::flameApiBaseUrl() const
 {
     return BuildConfig.flameApiBaseUrl;
+}
+
+QString ApplicationServices::getJarPath(const QString&) const
+{
+    return {};
+}
+
+QString ApplicationServices::javaPath() const
+{
+    const auto global = settings();
+    const QString folder = global ? global->get(QStringLiteral("JavaDir")).toString() : QString();
+    return folder.isEmpty() ? QStringLiteral("java") : folder;
 }
 
 void setServices(ApplicationServices* services)

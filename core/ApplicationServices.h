@@ -7,6 +7,9 @@ class SettingsObject;
 class QNetworkAccessManager;
 class HttpMetaCache;
 class InstanceIconStore;
+class JavaInstallList;
+class AccountList;
+class LaunchInteraction;
 namespace Meta {
 class Index;
 }
@@ -20,8 +23,8 @@ class ApplicationServices {
 public:
     // Bits of capabilities(), fixed at start-up.
     enum Capability {
-        SupportsMSA = 1 << 0,       // a Microsoft client id is configured
-        SupportsFlame = 1 << 1,     // a CurseForge API key is configured
+        SupportsMSA = 1 << 0,    // a Microsoft client id is configured
+        SupportsFlame = 1 << 1,  // a CurseForge API key is configured
         SupportsGameMode = 1 << 2,
         SupportsMangoHud = 1 << 3,
     };
@@ -47,6 +50,19 @@ public:
     // test points them elsewhere, which is why these are not pure.
     virtual QString modrinthApiBaseUrl() const;
     virtual QString flameApiBaseUrl() const;
+
+    // Not pure, so that services of tests and tools that never touch Java need not provide them.
+    // The first file of that name in the launcher's jar folders; empty when there is none.
+    virtual QString getJarPath(const QString& jarFile) const;
+    // The folder of downloaded Java runtimes (the setting "JavaDir", "java" without settings).
+    virtual QString javaPath() const;
+    // The installed-Java list of the run, created on first use and owned by the services; null
+    // where there is none.
+    virtual JavaInstallList* javalist() { return nullptr; }
+    // The account list of the run; null where there is none.
+    virtual AccountList* accounts() const { return nullptr; }
+    // The dialogs and windows of a launch; null means none, as for a launch from the command line.
+    virtual LaunchInteraction* launchInteraction() { return nullptr; }
 };
 
 // The installed services, or null before start-up installed them.

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-networkauth-dev qt6-l10n-tools
   libarchive-dev libarchive-tools zlib1g-dev libtomlplusplus-dev libcmark-dev libqrencode-dev
   libx11-dev libgl-dev libssl-dev
+  default-jdk-headless
   xvfb xauth curl
 )
 

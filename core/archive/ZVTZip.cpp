@@ -119,6 +119,16 @@ void runInFolder(const QString& folder, Work&& work)
     thread.join();
 }
 
+// Whole path segments only: the sub-folder "jdk-21" holds "jdk-21/bin/java", never "jdk-21.0.3-src/x".
+bool inSubFolder(const QString& name, const QString& subFolder)
+{
+    if (!name.startsWith(subFolder))
+        return false;
+    if (subFolder.isEmpty() || subFolder.endsWith(QLatin1Char('/')) || name.size() == subFolder.size())
+        return true;
+    return name.at(subFolder.size()) == QLatin1Char('/');
+}
+
 }  // namespace
 
 bool collectFileListRecursively(const QString& rootDir,
@@ -230,7 +240,7 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
             QString name = file->filename();
             if (hooks.replaceInvalidChars)
                 name = FS::RemoveInvalidPathChars(name, QLatin1Char('-'));
-            if (!name.startsWith(subFolder))
+            if (!inSubFolder(name, subFolder))
                 return file->skip();
 
             const EntryTarget entry = entryTarget(name, subFolder, target);
@@ -258,6 +268,9 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
                 return true;
             }
             qWarning() << "Failed to extract file" << entry.relative << "to" << entry.path;
+            // Cut off by the size limit while being written: the part is removed with the rest.
+            if (report.failure == ExtractReport::Failure::TooLarge)
+                report.files.append(entry.path);
             if (report.failure == ExtractReport::Failure::None) {
                 report.failure = ExtractReport::Failure::Write;
                 report.name = entry.relative;

@@ -554,6 +554,33 @@ private Q_SLOTS:
         QCOMPARE(f.model->rowBackground(row), QBrush());
     }
 
+    void issuesShowOnlyWhenAsked()
+    {
+        Fixture f;
+        TestInstanceFactory factory;
+        writeFile(f.tmp.filePath("inst/zvt-pack.json"), R"({"formatVersion":1,"components":[{"uid":"net.minecraft","version":"1.20.1"}]})");
+        QVERIFY(f.rescan());
+        writeFile(f.path("a.zip"));
+        writeFile(f.path("b.zip"));
+        writeFile(f.path(".index/a.pw.toml"), "x-corvanelauncher-mc-versions = [\"1.19.2\"]\n" + record("a.zip"));
+        writeFile(f.path(".index/b.pw.toml"), "x-corvanelauncher-mc-versions = [\"1.20.1\"]\n" + record("b.zip", "P2"));
+        QVERIFY(f.rescan());
+        const int a = f.rowOf("a.zip");
+        QCOMPARE(f.model->at(a).issues().size(), 1);
+        QVERIFY(f.model->at(f.rowOf("b.zip")).issues().isEmpty());
+
+        QCOMPARE(f.model->rowBackground(a), QBrush());
+        QCOMPARE(f.model->index(a, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("a.zip"));
+        QVERIFY(!f.model->index(a, 1).data(Qt::DecorationRole).isValid());
+
+        f.services.memorySettings()->set("ShowModIncompat", true);
+        QCOMPARE(f.model->rowBackground(a).color(), QColor(255, 0, 0, 40));
+        QCOMPARE(f.model->index(a, 3).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0, 40));
+        QCOMPARE(f.model->index(a, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("a.zip\nNot marked as compatible with the instance's game version."));
+        QCOMPARE(f.model->rowBackground(f.rowOf("b.zip")), QBrush());
+    }
+
     void linkedResources()
     {
         Fixture f;

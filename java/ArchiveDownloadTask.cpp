@@ -1,0 +1,163 @@
+#include "ArchiveDownloadTask.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "ApplicationServices.h"
+#include "ChecksumValidator.h"
+#include "Download.h"
+#include "DownloadChecksum.h"
+#include "Hasher.h"
+#include "HttpMetaCache.h"
+#include "NetJob.h"
+#include "archive/ArchiveReader.h"
+#include "archive/ExtractZipTask.h"
+
+namespace Java {
+
+namespace {
+
+// The top folder to strip: the first segment of the files, when every file lies below the same one.
+// An archive without a single top folder is unpacked as it is, never with its first folder cut off.
+QString commonTopFolder(const QStringList& files)
+{
+    QString top;
+    for (const QString& file : files) {
+        const QStringList segments = file.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (segments.size() < 2)
+            return {};
+        if (top.isEmpty())
+            top = segments.first();
+        else if (segments.first() != top)
+            return {};
+    }
+    return top;
+}
+
+}  // namespace
+
+ArchiveDownloadTask::ArchiveDownloadTask(const QString& url, QString finalPath, QString checksumType, QString checksumHash)
+    : m_url(url, QUrl::TolerantMode),
+      m_finalPath(std::move(finalPath)),
+      m_checksumType(std::move(checksumType)),
+      m_checksumHash(std::move(checksumHash))
+{
+}
+
+void ArchiveDownloadTask::follow(const Task::Ptr& task)
+{
+    connect(task.get(), &Task::progress, this, &Task::setProgress);
+    connect(task.get(), &Task::stepProgress, this, &ArchiveDownloadTask::propagateStepProgress);
+    connect(task.get(), &Task::status, this, &Task::setStatus);
+    connect(task.get(), &Task::details, this, &Task::setDetails);
+}
+
+void ArchiveDownloadTask::executeTask()
+{
+    setStatus(tr("Downloading Java"));
+
+    QString error;
+    m_checksum = DownloadChecksum::fromMetadata(m_checksumType, m_checksumHash, &error);
+    if (!m_checksum) {
+        emitFailed(error);
+        return;
+    }
+
+    auto* services = Tarvel::services();
+    const auto cache = services ? services->metacache() : nullptr;
+    const QString fileName = m_url.fileName(QUrl::FullyDecoded);
+    const auto entry = cache && !fileName.isEmpty() ? cache->resolveEntry(QStringLiteral("java"), fileName) : nullptr;
+    const QString archivePath = entry ? entry->getFullPath() : QString();
+    if (archivePath.isEmpty()) {
+        emitFailed(tr("The Java download address %1 does not name a file that can be kept.").arg(m_url.toDisplayString()));
+        return;
+    }
+
+    auto job = makeShared<NetJob>(QStringLiteral("JRE::DownloadJava"), services->network());
+    auto download = Net::Download::makeCached(m_url, entry);
+    download->addValidator(new Net::ChecksumValidator(m_checksum->algorithm, m_checksum->digest));
+    job->addNetAction(download);
+
+    connect(job.get(), &Task::failed, this, &ArchiveDownloadTask::emitFailed);
+    connect(job.get(), &Task::aborted, this, &ArchiveDownloadTask::emitAborted);
+    follow(job);
+    connect(job.get(), &Task::succeeded, this, [this, archivePath] { verifyArchive(archivePath); });
+    m_task = job;
+    job->start();
+}
+
+void ArchiveDownloadTask::verifyArchive(const QString& input)
+{
+    if (!isRunning())
+        return;
+    const auto algorithm = m_checksum->algorithm == QCryptographicHash::Sha256 ? Hashing::Algorithm::Sha256 : Hashing::Algorithm::Sha1;
+    auto hasher = makeShared<Hashing::Hasher>(input, algorithm);
+    const QByteArray expected = m_checksum->digest.toHex();
+    connect(hasher.get(), &Task::succeeded, this, [this, input, expected, hasher = hasher.get()] {
+        if (hasher->getResult().compare(QString::fromLatin1(expected), Qt::CaseInsensitive) != 0) {
+            // The next try must fetch it again.
+            QFile::remove(input);
+            emitFailed(tr("The downloaded Java archive does not match its checksum."));
+            return;
+        }
+        extractJava(input);
+    });
+    connect(hasher.get(), &Task::failed, this, &ArchiveDownloadTask::emitFailed);
+    connect(hasher.get(), &Task::aborted, this, &ArchiveDownloadTask::emitAborted);
+    m_task = hasher;
+    hasher->start();
+}
+
+void ArchiveDownloadTask::extractJava(QString input)
+{
+    if (!isRunning())
+        return;
+    setStatus(tr("Extracting Java"));
+
+    ZVTZip::ArchiveReader reader(input);
+    if (!reader.collectFiles(true)) {
+        emitFailed(tr("Unable to open supplied zip file."));
+        return;
+    }
+    const QStringList entries = reader.collectedNames();
+    if (entries.isEmpty()) {
+        emitFailed(tr("No files were found in the supplied zip file."));
+        return;
+    }
+
+    auto extraction = makeShared<ZVTZip::ExtractZipTask>(input, QDir(m_finalPath), commonTopFolder(entries));
+    extraction->setMaxUncompressedSize(m_maxExtractedSize);
+    m_task = extraction;
+
+    auto step = std::make_shared<TaskStepProgress>();
+    connect(extraction.get(), &Task::progress, this, [this, step](qint64 current, qint64 total) {
+        step->update(current, total);
+        Q_EMIT stepProgress(*step);
+    });
+    connect(extraction.get(), &Task::status, this, [this, step](const QString& text) {
+        step->status = text;
+        Q_EMIT stepProgress(*step);
+    });
+    connect(extraction.get(), &Task::failed, this, [this, step](const QString& reason) {
+        step->state = TaskStepState::Failed;
+        Q_EMIT stepProgress(*step);
+        emitFailed(reason);
+    });
+    connect(extraction.get(), &Task::finished, this, [this, step] {
+        step->state = TaskStepState::Succeeded;
+        Q_EMIT stepProgress(*step);
+    });
+    connect(extraction.get(), &Task::succeeded, this, &ArchiveDownloadTask::emitSucceeded);
+    connect(extraction.get(), &Task::aborted, this, &ArchiveDownloadTask::emitAborted);
+    connect(extraction.get(), &Task::stepProgress, this, &ArchiveDownloadTask::propagateStepProgress);
+    extraction->start();
+}
+
+bool ArchiveDownloadTask::abort()
+{
+    if (m_task)
+        return m_task->abort();
+    return true;
+}
+
+}  // namespace Java
