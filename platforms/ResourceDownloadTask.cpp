@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "ApiDownload.h"
-#include "ApplicationServices.h"
 #include "ChecksumValidator.h"
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
@@ -17,6 +16,7 @@
 #include "content/ShaderPackFolderModel.h"
 #include "content/modplatform/Packwiz.h"
 #include "modplatform/GameInstanceInfo.h"
+#include "modplatform/PlatformServices.h"
 
 namespace {
 
@@ -42,12 +42,6 @@ std::optional<QCryptographicHash::Algorithm> digestFor(const QString& hashFormat
 bool isBareFileName(const QString& name, const QDir& folder)
 {
     return !name.isEmpty() && ModPlatform::safeFileName(name) == name && !FS::PathCombineSafe(folder.absolutePath(), name).isEmpty();
-}
-
-QNetworkAccessManager* network()
-{
-    auto* services = Tarvel::services();
-    return services ? services->network() : nullptr;
 }
 
 }  // namespace
@@ -80,7 +74,7 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack,
             m_downloadMeta.loader = ModPlatform::getModLoaderAsString(profile->loaders.first());
     }
 
-    m_filesNetJob = makeShared<NetJob>(tr("Resource download"), network());
+    m_filesNetJob = makeShared<NetJob>(tr("Resource download"), PlatformServices::network());
     m_filesNetJob->setStatus(tr("Downloading resource:\n%1").arg(m_pack_version.downloadUrl));
 
     const QString target = m_pack_model->dir().absoluteFilePath(m_pack_version.fileName);

@@ -9,21 +9,15 @@
 #include <algorithm>
 
 #include "ApiDownload.h"
-#include "ApplicationServices.h"
 #include "Json.h"
 #include "content/Resource.h"
 #include "flame/FlameModIndex.h"
+#include "modplatform/PlatformServices.h"
 
 using ModPlatform::IndexedVersion;
 using ModPlatform::ModLoaderType;
 
 namespace {
-
-QNetworkAccessManager* network()
-{
-    auto* services = Tarvel::services();
-    return services ? services->network() : nullptr;
-}
 
 // A page of the project's site, offered to the user as a link; anything but the web is dropped.
 QUrl webLink(const QString& address)
@@ -114,7 +108,7 @@ void FlameCheckUpdate::executeTask()
 {
     setStatus(tr("Preparing resources for CurseForge..."));
 
-    auto job = makeShared<NetJob>(tr("Get latest versions"), network());
+    auto job = makeShared<NetJob>(tr("Get latest versions"), PlatformServices::network());
     m_changelogs = makeShared<ConcurrentTask>(QStringLiteral("Flame::FileChangelogs"));
     connect(job.get(), &Task::finished, this, &FlameCheckUpdate::versionsFetched);
     connect(job.get(), &Task::progress, this, &Task::setProgress);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 
-#include "ApplicationServices.h"
 #include "ConcurrentTask.h"
 #include "Exception.h"
 #include "Json.h"
@@ -18,9 +17,9 @@
 #include "content/modplatform/Packwiz.h"
 #include "flame/FlameAPI.h"
 #include "flame/FlameModIndex.h"
+#include "modplatform/PlatformServices.h"
 #include "modrinth/ModrinthAPI.h"
 #include "modrinth/ModrinthPackIndex.h"
-#include "settings/SettingsObject.h"
 
 using ModPlatform::ResourceProvider;
 
@@ -29,14 +28,6 @@ namespace {
 // Stateless; shared by every task.
 const ModrinthAPI modrinth_api;
 const FlameAPI flame_api;
-
-int concurrentTasks()
-{
-    auto* services = Tarvel::services();
-    const auto settings = services ? services->settings() : nullptr;
-    const int limit = settings ? settings->get(QStringLiteral("NumberOfConcurrentTasks")).toInt() : 0;
-    return limit > 0 ? limit : 10;
-}
 
 // The Modrinth algorithm a digest is of: SHA-1 digests have 40 hexadecimal digits.
 QString modrinthAlgorithm(const QString& digest)
@@ -86,7 +77,7 @@ EnsureMetadataTask::EnsureMetadataTask(Resource* resource, QDir dir, ResourcePro
 EnsureMetadataTask::EnsureMetadataTask(QList<Resource*>& resources, QDir dir, ResourceProvider prov)
     : Task(true), m_index_dir(std::move(dir)), m_provider(prov)
 {
-    auto hashing = makeShared<ConcurrentTask>(QStringLiteral("MakeHashesTask"), concurrentTasks());
+    auto hashing = makeShared<ConcurrentTask>(QStringLiteral("MakeHashesTask"), PlatformServices::concurrentTasks());
     for (Resource* resource : resources) {
         auto hasher = createNewHash(resource);
         if (!hasher) {

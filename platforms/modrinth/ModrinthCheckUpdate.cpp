@@ -7,15 +7,14 @@
 #include <QJsonParseError>
 
 #include "ApiUpload.h"
-#include "ApplicationServices.h"
 #include "ConcurrentTask.h"
 #include "Hasher.h"
 #include "Json.h"
 #include "NetJob.h"
 #include "content/Resource.h"
+#include "modplatform/PlatformServices.h"
 #include "modrinth/ModrinthAPI.h"
 #include "modrinth/ModrinthPackIndex.h"
-#include "settings/SettingsObject.h"
 
 using ModPlatform::ModLoaderType;
 
@@ -27,20 +26,6 @@ const QList<ModLoaderType> kRequestLoaderOrder = {
     ModLoaderType::LiteLoader,   ModLoaderType::DataPack, ModLoaderType::Babric, ModLoaderType::BTA,
     ModLoaderType::LegacyFabric, ModLoaderType::Ornithe,  ModLoaderType::Rift,
 };
-
-int concurrentTasks()
-{
-    auto* services = Tarvel::services();
-    const auto settings = services ? services->settings() : nullptr;
-    const int limit = settings ? settings->get(QStringLiteral("NumberOfConcurrentTasks")).toInt() : 0;
-    return limit > 0 ? limit : 10;
-}
-
-QNetworkAccessManager* network()
-{
-    auto* services = Tarvel::services();
-    return services ? services->network() : nullptr;
-}
 
 }  // namespace
 
@@ -93,7 +78,7 @@ void ModrinthCheckUpdate::executeTask()
     m_totalSteps = m_loaders.isEmpty() ? 3 : 2 * m_loaders.size() + 1;
     setProgress(0, m_totalSteps);
 
-    auto hashing = makeShared<ConcurrentTask>(QStringLiteral("MakeModrinthHashesTask"), concurrentTasks());
+    auto hashing = makeShared<ConcurrentTask>(QStringLiteral("MakeModrinthHashesTask"), PlatformServices::concurrentTasks());
     bool hashingNeeded = false;
     for (Resource* resource : std::as_const(m_resources)) {
         if (!resource || !resource->metadata())
@@ -200,7 +185,7 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
         gameVersions.append(api.mapMCVersionToModrinth(version));
     Json::writeStringList(body, QStringLiteral("game_versions"), gameVersions);
 
-    auto job = makeShared<NetJob>(QStringLiteral("Modrinth::GetLatestVersions"), network());
+    auto job = makeShared<NetJob>(QStringLiteral("Modrinth::GetLatestVersions"), PlatformServices::network());
     auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(ModrinthAPI::baseUrl() + QStringLiteral("/version_files/update")),
                                                             QJsonDocument(body).toJson(QJsonDocument::Indented));
     job->addNetAction(upload);

@@ -30,10 +30,9 @@ class ModUpdatesServices : public PlatformTestServices {
 public:
     ModUpdatesServices()
     {
-        auto memory = std::static_pointer_cast<MemorySettingsObject>(settings());
-        memory->registerSetting(QStringLiteral("NumberOfConcurrentTasks"), 10);
-        memory->registerSetting(QStringLiteral("ShowModIncompat"), false);
-        memory->registerSetting(QStringLiteral("ModMetadataDisabled"), false);
+        m_settings->registerSetting(QStringLiteral("NumberOfConcurrentTasks"), 10);
+        m_settings->registerSetting(QStringLiteral("ShowModIncompat"), false);
+        m_settings->registerSetting(QStringLiteral("ModMetadataDisabled"), false);
     }
 };
 
@@ -135,10 +134,7 @@ struct ModsFolder {
 
 inline QByteArray readModUpdatesFixture(const QString& name)
 {
-    QFile file(TestUtil::dataPath(QStringLiteral("modupdates/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return TestUtil::readData(QStringLiteral("modupdates/") + name);
 }
 
 inline QJsonArray fixtureArray(const QString& name)
