@@ -616,6 +616,27 @@ private Q_SLOTS:
             QStringList{"No valid version found for this resource. It's probably unavailable for the current game version / mod loader."});
     }
 
+    void curseForgeAbort()
+    {
+        ModsFolder mods(QStringLiteral("1.20.1"));
+        QList<Resource*> resources{installOldJei(mods)};
+        TestHttpServer::Response slow = jsonAnswer("{\"data\": []}");
+        slow.delayMs = 2000;
+        m_server->route(QStringLiteral("/v1/mods/238222/files"), slow);
+        m_gameVersions = {Version(QStringLiteral("1.20.1"))};
+        auto check = makeShared<FlameCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
+        CheckReports reports(check.get());
+        TaskEnds ends(check.get());
+        check->start();
+        QTRY_VERIFY(m_server->hits(QStringLiteral("/v1/mods/238222/files")) == 1);
+        QVERIFY(check->abort());
+        QVERIFY(ends.wait(3000));
+        QTest::qWait(50);
+        QCOMPARE(ends.aborted.count(), 1);
+        QCOMPARE(ends.ends(), 1);
+        QVERIFY(reports.resources.isEmpty());
+    }
+
     // ---- blocked files ----
 
     void blockedFilesStayInTheirFolder_data()
