@@ -204,16 +204,24 @@ bool ResourceFolderModel::update()
         // A step before the scan that fails must not leave the model waiting for a scan that
         // the sequence will never start: run the scan on its own.
         const std::weak_ptr<Task> weakScan = m_current_update_task;
+        // The reason is read while the sequence emits: by the time a queued call runs, its
+        // deleteLater may already have destroyed it.
         connect(
             sequence, &Task::finished, this,
             [this, weakScan, sequence] {
-                auto pending = weakScan.lock();
-                if (!pending || pending->getState() != Task::State::Inactive || m_shutting_down)
-                    return;
-                qWarning() << "Scanning" << m_dir.absolutePath() << "after a failed step before it:" << sequence->failReason();
-                QThreadPool::globalInstance()->start(pending.get());
+                const QString reason = sequence->failReason();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, weakScan, reason] {
+                        auto pending = weakScan.lock();
+                        if (!pending || pending->getState() != Task::State::Inactive || m_shutting_down)
+                            return;
+                        qWarning() << "Scanning" << m_dir.absolutePath() << "after a failed step before it:" << reason;
+                        QThreadPool::globalInstance()->start(pending.get());
+                    },
+                    Qt::QueuedConnection);
             },
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
         QThreadPool::globalInstance()->start(sequence);
     } else {
         QThreadPool::globalInstance()->start(scan);
