@@ -26,17 +26,24 @@ QDateTime readIsoTime(const QJsonValue& value)
     return time.toUTC();
 }
 
+// The answer's object, and the id and name that both kinds of profile answer carry; false when the
+// answer is not an object or names no id.
+bool readProfileIdentity(const QByteArray& data, QJsonObject& root, MinecraftProfile& profile)
+{
+    if (!readObject(data, root))
+        return false;
+    profile.id = root.value(QStringLiteral("id")).toString();
+    profile.name = root.value(QStringLiteral("name")).toString();
+    return !profile.id.isEmpty();
+}
+
 }  // namespace
 
 bool parseMinecraftProfileMojang(const QByteArray& data, MinecraftProfile& output)
 {
     QJsonObject root;
-    if (!readObject(data, root))
-        return false;
     MinecraftProfile profile;
-    profile.id = root.value(QStringLiteral("id")).toString();
-    profile.name = root.value(QStringLiteral("name")).toString();
-    if (profile.id.isEmpty())
+    if (!readProfileIdentity(data, root, profile))
         return false;
 
     QJsonObject textures;
@@ -75,12 +82,8 @@ bool parseMinecraftProfileMojang(const QByteArray& data, MinecraftProfile& outpu
 bool parseMinecraftProfile(const QByteArray& data, MinecraftProfile& output)
 {
     QJsonObject root;
-    if (!readObject(data, root))
-        return false;
     MinecraftProfile profile;
-    profile.id = root.value(QStringLiteral("id")).toString();
-    profile.name = root.value(QStringLiteral("name")).toString();
-    if (profile.id.isEmpty())
+    if (!readProfileIdentity(data, root, profile))
         return false;
 
     const QJsonArray skins = root.value(QStringLiteral("skins")).toArray();

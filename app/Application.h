@@ -14,8 +14,8 @@
 #include "ApplicationServices.h"
 #include "StartupOptions.h"
 #include "BaseInstance.h"
-#include "placeholders/BaseProfilerFactory.h"
-#include "placeholders/LaunchController.h"
+#include "BaseProfilerFactory.h"
+#include "LaunchController.h"
 #include "MinecraftAccount.h"
 #include "placeholders/MinecraftTarget.h"
 

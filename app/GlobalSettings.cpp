@@ -11,7 +11,7 @@
 
 #include "BuildConfig.h"
 #include "HardwareInfo.h"
-#include "placeholders/LogModel.h"
+#include "LogModel.h"
 #include "placeholders/PasteTypes.h"
 #include "settings/SettingsObject.h"
 
@@ -38,9 +38,9 @@ void configureLogModel(SettingsObject& settings, LogModel* model)
         return;
     const int maxLines = consoleMaxLines(settings);
     model->setMaxLines(maxLines);
-    model->m_stopOnOverflow = settings.get("ConsoleOverflowStop").toBool();
-    model->m_overflowMessage =
-        QCoreApplication::translate("Application", "Cannot display this log since the log length surpassed %1 lines.").arg(maxLines);
+    model->setStopOnOverflow(settings.get("ConsoleOverflowStop").toBool());
+    model->setOverflowMessage(
+        QCoreApplication::translate("Application", "Cannot display this log since the log length surpassed %1 lines.").arg(maxLines));
 }
 
 // Only web addresses are usable as overrides; anything else is dropped.

@@ -12,7 +12,7 @@
 #include "BuildConfig.h"
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
-#include "placeholders/LogModel.h"
+#include "LogModel.h"
 
 namespace {
 

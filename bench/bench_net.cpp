@@ -3,6 +3,7 @@
 // entries. The server runs as a child process (this program with --serve) so that the CPU time measured
 // here is the launcher's own.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -37,6 +39,8 @@ public:
         m_settings->registerSetting(QStringLiteral("NumberOfConcurrentDownloads"), 6);
         m_settings->registerSetting(QStringLiteral("NumberOfManualRetries"), 1);
         m_settings->registerSetting(QStringLiteral("RequestTimeout"), 60);
+        // As the application sets it up with the default proxy setting "None".
+        m_network.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         Tarvel::setServices(this);
     }
     ~BenchServices() override { Tarvel::setServices(nullptr); }
@@ -262,15 +266,17 @@ int main(int argc, char** argv)
               .arg(kFileCount)
               .arg(double(smallBytes) / 1048576.0, 0, 'f', 1));
 
-    // Two rounds each, alternating, best of each: the first round also warms the page cache.
+    // Rounds alternate between curl and the job, best of each: the first round also warms the page cache.
     if (wanted("small")) {
         double curlBest = 1e9;
         JobRun jobBest;
         jobBest.wall = 1e9;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             const QString curlTarget = dir.filePath(QStringLiteral("curl-%1").arg(round));
             const QString jobTarget = dir.filePath(QStringLiteral("job-%1").arg(round));
+            ::sync();
             const double curlWall = curlSmallFiles(base, curlTarget);
+            ::sync();
             const JobRun job = jobSmallFiles(services, base, jobTarget);
             if (curlWall < 0 || job.wall < 0 || !sameSizes(curlTarget, jobTarget)) {
                 print(QStringLiteral("small files: a run failed or the results differ"));
@@ -298,10 +304,13 @@ int main(int argc, char** argv)
         const QString jobLarge = dir.filePath(QStringLiteral("large-job.bin"));
         double curlLargeBest = 1e9;
         double jobLargeBest = 1e9;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
+            // Each run starts with no dirty pages left by the one before.
+            ::sync();
             const double curlWall = runCurl({QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--output"), curlLarge,
                                              base + QStringLiteral("large.bin")});
             QFile::remove(curlLarge);
+            ::sync();
             auto job = makeShared<NetJob>(QStringLiteral("large"), services.network());
             job->addNetAction(Net::Download::makeFile(QUrl(base + QStringLiteral("large.bin")), jobLarge));
             const JobRun run = runJob(job);

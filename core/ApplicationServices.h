@@ -8,6 +8,8 @@ class QNetworkAccessManager;
 class HttpMetaCache;
 class InstanceIconStore;
 class JavaInstallList;
+class AccountList;
+class LaunchInteraction;
 namespace Meta {
 class Index;
 }
@@ -57,6 +59,10 @@ public:
     // The installed-Java list of the run, created on first use and owned by the services; null
     // where there is none.
     virtual JavaInstallList* javalist() { return nullptr; }
+    // The account list of the run; null where there is none.
+    virtual AccountList* accounts() const { return nullptr; }
+    // The dialogs and windows of a launch; null means none, as for a launch from the command line.
+    virtual LaunchInteraction* launchInteraction() { return nullptr; }
 };
 
 // The installed services, or null before start-up installed them.

@@ -150,6 +150,12 @@ QList<QJsonObject> requireIsArrayOf<QJsonObject>(const QJsonObject& parent, cons
     return objects;
 }
 
+QString optionalString(const QJsonObject& object, const QString& key, const QString& fallback)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : fallback;
+}
+
 void writeString(QJsonObject& to, const QString& key, const QString& value)
 {
     if (!value.isEmpty())

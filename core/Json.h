@@ -65,6 +65,9 @@ QList<T> requireIsArrayOf(const QJsonObject& parent, const QString& key, const Q
 template <>
 QList<QJsonObject> requireIsArrayOf<QJsonObject>(const QJsonObject& parent, const QString& key, const QString& what);
 
+// The member key when it is a string; fallback when it is missing, null or of another kind.
+QString optionalString(const QJsonObject& object, const QString& key, const QString& fallback = QString());
+
 // Empty values are left out rather than written empty.
 void writeString(QJsonObject& to, const QString& key, const QString& value);
 void writeStringList(QJsonObject& to, const QString& key, const QStringList& values);

@@ -3,5 +3,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-TARVEL_BUILD_TESTS=OFF "$root/scripts/build.sh"
+"$root/scripts/build.sh" --target dorozozirivodu
 exec "${TARVEL_BUILD_DIR:-$root/build}/app/dorozozirivodu" "$@"

@@ -3,9 +3,8 @@
 #include "AuthEndpoints.h"
 #include "Parsers.h"
 
-AuthlibProfileStep::AuthlibProfileStep(AccountData* data) : AuthStep(data)
+AuthlibProfileStep::AuthlibProfileStep(AccountData* data) : SingleRequestStep(data)
 {
-    connect(&m_request, &AuthRequest::finished, this, &AuthlibProfileStep::onReply);
 }
 
 QString AuthlibProfileStep::describe() const

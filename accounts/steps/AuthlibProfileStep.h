@@ -1,11 +1,10 @@
 #pragma once
 
-#include "AuthRequest.h"
-#include "AuthStep.h"
+#include "SingleRequestStep.h"
 
 // Reads the profile from a custom authentication server's session server. A skin the user set in
 // the launcher is kept; without one the server's skin is taken. Optional: the sign-in holds anyway.
-class AuthlibProfileStep : public AuthStep {
+class AuthlibProfileStep : public SingleRequestStep {
     Q_OBJECT
 public:
     explicit AuthlibProfileStep(AccountData* data);
@@ -13,14 +12,10 @@ public:
 
     QString describe() const override;
     bool isOptional() const override { return true; }
-    void abort() override { m_request.abort(); }
 
 public Q_SLOTS:
     void perform() override;
 
-private Q_SLOTS:
-    void onReply();
-
-private:
-    AuthRequest m_request;
+protected:
+    void onReply() override;
 };

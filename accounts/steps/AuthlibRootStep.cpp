@@ -2,9 +2,8 @@
 
 #include "AccountsLogging.h"
 
-AuthlibRootStep::AuthlibRootStep(AccountData* data) : AuthStep(data)
+AuthlibRootStep::AuthlibRootStep(AccountData* data) : SingleRequestStep(data)
 {
-    connect(&m_request, &AuthRequest::finished, this, &AuthlibRootStep::onReply);
 }
 
 QString AuthlibRootStep::describe() const

@@ -8,9 +8,8 @@
 #include "AccountsLogging.h"
 #include "AuthEndpoints.h"
 
-CustomSkinServerStep::CustomSkinServerStep(AccountData* data, bool force) : AuthStep(data), m_force(force)
+CustomSkinServerStep::CustomSkinServerStep(AccountData* data, bool force) : SingleRequestStep(data), m_force(force)
 {
-    connect(&m_request, &AuthRequest::finished, this, &CustomSkinServerStep::onReply);
 }
 
 QString CustomSkinServerStep::describe() const

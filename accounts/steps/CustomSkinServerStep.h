@@ -2,13 +2,12 @@
 
 #include <QString>
 
-#include "AuthRequest.h"
-#include "AuthStep.h"
+#include "SingleRequestStep.h"
 
 // Fetches the account's skin from its custom skin server (the CustomSkinAPI that Blessing Skin and
 // others serve: "<root>/<name>.json", then "<root>/textures/<hash>"). Without the force flag an
 // account that already has a skin keeps it and nothing is asked. Optional in a flow.
-class CustomSkinServerStep : public AuthStep {
+class CustomSkinServerStep : public SingleRequestStep {
     Q_OBJECT
 public:
     CustomSkinServerStep(AccountData* data, bool force);
@@ -16,7 +15,6 @@ public:
 
     QString describe() const override;
     bool isOptional() const override { return true; }
-    void abort() override { m_request.abort(); }
 
     // Whether the last run replaced the skin.
     bool skinReplaced() const { return m_replaced; }
@@ -24,8 +22,8 @@ public:
 public Q_SLOTS:
     void perform() override;
 
-private Q_SLOTS:
-    void onReply();
+protected:
+    void onReply() override;
 
 private:
     void fail(const QString& message);
@@ -36,5 +34,4 @@ private:
     bool m_slim = false;
     QUrl m_root;
     QUrl m_textureUrl;
-    AuthRequest m_request;
 };

@@ -7,9 +7,8 @@
 #include "AuthEndpoints.h"
 #include "Parsers.h"
 
-EntitlementsStep::EntitlementsStep(AccountData* data) : AuthStep(data)
+EntitlementsStep::EntitlementsStep(AccountData* data) : SingleRequestStep(data)
 {
-    connect(&m_request, &AuthRequest::finished, this, &EntitlementsStep::onReply);
 }
 
 QString EntitlementsStep::describe() const

@@ -2,9 +2,8 @@
 
 #include <QImage>
 
-GetSkinStep::GetSkinStep(AccountData* data) : AuthStep(data)
+GetSkinStep::GetSkinStep(AccountData* data) : SingleRequestStep(data)
 {
-    connect(&m_request, &AuthRequest::finished, this, &GetSkinStep::onReply);
 }
 
 QString GetSkinStep::describe() const

@@ -6,9 +6,8 @@
 #include "AuthEndpoints.h"
 #include "Parsers.h"
 
-LauncherLoginStep::LauncherLoginStep(AccountData* data) : AuthStep(data)
+LauncherLoginStep::LauncherLoginStep(AccountData* data) : SingleRequestStep(data)
 {
-    connect(&m_request, &AuthRequest::finished, this, &LauncherLoginStep::onReply);
 }
 
 QString LauncherLoginStep::describe() const

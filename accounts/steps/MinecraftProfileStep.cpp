@@ -4,9 +4,8 @@
 #include "AuthEndpoints.h"
 #include "Parsers.h"
 
-MinecraftProfileStep::MinecraftProfileStep(AccountData* data) : AuthStep(data)
+MinecraftProfileStep::MinecraftProfileStep(AccountData* data) : SingleRequestStep(data)
 {
-    connect(&m_request, &AuthRequest::finished, this, &MinecraftProfileStep::onReply);
 }
 
 QString MinecraftProfileStep::describe() const

@@ -8,9 +8,8 @@
 #include "AuthEndpoints.h"
 #include "Parsers.h"
 
-XboxAuthorizationStep::XboxAuthorizationStep(AccountData* data) : AuthStep(data)
+XboxAuthorizationStep::XboxAuthorizationStep(AccountData* data) : SingleRequestStep(data)
 {
-    connect(&m_request, &AuthRequest::finished, this, &XboxAuthorizationStep::onReply);
 }
 
 QString XboxAuthorizationStep::describe() const

@@ -7,9 +7,8 @@
 #include "Parsers.h"
 #include "XboxAuthorizationStep.h"
 
-XboxUserStep::XboxUserStep(AccountData* data) : AuthStep(data)
+XboxUserStep::XboxUserStep(AccountData* data) : SingleRequestStep(data)
 {
-    connect(&m_request, &AuthRequest::finished, this, &XboxUserStep::onReply);
 }
 
 QString XboxUserStep::describe() const

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "AuthRequest.h"
-#include "AuthStep.h"
+#include "SingleRequestStep.h"
 
 // Trades the Microsoft access token for an Xbox Live user token.
-class XboxUserStep : public AuthStep {
+class XboxUserStep : public SingleRequestStep {
     Q_OBJECT
 public:
     explicit XboxUserStep(AccountData* data);
     ~XboxUserStep() override = default;
 
     QString describe() const override;
-    void abort() override { m_request.abort(); }
 
 public Q_SLOTS:
     void perform() override;
 
-private Q_SLOTS:
-    void onReply();
-
-private:
-    AuthRequest m_request;
+protected:
+    void onReply() override;
 };

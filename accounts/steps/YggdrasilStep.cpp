@@ -19,9 +19,8 @@ QString errorMessage(const QByteArray& body)
 }  // namespace
 
 YggdrasilStep::YggdrasilStep(AccountData* data, Mode mode, const QString& username, const QString& password)
-    : AuthStep(data), m_mode(mode), m_username(username), m_password(password)
+    : SingleRequestStep(data), m_mode(mode), m_username(username), m_password(password)
 {
-    connect(&m_request, &AuthRequest::finished, this, &YggdrasilStep::onReply);
 }
 
 QString YggdrasilStep::describe() const

@@ -3,12 +3,11 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "AuthRequest.h"
-#include "AuthStep.h"
+#include "SingleRequestStep.h"
 
 // Signs in to a custom authentication server with the user name and password, or refreshes the
 // stored game access token there. Runs after AuthlibRootStep, which found the API root.
-class YggdrasilStep : public AuthStep {
+class YggdrasilStep : public SingleRequestStep {
     Q_OBJECT
 public:
     enum class Mode { Authenticate, Refresh };
@@ -22,8 +21,8 @@ public:
 public Q_SLOTS:
     void perform() override;
 
-private Q_SLOTS:
-    void onReply();
+protected:
+    void onReply() override;
 
 private:
     void refresh(const QJsonObject& selectedProfile);
@@ -33,5 +32,4 @@ private:
     QString m_username;
     QString m_password;
     bool m_binding = false;  // the refresh that binds the first available profile
-    AuthRequest m_request;
 };

@@ -1,11 +1,8 @@
 #include "content/DataPack.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QMutexLocker>
 
-#include "FileSystem.h"
-#include "archive/ArchiveReader.h"
 #include "content/DataPackUtils.h"
 #include "content/ResourceIconCache.h"
 
@@ -161,69 +158,30 @@ void DataPack::setDescription(const QString& new_description)
 void DataPack::setImage(const QImage& new_image) const
 {
     QMutexLocker locker(&m_data_lock);
-    ResourceIconCache& cache = ResourceIconCache::instance();
-    if (m_pack_image_cache_key.key.isValid())
-        cache.remove(m_pack_image_cache_key.key);
-
-    const QPixmap pixmap = QPixmap::fromImage(new_image.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    m_pack_image_cache_key.key = cache.insert(pixmap);
-    m_pack_image_cache_key.was_ever_used = true;
-
-    if (!m_pack_image_cache_key.key.isValid()) {
+    if (!m_pack_image_cache_key.store(new_image)) {
         qWarning() << "Could not insert a image cache entry! Ignoring it.";
-        m_pack_image_cache_key.was_ever_used = false;
+        m_pack_image_cache_key.forgetStored();
     }
 }
 
 QPixmap DataPack::image(QSize size, Qt::AspectRatioMode mode) const
 {
-    ResourceIconCache& cache = ResourceIconCache::instance();
-    const auto answer = [&]() -> QPixmap {
-        QPixmap cached;
-        if (!cache.find(m_pack_image_cache_key.key, &cached))
-            return {};
-        if (size.width() == 0 && size.height() == 0)
-            return cached;
-        return cached.scaled(size, mode, Qt::SmoothTransformation);
-    };
-
-    if (QPixmap cached = answer(); !cached.isNull())
+    if (QPixmap cached = m_pack_image_cache_key.find(size, mode); !cached.isNull())
         return cached;
-    if (!m_pack_image_cache_key.was_ever_used)
+    if (!m_pack_image_cache_key.wasEverUsed())
         return {};
 
     qDebug() << "Data Pack" << name() << "Had it's image evicted from the cache. reloading...";
-    cache.markCacheMissByEviction();
+    ResourceIconCache::instance().markCacheMissByEviction();
 
-    bool reloaded = false;
-    switch (type()) {
-        case ResourceType::ZIPFILE: {
-            ZVTZip::ArchiveReader zip(fileinfo().filePath());
-            try {
-                if (auto file = zip.goToFile(QStringLiteral("pack.png")))
-                    reloaded = DataPackUtils::processPackPNG(this, file->readAll());
-            } catch (const std::exception&) {
-                reloaded = false;
-            }
-            break;
-        }
-        case ResourceType::FOLDER: {
-            const QString path = FS::PathCombine(fileinfo().filePath(), QStringLiteral("pack.png"));
-            QFile file(path);
-            if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
-                QByteArray data = file.readAll();
-                file.close();
-                reloaded = DataPackUtils::processPackPNG(this, std::move(data));
-            }
-            break;
-        }
-        default:
-            qWarning() << "Invalid type for data pack parse task!";
-            return answer();
+    if (type() != ResourceType::ZIPFILE && type() != ResourceType::FOLDER) {
+        qWarning() << "Invalid type for data pack parse task!";
+        return m_pack_image_cache_key.find(size, mode);
     }
-    if (!reloaded)
+    QByteArray png;
+    if (!PackImageCacheKey::readPackPng(*this, png) || !DataPackUtils::processPackPNG(this, std::move(png)))
         qWarning() << "Data pack at" << fileinfo().filePath() << "does not have a valid pack.png";
-    return answer();
+    return m_pack_image_cache_key.find(size, mode);
 }
 
 bool DataPack::valid() const
@@ -236,12 +194,7 @@ int DataPack::compare(const Resource& other, SortType type) const
     if (type != SortType::PACK_FORMAT)
         return Resource::compare(other, type);
     const auto* pack = qobject_cast<const DataPack*>(&other);
-    const int theirs = pack ? pack->packFormat() : 0;
-    if (m_pack_format > theirs)
-        return 1;
-    if (m_pack_format < theirs)
-        return -1;
-    return 0;
+    return compareValues(m_pack_format, pack ? pack->packFormat() : 0);
 }
 
 bool DataPack::applyFilter(QRegularExpression filter) const

@@ -4,11 +4,11 @@
 #include <QMap>
 #include <QMutex>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QSize>
 #include <utility>
 
 #include "Version.h"
+#include "content/PackImageCacheKey.h"
 #include "content/Resource.h"
 
 // Pack formats are (major, minor); a format given as one number n is (n, 0).
@@ -60,8 +60,5 @@ protected:
     PackFormat m_max_format = {0, 0};
     QString m_description;
 
-    mutable struct {
-        QPixmapCache::Key key;
-        bool was_ever_used = false;
-    } m_pack_image_cache_key;
+    mutable PackImageCacheKey m_pack_image_cache_key;
 };

@@ -3,24 +3,12 @@
 #include "content/ShaderPack.h"
 #include "content/ShaderPackUtils.h"
 
-LocalShaderPackParseTask::LocalShaderPackParseTask(int token, ShaderPack& pack) : Task(false), m_token(token), m_pack(pack)
+LocalShaderPackParseTask::LocalShaderPackParseTask(int token, ShaderPack& pack)
+    : AbortablePackParseTask(token, QStringLiteral("this is not a shader pack")), m_pack(pack)
 {
 }
 
-bool LocalShaderPackParseTask::abort()
+bool LocalShaderPackParseTask::readPack()
 {
-    m_aborted = true;
-    return true;
-}
-
-void LocalShaderPackParseTask::executeTask()
-{
-    if (!ShaderPackUtils::process(m_pack, ShaderPackUtils::ProcessingLevel::Full)) {
-        emitFailed(QStringLiteral("this is not a shader pack"));
-        return;
-    }
-    if (m_aborted)
-        emitAborted();
-    else
-        emitSucceeded();
+    return ShaderPackUtils::process(m_pack, ShaderPackUtils::ProcessingLevel::Full);
 }

@@ -1,27 +1,18 @@
 #pragma once
 
-#include <atomic>
-
-#include "Task.h"
+#include "content/AbortablePackParseTask.h"
 
 class TexturePack;
 
-// Reads one texture pack for its folder model, on the thread it belongs to. An abort does not
-// interrupt the reading; it only reports a successful end as aborted.
-class LocalTexturePackParseTask : public Task {
+// Reads one texture pack for its folder model (see AbortablePackParseTask).
+class LocalTexturePackParseTask : public AbortablePackParseTask {
     Q_OBJECT
 public:
     LocalTexturePackParseTask(int token, TexturePack& pack);
 
-    int token() const { return m_token; }
-    bool canAbort() const override { return true; }
-    bool abort() override;
-
 protected:
-    void executeTask() override;
+    bool readPack() override;
 
 private:
-    int m_token;
     TexturePack& m_pack;
-    std::atomic<bool> m_aborted = false;
 };

@@ -9,15 +9,6 @@
 
 namespace {
 
-int compareValues(auto left, auto right)
-{
-    if (left > right)
-        return 1;
-    if (left < right)
-        return -1;
-    return 0;
-}
-
 QPixmap scaledTo(const QPixmap& pixmap, QSize size, Qt::AspectRatioMode mode)
 {
     if (size.width() == 0 && size.height() == 0)

@@ -15,15 +15,6 @@ const QString s_modrinthModsUrl = QStringLiteral("https://modrinth.com/mod/");
 
 const QString s_disabledSuffix = QStringLiteral(".disabled");
 
-int compareValues(auto left, auto right)
-{
-    if (left > right)
-        return 1;
-    if (left < right)
-        return -1;
-    return 0;
-}
-
 QString withoutArticle(QString name)
 {
     static const QRegularExpression article(QStringLiteral("^(?:the|teh) +"), QRegularExpression::CaseInsensitiveOption);

@@ -121,6 +121,17 @@ public:
     bool isSymLinkUnder(const QString& instPath) const;
 
 protected:
+    // What compare() answers for the two values of one sort key: 1, 0 or -1 as left is greater,
+    // equal or smaller.
+    static int compareValues(const auto& left, const auto& right)
+    {
+        if (left > right)
+            return 1;
+        if (left < right)
+            return -1;
+        return 0;
+    }
+
     QFileInfo m_file_info;
     QDateTime m_changed_date_time;
     QString m_internal_id;

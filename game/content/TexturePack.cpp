@@ -1,11 +1,8 @@
 #include "content/TexturePack.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QMutexLocker>
 
-#include "FileSystem.h"
-#include "archive/ArchiveReader.h"
 #include "content/ResourceIconCache.h"
 #include "content/TexturePackUtils.h"
 
@@ -18,62 +15,26 @@ void TexturePack::setDescription(const QString& new_description)
 void TexturePack::setImage(const QImage& new_image) const
 {
     QMutexLocker locker(&m_data_lock);
-    ResourceIconCache& cache = ResourceIconCache::instance();
-    if (m_pack_image_cache_key.key.isValid())
-        cache.remove(m_pack_image_cache_key.key);
-
-    const QPixmap pixmap = QPixmap::fromImage(new_image.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    m_pack_image_cache_key.key = cache.insert(pixmap);
-    m_pack_image_cache_key.was_ever_used = true;
+    // Unlike a data pack, a refused icon stays marked as stored.
+    m_pack_image_cache_key.store(new_image);
 }
 
 QPixmap TexturePack::image(QSize size, Qt::AspectRatioMode mode) const
 {
-    ResourceIconCache& cache = ResourceIconCache::instance();
-    const auto answer = [&]() -> QPixmap {
-        QPixmap cached;
-        if (!cache.find(m_pack_image_cache_key.key, &cached))
-            return {};
-        if (size.width() == 0 && size.height() == 0)
-            return cached;
-        return cached.scaled(size, mode, Qt::SmoothTransformation);
-    };
-
-    if (QPixmap cached = answer(); !cached.isNull())
+    if (QPixmap cached = m_pack_image_cache_key.find(size, mode); !cached.isNull())
         return cached;
-    if (!m_pack_image_cache_key.was_ever_used)
+    if (!m_pack_image_cache_key.wasEverUsed())
         return {};
 
     qDebug() << "Texture Pack" << name() << "Had it's image evicted from the cache. reloading...";
-    cache.markCacheMissByEviction();
+    ResourceIconCache::instance().markCacheMissByEviction();
 
-    bool reloaded = false;
-    switch (type()) {
-        case ResourceType::ZIPFILE: {
-            ZVTZip::ArchiveReader zip(fileinfo().filePath());
-            try {
-                if (auto file = zip.goToFile(QStringLiteral("pack.png")))
-                    reloaded = TexturePackUtils::processPackPNG(*this, file->readAll());
-            } catch (const std::exception&) {
-                reloaded = false;
-            }
-            break;
-        }
-        case ResourceType::FOLDER: {
-            const QString path = FS::PathCombine(fileinfo().filePath(), QStringLiteral("pack.png"));
-            QFile file(path);
-            if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
-                QByteArray data = file.readAll();
-                file.close();
-                reloaded = TexturePackUtils::processPackPNG(*this, std::move(data));
-            }
-            break;
-        }
-        default:
-            qWarning() << "Invalid type for texture pack parse task!";
-            return answer();
+    if (type() != ResourceType::ZIPFILE && type() != ResourceType::FOLDER) {
+        qWarning() << "Invalid type for texture pack parse task!";
+        return m_pack_image_cache_key.find(size, mode);
     }
-    if (!reloaded)
+    QByteArray png;
+    if (!PackImageCacheKey::readPackPng(*this, png) || !TexturePackUtils::processPackPNG(*this, std::move(png)))
         qWarning() << "Texture pack at" << fileinfo().filePath() << "does not have a valid pack.png";
-    return answer();
+    return m_pack_image_cache_key.find(size, mode);
 }

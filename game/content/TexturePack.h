@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QMutex>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QSize>
 
+#include "content/PackImageCacheKey.h"
 #include "content/Resource.h"
 
 // A texture pack of the game before 1.6: its "pack.txt" description and "pack.png" icon.
@@ -30,8 +30,5 @@ protected:
     mutable QMutex m_data_lock;
     QString m_description;
 
-    mutable struct {
-        QPixmapCache::Key key;
-        bool was_ever_used = false;
-    } m_pack_image_cache_key;
+    mutable PackImageCacheKey m_pack_image_cache_key;
 };

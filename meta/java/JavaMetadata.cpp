@@ -7,12 +7,6 @@ namespace Java {
 
 namespace {
 
-QString textOf(const QJsonObject& obj, const QString& key, const QString& fallback = QString())
-{
-    const QJsonValue value = obj.value(key);
-    return value.isString() ? value.toString() : fallback;
-}
-
 int integerOf(const QJsonObject& obj, const QString& key)
 {
     const QJsonValue value = obj.value(key);
@@ -67,30 +61,30 @@ bool Metadata::operator>(BaseVersion& other) const
 Metadata::Ptr parseJavaMeta(const QJsonObject& in)
 {
     auto meta = std::make_shared<Metadata>();
-    meta->m_name = textOf(in, QStringLiteral("name"));
-    meta->vendor = textOf(in, QStringLiteral("vendor"));
-    meta->url = textOf(in, QStringLiteral("url"));
-    meta->releaseTime = QDateTime::fromString(textOf(in, QStringLiteral("releaseTime")), Qt::ISODate);
-    const QString downloadType = textOf(in, QStringLiteral("downloadType"));
+    meta->m_name = Json::optionalString(in, QStringLiteral("name"));
+    meta->vendor = Json::optionalString(in, QStringLiteral("vendor"));
+    meta->url = Json::optionalString(in, QStringLiteral("url"));
+    meta->releaseTime = QDateTime::fromString(Json::optionalString(in, QStringLiteral("releaseTime")), Qt::ISODate);
+    const QString downloadType = Json::optionalString(in, QStringLiteral("downloadType"));
     if (downloadType == QLatin1String("manifest"))
         meta->downloadType = DownloadType::Manifest;
     else if (downloadType == QLatin1String("archive"))
         meta->downloadType = DownloadType::Archive;
     else
         meta->downloadType = DownloadType::Unknown;
-    meta->packageType = textOf(in, QStringLiteral("packageType"));
-    meta->runtimeOS = textOf(in, QStringLiteral("runtimeOS"), QStringLiteral("unknown"));
+    meta->packageType = Json::optionalString(in, QStringLiteral("packageType"));
+    meta->runtimeOS = Json::optionalString(in, QStringLiteral("runtimeOS"), QStringLiteral("unknown"));
 
     if (in.contains(QStringLiteral("checksum"))) {
         const QJsonObject checksum = requireObjectMember(in, QStringLiteral("checksum"));
-        meta->checksumHash = textOf(checksum, QStringLiteral("hash"));
-        meta->checksumType = textOf(checksum, QStringLiteral("type"));
+        meta->checksumHash = Json::optionalString(checksum, QStringLiteral("hash"));
+        meta->checksumType = Json::optionalString(checksum, QStringLiteral("type"));
     }
     if (in.contains(QStringLiteral("version"))) {
         const QJsonObject version = requireObjectMember(in, QStringLiteral("version"));
         meta->version = JavaVersion(integerOf(version, QStringLiteral("major")), integerOf(version, QStringLiteral("minor")),
                                     integerOf(version, QStringLiteral("security")), integerOf(version, QStringLiteral("build")),
-                                    textOf(version, QStringLiteral("name")));
+                                    Json::optionalString(version, QStringLiteral("name")));
     }
     return meta;
 }

@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QUrl>
 
 #include "ApplicationServices.h"
@@ -139,15 +138,13 @@ void FileResolvingTask::netJobFinished(QByteArray* response)
 
 void FileResolvingTask::modrinthAnswered(const QByteArray& response)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "Error while parsing JSON response from Modrinth::CurrentVersions at" << parseError.offset
-                             << "reason:" << parseError.errorString();
-        qWarning().noquote() << response;
+    const auto parsed =
+        ResourceAPI::parseAnswer(response, QStringLiteral("Error while parsing JSON response from Modrinth::CurrentVersions"));
+    if (!parsed) {
         getFlameProjects();
         return;
     }
+    const QJsonDocument& document = *parsed;
     // The look-up is made whenever there are candidates; the setting only decides whether its answer is used.
     if (!fallbackToModrinth()) {
         getFlameProjects();
@@ -194,15 +191,12 @@ void FileResolvingTask::getFlameProjects()
 
 void FileResolvingTask::projectsAnswered(const QByteArray& response)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "Error while parsing JSON response from Flame::GetProjects at" << parseError.offset
-                             << "reason:" << parseError.errorString();
-        qWarning().noquote() << response;
+    const auto parsed = ResourceAPI::parseAnswer(response, QStringLiteral("Error while parsing JSON response from Flame::GetProjects"));
+    if (!parsed) {
         emitFailed(tr("Invalid data returned from the API."));
         return;
     }
+    const QJsonDocument& document = *parsed;
 
     try {
         const QJsonObject answer = Json::requireObject(document, QStringLiteral("Document"));

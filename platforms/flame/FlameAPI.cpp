@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
@@ -237,18 +236,13 @@ ResourceAPI::JobAndBuffer FlameAPI::getCategories(ModPlatform::ResourceType type
 
 QList<ModPlatform::Category> FlameAPI::loadModCategories(const QByteArray& response)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "Error while parsing JSON response from categories at" << parseError.offset
-                             << "reason:" << parseError.errorString();
-        qWarning().noquote() << response;
+    const auto document = parseAnswer(response, QStringLiteral("Error while parsing JSON response from categories"));
+    if (!document)
         return {};
-    }
 
     QList<ModPlatform::Category> categories;
     try {
-        const QJsonObject object = Json::requireObject(document, QStringLiteral("Document"));
+        const QJsonObject object = Json::requireObject(*document, QStringLiteral("Document"));
         for (const QJsonValue& value : Json::requireIsType<QJsonArray>(object, QStringLiteral("data"))) {
             const QJsonObject category = Json::requireIsType<QJsonObject>(value, QStringLiteral("Value"));
             const int id = Json::requireIsType<int>(category, QStringLiteral("id"));
@@ -256,22 +250,17 @@ QList<ModPlatform::Category> FlameAPI::loadModCategories(const QByteArray& respo
         }
     } catch (const Json::JsonException& e) {
         qCritical().noquote() << e.cause();
-        qDebug().noquote() << document.toJson();
+        qDebug().noquote() << document->toJson();
     }
     return categories;
 }
 
 QString FlameAPI::readTextAnswer(const QByteArray& response, const QString& requestName)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "Error while parsing JSON response from" << requestName << "at" << parseError.offset
-                             << "reason:" << parseError.errorString();
-        qWarning().noquote() << response;
+    const auto document = parseAnswer(response, QStringLiteral("Error while parsing JSON response from %1").arg(requestName));
+    if (!document)
         return {};
-    }
-    const QJsonValue data = document.object().value(QStringLiteral("data"));
+    const QJsonValue data = document->object().value(QStringLiteral("data"));
     return data.isString() ? data.toString() : QString();
 }
 

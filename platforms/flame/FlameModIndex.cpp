@@ -8,11 +8,7 @@
 
 namespace {
 
-QString optionalString(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
+using Json::optionalString;
 
 QString withoutOneTrailingSlash(QString url)
 {

@@ -10,11 +10,7 @@
 
 namespace {
 
-QString optionalString(const QJsonObject& object, const QString& key, const QString& fallback = QString())
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : fallback;
-}
+using Json::optionalString;
 
 bool optionalBool(const QJsonObject& object, const QString& key, bool fallback)
 {

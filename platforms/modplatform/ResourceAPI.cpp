@@ -22,19 +22,6 @@ QString invalidData(const QString& detail)
     return QCoreApplication::translate("ResourceAPI", "Invalid data returned from the API: %1").arg(detail);
 }
 
-// The parsed answer, or nothing after logging why it is not JSON (the error text goes to *error).
-std::optional<QJsonDocument> parseAnswer(const QByteArray& data, const QString& context, QString* error)
-{
-    QJsonParseError parseError;
-    QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error == QJsonParseError::NoError)
-        return document;
-    qWarning().noquote() << context << "at" << parseError.offset << "reason:" << parseError.errorString();
-    qWarning().noquote() << data;
-    *error = parseError.errorString();
-    return std::nullopt;
-}
-
 template <typename T>
 void connectFailureAndAbort(const Task::Ptr& job, const ResourceAPI::Callback<T>& callbacks, bool withAbort)
 {
@@ -64,6 +51,19 @@ void sortNewestFirst(QList<ModPlatform::IndexedVersion>& versions)
 }
 
 }  // namespace
+
+std::optional<QJsonDocument> ResourceAPI::parseAnswer(const QByteArray& data, const QString& context, QString* error)
+{
+    QJsonParseError parseError;
+    QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error == QJsonParseError::NoError)
+        return document;
+    qWarning().noquote() << context << "at" << parseError.offset << "reason:" << parseError.errorString();
+    qWarning().noquote() << data;
+    if (error)
+        *error = parseError.errorString();
+    return std::nullopt;
+}
 
 QNetworkAccessManager* ResourceAPI::network()
 {

@@ -116,6 +116,10 @@ public:
     // the project's answer is enough.
     virtual std::function<void(ModPlatform::IndexedPack&)> addExtraInfoRequests(NetJob& job, const QString& addonId) const;
 
+    // A platform's answer parsed, or nothing after logging "<context> at <offset> reason: <why>"
+    // and the answer itself; the reason also goes to *error when asked for.
+    static std::optional<QJsonDocument> parseAnswer(const QByteArray& data, const QString& context, QString* error = nullptr);
+
 protected:
     static QNetworkAccessManager* network();
     // A path segment made of an id from outside, percent-encoded so that it stays one segment.

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QUrl>
 
 #include "ApiDownload.h"
@@ -226,18 +225,13 @@ ResourceAPI::JobAndBuffer ModrinthAPI::getModCategories()
 
 QList<ModPlatform::Category> ModrinthAPI::loadCategories(const QByteArray& response, const QString& projectType)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(response, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "Error while parsing JSON response from categories at" << parseError.offset
-                             << "reason:" << parseError.errorString();
-        qWarning().noquote() << response;
+    const auto document = parseAnswer(response, QStringLiteral("Error while parsing JSON response from categories"));
+    if (!document)
         return {};
-    }
 
     QList<ModPlatform::Category> categories;
     try {
-        for (const QJsonValue& value : Json::requireArray(document, QStringLiteral("Document"))) {
+        for (const QJsonValue& value : Json::requireArray(*document, QStringLiteral("Document"))) {
             const QJsonObject tag = Json::requireIsType<QJsonObject>(value, QStringLiteral("Value"));
             const QString name = Json::requireIsType<QString>(tag, QStringLiteral("name"));
             if (tag.value(QStringLiteral("project_type")).toString() == projectType)
@@ -245,7 +239,7 @@ QList<ModPlatform::Category> ModrinthAPI::loadCategories(const QByteArray& respo
         }
     } catch (const Json::JsonException& e) {
         qCritical().noquote() << "Couldn't parse the Modrinth category response:" << e.cause();
-        qDebug().noquote() << document.toJson();
+        qDebug().noquote() << document->toJson();
     }
     return categories;
 }

@@ -15,12 +15,7 @@ namespace {
 // The public web site, whose pages the project and author links point at.
 const QString kSiteBase = QStringLiteral("https://modrinth.com");
 
-// Optional text: missing, null or of another kind reads as empty.
-QString optionalString(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
-}
+using Json::optionalString;
 
 QString withoutOneTrailingSlash(QString url)
 {

@@ -1,25 +1,18 @@
 #pragma once
 
-#include <QNetworkAccessManager>
-#include <memory>
-
-#include "ApplicationServices.h"
 #include "AuthEndpoints.h"
 #include "FakeIdentityServer.h"
-#include "MemorySettingsObject.h"
+#include "TestApplicationServices.h"
 
 // The application services as the accounts tests need them: a real network access manager, and
 // settings that point every sign-in service at a FakeIdentityServer. Installed while it exists.
-class AccountsTestServices : public Tarvel::ApplicationServices {
+class AccountsTestServices : public TestApplicationServices {
 public:
-    AccountsTestServices() : m_settings(std::make_shared<MemorySettingsObject>())
+    AccountsTestServices()
     {
-        m_settings->registerSetting(QStringLiteral("NumberOfConcurrentDownloads"), 6);
-        m_settings->registerSetting(QStringLiteral("RequestTimeout"), 60);
         AuthEndpoints::registerSettings(*m_settings);
-        Tarvel::setServices(this);
+        install();
     }
-    ~AccountsTestServices() override { Tarvel::setServices(nullptr); }
 
     void pointAt(const FakeIdentityServer& server)
     {
@@ -31,20 +24,8 @@ public:
         clientId = server.clientId;
     }
 
-    std::shared_ptr<SettingsObject> settings() const override { return m_settings; }
-    QNetworkAccessManager* network() override { return &m_network; }
-    std::shared_ptr<HttpMetaCache> metacache() override { return nullptr; }
-    QString getUserAgent() const override { return QStringLiteral("TarvelTest/1.0"); }
-    QString getFlameAPIKey() const override { return QString(); }
     int capabilities() const override { return SupportsMSA; }
-    Meta::Index* metadataIndex() override { return nullptr; }
     QString getMSAClientID() const override { return clientId; }
 
-    void set(const QString& key, const QVariant& value) { m_settings->set(key, value); }
-
     QString clientId;
-
-private:
-    std::shared_ptr<MemorySettingsObject> m_settings;
-    QNetworkAccessManager m_network;
 };

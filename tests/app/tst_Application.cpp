@@ -6,6 +6,7 @@
 
 #include "DataFolder.h"
 #include "LauncherLog.h"
+#include "TestUtil.h"
 
 namespace {
 
@@ -80,12 +81,6 @@ void prepareDataFolder(const QString& data)
     settings.write("[General]\nConfigVersion=1.3\nLanguage=en_US\n");
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class ApplicationTest : public QObject {
@@ -102,13 +97,13 @@ private Q_SLOTS:
 
         QVERIFY(QFileInfo(data).isDir());
         QVERIFY(QFileInfo(data + "/instances").isDir());
-        const QByteArray log = readFile(data + "/logs/" + LauncherLog::logFileName(0));
+        const QByteArray log = TestUtil::readFile(data + "/logs/" + LauncherLog::logFileName(0));
         for (const char* milestone :
              {"<> Log initialized.", "<> Paths set.", "<> Settings loaded.", "<> Network done.", "<> Instance icons initialized.",
               "<> Themes initialized.", "<> Accounts loaded.", "<> Cache initialized.", "<> Translations loaded."})
             QVERIFY2(log.contains(milestone), milestone);
         QVERIFY(log.contains("Adjusted by                : \"Command line\""));
-        QCOMPARE(readFile(data + "/live.check"), DataFolder::applicationId(QDir(data).canonicalPath()).toUtf8());
+        QCOMPARE(TestUtil::readFile(data + "/live.check"), DataFolder::applicationId(QDir(data).canonicalPath()).toUtf8());
         const auto permissions = QFile::permissions(data + "/dorozozirivodu.cfg");
         QVERIFY(!(permissions & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
     }

@@ -10,15 +10,13 @@
 #include "BuildConfig.h"
 #include "DataMigration.h"
 #include "DataMigrationTask.h"
+#include "TestUtil.h"
 
 namespace {
 
 void writeFile(const QString& path, const QByteArray& content = "x")
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    TestUtil::writeFile(path, content);
 }
 
 QStringList filesBelow(const QString& folder)

@@ -4,7 +4,7 @@
 
 #include "GlobalSettings.h"
 #include "MemorySettingsObject.h"
-#include "placeholders/LogModel.h"
+#include "LogModel.h"
 #include "settings/INISettingsObject.h"
 
 namespace {
@@ -350,9 +350,9 @@ private Q_SLOTS:
         LogModel model;
         QTest::ignoreMessage(QtWarningMsg, "ConsoleMaxLines has nonsensical value, defaulting to 100000");
         GlobalSettings::registerAll(settings, testMachine(), &model);
-        QCOMPARE(model.maxLines(), 100000);
-        QVERIFY(!model.m_stopOnOverflow);
-        QVERIFY(model.m_overflowMessage.contains("100000"));
+        QCOMPARE(model.getMaxLines(), 100000);
+        QVERIFY(!model.stopOnOverflow());
+        QVERIFY(model.overflowMessage().contains("100000"));
     }
 
     void settingsFileStaysPrivate()

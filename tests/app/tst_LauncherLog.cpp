@@ -6,26 +6,15 @@
 #include <QThread>
 
 #include "LauncherLog.h"
-#include "placeholders/LogModel.h"
+#include "LogModel.h"
+#include "TestUtil.h"
 
 Q_LOGGING_CATEGORY(testNet, "launcher.task.net")
 
 namespace {
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using TestUtil::writeFile;
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
+using TestUtil::readFile;
 
 // One start of the launcher as far as its log goes.
 void startOnce(const QString& dataFolder, const QByteArray& marker)
@@ -99,7 +88,7 @@ private Q_SLOTS:
             QVERIFY(worker->wait(5000));
             delete worker;
             qInfo("after the worker");
-            QTRY_COMPARE(model.lines().size(), 53);
+            QTRY_COMPARE(model.rowCount(), 53);
             log.uninstall();
         }
 
@@ -108,9 +97,9 @@ private Q_SLOTS:
         QVERIFY(fileLines.at(0).contains(" Warning: <> a milestone ("));
         QVERIFY(fileLines.at(1).contains(" Warning: [launcher.task.net] categorised"));
         for (int i = 0; i < 53; ++i)
-            QCOMPARE(model.lines().at(i).text.toUtf8(), fileLines.at(i));
-        QCOMPARE(model.lines().at(0).level, MessageLevel(MessageLevel::Warning));
-        QCOMPARE(model.lines().at(2).level, MessageLevel(MessageLevel::Info));
+            QCOMPARE(model.data(model.index(i)).toString().toUtf8(), fileLines.at(i));
+        QCOMPARE(model.data(model.index(0), LogModel::LevelRole).toInt(), int(MessageLevel::Warning));
+        QCOMPARE(model.data(model.index(2), LogModel::LevelRole).toInt(), int(MessageLevel::Info));
         // Messages after uninstalling no longer reach the file.
         qInfo("not logged to the file");
         QVERIFY(!readFile(dir.filePath("logs/" + LauncherLog::logFileName(0))).contains("not logged"));

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "BuildConfig.h"
+#include "TestUtil.h"
 #include "UpdaterHandover.h"
 
 namespace {
@@ -20,13 +21,7 @@ struct Prompt {
     QString details;
 };
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using TestUtil::writeFile;
 
 }  // namespace
 

@@ -1,34 +1,13 @@
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "TestArchive.h"
+#include "TestUtil.h"
 #include "archive/ZVTZip.h"
 
 using namespace TestArchive;
-
-namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every path below folder, links included, relative to it.
-QStringList listAll(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names.append(QDir(folder).relativeFilePath(it.next()));
-    names.sort();
-    return names;
-}
-
-}  // namespace
 
 Q_DECLARE_METATYPE(QList<TestArchive::Entry>)
 
@@ -46,8 +25,8 @@ private Q_SLOTS:
         const auto result = ZVTZip::extractSubDir(reader, "a/", target);
         QVERIFY(result);
         QCOMPARE(*result, QStringList({target + "/", target + "/b/c.txt", target + "/top.txt"}));
-        QCOMPARE(contentOf(target + "/b/c.txt"), QByteArray("see"));
-        QCOMPARE(listAll(target), QStringList({"b", "b/c.txt", "top.txt"}));
+        QCOMPARE(TestUtil::readFile(target + "/b/c.txt"), QByteArray("see"));
+        QCOMPARE(TestUtil::entriesBelow(target), QStringList({"b", "b/c.txt", "top.txt"}));
     }
 
     void extractsAWholeArchive_data()
@@ -70,10 +49,10 @@ private Q_SLOTS:
         const auto result = ZVTZip::extractDir(archive, target);
         QVERIFY(result);
         QCOMPARE(result->size(), 5);
-        QCOMPARE(contentOf(target + "/f/g/h.txt"), QByteArray("h"));
-        QCOMPARE(contentOf(target + "/f/l"), QByteArray("a"));
+        QCOMPARE(TestUtil::readFile(target + "/f/g/h.txt"), QByteArray("h"));
+        QCOMPARE(TestUtil::readFile(target + "/f/l"), QByteArray("a"));
         QVERIFY(QFileInfo(target + "/f/l").isSymLink());
-        QCOMPARE(contentOf(target + QString::fromUtf8("/f/\xc3\xa9t\xc3\xa9.txt")), QByteArray("summer"));
+        QCOMPARE(TestUtil::readFile(target + QString::fromUtf8("/f/\xc3\xa9t\xc3\xa9.txt")), QByteArray("summer"));
     }
 
     void emptyAndMissingArchives()
@@ -128,8 +107,9 @@ private Q_SLOTS:
         ZVTZip::ArchiveReader reader(dir.filePath("evil.tar"));
         QVERIFY(!ZVTZip::extractSubDir(reader, subFolder, target));
 
-        QCOMPARE(listAll(dir.path()).filter(QRegularExpression("^deep/[^/]+$")), QStringList({"deep/outside.txt", "deep/target"}));
-        QCOMPARE(contentOf(dir.filePath("deep/outside.txt")), QByteArray("untouched"));
+        QCOMPARE(TestUtil::entriesBelow(dir.path()).filter(QRegularExpression("^deep/[^/]+$")),
+                 QStringList({"deep/outside.txt", "deep/target"}));
+        QCOMPARE(TestUtil::readFile(dir.filePath("deep/outside.txt")), QByteArray("untouched"));
         QVERIFY(!QFileInfo::exists(dir.filePath("x.txt")));
         QVERIFY(!QFileInfo::exists(dir.filePath("deep/x.txt")));
         QVERIFY(!QFileInfo::exists("/tmp/tarvel-absolute-test.txt"));
@@ -164,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(write(dir.filePath("chars.zip"), "zip", {file("a:b?.txt", "x")}));
         const auto result = ZVTZip::extractDir(dir.filePath("chars.zip"), dir.filePath("t"));
         QVERIFY(result);
-        QCOMPARE(contentOf(dir.filePath("t/a-b-.txt")), QByteArray("x"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("t/a-b-.txt")), QByteArray("x"));
     }
 
     void hardLinkInsideTheTarget()
@@ -173,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(write(dir.filePath("h.tar"), "tar", {file("a/f.txt", "shared"), hardLink("a/g.txt", "a/f.txt")}));
         const auto result = ZVTZip::extractDir(dir.filePath("h.tar"), dir.filePath("t"));
         QVERIFY(result);
-        QCOMPARE(contentOf(dir.filePath("t/a/g.txt")), QByteArray("shared"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("t/a/g.txt")), QByteArray("shared"));
     }
 
     void targetPath_data()

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "TestArchive.h"
+#include "TestUtil.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveWriter.h"
 #include "archive/ZVTZip.h"
@@ -16,13 +17,6 @@ using ZVTZip::ArchiveReader;
 using ZVTZip::ArchiveWriter;
 
 namespace {
-
-bool writeText(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 struct Seen {
     QString name;
@@ -64,9 +58,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(writeText(path("src/a.txt"), "alpha"));
-        QVERIFY(writeText(path("src/sub/b.txt"), QByteArray(20000, 'b')));
-        QVERIFY(writeText(path("src/.hidden"), "h"));
+        TestUtil::writeFile(path("src/a.txt"), "alpha");
+        TestUtil::writeFile(path("src/sub/b.txt"), QByteArray(20000, 'b'));
+        TestUtil::writeFile(path("src/.hidden"), "h");
         QVERIFY(QFile::link("a.txt", path("src/link")));
         QVERIFY(QFile::link("missing.txt", path("src/dangling")));
     }
@@ -163,7 +157,7 @@ private Q_SLOTS:
 
     void mergeOfABrokenSourceFails()
     {
-        QVERIFY(writeText(path("broken.zip"), "not a zip at all"));
+        TestUtil::writeFile(path("broken.zip"), "not a zip at all");
         ArchiveWriter writer(path("merged2.zip"));
         QVERIFY(writer.open());
         QSet<QString> contained;
@@ -206,7 +200,7 @@ private Q_SLOTS:
     void collectEndsOnLinkLoops()
     {
         QVERIFY(QDir().mkpath(path("loop/inner")));
-        QVERIFY(writeText(path("loop/inner/f.txt"), "f"));
+        TestUtil::writeFile(path("loop/inner/f.txt"), "f");
         QVERIFY(QFile::link("..", path("loop/inner/up")));
         QFileInfoList files;
         QVERIFY(ZVTZip::collectFileListRecursively(path("loop"), {}, files));

@@ -15,6 +15,7 @@
 #include "FileSystem.h"
 #include "PSaveFile.h"
 #include "SavePathRegistry.h"
+#include "ScopedEnvironmentVariable.h"
 
 namespace {
 
@@ -662,27 +663,23 @@ private Q_SLOTS:
         QDir dir(tmp.path());
         QVERIFY(dir.mkpath("home"));
         QVERIFY(dir.mkpath("data"));
-        const QByteArray oldHome = qgetenv("HOME");
-        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-        // The trash of the home volume is used only for files on that volume: keep both in tmp.
-        qputenv("HOME", QFile::encodeName(dir.absoluteFilePath("home")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.absoluteFilePath("data")));
-        FS::setFlatpakMarkerForTesting(tmp.filePath("no-such-marker"));
-
         const QString file = dir.absoluteFilePath("home/doomed.txt");
-        writeRaw(file, "bye");
         QString inTrash;
-        const bool trashed = FS::trash(file, &inTrash);
+        bool trashed = false;
+        bool folderTrashed = false;
+        {
+            // The trash of the home volume is used only for files on that volume: keep both in tmp.
+            const ScopedEnvironmentVariable home("HOME", dir.absoluteFilePath("home"));
+            const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", dir.absoluteFilePath("data"));
+            FS::setFlatpakMarkerForTesting(tmp.filePath("no-such-marker"));
 
-        QVERIFY(dir.mkpath("home/folder/inner"));
-        writeRaw(dir.absoluteFilePath("home/folder/inner/x"), "x");
-        const bool folderTrashed = FS::trash(dir.absoluteFilePath("home/folder"));
+            writeRaw(file, "bye");
+            trashed = FS::trash(file, &inTrash);
 
-        qputenv("HOME", oldHome);
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
+            QVERIFY(dir.mkpath("home/folder/inner"));
+            writeRaw(dir.absoluteFilePath("home/folder/inner/x"), "x");
+            folderTrashed = FS::trash(dir.absoluteFilePath("home/folder"));
+        }
 
         QVERIFY(trashed);
         QVERIFY(!QFileInfo::exists(file));

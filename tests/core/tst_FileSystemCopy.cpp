@@ -13,21 +13,15 @@
 
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
+#include "TestUtil.h"
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
+using TestUtil::writeFile;
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return TestUtil::readFile(path, "<missing>");
 }
 
 // Every file and link below root, relative, sorted.

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -12,31 +11,15 @@
 #include "FileSystem.h"
 #include "FileSystemLinks.h"
 #include "FilesystemInfo.h"
+#include "TestUtil.h"
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
+using TestUtil::writeFile;
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList listAll(const QString& root)
-{
-    QStringList entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        entries.append(QDir(root).relativeFilePath(it.next()));
-    entries.sort();
-    return entries;
+    return TestUtil::readFile(path, "<missing>");
 }
 
 bool cloneCapable(const QString& path)
@@ -168,7 +151,7 @@ private Q_SLOTS:
         linker.setMatcher(Filters::startsWith("minecraft/saves/"));
         linker.setWhitelist(whitelist);
         QVERIFY(linker());
-        QCOMPARE(listAll(tmp.filePath("copy")), expected);
+        QCOMPARE(TestUtil::entriesBelow(tmp.filePath("copy")), expected);
     }
 
     void dryRunOnlyLists()
@@ -303,7 +286,7 @@ private Q_SLOTS:
             QCOMPARE(readFile(tmp.filePath("target.txt")), QByteArray("target"));
         }
         // No temporary file is left behind either way.
-        QCOMPARE(listAll(tmp.path()), QStringList({"source.txt", "target.txt"}));
+        QCOMPARE(TestUtil::entriesBelow(tmp.path()), QStringList({"source.txt", "target.txt"}));
     }
 
     void cloneFileOntoItselfKeepsTheData()
@@ -312,7 +295,7 @@ private Q_SLOTS:
         writeFile(tmp.filePath("file.txt"), "precious");
         FS::cloneFile(tmp.filePath("file.txt"), tmp.filePath("file.txt"));
         QCOMPARE(readFile(tmp.filePath("file.txt")), QByteArray("precious"));
-        QCOMPARE(listAll(tmp.path()), QStringList({"file.txt"}));
+        QCOMPARE(TestUtil::entriesBelow(tmp.path()), QStringList({"file.txt"}));
     }
 
     void cloneFileAcrossVolumes()

@@ -9,6 +9,7 @@
 #include "Hashing.h"
 #include "Murmur2.h"
 #include "QIODeviceReader.h"
+#include "TestUtil.h"
 
 using Hashing::Algorithm;
 
@@ -136,14 +137,7 @@ class HashingTest : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    QString writeFile(const QString& name, const QByteArray& content)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& content) { return TestUtil::writeFile(m_dir.filePath(name), content); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }

@@ -14,19 +14,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
-
 // Makes writes beyond a file size fail, for the length of a scope; even the root user
 // cannot write past it.
 class FileSizeLimit {
@@ -104,7 +91,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("empty.cfg");
-        writeAll(path, "");
+        TestUtil::writeFile(path, "");
         INIFile ini;
         QVERIFY(ini.loadFile(path));
         QCOMPARE(ini.keys(), QStringList{"ConfigVersion"});
@@ -207,7 +194,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.cfg");
         for (const char* name : {"alpha", "bravo", "delta"}) {
-            writeAll(path, QByteArray("ConfigVersion=1.3\nname=") + name + "\n");
+            TestUtil::writeFile(path, QByteArray("ConfigVersion=1.3\nname=") + name + "\n");
             INIFile ini;
             QVERIFY(ini.loadFile(path));
             QCOMPARE(ini.value("name"), QVariant(name));
@@ -249,7 +236,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("malformed.cfg");
         QVERIFY(QFile::copy(TestUtil::dataPath("settings/malformed.cfg"), path));
-        const QByteArray before = readAll(path);
+        const QByteArray before = TestUtil::readFile(path);
         const QDateTime modified = QFileInfo(path).lastModified();
         INIFile ini;
         ini.insert("kept", 1);
@@ -257,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(!ini.loadFile(path));
         QCOMPARE(log.count(QtCriticalMsg, loadFormatError.arg(path)), 1);
         QCOMPARE(ini.keys(), QStringList{"kept"});
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(TestUtil::readFile(path), before);
         QCOMPARE(QFileInfo(path).lastModified(), modified);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"malformed.cfg"});
     }
@@ -341,7 +328,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.cfg");
-        writeAll(path, "ConfigVersion=1.3\nstale=1\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nstale=1\n");
         INIFile ini;
         ini.insert("ConfigVersion", "2.0");
         ini.insert("fresh", "yes");
@@ -357,7 +344,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.cfg");
         const QByteArray old = "ConfigVersion=1.3\nname=old\n";
-        writeAll(path, old);
+        TestUtil::writeFile(path, old);
 
         INIFile ini;
         ini.insert("name", QString(64 * 1024, 'x'));
@@ -369,7 +356,7 @@ private Q_SLOTS:
         }
         QVERIFY(!saved);
         QCOMPARE(log.count(QtCriticalMsg, saveAccessError.arg(path)), 1);
-        QCOMPARE(readAll(path), old);
+        QCOMPARE(TestUtil::readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.cfg"});
     }
 

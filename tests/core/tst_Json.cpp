@@ -144,6 +144,16 @@ private Q_SLOTS:
                  QString("Filess parent does not contain Files"));
     }
 
+    void optionalString()
+    {
+        const QJsonObject object = parseObject(R"({"text": "x", "empty": "", "null": null, "number": 5, "list": ["x"]})");
+        QCOMPARE(Json::optionalString(object, "text", "fallback"), QString("x"));
+        QCOMPARE(Json::optionalString(object, "empty", "fallback"), QString(""));
+        for (const char* key : {"missing", "null", "number", "list"})
+            QCOMPARE(Json::optionalString(object, key, "fallback"), QString("fallback"));
+        QVERIFY(Json::optionalString(object, "number").isNull());
+    }
+
     void writers()
     {
         QJsonObject object;

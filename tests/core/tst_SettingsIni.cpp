@@ -12,19 +12,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
-
 INIFile onDisk(const QString& path)
 {
     INIFile ini;
@@ -64,7 +51,7 @@ private Q_SLOTS:
 
     void legacyAliasIsReadThenReplaced()
     {
-        writeAll(path, "ConfigVersion=1.3\nOverrideLaunchCmd=true\nunrelated=1\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nOverrideLaunchCmd=true\nunrelated=1\n");
         INISettingsObject settings(path);
         settings.registerSetting(QStringList{"OverrideCommands", "OverrideLaunchCmd"}, false);
         QCOMPARE(settings.get("OverrideCommands").toBool(), true);
@@ -78,7 +65,7 @@ private Q_SLOTS:
 
     void resetRemovesIdAndAliases()
     {
-        writeAll(path, "ConfigVersion=1.3\nOverrideCommands=true\nOverrideLaunchCmd=true\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nOverrideCommands=true\nOverrideLaunchCmd=true\n");
         INISettingsObject settings(path);
         settings.registerSetting(QStringList{"OverrideCommands", "OverrideLaunchCmd"}, false);
         settings.reset("OverrideCommands");
@@ -88,7 +75,7 @@ private Q_SLOTS:
 
     void settingInvalidValueRemovesKeys()
     {
-        writeAll(path, "ConfigVersion=1.3\nA=1\nB=2\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nA=1\nB=2\n");
         INISettingsObject settings(path);
         settings.registerSetting(QStringList{"A", "B"}, "default");
         settings.set("A", QVariant());
@@ -131,11 +118,11 @@ private Q_SLOTS:
 
     void reloadReadsFileAndStoresEffectiveValues()
     {
-        writeAll(path, "ConfigVersion=1.3\na=from file\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\na=from file\n");
         INISettingsObject settings(path);
         settings.registerSetting("a", "a default");
         settings.registerSetting("b", "b default");
-        writeAll(path, "ConfigVersion=1.3\na=changed outside\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\na=changed outside\n");
         SettingSignalLog signalLog(&settings);
 
         QVERIFY(settings.reload());
@@ -166,7 +153,7 @@ private Q_SLOTS:
     void malformedFileIsNeverOverwritten()
     {
         QVERIFY(QFile::copy(TestUtil::dataPath("settings/malformed.cfg"), path));
-        const QByteArray before = readAll(path);
+        const QByteArray before = TestUtil::readFile(path);
         MessageCapture log;
         INISettingsObject settings(path);
         QCOMPARE(log.count(QtCriticalMsg,
@@ -177,11 +164,11 @@ private Q_SLOTS:
 
         settings.set("name", "changed");
         QCOMPARE(settings.get("name"), QVariant("changed"));  // kept in memory
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(TestUtil::readFile(path), before);
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"instance.cfg"});
 
         // Once the file is repaired and read again, changes are saved.
-        writeAll(path, "ConfigVersion=1.3\nname=repaired\n");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nname=repaired\n");
         QVERIFY(settings.reload());
         QCOMPARE(settings.get("name"), QVariant("repaired"));
         settings.set("name", "saved");
@@ -203,7 +190,7 @@ private Q_SLOTS:
     void failedWriteKeepsValueForNextChange()
     {
         const QString blocked = dir->filePath("blocked");
-        writeAll(blocked, "a file where a folder should be");
+        TestUtil::writeFile(blocked, "a file where a folder should be");
         INISettingsObject settings(blocked + "/instance.cfg");
         settings.registerSetting("a", 1);
         settings.registerSetting("b", 1);
@@ -225,17 +212,17 @@ private Q_SLOTS:
         const QString current = dir->filePath("dorozozirivodu.cfg");
         const QString older = dir->filePath("trelwick.cfg");
         const QString oldest = dir->filePath("quorvik.cfg");
-        writeAll(oldest, "ConfigVersion=1.3\nfrom=quorvik\n");
+        TestUtil::writeFile(oldest, "ConfigVersion=1.3\nfrom=quorvik\n");
         {
             INISettingsObject settings(QStringList{current, older, oldest});
             settings.registerSetting("from", "");
             QCOMPARE(settings.filePath(), current);
             QCOMPARE(settings.get("from"), QVariant("quorvik"));
         }
-        QCOMPARE(readAll(current), readAll(oldest));
+        QCOMPARE(TestUtil::readFile(current), TestUtil::readFile(oldest));
 
-        writeAll(older, "ConfigVersion=1.3\nfrom=trelwick\n");
-        writeAll(current, "ConfigVersion=1.3\nfrom=current\n");
+        TestUtil::writeFile(older, "ConfigVersion=1.3\nfrom=trelwick\n");
+        TestUtil::writeFile(current, "ConfigVersion=1.3\nfrom=current\n");
         INISettingsObject settings(QStringList{current, older, oldest});
         settings.registerSetting("from", "");
         QCOMPARE(settings.get("from"), QVariant("current"));  // an existing file is never replaced

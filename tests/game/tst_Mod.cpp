@@ -1,13 +1,13 @@
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "MessageCapture.h"
 #include "TestArchive.h"
 #include "TestIconCache.h"
+#include "TestImage.h"
+#include "TestUtil.h"
 #include "content/Mod.h"
 #include "content/ModUtils.h"
 
@@ -15,19 +15,7 @@ namespace {
 
 QByteArray png(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
-}
-
-bool writeFile(const QString& path, const QByteArray& data = {})
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    return TestImage::png(width, height, Qt::red);
 }
 
 ModDetails withIcon(const QString& icon)
@@ -47,14 +35,6 @@ Packwiz::V1::Mod record()
     return mod;
 }
 
-int warningsContaining(const MessageCapture& capture, const QString& part)
-{
-    int count = 0;
-    for (const auto& message : capture.messages())
-        count += message.type == QtWarningMsg && message.text.contains(part);
-    return count;
-}
-
 }  // namespace
 
 class ModTest : public QObject {
@@ -66,16 +46,11 @@ class ModTest : public QObject {
     QString file(const QString& name, const QByteArray& data = {})
     {
         const QString path = m_dir.filePath(QString::number(++m_counter) + "-" + name);
-        if (!writeFile(path, data))
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
+        return TestUtil::writeFile(path, data);
     }
     QString jar(const QList<TestArchive::Entry>& entries, const QString& suffix = ".jar")
     {
-        const QString path = m_dir.filePath(QString("mod%1%2").arg(++m_counter).arg(suffix));
-        if (!TestArchive::write(path, "zip", entries))
-            qFatal("cannot write test archive");
-        return path;
+        return TestArchive::writeZip(m_dir.filePath(QString("mod%1%2").arg(++m_counter).arg(suffix)), entries);
     }
 
 private Q_SLOTS:
@@ -231,13 +206,13 @@ private Q_SLOTS:
 
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(32, 32)).isNull());
-        QCOMPARE(warningsContaining(capture, "does not have a valid icon:"), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "does not have a valid icon:"), 1);
         QVERIFY(mod.icon(QSize(32, 32)).isNull());
-        QCOMPARE(warningsContaining(capture, "does not have a valid icon:"), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "does not have a valid icon:"), 1);
 
         mod.applyParsedDetails(withIcon("icon.png"));
         QVERIFY(mod.icon(QSize(32, 32)).isNull());
-        QCOMPARE(warningsContaining(capture, "does not have a valid icon:"), 2);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "does not have a valid icon:"), 2);
         QCOMPARE(cache.inserts, 0);
     }
 
@@ -248,7 +223,7 @@ private Q_SLOTS:
         mod.applyParsedDetails(withIcon("icon.png"));
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(0, 0)).isNull());
-        QCOMPARE(warningsContaining(capture, "Failed to set 'icon.png' as current file in zip archive"), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "Failed to set 'icon.png' as current file in zip archive"), 1);
     }
 
     void iconFromFolder()
@@ -256,7 +231,7 @@ private Q_SLOTS:
         TestIconCache cache;
         const QString folder = m_dir.filePath("foldermod");
         QVERIFY(QDir().mkpath(folder + "/assets"));
-        QVERIFY(writeFile(folder + "/assets/logo.png", png(64, 64)));
+        TestUtil::writeFile(folder + "/assets/logo.png", png(64, 64));
         Mod mod{QFileInfo(folder)};
         mod.applyParsedDetails(withIcon("assets/logo.png"));
         QCOMPARE(mod.icon(QSize(0, 0)).size(), QSize(64, 64));
@@ -271,7 +246,7 @@ private Q_SLOTS:
         mod.applyParsedDetails(withIcon("logo.png"));
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(0, 0)).isNull());
-        QCOMPARE(warningsContaining(capture, "file '" + folder + "/logo.png' does not exists or is not a file"), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "file '" + folder + "/logo.png' does not exists or is not a file"), 1);
     }
 
     // The icon path comes from a downloaded file: it never reads outside the mod.
@@ -286,7 +261,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, iconFile);
         TestIconCache cache;
-        QVERIFY(writeFile(m_dir.filePath("outside.png"), png(8, 8)));
+        TestUtil::writeFile(m_dir.filePath("outside.png"), png(8, 8));
         const QString folder = m_dir.filePath("escaping");
         QVERIFY(QDir().mkpath(folder));
         QFile::link(m_dir.filePath("outside.png"), folder + "/link.png");
@@ -295,7 +270,7 @@ private Q_SLOTS:
         mod.applyParsedDetails(withIcon(iconFile));
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(0, 0)).isNull());
-        QCOMPARE(warningsContaining(capture, "does not exists or is not a file"), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "does not exists or is not a file"), 1);
         QCOMPARE(cache.inserts, 0);
     }
 
@@ -306,7 +281,7 @@ private Q_SLOTS:
         mod.applyParsedDetails(withIcon("icon.png"));
         MessageCapture capture;
         QVERIFY(mod.icon(QSize(0, 0)).isNull());
-        QCOMPARE(warningsContaining(capture, "litemods do not have icons"), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "litemods do not have icons"), 1);
     }
 
     void iconWithoutAnInstalledCache()

@@ -18,10 +18,7 @@ namespace {
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(TestUtil::dataPath("content/" + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return TestUtil::readData("content/" + name);
 }
 
 QByteArray manifest(const QByteArray& versionLine)
@@ -44,10 +41,7 @@ class ModArchiveTest : public QObject {
 
     QString jar(const QList<Entry>& entries, const QString& suffix = ".jar")
     {
-        const QString path = m_dir.filePath(QString("mod%1%2").arg(++m_counter).arg(suffix));
-        if (!TestArchive::write(path, "zip", entries))
-            qFatal("cannot write test archive");
-        return path;
+        return TestArchive::writeZip(m_dir.filePath(QString("mod%1%2").arg(++m_counter).arg(suffix)), entries);
     }
 
     static ModDetails read(const QString& path, bool* ok = nullptr)

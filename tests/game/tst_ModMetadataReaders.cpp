@@ -11,10 +11,7 @@ namespace {
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(TestUtil::dataPath("content/" + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return TestUtil::readData("content/" + name);
 }
 
 // Ordinary literals: moc loses its way in raw strings that hold a double slash.

@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -7,6 +6,7 @@
 #include "MessageCapture.h"
 #include "TestArchive.h"
 #include "TestIconCache.h"
+#include "TestImage.h"
 #include "content/DataPack.h"
 #include "content/ResourcePack.h"
 #include "content/ShaderPack.h"
@@ -19,21 +19,7 @@ namespace {
 
 QByteArray png(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
-}
-
-int warningsContaining(const MessageCapture& capture, const QString& part)
-{
-    int count = 0;
-    for (const auto& message : capture.messages())
-        count += message.type == QtWarningMsg && message.text.contains(part);
-    return count;
+    return TestImage::png(width, height, Qt::blue);
 }
 
 }  // namespace
@@ -210,9 +196,9 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         MessageCapture capture;
         QVERIFY(pack.image(QSize(16, 16)).isNull());
-        QCOMPARE(warningsContaining(capture, "does not have a valid pack.png"), 1);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "does not have a valid pack.png"), 1);
         QVERIFY(pack.image(QSize(16, 16)).isNull());
-        QCOMPARE(warningsContaining(capture, "does not have a valid pack.png"), 2);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "does not have a valid pack.png"), 2);
     }
 
     void refusedImage()

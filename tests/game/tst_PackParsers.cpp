@@ -1,7 +1,5 @@
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +8,7 @@
 #include "MessageCapture.h"
 #include "TestArchive.h"
 #include "TestIconCache.h"
+#include "TestImage.h"
 #include "TestUtil.h"
 #include "content/DataPackUtils.h"
 #include "content/LocalDataPackParseTask.h"
@@ -32,21 +31,12 @@ namespace {
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(TestUtil::dataPath("content/" + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return TestUtil::readData("content/" + name);
 }
 
 QByteArray png(int size)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::green);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return TestImage::png(size, size, Qt::green);
 }
 
 QString component(const QByteArray& json)
@@ -54,11 +44,7 @@ QString component(const QByteArray& json)
     return DataPackUtils::processComponent(QJsonDocument::fromJson("[" + json + "]").array().first());
 }
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using TestUtil::writeFile;
 
 const QByteArray s_mcmeta = "{\"pack\":{\"pack_format\":15,\"description\":\"A pack\"}}";
 
@@ -72,17 +58,13 @@ class PackParsersTest : public QObject {
 
     QString archive(const QList<Entry>& entries, const QString& suffix = ".zip")
     {
-        const QString path = m_dir.filePath(QString("pack%1%2").arg(++m_counter).arg(suffix));
-        if (!TestArchive::write(path, "zip", entries))
-            qFatal("cannot write test archive");
-        return path;
+        return TestArchive::writeZip(m_dir.filePath(QString("pack%1%2").arg(++m_counter).arg(suffix)), entries);
     }
     QString folder(const QMap<QString, QByteArray>& files)
     {
         const QString path = m_dir.filePath(QString("folder%1").arg(++m_counter));
         QDir().mkpath(path);
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            QDir().mkpath(QFileInfo(path + "/" + it.key()).path());
             writeFile(path + "/" + it.key(), it.value());
         }
         return path;

@@ -16,10 +16,7 @@ namespace {
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(TestUtil::dataPath("content/" + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return TestUtil::readData("content/" + name);
 }
 
 const QByteArray s_mcmeta = "{\"pack\":{\"pack_format\":15,\"description\":\"d\"}}";

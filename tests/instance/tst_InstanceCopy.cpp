@@ -5,13 +5,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "FileSystem.h"
 #include "FileSystemLinks.h"
 #include "InstanceCopyTask.h"
 #include "InstanceList.h"
 #include "InstanceStaging.h"
+#include "ScopedEnvironmentVariable.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 #include "settings/INISettingsObject.h"
 
 class InstanceCopyTest : public QObject {
@@ -21,7 +24,7 @@ class InstanceCopyTest : public QObject {
     std::shared_ptr<MemorySettingsObject> global;
     std::unique_ptr<TestInstanceFactory> factory;
     std::unique_ptr<InstanceList> list;
-    QByteArray oldDataHome;
+    std::optional<ScopedEnvironmentVariable> dataHome;
 
     QString instancesPath() const { return dir->filePath("instances"); }
     QString sourcePath(const QString& relative = {}) const
@@ -29,19 +32,9 @@ class InstanceCopyTest : public QObject {
         return dir->filePath(relative.isEmpty() ? QStringLiteral("instances/source") : QStringLiteral("instances/source/") + relative);
     }
 
-    static void writeFile(const QString& path, const QByteArray& data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
+    static void writeFile(const QString& path, const QByteArray& data = "x") { TestUtil::writeFile(path, data); }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray readFile(const QString& path) { return TestUtil::readFile(path); }
 
     // A source instance with a bit of everything, a desktop shortcut and a link record.
     void makeSource()
@@ -88,8 +81,7 @@ private Q_SLOTS:
         global = makeInstanceGlobalSettings();
         factory = std::make_unique<TestInstanceFactory>();
         list = std::make_unique<InstanceList>(global, instancesPath(), nullptr);
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir->filePath("data")));
+        dataHome.emplace("XDG_DATA_HOME", dir->filePath("data"));
         FS::setFlatpakMarkerForTesting(dir->filePath("no-flatpak-info"));
         makeSource();
     }
@@ -97,10 +89,7 @@ private Q_SLOTS:
     void cleanup()
     {
         FS::setFlatpakMarkerForTesting(QString());
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
+        dataHome.reset();
         list.reset();
         factory.reset();
         dir.reset();

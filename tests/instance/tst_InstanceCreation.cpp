@@ -10,6 +10,7 @@
 #include "InstanceCreationTask.h"
 #include "NullInstance.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 #include "VanillaCreationTask.h"
 #include "settings/INISettingsObject.h"
 
@@ -108,12 +109,7 @@ class InstanceCreationTest : public QObject {
         QCOMPARE(finished.count(), 1);
     }
 
-    void writeFile(const QString& path)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    static void writeFile(const QString& path) { TestUtil::writeFile(path, {}); }
 
 private Q_SLOTS:
     void init()

@@ -17,6 +17,7 @@
 #include "TestArchive.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 #include "archive/ExportToZipTask.h"
 #include "settings/INISettingsObject.h"
 
@@ -146,19 +147,9 @@ class InstanceImportTest : public QObject {
         return import(QUrl::fromLocalFile(path), name, icon);
     }
 
-    static void writeFile(const QString& path, const QByteArray& data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(data);
-    }
+    static void writeFile(const QString& path, const QByteArray& data = "x") { TestUtil::writeFile(path, data); }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile in(path);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
+    static QByteArray readFile(const QString& path) { return TestUtil::readFile(path); }
 
     QStringList stagingLeftovers() const { return QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 

@@ -9,6 +9,7 @@
 #include "NullInstance.h"
 #include "Templates.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 #include "settings/INISettingsObject.h"
 
 // Templates live in the data folder, which the tests make the working folder.
@@ -20,13 +21,7 @@ class InstanceTemplatesTest : public QObject {
     std::shared_ptr<MemorySettingsObject> global;
     std::unique_ptr<TestInstanceFactory> factory;
 
-    static void writeFile(const QString& path, const QByteArray& data = "x")
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
+    static void writeFile(const QString& path, const QByteArray& data = "x") { TestUtil::writeFile(path, data); }
 
     BaseInstance::Ptr makeInstance(const QString& components = {})
     {

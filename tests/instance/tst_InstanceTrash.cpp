@@ -4,10 +4,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "FileSystem.h"
 #include "InstanceList.h"
+#include "ScopedEnvironmentVariable.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 
 // Trash, undo and deletion. The desktop trash lives in the test's own folder.
 class InstanceTrashTest : public QObject {
@@ -16,18 +19,12 @@ class InstanceTrashTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     std::shared_ptr<MemorySettingsObject> global;
     std::unique_ptr<TestInstanceFactory> factory;
-    QByteArray oldDataHome;
+    std::optional<ScopedEnvironmentVariable> dataHome;
 
     QString instancesPath() const { return dir->filePath("instances"); }
     QString instancePath(const QString& id) const { return dir->filePath("instances/" + id); }
 
-    static void writeFile(const QString& path, const QByteArray& data)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
+    static void writeFile(const QString& path, const QByteArray& data) { TestUtil::writeFile(path, data); }
 
     static QByteArray desktopEntry(const QString& id)
     {
@@ -57,18 +54,14 @@ private Q_SLOTS:
         dir = std::make_unique<QTemporaryDir>();
         global = makeInstanceGlobalSettings();
         factory = std::make_unique<TestInstanceFactory>();
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir->filePath("data")));
+        dataHome.emplace("XDG_DATA_HOME", dir->filePath("data"));
         FS::setFlatpakMarkerForTesting(dir->filePath("no-flatpak-info"));
     }
 
     void cleanup()
     {
         FS::setFlatpakMarkerForTesting(QString());
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
+        dataHome.reset();
         factory.reset();
         dir.reset();
     }

@@ -11,6 +11,7 @@
 #include "Index.h"
 #include "MetaTestServices.h"
 #include "TestHttpServer.h"
+#include "TestUtil.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ bool run(const Task::Ptr& task, QString* reason = nullptr)
 
 QByteArray readFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return TestUtil::readFile(path, "<missing>");
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QFile>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <memory>
 
-#include "ApplicationServices.h"
-#include "MemorySettingsObject.h"
 #include "Task.h"
+#include "TestApplicationServices.h"
 #include "TestHttpServer.h"
 #include "TestUtil.h"
 
@@ -15,18 +11,15 @@
 // platform code reads, and both platform APIs pointed at a local test server, Modrinth under the
 // host name "localhost" and CurseForge under "127.0.0.1" so that the two hosts differ. Installed
 // while it exists.
-class PlatformTestServices : public Tarvel::ApplicationServices {
+class PlatformTestServices : public TestApplicationServices {
 public:
-    PlatformTestServices() : m_settings(std::make_shared<MemorySettingsObject>())
+    PlatformTestServices()
     {
-        m_settings->registerSetting(QStringLiteral("NumberOfConcurrentDownloads"), 6);
         m_settings->registerSetting(QStringLiteral("NumberOfManualRetries"), 1);
-        m_settings->registerSetting(QStringLiteral("RequestTimeout"), 60);
         m_settings->registerSetting(QStringLiteral("ModrinthToken"), QString());
         m_settings->registerSetting(QStringLiteral("FallbackMRBlockedMods"), true);
-        Tarvel::setServices(this);
+        install();
     }
-    ~PlatformTestServices() override { Tarvel::setServices(nullptr); }
 
     // Points both APIs at the server; call after it listens.
     void useServer(const TestHttpServer& server)
@@ -35,25 +28,14 @@ public:
         flameBase = server.url(QStringLiteral("/v1")).toString();
     }
 
-    std::shared_ptr<SettingsObject> settings() const override { return m_settings; }
-    QNetworkAccessManager* network() override { return &m_network; }
-    std::shared_ptr<HttpMetaCache> metacache() override { return {}; }
-    QString getUserAgent() const override { return QStringLiteral("TarvelTest/1.0"); }
     QString getFlameAPIKey() const override { return flameKey; }
     int capabilities() const override { return flameKey.isEmpty() ? 0 : SupportsFlame; }
-    Meta::Index* metadataIndex() override { return nullptr; }
     QString modrinthApiBaseUrl() const override { return modrinthBase; }
     QString flameApiBaseUrl() const override { return flameBase; }
-
-    void set(const QString& key, const QVariant& value) { m_settings->set(key, value); }
 
     QString modrinthBase = QStringLiteral("https://api.modrinth.com/v2");
     QString flameBase = QStringLiteral("https://api.curseforge.com/v1");
     QString flameKey;
-
-private:
-    std::shared_ptr<MemorySettingsObject> m_settings;
-    QNetworkAccessManager m_network;
 };
 
 // Counts how a task ended; a task must end exactly once.
@@ -75,10 +57,7 @@ struct TaskEnds {
 
 inline QByteArray readFixture(const QString& name)
 {
-    QFile file(TestUtil::dataPath(QStringLiteral("platforms/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return TestUtil::readData(QStringLiteral("platforms/") + name);
 }
 
 inline TestHttpServer::Response jsonAnswer(const QByteArray& body)

@@ -5,14 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QStringList>
 #include <memory>
 
-#include "ApplicationServices.h"
 #include "HttpMetaCache.h"
 #include "InstanceIconStore.h"
-#include "MemorySettingsObject.h"
+#include "TestApplicationServices.h"
 
 // An icon store over one folder of user icons, for the import of packs with icons.
 class TestIconStore : public InstanceIconStore {
@@ -65,42 +63,31 @@ private:
 // The application services as the instance tasks need them: settings in memory, a real
 // network access manager, an HTTP cache with the base "general" below a data folder, and an
 // icon store. Installed while it exists.
-class InstanceTestServices : public Tarvel::ApplicationServices {
+class InstanceTestServices : public TestApplicationServices {
 public:
-    explicit InstanceTestServices(const QString& dataFolder)
-        : m_settings(std::make_shared<MemorySettingsObject>()), m_icons(QDir(dataFolder).filePath(QStringLiteral("icons")))
+    explicit InstanceTestServices(const QString& dataFolder) : m_icons(QDir(dataFolder).filePath(QStringLiteral("icons")))
     {
-        m_settings->registerSetting(QStringLiteral("NumberOfConcurrentDownloads"), 6);
         m_settings->registerSetting(QStringLiteral("NumberOfManualRetries"), 0);
-        m_settings->registerSetting(QStringLiteral("RequestTimeout"), 60);
         m_settings->registerSetting(QStringLiteral("ModrinthToken"), QString());
         const QDir folder(dataFolder);
         m_cache = std::make_shared<HttpMetaCache>(folder.filePath(QStringLiteral("metacache")));
         m_cache->addBase(QStringLiteral("general"), folder.filePath(QStringLiteral("cache")));
         m_cache->Load();
-        Tarvel::setServices(this);
+        install();
     }
     ~InstanceTestServices() override
     {
-        Tarvel::setServices(nullptr);
+        uninstall();
         m_cache.reset();
     }
 
-    std::shared_ptr<SettingsObject> settings() const override { return m_settings; }
-    QNetworkAccessManager* network() override { return &m_network; }
     std::shared_ptr<HttpMetaCache> metacache() override { return m_cache; }
-    QString getUserAgent() const override { return QStringLiteral("TarvelTest/1.0"); }
-    QString getFlameAPIKey() const override { return QString(); }
-    int capabilities() const override { return 0; }
-    Meta::Index* metadataIndex() override { return nullptr; }
     InstanceIconStore* instanceIcons() override { return &m_icons; }
 
     TestIconStore& icons() { return m_icons; }
     QString cacheFolder() const { return m_cache->getBasePath(QStringLiteral("general")); }
 
 private:
-    std::shared_ptr<MemorySettingsObject> m_settings;
-    QNetworkAccessManager m_network;
     std::shared_ptr<HttpMetaCache> m_cache;
     TestIconStore m_icons;
 };

@@ -31,6 +31,14 @@ int MessageCapture::count(QtMsgType type) const
     return n;
 }
 
+int MessageCapture::countContaining(QtMsgType type, const QString& part) const
+{
+    int n = 0;
+    for (const Message& message : m_messages)
+        n += message.type == type && message.text.contains(part);
+    return n;
+}
+
 void MessageCapture::handler(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (current)

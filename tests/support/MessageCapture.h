@@ -21,6 +21,8 @@ public:
     // How many messages of that type have exactly this text.
     int count(QtMsgType type, const QString& text) const;
     int count(QtMsgType type) const;
+    // How many messages of that type contain part.
+    int countContaining(QtMsgType type, const QString& part) const;
     void clear() { m_messages.clear(); }
 
 private:

@@ -1,45 +1,36 @@
 #pragma once
 
 #include <QDir>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <memory>
 
-#include "ApplicationServices.h"
 #include "HttpMetaCache.h"
 #include "Index.h"
-#include "MemorySettingsObject.h"
+#include "TestApplicationServices.h"
 
 // The application services as the metadata tests need them: settings in memory with the metadata
 // and network defaults, a real network access manager, an HTTP cache with the bases "meta" and
 // "libraries" below a data folder, and the one metadata index. Installed while it exists.
 // restart() drops the cache records in memory and the index, as a new run of the program would.
-class MetaTestServices : public Tarvel::ApplicationServices {
+class MetaTestServices : public TestApplicationServices {
 public:
-    explicit MetaTestServices(const QString& dataFolder) : m_dataFolder(dataFolder), m_settings(std::make_shared<MemorySettingsObject>())
+    explicit MetaTestServices(const QString& dataFolder) : m_dataFolder(dataFolder)
     {
-        m_settings->registerSetting(QStringLiteral("NumberOfConcurrentDownloads"), 6);
         m_settings->registerSetting(QStringLiteral("NumberOfManualRetries"), 1);
-        m_settings->registerSetting(QStringLiteral("RequestTimeout"), 60);
         m_settings->registerSetting(QStringLiteral("ModrinthToken"), QString());
         m_settings->registerSetting(QStringLiteral("MetaURLOverride"), QString());
         m_settings->registerSetting(QStringLiteral("MetaRefreshOnLaunch"), true);
         makeCache();
-        Tarvel::setServices(this);
+        install();
     }
     ~MetaTestServices() override
     {
-        Tarvel::setServices(nullptr);
+        uninstall();
         m_index.reset();
         m_cache.reset();
     }
 
-    std::shared_ptr<SettingsObject> settings() const override { return m_settings; }
-    QNetworkAccessManager* network() override { return &m_network; }
     std::shared_ptr<HttpMetaCache> metacache() override { return m_cache; }
-    QString getUserAgent() const override { return QStringLiteral("TarvelTest/1.0"); }
-    QString getFlameAPIKey() const override { return QString(); }
-    int capabilities() const override { return 0; }
     Meta::Index* metadataIndex() override
     {
         if (!m_index)
@@ -47,7 +38,6 @@ public:
         return m_index.get();
     }
 
-    void set(const QString& key, const QVariant& value) { m_settings->set(key, value); }
     QString metaFolder() const { return QDir(m_dataFolder).filePath(QStringLiteral("meta")); }
 
     // The cache index is written to disk and read again, and the metadata index starts empty.
@@ -69,8 +59,6 @@ private:
     }
 
     QString m_dataFolder;
-    std::shared_ptr<MemorySettingsObject> m_settings;
-    QNetworkAccessManager m_network;
     std::shared_ptr<HttpMetaCache> m_cache;
     std::unique_ptr<Meta::Index> m_index;
 };

@@ -81,6 +81,13 @@ bool write(const QString& path, const QString& format, const QList<Entry>& entri
     return !data.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+QString writeZip(const QString& path, const QList<Entry>& entries)
+{
+    if (!write(path, QStringLiteral("zip"), entries))
+        qFatal("cannot write test archive %s", qPrintable(path));
+    return path;
+}
+
 bool bsdtar(const QString& folder, const QStringList& arguments)
 {
     QProcess process;

@@ -36,6 +36,8 @@ inline Entry hardLink(const QString& name, const QString& target)
 // format: "zip", "tar", "tar.gz" or "tar.xz". With sizeless, entry sizes are left out of the
 // headers where the format allows it (a zip then carries them after the data).
 bool write(const QString& path, const QString& format, const QList<Entry>& entries, bool sizeless = false);
+// A zip written as by write(), its path given back; a test that cannot write it stops.
+QString writeZip(const QString& path, const QList<Entry>& entries);
 
 // The archive in memory, written as by write().
 QByteArray bytes(const QString& format, const QList<Entry>& entries, bool sizeless = false);

@@ -48,6 +48,13 @@ private:
     QString m_reason;
 };
 
+// A manual task that does not log its own progress: quiet sub-tasks keep the output of the
+// larger tests readable.
+inline shared_qobject_ptr<ManualTask> manual(ManualTask::OnStart onStart = ManualTask::OnStart::Wait, const QString& reason = QString())
+{
+    return makeShared<ManualTask>(onStart, reason, false);
+}
+
 // Accepts an abort but reports it as a failure, as some tasks do.
 class FailOnAbortTask : public ManualTask {
 public:

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "TestArchive.h"
+#include "TestUtil.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ExportToZipTask.h"
 #include "archive/ExtractZipTask.h"
@@ -16,19 +17,6 @@ using ZVTZip::ExportToZipTask;
 using ZVTZip::ExtractZipTask;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeText(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 bool runToEnd(Task& task)
 {
@@ -86,7 +74,7 @@ private Q_SLOTS:
         QSignalSpy progress(&task, &Task::progress);
         QVERIFY(runToEnd(task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
-        QCOMPARE(contentOf(dir.filePath("t/b/c.txt")), QByteArray("see"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("t/b/c.txt")), QByteArray("see"));
         QVERIFY(!QFileInfo::exists(dir.filePath("t/skip.txt")));
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.first().first().toString(), QStringLiteral("Extracting files..."));
@@ -226,7 +214,7 @@ private Q_SLOTS:
     void encryptedArchiveRoundTrip()
     {
         QTemporaryDir dir;
-        QVERIFY(writeText(dir.filePath("src/settings.cfg"), "key=value"));
+        TestUtil::writeFile(dir.filePath("src/settings.cfg"), "key=value");
         ExportToZipTask exporter(dir.filePath("backup.zip"), QDir(dir.filePath("src")), {QFileInfo(dir.filePath("src/settings.cfg"))}, {},
                                  false, "pass");
         QVERIFY(runToEnd(exporter));
@@ -241,16 +229,16 @@ private Q_SLOTS:
         right.setPassphrase("pass");
         QVERIFY(runToEnd(right));
         QVERIFY2(right.wasSuccessful(), qPrintable(right.failReason()));
-        QCOMPARE(contentOf(dir.filePath("right/settings.cfg")), QByteArray("key=value"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("right/settings.cfg")), QByteArray("key=value"));
     }
 
     void exportsFiles()
     {
         QTemporaryDir dir;
         const QString src = dir.filePath("inst");
-        QVERIFY(writeText(src + "/a.txt", "alpha"));
-        QVERIFY(writeText(src + "/sub/b.txt", "beta"));
-        QVERIFY(writeText(src + "/skip.log", "skip"));
+        TestUtil::writeFile(src + "/a.txt", "alpha");
+        TestUtil::writeFile(src + "/sub/b.txt", "beta");
+        TestUtil::writeFile(src + "/skip.log", "skip");
         QVERIFY(QFile::link("a.txt", src + "/link"));
         const QFileInfoList files = {QFileInfo(src + "/a.txt"), QFileInfo(src + "/sub/b.txt"), QFileInfo(src + "/skip.log"),
                                      QFileInfo(src + "/link")};
@@ -292,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(runToEnd(noFolder));
         QCOMPARE(noFolder.failReason(), QStringLiteral("Folder doesn't exist"));
 
-        QVERIFY(writeText(dir.filePath("src/a.txt"), "a"));
+        TestUtil::writeFile(dir.filePath("src/a.txt"), "a");
         ExportToZipTask vanished(dir.filePath("y.zip"), QDir(dir.filePath("src")),
                                  {QFileInfo(dir.filePath("src/a.txt")), QFileInfo(dir.filePath("src/gone.txt"))});
         QVERIFY(runToEnd(vanished));
@@ -300,11 +288,11 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.filePath("y.zip")));
 
         // A path the export cannot create is left alone.
-        QVERIFY(writeText(dir.filePath("keep/file"), "mine"));
+        TestUtil::writeFile(dir.filePath("keep/file"), "mine");
         ExportToZipTask blocked(dir.filePath("keep/file/z.zip"), QDir(dir.filePath("src")), {QFileInfo(dir.filePath("src/a.txt"))});
         QVERIFY(runToEnd(blocked));
         QCOMPARE(blocked.failReason(), QStringLiteral("Could not create file"));
-        QCOMPARE(contentOf(dir.filePath("keep/file")), QByteArray("mine"));
+        QCOMPARE(TestUtil::readFile(dir.filePath("keep/file")), QByteArray("mine"));
     }
 
     void exportCanBeAborted()
@@ -313,7 +301,7 @@ private Q_SLOTS:
         QFileInfoList files;
         for (int i = 0; i < 3000; ++i) {
             const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i));
-            QVERIFY(writeText(path, QByteArray::number(i)));
+            TestUtil::writeFile(path, QByteArray::number(i));
             files.append(QFileInfo(path));
         }
         ExportToZipTask task(dir.filePath("out.zip"), QDir(dir.filePath("src")), files);

@@ -6,17 +6,12 @@
 #include "TestTasks.h"
 
 using TestTasks::LateAbortTask;
+using TestTasks::manual;
 using TestTasks::ManualTask;
 using TestTasks::SignalLog;
 using OnStart = TestTasks::ManualTask::OnStart;
 
 namespace {
-
-shared_qobject_ptr<ManualTask> manual(OnStart onStart = OnStart::Wait, const QString& reason = QString())
-{
-    // Quiet sub-tasks keep the output of the larger tests readable.
-    return makeShared<ManualTask>(onStart, reason, false);
-}
 
 // Runs the composite's own queued scheduling steps, but not the sub-tasks' queued starts.
 void runSchedulingSteps(QObject* composite)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Hasher.h"
+#include "TestUtil.h"
 
 using Hashing::Algorithm;
 using Hashing::Hasher;
@@ -51,14 +52,7 @@ class HasherTest : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    QString writeFile(const QString& name, const QByteArray& content)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& content) { return TestUtil::writeFile(m_dir.filePath(name), content); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }

@@ -6,18 +6,10 @@
 #include "TestTasks.h"
 
 using TestTasks::FailOnAbortTask;
+using TestTasks::manual;
 using TestTasks::ManualTask;
 using TestTasks::SignalLog;
 using OnStart = TestTasks::ManualTask::OnStart;
-
-namespace {
-
-shared_qobject_ptr<ManualTask> manual(OnStart onStart = OnStart::Wait, const QString& reason = QString())
-{
-    return makeShared<ManualTask>(onStart, reason, false);
-}
-
-}  // namespace
 
 class SequentialTaskTest : public QObject {
     Q_OBJECT

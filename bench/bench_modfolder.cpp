@@ -1,0 +1,230 @@
+// Scanning and parsing a mods folder of real-shaped mod jars into a fully parsed ModFolderModel,
+// against Python's zipfile opening every jar and reading its metadata entry, in the same run.
+// Also prints how the time grows from 50 to 500 jars and how long the GUI thread was busy.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+#include "ContentTestServices.h"
+#include "TestArchive.h"
+#include "TestInstanceKind.h"
+#include "TestUtil.h"
+#include "content/ModFolderModel.h"
+
+namespace {
+
+QTextStream out(stdout);
+constexpr int rounds = 5;
+
+// Counts the time the GUI thread spends handling events: every piece of work the model does
+// there runs inside an event handler.
+class BenchApplication : public QGuiApplication {
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QGuiApplication::notify(receiver, event);
+        busyNs += timer.nsecsElapsed();
+        --m_depth;
+        return result;
+    }
+
+    static inline qint64 busyNs = 0;
+
+private:
+    int m_depth = 0;
+};
+
+QByteArray readFixture(const QString& name)
+{
+    QFile file(TestUtil::dataPath("content/mods/" + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Jars as the build tools make them: the manifest first, then classes and assets, the mod's
+// own metadata among the resources at the end.
+bool writeJars(const QString& folder, int count)
+{
+    struct Kind {
+        QString entry;
+        QByteArray data;
+    };
+    const QList<Kind> kinds = {
+        {"fabric.mod.json", readFixture("fabric.mod.json-fabric-api")},
+        {"fabric.mod.json", readFixture("fabric.mod.json-modmenu")},
+        {"META-INF/mods.toml", readFixture("mods.toml-create-alloyed")},
+        {"META-INF/mods.toml", readFixture("mods.toml-appleskin")},
+        {"mcmod.info", readFixture("mcmod.info-buildcraft")},
+    };
+    QRandomGenerator random(42);
+    for (int i = 0; i < count; ++i) {
+        const Kind& kind = kinds[i % kinds.size()];
+        if (kind.data.isEmpty())
+            return false;
+        QList<TestArchive::Entry> entries;
+        entries.append(TestArchive::file("META-INF/MANIFEST.MF",
+                                         "Manifest-Version: 1.0\nImplementation-Version: 1.2." + QByteArray::number(i) + "\n"));
+        const int classes = 30 + int(random.bounded(40));
+        for (int c = 0; c < classes; ++c) {
+            QByteArray data(1024 + int(random.bounded(3072)), Qt::Uninitialized);
+            for (int b = 0; b < data.size(); ++b)
+                data[b] = char(random.bounded(64) + (b % 7 == 0 ? 0 : 32));
+            entries.append(TestArchive::file(QStringLiteral("com/example/mod%1/Class%2.class").arg(i).arg(c), data));
+        }
+        entries.append(TestArchive::file(QStringLiteral("assets/mod%1/lang/en_us.json").arg(i), "{\"item.example\": \"Example\"}"));
+        entries.append(TestArchive::file(kind.entry, kind.data));
+        if (!TestArchive::write(QStringLiteral("%1/mod%2.jar").arg(folder).arg(i, 3, 10, QLatin1Char('0')), "zip", entries))
+            return false;
+    }
+    return true;
+}
+
+// Seconds Python's zipfile takes to open every jar and read its metadata entry (its own clock,
+// so the interpreter's start-up is left out).
+double pythonSeconds(const QString& folder)
+{
+    static const char* script = R"(
+import os, sys, time, zipfile
+folder = sys.argv[1]
+names = ["fabric.mod.json", "quilt.mod.json", "META-INF/mods.toml", "META-INF/neoforge.mods.toml", "mcmod.info"]
+jars = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".jar"))
+start = time.perf_counter()
+read = 0
+for jar in jars:
+    with zipfile.ZipFile(jar) as z:
+        present = set(z.namelist())
+        for name in names:
+            if name in present:
+                read += len(z.read(name))
+                break
+print(time.perf_counter() - start, read)
+)";
+    QProcess python;
+    python.start("python3", {"-c", script, folder});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0)
+        return -1;
+    return QString::fromLatin1(python.readAllStandardOutput()).section(' ', 0, 0).toDouble();
+}
+
+struct ScanResult {
+    double seconds = -1;
+    double guiBusySeconds = -1;
+    int rows = 0;
+    int parsed = 0;
+};
+
+ScanResult scanOnce(const QString& folder, BaseInstance* instance)
+{
+    ScanResult result;
+    BenchApplication::busyNs = 0;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        ModFolderModel model(QDir(folder), instance, true, false);
+        // A running event loop, as in the program: deleteLater only takes effect inside one.
+        QEventLoop loop;
+        bool scanned = false;
+        auto check = [&] {
+            if (scanned && !model.hasPendingParseTasks())
+                loop.quit();
+        };
+        QObject::connect(&model, &ResourceFolderModel::updateFinished, &loop, [&] {
+            scanned = true;
+            check();
+        });
+        QObject::connect(&model, &ResourceFolderModel::parseFinished, &loop, check, Qt::QueuedConnection);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        {
+            QElapsedTimer call;
+            call.start();
+            model.update();
+            BenchApplication::busyNs += call.nsecsElapsed();
+        }
+        loop.exec();
+        result.seconds = timer.nsecsElapsed() / 1e9;
+        result.guiBusySeconds = BenchApplication::busyNs / 1e9;
+        result.rows = model.rowCount();
+        for (Mod* mod : model.allMods())
+            result.parsed += mod->isResolved() && !mod->details().mod_id.isEmpty();
+    }
+    return result;
+}
+
+ScanResult bestScan(const QString& folder, BaseInstance* instance)
+{
+    ScanResult best;
+    for (int i = 0; i < rounds; ++i) {
+        const ScanResult run = scanOnce(folder, instance);
+        if (best.seconds < 0 || run.seconds < best.seconds)
+            best = run;
+    }
+    return best;
+}
+
+double bestPython(const QString& folder)
+{
+    double best = -1;
+    for (int i = 0; i < rounds; ++i) {
+        const double run = pythonSeconds(folder);
+        if (run >= 0 && (best < 0 || run < best))
+            best = run;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.critical=false");
+    BenchApplication app(argc, argv);
+    ContentTestServices services;
+
+    QTemporaryDir tmp;
+    TestGameInstance instance(makeInstanceGlobalSettings(), std::make_shared<MemorySettingsObject>(), tmp.filePath("inst"));
+    const QString small = tmp.filePath("small");
+    const QString large = tmp.filePath("large");
+    QDir().mkpath(small);
+    QDir().mkpath(large);
+    if (!writeJars(small, 50) || !writeJars(large, 500)) {
+        out << "could not write the jars\n";
+        return 1;
+    }
+
+    const double python500 = bestPython(large);
+    const ScanResult ours500 = bestScan(large, &instance);
+    const ScanResult ours50 = bestScan(small, &instance);
+    if (python500 <= 0 || ours500.seconds <= 0 || ours50.seconds <= 0) {
+        out << "a measurement failed\n";
+        return 1;
+    }
+
+    out << QStringLiteral("mods folder, 500 jars: %1 rows, %2 parsed\n").arg(ours500.rows).arg(ours500.parsed);
+    out << QStringLiteral("  ModFolderModel scan + parse: %1 s (best of %2)\n").arg(ours500.seconds, 0, 'f', 3).arg(rounds);
+    out << QStringLiteral("  python3 zipfile reference:   %1 s\n").arg(python500, 0, 'f', 3);
+    out << QStringLiteral("  ratio ours / reference:      %1x (goal <= 0.5x)\n").arg(ours500.seconds / python500, 0, 'f', 2);
+    out << QStringLiteral("  500 / 50 jars time ratio:    %1 (linear = 10)\n").arg(ours500.seconds / ours50.seconds, 0, 'f', 2);
+    out << QStringLiteral("  GUI thread busy:             %1 s of %2 s\n")
+               .arg(ours500.guiBusySeconds, 0, 'f', 3)
+               .arg(ours500.seconds, 0, 'f', 3);
+    out.flush();
+    return ours500.parsed == 500 ? 0 : 1;
+}

@@ -1,0 +1,422 @@
+#include "content/ModFolderModel.h"
+
+#include <QSize>
+
+#include "content/LocalModParseTask.h"
+#include "content/UserPrompt.h"
+#include "modplatform/ModIndex.h"
+
+namespace {
+
+Mod* findById(const QSet<Mod*>& mods, const QString& id)
+{
+    for (Mod* mod : mods) {
+        if (mod->mod_id() == id)
+            return mod;
+    }
+    return nullptr;
+}
+
+QSet<Mod*> collectMods(const QSet<Mod*>& level, QHash<QString, QSet<Mod*>> relation, QSet<QString>& seen, bool shouldBeEnabled)
+{
+    QSet<Mod*> result;
+    QSet<Mod*> next;
+    for (Mod* mod : level) {
+        const QString id = mod->mod_id();
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        for (Mod* related : relation[id]) {
+            const QString relatedId = related->mod_id();
+            if (findById(level, relatedId) || seen.contains(relatedId))
+                continue;
+            if (related->enabled() != shouldBeEnabled)
+                result.insert(related);
+            next.insert(related);
+        }
+    }
+    if (!next.isEmpty())
+        result.unite(collectMods(next, relation, seen, shouldBeEnabled));
+    return result;
+}
+
+}  // namespace
+
+ModFolderModel::ModFolderModel(const QDir& dir, BaseInstance* instance, bool is_indexed, bool create_dir, QObject* parent)
+    : ResourceFolderModel(dir, instance, is_indexed, create_dir, parent)
+{
+    m_column_names = {"Enable",       "Image",    "Name",        "Version",  "Last Modified",
+                      "Provider",     "Size",     "Side",        "Loaders",  "Minecraft Versions",
+                      "Release Type", "Requires", "Required By", "File Name"};
+    m_column_names_translated = {tr("Enable"),       tr("Image"),    tr("Name"),        tr("Version"),  tr("Last Modified"),
+                                 tr("Provider"),     tr("Size"),     tr("Side"),        tr("Loaders"),  tr("Minecraft Versions"),
+                                 tr("Release Type"), tr("Requires"), tr("Required By"), tr("File Name")};
+    m_column_sort_keys = {SortType::ENABLED,      SortType::NAME,     SortType::NAME,        SortType::VERSION,  SortType::DATE,
+                          SortType::PROVIDER,     SortType::SIZE,     SortType::SIDE,        SortType::LOADERS,  SortType::MC_VERSIONS,
+                          SortType::RELEASE_TYPE, SortType::REQUIRES, SortType::REQUIRED_BY, SortType::FILE_NAME};
+    m_column_resize_modes = {Interactive, Interactive, Stretch,     Interactive, Interactive, Interactive, Interactive,
+                             Interactive, Interactive, Interactive, Interactive, Interactive, Interactive, Interactive};
+    m_columns_hideable = {false, true, false, true, true, true, true, true, true, true, true, true, true, true};
+
+    connect(this, &ResourceFolderModel::parseFinished, this, &ModFolderModel::onParseFinished);
+    // Removed rows leave the graph at once, so that no walk or count reaches them.
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &ModFolderModel::pruneGraph);
+}
+
+ModFolderModel::~ModFolderModel()
+{
+    shutDown();
+}
+
+int ModFolderModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : NUM_COLUMNS;
+}
+
+Resource* ModFolderModel::createResource(const QFileInfo& file)
+{
+    return new Mod(file);
+}
+
+Task* ModFolderModel::createParseTask(Resource& resource)
+{
+    return new LocalModParseTask(resource.fileinfo());
+}
+
+QVariant ModFolderModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    if (row < 0 || row >= m_resources.size())
+        return {};
+    const auto* mod = static_cast<const Mod*>(m_resources[row].get());
+
+    if (role == Qt::DisplayRole) {
+        switch (column) {
+            case VersionColumn:
+                if (mod->type() == ResourceType::SINGLEFILE)
+                    return tr("File");
+                if (mod->type() == ResourceType::FOLDER)
+                    return tr("Folder");
+                return mod->details().version;
+            case SideColumn:
+                return mod->side();
+            case LoadersColumn:
+                return mod->loaders();
+            case McVersionsColumn:
+                return mod->mcVersions().join(QStringLiteral(", "));
+            case ReleaseTypeColumn:
+                return mod->releaseType();
+            case RequiresColumn:
+                return mod->requiresCount();
+            case RequiredByColumn:
+                return mod->requiredByCount();
+            case ImageColumn:
+                return {};
+            default:
+                break;
+        }
+    }
+    if (role == Qt::DecorationRole && column == ImageColumn)
+        return mod->icon(QSize(32, 32), Qt::KeepAspectRatioByExpanding);
+    if (role == Qt::SizeHintRole && column == ImageColumn)
+        return QSize(32, 32);
+    if (role == Qt::BackgroundRole)
+        return rowBackground(row);
+
+    switch (column) {
+        case ActiveColumn:
+            return baseData(row, 0, role);
+        case NameColumn:
+            return baseData(row, 1, role);
+        case DateColumn:
+            return baseData(row, 2, role);
+        case ProviderColumn:
+            return baseData(row, 3, role);
+        case SizeColumn:
+            return baseData(row, 4, role);
+        case FileNameColumn:
+            return baseData(row, 5, role);
+        default:
+            return {};
+    }
+}
+
+QVariant ModFolderModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (section < 0 || section >= NUM_COLUMNS)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_column_names_translated.value(section);
+    if (role != Qt::ToolTipRole)
+        return {};
+    switch (section) {
+        case ActiveColumn:
+            return tr("Is the mod enabled?");
+        case NameColumn:
+            return tr("The name of the mod.");
+        case VersionColumn:
+            return tr("The version of the mod.");
+        case DateColumn:
+            return tr("The date and time this mod was last changed (or added).");
+        case ProviderColumn:
+            return tr("The source provider of the mod.");
+        case SizeColumn:
+            return tr("The size of the mod.");
+        case SideColumn:
+            return tr("On what environment the mod is running.");
+        case LoadersColumn:
+            return tr("The mod loader.");
+        case McVersionsColumn:
+            return tr("The supported minecraft versions.");
+        case ReleaseTypeColumn:
+            return tr("The release type.");
+        case RequiresColumn:
+            return tr("For each mod, the number of other mods it depends on.");
+        case RequiredByColumn:
+            return tr("For each mod, the number of other mods which depend on it.");
+        case FileNameColumn:
+            return tr("The file name of the mod.");
+        default:
+            return {};
+    }
+}
+
+QList<Mod*> ModFolderModel::selectedMods(const QModelIndexList& indexes)
+{
+    QList<Mod*> mods;
+    for (Resource* resource : selectedResources(indexes))
+        mods.append(static_cast<Mod*>(resource));
+    return mods;
+}
+
+QList<Mod*> ModFolderModel::allMods() const
+{
+    QList<Mod*> mods;
+    mods.reserve(m_resources.size());
+    for (const auto& resource : m_resources)
+        mods.append(static_cast<Mod*>(resource.get()));
+    return mods;
+}
+
+void ModFolderModel::onParseSucceeded(int ticket, QString resource_id)
+{
+    if (isShuttingDown())
+        return;
+    auto task = m_active_parse_tasks.value(ticket);
+    if (!task)
+        return;
+    auto row = m_resources_index.constFind(resource_id);
+    if (row == m_resources_index.constEnd())
+        return;
+    auto* mod = static_cast<Mod*>(m_resources[*row].get());
+    // A replaced row holds another object, whose own parse is still to come.
+    if (mod->resolutionTicket() != ticket)
+        return;
+    if (auto* parse = qobject_cast<LocalModParseTask*>(task.get())) {
+        if (auto result = parse->result())
+            mod->applyParsedDetails(std::move(result->details));
+    }
+    emitRowChanged(*row);
+}
+
+void ModFolderModel::onParseFinished()
+{
+    if (hasPendingParseTasks())
+        return;
+
+    const QList<Mod*> modList = allMods();
+    const QSet<Mod*> mods(modList.begin(), modList.end());
+    requiredByIndex.clear();
+    requiresIndex.clear();
+
+    for (Mod* mod : mods) {
+        const QString id = mod->mod_id();
+        for (const QString& dependency : mod->details().dependencies) {
+            if (Mod* target = findById(mods, dependency)) {
+                requiresIndex[id].insert(target);
+                requiredByIndex[target->mod_id()].insert(mod);
+            }
+        }
+        const auto metadata = mod->metadata();
+        if (!metadata)
+            continue;
+        for (const ModPlatform::Dependency& dependency : metadata->dependencies) {
+            if (dependency.type != ModPlatform::DependencyType::REQUIRED)
+                continue;
+            for (Mod* candidate : modList) {
+                const auto other = candidate->metadata();
+                // A CurseForge id is a number in the record and a text in the dependency list.
+                if (other && other->provider == metadata->provider && ModPlatform::sameId(other->projectId, dependency.addonId)) {
+                    requiresIndex[id].insert(candidate);
+                    requiredByIndex[candidate->mod_id()].insert(mod);
+                    break;
+                }
+            }
+        }
+    }
+
+    for (Mod* mod : modList)
+        updateCounts(mod, 0, columnCount() - 1);
+}
+
+void ModFolderModel::updateCounts(Mod* mod, int firstColumn, int lastColumn)
+{
+    const QString id = mod->mod_id();
+    const int requiredBy = static_cast<int>(requiredByIndex[id].size());
+    const int requires_ = static_cast<int>(requiresIndex[id].size());
+    if (requiredBy == mod->requiredByCount() && requires_ == mod->requiresCount())
+        return;
+    mod->setRequiredByCount(requiredBy);
+    mod->setRequiresCount(requires_);
+    auto row = m_resources_index.constFind(mod->internal_id());
+    if (row != m_resources_index.constEnd())
+        Q_EMIT dataChanged(index(*row, firstColumn), index(*row, lastColumn));
+}
+
+void ModFolderModel::pruneGraph()
+{
+    const QList<Mod*> modList = allMods();
+    const QSet<Mod*> live(modList.begin(), modList.end());
+    for (auto* graph : {&requiredByIndex, &requiresIndex}) {
+        for (auto it = graph->begin(); it != graph->end(); ++it)
+            it->intersect(live);
+    }
+}
+
+QModelIndexList ModFolderModel::indexesOf(const QSet<Mod*>& mods) const
+{
+    QModelIndexList indexes;
+    for (Mod* mod : mods) {
+        auto row = m_resources_index.constFind(mod->internal_id());
+        if (row != m_resources_index.constEnd())
+            indexes.append(index(*row, 0));
+    }
+    return indexes;
+}
+
+bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAction action)
+{
+    if (indexes.isEmpty())
+        return false;
+    pruneGraph();
+
+    const QList<Mod*> selected = selectedMods(indexes);
+    QSet<Mod*> toEnable;
+    QSet<Mod*> toDisable;
+    for (Mod* mod : selected) {
+        switch (action) {
+            case EnableAction::ENABLE:
+                toEnable.insert(mod);
+                break;
+            case EnableAction::DISABLE:
+                toDisable.insert(mod);
+                break;
+            case EnableAction::TOGGLE:
+                (mod->enabled() ? toDisable : toEnable).insert(mod);
+                break;
+        }
+    }
+
+    QSet<QString> seen;
+    const QSet<Mod*> requiredToEnable = collectMods(toEnable, requiresIndex, seen, true);
+    const QSet<Mod*> requiredToDisable = collectMods(toDisable, requiredByIndex, seen, false);
+
+    if (!requiredToEnable.isEmpty() || !requiredToDisable.isEmpty()) {
+        UserPrompt::Question question;
+        question.offerCancel = true;
+        const int enableCount = static_cast<int>(requiredToEnable.size());
+        const int disableCount = static_cast<int>(requiredToDisable.size());
+        if (!requiredToEnable.isEmpty() && !requiredToDisable.isEmpty()) {
+            question.title = tr("Confirm toggle");
+            question.text = tr("Toggling these mod(s) will cause changes to other mods.\n") +
+                            tr("%n mod(s) will be enabled\n", "", enableCount) + tr("%n mod(s) will be disabled\n", "", disableCount) +
+                            tr("Do you want to automatically apply these related changes?\nIgnoring them may break the game.");
+            question.noText = tr("Only Toggle Selected");
+            question.yesText = tr("Toggle Required Mods");
+        } else if (!requiredToEnable.isEmpty()) {
+            question.title = tr("Confirm enable");
+            question.text = tr("The enabled mod(s) require %n mod(s).\n", "", enableCount) +
+                            tr("Would you like to enable them as well?\nIgnoring them may break the game.");
+            question.noText = tr("Only Enable Selected");
+            question.yesText = tr("Enable Required");
+        } else {
+            question.title = tr("Confirm disable");
+            question.text = tr("The disabled mod(s) are required by %n mod(s).\n", "", disableCount) +
+                            tr("Would you like to disable them as well?\nIgnoring them may break the game.");
+            question.noText = tr("Only Disable Selected");
+            question.yesText = tr("Disable Required");
+        }
+        switch (UserPrompt::askUser(question)) {
+            case UserPrompt::Answer::Yes:
+                toEnable.unite(requiredToEnable);
+                toDisable.unite(requiredToDisable);
+                break;
+            case UserPrompt::Answer::Cancel:
+                return false;
+            case UserPrompt::Answer::No:
+                break;
+        }
+    }
+
+    // An empty side is not handed on, so that it asks nothing.
+    bool disabled = true;
+    if (!toDisable.isEmpty())
+        disabled = ResourceFolderModel::setResourceEnabled(indexesOf(toDisable), EnableAction::DISABLE);
+    bool enabled = true;
+    if (!toEnable.isEmpty())
+        enabled = ResourceFolderModel::setResourceEnabled(indexesOf(toEnable), EnableAction::ENABLE);
+    return disabled && enabled;
+}
+
+bool ModFolderModel::deleteResources(const QModelIndexList& indexes)
+{
+    const bool result = ResourceFolderModel::deleteResources(indexes);
+    pruneGraph();
+    for (Mod* mod : allMods()) {
+        const QString id = mod->mod_id();
+        for (auto* graph : {&requiredByIndex, &requiresIndex}) {
+            auto& set = (*graph)[id];
+            for (auto it = set.begin(); it != set.end();) {
+                if (!QFileInfo::exists((*it)->fileinfo().absoluteFilePath()))
+                    it = set.erase(it);
+                else
+                    ++it;
+            }
+        }
+        updateCounts(mod, RequiresColumn, RequiredByColumn);
+    }
+    return result;
+}
+
+QList<ProfileMod> ModFolderModel::profileMods() const
+{
+    QList<ProfileMod> mods;
+    for (Mod* mod : allMods())
+        mods.append({mod->fileinfo().fileName(), mod->enabled(), mod->details().mod_id});
+    return mods;
+}
+
+bool ModFolderModel::toggleModsEnabled(const QList<int>& rows)
+{
+    QModelIndexList indexes;
+    for (int row : rows) {
+        if (row >= 0 && row < m_resources.size())
+            indexes.append(index(row, 0));
+    }
+    if (indexes.isEmpty())
+        return true;
+    return setResourceEnabled(indexes, EnableAction::TOGGLE);
+}
+
+QMetaObject::Connection ModFolderModel::connectUpdateFinished(std::function<void()> handler)
+{
+    return connect(this, &ResourceFolderModel::updateFinished, this, std::move(handler));
+}
+
+QMetaObject::Connection ModFolderModel::connectParseFinished(std::function<void()> handler)
+{
+    return connect(this, &ResourceFolderModel::parseFinished, this, std::move(handler));
+}

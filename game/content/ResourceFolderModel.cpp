@@ -1,0 +1,968 @@
+#include "content/ResourceFolderModel.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QIcon>
+#include <QJsonDocument>
+#include <QMimeData>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUrl>
+#include <QUuid>
+#include <filesystem>
+
+#include "ApplicationServices.h"
+#include "BaseInstance.h"
+#include "FileSystem.h"
+#include "FileSystemCopy.h"
+#include "FileSystemLinks.h"
+#include "InstanceFactory.h"
+#include "Json.h"
+#include "SequentialTask.h"
+#include "content/LocalResourceUpdateTask.h"
+#include "content/ResourceFolderLoadTask.h"
+#include "content/UserPrompt.h"
+#include "content/modplatform/FlameProjectLookup.h"
+#include "settings/SettingsObject.h"
+
+namespace {
+
+// Guards the check for a running scan and the start of a new one, across all models.
+QMutex s_update_mutex;
+
+const QLatin1String s_disabledSuffix(".disabled");
+
+std::shared_ptr<SettingsObject> globalSettings()
+{
+    auto* services = Tarvel::services();
+    return services ? services->settings() : nullptr;
+}
+
+bool globalFlag(const char* key)
+{
+    auto settings = globalSettings();
+    return settings && settings->get(QString::fromLatin1(key)).toBool();
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The same file or folder, by identity: a link or another spelling of the path counts.
+bool sameEntry(const QString& a, const QString& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(fsPath(a), fsPath(b), error) && !error;
+}
+
+// A name for a copy in progress beside its target, left out of scans (hidden).
+QString temporarySibling(const QDir& folder, const QString& name)
+{
+    return folder.absoluteFilePath(QStringLiteral(".%1.%2.part").arg(name, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+}
+
+}  // namespace
+
+ResourceFolderModel::ResourceFolderModel(const QDir& dir, BaseInstance* instance, bool is_indexed, bool create_dir, QObject* parent)
+    : QAbstractListModel(parent),
+      m_dir(dir),
+      m_instance(instance),
+      m_watcher(this),
+      m_is_indexed(is_indexed),
+      m_helper_thread_task(QString(), 6)
+{
+    m_column_names = {"Enable", "Name", "Last Modified", "Provider", "Size", "File Name"};
+    m_column_names_translated = {tr("Enable"), tr("Name"), tr("Last Modified"), tr("Provider"), tr("Size"), tr("File Name")};
+    m_column_sort_keys = {SortType::ENABLED, SortType::NAME, SortType::DATE, SortType::PROVIDER, SortType::SIZE, SortType::FILE_NAME};
+    m_column_resize_modes = {Interactive, Stretch, Interactive, Interactive, Interactive, Interactive};
+    m_columns_hideable = {false, false, true, true, true, true};
+
+    if (create_dir)
+        FS::ensureFolderPathExists(m_dir.absolutePath());
+
+    m_dir.setFilter(QDir::Readable | QDir::NoDotAndDotDot | QDir::Files | QDir::Dirs);
+    m_dir.setSorting(QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ResourceFolderModel::directoryChanged);
+    // Direct: the runner ends on this thread, so no task can be queued between its end and
+    // its emptying.
+    connect(&m_helper_thread_task, &ConcurrentTask::finished, this, [this] {
+        m_helper_thread_task.clear();
+        m_helper_thread_started = false;
+    });
+    if (auto settings = globalSettings()) {
+        const QVariant tasks = settings->get(QStringLiteral("NumberOfConcurrentTasks"));
+        if (tasks.isValid())
+            m_helper_thread_task.setMaxConcurrent(tasks.toInt());
+    }
+}
+
+ResourceFolderModel::~ResourceFolderModel()
+{
+    shutDown();
+}
+
+void ResourceFolderModel::shutDown()
+{
+    if (m_shutting_down)
+        return;
+    m_shutting_down = true;
+    if (m_is_watching)
+        m_watcher.removePaths(m_watcher.directories());
+    m_is_watching = false;
+    if (m_helper_thread_task.isRunning())
+        m_helper_thread_task.abort();
+    else
+        m_helper_thread_task.clear();
+    for (const auto& job : std::as_const(m_pending_metadata_jobs))
+        job->disconnect(this);
+
+    // The scans call createResource of this object from the pool: wait for them while the
+    // whole object still exists. Results that come meanwhile are ignored.
+    while (!QThreadPool::globalInstance()->waitForDone(100))
+        QCoreApplication::processEvents();
+}
+
+int ResourceFolderModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_resources.size());
+}
+
+int ResourceFolderModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 6;
+}
+
+bool ResourceFolderModel::startWatching(const QStringList& paths)
+{
+    m_first_folder_load = true;
+    if (m_is_watching)
+        return false;
+
+    for (const QString& path : paths) {
+        if (m_watcher.addPath(path))
+            qDebug() << "Started watching" << path;
+        else
+            qDebug() << "Failed to start watching" << path;
+    }
+    update();
+    m_is_watching = true;
+    return true;
+}
+
+bool ResourceFolderModel::stopWatching(const QStringList& paths)
+{
+    if (!m_is_watching)
+        return false;
+    for (const QString& path : paths) {
+        if (m_watcher.removePath(path))
+            qDebug() << "Stopped watching" << path;
+        else
+            qDebug() << "Failed to stop watching" << path;
+    }
+    m_is_watching = false;
+    return true;
+}
+
+void ResourceFolderModel::directoryChanged(QString)
+{
+    update();
+}
+
+Task* ResourceFolderModel::createUpdateTask()
+{
+    return new ResourceFolderLoadTask(m_dir, indexDir(), m_is_indexed, m_first_folder_load,
+                                      [this](const QFileInfo& file) { return createResource(file); });
+}
+
+bool ResourceFolderModel::update()
+{
+    QMutexLocker lock(&s_update_mutex);
+    if (m_shutting_down)
+        return false;
+    if (m_current_update_task) {
+        m_scheduled_update = true;
+        return false;
+    }
+
+    m_current_update_task.reset(createUpdateTask());
+    m_first_folder_load = false;
+    Task* scan = m_current_update_task.get();
+    connect(scan, &Task::succeeded, this, &ResourceFolderModel::onUpdateSucceeded, Qt::QueuedConnection);
+    connect(scan, &Task::failed, this, &ResourceFolderModel::onUpdateFailed, Qt::QueuedConnection);
+    connect(
+        scan, &Task::finished, this, [this] { onUpdateFinished(); }, Qt::QueuedConnection);
+
+    if (Task* pre = createPreUpdateTask()) {
+        auto* sequence = new SequentialTask(QStringLiteral("ResourceFolderModel::update"));
+        sequence->addTask(Task::Ptr(pre));
+        sequence->addTask(m_current_update_task);
+        connect(sequence, &Task::finished, sequence, &QObject::deleteLater);
+        // A step before the scan that fails must not leave the model waiting for a scan that
+        // the sequence will never start: run the scan on its own.
+        const std::weak_ptr<Task> weakScan = m_current_update_task;
+        // The reason is read while the sequence emits: by the time a queued call runs, its
+        // deleteLater may already have destroyed it.
+        connect(
+            sequence, &Task::finished, this,
+            [this, weakScan, sequence] {
+                const QString reason = sequence->failReason();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, weakScan, reason] {
+                        auto pending = weakScan.lock();
+                        if (!pending || pending->getState() != Task::State::Inactive || m_shutting_down)
+                            return;
+                        qWarning() << "Scanning" << m_dir.absolutePath() << "after a failed step before it:" << reason;
+                        QThreadPool::globalInstance()->start(pending.get());
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        QThreadPool::globalInstance()->start(sequence);
+    } else {
+        QThreadPool::globalInstance()->start(scan);
+    }
+    return true;
+}
+
+void ResourceFolderModel::onUpdateFinished()
+{
+    m_current_update_task.reset();
+    if (m_shutting_down)
+        return;
+    if (m_scheduled_update) {
+        m_scheduled_update = false;
+        update();
+    } else {
+        Q_EMIT updateFinished();
+    }
+}
+
+void ResourceFolderModel::onUpdateSucceeded()
+{
+    if (m_shutting_down)
+        return;
+    auto* task = qobject_cast<ResourceFolderLoadTask*>(m_current_update_task.get());
+    if (!task)
+        return;
+    auto result = task->result();
+    auto& new_resources = result->resources;
+
+    const QStringList currentIds = m_resources_index.keys();
+    QSet<QString> current_set(currentIds.begin(), currentIds.end());
+    const QStringList newIds = new_resources.keys();
+    QSet<QString> new_set(newIds.begin(), newIds.end());
+    applyUpdates(current_set, new_set, new_resources);
+}
+
+namespace {
+// Whether the pairing with a metadata file differs between two scans of the same file.
+bool metadataDiffers(const Resource& a, const Resource& b)
+{
+    if (a.status() != b.status())
+        return true;
+    const auto ma = a.metadata();
+    const auto mb = b.metadata();
+    if (!ma || !mb)
+        return bool(ma) != bool(mb);
+    return ma->slug != mb->slug || ma->fileId != mb->fileId || ma->projectId != mb->projectId || ma->name != mb->name ||
+           ma->mcVersions != mb->mcVersions;
+}
+}  // namespace
+
+void ResourceFolderModel::applyUpdates(QSet<QString>& current_set, QSet<QString>& new_set, QMap<QString, Resource::Ptr>& new_resources)
+{
+    const auto gameVersion = instanceGameVersion();
+
+    // Kept ids.
+    for (const QString& kept : current_set& new_set) {
+        const int row = m_resources_index[kept];
+        Resource::Ptr current = m_resources[row];
+        Resource::Ptr incoming = new_resources[kept];
+        if (current->dateTimeChanged() == incoming->dateTimeChanged()) {
+            const bool hadIssues = !current->issues().isEmpty();
+            // A metadata file added or removed for an unchanged file still reaches the row.
+            const bool pairingChanged = metadataDiffers(*current, *incoming);
+            if (pairingChanged) {
+                current->setMetadata(incoming->metadata() ? std::make_shared<Packwiz::V1::Mod>(*incoming->metadata())
+                                                          : std::shared_ptr<Packwiz::V1::Mod>());
+                current->setStatus(incoming->status());
+            }
+            current->updateIssues(gameVersion);
+            if (pairingChanged || hadIssues != !current->issues().isEmpty())
+                emitRowChanged(row);
+            continue;
+        }
+        if (current->isResolving()) {
+            if (auto task = m_active_parse_tasks.value(current->resolutionTicket()))
+                task->abort();
+        }
+        m_parse_failed.remove(current.get());
+        m_resources[row] = incoming;
+        incoming->updateIssues(gameVersion);
+        resolveResource(incoming);
+        emitRowChanged(row);
+    }
+
+    // Removed ids, from the highest row down so that the rows taken first stay right.
+    QList<int> removedRows;
+    for (const QString& removed : current_set - new_set)
+        removedRows.append(m_resources_index[removed]);
+    std::sort(removedRows.begin(), removedRows.end(), std::greater<int>());
+    for (int row : std::as_const(removedRows)) {
+        Resource::Ptr resource = m_resources[row];
+        if (resource->isResolving()) {
+            if (auto task = m_active_parse_tasks.value(resource->resolutionTicket()))
+                task->abort();
+        }
+        m_parse_failed.remove(resource.get());
+        beginRemoveRows({}, row, row);
+        m_resources.removeAt(row);
+        endRemoveRows();
+    }
+
+    // Added ids, in one batch at the end; the views sort through the proxy.
+    const QSet<QString> added = new_set - current_set;
+    if (!added.isEmpty()) {
+        const int first = static_cast<int>(m_resources.size());
+        beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+        for (const QString& id : added) {
+            Resource::Ptr resource = new_resources[id];
+            resource->updateIssues(gameVersion);
+            m_resources.append(resource);
+            resolveResource(resource);
+        }
+        endInsertRows();
+    }
+
+    rebuildIndex();
+}
+
+void ResourceFolderModel::rebuildIndex()
+{
+    m_resources_index.clear();
+    for (int row = 0; row < m_resources.size(); ++row)
+        m_resources_index.insert(m_resources[row]->internal_id(), row);
+}
+
+void ResourceFolderModel::emitRowChanged(int row)
+{
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount({}) - 1));
+}
+
+void ResourceFolderModel::resolveResource(Resource::Ptr res)
+{
+    if (res->isResolving() || res->isResolved())
+        return;
+    Task::Ptr task(createParseTask(*res));
+    if (!task)
+        return;
+
+    const int ticket = m_next_resolution_ticket.fetch_add(1);
+    res->setResolving(true, ticket);
+    m_active_parse_tasks.insert(ticket, task);
+
+    const QString id = res->internal_id();
+    connect(
+        task.get(), &Task::succeeded, this, [this, ticket, id] { onParseSucceeded(ticket, id); }, Qt::QueuedConnection);
+    connect(
+        task.get(), &Task::failed, this, [this, ticket, id] { onParseFailed(ticket, id); }, Qt::QueuedConnection);
+    connect(
+        task.get(), &Task::finished, this,
+        [this, ticket] {
+            m_active_parse_tasks.remove(ticket);
+            if (!m_shutting_down)
+                Q_EMIT parseFinished();
+        },
+        Qt::QueuedConnection);
+
+    m_helper_thread_task.addTask(task);
+    if (!m_helper_thread_started) {
+        m_helper_thread_started = true;
+        QThreadPool::globalInstance()->start(&m_helper_thread_task);
+    }
+}
+
+void ResourceFolderModel::onParseSucceeded(int ticket, QString resource_id)
+{
+    if (m_shutting_down || !m_active_parse_tasks.contains(ticket))
+        return;
+    auto row = m_resources_index.constFind(resource_id);
+    if (row == m_resources_index.constEnd() || m_resources[*row]->resolutionTicket() != ticket)
+        return;
+    emitRowChanged(*row);
+}
+
+void ResourceFolderModel::onParseFailed(int ticket, QString resource_id)
+{
+    if (m_shutting_down || !m_active_parse_tasks.contains(ticket))
+        return;
+    auto row = m_resources_index.constFind(resource_id);
+    if (row == m_resources_index.constEnd() || m_resources[*row]->resolutionTicket() != ticket)
+        return;
+    // The file stays listed, marked as unreadable, instead of vanishing until the next scan.
+    m_parse_failed.insert(m_resources[*row].get());
+    emitRowChanged(*row);
+}
+
+bool ResourceFolderModel::parseFailed(int row) const
+{
+    return row >= 0 && row < m_resources.size() && m_parse_failed.contains(m_resources[row].get());
+}
+
+QList<Resource*> ResourceFolderModel::allResources()
+{
+    QList<Resource*> result;
+    result.reserve(m_resources.size());
+    for (const auto& resource : std::as_const(m_resources))
+        result.append(resource.get());
+    return result;
+}
+
+QList<Resource*> ResourceFolderModel::selectedResources(const QModelIndexList& indexes)
+{
+    QList<Resource*> result;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() != 0 || index.row() < 0 || index.row() >= m_resources.size())
+            continue;
+        result.append(m_resources[index.row()].get());
+    }
+    return result;
+}
+
+Resource::Ptr ResourceFolderModel::find(const QString& id)
+{
+    for (const auto& resource : std::as_const(m_resources)) {
+        if (resource->internal_id() == id)
+            return resource;
+    }
+    return nullptr;
+}
+
+QString ResourceFolderModel::instDirPath() const
+{
+    return m_instance ? QFileInfo(m_instance->instanceRoot()).absoluteFilePath() : QString();
+}
+
+std::optional<QString> ResourceFolderModel::instanceGameVersion() const
+{
+    auto* factory = InstanceFactory::installed();
+    if (!m_instance || !factory)
+        return std::nullopt;
+    return factory->componentVersion(*m_instance, QStringLiteral("net.minecraft"));
+}
+
+QString ResourceFolderModel::translatedIssue(const char* issue) const
+{
+    return QCoreApplication::translate("Resource", issue);
+}
+
+// ---- installing and removing ----
+
+bool ResourceFolderModel::installResource(QString original_path)
+{
+    original_path = FS::NormalizePath(original_path);
+    const QFileInfo file_info(original_path);
+    if (!file_info.exists() || !file_info.isReadable()) {
+        qWarning() << "Caught attempt to install non-existing file or file-like object:" << original_path;
+        return false;
+    }
+    qDebug() << "Installing:" << file_info.absoluteFilePath();
+
+    Resource resource(file_info);
+    if (!resource.valid()) {
+        qWarning() << original_path << "is not a valid resource. Ignoring it.";
+        return false;
+    }
+
+    const QString new_path = FS::NormalizePath(m_dir.filePath(file_info.fileName()));
+    if (original_path == new_path || sameEntry(original_path, new_path)) {
+        qWarning() << "Overwriting the mod (" << original_path << ") with itself makes no sense...";
+        return false;
+    }
+
+    switch (resource.type()) {
+        case ResourceType::FOLDER: {
+            const QFileInfo target(new_path);
+            if (target.exists() || target.isSymLink()) {
+                qDebug() << "Ignoring folder '" << original_path << "', it would merge with" << new_path;
+                return false;
+            }
+            const QString source = file_info.canonicalFilePath();
+            const QString destination = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
+            if (destination == source || destination.startsWith(source + QLatin1Char('/'))) {
+                qWarning() << "Refusing to copy the folder" << original_path << "into itself";
+                return false;
+            }
+            // Copied beside the target first: a failed copy leaves nothing half-made behind.
+            const QString temporary = temporarySibling(m_dir, file_info.fileName());
+            FS::copy copy(original_path, temporary);
+            if (!QDir().mkpath(temporary) || !copy() || !QDir().rename(temporary, new_path)) {
+                qWarning() << "Copy of folder from" << original_path << "to" << new_path << "has (potentially partially) failed.";
+                FS::deletePath(temporary);
+                return false;
+            }
+            break;
+        }
+        case ResourceType::ZIPFILE:
+        case ResourceType::SINGLEFILE:
+        case ResourceType::LITEMOD: {
+            // Copied beside the target and renamed over it: a failed copy keeps the old file.
+            const QString temporary = temporarySibling(m_dir, file_info.fileName());
+            bool ok = QFile::copy(original_path, temporary);
+            if (ok) {
+                // The copy shows when it was added, not when the source was made.
+                QFile copied(temporary);
+                if (copied.open(QIODevice::ReadWrite))
+                    copied.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+                std::error_code error;
+                std::filesystem::rename(fsPath(temporary), fsPath(new_path), error);
+                ok = !error;
+            }
+            if (!ok) {
+                qCritical() << "Copy from" << original_path << "to" << new_path << "has failed.";
+                QFile::remove(temporary);
+                return false;
+            }
+            break;
+        }
+        case ResourceType::UNKNOWN:
+            return false;
+    }
+
+    // The copy is in place: a scan already running only means the next one picks it up.
+    if (!m_is_watching)
+        update();
+    return true;
+}
+
+void ResourceFolderModel::installResourceWithFlameMetadata(QString path, ModPlatform::IndexedVersion& vers)
+{
+    auto* lookup = FlameProjectLookup::installed();
+    if (!vers.addonId.isValid() || !lookup) {
+        installResource(path);
+        return;
+    }
+
+    auto [job, response] = lookup->getProject(vers.addonId.toString());
+    if (!job) {
+        installResource(path);
+        return;
+    }
+    m_pending_metadata_jobs.append(job);
+    const ModPlatform::IndexedVersion version = vers;
+    Task* raw = job.get();
+    auto install = [this, path] { installResource(path); };
+    connect(raw, &Task::failed, this, install);
+    connect(raw, &Task::aborted, this, install);
+    connect(raw, &Task::succeeded, this, [this, path, response, version] { installAfterMetadata(path, response, version); });
+    connect(raw, &Task::finished, this, [this, raw] {
+        for (qsizetype i = 0; i < m_pending_metadata_jobs.size(); ++i) {
+            // Released through deleteLater, after the job's own signal handling.
+            if (m_pending_metadata_jobs[i].get() == raw) {
+                m_pending_metadata_jobs.removeAt(i);
+                break;
+            }
+        }
+    });
+    job->start();
+}
+
+void ResourceFolderModel::installAfterMetadata(const QString& path,
+                                               std::shared_ptr<QByteArray> response,
+                                               ModPlatform::IndexedVersion version)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(response ? *response : QByteArray(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning() << "Error while parsing JSON response for mod info at" << error.offset << "reason:" << error.errorString();
+        qDebug() << (response ? *response : QByteArray());
+        // The download itself is fine: it is installed, only without metadata.
+        installResource(path);
+        return;
+    }
+
+    ModPlatform::IndexedPack pack;
+    pack.addonId = version.addonId;
+    pack.provider = ModPlatform::ResourceProvider::Flame;
+    try {
+        const QJsonObject data = Json::requireIsType<QJsonObject>(Json::requireObject(document), QStringLiteral("data"));
+        if (auto* lookup = FlameProjectLookup::installed())
+            lookup->loadIndexedPack(pack, data);
+    } catch (const Json::JsonException& e) {
+        qDebug() << document;
+        qWarning() << "Error while reading mod info:" << e.cause();
+    }
+
+    LocalResourceUpdateTask update_metadata(indexDir(), pack, version);
+    connect(&update_metadata, &Task::finished, this, [this, path] { installResource(path); });
+    update_metadata.start();
+}
+
+bool ResourceFolderModel::uninstallResource(const QString& file_name, bool preserve_metadata)
+{
+    for (const auto& resource : std::as_const(m_resources)) {
+        QString name = resource->fileinfo().fileName();
+        if (!resource->enabled() && name.endsWith(s_disabledSuffix))
+            name.chop(s_disabledSuffix.size());
+        if (name == file_name) {
+            const bool removed = resource->destroy(indexDir(), preserve_metadata, false);
+            update();
+            return removed;
+        }
+    }
+    return false;
+}
+
+bool ResourceFolderModel::deleteResources(const QModelIndexList& indexes)
+{
+    if (indexes.isEmpty())
+        return true;
+    bool all = true;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() != 0 || index.row() < 0 || index.row() >= m_resources.size())
+            continue;
+        Resource::Ptr resource = m_resources[index.row()];
+        if (!resource->destroy(indexDir(), false, true)) {
+            qWarning() << "Failed to delete" << resource->fileinfo().absoluteFilePath();
+            all = false;
+        }
+    }
+    update();
+    return all;
+}
+
+void ResourceFolderModel::deleteMetadata(const QModelIndexList& indexes)
+{
+    if (indexes.isEmpty())
+        return;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() != 0 || index.row() < 0 || index.row() >= m_resources.size())
+            continue;
+        m_resources[index.row()]->destroyMetadata(indexDir());
+    }
+    update();
+}
+
+bool ResourceFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAction action)
+{
+    // Nothing to change asks nothing.
+    if (indexes.isEmpty())
+        return true;
+
+    if (m_instance && m_instance->isRunning()) {
+        UserPrompt::Question question;
+        question.title = tr("Confirm toggle");
+        question.text =
+            tr("If you enable/disable this resource while the game is running it may crash your game.\n"
+               "Are you sure you want to do this?");
+        if (UserPrompt::askUser(question) != UserPrompt::Answer::Yes)
+            return false;
+    }
+
+    bool succeeded = true;
+    QStringList refused;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.row() < 0 || index.row() >= m_resources.size() || index.column() != 0)
+            continue;
+        const int row = index.row();
+        Resource::Ptr resource = m_resources[row];
+        const QString old_id = resource->internal_id();
+
+        // An enabled twin already there: refuse, rather than let the next scan turn this file
+        // into a ".duplicate".
+        const bool enabling = action == EnableAction::ENABLE || (action == EnableAction::TOGGLE && !resource->enabled());
+        if (enabling && !resource->enabled()) {
+            const QString path = resource->fileinfo().absoluteFilePath();
+            if (path.endsWith(s_disabledSuffix)) {
+                const QFileInfo twin(path.chopped(s_disabledSuffix.size()));
+                if (twin.exists() || twin.isSymLink()) {
+                    refused.append(tr("%1 cannot be enabled: %2 is already in the folder.").arg(old_id, twin.fileName()));
+                    succeeded = false;
+                    continue;
+                }
+            }
+        }
+
+        if (!resource->enable(action)) {
+            succeeded = false;
+            continue;
+        }
+        m_resources_index.remove(old_id);
+        m_resources_index.insert(resource->internal_id(), row);
+        emitRowChanged(row);
+    }
+    if (!refused.isEmpty())
+        UserPrompt::informUser(tr("Cannot enable"), refused.join(QLatin1Char('\n')));
+    return succeeded;
+}
+
+// ---- drops ----
+
+QStringList ResourceFolderModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+Qt::DropActions ResourceFolderModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+bool ResourceFolderModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int, const QModelIndex&)
+{
+    if (action == Qt::IgnoreAction)
+        return true;
+    if (!data || !(action & supportedDropActions()))
+        return false;
+    if (!data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        installResource(url.toLocalFile());
+    }
+    return true;
+}
+
+Qt::ItemFlags ResourceFolderModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractListModel::flags(index) | Qt::ItemIsDropEnabled;
+    if (index.isValid())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+// ---- cells ----
+
+QBrush ResourceFolderModel::rowBackground(int row) const
+{
+    if (globalFlag("ShowModIncompat") && row >= 0 && row < m_resources.size() && !m_resources[row]->issues().isEmpty())
+        return QBrush(QColor(255, 0, 0, 40));
+    return QBrush();
+}
+
+QVariant ResourceFolderModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    return baseData(index.row(), index.column(), role);
+}
+
+QVariant ResourceFolderModel::baseData(int row, int column, int role) const
+{
+    if (row < 0 || row >= m_resources.size())
+        return {};
+    const Resource& resource = *m_resources[row];
+
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (column) {
+                case 1:
+                    return resource.name();
+                case 2:
+                    return resource.dateTimeChanged();
+                case 3:
+                    return resource.provider();
+                case 4:
+                    return resource.sizeStr();
+                case 5:
+                    return resource.fileinfo().fileName();
+                default:
+                    return {};
+            }
+        case Qt::DecorationRole: {
+            if (column != 1)
+                return {};
+            if ((globalFlag("ShowModIncompat") && !resource.issues().isEmpty()) || parseFailed(row))
+                return QIcon::fromTheme(QStringLiteral("status-bad"));
+            if (resource.isSymLinkUnder(instDirPath()) || FS::hardLinkCount(resource.fileinfo().absoluteFilePath()) > 1)
+                return QIcon::fromTheme(QStringLiteral("status-yellow"));
+            return {};
+        }
+        case Qt::ToolTipRole: {
+            QString tip = resource.internal_id();
+            if (column != 1)
+                return tip;
+            if (globalFlag("ShowModIncompat")) {
+                for (const char* issue : resource.issues())
+                    tip += QLatin1Char('\n') + translatedIssue(issue);
+            }
+            if (parseFailed(row))
+                tip += tr("\nThis file could not be read: it may be damaged or of another kind.");
+            if (resource.isSymLinkUnder(instDirPath()))
+                tip += tr("\nWarning: This resource is symbolically linked from elsewhere. Editing it will also change the original."
+                          "\nCanonical Path: %1")
+                           .arg(resource.fileinfo().canonicalFilePath());
+            if (FS::hardLinkCount(resource.fileinfo().absoluteFilePath()) > 1)
+                tip += tr("\nWarning: This resource is hard linked elsewhere. Editing it will also change the original.");
+            return tip;
+        }
+        case Qt::BackgroundRole:
+            return rowBackground(row);
+        case Qt::CheckStateRole:
+            if (column == 0)
+                return int(resource.enabled() ? Qt::Checked : Qt::Unchecked);
+            return {};
+        default:
+            return {};
+    }
+}
+
+bool ResourceFolderModel::setData(const QModelIndex& index, const QVariant&, int role)
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount(index.parent()) || role != Qt::CheckStateRole)
+        return false;
+    return setResourceEnabled({index}, EnableAction::TOGGLE);
+}
+
+QVariant ResourceFolderModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (section < 0 || section >= 6)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_column_names_translated.value(section);
+    if (role == Qt::ToolTipRole) {
+        switch (section) {
+            case 0:
+                return tr("Is the resource enabled?");
+            case 1:
+                return tr("The name of the resource.");
+            case 2:
+                return tr("The date and time this resource was last changed (or added).");
+            case 3:
+                return tr("The source provider of the resource.");
+            case 4:
+                return tr("The size of the resource.");
+            case 5:
+                return tr("The file name of the resource.");
+        }
+    }
+    return {};
+}
+
+// ---- stored view state ----
+
+QString ResourceFolderModel::settingKey(const char* suffix) const
+{
+    return QStringLiteral("UI/%1_Page/%2").arg(id(), QLatin1String(suffix));
+}
+
+namespace {
+QString defaultVisibility()
+{
+    return Json::fromMap({{"Image", true}, {"Version", true}, {"Last Modified", true}, {"Provider", true}, {"Pack Format", true}});
+}
+}  // namespace
+
+QByteArray ResourceFolderModel::savedHeaderState()
+{
+    if (!m_instance)
+        return {};
+    const QString text = m_instance->settings()->getOrRegisterSetting(settingKey("Columns"), QString())->get().toString();
+    return QByteArray::fromBase64(text.toUtf8());
+}
+
+void ResourceFolderModel::saveHeaderState(const QByteArray& state)
+{
+    if (!m_instance)
+        return;
+    m_instance->settings()->getOrRegisterSetting(settingKey("Columns"), QString())->set(QString::fromLatin1(state.toBase64()));
+}
+
+bool ResourceFolderModel::columnsOverride()
+{
+    if (!m_instance)
+        return false;
+    return m_instance->settings()->getOrRegisterSetting(settingKey("ColumnsOverride"), false)->get().toBool();
+}
+
+void ResourceFolderModel::setColumnsOverride(bool override)
+{
+    if (m_instance)
+        m_instance->settings()->getOrRegisterSetting(settingKey("ColumnsOverride"), false)->set(override);
+}
+
+std::shared_ptr<SettingsObject> ResourceFolderModel::visibilitySettings()
+{
+    auto global = globalSettings();
+    if (m_instance && (columnsOverride() || !global))
+        return m_instance->settings();
+    return global;
+}
+
+QList<bool> ResourceFolderModel::columnsShown()
+{
+    QVariantMap visibility;
+    if (auto settings = visibilitySettings())
+        visibility = Json::toMap(settings->getOrRegisterSetting(settingKey("ColumnsVisibility"), defaultVisibility())->get().toString());
+    else
+        visibility = Json::toMap(defaultVisibility());
+    QList<bool> shown;
+    for (int column = 0; column < m_column_names.size(); ++column) {
+        const bool hideable = m_columns_hideable.value(column, false);
+        const QVariant stored = visibility.value(m_column_names[column]);
+        shown.append(!hideable || (stored.typeId() == QMetaType::Bool && stored.toBool()));
+    }
+    return shown;
+}
+
+void ResourceFolderModel::saveColumnsShown(const QList<bool>& shown)
+{
+    auto settings = visibilitySettings();
+    if (!settings)
+        return;
+    auto setting = settings->getOrRegisterSetting(settingKey("ColumnsVisibility"), defaultVisibility());
+    QVariantMap visibility = Json::toMap(setting->get().toString());
+    for (int column = 0; column < m_column_names.size() && column < shown.size(); ++column) {
+        if (m_columns_hideable.value(column, false))
+            visibility.insert(m_column_names[column], shown[column]);
+    }
+    setting->set(Json::fromMap(visibility));
+}
+
+QMetaObject::Connection ResourceFolderModel::connectColumnVisibilityChanged(QObject* context, std::function<void()> handler)
+{
+    auto global = globalSettings();
+    if (!global)
+        return {};
+    auto setting = global->getOrRegisterSetting(settingKey("ColumnsVisibility"), defaultVisibility());
+    QPointer<ResourceFolderModel> self(this);
+    return connect(setting.get(), &Setting::SettingChanged, context, [self, handler] {
+        if (self && !self->columnsOverride())
+            handler();
+    });
+}
+
+// ---- proxy ----
+
+bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const
+{
+    auto* model = qobject_cast<ResourceFolderModel*>(sourceModel());
+    if (!model)
+        return true;
+    if (source_parent.isValid() || source_row < 0 || source_row >= model->size())
+        return false;
+    return model->at(source_row).applyFilter(filterRegularExpression());
+}
+
+bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const
+{
+    auto* model = qobject_cast<ResourceFolderModel*>(sourceModel());
+    if (!model || !source_left.isValid() || !source_right.isValid() || source_left.column() != source_right.column())
+        return QSortFilterProxyModel::lessThan(source_left, source_right);
+
+    const auto keys = model->columnSortKeys();
+    const int column = source_left.column();
+    if (column < 0 || column >= keys.size())
+        return QSortFilterProxyModel::lessThan(source_left, source_right);
+    const int compared = model->at(source_left.row()).compare(model->at(source_right.row()), keys[column]);
+    if (compared != 0)
+        return compared < 0;
+    return QSortFilterProxyModel::lessThan(source_left, source_right);
+}

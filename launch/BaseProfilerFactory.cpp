@@ -1,0 +1,6 @@
+#include "BaseProfilerFactory.h"
+
+void BaseProfilerFactory::registerSettings(SettingsObjectPtr settings)
+{
+    m_settings = std::move(settings);
+}

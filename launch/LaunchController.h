@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+
+#include "AuthSession.h"
+#include "BaseInstance.h"
+#include "BaseProfilerFactory.h"
+#include "LaunchMode.h"
+#include "LaunchTask.h"
+#include "MinecraftAccount.h"
+#include "Task.h"
+
+class QWidget;
+class BaseProfiler;
+class LaunchInteraction;
+
+// One launch of one instance, from the request to the end of the game: checks the JVM
+// arguments, chooses the account, signs it in again when needed, decides between online,
+// offline and demo play, builds the session, has the instance make its launch task and runs
+// it. Made by the application, which sets its fields, starts it with a queued start() and
+// destroys it (later) when it finished. Dialogs go through the installed LaunchInteraction;
+// without one the command-line path is taken. GUI thread only.
+class LaunchController : public Task {
+    Q_OBJECT
+public:
+    LaunchController();
+    ~LaunchController() override;
+
+    void setInstance(BaseInstance::Ptr instance) { m_instance = std::move(instance); }
+    BaseInstance::Ptr instance() const { return m_instance; }
+    void setLaunchMode(LaunchMode mode) { m_launchMode = mode; }
+    LaunchMode launchMode() const { return m_launchMode; }
+    void setProfiler(BaseProfilerFactoryPtr profiler) { m_profiler = std::move(profiler); }
+    void setOfflineName(const QString& name) { m_offlineName = name; }
+    void setAccountToUse(MinecraftAccountPtr account) { m_accountToUse = std::move(account); }
+    void setTargetToJoin(MinecraftTargetPtr target) { m_targetToJoin = std::move(target); }
+    // For the dialogs of the launch; the application moves it when windows open and close.
+    void setParentWidget(QWidget* widget) { m_parentWidget = widget; }
+    QWidget* parentWidget() const { return m_parentWidget; }
+
+    LaunchTask::Ptr launchTask() const { return m_launcher; }
+    // The session the launch was given, once it is decided.
+    AuthSessionPtr session() const { return m_session; }
+    MinecraftAccountPtr account() const { return m_accountToUse; }
+
+    bool canAbort() const override;
+
+Q_SIGNALS:
+    // The launch is being prepared (may come more than once).
+    void preparingLaunch();
+    // The game process started; the launch task holds its process id.
+    void gameProcessStarted();
+    // The game's window was seen (or, where windows cannot be watched, its first output).
+    void gameWindowReady();
+
+public Q_SLOTS:
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private:
+    LaunchInteraction* interaction() const;
+    void decideAccount();
+    void continueWithAccount();
+    void refreshAccount();
+    void onAccountRefreshed();
+    bool replaceAccount(const MinecraftAccountPtr& oldAccount, const MinecraftAccountPtr& newAccount);
+    void launchOnline();
+    void launchOffline();
+    void launchDemo();
+    std::optional<QString> askPlayerName(const QString& proposed);
+    void launchInstance();
+
+    void onReadyForLaunch();
+    void onLaunchSucceeded();
+    void onLaunchFailed(const QString& reason);
+    void onLaunchAborted();
+    void onGameProcessStarted();
+    void checkGameWindow();
+    void markGameWindowReady();
+
+    BaseInstance::Ptr m_instance;
+    LaunchMode m_launchMode = LaunchMode::Normal;
+    BaseProfilerFactoryPtr m_profiler;
+    QString m_offlineName;
+    MinecraftAccountPtr m_accountToUse;
+    MinecraftTargetPtr m_targetToJoin;
+    QWidget* m_parentWidget = nullptr;
+
+    AuthSessionPtr m_session;
+    LaunchTask::Ptr m_launcher;
+    AuthFlow::Ptr m_refreshFlow;
+    QTimer m_windowTimer;
+    int m_windowChecks = 0;
+    bool m_windowWatched = false;
+    bool m_windowReady = false;
+    bool m_profileSetupDone = false;
+    bool m_abortRequested = false;
+    int m_reauthentications = 0;
+};

@@ -1,0 +1,521 @@
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AccountList.h"
+#include "GenericProfilerFactory.h"
+#include "LaunchController.h"
+#include "LaunchInteraction.h"
+#include "LaunchTestServices.h"
+#include "MessageCapture.h"
+#include "TestLaunchInstance.h"
+#include "TestLaunchSteps.h"
+
+namespace {
+
+// Answers the launch's questions as the test sets them, and notes every one.
+class TestInteraction : public LaunchInteraction {
+public:
+    QStringList calls;
+    bool jvmArgsFine = true;
+    AccountChoice choice;
+    bool wantsSignInAgain = false;
+    MinecraftAccountPtr signedInAgain;
+    bool makesProfile = false;
+    std::optional<QString> offlineName;
+    QString proposedName;
+    std::optional<bool> windowShown;
+
+    bool checkJvmArgs(const QString& jvmArgs, QWidget*) override
+    {
+        calls.append(QStringLiteral("checkJvmArgs ") + jvmArgs);
+        return jvmArgsFine;
+    }
+    AccountChoice chooseAccount(const QString&, QWidget*) override
+    {
+        calls.append(QStringLiteral("chooseAccount"));
+        return choice;
+    }
+    bool askToSignInAgain(const MinecraftAccountPtr&, const QString&, QWidget*) override
+    {
+        calls.append(QStringLiteral("askToSignInAgain"));
+        return wantsSignInAgain;
+    }
+    MinecraftAccountPtr signInAgain(const MinecraftAccountPtr&, QWidget*) override
+    {
+        calls.append(QStringLiteral("signInAgain"));
+        return std::exchange(signedInAgain, nullptr);
+    }
+    bool setUpProfile(const MinecraftAccountPtr&, QWidget*) override
+    {
+        calls.append(QStringLiteral("setUpProfile"));
+        return makesProfile;
+    }
+    std::optional<QString> chooseOfflineName(const QString&, const QString& proposed, QWidget*) override
+    {
+        calls.append(QStringLiteral("chooseOfflineName"));
+        proposedName = proposed;
+        return offlineName;
+    }
+    void showConsole(const BaseInstance::Ptr&) override { calls.append(QStringLiteral("showConsole")); }
+    void showCrashAssistant(const BaseInstance::Ptr&, const QString&, QWidget*) override
+    {
+        calls.append(QStringLiteral("showCrashAssistant"));
+    }
+    void hideLauncherWindows() override { calls.append(QStringLiteral("hideLauncherWindows")); }
+    std::optional<bool> isGameWindowShown(qint64) override { return windowShown; }
+};
+
+// A signed-in Microsoft account whose token is good for a day, so no refresh is due.
+MinecraftAccountPtr onlineAccount(const QString& name, const QString& profileId, const QString& token)
+{
+    MinecraftAccountPtr account(new MinecraftAccount());
+    AccountData* data = account->accountData();
+    data->type = AccountType::MSA;
+    data->profile.id = profileId;
+    data->profile.name = name;
+    data->yggdrasilToken.token = token;
+    data->yggdrasilToken.notAfter = QDateTime::currentDateTimeUtc().addDays(1);
+    data->accountState = AccountState::Online;
+    return account;
+}
+
+bool waitForEnd(Task& task)
+{
+    for (int i = 0; i < 1000 && !task.isFinished(); ++i)
+        QTest::qWait(10);
+    return task.isFinished();
+}
+
+}  // namespace
+
+class LaunchControllerTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LaunchTestServices> m_services;
+    TestInteraction m_interaction;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    BaseInstance::Ptr m_instancePtr;
+    TestLaunchInstance* m_instance = nullptr;
+    QStringList m_journal;
+
+    AccountList* accounts() { return m_services->accounts(); }
+
+    std::unique_ptr<LaunchController> controller(LaunchMode mode = LaunchMode::Normal, const QString& offlineName = QString())
+    {
+        auto result = std::make_unique<LaunchController>();
+        result->setInstance(m_instancePtr);
+        result->setLaunchMode(mode);
+        result->setOfflineName(offlineName);
+        return result;
+    }
+
+    // The game step: the game process starts, writes a line and waits to be told to go on.
+    void gameSteps(ScriptedStep::Behaviour behaviour = ScriptedStep::Behaviour::WaitForProceed)
+    {
+        m_instance->buildSteps = [this, behaviour](LaunchTask* task, const AuthSessionPtr&) {
+            auto* game = new ScriptedStep(task, QStringLiteral("game"), behaviour, &m_journal);
+            game->gamePid = 4711;
+            game->outputLines = QStringList{QStringLiteral("game says hello")};
+            task->appendStep(LaunchStep::Ptr(game));
+        };
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_services = std::make_unique<LaunchTestServices>();
+        m_interaction = TestInteraction();
+        m_services->interaction = &m_interaction;
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_instance = new TestLaunchInstance(m_services->globalSettings(), m_folder->filePath(QStringLiteral("inst")));
+        m_instancePtr = BaseInstance::Ptr(m_instance);
+        m_instance->settings()->registerSetting(QStringLiteral("UseAccountForInstance"), false);
+        m_instance->settings()->registerSetting(QStringLiteral("InstanceAccountId"), QString());
+        m_instance->settings()->registerSetting(QStringLiteral("CloseAfterLaunch"), false);
+        m_journal.clear();
+        gameSteps();
+    }
+
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_instancePtr.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_folder.reset();
+        m_services.reset();
+    }
+
+    void offlineLaunchWithANameNeedsNoAccount()
+    {
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        QSignalSpy preparing(launch.get(), &LaunchController::preparingLaunch);
+        QSignalSpy started(launch.get(), &LaunchController::gameProcessStarted);
+        QSignalSpy window(launch.get(), &LaunchController::gameWindowReady);
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::Succeeded);
+        QCOMPARE(preparing.count(), 1);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(window.count(), 1);
+        QCOMPARE(launch->launchTask()->pid(), qint64(4711));
+        // The game step was let go without anyone asking.
+        QCOMPARE(m_journal, (QStringList{"game:run", "game:proceed", "game:finalize"}));
+
+        const AuthSessionPtr session = m_instance->lastSession;
+        QCOMPARE(session->launchMode, AuthSession::Offline);
+        QCOMPARE(session->playerName, QStringLiteral("Player"));
+        QCOMPARE(session->profileId, MinecraftAccount::uuidFromUsername(QStringLiteral("Player")));
+        QCOMPARE(session->accessToken, QStringLiteral("0"));
+        QCOMPARE(session->sessionId, QStringLiteral("-"));
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("chooseOfflineName")));
+        QCOMPARE(m_interaction.calls, QStringList{"checkJvmArgs "});
+    }
+
+    void offlineNameIsAskedAndRemembered()
+    {
+        m_interaction.offlineName = QStringLiteral("Alex");
+        auto launch = controller(LaunchMode::Offline);
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(launch->wasSuccessful());
+        QCOMPARE(m_interaction.proposedName, QString());
+        QCOMPARE(m_instance->lastSession->playerName, QStringLiteral("Alex"));
+        QCOMPARE(m_services->globalSettings()->get(QStringLiteral("LastOfflinePlayerName")).toString(), QStringLiteral("Alex"));
+
+        // The next time the last name is proposed; cancelling ends the launch before any task.
+        m_interaction.offlineName.reset();
+        auto again = controller(LaunchMode::Offline);
+        again->start();
+        QVERIFY(waitForEnd(*again));
+        QCOMPARE(m_interaction.proposedName, QStringLiteral("Alex"));
+        QCOMPARE(again->getState(), Task::State::AbortedByUser);
+        QCOMPARE(m_instance->launchTasksMade, 1);
+    }
+
+    void forcedOfflineNeverHandsOutTheOnlineToken()
+    {
+        m_instance->settings()->set(QStringLiteral("ForceOfflineSession"), true);
+        const auto account = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("T0k3n"));
+        accounts()->addAccount(account);
+        m_interaction.offlineName = QStringLiteral("Steve");
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(launch->wasSuccessful());
+        const AuthSessionPtr session = m_instance->lastSession;
+        QCOMPARE(session->launchMode, AuthSession::Offline);
+        QCOMPARE(m_interaction.proposedName, QStringLiteral("Steve"));
+        QCOMPARE(session->accessToken, QStringLiteral("0"));
+        QCOMPARE(session->sessionId, QStringLiteral("-"));
+        QVERIFY(session->profileId != QStringLiteral("P1d"));
+    }
+
+    void offlineAccountPlaysUnderItsOwnName()
+    {
+        const auto account = MinecraftAccount::createOffline(QStringLiteral("Notch"));
+        accounts()->addAccount(account);
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(launch->wasSuccessful());
+        QCOMPARE(m_instance->lastSession->launchMode, AuthSession::Offline);
+        QCOMPARE(m_instance->lastSession->playerName, QStringLiteral("Notch"));
+        QCOMPARE(m_instance->lastSession->profileId, account->profileId());
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("chooseOfflineName")));
+    }
+
+    void onlineSessionComesFromTheAccount()
+    {
+        const auto account = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("T0k3n"));
+        accounts()->addAccount(account);
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(launch->wasSuccessful());
+        const AuthSessionPtr session = m_instance->lastSession;
+        QCOMPARE(session->launchMode, AuthSession::Online);
+        QCOMPARE(session->playerName, QStringLiteral("Steve"));
+        QCOMPARE(session->accessToken, QStringLiteral("T0k3n"));
+        QCOMPARE(session->profileId, QStringLiteral("P1d"));
+        QCOMPARE(session->userType, QStringLiteral("msa"));
+        QCOMPARE(launch->account(), account);
+    }
+
+    void accountChoice_data()
+    {
+        QTest::addColumn<int>("accountCount");
+        QTest::addColumn<int>("defaultRow");
+        QTest::addColumn<bool>("autoSelect");
+        QTest::addColumn<int>("instanceRow");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("usedRow");
+
+        QTest::newRow("the default") << 2 << 1 << true << -1 << false << 1;
+        QTest::newRow("the only account") << 1 << -1 << true << -1 << false << 0;
+        QTest::newRow("two without default") << 2 << -1 << true << -1 << true << 1;
+        QTest::newRow("auto select off") << 2 << 0 << false << -1 << true << 1;
+        QTest::newRow("the instance's own") << 2 << 0 << true << 1 << false << 1;
+    }
+
+    void accountChoice()
+    {
+        QFETCH(int, accountCount);
+        QFETCH(int, defaultRow);
+        QFETCH(bool, autoSelect);
+        QFETCH(int, instanceRow);
+        QFETCH(bool, asked);
+        QFETCH(int, usedRow);
+
+        QList<MinecraftAccountPtr> all;
+        for (int i = 0; i < accountCount; ++i) {
+            all.append(onlineAccount(QStringLiteral("Player%1").arg(i), QStringLiteral("id%1").arg(i), QStringLiteral("token%1").arg(i)));
+            accounts()->addAccount(all.last());
+        }
+        if (defaultRow >= 0)
+            accounts()->setDefaultAccount(all.at(defaultRow));
+        m_services->globalSettings()->set(QStringLiteral("AutoSelectAccount"), autoSelect);
+        if (instanceRow >= 0) {
+            m_instance->settings()->set(QStringLiteral("UseAccountForInstance"), true);
+            m_instance->settings()->set(QStringLiteral("InstanceAccountId"), all.at(instanceRow)->profileId());
+        }
+        m_interaction.choice = {all.last(), true};
+
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(launch->wasSuccessful());
+        QCOMPARE(m_interaction.calls.contains(QStringLiteral("chooseAccount")), asked);
+        QCOMPARE(m_instance->lastSession->playerName, all.at(usedRow)->profile().name);
+        // "Use as default?" makes the chosen account the default.
+        if (asked)
+            QCOMPARE(accounts()->defaultAccount(), all.last());
+    }
+
+    void noAccountChosenEndsTheLaunch()
+    {
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::Failed);
+        QCOMPARE(m_instance->launchTasksMade, 0);
+
+        accounts()->addAccount(onlineAccount(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("ta")));
+        accounts()->addAccount(onlineAccount(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("tb")));
+        auto declined = controller();
+        declined->start();
+        QVERIFY(waitForEnd(*declined));
+        QCOMPARE(declined->getState(), Task::State::Failed);
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("chooseAccount")));
+        QCOMPARE(m_instance->launchTasksMade, 0);
+    }
+
+    void badJvmArgumentsStopEverything()
+    {
+        m_instance->settings()->set(QStringLiteral("JvmArgs"), QStringLiteral("-Xmx4G"));
+        m_interaction.jvmArgsFine = false;
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::Failed);
+        QCOMPARE(m_interaction.calls, QStringList{"checkJvmArgs -Xmx4G"});
+        QCOMPARE(m_instance->launchTasksMade, 0);
+    }
+
+    void jvmArgsRules_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("Xmx") << "-Xmx4G"
+                             << "memory";
+        QTest::newRow("Xms inside a word") << "-Dfoo-Xms512m"
+                                           << "memory";
+        QTest::newRow("PermSize") << "-XX:PermSize=256m"
+                                  << "memory";
+        QTest::newRow("MaxHeapSize with a colon") << "-XX:MaxHeapSize=4G"
+                                                  << "";
+        QTest::newRow("MaxHeapSize with a hyphen") << "-XX-MaxHeapSize"
+                                                   << "memory";
+        QTest::newRow("InitialHeapSize") << "-XX:InitialHeapSize=1G"
+                                         << "memory";
+        QTest::newRow("version") << "-version:1.8"
+                                 << "version";
+        QTest::newRow("version and memory") << "-version:1.8 -Xmx1G"
+                                            << "memory";
+        QTest::newRow("harmless") << "-XX:+UseG1GC -Dfoo=bar"
+                                  << "";
+    }
+
+    void jvmArgsRules()
+    {
+        QFETCH(QString, args);
+        QFETCH(QString, problem);
+        const QString text = LaunchInteraction::jvmArgsProblem(args);
+        if (problem.isEmpty())
+            QVERIFY(text.isEmpty());
+        else if (problem == QLatin1String("memory"))
+            QVERIFY(text.startsWith(QStringLiteral("You tried to manually set a JVM memory option")));
+        else
+            QVERIFY(text.startsWith(QStringLiteral("You tried to pass required Java version argument to the JVM")));
+
+        // Without a user interface the warning goes to the log and the launch stops.
+        m_services->interaction = nullptr;
+        MessageCapture capture;
+        QCOMPARE(LaunchInteraction::current()->checkJvmArgs(args, nullptr), problem.isEmpty());
+        QCOMPARE(capture.count(QtWarningMsg) > 0, !problem.isEmpty());
+    }
+
+    void expiredAccountIsSignedInAgainOrTheLaunchFails()
+    {
+        auto stale = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("old"));
+        stale->accountData()->accountState = AccountState::Expired;
+        accounts()->addAccount(onlineAccount(QStringLiteral("Other"), QStringLiteral("other"), QStringLiteral("x")));
+        accounts()->addAccount(stale);
+        accounts()->setDefaultAccount(stale);
+
+        auto refused = controller();
+        refused->start();
+        QVERIFY(waitForEnd(*refused));
+        QCOMPARE(refused->getState(), Task::State::Failed);
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("askToSignInAgain")));
+        QCOMPARE(m_instance->launchTasksMade, 0);
+
+        const auto fresh = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("new"));
+        m_interaction.wantsSignInAgain = true;
+        m_interaction.signedInAgain = fresh;
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(launch->wasSuccessful());
+        QCOMPARE(m_instance->lastSession->accessToken, QStringLiteral("new"));
+        QCOMPARE(accounts()->rowCount(), 2);
+        QCOMPARE(accounts()->defaultAccount(), fresh);
+        QCOMPARE(accounts()->at(accounts()->findAccountByProfileId(QStringLiteral("P1d"))), fresh);
+    }
+
+    void accountWithoutProfileAsksForOne()
+    {
+        auto account = onlineAccount(QString(), QString(), QStringLiteral("tok"));
+        accounts()->addAccount(account);
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("setUpProfile")));
+        QCOMPARE(launch->getState(), Task::State::AbortedByUser);
+        QCOMPARE(m_instance->launchTasksMade, 0);
+    }
+
+    void demoSession()
+    {
+        accounts()->addAccount(onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("T0k3n")));
+        auto launch = controller(LaunchMode::Demo);
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(launch->wasSuccessful());
+        QCOMPARE(m_instance->lastSession->launchMode, AuthSession::Demo);
+        QCOMPARE(m_instance->lastSession->playerName, QStringLiteral("Steve"));
+
+        // Without an account the demo needs a name.
+        accounts()->removeAccount(0);
+        m_interaction.offlineName = QStringLiteral("Visitor");
+        auto anonymous = controller(LaunchMode::Demo);
+        anonymous->start();
+        QVERIFY(waitForEnd(*anonymous));
+        QVERIFY(anonymous->wasSuccessful());
+        QCOMPARE(m_instance->lastSession->launchMode, AuthSession::Demo);
+        QCOMPARE(m_instance->lastSession->playerName, QStringLiteral("Visitor"));
+        QCOMPARE(m_instance->lastSession->accessToken, QStringLiteral("0"));
+    }
+
+    void abortBeforeTheStartLaunchesNothing()
+    {
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        QVERIFY(launch->canAbort());
+        QVERIFY(launch->abort());
+        launch->start();
+        QCOMPARE(launch->getState(), Task::State::AbortedByUser);
+        QCOMPARE(m_instance->launchTasksMade, 0);
+    }
+
+    void killDuringTheGame()
+    {
+        gameSteps(ScriptedStep::Behaviour::Hang);
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        launch->start();
+        QTRY_VERIFY(launch->launchTask() && launch->launchTask()->pid() > 0);
+        QCOMPARE(m_instance->runningCount(), 1);
+        QVERIFY(launch->abort());
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::AbortedByUser);
+        QCOMPARE(m_instance->runningCount(), 0);
+        QVERIFY(m_journal.contains(QStringLiteral("game:abort")));
+    }
+
+    void failedLaunchShowsConsoleAndAssistant()
+    {
+        m_instance->buildSteps = [](LaunchTask* task, const AuthSessionPtr&) {
+            task->appendStep(LaunchStep::Ptr(new ScriptedStep(task, QStringLiteral("broken"), ScriptedStep::Behaviour::Fail, nullptr)));
+        };
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::Failed);
+        QCOMPARE(launch->failReason(), QStringLiteral("step failed"));
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("showConsole")));
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("showCrashAssistant")));
+        QVERIFY(m_instance->hasCrashed());
+    }
+
+    void gameWindowFromTheProbeAndTheLauncherHides()
+    {
+        m_instance->settings()->set(QStringLiteral("CloseAfterLaunch"), true);
+        m_instance->settings()->set(QStringLiteral("OverrideConsole"), true);
+        m_instance->settings()->set(QStringLiteral("ShowConsole"), true);
+        gameSteps(ScriptedStep::Behaviour::Hang);
+        m_interaction.windowShown = false;
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        QSignalSpy window(launch.get(), &LaunchController::gameWindowReady);
+        launch->start();
+        QTRY_VERIFY(launch->launchTask() && launch->launchTask()->pid() > 0);
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("showConsole")));
+        // The game's output alone does not count while windows can be watched.
+        QTest::qWait(300);
+        QCOMPARE(window.count(), 0);
+        m_interaction.windowShown = true;
+        QTRY_COMPARE(window.count(), 1);
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("hideLauncherWindows")));
+        QVERIFY(launch->abort());
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(window.count(), 1);
+    }
+
+    void profilerIsHookedBetweenReadyAndLaunch()
+    {
+        auto profiler = std::make_shared<GenericProfilerFactory>();
+        profiler->registerSettings(m_services->globalSettings());
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        launch->setProfiler(profiler);
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY(launch->wasSuccessful());
+        QVERIFY(m_journal.contains(QStringLiteral("game:proceed")));
+        QVERIFY(launch->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("4711")));
+    }
+
+    void instanceWithoutLaunchTask()
+    {
+        m_instance->refuseLaunchTask = true;
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::Failed);
+        QCOMPARE(launch->failReason(), QStringLiteral("Couldn't instantiate a launcher."));
+    }
+};
+
+QTEST_GUILESS_MAIN(LaunchControllerTest)
+#include "tst_LaunchController.moc"

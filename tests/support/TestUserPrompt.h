@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include "content/UserPrompt.h"
+
+// Header only, for tests that link the game layer: answers the folder models' questions with
+// the answers queued by the test (No when none is left) and keeps what it was asked and told.
+class TestUserPrompt : public UserPrompt {
+public:
+    TestUserPrompt() { UserPrompt::install(this); }
+    ~TestUserPrompt() override { UserPrompt::install(nullptr); }
+
+    Answer ask(const Question& question) override
+    {
+        asked.append(question);
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    }
+    void inform(const QString& title, const QString& text) override { told.append(title + QLatin1String(": ") + text); }
+
+    QList<Answer> answers;
+    QList<Question> asked;
+    QStringList told;
+};
