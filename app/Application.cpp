@@ -44,6 +44,7 @@
 #include "GenericProfilerFactory.h"
 #include "placeholders/IconList.h"
 #include "GameInstanceFactory.h"
+#include "MinecraftInstanceInfo.h"
 #include "InstanceList.h"
 #include "placeholders/InstanceWindow.h"
 #include "JProfilerFactory.h"
@@ -365,6 +366,8 @@ void Application::createServices()
     // Instance folders load as game instances from here on.
     m_instanceFactory = std::make_unique<GameInstanceFactory>();
     InstanceFactory::install(m_instanceFactory.get());
+    m_instanceInfo = std::make_unique<MinecraftInstanceInfo>();
+    GameInstanceInfo::install(m_instanceInfo.get());
     m_instances = new InstanceList(m_settings, instanceFolder, this);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances, &InstanceList::on_InstFolderChanged);
 
@@ -507,6 +510,8 @@ Application::~Application()
     m_instances = nullptr;
     InstanceFactory::install(nullptr);
     m_instanceFactory.reset();
+    GameInstanceInfo::install(nullptr);
+    m_instanceInfo.reset();
     m_settings.reset();
     m_metadataIndex.reset();
     if (m_metacache)

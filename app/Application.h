@@ -23,6 +23,7 @@ class AccountList;
 class GenericPageProvider;
 class HttpMetaCache;
 class GameInstanceFactory;
+class MinecraftInstanceInfo;
 class IconList;
 class InstanceList;
 class InstanceWindow;
@@ -184,6 +185,7 @@ private:
     InstanceList* m_instances = nullptr;
     std::unique_ptr<IconList> m_icons;
     std::unique_ptr<GameInstanceFactory> m_instanceFactory;
+    std::unique_ptr<MinecraftInstanceInfo> m_instanceInfo;
     std::unique_ptr<TranslationsModel> m_translations;
     std::shared_ptr<GenericPageProvider> m_globalSettingsProvider;
     std::unique_ptr<MCEditTool> m_mcedit;
