@@ -111,18 +111,31 @@ void NetRequest::addHeaderProxy(HeaderProxy* proxy)
 int NetRequest::replyStatusCode() const
 {
     if (!m_reply)
-        return -1;
+        return m_endedReply.statusCode;
     return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 QNetworkReply::NetworkError NetRequest::error() const
 {
-    return m_reply ? m_reply->error() : QNetworkReply::NoError;
+    return m_reply ? m_reply->error() : m_endedReply.error;
 }
 
 QString NetRequest::errorString() const
 {
-    return m_reply ? redactUrlIn(m_reply->errorString(), m_reply->url()) : QString();
+    return m_reply ? redactUrlIn(m_reply->errorString(), m_reply->url()) : m_endedReply.errorString;
+}
+
+void NetRequest::releaseReply()
+{
+    if (!m_reply)
+        return;
+    // A finished reply keeps its transfer time-out timer registered until it is deleted; thousands of
+    // them make every timer start and stop of the thread slower. What callers ask of it is kept.
+    m_endedReply.statusCode = replyStatusCode();
+    m_endedReply.error = m_reply->error();
+    m_endedReply.errorString = errorString();
+    m_reply->disconnect(this);
+    replaceReply(nullptr);
 }
 
 void NetRequest::executeTask()
@@ -136,6 +149,8 @@ void NetRequest::executeTask()
 void NetRequest::endWith(State state)
 {
     m_state = state;
+    if (state == State::Succeeded || state == State::Failed || state == State::AbortedByUser)
+        releaseReply();
     switch (state) {
         case State::Succeeded:
             Q_EMIT succeeded();
@@ -228,6 +243,7 @@ void NetRequest::startAttempt()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     m_attemptStart = std::chrono::steady_clock::now();
+    m_detailsShown = false;
 
     QNetworkReply* reply = m_network ? getReply(request) : nullptr;
     if (!reply) {
@@ -508,7 +524,16 @@ void NetRequest::finalized(State state)
 
 void NetRequest::onProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
-    const auto elapsed = std::chrono::steady_clock::now() - m_attemptStart;
+    const auto now = std::chrono::steady_clock::now();
+    // The text is for people: made for the first report, the last one and a few times a second between.
+    const bool done = bytesTotal > 0 && bytesReceived >= bytesTotal;
+    if (!done && m_detailsShown && now - m_detailsShownAt < kDetailsInterval) {
+        setProgress(bytesReceived, bytesTotal);
+        return;
+    }
+    m_detailsShown = true;
+    m_detailsShownAt = now;
+    const auto elapsed = now - m_attemptStart;
     const qint64 elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
     const QString progressText = tr("%1 / %2").arg(StringUtils::humanReadableFileSize(double(bytesReceived), false, 2),
                                                    StringUtils::humanReadableFileSize(double(bytesTotal), false, 2));

@@ -101,6 +101,7 @@ private:
     void failAttempt(const QString& reason);
     void endWith(State state);
     QString uidText() const;
+    void releaseReply();
 
     std::unique_ptr<Sink> m_sink;
     Options m_options;
@@ -121,6 +122,18 @@ private:
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
     bool m_finalizing = false;    // the sink is finishing the current attempt in the background
     QByteArray m_chunk;           // reused for every read, so that large bodies do not allocate per chunk
+
+    // What the last reply answered, kept once the request has ended and the reply is gone.
+    struct EndedReply {
+        int statusCode = -1;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QString errorString;
+    };
+    EndedReply m_endedReply;
+
+    static constexpr std::chrono::milliseconds kDetailsInterval{250};
+    bool m_detailsShown = false;  // the details text of this attempt was made at least once
+    std::chrono::steady_clock::time_point m_detailsShownAt;
 };
 
 }  // namespace Net

@@ -32,16 +32,28 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// One thread, so that the jobs of a file run in the order they were given.
-QThreadPool& writer()
+// Several writers, so that creating, writing and renaming the files of parallel downloads overlap.
+// Each writer is one thread, and a file stays with one writer: the jobs of a file run in the order
+// they were given.
+constexpr int kWriterCount = 4;
+
+QThreadPool& writer(int index)
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setObjectName(QStringLiteral("PartFile writer"));
+    static QThreadPool* pools = [] {
+        auto* p = new QThreadPool[kWriterCount];
+        for (int i = 0; i < kWriterCount; ++i) {
+            p[i].setMaxThreadCount(1);
+            p[i].setObjectName(QStringLiteral("PartFile writer"));
+        }
         return p;
     }();
-    return *pool;
+    return pools[index];
+}
+
+int nextWriter()
+{
+    static std::atomic<unsigned> counter{0};
+    return int(counter.fetch_add(1, std::memory_order_relaxed) % kWriterCount);
 }
 
 }  // namespace
@@ -51,6 +63,7 @@ struct PartFile::State {
     QByteArray targetPath;
     QByteArray partPath;
     int fd = -1;
+    int writer = 0;  // the writer thread that runs every job of this file
     std::atomic<int> failure{int(Failure::None)};
     QString error;                       // written before failure is set
     std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
@@ -180,7 +193,8 @@ void PartFile::open()
     m_error.clear();
     m_state = std::make_shared<State>();
     m_state->targetPath = QFile::encodeName(m_target);
-    writer().start([state = m_state, target = m_target] { state->open(target); });
+    m_state->writer = nextWriter();
+    writer(m_state->writer).start([state = m_state, target = m_target] { state->open(target); });
 }
 
 bool PartFile::takeFailure()
@@ -211,7 +225,7 @@ void PartFile::queueWrite(QByteArray data)
 {
     const qint64 size = data.size();
     m_state->addPending(size);
-    writer().start([state = m_state, data = std::move(data), size] {
+    writer(m_state->writer).start([state = m_state, data = std::move(data), size] {
         state->write(data);
         state->donePending(size);
     });
@@ -242,7 +256,7 @@ bool PartFile::commit()
     handOver();
     std::promise<void> done;
     std::future<void> finished = done.get_future();
-    writer().start([state = m_state, &done] {
+    writer(m_state->writer).start([state = m_state, &done] {
         state->commit();
         done.set_value();
     });
@@ -261,7 +275,7 @@ void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
         return;
     }
     handOver();
-    writer().start([state = m_state, context = QPointer<QObject>(context), done = std::move(done)] {
+    writer(m_state->writer).start([state = m_state, context = QPointer<QObject>(context), done = std::move(done)] {
         const bool ok = state->commit();
         // A context being destroyed waits in its part file's cancel until this job has run, so it is
         // still alive here; once gone, the queued call is dropped with it.
@@ -279,7 +293,7 @@ void PartFile::cancel()
     m_state->cancelled.store(true, std::memory_order_relaxed);
     std::promise<void> done;
     std::future<void> finished = done.get_future();
-    writer().start([state = m_state, &done] {
+    writer(m_state->writer).start([state = m_state, &done] {
         state->discard();
         done.set_value();
     });

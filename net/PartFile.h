@@ -11,7 +11,7 @@ namespace Net {
 
 // The file a download writes before it replaces its target: a sibling named after the target, renamed
 // over it in one step on commit, removed when the download does not complete. Creating and writing it
-// happen on a writer thread of their own, so that the thread running the requests only hands data over;
+// happen on a writer thread (one of a few), so that the thread running the requests only hands data over;
 // commit and cancel wait until the writer has done everything asked of it for this file. Unlike a save
 // file it does not force the data to disk before the rename: a download can be fetched again, and
 // syncing every one of thousands of small files costs more than the transfer. While it exists the
