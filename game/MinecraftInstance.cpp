@@ -13,6 +13,7 @@
 #include "AuthSession.h"
 #include "BuildConfig.h"
 #include "CheckJava.h"
+#include "steps/AutoInstallJava.h"
 #include "ClaimAccount.h"
 #include "CreateGameFolders.h"
 #include "Exception.h"
@@ -1029,8 +1030,9 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     if (!targetToJoin)
         targetToJoin = joinTargetFromSettings();
     // Still to come here: for a server target on the default port, the server address lookup;
-    // then the load and check of the component list and the automatic Java installation.
+    // then the load and check of the component list.
 
+    task->appendStep(makeShared<AutoInstallJava>(task.get()));
     task->appendStep(makeShared<CheckJava>(task.get()));
     // Then the Java verification and the authentication agent.
 

@@ -502,7 +502,7 @@ private Q_SLOTS:
 
         const QStringList updates{"TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
                                   "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
-        const QStringList start{"TextPrint", "CreateGameFolders", "CheckJava"};
+        const QStringList start{"TextPrint", "CreateGameFolders", "AutoInstallJava", "CheckJava"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
                                             << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates +
                                                 QStringList{"GameStepMissing", "PostLaunchCommand", "QuitAfterGameStop"});
