@@ -39,13 +39,11 @@ Task* DataPackFolderModel::createParseTask(Resource& resource)
 
 QVariant DataPackFolderModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    const auto* pack = static_cast<const DataPack*>(resourceAt(index));
+    if (!pack)
         return {};
     const int row = index.row();
     const int column = index.column();
-    if (row < 0 || row >= m_resources.size())
-        return {};
-    const auto* pack = static_cast<const DataPack*>(m_resources[row].get());
 
     if (role == Qt::DisplayRole) {
         if (column == PackFormatColumn)
@@ -62,20 +60,13 @@ QVariant DataPackFolderModel::data(const QModelIndex& index, int role) const
     if (role == Qt::SizeHintRole && column == ImageColumn)
         return QSize(32, 32);
 
-    switch (column) {
-        case ActiveColumn:
-            return baseData(row, 0, role);
-        case NameColumn:
-            return baseData(row, 1, role);
-        case DateColumn:
-            return baseData(row, 2, role);
-        case SizeColumn:
-            return baseData(row, 4, role);
-        case FileNameColumn:
-            return baseData(row, 5, role);
-        default:
-            return {};
-    }
+    return baseDataInColumn(row, column, role,
+                            {.enable = ActiveColumn,
+                             .name = NameColumn,
+                             .date = DateColumn,
+                             .provider = NoColumn,
+                             .size = SizeColumn,
+                             .fileName = FileNameColumn});
 }
 
 QVariant DataPackFolderModel::headerData(int section, Qt::Orientation, int role) const

@@ -85,13 +85,11 @@ Task* ModFolderModel::createParseTask(Resource& resource)
 
 QVariant ModFolderModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    const auto* mod = static_cast<const Mod*>(resourceAt(index));
+    if (!mod)
         return {};
     const int row = index.row();
     const int column = index.column();
-    if (row < 0 || row >= m_resources.size())
-        return {};
-    const auto* mod = static_cast<const Mod*>(m_resources[row].get());
 
     if (role == Qt::DisplayRole) {
         switch (column) {
@@ -126,22 +124,13 @@ QVariant ModFolderModel::data(const QModelIndex& index, int role) const
     if (role == Qt::BackgroundRole)
         return rowBackground(row);
 
-    switch (column) {
-        case ActiveColumn:
-            return baseData(row, 0, role);
-        case NameColumn:
-            return baseData(row, 1, role);
-        case DateColumn:
-            return baseData(row, 2, role);
-        case ProviderColumn:
-            return baseData(row, 3, role);
-        case SizeColumn:
-            return baseData(row, 4, role);
-        case FileNameColumn:
-            return baseData(row, 5, role);
-        default:
-            return {};
-    }
+    return baseDataInColumn(row, column, role,
+                            {.enable = ActiveColumn,
+                             .name = NameColumn,
+                             .date = DateColumn,
+                             .provider = ProviderColumn,
+                             .size = SizeColumn,
+                             .fileName = FileNameColumn});
 }
 
 QVariant ModFolderModel::headerData(int section, Qt::Orientation, int role) const

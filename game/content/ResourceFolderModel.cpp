@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <filesystem>
+#include <iterator>
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
@@ -752,6 +753,24 @@ QVariant ResourceFolderModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     return baseData(index.row(), index.column(), role);
+}
+
+const Resource* ResourceFolderModel::resourceAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_resources.size())
+        return nullptr;
+    return m_resources[index.row()].get();
+}
+
+QVariant ResourceFolderModel::baseDataInColumn(int row, int column, int role, const BaseColumnPositions& positions) const
+{
+    // In the order of the base columns, so that the place of a position is its base column.
+    const int inOrder[] = {positions.enable, positions.name, positions.date, positions.provider, positions.size, positions.fileName};
+    for (int baseColumn = 0; baseColumn < int(std::size(inOrder)); ++baseColumn) {
+        if (inOrder[baseColumn] != NoColumn && inOrder[baseColumn] == column)
+            return baseData(row, baseColumn, role);
+    }
+    return {};
 }
 
 QVariant ResourceFolderModel::baseData(int row, int column, int role) const

@@ -147,6 +147,21 @@ protected:
 
     // The data of a base column for a row, for the kinds that map their columns onto them.
     QVariant baseData(int row, int baseColumn, int role) const;
+
+    // Where a kind shows the base columns among its own columns; NoColumn for one it leaves out.
+    static constexpr int NoColumn = -1;
+    struct BaseColumnPositions {
+        int enable;
+        int name;
+        int date;
+        int provider;
+        int size;
+        int fileName;
+    };
+    // The base data shown in one of a kind's own columns; nothing for the columns of the kind's own.
+    QVariant baseDataInColumn(int row, int column, int role, const BaseColumnPositions& positions) const;
+    // The resource of the index's row; nullptr for an invalid index or a row out of range.
+    const Resource* resourceAt(const QModelIndex& index) const;
     void emitRowChanged(int row);
 
     QString translatedIssue(const char* issue) const;

@@ -38,13 +38,11 @@ Task* TexturePackFolderModel::createParseTask(Resource& resource)
 
 QVariant TexturePackFolderModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    const auto* pack = static_cast<const TexturePack*>(resourceAt(index));
+    if (!pack)
         return {};
     const int row = index.row();
     const int column = index.column();
-    if (row < 0 || row >= m_resources.size())
-        return {};
-    const auto* pack = static_cast<const TexturePack*>(m_resources[row].get());
 
     if (role == Qt::DecorationRole && column == ImageColumn)
         return pack->image(QSize(32, 32), Qt::KeepAspectRatioByExpanding);
@@ -53,22 +51,13 @@ QVariant TexturePackFolderModel::data(const QModelIndex& index, int role) const
     if (role == Qt::SizeHintRole && column == ImageColumn)
         return QSize(32, 32);
 
-    switch (column) {
-        case ActiveColumn:
-            return baseData(row, 0, role);
-        case NameColumn:
-            return baseData(row, 1, role);
-        case DateColumn:
-            return baseData(row, 2, role);
-        case ProviderColumn:
-            return baseData(row, 3, role);
-        case SizeColumn:
-            return baseData(row, 4, role);
-        case FileNameColumn:
-            return baseData(row, 5, role);
-        default:
-            return {};
-    }
+    return baseDataInColumn(row, column, role,
+                            {.enable = ActiveColumn,
+                             .name = NameColumn,
+                             .date = DateColumn,
+                             .provider = ProviderColumn,
+                             .size = SizeColumn,
+                             .fileName = FileNameColumn});
 }
 
 QVariant TexturePackFolderModel::headerData(int section, Qt::Orientation, int role) const
