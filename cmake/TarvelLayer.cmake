@@ -27,7 +27,7 @@ function(tarvel_add_layer target)
     # A layer still empty gets a placeholder so that the ones above can link it.
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     if(NOT sources)
-        file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp" "")
+        file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp" "// This layer has no sources yet.\n")
         target_sources(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
     endif()
 endfunction()
