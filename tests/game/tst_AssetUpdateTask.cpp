@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RunTask.h"
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "MessageCapture.h"
@@ -19,18 +20,12 @@ namespace {
 
 QString sha1(const QByteArray& data)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+    return TestUtil::sha1Hex(data);
 }
 
 bool run(Task& task, QString* reason = nullptr)
 {
-    QSignalSpy finished(&task, &Task::finished);
-    task.start();
-    if (finished.isEmpty() && !finished.wait(20000))
-        return false;
-    if (reason)
-        *reason = task.failReason();
-    return task.wasSuccessful();
+    return TestUtil::runTask(task, reason, 20000);
 }
 
 }  // namespace

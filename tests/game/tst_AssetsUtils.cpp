@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RunTask.h"
 #include "FileSystem.h"
 #include "MessageCapture.h"
 #include "TestLogging.h"
@@ -15,7 +16,7 @@ namespace {
 
 QString sha1(const QByteArray& data)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+    return TestUtil::sha1Hex(data);
 }
 
 }  // namespace

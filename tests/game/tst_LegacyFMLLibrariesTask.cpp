@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RunTask.h"
 #include "Download.h"
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
@@ -21,13 +22,7 @@ namespace {
 
 bool run(Task& task, QString* reason = nullptr)
 {
-    QSignalSpy finished(&task, &Task::finished);
-    task.start();
-    if (finished.isEmpty() && !finished.wait(15000))
-        return false;
-    if (reason)
-        *reason = task.failReason();
-    return task.wasSuccessful();
+    return TestUtil::runTask(task, reason, 15000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RunTask.h"
 #include "FileSystem.h"
 #include "MessageCapture.h"
 #include "ProfileTestServices.h"
@@ -19,7 +20,7 @@ namespace {
 
 QString sha1(const QByteArray& data)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+    return TestUtil::sha1Hex(data);
 }
 
 QJsonObject artifact(const QString& url, const QByteArray& content)
@@ -30,13 +31,7 @@ QJsonObject artifact(const QString& url, const QByteArray& content)
 
 bool run(Task& task, QString* reason = nullptr)
 {
-    QSignalSpy finished(&task, &Task::finished);
-    task.start();
-    if (finished.isEmpty() && !finished.wait(15000))
-        return false;
-    if (reason)
-        *reason = task.failReason();
-    return task.wasSuccessful();
+    return TestUtil::runTask(task, reason, 15000);
 }
 
 }  // namespace
