@@ -1029,12 +1029,17 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
 
     if (!targetToJoin)
         targetToJoin = joinTargetFromSettings();
-    // Still to come here: for a server target on the default port, the server address lookup;
-    // then the load and check of the component list.
+
+    // step: LookupServerAddress
+
+    // step: MinecraftLoadAndCheck
 
     task->appendStep(makeShared<AutoInstallJava>(task.get()));
     task->appendStep(makeShared<CheckJava>(task.get()));
-    // Then the Java verification and the authentication agent.
+
+    // step: VerifyJavaInstall
+
+    // step: EnsureAuthlibInjector
 
     if (!getPreLaunchCommand().isEmpty()) {
         auto step = makeShared<PreLaunchCommand>(task.get());
@@ -1042,17 +1047,30 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
         task->appendStep(step);
     }
 
-    // Offline, the check that every file is there takes the place of the account claim and the
-    // updates, once that check exists.
-    if (session->launchMode != AuthSession::Offline) {
+    if (session->launchMode == AuthSession::Offline) {
+        // step: EnsureOfflineLibraries
+    } else {
         task->appendStep(makeShared<ClaimAccount>(task.get(), session));
         for (const Task::Ptr& update : createUpdateTask())
             task->appendStep(makeShared<TaskStepWrapper>(task.get(), update));
     }
 
-    // Then OptiFine, the launcher's own mod, jar mods, the mod folder scan, the memory check,
-    // the instance information, natives and legacy assets, and the game process itself, given
-    // the session and the target.
+    // step: EnsureOptiFine
+
+    // step: EnsureManagedMod
+
+    // step: ModMinecraftJar
+
+    // step: ScanModFolders
+
+    // step: EnsureAvailableMemory
+
+    // step: PrintInstanceInfo
+
+    // step: ExtractNatives
+
+    // step: ReconstructAssets
+
     task->appendStep(makeShared<GameStepMissing>(task.get()));
 
     if (!getPostExitCommand().isEmpty()) {
