@@ -14,6 +14,11 @@
 #include "BuildConfig.h"
 #include "CheckJava.h"
 #include "steps/AutoInstallJava.h"
+#include "steps/EnsureAuthlibInjector.h"
+#include "steps/EnsureAvailableMemory.h"
+#include "steps/EnsureManagedMod.h"
+#include "steps/EnsureOptiFine.h"
+#include "steps/PrintInstanceInfo.h"
 #include "ClaimAccount.h"
 #include "CreateGameFolders.h"
 #include "Exception.h"
@@ -1039,7 +1044,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
 
     // step: VerifyJavaInstall
 
-    // step: EnsureAuthlibInjector
+    task->appendStep(makeShared<EnsureAuthlibInjector>(task.get(), session));
 
     if (!getPreLaunchCommand().isEmpty()) {
         auto step = makeShared<PreLaunchCommand>(task.get());
@@ -1055,17 +1060,17 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
             task->appendStep(makeShared<TaskStepWrapper>(task.get(), update));
     }
 
-    // step: EnsureOptiFine
+    task->appendStep(makeShared<EnsureOptiFine>(task.get(), this));
 
-    // step: EnsureManagedMod
+    task->appendStep(makeShared<EnsureManagedMod>(task.get(), this));
 
     // step: ModMinecraftJar
 
     // step: ScanModFolders
 
-    // step: EnsureAvailableMemory
+    task->appendStep(makeShared<EnsureAvailableMemory>(task.get(), this));
 
-    // step: PrintInstanceInfo
+    task->appendStep(makeShared<PrintInstanceInfo>(task.get(), session, targetToJoin));
 
     // step: ExtractNatives
 
