@@ -282,7 +282,7 @@ private Q_SLOTS:
     void availableMemory_data()
     {
         QTest::addColumn<bool>("warn");
-        QTest::addColumn<int>("maxMemMiB");
+        QTest::addColumn<int>("maxMemMiB");  // 0: automatic memory
         QTest::addColumn<QByteArray>("meminfo");
         QTest::addColumn<bool>("withInteraction");
         QTest::addColumn<QList<bool>>("answers");
@@ -299,6 +299,8 @@ private Q_SLOTS:
         QTest::newRow("short, cancelled") << true << 4096 << little << true << QList<bool>{false} << aborted << 1;
         QTest::newRow("short, warning off") << false << 4096 << little << true << QList<bool>{false} << ok << 0;
         QTest::newRow("short, nobody to ask") << true << 4096 << little << false << QList<bool>{} << ok << 0;
+        // The automatic heap follows the same report: 16000 MiB in all give 8000 MiB.
+        QTest::newRow("automatic, short") << true << 0 << little << true << QList<bool>{false} << aborted << 1;
         QTest::newRow("free memory unknown") << true << 4096 << QByteArray("MemTotal: 1024 kB\n") << true << QList<bool>{false} << ok << 0;
     }
     void availableMemory()
@@ -317,7 +319,8 @@ private Q_SLOTS:
         s->set(QStringLiteral("OverrideMemory"), true);
         s->set(QStringLiteral("LowMemWarning"), warn);
         s->set(QStringLiteral("MinMemAlloc"), 512);
-        s->set(QStringLiteral("MaxMemAlloc"), maxMemMiB);
+        s->set(QStringLiteral("MaxMemAlloc"), maxMemMiB > 0 ? maxMemMiB : 1024);
+        s->set(QStringLiteral("AutomaticMemory"), maxMemMiB == 0);
         TestLaunchQuestions interaction;
         interaction.answers = answers;
         m_services->interaction = withInteraction ? &interaction : nullptr;
@@ -333,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(interaction.asked.size(), questions);
         if (questions > 0) {
             QVERIFY(interaction.asked.first().startsWith(QStringLiteral("Low free memory: ")));
-            QVERIFY(interaction.asked.first().contains(QStringLiteral("(%1 MiB)").arg(maxMemMiB)));
+            QVERIFY(interaction.asked.first().contains(QStringLiteral("(%1 MiB)").arg(maxMemMiB > 0 ? maxMemMiB : 8000)));
             QVERIFY(interaction.asked.first().contains(QStringLiteral("(1000 MiB)")));
         }
     }
