@@ -14,9 +14,9 @@
 #include <QFileOpenEvent>
 #include <QLibrary>
 #include <QMessageBox>
-#include <QPainter>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QPainter>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QStandardPaths>
