@@ -65,7 +65,7 @@ double timeToFirstSign(QTcpServer& signal, const QString& executable, const QStr
             QCoreApplication::processEvents();
         }
     }
-    QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 30000);
+    (void)QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 30000);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         out << "  run failed (" << process.exitCode() << "): " << QString::fromLocal8Bit(process.readAll().right(2000)) << "\n";
         return -1;
@@ -104,6 +104,10 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(data);
     const QString id = GameInstanceCreator::create(data, servers, QStringLiteral("Bench"), &error);
+    if (id.isEmpty() && error == QString::fromLatin1(GameInstanceCreator::kCannotLoadComponents)) {
+        out << "bench_launch: " << error << ", skipped\n";
+        return 0;
+    }
     if (id.isEmpty()) {
         out << "bench_launch: could not create the instance: " << error << "\n";
         return 1;
