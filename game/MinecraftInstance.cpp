@@ -14,6 +14,7 @@
 #include "BuildConfig.h"
 #include "CheckJava.h"
 #include "steps/AutoInstallJava.h"
+#include "steps/LauncherPartLaunch.h"
 #include "ClaimAccount.h"
 #include "CreateGameFolders.h"
 #include "Exception.h"
@@ -54,17 +55,6 @@
 #include "update/LibrariesTask.h"
 
 namespace {
-
-// Stands where the game-process step goes until that step is written: a launch that cannot
-// start the game must not end as if it had.
-class GameStepMissing : public LaunchStep {
-    Q_OBJECT
-public:
-    using LaunchStep::LaunchStep;
-
-protected:
-    void executeTask() override { emitFailed(MinecraftInstance::tr("This build cannot start the game yet.")); }
-};
 
 const QString minecraftUid = QStringLiteral("net.minecraft");
 
@@ -1071,7 +1061,13 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
 
     // step: ReconstructAssets
 
-    task->appendStep(makeShared<GameStepMissing>(task.get()));
+    {
+        auto step = makeShared<LauncherPartLaunch>(task.get());
+        step->setWorkingDirectory(gameRoot());
+        step->setAuthSession(session);
+        step->setTargetToJoin(targetToJoin);
+        task->appendStep(step);
+    }
 
     if (!getPostExitCommand().isEmpty()) {
         auto step = makeShared<PostLaunchCommand>(task.get());
@@ -1088,4 +1084,3 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     return task;
 }
 
-#include "MinecraftInstance.moc"

@@ -505,11 +505,11 @@ private Q_SLOTS:
         const QStringList start{"TextPrint", "CreateGameFolders", "AutoInstallJava", "CheckJava"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
                                             << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates +
-                                                QStringList{"GameStepMissing", "PostLaunchCommand", "QuitAfterGameStop"});
+                                                QStringList{"LauncherPartLaunch", "PostLaunchCommand", "QuitAfterGameStop"});
         QTest::newRow("demo") << int(AuthSession::Demo) << QString() << QString() << false
-                              << (start + QStringList{"ClaimAccount"} + updates + QStringList{"GameStepMissing"});
+                              << (start + QStringList{"ClaimAccount"} + updates + QStringList{"LauncherPartLaunch"});
         QTest::newRow("offline") << int(AuthSession::Offline) << QString() << QStringLiteral("echo post") << false
-                                 << (start + QStringList{"GameStepMissing", "PostLaunchCommand"});
+                                 << (start + QStringList{"LauncherPartLaunch", "PostLaunchCommand"});
     }
     void launchTaskSteps()
     {
