@@ -219,6 +219,24 @@ private Q_SLOTS:
         QVERIFY(!log.contains(accessToken));
     }
 
+    void assembledLaunchRunsTheGameInItsFolder()
+    {
+        openInstance();
+        const AuthSessionPtr session = testSession();
+        session->launchMode = AuthSession::Offline;
+        const LaunchTask::Ptr task = m_instance->createLaunchTask(session, nullptr);
+        proceedOnReady(task);
+        task->start();
+        QVERIFY(waitForEnd(task));
+        const QString log = task->getLogModel()->toPlainText();
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason() + "\n" + log));
+        const QStringList lines = rows(*task->getLogModel());
+        QVERIFY2(lines.contains(QStringLiteral("arg: Steve")), qPrintable(log));
+        QVERIFY(lines.contains(QStringLiteral("arg: <ACCESS TOKEN>")));
+        QVERIFY(lines.contains(QStringLiteral("folder: ") + QFileInfo(m_instance->gameRoot()).canonicalFilePath()));
+        QVERIFY(!log.contains(accessToken));
+    }
+
     void wrapperGoesInFrontAndGetsTheScript_data()
     {
         QTest::addColumn<bool>("legacy");
