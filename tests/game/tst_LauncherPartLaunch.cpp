@@ -188,11 +188,17 @@ private Q_SLOTS:
             makeTask(nullptr, std::make_shared<MinecraftTarget>(MinecraftTarget::parse("mc.example.org:25570", false)));
         qint64 pidAtStart = 0;
         connect(task.get(), &LaunchTask::gameProcessStarted, task.get(), [&] { pidAtStart = task->pid(); });
+        // The wrapper shows what reached the Java side before the launch went on.
+        const SettingsObjectPtr s = m_instance->settings();
+        s->set(QStringLiteral("OverrideCommands"), true);
+        s->set(QStringLiteral("WrapperCommand"), QStringLiteral("'%1' --wrapped").arg(wrapperScript()));
         QStringList logBeforeProceed;
+        QStringList scriptBeforeProceed;
         connect(task.get(), &LaunchTask::readyForLaunch, task.get(), [&] {
             // The game waits for the last line, however long the launcher takes to send it.
             QTimer::singleShot(400, task.get(), [&] {
                 logBeforeProceed = rows(*task->getLogModel());
+                scriptBeforeProceed = readLines(m_dir->filePath(QStringLiteral("script.txt")));
                 task->proceed();
             });
         });
@@ -204,6 +210,8 @@ private Q_SLOTS:
         QVERIFY(pidAtStart > 0);
         QCOMPARE(task->pid(), qint64(-1));
         QVERIFY2(!logBeforeProceed.contains(QStringLiteral("game started")), qPrintable(logBeforeProceed.join('\n')));
+        QVERIFY2(scriptBeforeProceed.contains(QStringLiteral("mainClass TestGame")), qPrintable(scriptBeforeProceed.join('\n')));
+        QVERIFY(!scriptBeforeProceed.contains(QStringLiteral("launch")));
         const QStringList lines = rows(*task->getLogModel());
         QVERIFY2(lines.contains(QStringLiteral("game started")), qPrintable(log));
         const QStringList expected{
@@ -235,6 +243,33 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("arg: <ACCESS TOKEN>")));
         QVERIFY(lines.contains(QStringLiteral("folder: ") + QFileInfo(m_instance->gameRoot()).canonicalFilePath()));
         QVERIFY(!log.contains(accessToken));
+    }
+
+    void gameModeIsAskedOnlyWhenOffered()
+    {
+        openInstance();
+        m_instance->settings()->set(QStringLiteral("OverridePerformance"), true);
+        m_instance->settings()->set(QStringLiteral("EnableFeralGamemode"), true);
+        const QStringList gameModeLines{QStringLiteral("GameMode was asked to optimise the game."),
+                                        QStringLiteral("GameMode could not be enabled: ")};
+        const auto gameModeLine = [&](LogModel& model) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QString text = model.data(model.index(row)).toString();
+                if (text == gameModeLines.first() || text.startsWith(gameModeLines.last()))
+                    return true;
+            }
+            return false;
+        };
+        for (const bool offered : {false, true}) {
+            m_services->setCapabilities(offered ? Tarvel::ApplicationServices::SupportsGameMode : 0);
+            const LaunchTask::Ptr task = makeTask();
+            proceedOnReady(task);
+            task->start();
+            QVERIFY(waitForEnd(task));
+            // Whether or not the library is on this machine, the game runs.
+            QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+            QCOMPARE(gameModeLine(*task->getLogModel()), offered);
+        }
     }
 
     void wrapperGoesInFrontAndGetsTheScript_data()
