@@ -39,6 +39,7 @@
 #include "SavePathRegistry.h"
 #include "StartupArguments.h"
 #include "UpdaterHandover.h"
+#include "WmPing.h"
 #include "WmPingFilter.h"
 #include "AccountList.h"
 #include "AuthEndpoints.h"
@@ -931,6 +932,10 @@ bool Application::launch(std::shared_ptr<BaseInstance> instance,
     connect(controller, &LaunchController::finished, this, &Application::controllerFinished);
     connect(controller, &LaunchController::gameProcessStarted, this, [this, controller] {
         minimizeMainWindowForGame(controller);
+        // The game's windows would otherwise be marked as not responding while it loads.
+        const LaunchTask::Ptr task = controller->launchTask();
+        if (task && task->pid() > 0 && WmPing::qtDisplay())
+            WmPing::watchGameWindows(controller, task->pid());
         m_launchesBeforeGame.remove(controller);
         updateLaunchPriority();
     });

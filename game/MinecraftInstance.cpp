@@ -18,6 +18,7 @@
 #include "steps/EnsureAvailableMemory.h"
 #include "steps/EnsureManagedMod.h"
 #include "steps/EnsureOptiFine.h"
+#include "steps/LauncherPartLaunch.h"
 #include "steps/PrintInstanceInfo.h"
 #include "ClaimAccount.h"
 #include "CreateGameFolders.h"
@@ -59,17 +60,6 @@
 #include "update/LibrariesTask.h"
 
 namespace {
-
-// Stands where the game-process step goes until that step is written: a launch that cannot
-// start the game must not end as if it had.
-class GameStepMissing : public LaunchStep {
-    Q_OBJECT
-public:
-    using LaunchStep::LaunchStep;
-
-protected:
-    void executeTask() override { emitFailed(MinecraftInstance::tr("This build cannot start the game yet.")); }
-};
 
 const QString minecraftUid = QStringLiteral("net.minecraft");
 
@@ -1076,7 +1066,13 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
 
     // step: ReconstructAssets
 
-    task->appendStep(makeShared<GameStepMissing>(task.get()));
+    {
+        auto step = makeShared<LauncherPartLaunch>(task.get());
+        step->setWorkingDirectory(gameRoot());
+        step->setAuthSession(session);
+        step->setTargetToJoin(targetToJoin);
+        task->appendStep(step);
+    }
 
     if (!getPostExitCommand().isEmpty()) {
         auto step = makeShared<PostLaunchCommand>(task.get());
@@ -1093,4 +1089,3 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     return task;
 }
 
-#include "MinecraftInstance.moc"

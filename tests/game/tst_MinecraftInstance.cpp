@@ -506,11 +506,11 @@ private Q_SLOTS:
         const QStringList additions{"EnsureOptiFine", "EnsureManagedMod", "EnsureAvailableMemory", "PrintInstanceInfo"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
                                             << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates + additions +
-                                                QStringList{"GameStepMissing", "PostLaunchCommand", "QuitAfterGameStop"});
+                                                QStringList{"LauncherPartLaunch", "PostLaunchCommand", "QuitAfterGameStop"});
         QTest::newRow("demo") << int(AuthSession::Demo) << QString() << QString() << false
-                              << (start + QStringList{"ClaimAccount"} + updates + additions + QStringList{"GameStepMissing"});
+                              << (start + QStringList{"ClaimAccount"} + updates + additions + QStringList{"LauncherPartLaunch"});
         QTest::newRow("offline") << int(AuthSession::Offline) << QString() << QStringLiteral("echo post") << false
-                                 << (start + additions + QStringList{"GameStepMissing", "PostLaunchCommand"});
+                                 << (start + additions + QStringList{"LauncherPartLaunch", "PostLaunchCommand"});
     }
     void launchTaskSteps()
     {
