@@ -14,6 +14,10 @@
 #include "BuildConfig.h"
 #include "CheckJava.h"
 #include "steps/AutoInstallJava.h"
+#include "steps/EnsureOfflineLibraries.h"
+#include "steps/LookupServerAddress.h"
+#include "steps/MinecraftLoadAndCheck.h"
+#include "steps/VerifyJavaInstall.h"
 #include "ClaimAccount.h"
 #include "CreateGameFolders.h"
 #include "Exception.h"
@@ -1030,14 +1034,16 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     if (!targetToJoin)
         targetToJoin = joinTargetFromSettings();
 
-    // step: LookupServerAddress
+    if (targetToJoin && !targetToJoin->isWorld() && targetToJoin->port == 25565)
+        task->appendStep(makeShared<LookupServerAddress>(task.get(), targetToJoin->address, targetToJoin));
 
-    // step: MinecraftLoadAndCheck
+    const Net::Mode netmode = session->launchMode == AuthSession::Offline ? Net::Mode::Offline : Net::Mode::Online;
+    task->appendStep(makeShared<TaskStepWrapper>(task.get(), makeShared<MinecraftLoadAndCheck>(this, netmode)));
 
     task->appendStep(makeShared<AutoInstallJava>(task.get()));
     task->appendStep(makeShared<CheckJava>(task.get()));
 
-    // step: VerifyJavaInstall
+    task->appendStep(makeShared<VerifyJavaInstall>(task.get()));
 
     // step: EnsureAuthlibInjector
 
@@ -1048,7 +1054,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     }
 
     if (session->launchMode == AuthSession::Offline) {
-        // step: EnsureOfflineLibraries
+        task->appendStep(makeShared<EnsureOfflineLibraries>(task.get(), this));
     } else {
         task->appendStep(makeShared<ClaimAccount>(task.get(), session));
         for (const Task::Ptr& update : createUpdateTask())

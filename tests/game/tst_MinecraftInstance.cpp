@@ -502,14 +502,15 @@ private Q_SLOTS:
 
         const QStringList updates{"TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
                                   "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
-        const QStringList start{"TextPrint", "CreateGameFolders", "AutoInstallJava", "CheckJava"};
+        const QStringList start{"TextPrint", "CreateGameFolders", "TaskStepWrapper(MinecraftLoadAndCheck)", "AutoInstallJava", "CheckJava",
+                                "VerifyJavaInstall"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
                                             << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates +
                                                 QStringList{"GameStepMissing", "PostLaunchCommand", "QuitAfterGameStop"});
         QTest::newRow("demo") << int(AuthSession::Demo) << QString() << QString() << false
                               << (start + QStringList{"ClaimAccount"} + updates + QStringList{"GameStepMissing"});
         QTest::newRow("offline") << int(AuthSession::Offline) << QString() << QStringLiteral("echo post") << false
-                                 << (start + QStringList{"GameStepMissing", "PostLaunchCommand"});
+                                 << (start + QStringList{"EnsureOfflineLibraries", "GameStepMissing", "PostLaunchCommand"});
     }
     void launchTaskSteps()
     {
