@@ -17,6 +17,7 @@ public:
     ~MinecraftLoadAndCheck() override = default;
 
     bool canAbort() const override;
+    Net::Mode netmode() const { return m_netmode; }
 
 public Q_SLOTS:
     bool abort() override;

@@ -15,7 +15,9 @@
 #include "MinecraftTarget.h"
 #include "RunTask.h"
 #include "TestDnsServer.h"
+#include "TaskStepWrapper.h"
 #include "steps/LookupServerAddress.h"
+#include "steps/MinecraftLoadAndCheck.h"
 #include "steps/VerifyJavaInstall.h"
 
 namespace {
@@ -191,6 +193,33 @@ private Q_SLOTS:
         const int lookups = int(std::count_if(steps.cbegin(), steps.cend(),
                                               [](const LaunchStep::Ptr& step) { return qobject_cast<LookupServerAddress*>(step.get()); }));
         QCOMPARE(lookups, looksUp ? 1 : 0);
+    }
+
+    void componentListIsCheckedInTheSessionsMode_data()
+    {
+        QTest::addColumn<int>("launchMode");
+        QTest::addColumn<int>("netmode");
+        QTest::newRow("online") << int(AuthSession::Online) << int(Net::Mode::Online);
+        QTest::newRow("offline") << int(AuthSession::Offline) << int(Net::Mode::Offline);
+        QTest::newRow("demo") << int(AuthSession::Demo) << int(Net::Mode::Online);
+    }
+    void componentListIsCheckedInTheSessionsMode()
+    {
+        QFETCH(int, launchMode);
+        QFETCH(int, netmode);
+        auto instance = openGame();
+        QVERIFY(instance);
+        auto session = std::make_shared<AuthSession>();
+        session->launchMode = AuthSession::LaunchMode(launchMode);
+        const auto task = instance->createLaunchTask(session, nullptr);
+        QList<MinecraftLoadAndCheck*> checks;
+        for (const LaunchStep::Ptr& step : task->steps()) {
+            if (auto* wrapper = qobject_cast<TaskStepWrapper*>(step.get()))
+                if (auto* check = qobject_cast<MinecraftLoadAndCheck*>(wrapper->wrappedTask().get()))
+                    checks.append(check);
+        }
+        QCOMPARE(checks.size(), 1);
+        QCOMPARE(int(checks.first()->netmode()), netmode);
     }
 
     void lookupWritesTheServiceRecordIntoTheTarget()

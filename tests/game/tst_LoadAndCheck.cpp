@@ -277,6 +277,26 @@ private Q_SLOTS:
         QVERIFY(list->getComponent(QStringLiteral("org.lwjgl3")));
     }
 
+    void abortEndsWithTheResolution()
+    {
+        m_folder->writeComponents(R"([{"uid": "net.minecraft", "version": "1.21", "important": true}])");
+        // The metadata answers too late for the check to end on its own.
+        TestHttpServer::Response slow = TestHttpServer::Response::ok("{}", "application/json");
+        slow.delayMs = 5000;
+        m_server->route(QStringLiteral("/meta/net.minecraft/index.json"), slow);
+        auto instance = m_folder->open(m_services->settings());
+        MinecraftLoadAndCheck check(instance.get(), Net::Mode::Online);
+        QSignalSpy finished(&check, &Task::finished);
+        MessageCapture capture;
+        check.start();
+        QVERIFY(check.isRunning());
+        QVERIFY(check.canAbort());
+        QVERIFY(check.abort());
+        QVERIFY(finished.count() == 1 || finished.wait(3000));
+        QCOMPARE(check.getState(), Task::State::AbortedByUser);
+        QVERIFY(!instance->packProfile()->currentUpdateTask());
+    }
+
     void offlineCheck_data()
     {
         QTest::addColumn<QString>("removed");
