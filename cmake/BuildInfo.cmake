@@ -29,4 +29,9 @@ cmake_host_system_information(RESULT _kernel QUERY OS_RELEASE)
 set(TARVEL_SYSTEM_VERSION "${_kernel}" CACHE STRING "Kernel release shown in the start-up log")
 set(TARVEL_MSA_CLIENT_ID "" CACHE STRING "Default Microsoft client id (empty: users set their own)")
 set(TARVEL_FLAME_API_KEY "" CACHE STRING "Default CurseForge API key (empty: users set their own)")
+set(TARVEL_AUTHLIB_INJECTOR_URL
+    "https://github.com/yushijinhun/authlib-injector/releases/download/v1.2.5/authlib-injector-1.2.5.jar"
+    CACHE STRING "Where the authentication agent jar of custom-server accounts is downloaded from")
+set(TARVEL_AUTHLIB_INJECTOR_SHA256 "" CACHE STRING
+    "SHA-256 (hex) of that jar; empty: custom-server accounts cannot launch until it is set")
 string(TIMESTAMP TARVEL_BUILD_DATE "%Y-%m-%d" UTC)

@@ -29,6 +29,16 @@ QString ApplicationServices::flameApiBaseUrl() const
     return BuildConfig.flameApiBaseUrl;
 }
 
+QString ApplicationServices::authlibInjectorUrl() const
+{
+    return BuildConfig.authlibInjectorUrl;
+}
+
+QString ApplicationServices::authlibInjectorSha256() const
+{
+    return BuildConfig.authlibInjectorSha256;
+}
+
 QString ApplicationServices::getJarPath(const QString&) const
 {
     return {};

@@ -51,6 +51,9 @@ public:
     // test points them elsewhere, which is why these are not pure.
     virtual QString modrinthApiBaseUrl() const;
     virtual QString flameApiBaseUrl() const;
+    // The authentication agent's download and its SHA-256 (hex): the build's, like the above.
+    virtual QString authlibInjectorUrl() const;
+    virtual QString authlibInjectorSha256() const;
 
     // Not pure, so that services of tests and tools that never touch Java need not provide them.
     // The first file of that name in the launcher's jar folders; empty when there is none.

@@ -89,6 +89,11 @@ public:
     QString minecraftServicesUrl;
     QString sessionServerUrl;
 
+    // The authentication agent that custom-server accounts launch with, and the SHA-256 (hex) the
+    // downloaded jar must have. Without a digest the agent is never used.
+    QString authlibInjectorUrl;
+    QString authlibInjectorSha256;
+
     QString versionString() const;
     QString printableVersionString() const;
 

@@ -14,9 +14,14 @@
 #include "BuildConfig.h"
 #include "CheckJava.h"
 #include "steps/AutoInstallJava.h"
+#include "steps/EnsureAuthlibInjector.h"
+#include "steps/EnsureAvailableMemory.h"
+#include "steps/EnsureManagedMod.h"
 #include "steps/EnsureOfflineLibraries.h"
+#include "steps/EnsureOptiFine.h"
 #include "steps/LookupServerAddress.h"
 #include "steps/MinecraftLoadAndCheck.h"
+#include "steps/PrintInstanceInfo.h"
 #include "steps/VerifyJavaInstall.h"
 #include "ClaimAccount.h"
 #include "CreateGameFolders.h"
@@ -1045,7 +1050,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
 
     task->appendStep(makeShared<VerifyJavaInstall>(task.get()));
 
-    // step: EnsureAuthlibInjector
+    task->appendStep(makeShared<EnsureAuthlibInjector>(task.get(), session));
 
     if (!getPreLaunchCommand().isEmpty()) {
         auto step = makeShared<PreLaunchCommand>(task.get());
@@ -1061,17 +1066,17 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
             task->appendStep(makeShared<TaskStepWrapper>(task.get(), update));
     }
 
-    // step: EnsureOptiFine
+    task->appendStep(makeShared<EnsureOptiFine>(task.get(), this));
 
-    // step: EnsureManagedMod
+    task->appendStep(makeShared<EnsureManagedMod>(task.get(), this));
 
     // step: ModMinecraftJar
 
     // step: ScanModFolders
 
-    // step: EnsureAvailableMemory
+    task->appendStep(makeShared<EnsureAvailableMemory>(task.get(), this));
 
-    // step: PrintInstanceInfo
+    task->appendStep(makeShared<PrintInstanceInfo>(task.get(), session, targetToJoin));
 
     // step: ExtractNatives
 

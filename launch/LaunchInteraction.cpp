@@ -80,6 +80,12 @@ std::optional<QString> LaunchInteraction::chooseOfflineName(const QString& messa
     return proposedName;
 }
 
+bool LaunchInteraction::askToLaunchAnyway(const QString& title, const QString& text)
+{
+    qWarning().noquote() << title << ":" << text << "- launching anyway";
+    return true;
+}
+
 void LaunchInteraction::showProgress(Task* task, QWidget* parent)
 {
     Q_UNUSED(task)

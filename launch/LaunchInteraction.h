@@ -34,6 +34,9 @@ public:
     virtual bool setUpProfile(const MinecraftAccountPtr& account, QWidget* parent);
     // The player name of an offline or demo game; none cancels the launch.
     virtual std::optional<QString> chooseOfflineName(const QString& message, const QString& proposedName, QWidget* parent);
+    // A yes-or-no question before the game starts, such as a warning about free memory: true
+    // goes on with the launch. Without anybody to ask the launch goes on.
+    virtual bool askToLaunchAnyway(const QString& title, const QString& text);
     virtual void showProgress(Task* task, QWidget* parent);
     virtual void showConsole(const BaseInstance::Ptr& instance);
     // After a failed launch, with the crash assistant turned on.

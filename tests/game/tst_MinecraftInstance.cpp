@@ -502,15 +502,17 @@ private Q_SLOTS:
 
         const QStringList updates{"TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
                                   "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
-        const QStringList start{"TextPrint", "CreateGameFolders", "TaskStepWrapper(MinecraftLoadAndCheck)", "AutoInstallJava", "CheckJava",
-                                "VerifyJavaInstall"};
+        const QStringList java{"AutoInstallJava", "CheckJava", "VerifyJavaInstall", "EnsureAuthlibInjector"};
+        const QStringList start = QStringList{"TextPrint", "CreateGameFolders", "TaskStepWrapper(MinecraftLoadAndCheck)"} + java;
+        const QStringList additions{"EnsureOptiFine", "EnsureManagedMod", "EnsureAvailableMemory", "PrintInstanceInfo"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
-                                            << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates +
+                                            << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates + additions +
                                                 QStringList{"GameStepMissing", "PostLaunchCommand", "QuitAfterGameStop"});
         QTest::newRow("demo") << int(AuthSession::Demo) << QString() << QString() << false
-                              << (start + QStringList{"ClaimAccount"} + updates + QStringList{"GameStepMissing"});
+                              << (start + QStringList{"ClaimAccount"} + updates + additions + QStringList{"GameStepMissing"});
         QTest::newRow("offline") << int(AuthSession::Offline) << QString() << QStringLiteral("echo post") << false
-                                 << (start + QStringList{"EnsureOfflineLibraries", "GameStepMissing", "PostLaunchCommand"});
+                                 << (start + QStringList{"EnsureOfflineLibraries"} + additions +
+                                     QStringList{"GameStepMissing", "PostLaunchCommand"});
     }
     void launchTaskSteps()
     {
