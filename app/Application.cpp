@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QPainter>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QStandardPaths>
@@ -525,6 +527,37 @@ Application::~Application()
     m_savePaths.reset();
     delete m_setupWizard;
     delete m_mainWindow;
+}
+
+QByteArray Application::instanceIconPng(const QString& iconKey, int size)
+{
+    if (!m_icons)
+        return {};
+    return iconToPng(m_icons->getIcon(iconKey), size);
+}
+
+QByteArray Application::iconToPng(const QIcon& icon, int size)
+{
+    if (icon.isNull() || size <= 0)
+        return {};
+    // An icon only drawn smaller than asked is scaled up: the game expects exactly this size.
+    const QImage drawn = icon.pixmap(QSize(size, size)).toImage();
+    if (drawn.isNull())
+        return {};
+    QImage square(size, size, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    {
+        const QImage fitted =
+            drawn.size() == square.size() ? drawn : drawn.scaled(square.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&square);
+        painter.drawImage((size - fitted.width()) / 2, (size - fitted.height()) / 2, fitted);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!square.save(&buffer, "PNG"))
+        return {};
+    return png;
 }
 
 QString Application::getMSAClientID() const

@@ -22,6 +22,7 @@
 class AccountList;
 class GenericPageProvider;
 class HttpMetaCache;
+class QIcon;
 class GameInstanceFactory;
 class MinecraftInstanceInfo;
 class IconList;
@@ -95,6 +96,9 @@ public:
     void detectPlatformCapabilities();
     QString detectedGlfwLibrary() const override { return m_detectedGlfwLibrary; }
     QString detectedOpenalLibrary() const override { return m_detectedOpenalLibrary; }
+    QByteArray instanceIconPng(const QString& iconKey, int size) override;
+    // The icon drawn on a transparent square of size x size pixels, as PNG; empty for a null icon.
+    static QByteArray iconToPng(const QIcon& icon, int size);
 
     static QUrl normalizeImportUrl(const QString& argument);
     void showFatalErrorMessage(const QString& title, const QString& content);

@@ -1,18 +1,20 @@
-#include <QtGlobal>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "Application.h"
+#include "EntryPoint.h"
 
 int main(int argc, char* argv[])
 {
-    // The web engine's GPU process is a frequent source of crashes on desktops with broken
-    // drivers; a user who sets the flags knows better.
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    EntryPoint::applyChromiumFlagsDefault();
+    // Must come before the application object; it starts no web engine process by itself.
+    QtWebEngineQuick::initialize();
+    EntryPoint::registerMainResources();
 
     Application app(argc, argv);
     switch (app.status()) {
         case Application::StartingUp:
         case Application::Initialized:
+            EntryPoint::registerRemainingResources();
             return Application::exec();
         case Application::Failed:
             return 1;

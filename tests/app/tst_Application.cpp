@@ -65,6 +65,7 @@ public:
         return done;
     }
     int exitCode() const { return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1; }
+    qint64 processId() const { return m_process.processId(); }
     const QByteArray& errorOutput() const { return m_error; }
 
 private:
@@ -79,6 +80,21 @@ void prepareDataFolder(const QString& data)
     QFile settings(QDir(data).filePath("dorozozirivodu.cfg"));
     QVERIFY(settings.open(QIODevice::WriteOnly));
     settings.write("[General]\nConfigVersion=1.3\nLanguage=en_US\n");
+}
+
+// The programs that the process and its children run, by the name the kernel keeps for each.
+QStringList processTree(qint64 pid)
+{
+    QStringList names{QString::fromUtf8(TestUtil::readFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed())};
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray children = TestUtil::readFile(tasks.filePath(task + "/children"));
+        for (const QByteArray& child : children.split(' ')) {
+            if (!child.trimmed().isEmpty())
+                names += processTree(child.trimmed().toLongLong());
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -106,6 +122,25 @@ private Q_SLOTS:
         QCOMPARE(TestUtil::readFile(data + "/live.check"), DataFolder::applicationId(QDir(data).canonicalPath()).toUtf8());
         const auto permissions = QFile::permissions(data + "/dorozozirivodu.cfg");
         QVERIFY(!(permissions & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+    }
+
+    // The web engine is set up before the application object, but its own process only starts
+    // with the first web view, which plain start-up never makes.
+    void webEngineStartsNoProcessOfItsOwn()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString data = sandbox.filePath("data");
+        prepareDataFolder(data);
+        Run run(sandbox, {"--dir", data});
+        QVERIFY2(run.waitForError("<> Main window shown."), run.errorOutput().constData());
+
+        QVERIFY(TestUtil::readFile(QStringLiteral("/proc/%1/maps").arg(run.processId())).contains("libQt6WebEngineQuick"));
+        const QStringList programs = processTree(run.processId());
+        QVERIFY(!programs.isEmpty());
+        for (const QString& name : programs)
+            QVERIFY2(!name.contains("WebEngine", Qt::CaseInsensitive), qPrintable(programs.join(", ")));
+        QVERIFY2(!run.errorOutput().contains("WebEngine"), run.errorOutput().constData());
     }
 
     void secondCopyHandsItsCommandOver()

@@ -422,18 +422,23 @@ private Q_SLOTS:
 
     void transientStatusesBackOff_data()
     {
+        // A date is written when the row runs (dateInSeconds), so a slow machine cannot let it pass.
         QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<int>("dateInSeconds");
         QTest::addColumn<int>("minimumMs");
-        QTest::newRow("seconds") << QByteArray("1") << 900;
-        QTest::newRow("date in the past") << TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(-30)) << 0;
-        QTest::newRow("date ahead") << TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(3)) << 900;
-        QTest::newRow("garbage") << QByteArray("soon") << 0;
+        QTest::newRow("seconds") << QByteArray("1") << 0 << 900;
+        QTest::newRow("date in the past") << QByteArray() << -30 << 0;
+        QTest::newRow("date ahead") << QByteArray() << 3 << 900;
+        QTest::newRow("garbage") << QByteArray("soon") << 0 << 0;
     }
 
     void transientStatusesBackOff()
     {
         QFETCH(QByteArray, retryAfter);
+        QFETCH(int, dateInSeconds);
         QFETCH(int, minimumMs);
+        if (dateInSeconds != 0)
+            retryAfter = TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(dateInSeconds));
         m_server->routeSequence(QStringLiteral("/busy"),
                                 {Response::withStatus(429).header("Retry-After", retryAfter), Response::ok("done")});
         auto [download, body] =

@@ -37,6 +37,12 @@ public:
     QString currentRefreshToken;  // the refresh token handed out last
     // Every refresh token is good for one use; this ends all that are still good.
     void revokeRefreshTokens() { m_refreshTokens.clear(); }
+    // Takes a refresh token as if handed out earlier, for an account written to disk by hand.
+    void acceptRefreshToken(const QString& token)
+    {
+        m_refreshTokens.append(token);
+        m_secrets.append(token);
+    }
     QString lastMsaAccessToken;
     bool tokenEndpointBroken = false;  // 500 from the token endpoint
 

@@ -1,0 +1,36 @@
+#include "EntryPoint.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE declares the bundle's registration function where it is used, so it must
+// be used outside any namespace.
+static void initMainBundle()
+{
+    Q_INIT_RESOURCE(tarvel);
+}
+
+static void initInstanceIconBundle()
+{
+    Q_INIT_RESOURCE(quorvik);
+}
+
+namespace EntryPoint {
+
+void applyChromiumFlagsDefault()
+{
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+}
+
+void registerMainResources()
+{
+    initMainBundle();
+}
+
+void registerRemainingResources()
+{
+    initInstanceIconBundle();
+}
+
+}  // namespace EntryPoint
