@@ -2,6 +2,7 @@
 
 #include "MinecraftInstance.h"
 #include "profile/PackProfile.h"
+#include "steps/MinecraftLoadAndCheck.h"
 
 BaseInstance* GameInstanceFactory::createInstance(const QString& instanceType,
                                                   SettingsObjectPtr globalSettings,
@@ -41,8 +42,8 @@ QString GameInstanceFactory::componentVersion(BaseInstance& instance, const QStr
 
 Task::Ptr GameInstanceFactory::createLoadAndCheckTask(BaseInstance& instance)
 {
-    // The launch pipeline's load-and-check task reloads and resolves the list; until it exists
-    // the update tasks run on the list as it was read.
-    Q_UNUSED(instance)
-    return nullptr;
+    auto* game = qobject_cast<MinecraftInstance*>(&instance);
+    if (!game)
+        return nullptr;
+    return makeShared<MinecraftLoadAndCheck>(game, Net::Mode::Online);
 }

@@ -17,9 +17,13 @@
 #include "steps/EnsureAuthlibInjector.h"
 #include "steps/EnsureAvailableMemory.h"
 #include "steps/EnsureManagedMod.h"
+#include "steps/EnsureOfflineLibraries.h"
 #include "steps/EnsureOptiFine.h"
 #include "steps/LauncherPartLaunch.h"
+#include "steps/LookupServerAddress.h"
+#include "steps/MinecraftLoadAndCheck.h"
 #include "steps/PrintInstanceInfo.h"
+#include "steps/VerifyJavaInstall.h"
 #include "ClaimAccount.h"
 #include "CreateGameFolders.h"
 #include "Exception.h"
@@ -1025,14 +1029,16 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     if (!targetToJoin)
         targetToJoin = joinTargetFromSettings();
 
-    // step: LookupServerAddress
+    if (targetToJoin && !targetToJoin->isWorld() && targetToJoin->port == 25565)
+        task->appendStep(makeShared<LookupServerAddress>(task.get(), targetToJoin->address, targetToJoin));
 
-    // step: MinecraftLoadAndCheck
+    const Net::Mode netmode = session->launchMode == AuthSession::Offline ? Net::Mode::Offline : Net::Mode::Online;
+    task->appendStep(makeShared<TaskStepWrapper>(task.get(), makeShared<MinecraftLoadAndCheck>(this, netmode)));
 
     task->appendStep(makeShared<AutoInstallJava>(task.get()));
     task->appendStep(makeShared<CheckJava>(task.get()));
 
-    // step: VerifyJavaInstall
+    task->appendStep(makeShared<VerifyJavaInstall>(task.get()));
 
     task->appendStep(makeShared<EnsureAuthlibInjector>(task.get(), session));
 
@@ -1043,7 +1049,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     }
 
     if (session->launchMode == AuthSession::Offline) {
-        // step: EnsureOfflineLibraries
+        task->appendStep(makeShared<EnsureOfflineLibraries>(task.get(), this));
     } else {
         task->appendStep(makeShared<ClaimAccount>(task.get(), session));
         for (const Task::Ptr& update : createUpdateTask())

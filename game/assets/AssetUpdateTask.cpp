@@ -76,7 +76,7 @@ void AssetUpdateTask::assetIndexFinished()
     qDebug() << "Finished asset index download for" << m_instance->name();
     const auto assets = m_instance->packProfile()->getProfile()->getMinecraftAssets();
     AssetsIndex index;
-    const QString indexPath = QStringLiteral("assets/indexes/") + assets->id + QStringLiteral(".json");
+    const QString indexPath = AssetsUtils::indexPath(assets->id);
     if (!AssetsUtils::isValidIndexId(assets->id) || !AssetsUtils::loadAssetsIndexJson(assets->id, indexPath, index)) {
         if (auto* services = Tarvel::services(); services && services->metacache()) {
             const auto cache = services->metacache();
@@ -99,7 +99,7 @@ void AssetUpdateTask::assetIndexFinished()
             continue;
         }
         const QString relPath = object.getRelPath();
-        const QString localPath = QStringLiteral("assets/objects/") + relPath;
+        const QString localPath = AssetsUtils::objectPath(object);
         const QFileInfo info(localPath);
         if (info.isFile() && info.size() == object.size)
             continue;

@@ -26,6 +26,16 @@ bool AssetObject::hasValidHash() const
 
 namespace AssetsUtils {
 
+QString indexPath(const QString& id)
+{
+    return QStringLiteral("assets/indexes/") + id + QStringLiteral(".json");
+}
+
+QString objectPath(const AssetObject& object)
+{
+    return QStringLiteral("assets/objects/") + object.getRelPath();
+}
+
 bool isValidIndexId(const QString& id)
 {
     return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\')) && !id.contains(QStringLiteral("..")) &&

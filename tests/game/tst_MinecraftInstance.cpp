@@ -502,7 +502,8 @@ private Q_SLOTS:
 
         const QStringList updates{"TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
                                   "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
-        const QStringList start{"TextPrint", "CreateGameFolders", "AutoInstallJava", "CheckJava", "EnsureAuthlibInjector"};
+        const QStringList java{"AutoInstallJava", "CheckJava", "VerifyJavaInstall", "EnsureAuthlibInjector"};
+        const QStringList start = QStringList{"TextPrint", "CreateGameFolders", "TaskStepWrapper(MinecraftLoadAndCheck)"} + java;
         const QStringList additions{"EnsureOptiFine", "EnsureManagedMod", "EnsureAvailableMemory", "PrintInstanceInfo"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
                                             << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates + additions +
@@ -510,7 +511,8 @@ private Q_SLOTS:
         QTest::newRow("demo") << int(AuthSession::Demo) << QString() << QString() << false
                               << (start + QStringList{"ClaimAccount"} + updates + additions + QStringList{"LauncherPartLaunch"});
         QTest::newRow("offline") << int(AuthSession::Offline) << QString() << QStringLiteral("echo post") << false
-                                 << (start + additions + QStringList{"LauncherPartLaunch", "PostLaunchCommand"});
+                                 << (start + QStringList{"EnsureOfflineLibraries"} + additions +
+                                     QStringList{"LauncherPartLaunch", "PostLaunchCommand"});
     }
     void launchTaskSteps()
     {

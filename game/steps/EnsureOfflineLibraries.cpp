@@ -1,0 +1,161 @@
+#include "EnsureOfflineLibraries.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include "MinecraftInstance.h"
+#include "assets/AssetsUtils.h"
+#include "profile/LaunchProfile.h"
+#include "profile/PackProfile.h"
+
+namespace {
+
+void addMissing(const QStringList& files, QStringList& missing)
+{
+    for (const QString& file : files) {
+        if (!QFileInfo(file).isFile())
+            missing.append(file);
+    }
+}
+
+// The files of the libraries for this runtime, as the launch and the library download place them.
+void addMissingLibraryFiles(const QList<Library::Ptr>& libraries,
+                            const RuntimeContext& runtime,
+                            const QString& localFolder,
+                            QStringList& missing)
+{
+    for (const Library::Ptr& library : libraries) {
+        if (!library)
+            continue;
+        QStringList jars;
+        QStringList natives;
+        QStringList natives32;
+        QStringList natives64;
+        library->getApplicableFiles(runtime, jars, natives, natives32, natives64, localFolder);
+        addMissing(jars + natives, missing);
+        if (runtime.javaArchitecture == QLatin1String("32"))
+            addMissing(natives32, missing);
+        else if (runtime.javaArchitecture == QLatin1String("64"))
+            addMissing(natives64, missing);
+    }
+}
+
+void addMissingAssets(const LaunchProfile& profile, QStringList& missing)
+{
+    const MojangAssetIndexInfo::Ptr assets = profile.getMinecraftAssets();
+    if (!assets)
+        return;
+    const QString indexPath = AssetsUtils::indexPath(assets->id);
+    // An id that cannot name a file is the asset download's to report.
+    if (!AssetsUtils::isValidIndexId(assets->id) || !QFileInfo(indexPath).isFile()) {
+        missing.append(indexPath);
+        return;
+    }
+    AssetsIndex index;
+    if (!AssetsUtils::loadAssetsIndexJson(assets->id, indexPath, index)) {
+        missing.append(indexPath);
+        return;
+    }
+    // Present objects are judged as the asset download judges them: by their size.
+    for (const AssetObject& object : std::as_const(index.objects)) {
+        if (!object.hasValidHash())
+            continue;
+        const QString path = AssetsUtils::objectPath(object);
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() != object.size)
+            missing.append(path);
+    }
+}
+
+}  // namespace
+
+EnsureOfflineLibraries::EnsureOfflineLibraries(LaunchTask* parent, MinecraftInstance* instance) : LaunchStep(parent), m_instance(instance)
+{
+}
+
+QStringList EnsureOfflineLibraries::missingFiles(MinecraftInstance& instance)
+{
+    QStringList missing;
+    const std::shared_ptr<LaunchProfile> profile = instance.packProfile()->getProfile();
+    if (!profile)
+        return missing;
+    const RuntimeContext runtime = instance.runtimeContext();
+    const QString localFolder = instance.getLocalLibraryPath();
+
+    // Class-path libraries, the main jar itself (not the one patched with the jar mods) and natives.
+    QStringList jars;
+    QStringList natives;
+    profile->getLibraryFiles(runtime, jars, natives, localFolder, instance.binRoot(), false);
+    addMissing(jars + natives, missing);
+
+    addMissingLibraryFiles(profile->getMavenFiles(), runtime, localFolder, missing);
+    QList<Library::Ptr> agents;
+    for (const Agent& agent : profile->getAgents())
+        agents.append(agent.library);
+    addMissingLibraryFiles(agents, runtime, localFolder, missing);
+    addMissingLibraryFiles(profile->getJarMods(), runtime, QDir(instance.jarModsDir()).absolutePath(), missing);
+
+    addMissingAssets(*profile, missing);
+    missing.removeDuplicates();
+    return missing;
+}
+
+void EnsureOfflineLibraries::executeTask()
+{
+    if (!m_instance) {
+        emitFailed(tr("The instance of this launch is gone."));
+        return;
+    }
+    const QStringList missing = missingFiles(*m_instance);
+    if (missing.isEmpty()) {
+        emitSucceeded();
+        return;
+    }
+    for (const QString& file : missing)
+        qDebug() << m_instance->name() << "|"
+                 << "Missing for an offline launch:" << file;
+    Q_EMIT logLine(tr("Some required files are missing, attempting to download them..."), MessageLevel::Launcher);
+
+    m_download = makeShared<SequentialTask>(tr("Download required game files"));
+    for (const Task::Ptr& task : m_instance->createUpdateTask())
+        m_download->addTask(task);
+    connect(m_download.get(), &Task::finished, this, &EnsureOfflineLibraries::onDownloadFinished);
+    connect(m_download.get(), &Task::abortStatusChanged, this, &Task::setAbortable);
+    propagateFromOther(m_download.get());
+    Q_EMIT progressReportingRequest();
+    m_download->start();
+}
+
+void EnsureOfflineLibraries::onDownloadFinished()
+{
+    if (!isRunning())
+        return;
+    switch (m_download->getState()) {
+        case Task::State::Succeeded:
+            emitSucceeded();
+            break;
+        case Task::State::AbortedByUser:
+            if (m_abortRequested)
+                emitAborted();
+            else
+                emitFailed(tr("Task aborted."));
+            break;
+        default:
+            emitFailed(m_download->failReason());
+            break;
+    }
+}
+
+bool EnsureOfflineLibraries::canAbort() const
+{
+    return m_download && m_download->canAbort();
+}
+
+bool EnsureOfflineLibraries::abort()
+{
+    if (!isRunning() || !m_download || !m_download->canAbort())
+        return false;
+    m_abortRequested = true;
+    return m_download->abort();
+}
