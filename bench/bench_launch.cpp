@@ -104,10 +104,6 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(data);
     const QString id = GameInstanceCreator::create(data, servers, QStringLiteral("Bench"), &error);
-    if (id.isEmpty() && error == QString::fromLatin1(GameInstanceCreator::kCannotLoadComponents)) {
-        out << "bench_launch: " << error << ", skipped\n";
-        return 0;
-    }
     if (id.isEmpty()) {
         out << "bench_launch: could not create the instance: " << error << "\n";
         return 1;
@@ -140,8 +136,8 @@ int main(int argc, char** argv)
                                       QStringLiteral("Player")};
     // The first launch probes the Java and settles the caches; it is not counted.
     if (timeToFirstSign(signal, program, launchArguments, launcherEnvironment) < 0) {
-        out << "bench_launch: the launch does not reach the game in this build, skipped\n";
-        return 0;
+        out << "bench_launch: the launch did not reach the game\n";
+        return 1;
     }
 
     QProcessEnvironment directEnvironment = QProcessEnvironment::systemEnvironment();

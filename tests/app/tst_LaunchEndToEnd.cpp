@@ -148,13 +148,6 @@ QStringList filesContaining(const QString& folder, const QStringList& texts, con
     return found;
 }
 
-// The program of a build whose launch has no game step yet fails every launch with this.
-#define SKIP_WITHOUT_GAME_STEP(run)                                           \
-    do {                                                                      \
-        if ((run).output().contains("This build cannot start the game yet.")) \
-            QSKIP("this build cannot start the game yet");                    \
-    } while (false)
-
 }  // namespace
 
 class LaunchEndToEndTest : public QObject {
@@ -225,8 +218,6 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_data));
         QVERIFY(QDir().mkpath(sandbox(QStringLiteral("out"))));
         m_instanceId = GameInstanceCreator::create(m_data, m_servers, QStringLiteral("Tiny Game"), &error);
-        if (error == QString::fromLatin1(GameInstanceCreator::kCannotLoadComponents))
-            QSKIP(GameInstanceCreator::kCannotLoadComponents);
         QVERIFY2(!m_instanceId.isEmpty(), qPrintable(error));
 
         TestUtil::writeFile(sandbox(QStringLiteral("pre.sh")),
@@ -260,7 +251,6 @@ private Q_SLOTS:
         LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), m_data, QStringLiteral("--launch"), m_instanceId,
                                              QStringLiteral("--offline"), QStringLiteral("Player")});
         const int exitCode = run.exitCode();
-        SKIP_WITHOUT_GAME_STEP(run);
         QVERIFY2(exitCode == 0, run.output().right(4000).constData());
 
         QVERIFY(QFileInfo::exists(library));
@@ -303,11 +293,11 @@ private Q_SLOTS:
         LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), m_data, QStringLiteral("--launch"), m_instanceId,
                                              QStringLiteral("--offline"), QStringLiteral("Player")});
         const int exitCode = run.exitCode();
-        SKIP_WITHOUT_GAME_STEP(run);
         QCOMPARE(exitCode, 1);
         // The game did run: the failure is its exit code, not a launch that never got there.
         QVERIFY2(readMarker(marker()).exists, run.output().right(4000).constData());
-        QCOMPARE(TestUtil::readFile(sandbox(QStringLiteral("out/post.txt"))), QByteArray("after-game\n"));
+        // The steps after a failed one do not run: the post-exit command follows a game that ended well.
+        QVERIFY(!QFileInfo::exists(sandbox(QStringLiteral("out/post.txt"))));
         // A failed session still counts.
         const QJsonArray sessions =
             QJsonDocument::fromJson(TestUtil::readFile(QDir(instanceFolder()).filePath(QStringLiteral("playtime.json"))))
@@ -363,7 +353,6 @@ private Q_SLOTS:
 
         LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), m_data, QStringLiteral("--launch"), m_instanceId});
         const int exitCode = run.exitCode();
-        SKIP_WITHOUT_GAME_STEP(run);
         QVERIFY2(exitCode == 0, run.output().right(4000).constData());
 
         // The game got the live token; so the check below looks for what was really there.
@@ -399,7 +388,6 @@ private Q_SLOTS:
         LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), m_data, QStringLiteral("--launch"), m_instanceId,
                                              QStringLiteral("--offline"), QStringLiteral("Player")});
         const int exitCode = run.exitCode();
-        SKIP_WITHOUT_GAME_STEP(run);
         QVERIFY2(exitCode == 0, run.output().right(4000).constData());
         QCOMPARE(readMarker(marker()).value(QStringLiteral("--username")), QStringLiteral("Player"));
     }

@@ -73,6 +73,7 @@ class LauncherPartLaunchTest : public QObject {
     QTemporaryDir m_tools;
     QString m_gameJar;
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousFolder;
     std::unique_ptr<StepTestServices> m_services;
     std::unique_ptr<GameInstanceFolder> m_folder;
     std::unique_ptr<MinecraftInstance> m_instance;
@@ -86,6 +87,7 @@ class LauncherPartLaunchTest : public QObject {
                           {"version", "1.0"},
                           {"mainClass", "TestGame"},
                           {"minecraftArguments", "--username ${auth_player_name} --accessToken ${auth_access_token}"},
+                          {"mainJar", QJsonObject{{"name", "org.tarvel.test:client:1.0"}, {"ZVT-hint", "local"}}},
                           {"libraries", QJsonArray{QJsonObject{{"name", "org.tarvel.test:game:1.0"}, {"ZVT-hint", "local"}}}}};
         if (!traits.isEmpty())
             patch.insert("+traits", QJsonArray::fromStringList(traits));
@@ -93,6 +95,8 @@ class LauncherPartLaunchTest : public QObject {
         m_folder->writeComponents(R"([{"uid": "net.minecraft", "important": true}])");
         QDir().mkpath(m_folder->path(QStringLiteral("libraries")));
         QFile::copy(m_gameJar, m_folder->path(QStringLiteral("libraries/game-1.0.jar")));
+        QFile::copy(m_gameJar, m_folder->path(QStringLiteral("libraries/client-1.0.jar")));
+        TestUtil::writeFile(m_dir->filePath(QStringLiteral("assets/indexes/legacy.json")), R"({"objects": {}})");
         m_instance = m_folder->open(m_services->settings());
         QVERIFY(GameInstanceFolder::load(*m_instance));
         QVERIFY(QDir().mkpath(m_instance->gameRoot()));
@@ -164,6 +168,9 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
+        // The shared game files are found relative to the data folder, as in the program.
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(m_dir->path());
         m_services = std::make_unique<StepTestServices>(m_dir->path());
         m_services->set(QStringLiteral("MetaURLOverride"), QStringLiteral("http://127.0.0.1:9/"));
         m_services->set(QStringLiteral("JavaPath"), QStandardPaths::findExecutable(QStringLiteral("java")));
@@ -178,6 +185,7 @@ private Q_SLOTS:
         m_instance.reset();
         m_folder.reset();
         m_services.reset();
+        QDir::setCurrent(m_previousFolder);
         m_dir.reset();
     }
 

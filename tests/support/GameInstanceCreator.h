@@ -16,13 +16,8 @@
 #include "MetaVersionList.h"
 #include "RunTask.h"
 #include "VanillaCreationTask.h"
-#include "settings/INISettingsObject.h"
 
 namespace GameInstanceCreator {
-
-// The error text of create() when this build cannot yet load an instance's components, which
-// the download of its files needs.
-inline constexpr const char* kCannotLoadComponents = "this build cannot load an instance's components yet";
 
 // Creates an instance of the served game in the data folder as the new-instance dialog does:
 // the version picked from the metadata's version list, then the instance creation task, which
@@ -68,20 +63,6 @@ inline QString create(const QString& dataFolder, const GameServers& servers, con
         const Task::Ptr loadVersion = services.metadataIndex()->loadVersion(QStringLiteral("net.minecraft"), version->descriptor());
         if (!TestUtil::runTask(*loadVersion, error, 20000))
             return {};
-
-        {
-            const QString probeFolder = QDir(dataFolder).filePath(QStringLiteral("probe"));
-            QDir().mkpath(probeFolder);
-            auto probeSettings = std::make_shared<INISettingsObject>(QDir(probeFolder).filePath(QStringLiteral("instance.cfg")));
-            std::unique_ptr<BaseInstance> probe(factory.createInstance(QStringLiteral("OneSix"), settings, probeSettings, probeFolder));
-            const bool canLoad = probe && factory.createLoadAndCheckTask(*probe);
-            probe.reset();
-            QDir(probeFolder).removeRecursively();
-            if (!canLoad) {
-                *error = QString::fromLatin1(kCannotLoadComponents);
-                return {};
-            }
-        }
 
         InstanceList list(settings, QStringLiteral("instances"), nullptr);
         list.loadList();
