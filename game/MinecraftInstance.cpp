@@ -49,6 +49,10 @@
 #include "profile/PackProfile.h"
 #include "profiles/LaunchProfiles.h"
 #include "settings/SettingsObject.h"
+#include "steps/ExtractNatives.h"
+#include "steps/ModMinecraftJar.h"
+#include "steps/ReconstructAssets.h"
+#include "steps/ScanModFolders.h"
 #include "update/FoldersTask.h"
 #include "update/LegacyFMLLibrariesTask.h"
 #include "update/LibrariesTask.h"
@@ -1059,17 +1063,17 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
 
     // step: EnsureManagedMod
 
-    // step: ModMinecraftJar
+    task->appendStep(makeShared<ModMinecraftJar>(task.get()));
 
-    // step: ScanModFolders
+    task->appendStep(makeShared<ScanModFolders>(task.get()));
 
     // step: EnsureAvailableMemory
 
     // step: PrintInstanceInfo
 
-    // step: ExtractNatives
+    task->appendStep(makeShared<ExtractNatives>(task.get()));
 
-    // step: ReconstructAssets
+    task->appendStep(makeShared<ReconstructAssets>(task.get()));
 
     task->appendStep(makeShared<GameStepMissing>(task.get()));
 

@@ -503,13 +503,14 @@ private Q_SLOTS:
         const QStringList updates{"TaskStepWrapper(FoldersTask)", "TaskStepWrapper(LibrariesTask)",
                                   "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
         const QStringList start{"TextPrint", "CreateGameFolders", "AutoInstallJava", "CheckJava"};
+        const QStringList late{"ModMinecraftJar", "ScanModFolders", "ExtractNatives", "ReconstructAssets"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
-                                            << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates +
+                                            << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates + late +
                                                 QStringList{"GameStepMissing", "PostLaunchCommand", "QuitAfterGameStop"});
         QTest::newRow("demo") << int(AuthSession::Demo) << QString() << QString() << false
-                              << (start + QStringList{"ClaimAccount"} + updates + QStringList{"GameStepMissing"});
+                              << (start + QStringList{"ClaimAccount"} + updates + late + QStringList{"GameStepMissing"});
         QTest::newRow("offline") << int(AuthSession::Offline) << QString() << QStringLiteral("echo post") << false
-                                 << (start + QStringList{"GameStepMissing", "PostLaunchCommand"});
+                                 << (start + late + QStringList{"GameStepMissing", "PostLaunchCommand"});
     }
     void launchTaskSteps()
     {
