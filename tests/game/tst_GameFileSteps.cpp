@@ -173,6 +173,24 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(current));
     }
 
+    void nativesFolderGoesWhenTheLaunchEnds()
+    {
+        auto instance = openInstance();
+        QVERIFY(instance);
+        for (const QString& jar : instance->getNativeJars())
+            writeJar(jar, {TestArchive::file(QFileInfo(jar).baseName() + ".so", "x")});
+        const LaunchTask::Ptr task = LaunchTask::create(instance.get());
+        task->appendStep(makeShared<ExtractNatives>(task.get()));
+        const QString folder = task->nativesFolder();
+        bool extracted = false;
+        connect(task->steps().first().get(), &Task::succeeded, this,
+                [&] { extracted = QFileInfo::exists(QDir(folder).filePath("natives-a-1-natives-linux.so")); });
+
+        QVERIFY(TestUtil::runTask(*task));
+        QVERIFY(extracted);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
     void nativesRefuseBadJars_data()
     {
         QTest::addColumn<int>("kind");
