@@ -13,17 +13,6 @@
 #include "AuthSession.h"
 #include "BuildConfig.h"
 #include "CheckJava.h"
-#include "steps/AutoInstallJava.h"
-#include "steps/EnsureAuthlibInjector.h"
-#include "steps/EnsureAvailableMemory.h"
-#include "steps/EnsureManagedMod.h"
-#include "steps/EnsureOfflineLibraries.h"
-#include "steps/EnsureOptiFine.h"
-#include "steps/LauncherPartLaunch.h"
-#include "steps/LookupServerAddress.h"
-#include "steps/MinecraftLoadAndCheck.h"
-#include "steps/PrintInstanceInfo.h"
-#include "steps/VerifyJavaInstall.h"
 #include "ClaimAccount.h"
 #include "CreateGameFolders.h"
 #include "Exception.h"
@@ -59,6 +48,21 @@
 #include "profile/PackProfile.h"
 #include "profiles/LaunchProfiles.h"
 #include "settings/SettingsObject.h"
+#include "steps/AutoInstallJava.h"
+#include "steps/EnsureAuthlibInjector.h"
+#include "steps/EnsureAvailableMemory.h"
+#include "steps/EnsureManagedMod.h"
+#include "steps/EnsureOfflineLibraries.h"
+#include "steps/EnsureOptiFine.h"
+#include "steps/ExtractNatives.h"
+#include "steps/LauncherPartLaunch.h"
+#include "steps/LookupServerAddress.h"
+#include "steps/MinecraftLoadAndCheck.h"
+#include "steps/ModMinecraftJar.h"
+#include "steps/PrintInstanceInfo.h"
+#include "steps/ReconstructAssets.h"
+#include "steps/ScanModFolders.h"
+#include "steps/VerifyJavaInstall.h"
 #include "update/FoldersTask.h"
 #include "update/LegacyFMLLibrariesTask.h"
 #include "update/LibrariesTask.h"
@@ -1034,12 +1038,9 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
 
     const Net::Mode netmode = session->launchMode == AuthSession::Offline ? Net::Mode::Offline : Net::Mode::Online;
     task->appendStep(makeShared<TaskStepWrapper>(task.get(), makeShared<MinecraftLoadAndCheck>(this, netmode)));
-
     task->appendStep(makeShared<AutoInstallJava>(task.get()));
     task->appendStep(makeShared<CheckJava>(task.get()));
-
     task->appendStep(makeShared<VerifyJavaInstall>(task.get()));
-
     task->appendStep(makeShared<EnsureAuthlibInjector>(task.get(), session));
 
     if (!getPreLaunchCommand().isEmpty()) {
@@ -1057,20 +1058,13 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     }
 
     task->appendStep(makeShared<EnsureOptiFine>(task.get(), this));
-
     task->appendStep(makeShared<EnsureManagedMod>(task.get(), this));
-
-    // step: ModMinecraftJar
-
-    // step: ScanModFolders
-
+    task->appendStep(makeShared<ModMinecraftJar>(task.get()));
+    task->appendStep(makeShared<ScanModFolders>(task.get()));
     task->appendStep(makeShared<EnsureAvailableMemory>(task.get(), this));
-
     task->appendStep(makeShared<PrintInstanceInfo>(task.get(), session, targetToJoin));
-
-    // step: ExtractNatives
-
-    // step: ReconstructAssets
+    task->appendStep(makeShared<ExtractNatives>(task.get()));
+    task->appendStep(makeShared<ReconstructAssets>(task.get()));
 
     {
         auto step = makeShared<LauncherPartLaunch>(task.get());

@@ -504,15 +504,16 @@ private Q_SLOTS:
                                   "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
         const QStringList java{"AutoInstallJava", "CheckJava", "VerifyJavaInstall", "EnsureAuthlibInjector"};
         const QStringList start = QStringList{"TextPrint", "CreateGameFolders", "TaskStepWrapper(MinecraftLoadAndCheck)"} + java;
-        const QStringList additions{"EnsureOptiFine", "EnsureManagedMod", "EnsureAvailableMemory", "PrintInstanceInfo"};
+        const QStringList additions{"EnsureOptiFine",        "EnsureManagedMod",  "ModMinecraftJar",   "ScanModFolders",
+                                    "EnsureAvailableMemory", "PrintInstanceInfo", "ExtractNatives",    "ReconstructAssets",
+                                    "LauncherPartLaunch"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
                                             << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates + additions +
-                                                QStringList{"LauncherPartLaunch", "PostLaunchCommand", "QuitAfterGameStop"});
+                                                QStringList{"PostLaunchCommand", "QuitAfterGameStop"});
         QTest::newRow("demo") << int(AuthSession::Demo) << QString() << QString() << false
-                              << (start + QStringList{"ClaimAccount"} + updates + additions + QStringList{"LauncherPartLaunch"});
+                              << (start + QStringList{"ClaimAccount"} + updates + additions);
         QTest::newRow("offline") << int(AuthSession::Offline) << QString() << QStringLiteral("echo post") << false
-                                 << (start + QStringList{"EnsureOfflineLibraries"} + additions +
-                                     QStringList{"LauncherPartLaunch", "PostLaunchCommand"});
+                                 << (start + QStringList{"EnsureOfflineLibraries"} + additions + QStringList{"PostLaunchCommand"});
     }
     void launchTaskSteps()
     {
