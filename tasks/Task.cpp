@@ -51,6 +51,24 @@ void Task::start()
     executeTask();
 }
 
+void Task::finishLike(const Task& other, bool abortRequested, const QString& abortedElsewhere)
+{
+    switch (other.getState()) {
+        case State::Succeeded:
+            emitSucceeded();
+            break;
+        case State::AbortedByUser:
+            if (abortRequested)
+                emitAborted();
+            else
+                emitFailed(abortedElsewhere);
+            break;
+        default:
+            emitFailed(other.failReason());
+            break;
+    }
+}
+
 void Task::emitFailed(QString reason)
 {
     if (!isRunning()) {

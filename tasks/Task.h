@@ -109,6 +109,10 @@ public Q_SLOTS:
 
 protected:
     virtual void executeTask() = 0;
+    // Ends this task the way the finished task it ran on its behalf ended: an abort counts as
+    // this task's own only when it asked for it (abortRequested); otherwise it fails with
+    // abortedElsewhere.
+    void finishLike(const Task& other, bool abortRequested, const QString& abortedElsewhere);
 
 protected Q_SLOTS:
     virtual void emitSucceeded();

@@ -32,20 +32,7 @@ void AutoInstallJava::onTaskFinished()
 {
     if (!isRunning())
         return;
-    switch (m_task->getState()) {
-        case Task::State::Succeeded:
-            emitSucceeded();
-            break;
-        case Task::State::AbortedByUser:
-            if (m_abortRequested)
-                emitAborted();
-            else
-                emitFailed(tr("Task aborted."));
-            break;
-        default:
-            emitFailed(m_task->failReason());
-            break;
-    }
+    finishLike(*m_task, m_abortRequested, tr("Task aborted."));
 }
 
 bool AutoInstallJava::canAbort() const

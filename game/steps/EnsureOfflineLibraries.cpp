@@ -131,20 +131,7 @@ void EnsureOfflineLibraries::onDownloadFinished()
 {
     if (!isRunning())
         return;
-    switch (m_download->getState()) {
-        case Task::State::Succeeded:
-            emitSucceeded();
-            break;
-        case Task::State::AbortedByUser:
-            if (m_abortRequested)
-                emitAborted();
-            else
-                emitFailed(tr("Task aborted."));
-            break;
-        default:
-            emitFailed(m_download->failReason());
-            break;
-    }
+    finishLike(*m_download, m_abortRequested, tr("Task aborted."));
 }
 
 bool EnsureOfflineLibraries::canAbort() const

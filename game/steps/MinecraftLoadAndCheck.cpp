@@ -38,20 +38,7 @@ void MinecraftLoadAndCheck::onResolutionFinished()
 {
     if (!isRunning())
         return;
-    switch (m_task->getState()) {
-        case Task::State::Succeeded:
-            emitSucceeded();
-            break;
-        case Task::State::AbortedByUser:
-            if (m_abortRequested)
-                emitAborted();
-            else
-                emitFailed(tr("The component list was not resolved: its resolution was aborted."));
-            break;
-        default:
-            emitFailed(m_task->failReason());
-            break;
-    }
+    finishLike(*m_task, m_abortRequested, tr("The component list was not resolved: its resolution was aborted."));
 }
 
 bool MinecraftLoadAndCheck::canAbort() const
