@@ -6,6 +6,7 @@
 
 #include "DataFolder.h"
 #include "LauncherLog.h"
+#include "LauncherSandbox.h"
 #include "TestUtil.h"
 
 namespace {
@@ -18,17 +19,7 @@ class Run {
 public:
     Run(const QTemporaryDir& sandbox, const QStringList& arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QDir base(sandbox.path());
-        for (const char* folder : {"tmp", "home", "runtime"})
-            base.mkpath(folder);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("TMPDIR", base.filePath("tmp"));
-        environment.insert("HOME", base.filePath("home"));
-        environment.insert("XDG_DATA_HOME", base.filePath("home/.local/share"));
-        environment.insert("XDG_RUNTIME_DIR", base.filePath("runtime"));
-        environment.remove("DOROZOZIRIVODU_DATA_DIR");
-        m_process.setProcessEnvironment(environment);
+        m_process.setProcessEnvironment(launcherSandboxEnvironment(sandbox.path()));
         m_process.setWorkingDirectory(sandbox.path());
         m_process.start(program, arguments);
     }

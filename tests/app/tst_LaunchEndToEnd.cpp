@@ -14,6 +14,7 @@
 #include "FakeIdentityServer.h"
 #include "GameInstanceCreator.h"
 #include "GameServers.h"
+#include "LauncherSandbox.h"
 #include "TestUtil.h"
 #include "settings/INIFile.h"
 
@@ -32,19 +33,7 @@ class LauncherRun {
 public:
     LauncherRun(const QString& sandbox, const QStringList& arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QDir base(sandbox);
-        for (const char* folder : {"tmp", "home", "runtime"})
-            base.mkpath(QString::fromLatin1(folder));
-        QFile::setPermissions(base.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TMPDIR"), base.filePath(QStringLiteral("tmp")));
-        environment.insert(QStringLiteral("HOME"), base.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), base.filePath(QStringLiteral("home/.local/share")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), base.filePath(QStringLiteral("runtime")));
-        environment.remove(QStringLiteral("DOROZOZIRIVODU_DATA_DIR"));
-        m_process.setProcessEnvironment(environment);
+        m_process.setProcessEnvironment(launcherSandboxEnvironment(sandbox));
         m_process.setWorkingDirectory(sandbox);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(program, arguments);

@@ -1,0 +1,26 @@
+#pragma once
+
+// Header only: usable by the tests and benchmarks that start the program itself.
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+
+// The environment of a headless program run whose temporary folder, home and runtime folder
+// all lie inside the sandbox folder, so that no run touches the user's own.
+inline QProcessEnvironment launcherSandboxEnvironment(const QString& sandbox)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QDir base(sandbox);
+    for (const char* folder : {"tmp", "home", "runtime"})
+        base.mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(base.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TMPDIR"), base.filePath(QStringLiteral("tmp")));
+    environment.insert(QStringLiteral("HOME"), base.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), base.filePath(QStringLiteral("home/.local/share")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), base.filePath(QStringLiteral("runtime")));
+    environment.remove(QStringLiteral("DOROZOZIRIVODU_DATA_DIR"));
+    return environment;
+}
