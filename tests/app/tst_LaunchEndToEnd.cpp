@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -254,6 +255,8 @@ private Q_SLOTS:
         const QString instanceRoot = QFileInfo(instanceFolder()).canonicalFilePath();
         QVERIFY2(QFileInfo(game.folder).canonicalFilePath().startsWith(instanceRoot + QLatin1Char('/')), qPrintable(game.folder));
         QCOMPARE(QFileInfo(game.value(QStringLiteral("--gameDir"))).canonicalFilePath(), QFileInfo(game.folder).canonicalFilePath());
+        // The instance's icon waits in the game folder for the game window.
+        QCOMPARE(QImage(QDir(game.folder).filePath(QStringLiteral("icon.png"))).size(), QSize(128, 128));
 
         // The commands ran around the game, in the game's folder, with the instance's variables.
         const QStringList pre = QString::fromUtf8(TestUtil::readFile(sandbox(QStringLiteral("out/pre.txt")))).split(QLatin1Char('\n'));
