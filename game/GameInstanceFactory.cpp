@@ -25,7 +25,8 @@ bool GameInstanceFactory::setNewComponents(BaseInstance& instance, const QList<C
         if (!list->setComponentVersion(component.uid, component.version, component.important))
             return false;
     }
-    return list->save_internal();
+    // Written at once, and the save the changes above scheduled is called off with it.
+    return list->saveNow();
 }
 
 QString GameInstanceFactory::componentVersion(BaseInstance& instance, const QString& uid)

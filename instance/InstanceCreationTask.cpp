@@ -113,6 +113,31 @@ void InstanceCreationTask::gameFilesFinished()
         emitFailed(tr("Could not download game files: %1").arg(m_gameFilesTask->failReason()));
 }
 
+void InstanceCreationTask::flushInstance()
+{
+    // The instance object stays with the task, but the folder it was made over does not.
+    if (m_instance && isRunning())
+        m_instance->saveNow();
+}
+
+void InstanceCreationTask::emitSucceeded()
+{
+    flushInstance();
+    InstanceTask::emitSucceeded();
+}
+
+void InstanceCreationTask::emitFailed(QString reason)
+{
+    flushInstance();
+    InstanceTask::emitFailed(std::move(reason));
+}
+
+void InstanceCreationTask::emitAborted()
+{
+    flushInstance();
+    InstanceTask::emitAborted();
+}
+
 bool InstanceCreationTask::abort()
 {
     if (!canAbort())

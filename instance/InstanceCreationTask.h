@@ -51,6 +51,13 @@ protected:
     std::unique_ptr<BaseInstance> m_instance;
     Task::Ptr m_gameFilesTask;
 
+    // The staging commits (or throws away) the folder as soon as the task ends: the new
+    // instance's pending writes go into the folder first, not after it moved.
+    void emitSucceeded() override;
+    void emitFailed(QString reason = QString()) override;
+    void emitAborted() override;
+
 private:
     void gameFilesFinished();
+    void flushInstance();
 };

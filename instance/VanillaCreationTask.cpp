@@ -40,6 +40,10 @@ std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
         ~ResumeSave() { settings.resumeSave(); }
     } resume{*settings};
 
+    // Named first, so that the list's first write is logged under the new instance's name.
+    instance->setName(name());
+    instance->setIconKey(m_instIcon);
+
     QList<InstanceFactory::Component> components{{QStringLiteral("net.minecraft"), m_version->descriptor(), true}};
     if (m_using_loader)
         components.append({m_loader, m_loader_version->descriptor(), false});
@@ -48,8 +52,6 @@ std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
         return nullptr;
     }
 
-    instance->setName(name());
-    instance->setIconKey(m_instIcon);
     if (m_automatic_memory) {
         instance->settings()->set(QStringLiteral("OverrideMemory"), true);
         instance->settings()->set(QStringLiteral("AutomaticMemory"), true);

@@ -78,7 +78,12 @@ PackProfile::PackProfile(PackProfileHost* instance) : m_instance(instance)
         if (object->metaObject()->indexOfSignal("runningStatusChanged(bool)") >= 0)
             connect(object, SIGNAL(runningStatusChanged(bool)), this, SLOT(disableInteraction(bool)));
     }
-    connect(&m_saveTimer, &QTimer::timeout, this, &PackProfile::save_internal);
+    // A direct save_internal() clears the pending change but leaves the timer running: with
+    // nothing pending at the timeout there is nothing to write (the folder may even have moved).
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] {
+        if (m_dirty)
+            save_internal();
+    });
 }
 
 PackProfile::~PackProfile()
@@ -122,10 +127,11 @@ void PackProfile::scheduleSave()
     m_saveTimer.start();
 }
 
-void PackProfile::saveNow()
+bool PackProfile::saveNow()
 {
     if (m_dirty && save_internal())
         m_saveTimer.stop();
+    return !m_dirty;
 }
 
 bool PackProfile::save_internal()

@@ -84,7 +84,8 @@ public:
     QString patchFilePath(const QString& uid) const;
 
     void scheduleSave();
-    void saveNow();
+    // Writes a pending change at once; true when nothing is left unwritten.
+    bool saveNow();
 
     std::shared_ptr<LaunchProfile> getProfile() const;
 

@@ -229,6 +229,23 @@ private Q_SLOTS:
         QCOMPARE(readJson(listFile()).value(QStringLiteral("components")).toArray().size(), 1);
     }
 
+    // A new instance's list is written directly after it was filled; the save its filling
+    // scheduled must not write again once the instance folder is gone (committed elsewhere).
+    void timerWritesNothingAfterADirectSave()
+    {
+        profile()->markAsNew();
+        QVERIFY(profile()->setComponentVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.21"), true));
+        QVERIFY(profile()->save_internal());
+        QVERIFY(QFile::exists(listFile()));
+        QVERIFY(QDir(root()).removeRecursively());
+
+        MessageCapture capture;
+        QTest::qWait(5400);
+        QVERIFY(!QFileInfo::exists(root()));
+        QCOMPARE(capture.countContaining(QtDebugMsg, QStringLiteral("Component list save performed now")), 0);
+        QCOMPARE(capture.countContaining(QtCriticalMsg, QStringLiteral("Couldn't open")), 0);
+    }
+
     void markAsNewSavesWithoutReading()
     {
         profile()->markAsNew();

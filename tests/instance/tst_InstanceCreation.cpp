@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "InstanceCreationTask.h"
+#include "InstanceList.h"
+#include "InstanceStaging.h"
 #include "NullInstance.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
@@ -45,6 +47,26 @@ protected:
 
 private:
     End m_end;
+};
+
+// A step of the game-file download that does something to the new instance, as the load of
+// its components does, and then ends or waits to be skipped.
+class InstanceStep : public Task {
+public:
+    InstanceStep(std::function<void()> action, bool wait) : m_action(std::move(action)), m_wait(wait) {}
+
+protected:
+    void executeTask() override
+    {
+        setAbortable(true);
+        m_action();
+        if (!m_wait)
+            emitSucceeded();
+    }
+
+private:
+    std::function<void()> m_action;
+    bool m_wait;
 };
 
 // A creation task whose two steps the test writes.
@@ -307,6 +329,73 @@ private Q_SLOTS:
         task->abort();
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(task->wasSuccessful());
+    }
+
+    // The new instance object lives as long as the task, after its staging folder was
+    // committed; a change of its component list still unwritten at the end must be written
+    // into the staging folder before the commit, and nothing written after it.
+    void pendingListChangeIsCommitted_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("no download") << false << false << false;
+        QTest::newRow("changed by the download") << true << false << false;
+        QTest::newRow("download skipped") << true << true << false;
+        QTest::newRow("download fails") << true << false << true;
+    }
+
+    void pendingListChangeIsCommitted()
+    {
+        QFETCH(bool, download);
+        QFETCH(bool, skip);
+        QFETCH(bool, fails);
+        global->set("DownloadGameFilesDuringInstanceCreation", download);
+        InstanceList list(global, dir->filePath("instances"), nullptr);
+        list.loadList();
+
+        const QByteArray change = R"({"formatVersion": 1, "components": [{"uid": "net.minecraft", "cachedName": "Minecraft"}]})";
+        auto* task = new ScriptedCreation;
+        task->setModifiedName("Fresh");
+        TestGameInstance* created = nullptr;
+        std::shared_ptr<QList<TestGameInstance::ListWrite>> writes;
+        task->onCreate = [&](ScriptedCreation& self) {
+            auto instance = self.makeInstance();
+            created = static_cast<TestGameInstance*>(instance.get());
+            writes = created->listWrites;
+            if (!download)
+                created->pendingList = change;
+            return instance;
+        };
+        factory->loadTask = makeShared<InstanceStep>([&] { created->pendingList = change; }, skip);
+        task->updateTasks.append(makeShared<DownloadStep>(fails ? DownloadStep::End::Fail : DownloadStep::End::Succeed));
+
+        auto staging = std::make_unique<InstanceStaging>(&list, task, global);
+        const QString stagingPath = task->stagingPath();
+        QSignalSpy finished(staging.get(), &Task::finished);
+        staging->start();
+        if (skip) {
+            QTRY_VERIFY(factory->loadTask->isRunning());
+            QVERIFY(staging->abort());
+        }
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(staging->wasSuccessful(), !fails);
+        QVERIFY(!QFileInfo::exists(stagingPath));
+
+        if (!fails) {
+            QFile committed(dir->filePath("instances/Fresh/zvt-pack.json"));
+            QVERIFY(committed.open(QIODevice::ReadOnly));
+            QCOMPARE(committed.readAll(), change);
+        }
+
+        // Nothing is left to write into the folder that moved away or was thrown away.
+        const qsizetype writesAtCommit = writes->size();
+        staging.reset();
+        QCOMPARE(writes->size(), writesAtCommit);
+        for (const auto& write : std::as_const(*writes)) {
+            QVERIFY2(write.written, qPrintable(write.path));
+            QVERIFY(write.path.startsWith(stagingPath + "/"));
+        }
     }
 
     void savesQuestionIsAskedOnce()

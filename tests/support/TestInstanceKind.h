@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <memory>
 
 #include "BaseInstance.h"
@@ -23,7 +24,13 @@ public:
     {
     }
 
-    void saveNow() override { ++saveCount; }
+    ~TestGameInstance() override { writePendingList(); }
+
+    void saveNow() override
+    {
+        ++saveCount;
+        writePendingList();
+    }
     QString gameRoot() const override
     {
         const QDir root(instanceRoot());
@@ -62,6 +69,29 @@ public:
     int saveCount = 0;
     QSet<QString> kindTraits;
     QList<Task::Ptr> updateTasks;
+
+    // A component-list change not yet written, as the game instance's list holds one until
+    // its save timer, saveNow() or its destruction writes "zvt-pack.json" into the folder.
+    QByteArray pendingList;
+    // Every attempt to write the pending list: the file and whether it was written. Shared,
+    // so that the writes made by the destruction can be seen too.
+    struct ListWrite {
+        QString path;
+        bool written = false;
+    };
+    std::shared_ptr<QList<ListWrite>> listWrites = std::make_shared<QList<ListWrite>>();
+
+private:
+    void writePendingList()
+    {
+        if (pendingList.isEmpty())
+            return;
+        QSaveFile file(QDir(instanceRoot()).filePath(QStringLiteral("zvt-pack.json")));
+        const bool written = file.open(QIODevice::WriteOnly) && file.write(pendingList) == pendingList.size() && file.commit();
+        listWrites->append({file.fileName(), written});
+        if (written)
+            pendingList.clear();
+    }
 };
 
 // Installs the test kind while it exists. Its component list is a small "zvt-pack.json"
