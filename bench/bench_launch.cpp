@@ -18,6 +18,7 @@
 
 #include "GameInstanceCreator.h"
 #include "GameServers.h"
+#include "LauncherSandbox.h"
 #include "TestUtil.h"
 #include "settings/INIFile.h"
 
@@ -27,21 +28,6 @@ constexpr int rounds = 5;
 const QString program = QStringLiteral(TARVEL_BINARY_DIR "/app/dorozozirivodu");
 
 QTextStream out(stdout);
-
-QProcessEnvironment sandboxEnvironment(const QString& sandbox)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QDir base(sandbox);
-    for (const char* folder : {"tmp", "home", "runtime"})
-        base.mkpath(QString::fromLatin1(folder));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TMPDIR"), base.filePath(QStringLiteral("tmp")));
-    environment.insert(QStringLiteral("HOME"), base.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), base.filePath(QStringLiteral("home/.local/share")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), base.filePath(QStringLiteral("runtime")));
-    environment.remove(QStringLiteral("DOROZOZIRIVODU_DATA_DIR"));
-    return environment;
-}
 
 // Starts the process and gives the seconds until the game connects, or -1. The process is
 // waited for afterwards, outside the measurement.
@@ -131,7 +117,7 @@ int main(int argc, char** argv)
                QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("GAME_SIGNAL_PORT"), port}}).toJson(QJsonDocument::Compact)));
     ini.saveFile(config);
 
-    const QProcessEnvironment launcherEnvironment = sandboxEnvironment(sandbox.path());
+    const QProcessEnvironment launcherEnvironment = launcherSandboxEnvironment(sandbox.path());
     const QStringList launchArguments{QStringLiteral("--dir"), data, QStringLiteral("--launch"), id, QStringLiteral("--offline"),
                                       QStringLiteral("Player")};
     // The first launch probes the Java and settles the caches; it is not counted.
