@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "FileSystem.h"
 #include "GameInstanceFolder.h"
@@ -12,6 +13,7 @@
 #include "LaunchTask.h"
 #include "MinecraftInstance.h"
 #include "RunTask.h"
+#include "ScopedCurrentFolder.h"
 #include "TestArchive.h"
 #include "archive/ArchiveReader.h"
 #include "content/ModFolderModel.h"
@@ -107,7 +109,7 @@ class GameFileStepsTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GameTestServices> m_services;
     std::unique_ptr<GameInstanceFolder> m_folder;
-    QString m_previousFolder;
+    std::optional<ScopedCurrentFolder> m_currentFolder;
 
     std::unique_ptr<MinecraftInstance> openInstance(bool withJarMods = false)
     {
@@ -132,12 +134,12 @@ private Q_SLOTS:
         m_services->set(QStringLiteral("MetaURLOverride"), QStringLiteral("http://127.0.0.1:9/"));
         m_folder = std::make_unique<GameInstanceFolder>(QDir(m_dir->path()).filePath(QStringLiteral("instances/inst")));
         // The shared libraries and assets folders are relative to the data folder.
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
+        m_currentFolder.emplace(m_dir->path());
+        QVERIFY(m_currentFolder->entered());
     }
     void cleanup()
     {
-        QDir::setCurrent(m_previousFolder);
+        m_currentFolder.reset();
         m_folder.reset();
         m_services.reset();
         m_dir.reset();

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "AuthSession.h"
 #include "FileSystem.h"
@@ -14,6 +15,7 @@
 #include "LaunchTask.h"
 #include "MinecraftInstance.h"
 #include "RunTask.h"
+#include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "TestHttpServer.h"
 #include "steps/EnsureAuthlibInjector.h"
@@ -89,7 +91,7 @@ class GameLaunchStepsTest : public QObject {
     std::unique_ptr<LaunchStepTestServices> m_services;
     std::unique_ptr<GameInstanceFolder> m_folder;
     std::unique_ptr<MinecraftInstance> m_instance;
-    QString m_previousFolder;
+    std::optional<ScopedCurrentFolder> m_currentFolder;
 
     QString agentFolder() const { return m_services->path(QStringLiteral("cache/authlib-injector")); }
     QString agentJar() const { return QDir(agentFolder()).filePath(QStringLiteral("authlib-injector.jar")); }
@@ -108,8 +110,8 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         m_services = std::make_unique<LaunchStepTestServices>(m_dir->path());
         m_services->set(QStringLiteral("MetaURLOverride"), QStringLiteral("http://127.0.0.1:9/"));
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
+        m_currentFolder.emplace(m_dir->path());
+        QVERIFY(m_currentFolder->entered());
         m_folder = std::make_unique<GameInstanceFolder>(QDir(m_dir->path()).filePath(QStringLiteral("instances/inst")));
         m_folder->copyPatch(QStringLiteral("net.minecraft"), QStringLiteral("net.minecraft.json"));
         m_folder->writeComponents(R"([{"uid": "net.minecraft", "important": true}])");
@@ -120,7 +122,7 @@ private Q_SLOTS:
     {
         m_instance.reset();
         m_folder.reset();
-        QDir::setCurrent(m_previousFolder);
+        m_currentFolder.reset();
         m_services.reset();
         m_dir.reset();
     }

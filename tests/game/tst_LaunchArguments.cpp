@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "AuthSession.h"
 #include "FileSystem.h"
@@ -12,6 +13,7 @@
 #include "MessageCapture.h"
 #include "MinecraftInstance.h"
 #include "MinecraftTarget.h"
+#include "ScopedCurrentFolder.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ class LaunchArgumentsTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GameTestServices> m_services;
     std::unique_ptr<GameInstanceFolder> m_folder;
-    QString m_previousFolder;
+    std::optional<ScopedCurrentFolder> m_currentFolder;
 
     SettingsObjectPtr global() { return m_services->settings(); }
     QString data(const QString& relative) const { return QDir(m_dir->path()).filePath(relative); }
@@ -90,12 +92,12 @@ private Q_SLOTS:
         m_services = std::make_unique<GameTestServices>(m_dir->path());
         m_services->set(QStringLiteral("MetaURLOverride"), QStringLiteral("http://127.0.0.1:9/"));
         m_folder = std::make_unique<GameInstanceFolder>(data(QStringLiteral("instances/inst")));
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
+        m_currentFolder.emplace(m_dir->path());
+        QVERIFY(m_currentFolder->entered());
     }
     void cleanup()
     {
-        QDir::setCurrent(m_previousFolder);
+        m_currentFolder.reset();
         m_folder.reset();
         m_services.reset();
         m_dir.reset();

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <functional>
 
 #include "AuthSession.h"
@@ -14,6 +15,7 @@
 #include "MessageCapture.h"
 #include "MinecraftTarget.h"
 #include "RunTask.h"
+#include "ScopedCurrentFolder.h"
 #include "TaskStepWrapper.h"
 #include "TestDnsServer.h"
 #include "steps/LookupServerAddress.h"
@@ -46,7 +48,7 @@ class LaunchChecksTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GameTestServices> m_services;
     std::unique_ptr<GameInstanceFolder> m_folder;
-    QString m_previousFolder;
+    std::optional<ScopedCurrentFolder> m_currentFolder;
 
     // A game instance whose game accepts the Java majors given as a JSON array (empty: any Java).
     std::unique_ptr<MinecraftInstance> openGame(const QByteArray& javaMajors = QByteArray())
@@ -87,8 +89,8 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        m_previousFolder = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_dir->path()));
+        m_currentFolder.emplace(m_dir->path());
+        QVERIFY(m_currentFolder->entered());
         m_services = std::make_unique<GameTestServices>(m_dir->path());
         // Nothing here may reach a real metadata server.
         m_services->set(QStringLiteral("MetaURLOverride"), QStringLiteral("http://127.0.0.1:9/"));
@@ -100,7 +102,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_folder.reset();
         m_services.reset();
-        QDir::setCurrent(m_previousFolder);
+        m_currentFolder.reset();
         m_dir.reset();
     }
 

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <QTimer>
 
 #include "AuthSession.h"
@@ -15,6 +16,7 @@
 #include "GameTestServices.h"
 #include "LaunchTask.h"
 #include "MinecraftInstance.h"
+#include "ScopedCurrentFolder.h"
 #include "TestJavaGame.h"
 #include "TestUtil.h"
 #include "steps/LauncherPartLaunch.h"
@@ -73,7 +75,7 @@ class LauncherPartLaunchTest : public QObject {
     QTemporaryDir m_tools;
     QString m_gameJar;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousFolder;
+    std::optional<ScopedCurrentFolder> m_currentFolder;
     std::unique_ptr<StepTestServices> m_services;
     std::unique_ptr<GameInstanceFolder> m_folder;
     std::unique_ptr<MinecraftInstance> m_instance;
@@ -169,8 +171,8 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         // The shared game files are found relative to the data folder, as in the program.
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
+        m_currentFolder.emplace(m_dir->path());
+        QVERIFY(m_currentFolder->entered());
         m_services = std::make_unique<StepTestServices>(m_dir->path());
         m_services->set(QStringLiteral("MetaURLOverride"), QStringLiteral("http://127.0.0.1:9/"));
         m_services->set(QStringLiteral("JavaPath"), QStandardPaths::findExecutable(QStringLiteral("java")));
@@ -185,7 +187,7 @@ private Q_SLOTS:
         m_instance.reset();
         m_folder.reset();
         m_services.reset();
-        QDir::setCurrent(m_previousFolder);
+        m_currentFolder.reset();
         m_dir.reset();
     }
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "FileSystem.h"
 #include "GameInstanceFactory.h"
@@ -13,6 +14,7 @@
 #include "LaunchTask.h"
 #include "MessageCapture.h"
 #include "RunTask.h"
+#include "ScopedCurrentFolder.h"
 #include "TestHttpServer.h"
 #include "TestMetadataRepo.h"
 #include "profile/ComponentUpdateTask.h"
@@ -50,7 +52,7 @@ class LoadAndCheckTest : public QObject {
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<TestMetadataRepo> m_repo;
     std::unique_ptr<GameInstanceFolder> m_folder;
-    QString m_previousFolder;
+    std::optional<ScopedCurrentFolder> m_currentFolder;
 
     QString url(const QString& path) const { return m_server->url(path).toString(); }
 
@@ -167,9 +169,9 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        m_previousFolder = QDir::currentPath();
         // The shared library and asset folders lie below the working folder, as in the program.
-        QVERIFY(QDir::setCurrent(m_dir->path()));
+        m_currentFolder.emplace(m_dir->path());
+        QVERIFY(m_currentFolder->entered());
         m_services = std::make_unique<GameTestServices>(m_dir->path());
         m_server = std::make_unique<TestHttpServer>();
         QVERIFY(m_server->listen());
@@ -192,7 +194,7 @@ private Q_SLOTS:
         m_repo.reset();
         m_server.reset();
         m_services.reset();
-        QDir::setCurrent(m_previousFolder);
+        m_currentFolder.reset();
         m_dir.reset();
     }
 

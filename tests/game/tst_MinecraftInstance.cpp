@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "AuthSession.h"
 #include "FileSystem.h"
@@ -16,6 +17,7 @@
 #include "PostLaunchCommand.h"
 #include "PreLaunchCommand.h"
 #include "QuitAfterGameStop.h"
+#include "ScopedCurrentFolder.h"
 #include "TaskStepWrapper.h"
 #include "TextPrint.h"
 #include "WorldList.h"
@@ -61,7 +63,7 @@ class MinecraftInstanceTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GameTestServices> m_services;
     std::unique_ptr<GameInstanceFolder> m_folder;
-    QString m_previousFolder;
+    std::optional<ScopedCurrentFolder> m_currentFolder;
 
     SettingsObjectPtr global() { return m_services->settings(); }
 
@@ -83,12 +85,12 @@ private Q_SLOTS:
         // Nothing here may reach a real metadata server.
         m_services->set(QStringLiteral("MetaURLOverride"), QStringLiteral("http://127.0.0.1:9/"));
         m_folder = std::make_unique<GameInstanceFolder>(QDir(m_dir->path()).filePath(QStringLiteral("instances/inst")));
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
+        m_currentFolder.emplace(m_dir->path());
+        QVERIFY(m_currentFolder->entered());
     }
     void cleanup()
     {
-        QDir::setCurrent(m_previousFolder);
+        m_currentFolder.reset();
         m_folder.reset();
         m_services.reset();
         m_dir.reset();
