@@ -1,6 +1,5 @@
 #include "EnsureAuthlibInjector.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,22 +8,12 @@
 #include "ApplicationServices.h"
 #include "Download.h"
 #include "FileSystem.h"
+#include "Hashing.h"
 #include "HttpMetaCache.h"
 #include "LaunchTask.h"
 #include "MinecraftInstance.h"
 
 namespace {
-
-QString sha256OfFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 QString agentFolder()
 {
@@ -137,7 +126,10 @@ void EnsureAuthlibInjector::onDownloadFinished()
 
 bool EnsureAuthlibInjector::isVerified(const QString& path) const
 {
-    return QFileInfo(path).isFile() && sha256OfFile(path) == m_expectedSha256;
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    return Hashing::hash(&file, Hashing::Algorithm::Sha256) == m_expectedSha256;
 }
 
 void EnsureAuthlibInjector::useAgent()
