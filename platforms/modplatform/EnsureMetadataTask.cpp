@@ -129,13 +129,13 @@ QString EnsureMetadataTask::getExistingHash(Resource* resource) const
     return {};
 }
 
-void EnsureMetadataTask::emitReady(Resource* resource, QString key, RemoveFromList remove)
+bool EnsureMetadataTask::takeForReport(Resource* resource, QString key, RemoveFromList remove, const char* nullMessage)
 {
     if (!resource) {
-        qCritical() << "Tried to mark a null resource as ready.";
+        qCritical() << nullMessage;
         if (!key.isEmpty())
             m_resources.remove(key);
-        return;
+        return false;
     }
     if (remove == RemoveFromList::Yes) {
         if (key.isEmpty())
@@ -143,28 +143,23 @@ void EnsureMetadataTask::emitReady(Resource* resource, QString key, RemoveFromLi
         m_resources.remove(key);
     }
     if (m_reported.contains(resource))
-        return;
+        return false;
     m_reported.insert(resource);
+    return true;
+}
+
+void EnsureMetadataTask::emitReady(Resource* resource, QString key, RemoveFromList remove)
+{
+    if (!takeForReport(resource, std::move(key), remove, "Tried to mark a null resource as ready."))
+        return;
     qDebug().noquote() << QStringLiteral("Generated metadata for %1").arg(resource->name());
     Q_EMIT metadataReady(resource);
 }
 
 void EnsureMetadataTask::emitFail(Resource* resource, QString key, RemoveFromList remove)
 {
-    if (!resource) {
-        qCritical() << "Tried to mark a null resource as failed.";
-        if (!key.isEmpty())
-            m_resources.remove(key);
+    if (!takeForReport(resource, std::move(key), remove, "Tried to mark a null resource as failed."))
         return;
-    }
-    if (remove == RemoveFromList::Yes) {
-        if (key.isEmpty())
-            key = getExistingHash(resource);
-        m_resources.remove(key);
-    }
-    if (m_reported.contains(resource))
-        return;
-    m_reported.insert(resource);
     qDebug().noquote() << QStringLiteral("Failed to generate metadata for %1").arg(resource->name());
     Q_EMIT metadataFailed(resource);
 }
@@ -237,6 +232,46 @@ void EnsureMetadataTask::executeTask()
     versions->start();
 }
 
+Task::Ptr EnsureMetadataTask::lookupJob(const ResourceAPI::JobAndBuffer& request, std::function<void(const QByteArray&)> read)
+{
+    const Task::Ptr& job = request.first;
+    connect(job.get(), &Task::succeeded, this, [this, response = request.second, read = std::move(read)] {
+        if (isRunning())
+            read(*response);
+    });
+    connect(job.get(), &Task::failed, this, [this](const QString& reason) { lookupFailed(reason); });
+    return job;
+}
+
+std::optional<QJsonDocument> EnsureMetadataTask::readAnswer(const QByteArray& response,
+                                                            const char* what,
+                                                            const std::function<void(const QJsonDocument&)>& unwrap)
+{
+    QJsonDocument document;
+    QString error;
+    if (!parse(response, what, document, error)) {
+        lookupFailed(error);
+        return std::nullopt;
+    }
+    try {
+        unwrap(document);
+    } catch (const Json::JsonException& e) {
+        qDebug().noquote() << e.cause();
+        qDebug().noquote() << document.toJson();
+        lookupFailed(e.cause());
+        return std::nullopt;
+    }
+    return document;
+}
+
+void EnsureMetadataTask::setParsingStatus(const Resource* resource)
+{
+    if (m_provider == ResourceProvider::Flame)
+        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
+    else
+        setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resource->name()));
+}
+
 Task::Ptr EnsureMetadataTask::modrinthVersionsTask()
 {
     QHash<QString, QStringList> byAlgorithm;
@@ -248,13 +283,8 @@ Task::Ptr EnsureMetadataTask::modrinthVersionsTask()
     QList<Task::Ptr> jobs;
     for (auto it = byAlgorithm.cbegin(); it != byAlgorithm.cend(); ++it) {
         const QStringList keys = it.value();
-        auto [job, response] = modrinth_api.currentVersions(keys, it.key());
-        connect(job.get(), &Task::succeeded, this, [this, response = response, keys] {
-            if (isRunning())
-                readModrinthVersions(*response, keys);
-        });
-        connect(job.get(), &Task::failed, this, [this](const QString& reason) { lookupFailed(reason); });
-        jobs.append(job);
+        jobs.append(lookupJob(modrinth_api.currentVersions(keys, it.key()),
+                              [this, keys](const QByteArray& response) { readModrinthVersions(response, keys); }));
     }
     if (jobs.size() == 1)
         return jobs.first();
@@ -266,21 +296,10 @@ Task::Ptr EnsureMetadataTask::modrinthVersionsTask()
 
 void EnsureMetadataTask::readModrinthVersions(const QByteArray& response, const QStringList& keys)
 {
-    QJsonDocument document;
-    QString error;
-    if (!parse(response, "Error while parsing JSON response from Modrinth::CurrentVersions at", document, error)) {
-        lookupFailed(error);
-        return;
-    }
     QJsonObject answer;
-    try {
-        answer = Json::requireObject(document, QStringLiteral("Document"));
-    } catch (const Json::JsonException& e) {
-        qDebug().noquote() << e.cause();
-        qDebug().noquote() << document.toJson();
-        lookupFailed(e.cause());
+    if (!readAnswer(response, "Error while parsing JSON response from Modrinth::CurrentVersions at",
+                    [&answer](const QJsonDocument& document) { answer = Json::requireObject(document, QStringLiteral("Document")); }))
         return;
-    }
 
     for (const QString& key : keys) {
         Resource* resource = m_resources.value(key);
@@ -288,7 +307,7 @@ void EnsureMetadataTask::readModrinthVersions(const QByteArray& response, const 
             continue;
         try {
             const QJsonObject object = Json::requireIsType<QJsonObject>(answer, key);
-            setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resource->name()));
+            setParsingStatus(resource);
             qDebug().noquote() << "Getting version for" << resource->name() << "from Modrinth";
             // The file of the version that has this digest, not merely the version's first one.
             const auto version = Modrinth::loadIndexedPackVersion(object, QStringLiteral("sha512"), QString(), key);
@@ -313,34 +332,19 @@ Task::Ptr EnsureMetadataTask::flameVersionsTask()
         const qulonglong number = it.key().toULongLong(&ok);
         fingerprints.append(ok && number <= std::numeric_limits<quint32>::max() ? uint(number) : 0u);
     }
-    auto [job, response] = flame_api.matchFingerprints(fingerprints);
-    connect(job.get(), &Task::succeeded, this, [this, response = response] {
-        if (isRunning())
-            readFlameVersions(*response);
-    });
-    connect(job.get(), &Task::failed, this, [this](const QString& reason) { lookupFailed(reason); });
-    return job;
+    return lookupJob(flame_api.matchFingerprints(fingerprints), [this](const QByteArray& response) { readFlameVersions(response); });
 }
 
 void EnsureMetadataTask::readFlameVersions(const QByteArray& response)
 {
-    QJsonDocument document;
-    QString error;
-    if (!parse(response, "Error while parsing JSON response from Flame::CurrentVersions at", document, error)) {
-        lookupFailed(error);
-        return;
-    }
     QJsonArray matches;
-    try {
-        const QJsonObject data =
-            Json::requireIsType<QJsonObject>(Json::requireObject(document, QStringLiteral("Document")), QStringLiteral("data"));
-        matches = Json::requireIsType<QJsonArray>(data, QStringLiteral("exactMatches"));
-    } catch (const Json::JsonException& e) {
-        qDebug().noquote() << e.cause();
-        qDebug().noquote() << document.toJson();
-        lookupFailed(e.cause());
+    if (!readAnswer(
+            response, "Error while parsing JSON response from Flame::CurrentVersions at", [&matches](const QJsonDocument& document) {
+                const QJsonObject data =
+                    Json::requireIsType<QJsonObject>(Json::requireObject(document, QStringLiteral("Document")), QStringLiteral("data"));
+                matches = Json::requireIsType<QJsonArray>(data, QStringLiteral("exactMatches"));
+            }))
         return;
-    }
     if (matches.isEmpty()) {
         qWarning() << "No matches found for fingerprint search!";
         return;
@@ -362,7 +366,7 @@ void EnsureMetadataTask::readFlameVersions(const QByteArray& response)
             qWarning() << "Invalid fingerprint from the API response.";
             continue;
         }
-        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
+        setParsingStatus(resource);
         try {
             const auto version = FlameMod::loadIndexedPackVersion(file);
             if (version.fileId.isValid())
@@ -389,45 +393,39 @@ QHash<QString, QString> EnsureMetadataTask::projectHashes() const
     return hashes;
 }
 
-Task::Ptr EnsureMetadataTask::modrinthProjectsTask()
+Task::Ptr EnsureMetadataTask::projectsTask()
 {
     const QHash<QString, QString> hashes = projectHashes();
     if (hashes.isEmpty()) {
         qWarning() << "No addonId found!";
         return nullptr;
     }
-    auto [job, response] =
-        hashes.size() == 1 ? modrinth_api.getProject(hashes.begin().key(), true) : modrinth_api.getProjects(hashes.keys());
-    if (!job)
+    const bool flame = m_provider == ResourceProvider::Flame;
+    const ResourceAPI& api = flame ? static_cast<const ResourceAPI&>(flame_api) : static_cast<const ResourceAPI&>(modrinth_api);
+    const auto request = hashes.size() == 1 ? api.getProject(hashes.begin().key(), true) : api.getProjects(hashes.keys());
+    if (!request.first)
         return nullptr;
-    connect(job.get(), &Task::succeeded, this, [this, response = response, hashes] {
-        if (isRunning())
-            readModrinthProjects(*response, hashes);
+    return lookupJob(request, [this, flame, hashes](const QByteArray& response) {
+        if (flame)
+            readFlameProjects(response, hashes);
+        else
+            readModrinthProjects(response, hashes);
     });
-    return job;
 }
 
 void EnsureMetadataTask::readModrinthProjects(const QByteArray& response, const QHash<QString, QString>& projectHashes)
 {
-    QJsonDocument document;
-    QString error;
-    if (!parse(response, "Error while parsing JSON response from Modrinth projects task at", document, error)) {
-        lookupFailed(error);
-        return;
-    }
-
+    // One project asked for alone comes back as itself, several as a list.
     QJsonArray entries;
-    try {
-        if (projectHashes.size() == 1)
-            entries.append(Json::requireObject(document, QStringLiteral("Document")));
-        else
-            entries = Json::requireArray(document, QStringLiteral("Document"));
-    } catch (const Json::JsonException& e) {
-        qDebug().noquote() << e.cause();
-        qDebug().noquote() << document.toJson();
-        lookupFailed(e.cause());
+    const auto document = readAnswer(response, "Error while parsing JSON response from Modrinth projects task at",
+                                     [&entries, single = projectHashes.size() == 1](const QJsonDocument& answer) {
+                                         if (single)
+                                             entries.append(Json::requireObject(answer, QStringLiteral("Document")));
+                                         else
+                                             entries = Json::requireArray(answer, QStringLiteral("Document"));
+                                     });
+    if (!document)
         return;
-    }
 
     for (const QJsonValue& value : std::as_const(entries)) {
         ModPlatform::IndexedPack pack;
@@ -435,7 +433,7 @@ void EnsureMetadataTask::readModrinthProjects(const QByteArray& response, const 
             Modrinth::loadIndexedPack(pack, Json::requireIsType<QJsonObject>(value, QStringLiteral("Value")));
         } catch (const Json::JsonException& e) {
             qDebug().noquote() << e.cause();
-            qDebug().noquote() << document.toJson();
+            qDebug().noquote() << document->toJson();
             continue;
         }
         const QString hash = projectHashes.value(pack.addonId.toString());
@@ -444,50 +442,25 @@ void EnsureMetadataTask::readModrinthProjects(const QByteArray& response, const 
             qWarning() << "Invalid project id from the API response.";
             continue;
         }
-        setStatus(tr("Parsing API response from Modrinth for '%1'...").arg(resource->name()));
+        setParsingStatus(resource);
         updateMetadata(pack, m_temp_versions[hash], resource);
     }
 }
 
-Task::Ptr EnsureMetadataTask::flameProjectsTask()
-{
-    const QHash<QString, QString> hashes = projectHashes();
-    if (hashes.isEmpty()) {
-        qWarning() << "No addonId found!";
-        return nullptr;
-    }
-    auto [job, response] = hashes.size() == 1 ? flame_api.getProject(hashes.begin().key(), true) : flame_api.getProjects(hashes.keys());
-    if (!job)
-        return nullptr;
-    connect(job.get(), &Task::succeeded, this, [this, response = response, hashes] {
-        if (isRunning())
-            readFlameProjects(*response, hashes);
-    });
-    return job;
-}
-
 void EnsureMetadataTask::readFlameProjects(const QByteArray& response, const QHash<QString, QString>& projectHashes)
 {
-    QJsonDocument document;
-    QString error;
-    if (!parse(response, "Error while parsing JSON response from Flame projects task at", document, error)) {
-        lookupFailed(error);
-        return;
-    }
-
+    // One project asked for alone comes back as the data itself, several as a list.
     QJsonArray entries;
-    try {
-        const QJsonObject object = Json::requireObject(document, QStringLiteral("Document"));
-        if (projectHashes.size() == 1)
-            entries.append(Json::requireIsType<QJsonObject>(object, QStringLiteral("data")));
-        else
-            entries = Json::requireIsType<QJsonArray>(object, QStringLiteral("data"));
-    } catch (const Json::JsonException& e) {
-        qDebug().noquote() << e.cause();
-        qDebug().noquote() << document.toJson();
-        lookupFailed(e.cause());
+    const auto document = readAnswer(response, "Error while parsing JSON response from Flame projects task at",
+                                     [&entries, single = projectHashes.size() == 1](const QJsonDocument& answer) {
+                                         const QJsonObject object = Json::requireObject(answer, QStringLiteral("Document"));
+                                         if (single)
+                                             entries.append(Json::requireIsType<QJsonObject>(object, QStringLiteral("data")));
+                                         else
+                                             entries = Json::requireIsType<QJsonArray>(object, QStringLiteral("data"));
+                                     });
+    if (!document)
         return;
-    }
 
     for (const QJsonValue& value : std::as_const(entries)) {
         QJsonObject entry;
@@ -497,14 +470,14 @@ void EnsureMetadataTask::readFlameProjects(const QByteArray& response, const QHa
             id = QString::number(Json::requireIsType<int>(entry, QStringLiteral("id")));
         } catch (const Json::JsonException& e) {
             qDebug().noquote() << e.cause();
-            qDebug().noquote() << document.toJson();
+            qDebug().noquote() << document->toJson();
             continue;
         }
         const QString hash = projectHashes.value(id);
         Resource* resource = m_resources.value(hash);
         if (hash.isEmpty() || !resource || !m_temp_versions.contains(hash))
             continue;
-        setStatus(tr("Parsing API response from CurseForge for '%1'...").arg(resource->name()));
+        setParsingStatus(resource);
         ModPlatform::IndexedPack pack;
         try {
             FlameMod::loadIndexedPack(pack, entry);
@@ -522,13 +495,12 @@ void EnsureMetadataTask::projectStep()
 {
     if (!isRunning())
         return;
-    Task::Ptr projects = m_provider == ResourceProvider::Flame ? flameProjectsTask() : modrinthProjectsTask();
+    Task::Ptr projects = projectsTask();
     if (!projects) {
         m_current_task.reset();
         endStep();
         return;
     }
-    connect(projects.get(), &Task::failed, this, [this](const QString& reason) { lookupFailed(reason); });
     connect(projects.get(), &Task::finished, this, &EnsureMetadataTask::endStep);
     m_current_task = projects;
     projects->start();

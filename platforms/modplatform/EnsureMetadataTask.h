@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QHash>
+#include <QJsonDocument>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "Hasher.h"
 #include "Task.h"
 #include "modplatform/ModIndex.h"
+#include "modplatform/ResourceAPI.h"
 
 class Resource;
 
@@ -50,16 +54,26 @@ private:
     void addResource(const QString& hash, Resource* resource);
     QString getExistingHash(Resource* resource) const;
 
+    // Takes the resource off the waiting list as asked; true when it is yet to be reported.
+    bool takeForReport(Resource* resource, QString key, RemoveFromList remove, const char* nullMessage);
     void emitReady(Resource* resource, QString key = {}, RemoveFromList remove = RemoveFromList::Yes);
     void emitFail(Resource* resource, QString key = {}, RemoveFromList remove = RemoveFromList::Yes);
+
+    // Reads the answer once the request succeeds, while the task still runs; a failed request fails the lookup.
+    Task::Ptr lookupJob(const ResourceAPI::JobAndBuffer& request, std::function<void(const QByteArray&)> read);
+    // The answer's JSON once `unwrap` has taken out the part it reads; nothing when the answer is not
+    // JSON or not of that shape, which fails the lookup.
+    std::optional<QJsonDocument> readAnswer(const QByteArray& response,
+                                            const char* what,
+                                            const std::function<void(const QJsonDocument&)>& unwrap);
+    void setParsingStatus(const Resource* resource);
 
     Task::Ptr modrinthVersionsTask();
     Task::Ptr flameVersionsTask();
     void readModrinthVersions(const QByteArray& response, const QStringList& keys);
     void readFlameVersions(const QByteArray& response);
 
-    Task::Ptr modrinthProjectsTask();
-    Task::Ptr flameProjectsTask();
+    Task::Ptr projectsTask();
     void readModrinthProjects(const QByteArray& response, const QHash<QString, QString>& projectHashes);
     void readFlameProjects(const QByteArray& response, const QHash<QString, QString>& projectHashes);
     // Project id text to the digest of the file found for it.

@@ -99,6 +99,26 @@ bool run(const Task::Ptr& task, TaskEnds& ends)
     return ends.wait(10000);
 }
 
+// A check of the given resources, with what it reported and how it ended. The check keeps the
+// resources and game versions by reference: the caller's list and this copy outlive it.
+template <typename CheckTask>
+struct Check {
+    Check(QList<Resource*>& resources, QList<Version> versions, const Loaders& loaders, ModsFolder& mods)
+        : gameVersions(std::move(versions)),
+          task(makeShared<CheckTask>(resources, gameVersions, loaders, mods.model.get())),
+          reports(task.get()),
+          ends(task.get())
+    {
+    }
+
+    bool run() { return ::run(task, ends); }
+
+    QList<Version> gameVersions;
+    shared_qobject_ptr<CheckTask> task;
+    CheckReports reports;
+    TaskEnds ends;
+};
+
 }  // namespace
 
 // The Modrinth and CurseForge update checks, the choice of CurseForge's newest file, and blocked files.
@@ -108,7 +128,6 @@ class CheckUpdateTasksTest : public QObject {
     ModUpdatesServices m_services;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<FakeModPlatforms> m_platforms;
-    QList<Version> m_gameVersions;
 
     // Lithium 0.10.4 for 1.19.2 installed from Modrinth, 0.11.1 served as the newest.
     Resource* installOldLithium(ModsFolder& mods, bool newest = false, const QString& fileName = QStringLiteral("lithium.jar"))
@@ -164,17 +183,14 @@ private Q_SLOTS:
         ModsFolder mods(QStringLiteral("1.19.2"));
         QList<Resource*> resources{installOldLithium(mods)};
         QVERIFY(resources.first());
-        m_gameVersions = {Version(QStringLiteral("1.19.2"))};
-        auto check = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY2(check->wasSuccessful(), qPrintable(check->failReason()));
-        QCOMPARE(ends.ends(), 1);
-        QVERIFY(reports.resources.isEmpty());
+        Check<ModrinthCheckUpdate> check(resources, {Version(QStringLiteral("1.19.2"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY2(check.task->wasSuccessful(), qPrintable(check.task->failReason()));
+        QCOMPARE(check.ends.ends(), 1);
+        QVERIFY(check.reports.resources.isEmpty());
 
-        QCOMPARE(check->getUpdates().size(), 1);
-        const auto& update = check->getUpdates().first();
+        QCOMPARE(check.task->getUpdates().size(), 1);
+        const auto& update = check.task->getUpdates().first();
         QCOMPARE(update.name, resources.first()->name());
         QCOMPARE(update.old_version, QStringLiteral("mc1.19.2-0.10.4"));
         QCOMPARE(update.new_version, QStringLiteral("mc1.19.2-0.11.1"));
@@ -183,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(update.changelog.contains("0.11.1") || !update.changelog.isNull());
         QVERIFY(update.enabled);
         QCOMPARE(update.download->getVersion().fileId.toString(), QStringLiteral("m6sVgAi6"));
-        QCOMPARE(check->getDependencies().size(), 1);
+        QCOMPARE(check.task->getDependencies().size(), 1);
 
         const auto requests = m_server->requestsTo(QStringLiteral("/v2/version_files/update"));
         QCOMPARE(requests.size(), 1);
@@ -224,15 +240,12 @@ private Q_SLOTS:
             lithium = mods.resource(QStringLiteral("lithium.jar"));
         }
         QList<Resource*> resources{lithium};
-        m_gameVersions = {Version(QStringLiteral("1.19.2"))};
-        auto check = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY(check->wasSuccessful());
-        QVERIFY(check->getUpdates().isEmpty());
-        QCOMPARE(check->getDependencies().size(), 1);
-        QVERIFY(reports.resources.isEmpty());
+        Check<ModrinthCheckUpdate> check(resources, {Version(QStringLiteral("1.19.2"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY(check.task->wasSuccessful());
+        QVERIFY(check.task->getUpdates().isEmpty());
+        QCOMPARE(check.task->getDependencies().size(), 1);
+        QVERIFY(check.reports.resources.isEmpty());
         QCOMPARE(m_server->hits(QStringLiteral("/v2/version_files/update")), 1);
     }
 
@@ -246,12 +259,10 @@ private Q_SLOTS:
         QVERIFY(missing);
         QCOMPARE(missing->status(), ResourceStatus::NOT_INSTALLED);
         QList<Resource*> resources{missing};
-        m_gameVersions = {Version(QStringLiteral("1.19.2"))};
-        auto check = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY(check->wasSuccessful());
-        QCOMPARE(check->getUpdates().size(), 1);
+        Check<ModrinthCheckUpdate> check(resources, {Version(QStringLiteral("1.19.2"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY(check.task->wasSuccessful());
+        QCOMPARE(check.task->getUpdates().size(), 1);
     }
 
     void modrinthTriesTheLoadersInTurn()
@@ -268,12 +279,9 @@ private Q_SLOTS:
                 QStringLiteral("sha512"), FakeModPlatforms::sha512(modJar(QStringLiteral("b"))), QString(), ModLoaderType::Fabric});
         QVERIFY(mods.rescan());
         QList<Resource*> resources = mods.model->allResources();
-        m_gameVersions = {};
-        auto check = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY(check->wasSuccessful());
+        Check<ModrinthCheckUpdate> check(resources, QList<Version>{}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY(check.task->wasSuccessful());
 
         QStringList loaders;
         QList<int> hashCounts;
@@ -285,11 +293,11 @@ private Q_SLOTS:
         }
         QCOMPARE(loaders, (QStringList{"fabric", "forge", "quilt"}));
         QCOMPARE(hashCounts, (QList<int>{2, 2, 1}));
-        QCOMPARE(reports.resources.size(), 2);
-        QCOMPARE(reports.reasons.first(),
+        QCOMPARE(check.reports.resources.size(), 2);
+        QCOMPARE(check.reports.reasons.first(),
                  QStringLiteral(
                      "No valid version found for this resource. It's probably unavailable for the current game version / mod loader."));
-        QCOMPARE(check->getProgress(), check->getTotalProgress() - 1);
+        QCOMPARE(check.task->getProgress(), check.task->getTotalProgress() - 1);
     }
 
     void modrinthCountsFilesChosenForTheLoader_data()
@@ -320,14 +328,12 @@ private Q_SLOTS:
                                         fabric.value("filename").toString());
 
         QList<Resource*> resources{lithium};
-        m_gameVersions = {Version(QStringLiteral("1.19.2"))};
-        auto check = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, loaders, mods.model.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY(check->wasSuccessful());
-        QCOMPARE(check->getUpdates().size(), updates);
+        Check<ModrinthCheckUpdate> check(resources, {Version(QStringLiteral("1.19.2"))}, loaders, mods);
+        QVERIFY(check.run());
+        QVERIFY(check.task->wasSuccessful());
+        QCOMPARE(check.task->getUpdates().size(), updates);
         if (updates)
-            QCOMPARE(check->getUpdates().first().download->getFilename(), QStringLiteral("lithium-fabric-mc1.19.2-0.11.2.jar"));
+            QCOMPARE(check.task->getUpdates().first().download->getFilename(), QStringLiteral("lithium-fabric-mc1.19.2-0.11.2.jar"));
     }
 
     void modrinthIdenticalFilesEachGetTheirUpdate()
@@ -346,13 +352,11 @@ private Q_SLOTS:
             resources.append(resource);
         }
         QCOMPARE(resources.size(), 2);
-        m_gameVersions = {Version(QStringLiteral("1.19.2"))};
-        auto check = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY(check->wasSuccessful());
-        QCOMPARE(check->getUpdates().size(), 2);
-        QCOMPARE(check->getDependencies().size(), 2);
+        Check<ModrinthCheckUpdate> check(resources, {Version(QStringLiteral("1.19.2"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY(check.task->wasSuccessful());
+        QCOMPARE(check.task->getUpdates().size(), 2);
+        QCOMPARE(check.task->getDependencies().size(), 2);
         QCOMPARE(QJsonDocument::fromJson(m_server->requestsTo("/v2/version_files/update").first().body)
                      .object()
                      .value("hashes")
@@ -388,38 +392,33 @@ private Q_SLOTS:
                 return jsonAnswer(QJsonDocument(QJsonObject{{hash, QJsonObject{{"id", "x"}}}}).toJson());
             });
         QList<Resource*> resources{lithium};
-        m_gameVersions = {Version(QStringLiteral("1.19.2"))};
-        auto check = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QCOMPARE(ends.failed.count(), 1);
-        QCOMPARE(ends.ends(), 1);
-        QCOMPARE(reports.resources.size(), reported ? 1 : 0);
+        Check<ModrinthCheckUpdate> check(resources, {Version(QStringLiteral("1.19.2"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QCOMPARE(check.ends.failed.count(), 1);
+        QCOMPARE(check.ends.ends(), 1);
+        QCOMPARE(check.reports.resources.size(), reported ? 1 : 0);
         if (reported)
-            QVERIFY(reports.reasons.first().startsWith(QStringLiteral("Could not check for updates on Modrinth")));
+            QVERIFY(check.reports.reasons.first().startsWith(QStringLiteral("Could not check for updates on Modrinth")));
     }
 
     void modrinthAbort()
     {
         ModsFolder mods(QStringLiteral("1.19.2"));
         QList<Resource*> resources{installOldLithium(mods)};
-        m_gameVersions = {Version(QStringLiteral("1.19.2"))};
-        auto idle = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, Loaders{}, mods.model.get());
-        QVERIFY(idle->abort());
+        Check<ModrinthCheckUpdate> idle(resources, {Version(QStringLiteral("1.19.2"))}, Loaders{}, mods);
+        QVERIFY(idle.task->abort());
 
         TestHttpServer::Response slow = jsonAnswer("{}");
         slow.delayMs = 2000;
         m_server->route(QStringLiteral("/v2/version_files/update"), slow);
-        auto check = makeShared<ModrinthCheckUpdate>(resources, m_gameVersions, Loaders{}, mods.model.get());
-        TaskEnds ends(check.get());
-        check->start();
+        Check<ModrinthCheckUpdate> check(resources, {Version(QStringLiteral("1.19.2"))}, Loaders{}, mods);
+        check.task->start();
         QTRY_VERIFY(m_server->hits(QStringLiteral("/v2/version_files/update")) == 1);
-        QVERIFY(check->abort());
-        QVERIFY(ends.wait(3000));
+        QVERIFY(check.task->abort());
+        QVERIFY(check.ends.wait(3000));
         QTest::qWait(50);
-        QCOMPARE(ends.aborted.count(), 1);
-        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(check.ends.aborted.count(), 1);
+        QCOMPARE(check.ends.ends(), 1);
     }
 
     // ---- CurseForge ----
@@ -478,24 +477,21 @@ private Q_SLOTS:
         m_platforms->flamePageSize = pageSize;
         QList<Resource*> resources{installOldJei(mods)};
         QVERIFY(resources.first());
-        m_gameVersions = {Version(QStringLiteral("1.20.1"))};
-        auto check = makeShared<FlameCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY2(check->wasSuccessful(), qPrintable(check->failReason()));
-        QCOMPARE(ends.ends(), 1);
-        QVERIFY(reports.resources.isEmpty());
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY2(check.task->wasSuccessful(), qPrintable(check.task->failReason()));
+        QCOMPARE(check.ends.ends(), 1);
+        QVERIFY(check.reports.resources.isEmpty());
 
-        QCOMPARE(check->getUpdates().size(), 1);
-        const auto& update = check->getUpdates().first();
+        QCOMPARE(check.task->getUpdates().size(), 1);
+        const auto& update = check.task->getUpdates().first();
         QCOMPARE(update.new_version, QStringLiteral("jei-1.20.1-fabric-15.12.2.51.jar"));
         QCOMPARE(update.old_version, QStringLiteral("15.0.0.1"));
         QCOMPARE(update.old_hash, FakeModPlatforms::sha1(mods.read(QStringLiteral("jei.jar"))));
         QCOMPARE(update.provider, ResourceProvider::Flame);
         QCOMPARE(update.changelog, QStringLiteral("<p>Changes of 5626487</p>"));
         QCOMPARE(update.download->getVersion().fileId.toInt(), 5626487);
-        QCOMPARE(check->getDependencies().size(), 1);
+        QCOMPARE(check.task->getDependencies().size(), 1);
 
         const auto first = m_server->requestsTo(QStringLiteral("/v1/mods/238222/files")).first();
         QCOMPARE(first.query.queryItemValue("gameVersion"), QStringLiteral("1.20.1"));
@@ -528,12 +524,10 @@ private Q_SLOTS:
                       hash, QStringLiteral("15"), ModLoaderType::Fabric});
         QVERIFY(mods.rescan());
         QList<Resource*> resources{mods.resource(QStringLiteral("jei.jar"))};
-        m_gameVersions = {Version(QStringLiteral("1.20.1"))};
-        auto check = makeShared<FlameCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY(check->wasSuccessful());
-        QCOMPARE(check->getUpdates().size(), updates);
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY(check.task->wasSuccessful());
+        QCOMPARE(check.task->getUpdates().size(), updates);
     }
 
     void curseForgeReportsFilesToFetchByHand()
@@ -558,18 +552,16 @@ private Q_SLOTS:
         QVERIFY(mods.rescan());
         resources = {mods.resource(QStringLiteral("jei.jar")), mods.resource(QStringLiteral("addon.jar"))};
 
-        m_gameVersions = {Version(QStringLiteral("1.20.1"))};
-        auto check = makeShared<FlameCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY(check->wasSuccessful());
-        QVERIFY(check->getUpdates().isEmpty());
-        QVERIFY(check->getDependencies().isEmpty());
-        QCOMPARE(reports.resources.size(), 2);
-        QCOMPARE(reports.reasons.first(), QStringLiteral("Resource has a new update available, but is not downloadable using CurseForge."));
-        QVERIFY(reports.urls.contains(QUrl("https://www.curseforge.com/minecraft/mc-mods/jei/download/5626487")));
-        QVERIFY(reports.urls.contains(QUrl("https://www.curseforge.com/minecraft/mc-mods/jei-addon/download/7000001")));
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY(check.task->wasSuccessful());
+        QVERIFY(check.task->getUpdates().isEmpty());
+        QVERIFY(check.task->getDependencies().isEmpty());
+        QCOMPARE(check.reports.resources.size(), 2);
+        QCOMPARE(check.reports.reasons.first(),
+                 QStringLiteral("Resource has a new update available, but is not downloadable using CurseForge."));
+        QVERIFY(check.reports.urls.contains(QUrl("https://www.curseforge.com/minecraft/mc-mods/jei/download/5626487")));
+        QVERIFY(check.reports.urls.contains(QUrl("https://www.curseforge.com/minecraft/mc-mods/jei-addon/download/7000001")));
         QCOMPARE(m_server->requestsTo(QStringLiteral("/v1/mods")).first().method, QByteArray("POST"));
     }
 
@@ -590,14 +582,11 @@ private Q_SLOTS:
         QList<Resource*> resources{installOldJei(mods)};
         m_server->route(QStringLiteral("/v1/mods/238222/files"),
                         status == 200 ? jsonAnswer(body) : TestHttpServer::Response::withStatus(status));
-        m_gameVersions = {Version(QStringLiteral("1.20.1"))};
-        auto check = makeShared<FlameCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QCOMPARE(ends.failed.count(), 1);
-        QCOMPARE(ends.ends(), 1);
-        QCOMPARE(reports.resources, resources);
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QCOMPARE(check.ends.failed.count(), 1);
+        QCOMPARE(check.ends.ends(), 1);
+        QCOMPARE(check.reports.resources, resources);
     }
 
     void curseForgeWithoutAFittingFile()
@@ -605,14 +594,11 @@ private Q_SLOTS:
         ModsFolder mods(QStringLiteral("1.20.1"));
         QList<Resource*> resources{installOldJei(mods)};
         // CurseForge has files of this project for Forge and Fabric on 1.20.1, none for 1.16.5.
-        m_gameVersions = {Version(QStringLiteral("1.16.5"))};
-        auto check = makeShared<FlameCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        QVERIFY(run(check, ends));
-        QVERIFY(check->wasSuccessful());
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.16.5"))}, Loaders{ModLoaderType::Fabric}, mods);
+        QVERIFY(check.run());
+        QVERIFY(check.task->wasSuccessful());
         QCOMPARE(
-            reports.reasons,
+            check.reports.reasons,
             QStringList{"No valid version found for this resource. It's probably unavailable for the current game version / mod loader."});
     }
 
@@ -623,18 +609,15 @@ private Q_SLOTS:
         TestHttpServer::Response slow = jsonAnswer("{\"data\": []}");
         slow.delayMs = 2000;
         m_server->route(QStringLiteral("/v1/mods/238222/files"), slow);
-        m_gameVersions = {Version(QStringLiteral("1.20.1"))};
-        auto check = makeShared<FlameCheckUpdate>(resources, m_gameVersions, Loaders{ModLoaderType::Fabric}, mods.model.get());
-        CheckReports reports(check.get());
-        TaskEnds ends(check.get());
-        check->start();
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        check.task->start();
         QTRY_VERIFY(m_server->hits(QStringLiteral("/v1/mods/238222/files")) == 1);
-        QVERIFY(check->abort());
-        QVERIFY(ends.wait(3000));
+        QVERIFY(check.task->abort());
+        QVERIFY(check.ends.wait(3000));
         QTest::qWait(50);
-        QCOMPARE(ends.aborted.count(), 1);
-        QCOMPARE(ends.ends(), 1);
-        QVERIFY(reports.resources.isEmpty());
+        QCOMPARE(check.ends.aborted.count(), 1);
+        QCOMPARE(check.ends.ends(), 1);
+        QVERIFY(check.reports.resources.isEmpty());
     }
 
     // ---- blocked files ----
