@@ -8,6 +8,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,7 @@ struct PartFile::State {
     std::atomic<int> failure{int(Failure::None)};
     QString error;                       // written before failure is set
     std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
+    std::atomic<bool> settled{false};    // a commit ran: nothing of this file is left for the writer
 
     // Bytes handed over and not yet written; the hand-over waits while there are too many, so that a
     // disk slower than the network does not pile the body up in memory.
@@ -274,9 +276,12 @@ void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
             context, [done] { done(false); }, Qt::QueuedConnection);
         return;
     }
-    handOver();
-    writer(m_state->writer).start([state = m_state, context = QPointer<QObject>(context), done = std::move(done)] {
+    // The last gathered chunk goes with the commit: for a small file, one hand-over less.
+    writer(m_state->writer).start([state = m_state, data = std::exchange(m_buffer, QByteArray()), context = QPointer<QObject>(context),
+                                   done = std::move(done)] {
+        state->write(data);
         const bool ok = state->commit();
+        state->settled.store(true, std::memory_order_release);
         // A context being destroyed waits in its part file's cancel until this job has run, so it is
         // still alive here; once gone, the queued call is dropped with it.
         if (context)
@@ -290,6 +295,11 @@ void PartFile::cancel()
     m_buffer.clear();
     if (!m_state)
         return;
+    // After a finished background commit there is nothing to discard, and no need to wait for the writer.
+    if (m_state->settled.load(std::memory_order_acquire)) {
+        m_state.reset();
+        return;
+    }
     m_state->cancelled.store(true, std::memory_order_relaxed);
     std::promise<void> done;
     std::future<void> finished = done.get_future();
