@@ -196,7 +196,27 @@ void PartFile::open()
     m_state = std::make_shared<State>();
     m_state->targetPath = QFile::encodeName(m_target);
     m_state->writer = nextWriter();
-    writer(m_state->writer).start([state = m_state, target = m_target] { state->open(target); });
+    // Created by the first job handed to the writer: a small file then costs the writer one wake-up.
+    m_openPending = true;
+}
+
+bool PartFile::takeOpen()
+{
+    return std::exchange(m_openPending, false);
+}
+
+PartFile::Failure PartFile::failure() const
+{
+    if (m_failure == Failure::None && m_state && m_state->failed())
+        return Failure(m_state->failure.load(std::memory_order_acquire));
+    return m_failure;
+}
+
+QString PartFile::errorString() const
+{
+    if (m_failure == Failure::None && m_state && m_state->failed())
+        return m_state->error;
+    return m_error;
 }
 
 bool PartFile::takeFailure()
@@ -227,7 +247,9 @@ void PartFile::queueWrite(QByteArray data)
 {
     const qint64 size = data.size();
     m_state->addPending(size);
-    writer(m_state->writer).start([state = m_state, data = std::move(data), size] {
+    writer(m_state->writer).start([state = m_state, open = takeOpen(), target = m_target, data = std::move(data), size] {
+        if (open)
+            state->open(target);
         state->write(data);
         state->donePending(size);
     });
@@ -258,7 +280,9 @@ bool PartFile::commit()
     handOver();
     std::promise<void> done;
     std::future<void> finished = done.get_future();
-    writer(m_state->writer).start([state = m_state, &done] {
+    writer(m_state->writer).start([state = m_state, open = takeOpen(), target = m_target, &done] {
+        if (open)
+            state->open(target);
         state->commit();
         done.set_value();
     });
@@ -277,8 +301,10 @@ void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
         return;
     }
     // The last gathered chunk goes with the commit: for a small file, one hand-over less.
-    writer(m_state->writer).start([state = m_state, data = std::exchange(m_buffer, QByteArray()), context = QPointer<QObject>(context),
-                                   done = std::move(done)] {
+    writer(m_state->writer).start([state = m_state, open = takeOpen(), target = m_target, data = std::exchange(m_buffer, QByteArray()),
+                                   context = QPointer<QObject>(context), done = std::move(done)] {
+        if (open)
+            state->open(target);
         state->write(data);
         const bool ok = state->commit();
         state->settled.store(true, std::memory_order_release);
@@ -295,8 +321,9 @@ void PartFile::cancel()
     m_buffer.clear();
     if (!m_state)
         return;
-    // After a finished background commit there is nothing to discard, and no need to wait for the writer.
-    if (m_state->settled.load(std::memory_order_acquire)) {
+    // Nothing handed to the writer yet, or a finished background commit: nothing to discard, and no need
+    // to wait for the writer.
+    if (takeOpen() || m_state->settled.load(std::memory_order_acquire)) {
         m_state.reset();
         return;
     }
