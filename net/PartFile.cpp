@@ -307,12 +307,13 @@ void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
             state->open(target);
         state->write(data);
         const bool ok = state->commit();
-        state->settled.store(true, std::memory_order_release);
-        // A context being destroyed waits in its part file's cancel until this job has run, so it is
+        // A context being destroyed waits in its part file's cancel until this job is settled, so it is
         // still alive here; once gone, the queued call is dropped with it.
         if (context)
             QMetaObject::invokeMethod(
                 context.data(), [done, ok] { done(ok); }, Qt::QueuedConnection);
+        // Only now may a cancel skip waiting for this job: the context is not touched from here on.
+        state->settled.store(true, std::memory_order_release);
     });
 }
 
