@@ -122,7 +122,9 @@ QNetworkReply::NetworkError NetRequest::error() const
 
 QString NetRequest::errorString() const
 {
-    return m_reply ? redactUrlIn(m_reply->errorString(), m_reply->url()) : m_endedReply.errorString;
+    if (m_reply)
+        return redactUrlIn(m_reply->errorString(), m_reply->url());
+    return redactUrlIn(m_endedReply.errorString, m_endedReply.url);
 }
 
 void NetRequest::releaseReply()
@@ -133,7 +135,9 @@ void NetRequest::releaseReply()
     // them make every timer start and stop of the thread slower. What callers ask of it is kept.
     m_endedReply.statusCode = replyStatusCode();
     m_endedReply.error = m_reply->error();
-    m_endedReply.errorString = errorString();
+    // Redacted when asked for: most requests end well and nobody reads it.
+    m_endedReply.errorString = m_reply->errorString();
+    m_endedReply.url = m_reply->url();
     m_reply->disconnect(this);
     replaceReply(nullptr);
 }

@@ -127,7 +127,8 @@ private:
     struct EndedReply {
         int statusCode = -1;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
-        QString errorString;
+        QString errorString;  // as the reply gave it
+        QUrl url;             // of the reply, taken out of errorString on reading
     };
     EndedReply m_endedReply;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,7 @@ struct PartFile::State {
     std::atomic<int> failure{int(Failure::None)};
     QString error;                       // written before failure is set
     std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
+    std::atomic<bool> settled{false};    // a commit ran: nothing of this file is left for the writer
 
     // Bytes handed over and not yet written; the hand-over waits while there are too many, so that a
     // disk slower than the network does not pile the body up in memory.
@@ -194,7 +196,27 @@ void PartFile::open()
     m_state = std::make_shared<State>();
     m_state->targetPath = QFile::encodeName(m_target);
     m_state->writer = nextWriter();
-    writer(m_state->writer).start([state = m_state, target = m_target] { state->open(target); });
+    // Created by the first job handed to the writer: a small file then costs the writer one wake-up.
+    m_openPending = true;
+}
+
+bool PartFile::takeOpen()
+{
+    return std::exchange(m_openPending, false);
+}
+
+PartFile::Failure PartFile::failure() const
+{
+    if (m_failure == Failure::None && m_state && m_state->failed())
+        return Failure(m_state->failure.load(std::memory_order_acquire));
+    return m_failure;
+}
+
+QString PartFile::errorString() const
+{
+    if (m_failure == Failure::None && m_state && m_state->failed())
+        return m_state->error;
+    return m_error;
 }
 
 bool PartFile::takeFailure()
@@ -225,7 +247,9 @@ void PartFile::queueWrite(QByteArray data)
 {
     const qint64 size = data.size();
     m_state->addPending(size);
-    writer(m_state->writer).start([state = m_state, data = std::move(data), size] {
+    writer(m_state->writer).start([state = m_state, open = takeOpen(), target = m_target, data = std::move(data), size] {
+        if (open)
+            state->open(target);
         state->write(data);
         state->donePending(size);
     });
@@ -256,7 +280,9 @@ bool PartFile::commit()
     handOver();
     std::promise<void> done;
     std::future<void> finished = done.get_future();
-    writer(m_state->writer).start([state = m_state, &done] {
+    writer(m_state->writer).start([state = m_state, open = takeOpen(), target = m_target, &done] {
+        if (open)
+            state->open(target);
         state->commit();
         done.set_value();
     });
@@ -274,14 +300,20 @@ void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
             context, [done] { done(false); }, Qt::QueuedConnection);
         return;
     }
-    handOver();
-    writer(m_state->writer).start([state = m_state, context = QPointer<QObject>(context), done = std::move(done)] {
+    // The last gathered chunk goes with the commit: for a small file, one hand-over less.
+    writer(m_state->writer).start([state = m_state, open = takeOpen(), target = m_target, data = std::exchange(m_buffer, QByteArray()),
+                                   context = QPointer<QObject>(context), done = std::move(done)] {
+        if (open)
+            state->open(target);
+        state->write(data);
         const bool ok = state->commit();
-        // A context being destroyed waits in its part file's cancel until this job has run, so it is
+        // A context being destroyed waits in its part file's cancel until this job is settled, so it is
         // still alive here; once gone, the queued call is dropped with it.
         if (context)
             QMetaObject::invokeMethod(
                 context.data(), [done, ok] { done(ok); }, Qt::QueuedConnection);
+        // Only now may a cancel skip waiting for this job: the context is not touched from here on.
+        state->settled.store(true, std::memory_order_release);
     });
 }
 
@@ -290,6 +322,12 @@ void PartFile::cancel()
     m_buffer.clear();
     if (!m_state)
         return;
+    // Nothing handed to the writer yet, or a finished background commit: nothing to discard, and no need
+    // to wait for the writer.
+    if (takeOpen() || m_state->settled.load(std::memory_order_acquire)) {
+        m_state.reset();
+        return;
+    }
     m_state->cancelled.store(true, std::memory_order_relaxed);
     std::promise<void> done;
     std::future<void> finished = done.get_future();

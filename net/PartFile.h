@@ -31,8 +31,8 @@ public:
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
 
-    // Starts creating the part file (and the target's folder when that is missing); a failure shows in
-    // a later write or in commit.
+    // Prepares the part file; the writer creates it (and the target's folder when that is missing) with
+    // the first data handed over or the commit. A failure shows in a later write or in commit.
     void open();
     // False once anything failed so far.
     bool write(const QByteArray& data);
@@ -44,13 +44,14 @@ public:
     // Drops what was written; the target stays as it was.
     void cancel();
 
-    Failure failure() const { return m_failure; }
-    QString errorString() const { return m_error; }
+    Failure failure() const;
+    QString errorString() const;
 
     struct State;
 
 private:
     bool takeFailure();
+    bool takeOpen();
     void handOver();
     void queueWrite(QByteArray data);
 
@@ -60,6 +61,7 @@ private:
     // Chunks of a reply are small; gathering them saves most of the system calls for small files.
     QByteArray m_buffer;
     Failure m_failure = Failure::None;
+    bool m_openPending = false;  // the part file is yet to be created by the next job for the writer
     QString m_error;
 };
 
