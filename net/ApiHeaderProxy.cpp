@@ -10,31 +10,6 @@
 
 namespace Net {
 
-namespace {
-
-// The host of a configured base URL. Asked for every request while the setting rarely changes, so the
-// last answers are kept instead of parsing the URL each time.
-QString hostOf(const QString& baseUrl)
-{
-    struct Known {
-        QString url;
-        QString host;
-    };
-    thread_local Known known[4];
-    thread_local int next = 0;
-    for (const Known& entry : known) {
-        if (entry.url == baseUrl)  // an unused entry answers the empty URL, rightly with no host
-            return entry.host;
-    }
-    Known& entry = known[next];
-    next = (next + 1) % 4;
-    entry.url = baseUrl;
-    entry.host = QUrl(baseUrl).host();
-    return entry.host;
-}
-
-}  // namespace
-
 QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
 {
     QList<HeaderPair> result;
@@ -46,10 +21,10 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
 
     // The key is for the API alone: the file host does not need it, and a key sent along with every
     // file download would reach whoever serves or caches those files.
-    const bool flameHost = !host.isEmpty() && host == hostOf(flameApi);
+    const bool flameHost = !host.isEmpty() && host == QUrl(flameApi).host();
     if (flameHost && services && (services->capabilities() & Tarvel::ApplicationServices::SupportsFlame)) {
         result.append({"x-api-key", services->getFlameAPIKey().toUtf8()});
-    } else if (!host.isEmpty() && (host == hostOf(modrinthApi) || host == hostOf(BuildConfig.modrinthStagingApiBaseUrl))) {
+    } else if (!host.isEmpty() && (host == QUrl(modrinthApi).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host())) {
         const auto settings = services ? services->settings() : nullptr;
         const QString token = settings ? settings->get(QStringLiteral("ModrinthToken")).toString() : QString();
         if (!token.isEmpty())
