@@ -223,7 +223,10 @@ bool ResourceFolderModel::update()
                     Qt::QueuedConnection);
             },
             Qt::DirectConnection);
-        QThreadPool::globalInstance()->start(sequence);
+        // Started here, not as a pool job: the sequence lives on this thread, runs its steps from
+        // its queued calls, and is deleted here once finished, which a pool job still starting it
+        // could outlive.
+        sequence->start();
     } else {
         QThreadPool::globalInstance()->start(scan);
     }
