@@ -1,7 +1,5 @@
 #include "content/ModFolderModel.h"
 
-#include <QSize>
-
 #include "content/LocalModParseTask.h"
 #include "content/UserPrompt.h"
 #include "modplatform/ModIndex.h"
@@ -45,18 +43,24 @@ QSet<Mod*> collectMods(const QSet<Mod*>& level, QHash<QString, QSet<Mod*>> relat
 ModFolderModel::ModFolderModel(const QDir& dir, BaseInstance* instance, bool is_indexed, bool create_dir, QObject* parent)
     : ResourceFolderModel(dir, instance, is_indexed, create_dir, parent)
 {
-    m_column_names = {"Enable",       "Image",    "Name",        "Version",  "Last Modified",
-                      "Provider",     "Size",     "Side",        "Loaders",  "Minecraft Versions",
-                      "Release Type", "Requires", "Required By", "File Name"};
-    m_column_names_translated = {tr("Enable"),       tr("Image"),    tr("Name"),        tr("Version"),  tr("Last Modified"),
-                                 tr("Provider"),     tr("Size"),     tr("Side"),        tr("Loaders"),  tr("Minecraft Versions"),
-                                 tr("Release Type"), tr("Requires"), tr("Required By"), tr("File Name")};
-    m_column_sort_keys = {SortType::ENABLED,      SortType::NAME,     SortType::NAME,        SortType::VERSION,  SortType::DATE,
-                          SortType::PROVIDER,     SortType::SIZE,     SortType::SIDE,        SortType::LOADERS,  SortType::MC_VERSIONS,
-                          SortType::RELEASE_TYPE, SortType::REQUIRES, SortType::REQUIRED_BY, SortType::FILE_NAME};
-    m_column_resize_modes = {Interactive, Interactive, Stretch,     Interactive, Interactive, Interactive, Interactive,
-                             Interactive, Interactive, Interactive, Interactive, Interactive, Interactive, Interactive};
-    m_columns_hideable = {false, true, false, true, true, true, true, true, true, true, true, true, true, true};
+    // name, header tool tip, sort key, cells
+    setColumns({
+        {QT_TR_NOOP("Enable"), QT_TR_NOOP("Is the mod enabled?"), SortType::ENABLED, Cell::Enable},
+        {QT_TR_NOOP("Image"), nullptr, SortType::NAME, Cell::Image},
+        {QT_TR_NOOP("Name"), QT_TR_NOOP("The name of the mod."), SortType::NAME, Cell::Name},
+        {QT_TR_NOOP("Version"), QT_TR_NOOP("The version of the mod."), SortType::VERSION, Cell::Own},
+        {QT_TR_NOOP("Last Modified"), QT_TR_NOOP("The date and time this mod was last changed (or added)."), SortType::DATE, Cell::Date},
+        {QT_TR_NOOP("Provider"), QT_TR_NOOP("The source provider of the mod."), SortType::PROVIDER, Cell::Provider},
+        {QT_TR_NOOP("Size"), QT_TR_NOOP("The size of the mod."), SortType::SIZE, Cell::Size},
+        {QT_TR_NOOP("Side"), QT_TR_NOOP("On what environment the mod is running."), SortType::SIDE, Cell::Own},
+        {QT_TR_NOOP("Loaders"), QT_TR_NOOP("The mod loader."), SortType::LOADERS, Cell::Own},
+        {QT_TR_NOOP("Minecraft Versions"), QT_TR_NOOP("The supported minecraft versions."), SortType::MC_VERSIONS, Cell::Own},
+        {QT_TR_NOOP("Release Type"), QT_TR_NOOP("The release type."), SortType::RELEASE_TYPE, Cell::Own},
+        {QT_TR_NOOP("Requires"), QT_TR_NOOP("For each mod, the number of other mods it depends on."), SortType::REQUIRES, Cell::Own},
+        {QT_TR_NOOP("Required By"), QT_TR_NOOP("For each mod, the number of other mods which depend on it."), SortType::REQUIRED_BY,
+         Cell::Own},
+        {QT_TR_NOOP("File Name"), QT_TR_NOOP("The file name of the mod."), SortType::FILE_NAME, Cell::FileName},
+    });
 
     connect(this, &ResourceFolderModel::parseFinished, this, &ModFolderModel::onParseFinished);
     // Removed rows leave the graph at once, so that no walk or count reaches them.
@@ -66,11 +70,6 @@ ModFolderModel::ModFolderModel(const QDir& dir, BaseInstance* instance, bool is_
 ModFolderModel::~ModFolderModel()
 {
     shutDown();
-}
-
-int ModFolderModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : NUM_COLUMNS;
 }
 
 Resource* ModFolderModel::createResource(const QFileInfo& file)
@@ -83,94 +82,38 @@ Task* ModFolderModel::createParseTask(Resource& resource)
     return new LocalModParseTask(resource.fileinfo());
 }
 
-QVariant ModFolderModel::data(const QModelIndex& index, int role) const
+QVariant ModFolderModel::cellData(const Resource& resource, int column, int role) const
 {
-    const auto* mod = static_cast<const Mod*>(resourceAt(index));
-    if (!mod)
+    if (role != Qt::DisplayRole)
         return {};
-    const int row = index.row();
-    const int column = index.column();
-
-    if (role == Qt::DisplayRole) {
-        switch (column) {
-            case VersionColumn:
-                if (mod->type() == ResourceType::SINGLEFILE)
-                    return tr("File");
-                if (mod->type() == ResourceType::FOLDER)
-                    return tr("Folder");
-                return mod->details().version;
-            case SideColumn:
-                return mod->side();
-            case LoadersColumn:
-                return mod->loaders();
-            case McVersionsColumn:
-                return mod->mcVersions().join(QStringLiteral(", "));
-            case ReleaseTypeColumn:
-                return mod->releaseType();
-            case RequiresColumn:
-                return mod->requiresCount();
-            case RequiredByColumn:
-                return mod->requiredByCount();
-            case ImageColumn:
-                return {};
-            default:
-                break;
-        }
-    }
-    if (role == Qt::DecorationRole && column == ImageColumn)
-        return mod->icon(QSize(32, 32), Qt::KeepAspectRatioByExpanding);
-    if (role == Qt::SizeHintRole && column == ImageColumn)
-        return QSize(32, 32);
-    if (role == Qt::BackgroundRole)
-        return rowBackground(row);
-
-    return baseDataInColumn(row, column, role,
-                            {.enable = ActiveColumn,
-                             .name = NameColumn,
-                             .date = DateColumn,
-                             .provider = ProviderColumn,
-                             .size = SizeColumn,
-                             .fileName = FileNameColumn});
-}
-
-QVariant ModFolderModel::headerData(int section, Qt::Orientation, int role) const
-{
-    if (section < 0 || section >= NUM_COLUMNS)
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_column_names_translated.value(section);
-    if (role != Qt::ToolTipRole)
-        return {};
-    switch (section) {
-        case ActiveColumn:
-            return tr("Is the mod enabled?");
-        case NameColumn:
-            return tr("The name of the mod.");
+    const auto& mod = static_cast<const Mod&>(resource);
+    switch (column) {
         case VersionColumn:
-            return tr("The version of the mod.");
-        case DateColumn:
-            return tr("The date and time this mod was last changed (or added).");
-        case ProviderColumn:
-            return tr("The source provider of the mod.");
-        case SizeColumn:
-            return tr("The size of the mod.");
+            if (mod.type() == ResourceType::SINGLEFILE)
+                return tr("File");
+            if (mod.type() == ResourceType::FOLDER)
+                return tr("Folder");
+            return mod.details().version;
         case SideColumn:
-            return tr("On what environment the mod is running.");
+            return mod.side();
         case LoadersColumn:
-            return tr("The mod loader.");
+            return mod.loaders();
         case McVersionsColumn:
-            return tr("The supported minecraft versions.");
+            return mod.mcVersions().join(QStringLiteral(", "));
         case ReleaseTypeColumn:
-            return tr("The release type.");
+            return mod.releaseType();
         case RequiresColumn:
-            return tr("For each mod, the number of other mods it depends on.");
+            return mod.requiresCount();
         case RequiredByColumn:
-            return tr("For each mod, the number of other mods which depend on it.");
-        case FileNameColumn:
-            return tr("The file name of the mod.");
+            return mod.requiredByCount();
         default:
             return {};
     }
+}
+
+QVariant ModFolderModel::cellImage(const Resource& resource, QSize size) const
+{
+    return static_cast<const Mod&>(resource).icon(size, Qt::KeepAspectRatioByExpanding);
 }
 
 QList<Mod*> ModFolderModel::selectedMods(const QModelIndexList& indexes)

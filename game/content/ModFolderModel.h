@@ -36,10 +36,6 @@ public:
 
     QString id() const override { return QStringLiteral("mods"); }
 
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
     bool deleteResources(const QModelIndexList& indexes) override;
     // Offers to switch the mods the selection requires (enabling) or that require it
     // (disabling) as well.
@@ -59,6 +55,8 @@ public:
 protected:
     Resource* createResource(const QFileInfo& file) override;
     Task* createParseTask(Resource& resource) override;
+    QVariant cellData(const Resource& resource, int column, int role) const override;
+    QVariant cellImage(const Resource& resource, QSize size) const override;
 
 protected Q_SLOTS:
     void onParseSucceeded(int ticket, QString resource_id) override;

@@ -75,11 +75,16 @@ ResourceFolderModel::ResourceFolderModel(const QDir& dir, BaseInstance* instance
       m_is_indexed(is_indexed),
       m_helper_thread_task(QString(), 6)
 {
-    m_column_names = {"Enable", "Name", "Last Modified", "Provider", "Size", "File Name"};
-    m_column_names_translated = {tr("Enable"), tr("Name"), tr("Last Modified"), tr("Provider"), tr("Size"), tr("File Name")};
-    m_column_sort_keys = {SortType::ENABLED, SortType::NAME, SortType::DATE, SortType::PROVIDER, SortType::SIZE, SortType::FILE_NAME};
-    m_column_resize_modes = {Interactive, Stretch, Interactive, Interactive, Interactive, Interactive};
-    m_columns_hideable = {false, false, true, true, true, true};
+    // name, header tool tip, sort key, cells
+    setColumns({
+        {QT_TR_NOOP("Enable"), QT_TR_NOOP("Is the resource enabled?"), SortType::ENABLED, Cell::Enable},
+        {QT_TR_NOOP("Name"), QT_TR_NOOP("The name of the resource."), SortType::NAME, Cell::Name},
+        {QT_TR_NOOP("Last Modified"), QT_TR_NOOP("The date and time this resource was last changed (or added)."), SortType::DATE,
+         Cell::Date},
+        {QT_TR_NOOP("Provider"), QT_TR_NOOP("The source provider of the resource."), SortType::PROVIDER, Cell::Provider},
+        {QT_TR_NOOP("Size"), QT_TR_NOOP("The size of the resource."), SortType::SIZE, Cell::Size},
+        {QT_TR_NOOP("File Name"), QT_TR_NOOP("The file name of the resource."), SortType::FILE_NAME, Cell::FileName},
+    });
 
     if (create_dir)
         FS::ensureFolderPathExists(m_dir.absolutePath());
@@ -134,7 +139,32 @@ int ResourceFolderModel::rowCount(const QModelIndex& parent) const
 
 int ResourceFolderModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 6;
+    return parent.isValid() ? 0 : static_cast<int>(m_column_names.size());
+}
+
+void ResourceFolderModel::setColumns(const QList<Column>& columns)
+{
+    // Called from the kinds' constructors, where metaObject() is already the kind's own.
+    const char* context = metaObject()->className();
+    m_column_names.clear();
+    m_column_names_translated.clear();
+    m_column_tool_tips.clear();
+    m_column_sort_keys.clear();
+    m_column_resize_modes.clear();
+    m_columns_hideable.clear();
+    m_column_cells.clear();
+    m_header_size_hints.clear();
+    for (const Column& column : columns) {
+        m_column_names.append(QString::fromUtf8(column.name));
+        m_column_names_translated.append(QCoreApplication::translate(context, column.name));
+        m_column_tool_tips.append(column.toolTip ? QCoreApplication::translate(context, column.toolTip) : QString());
+        m_column_sort_keys.append(column.sortKey);
+        // The check box and the name are always shown, and the name takes the spare width.
+        m_column_resize_modes.append(column.cell == Cell::Name ? Stretch : Interactive);
+        m_columns_hideable.append(column.cell != Cell::Enable && column.cell != Cell::Name);
+        m_column_cells.append(column.cell);
+        m_header_size_hints.append(column.headerSizeHint);
+    }
 }
 
 bool ResourceFolderModel::startWatching(const QStringList& paths)
@@ -753,9 +783,30 @@ QBrush ResourceFolderModel::rowBackground(int row) const
 
 QVariant ResourceFolderModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    const Resource* resource = resourceAt(index);
+    if (!resource)
         return {};
-    return baseData(index.row(), index.column(), role);
+    const int row = index.row();
+    const int column = index.column();
+    if (role == Qt::BackgroundRole)
+        return rowBackground(row);
+
+    switch (const Cell cell = m_column_cells.value(column, Cell::Own)) {
+        case Cell::Image:
+            if (role == Qt::DecorationRole)
+                return cellImage(*resource, QSize(32, 32));
+            if (role == Qt::SizeHintRole)
+                return QSize(32, 32);
+            return {};
+        case Cell::OwnWithExplanation:
+            if (role == Qt::ToolTipRole)
+                return m_column_tool_tips.value(column);
+            return cellData(*resource, column, role);
+        case Cell::Own:
+            return cellData(*resource, column, role);
+        default:
+            return commonCell(row, *resource, cell, role);
+    }
 }
 
 const Resource* ResourceFolderModel::resourceAt(const QModelIndex& index) const
@@ -765,41 +816,26 @@ const Resource* ResourceFolderModel::resourceAt(const QModelIndex& index) const
     return m_resources[index.row()].get();
 }
 
-QVariant ResourceFolderModel::baseDataInColumn(int row, int column, int role, const BaseColumnPositions& positions) const
+QVariant ResourceFolderModel::commonCell(int row, const Resource& resource, Cell cell, int role) const
 {
-    // In the order of the base columns, so that the place of a position is its base column.
-    const int inOrder[] = {positions.enable, positions.name, positions.date, positions.provider, positions.size, positions.fileName};
-    for (int baseColumn = 0; baseColumn < int(std::size(inOrder)); ++baseColumn) {
-        if (inOrder[baseColumn] != NoColumn && inOrder[baseColumn] == column)
-            return baseData(row, baseColumn, role);
-    }
-    return {};
-}
-
-QVariant ResourceFolderModel::baseData(int row, int column, int role) const
-{
-    if (row < 0 || row >= m_resources.size())
-        return {};
-    const Resource& resource = *m_resources[row];
-
     switch (role) {
         case Qt::DisplayRole:
-            switch (column) {
-                case 1:
+            switch (cell) {
+                case Cell::Name:
                     return resource.name();
-                case 2:
+                case Cell::Date:
                     return resource.dateTimeChanged();
-                case 3:
+                case Cell::Provider:
                     return resource.provider();
-                case 4:
+                case Cell::Size:
                     return resource.sizeStr();
-                case 5:
+                case Cell::FileName:
                     return resource.fileinfo().fileName();
                 default:
                     return {};
             }
         case Qt::DecorationRole: {
-            if (column != 1)
+            if (cell != Cell::Name)
                 return {};
             if ((globalFlag("ShowModIncompat") && !resource.issues().isEmpty()) || parseFailed(row))
                 return QIcon::fromTheme(QStringLiteral("status-bad"));
@@ -809,7 +845,7 @@ QVariant ResourceFolderModel::baseData(int row, int column, int role) const
         }
         case Qt::ToolTipRole: {
             QString tip = resource.internal_id();
-            if (column != 1)
+            if (cell != Cell::Name)
                 return tip;
             if (globalFlag("ShowModIncompat")) {
                 for (const char* issue : resource.issues())
@@ -825,10 +861,8 @@ QVariant ResourceFolderModel::baseData(int row, int column, int role) const
                 tip += tr("\nWarning: This resource is hard linked elsewhere. Editing it will also change the original.");
             return tip;
         }
-        case Qt::BackgroundRole:
-            return rowBackground(row);
         case Qt::CheckStateRole:
-            if (column == 0)
+            if (cell == Cell::Enable)
                 return int(resource.enabled() ? Qt::Checked : Qt::Unchecked);
             return {};
         default:
@@ -845,27 +879,22 @@ bool ResourceFolderModel::setData(const QModelIndex& index, const QVariant&, int
 
 QVariant ResourceFolderModel::headerData(int section, Qt::Orientation, int role) const
 {
-    if (section < 0 || section >= 6)
+    if (section < 0 || section >= columnCount())
         return {};
-    if (role == Qt::DisplayRole)
-        return m_column_names_translated.value(section);
-    if (role == Qt::ToolTipRole) {
-        switch (section) {
-            case 0:
-                return tr("Is the resource enabled?");
-            case 1:
-                return tr("The name of the resource.");
-            case 2:
-                return tr("The date and time this resource was last changed (or added).");
-            case 3:
-                return tr("The source provider of the resource.");
-            case 4:
-                return tr("The size of the resource.");
-            case 5:
-                return tr("The file name of the resource.");
+    switch (role) {
+        case Qt::DisplayRole:
+            return m_column_names_translated.value(section);
+        case Qt::ToolTipRole: {
+            const QString tip = m_column_tool_tips.value(section);
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
         }
+        case Qt::SizeHintRole: {
+            const QSize hint = m_header_size_hints.value(section);
+            return hint.isValid() ? QVariant(hint) : QVariant();
+        }
+        default:
+            return {};
     }
-    return {};
 }
 
 // ---- stored view state ----

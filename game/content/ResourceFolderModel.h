@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QSize>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QVariantMap>
@@ -145,21 +146,26 @@ protected:
     void shutDown();
     bool isShuttingDown() const { return m_shutting_down; }
 
-    // The data of a base column for a row, for the kinds that map their columns onto them.
-    QVariant baseData(int row, int baseColumn, int role) const;
+    // What the cells of a column show: one of the common cells of every kind, the kind's image,
+    // or texts of the kind's own (cellData), optionally explained by the header's tool tip.
+    enum class Cell { Enable, Name, Date, Provider, Size, FileName, Image, Own, OwnWithExplanation };
 
-    // Where a kind shows the base columns among its own columns; NoColumn for one it leaves out.
-    static constexpr int NoColumn = -1;
-    struct BaseColumnPositions {
-        int enable;
-        int name;
-        int date;
-        int provider;
-        int size;
-        int fileName;
+    // One column of a kind's table. The texts are marked with QT_TR_NOOP where the table is
+    // written and translated in the context of the model's own class.
+    struct Column {
+        const char* name;     // untranslated: the key of the stored visibility
+        const char* toolTip;  // of the header; nullptr for none
+        SortType sortKey;
+        Cell cell;
+        QSize headerSizeHint = {};  // none unless valid
     };
-    // The base data shown in one of a kind's own columns; nothing for the columns of the kind's own.
-    QVariant baseDataInColumn(int row, int column, int role, const BaseColumnPositions& positions) const;
+    // Fills the column tables; called once by the constructor of each kind.
+    void setColumns(const QList<Column>& columns);
+
+    // The kind's own cells of its Own columns, and the image of its Image column.
+    virtual QVariant cellData(const Resource&, int /*column*/, int /*role*/) const { return {}; }
+    virtual QVariant cellImage(const Resource&, QSize) const { return {}; }
+
     // The resource of the index's row; nullptr for an invalid index or a row out of range.
     const Resource* resourceAt(const QModelIndex& index) const;
     void emitRowChanged(int row);
@@ -176,12 +182,6 @@ protected Q_SLOTS:
     virtual void onParseFailed(int ticket, QString resource_id);
 
 protected:
-    QList<SortType> m_column_sort_keys;
-    QStringList m_column_names;
-    QStringList m_column_names_translated;
-    QList<ResizeMode> m_column_resize_modes;
-    QList<bool> m_columns_hideable;
-
     QDir m_dir;
     BaseInstance* m_instance;
     QFileSystemWatcher m_watcher;
@@ -201,11 +201,21 @@ protected:
     std::atomic<int> m_next_resolution_ticket = 0;
 
 private:
+    QVariant commonCell(int row, const Resource& resource, Cell cell, int role) const;
     void onUpdateFinished();
     void installAfterMetadata(const QString& path, std::shared_ptr<QByteArray> response, ModPlatform::IndexedVersion version);
     QString settingKey(const char* suffix) const;
     std::shared_ptr<class SettingsObject> visibilitySettings();
     void rebuildIndex();
+
+    QStringList m_column_names;
+    QStringList m_column_names_translated;
+    QStringList m_column_tool_tips;
+    QList<SortType> m_column_sort_keys;
+    QList<ResizeMode> m_column_resize_modes;
+    QList<bool> m_columns_hideable;
+    QList<Cell> m_column_cells;
+    QList<QSize> m_header_size_hints;
 
     QSet<const Resource*> m_parse_failed;
     QList<Task::Ptr> m_pending_metadata_jobs;

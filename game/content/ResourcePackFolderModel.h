@@ -24,11 +24,9 @@ public:
 
     QString id() const override { return QStringLiteral("resourcepacks"); }
 
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
 protected:
     Resource* createResource(const QFileInfo& file) override;
     Task* createParseTask(Resource& resource) override;
+    QVariant cellData(const Resource& resource, int column, int role) const override;
+    QVariant cellImage(const Resource& resource, QSize size) const override;
 };

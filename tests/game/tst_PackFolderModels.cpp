@@ -167,6 +167,55 @@ private Q_SLOTS:
         QCOMPARE(model.headerData(TexturePackFolderModel::FileNameColumn, Qt::Horizontal).toString(), QStringLiteral("File Name"));
     }
 
+    // The check box and the name are always shown and the name takes the spare width; the
+    // sort keys follow the columns.
+    void columnTables_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<SortType>>("sortKeys");
+        QTest::addColumn<int>("nameColumn");
+        using S = SortType;
+        QTest::newRow("resource packs") << "resourcepacks" << QList<S>{S::ENABLED, S::NAME,     S::NAME, S::PACK_FORMAT,
+                                                                       S::DATE,    S::PROVIDER, S::SIZE, S::FILE_NAME}
+                                        << int(ResourcePackFolderModel::NameColumn);
+        QTest::newRow("data packs") << "datapacks" << QList<S>{S::ENABLED, S::NAME, S::NAME, S::PACK_FORMAT, S::DATE, S::SIZE, S::FILE_NAME}
+                                    << int(DataPackFolderModel::NameColumn);
+        QTest::newRow("texture packs") << "texturepacks"
+                                       << QList<S>{S::ENABLED, S::NAME, S::NAME, S::DATE, S::PROVIDER, S::SIZE, S::FILE_NAME}
+                                       << int(TexturePackFolderModel::NameColumn);
+        QTest::newRow("shader packs") << "shaderpacks" << QList<S>{S::ENABLED, S::NAME, S::DATE, S::PROVIDER, S::SIZE, S::FILE_NAME} << 1;
+    }
+
+    void columnTables()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<SortType>, sortKeys);
+        QFETCH(int, nameColumn);
+        Fixture f;
+        const QDir dir(f.game(kind));
+        std::unique_ptr<ResourceFolderModel> model;
+        if (kind == "resourcepacks")
+            model = std::make_unique<ResourcePackFolderModel>(dir, f.instance.get(), true, true);
+        else if (kind == "datapacks")
+            model = std::make_unique<DataPackFolderModel>(dir.absolutePath(), f.instance.get(), true, true);
+        else if (kind == "texturepacks")
+            model = std::make_unique<TexturePackFolderModel>(dir, f.instance.get(), true, true);
+        else
+            model = std::make_unique<ShaderPackFolderModel>(dir, f.instance.get(), true, true);
+
+        QCOMPARE(model->id(), kind);
+        QCOMPARE(model->columnSortKeys(), sortKeys);
+        QCOMPARE(model->columnCount(), int(sortKeys.size()));
+        QCOMPARE(model->columnNames(false).size(), sortKeys.size());
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const bool fixed = column == 0 || column == nameColumn;
+            QCOMPARE(model->columnsHideable().at(column), !fixed);
+            QCOMPARE(model->columnResizeModes().at(column),
+                     column == nameColumn ? ResourceFolderModel::Stretch : ResourceFolderModel::Interactive);
+        }
+        QCOMPARE(model->columnNames(false).at(nameColumn), QStringLiteral("Name"));
+    }
+
     void shaderPackMetadataMoves()
     {
         Fixture f;
