@@ -3,74 +3,7 @@
 #include <QProcessEnvironment>
 
 #include "BaseInstance.h"
-
-namespace {
-
-bool isNameStart(QChar c)
-{
-    return c == QLatin1Char('_') || (c.unicode() < 128 && c.isLetter());
-}
-
-bool isNameChar(QChar c)
-{
-    return isNameStart(c) || (c.unicode() < 128 && c.isDigit());
-}
-
-// Splits the command as Commandline::splitArgs does and fills "$NAME" and "${NAME}" from the
-// environment (an unknown name by nothing), as a shell would: not inside single quotes, and
-// after the split, so a value never becomes more than the one argument it stands in.
-QStringList splitCommand(const QString& line, const QProcessEnvironment& environment)
-{
-    QStringList arguments;
-    QString current;
-    QChar quote;  // null while outside quotes
-    bool escaped = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (escaped) {
-            current.append(c);
-            escaped = false;
-            continue;
-        }
-        if (c == QLatin1Char('$') && quote != QLatin1Char('\'')) {
-            qsizetype nameStart = i + 1;
-            qsizetype nameEnd = nameStart;
-            const bool braced = nameStart < line.size() && line.at(nameStart) == QLatin1Char('{');
-            if (braced)
-                nameEnd = ++nameStart;
-            if (nameEnd < line.size() && isNameStart(line.at(nameEnd))) {
-                while (nameEnd < line.size() && isNameChar(line.at(nameEnd)))
-                    ++nameEnd;
-                if (!braced || (nameEnd < line.size() && line.at(nameEnd) == QLatin1Char('}'))) {
-                    current += environment.value(line.mid(nameStart, nameEnd - nameStart));
-                    i = braced ? nameEnd : nameEnd - 1;
-                    continue;
-                }
-            }
-        }
-        if (!quote.isNull()) {
-            if (c == QLatin1Char('\\'))
-                escaped = true;
-            else if (c == quote)
-                quote = QChar();
-            else
-                current.append(c);
-        } else if (c == QLatin1Char(' ')) {
-            if (!current.isEmpty())
-                arguments.append(current);
-            current.clear();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else {
-            current.append(c);
-        }
-    }
-    if (!current.isEmpty())
-        arguments.append(current);
-    return arguments;
-}
-
-}  // namespace
+#include "Commandline.h"
 
 UserCommandStep::UserCommandStep(LaunchTask* parent, const QString& command)
     : LaunchStep(parent), m_command(command), m_process(QStringConverter::System)
@@ -94,7 +27,9 @@ void UserCommandStep::executeTask()
     }
     if (!m_workingDirectory.isEmpty())
         environment.insert(QStringLiteral("PWD"), m_workingDirectory);
-    QStringList arguments = splitCommand(command, environment);
+    // Variables are filled after the split, so a value never becomes more than one argument.
+    QStringList arguments =
+        Commandline::splitArgs(command, [&environment](const QString& name) { return environment.value(name); });
     if (arguments.isEmpty() || arguments.first().isEmpty()) {
         emitFailed(tr("The command \"%1\" names no program.").arg(command));
         return;
