@@ -9,6 +9,7 @@ packages=(
   libarchive-dev libarchive-tools zlib1g-dev libtomlplusplus-dev libcmark-dev libqrencode-dev
   libx11-dev libgl-dev libssl-dev
   default-jdk-headless
+  libqt6svg6 qt6-image-formats-plugins qt6-tools-dev qt6-translations-l10n desktop-file-utils
   xvfb xauth curl
 )
 
