@@ -825,8 +825,12 @@ QStringList MinecraftInstance::verboseDescription(AuthSessionPtr session, Minecr
         out << indent + jar;
     out << QString();
 
+    // The folder this launch really extracts to and hands to the game, "natives-N".
+    const LaunchTask::Ptr launch = launchTask();
+    const QString nativesFolder = launch ? launch->nativesFolder() : QString();
     out << QStringLiteral("Natives path:");
-    out << indent + QDir(instanceRoot()).absoluteFilePath(QStringLiteral("natives/"));
+    out << indent + (nativesFolder.isEmpty() ? QDir(instanceRoot()).absoluteFilePath(QStringLiteral("natives/"))
+                                             : QFileInfo(nativesFolder).absoluteFilePath());
     out << QString();
 
     out << QStringLiteral("Minecraft arguments:");
