@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFont>
+#include <QPalette>
 #include <QUrl>
+
+#include "ApplicationServices.h"
+#include "settings/SettingsObject.h"
 
 class QAbstractButton;
 class QWidget;
@@ -37,6 +42,17 @@ inline void attachRoundedCorners(QWidget* window, int radius)
 {
     Q_UNUSED(window)
     Q_UNUSED(radius)
+}
+
+// The accent colour setting whatever theme is active; the palette's highlight without one.
+inline QColor accentColor()
+{
+    if (auto* services = Tarvel::services(); services && services->settings()) {
+        const QColor color(services->settings()->get(QStringLiteral("AccentColor")).toString());
+        if (color.isValid())
+            return color;
+    }
+    return QApplication::palette().color(QPalette::Highlight);
 }
 
 }  // namespace ShellStandIns
