@@ -63,10 +63,10 @@
 #include "placeholders/SetupWizard.h"
 #include "placeholders/TarvelExternalUpdater.h"
 #include "placeholders/ThemeManager.h"
-#include "placeholders/ToolTipFilter.h"
+#include "widgets/ToolTipFilter.h"
 #include "placeholders/TranslationsModel.h"
 #include "placeholders/ViewLogWindow.h"
-#include "placeholders/WindowCenterFilter.h"
+#include "widgets/WindowCenterFilter.h"
 #include "settings/INISettingsObject.h"
 #include "settings/Setting.h"
 
