@@ -61,8 +61,8 @@
 #include "placeholders/PixmapCache.h"
 #include "placeholders/ProgressDialog.h"
 #include "placeholders/SetupWizard.h"
-#include "placeholders/TarvelExternalUpdater.h"
-#include "placeholders/ThemeManager.h"
+#include "updater/TarvelExternalUpdater.h"
+#include "themes/ThemeManager.h"
 #include "widgets/ToolTipFilter.h"
 #include "placeholders/TranslationsModel.h"
 #include "placeholders/ViewLogWindow.h"
@@ -1266,8 +1266,8 @@ bool Application::createSetupWizard()
     const bool pastePageNeeded = !s.get("PastebinURL").toString().isEmpty();
     const QString widgetTheme = s.get("ApplicationTheme").toString();
     const QString iconTheme = s.get("IconTheme").toString();
-    const bool widgetThemeValid = !widgetTheme.isEmpty() && m_themeManager->hasWidgetTheme(widgetTheme);
-    const bool iconThemeValid = !iconTheme.isEmpty() && m_themeManager->hasIconTheme(iconTheme);
+    const bool widgetThemeValid = !widgetTheme.isEmpty() && m_themeManager->isValidApplicationTheme(widgetTheme);
+    const bool iconThemeValid = !iconTheme.isEmpty() && m_themeManager->isValidIconTheme(iconTheme);
     const bool themePageNeeded = !widgetThemeValid || !iconThemeValid;
     const bool loginPageNeeded = m_accounts->rowCount() == 0 && (m_capabilities & SupportsMSA) != 0;
 
