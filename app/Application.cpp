@@ -65,11 +65,11 @@
 #include "placeholders/PixmapCache.h"
 #include "placeholders/SetupWizard.h"
 #include "placeholders/StandInPage.h"
-#include "placeholders/TarvelExternalUpdater.h"
-#include "placeholders/ThemeManager.h"
-#include "placeholders/ToolTipFilter.h"
 #include "placeholders/TranslationsModel.h"
-#include "placeholders/WindowCenterFilter.h"
+#include "themes/ThemeManager.h"
+#include "updater/TarvelExternalUpdater.h"
+#include "widgets/ToolTipFilter.h"
+#include "widgets/WindowCenterFilter.h"
 #include "settings/INISettingsObject.h"
 #include "settings/Setting.h"
 
@@ -1296,8 +1296,8 @@ bool Application::createSetupWizard()
     const bool pastePageNeeded = !s.get("PastebinURL").toString().isEmpty();
     const QString widgetTheme = s.get("ApplicationTheme").toString();
     const QString iconTheme = s.get("IconTheme").toString();
-    const bool widgetThemeValid = !widgetTheme.isEmpty() && m_themeManager->hasWidgetTheme(widgetTheme);
-    const bool iconThemeValid = !iconTheme.isEmpty() && m_themeManager->hasIconTheme(iconTheme);
+    const bool widgetThemeValid = !widgetTheme.isEmpty() && m_themeManager->isValidApplicationTheme(widgetTheme);
+    const bool iconThemeValid = !iconTheme.isEmpty() && m_themeManager->isValidIconTheme(iconTheme);
     const bool themePageNeeded = !widgetThemeValid || !iconThemeValid;
     const bool loginPageNeeded = m_accounts->rowCount() == 0 && (m_capabilities & SupportsMSA) != 0;
 
