@@ -125,9 +125,11 @@ bool LaunchController::decideAccount()
     if (!choice.account)
         return true;
     m_accountToUse = choice.account;
-    // The list may have changed while the question was open.
-    if (choice.useAsGlobalDefault && (accounts = accountList()))
-        accounts->setDefaultAccount(choice.account);
+    if (choice.useAsGlobalDefault) {
+        // Looked up again: the question ran the event loop.
+        if (AccountList* list = accountList())
+            list->setDefaultAccount(choice.account);
+    }
     return true;
 }
 
@@ -185,7 +187,7 @@ void LaunchController::onAccountRefreshed()
     const MinecraftAccountPtr account = m_accountToUse;
     if (account->accountState() == AccountState::NotOwned) {
         // Signing in again would only say the same; the demo still plays when asked for.
-        emitFailed(tr("The account %1 cannot play online: %2").arg(account->profileName(), account->lastError()));
+        emitFailed(tr("This account cannot play online: %1").arg(account->lastError()));
         return;
     }
     if (account->accountState() != AccountState::Online) {
