@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <csignal>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -305,6 +308,33 @@ private Q_SLOTS:
         QVERIFY(!staging.wasSuccessful());
         QVERIFY2(staging.failReason().contains("more than 1 MiB"), qPrintable(staging.failReason()));
         QVERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // A full disk cuts a file short: the import fails and leaves nothing, it never ends as an
+    // instance with a cut-off file.
+    void fullDiskFailsTheImport()
+    {
+        QByteArray noise(3 * 1024 * 1024, Qt::Uninitialized);
+        quint32 state = 9;
+        for (char& c : noise) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        const QString zip = archive({file("instance.cfg", "name=x\n"), file("minecraft/big.bin", noise)});
+        rlimit previous{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = 1024 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        const QString id = importFile(zip, "Full");
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(id, QString());
+        QVERIFY2(lastFailure.contains("minecraft/big.bin") && lastFailure.contains("disk"), qPrintable(lastFailure));
+        QVERIFY(stagingLeftovers().isEmpty());
+        QVERIFY(!QFileInfo::exists(instancesPath() + "/Full"));
     }
 
     void damagedPackIsRefused()
