@@ -217,6 +217,11 @@ void walkFiles(const QString& source, const std::function<void(const QString&, c
         visit(source, QString(), sourceInfo.isSymLink());
 }
 
+std::error_code copyLink(const QString& from, const QString& to)
+{
+    return copySymlink(QFile::encodeName(from), QFile::encodeName(to), false);
+}
+
 }  // namespace detail
 
 copy::copy(const QString& source, const QString& destination, QObject* parent) : QObject(parent), m_src(source), m_dst(destination)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <system_error>
 
 #include "Filters.h"
 
@@ -80,6 +81,9 @@ namespace detail {
 void walkFiles(const QString& source,
                const std::function<void(const QString& path, const QString& relativeName, bool isSymlink)>& visit,
                bool folderLinks = false);
+
+// Makes a link at to with the same target text as the link from.
+std::error_code copyLink(const QString& from, const QString& to);
 
 // True when a file with that relative name is left out by the matcher and whitelist flag.
 inline bool isFilteredOut(const PathMatcher& matcher, bool whitelist, const QString& relativeName)
