@@ -58,11 +58,11 @@ const QList<RunSettings>& runSettings()
     static const QList<RunSettings> settings{
         {"OverrideCommands",
          {QStringLiteral("PreLaunchCommand"), QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand")},
-         QT_TRANSLATE_NOOP("InstanceImportTask", "the custom commands (tab \"Custom Commands\")")},
+         QT_TRANSLATE_NOOP("InstanceImportTask", "custom commands (tab \"Custom Commands\")")},
         {"OverrideEnv",
          {QStringLiteral("Env")},
-         QT_TRANSLATE_NOOP("InstanceImportTask", "the environment variables (tab \"Environment Variables\")")},
-        {"OverrideJavaArgs", {QStringLiteral("JvmArgs")}, QT_TRANSLATE_NOOP("InstanceImportTask", "the Java arguments (tab \"Java\")")},
+         QT_TRANSLATE_NOOP("InstanceImportTask", "environment variables (tab \"Environment Variables\")")},
+        {"OverrideJavaArgs", {QStringLiteral("JvmArgs")}, QT_TRANSLATE_NOOP("InstanceImportTask", "Java arguments (tab \"Java\")")},
     };
     return settings;
 }
