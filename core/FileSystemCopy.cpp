@@ -192,13 +192,21 @@ QString parentFolder(const QString& path)
 
 namespace detail {
 
-void walkFiles(const QString& source, const std::function<void(const QString&, const QString&, bool)>& visit)
+void walkFiles(const QString& source, const std::function<void(const QString&, const QString&, bool)>& visit, bool folderLinks)
 {
     const QString prefix = source.endsWith(QLatin1Char('/')) ? source : source + QLatin1Char('/');
     const QDir sourceDir(source);
-    QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDir::Filters filters =
+        folderLinks ? QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden : QDir::Files | QDir::Hidden;
+    QDirIterator it(source, filters, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        if (folderLinks) {
+            const QFileInfo& info = it.fileInfo();
+            // Real folders are only walked; special files (sockets, devices) are no instance's.
+            if (info.isSymLink() ? false : (info.isDir() || !info.isFile()))
+                continue;
+        }
         // The iterator hands out the source path joined with the sub-path; cutting it off is
         // much cheaper than QDir::relativeFilePath for every file.
         const QString relativeName = path.startsWith(prefix) ? path.mid(prefix.size()) : sourceDir.relativeFilePath(path);
@@ -207,6 +215,11 @@ void walkFiles(const QString& source, const std::function<void(const QString&, c
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.isDir())
         visit(source, QString(), sourceInfo.isSymLink());
+}
+
+std::error_code copyLink(const QString& from, const QString& to)
+{
+    return copySymlink(QFile::encodeName(from), QFile::encodeName(to), false);
 }
 
 }  // namespace detail
@@ -225,7 +238,8 @@ bool copy::operator()(const QString& offset, bool dryRun)
     m_lastEnsuredFolder.clear();
 
     detail::walkFiles(
-        source, [&](const QString& path, const QString& relativeName, bool isSymlink) { copyFile(path, relativeName, isSymlink, dryRun); });
+        source, [&](const QString& path, const QString& relativeName, bool isSymlink) { copyFile(path, relativeName, isSymlink, dryRun); },
+        !m_followSymlinks);
     return m_failedPaths.isEmpty();
 }
 

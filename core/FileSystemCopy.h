@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <system_error>
 
 #include "Filters.h"
 
@@ -26,7 +27,8 @@ public:
     copy(const copy&) = delete;
     copy& operator=(const copy&) = delete;
 
-    // When off, symbolic links to files are recreated as links instead of copied as content.
+    // When off, symbolic links (to files and folders alike) are recreated as links instead of
+    // copied as content; a linked folder is never walked into either way.
     void setFollowSymlinks(bool follow) { m_followSymlinks = follow; }
     void setMatcher(PathMatcher matcher) { m_matcher = std::move(matcher); }
     // Off: files the matcher accepts are left out. On: only they are copied.
@@ -73,8 +75,15 @@ namespace detail {
 // The walk shared by the copy and the clone: every regular file and every link to a file
 // below the folder, hidden ones included, in the directory iterator's order; folders,
 // links to folders, special files and broken links are not listed. When the source is not
-// a folder, the source itself follows with an empty relative name (a single-file copy).
-void walkFiles(const QString& source, const std::function<void(const QString& path, const QString& relativeName, bool isSymlink)>& visit);
+// a folder, the source itself follows with an empty relative name (a single-file copy). With
+// folderLinks, links to folders and broken links are listed too (never walked into), for a copy
+// that recreates links as links.
+void walkFiles(const QString& source,
+               const std::function<void(const QString& path, const QString& relativeName, bool isSymlink)>& visit,
+               bool folderLinks = false);
+
+// Makes a link at to with the same target text as the link from.
+std::error_code copyLink(const QString& from, const QString& to);
 
 // True when a file with that relative name is left out by the matcher and whitelist flag.
 inline bool isFilteredOut(const PathMatcher& matcher, bool whitelist, const QString& relativeName)

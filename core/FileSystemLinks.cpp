@@ -228,12 +228,17 @@ bool clone::operator()(const QString& offset, bool dryRun)
     m_failedClones.clear();
     const QString source = FS::PathCombine(sourceRoot, offset);
     const QString destination = FS::PathCombine(destinationRoot, offset);
-    detail::walkFiles(source,
-                      [&](const QString& path, const QString& relativeName, bool) { cloneOne(path, relativeName, destination, dryRun); });
+    // Links are recreated, never cloned as what they lead to: that may lie outside the source.
+    detail::walkFiles(
+        source,
+        [&](const QString& path, const QString& relativeName, bool isSymlink) {
+            cloneOne(path, relativeName, destination, isSymlink, dryRun);
+        },
+        true);
     return m_failedClones.isEmpty();
 }
 
-void clone::cloneOne(const QString& path, const QString& relativeName, const QString& destination, bool dryRun)
+void clone::cloneOne(const QString& path, const QString& relativeName, const QString& destination, bool isSymlink, bool dryRun)
 {
     if (detail::isFilteredOut(m_matcher, m_whitelist, relativeName))
         return;
@@ -241,7 +246,7 @@ void clone::cloneOne(const QString& path, const QString& relativeName, const QSt
     const QString target = FS::PathCombine(destination, relativeName);
     if (!dryRun) {
         FS::ensureFilePathExists(target);
-        const std::error_code ec = FS::cloneFile(path, target);
+        const std::error_code ec = isSymlink ? detail::copyLink(path, target) : FS::cloneFile(path, target);
         if (ec) {
             qDebug() << "Failed to clone files: error" << ec.value() << "message" << QString::fromStdString(ec.message());
             qDebug() << "Source file:" << path;

@@ -102,7 +102,7 @@ Q_SIGNALS:
     void cloneFailed(const QString& src, const QString& dst);
 
 private:
-    void cloneOne(const QString& path, const QString& relativeName, const QString& destination, bool dryRun);
+    void cloneOne(const QString& path, const QString& relativeName, const QString& destination, bool isSymlink, bool dryRun);
 
     PathMatcher m_matcher;
     bool m_whitelist = false;

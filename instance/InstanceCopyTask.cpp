@@ -133,6 +133,9 @@ void InstanceCopyTask::executeTask()
         if (!job.useSymbolicLinks && !job.useHardLinks) {
             FS::copy copy(job.source, job.staging);
             copy.setMatcher(job.filter);
+            // A link stays a link: followed, it could bring in (or lead the copy through) files
+            // outside the instance.
+            copy.setFollowSymlinks(false);
             copy(true);
             const qint64 total = copy.copiedCount();
             startAt(total);

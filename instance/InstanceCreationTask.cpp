@@ -9,7 +9,21 @@
 
 namespace {
 InstanceCreationTask::QuestionHandler questionHandler;
+
+// Whether path lies below folder on disk, its folders' links resolved: the text of a path says
+// nothing of a linked folder ("mods" leading to the home folder) that would take the deletion
+// elsewhere. The entry itself may be a link: deleting it takes only the link. A path whose folder
+// does not exist (yet) holds nothing to delete and counts as inside.
+bool liesInsideOnDisk(const QString& folder, const QString& path)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo parentInfo(QFileInfo(path).absolutePath());
+    if (!parentInfo.exists())
+        return true;
+    const QString parent = parentInfo.canonicalFilePath();
+    return !root.isEmpty() && (parent == root || parent.startsWith(root + QLatin1Char('/')));
 }
+}  // namespace
 
 InstanceCreationTask::~InstanceCreationTask() = default;
 
@@ -59,6 +73,11 @@ void InstanceCreationTask::executeTask()
             const QFileInfo info(path);
             if (!info.exists() && !info.isSymLink())
                 continue;
+            const auto folder = m_removalFolders.constFind(path);
+            if (folder != m_removalFolders.cend() && !liesInsideOnDisk(*folder, path)) {
+                qWarning() << "Not removing" << path << ": a linked folder takes it outside the instance";
+                continue;
+            }
             qDebug() << "Removing" << path;
             if (!FS::deletePath(path)) {
                 qCritical() << "Could not remove" << path;
@@ -170,17 +189,25 @@ void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QString& fold
         qWarning() << "Refusing to schedule" << path << "for removal: it lies outside" << folder;
         return;
     }
+    if (!liesInsideOnDisk(folder, absolute)) {
+        qWarning() << "Refusing to schedule" << path << "for removal: a linked folder takes it outside" << folder;
+        return;
+    }
     qDebug() << "Scheduling" << path << "for removal";
-    m_files_to_remove.append(absolute);
+    const auto schedule = [this, &folder](const QString& file) {
+        m_files_to_remove.append(file);
+        m_removalFolders.insert(file, folder);
+    };
+    schedule(absolute);
 
     if (checkDisabled) {
         const QLatin1String disabled(".disabled");
         if (absolute.endsWith(disabled)) {
             const QString enabled = absolute.chopped(disabled.size());
             if (!FS::PathCombineSafe(QFileInfo(folder).absoluteFilePath(), path.chopped(disabled.size())).isEmpty())
-                m_files_to_remove.append(enabled);
+                schedule(enabled);
         } else {
-            m_files_to_remove.append(absolute + disabled);
+            schedule(absolute + disabled);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,6 +47,8 @@ protected:
 
     bool m_abort = false;
     QStringList m_files_to_remove;
+    // The folder each scheduled path was checked against, to check it again before the removal.
+    QHash<QString, QString> m_removalFolders;
     int m_delete_saves = 0;
     QString m_error_message;
     std::unique_ptr<BaseInstance> m_instance;

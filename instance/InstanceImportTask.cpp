@@ -38,6 +38,41 @@ bool isSafeIconFileName(const QString& fileName)
     return !fileName.isEmpty() && !fileName.contains(QLatin1Char('\\')) && !combined.isEmpty() && QFileInfo(combined).path() == base;
 }
 
+// An icon key that can name a file of the icon store as it is: no folders, nothing absolute.
+bool isPlainIconKey(const QString& key)
+{
+    return !key.isEmpty() && key != QLatin1String(".") && key != QLatin1String("..") && !key.contains(QLatin1Char('/')) &&
+           !key.contains(QLatin1Char('\\')) && !key.contains(QChar(0));
+}
+
+// Settings of an imported instance that run something of the pack's on the first launch: their
+// overrides go off, the values stay. Each gate with the settings it lets through.
+struct RunSettings {
+    const char* gate;
+    QStringList values;
+    const char* description;
+};
+
+const QList<RunSettings>& runSettings()
+{
+    static const QList<RunSettings> settings{
+        {"OverrideCommands",
+         {QStringLiteral("PreLaunchCommand"), QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand")},
+         QT_TRANSLATE_NOOP("InstanceImportTask", "custom commands (tab \"Custom Commands\")")},
+        {"OverrideEnv",
+         {QStringLiteral("Env")},
+         QT_TRANSLATE_NOOP("InstanceImportTask", "environment variables (tab \"Environment Variables\")")},
+        {"OverrideJavaArgs", {QStringLiteral("JvmArgs")}, QT_TRANSLATE_NOOP("InstanceImportTask", "Java arguments (tab \"Java\")")},
+    };
+    return settings;
+}
+
+bool holdsSomething(const QVariant& value)
+{
+    const QString text = value.toString().trimmed();
+    return !text.isEmpty() && text != QLatin1String("{}");
+}
+
 }  // namespace
 
 InstanceImportTask::InstanceImportTask(const QUrl& sourceUrl, QWidget* parent, QMap<QString, QString>&& extraInfo)
@@ -174,6 +209,8 @@ void InstanceImportTask::processZipPack()
 
     setStatus(tr("Extracting modpack"));
     auto extract = makeShared<ZVTZip::ExtractZipTask>(m_archivePath, QDir(m_extractTarget), m_extractRoot);
+    // A pack from anywhere may be a bomb: the same bound as for any other archive from outside.
+    extract->setMaxUncompressedSize(m_maxExtractedSize);
     auto step = std::make_shared<TaskStepProgress>();
     auto* extractTask = extract.get();
     connect(extractTask, &Task::finished, this, [this, step] {
@@ -183,10 +220,10 @@ void InstanceImportTask::processZipPack()
     });
     connect(extractTask, &Task::succeeded, this, &InstanceImportTask::extractFinished, Qt::QueuedConnection);
     connect(extractTask, &Task::aborted, this, &InstanceImportTask::emitAborted);
-    connect(extractTask, &Task::failed, this, [this, step](QString reason) {
+    connect(extractTask, &Task::failed, this, [this, step, extractTask](QString reason) {
         step->state = TaskStepState::Failed;
         Q_EMIT stepProgress(*step);
-        emitFailed(reason);
+        emitFailed(refusalReason(*extractTask, reason));
     });
     connect(extractTask, &Task::stepProgress, this, &InstanceImportTask::propagateStepProgress);
     connect(extractTask, &Task::progress, this, [this, step](qint64 current, qint64 total) {
@@ -200,6 +237,32 @@ void InstanceImportTask::processZipPack()
     connect(extractTask, &Task::warningLogged, this, [this](const QString& warning) { m_warnings.append(warning); });
     m_task = extract;
     m_task->start();
+}
+
+QString InstanceImportTask::refusalReason(const ZVTZip::ExtractZipTask& extraction, const QString& reason) const
+{
+    using Failure = ZVTZip::ExtractReport::Failure;
+    const ZVTZip::ExtractReport& report = extraction.report();
+    switch (report.failure) {
+        case Failure::Outside:
+            return tr("The archive was refused: its entry %1 would be written outside of the instance folder.").arg(report.entryName);
+        case Failure::Link:
+            return tr("The archive was refused: its entry %1 is a link that leads outside of the instance folder.").arg(report.entryName);
+        case Failure::BadName:
+            return tr("The archive was refused: its entry %1 has a name that is not valid text.").arg(report.entryName);
+        case Failure::Damaged:
+            return tr("The archive was refused: its entry %1 cannot be read, the file is damaged or cut short.").arg(report.entryName);
+        case Failure::Enumerate:
+        case Failure::Parse:
+            return tr("The archive was refused: the file is damaged or cut short.");
+        case Failure::Write:
+            return tr("The pack could not be unpacked: writing its entry %1 failed. Is the disk full?").arg(report.entryName);
+        case Failure::TooLarge:
+            return tr("The archive was refused: it expands to more than %1 MiB, which looks like a corrupted or malicious file.")
+                .arg(extraction.maxUncompressedSize() / 1048576);
+        default:
+            return reason;
+    }
 }
 
 void InstanceImportTask::extractFinished()
@@ -257,10 +320,38 @@ void InstanceImportTask::processQuorvik()
     settings->reset(QStringLiteral("shortcuts"));
     settings->reset(QStringLiteral("linkedInstances"));
 
+    // What would run on the first launch of a pack from anywhere waits until the user says so.
+    QStringList switchedOff;
+    for (const RunSettings& run : runSettings()) {
+        const QString gate = QString::fromLatin1(run.gate);
+        if (!settings->getSetting(gate))
+            settings->registerSetting(gate, false);
+        bool used = false;
+        for (const QString& key : run.values) {
+            if (!settings->getSetting(key))
+                settings->registerSetting(key, QString());
+            used = used || holdsSomething(settings->get(key));
+        }
+        if (settings->get(gate).toBool() && used) {
+            settings->set(gate, false);
+            switchedOff.append(tr(run.description));
+        }
+    }
+    if (!switchedOff.isEmpty())
+        logWarning(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack runs "
+                      "unasked: turn them on again in the instance's settings once you trust the pack.")
+                       .arg(switchedOff.join(tr(", "))));
+
     instance.setName(name());
     if (m_instIcon == QStringLiteral("default")) {
         m_instIcon = instance.iconKey();
-        installIcon(instance.instanceRoot(), m_instIcon);
+        // The key names a file of the icon store: one that could name another place is dropped.
+        if (!isPlainIconKey(m_instIcon)) {
+            m_instIcon = QStringLiteral("default");
+            instance.setIconKey(m_instIcon);
+        } else {
+            installIcon(instance.instanceRoot(), m_instIcon);
+        }
     } else {
         instance.setIconKey(m_instIcon);
     }

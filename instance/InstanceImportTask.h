@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "InstanceTask.h"
+#include "archive/ExtractZipTask.h"
 
 class QWidget;
 
@@ -18,10 +19,16 @@ class InstanceImportTask : public InstanceTask {
 public:
     enum class ModpackType { Unknown = 0, Quorvik = 1, Technic = 2, Flame = 3, Modrinth = 4 };
 
+    // The same bound as for the other archives from outside (Java runtimes).
+    static constexpr qint64 kDefaultMaxExtractedSize = ZVTZip::ExtractZipTask::kDefaultMaxUncompressedSize;
+
     InstanceImportTask(const QUrl& sourceUrl, QWidget* parent = nullptr, QMap<QString, QString>&& extraInfo = {});
     ~InstanceImportTask() override;
 
     ModpackType modpackType() const { return m_modpackType; }
+
+    // Most bytes the pack may unpack to, before the start; a pack from anywhere may be a bomb.
+    void setMaxExtractedSize(qint64 bytes) { m_maxExtractedSize = bytes; }
 
     // Installs the pack's icon found in the folder into the icon store under the key.
     static bool installIcon(const QString& folder, const QString& iconKey);
@@ -43,6 +50,8 @@ private:
     void processModrinth();
     void runPackTask(class InstanceCreationTask* task, const QString& iconKeyPattern);
     void packTaskSucceeded();
+    // The user's words for why the extraction refused the archive.
+    QString refusalReason(const ZVTZip::ExtractZipTask& extraction, const QString& reason) const;
 
     QUrl m_sourceUrl;
     QString m_archivePath;
@@ -52,4 +61,5 @@ private:
     QWidget* m_parent = nullptr;
     QString m_extractTarget;
     QString m_extractRoot;
+    qint64 m_maxExtractedSize = kDefaultMaxExtractedSize;
 };

@@ -89,6 +89,8 @@ void InstanceToTemplateTask::executeTask()
     m_copyFuture = QtConcurrent::run(QThreadPool::globalInstance(), [source, target, expression, cancel]() -> bool {
         const Filters::Filter excluded = Filters::regexp(QRegularExpression(expression, QRegularExpression::CaseInsensitiveOption));
         FS::copy copy(source, target);
+        // A link stays a link, never followed out of the instance.
+        copy.setFollowSymlinks(false);
         copy.setMatcher([excluded, cancel](const QString& path) { return cancel->load() || excluded(path); });
         const bool ok = copy() && copy.failedPaths().isEmpty();
         return ok && !cancel->load();

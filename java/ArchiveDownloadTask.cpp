@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "ApplicationServices.h"
 #include "ChecksumValidator.h"
 #include "Download.h"
 #include "DownloadChecksum.h"
+#include "FileSystem.h"
 #include "Hasher.h"
 #include "HttpMetaCache.h"
+#include "JavaChecker.h"
+#include "JavaUtils.h"
 #include "NetJob.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
@@ -17,19 +21,18 @@ namespace Java {
 
 namespace {
 
-// The top folder to strip: the first segment of the files, when every file lies below the same one.
-// An archive without a single top folder is unpacked as it is, never with its first folder cut off.
-QString commonTopFolder(const QStringList& files)
+// The runtime's folder in the archive: the top folder of the first file, which every file has to
+// share. Empty when one does not, with that file in *stray: unpacked as it is, such an archive
+// would count as a runtime without its java where the launcher looks for it.
+QString runtimeTopFolder(const QStringList& files, QString* stray)
 {
-    QString top;
+    const QString top = files.first().split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0);
     for (const QString& file : files) {
         const QStringList segments = file.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (segments.size() < 2)
+        if (segments.size() < 2 || segments.first() != top) {
+            *stray = file;
             return {};
-        if (top.isEmpty())
-            top = segments.first();
-        else if (segments.first() != top)
-            return {};
+        }
     }
     return top;
 }
@@ -125,7 +128,22 @@ void ArchiveDownloadTask::extractJava(QString input)
         return;
     }
 
-    auto extraction = makeShared<ZVTZip::ExtractZipTask>(input, QDir(m_finalPath), commonTopFolder(entries));
+    QString stray;
+    const QString top = runtimeTopFolder(entries, &stray);
+    if (top.isEmpty()) {
+        const QString first = entries.first().split(QLatin1Char('/'), Qt::SkipEmptyParts).value(0);
+        if (stray == entries.first())
+            emitFailed(tr("The Java archive was refused: its entry %1 lies in no folder, and a runtime archive holds everything in one "
+                          "folder.")
+                           .arg(stray));
+        else
+            emitFailed(tr("The Java archive was refused: its entry %1 lies outside the runtime's folder %2, and a runtime archive holds "
+                          "everything in one folder.")
+                           .arg(stray, first));
+        return;
+    }
+
+    auto extraction = makeShared<ZVTZip::ExtractZipTask>(input, QDir(m_finalPath), top);
     extraction->setMaxUncompressedSize(m_maxExtractedSize);
     m_task = extraction;
 
@@ -141,16 +159,53 @@ void ArchiveDownloadTask::extractJava(QString input)
     connect(extraction.get(), &Task::failed, this, [this, step](const QString& reason) {
         step->state = TaskStepState::Failed;
         Q_EMIT stepProgress(*step);
-        emitFailed(reason);
+        failInstall(reason);
     });
     connect(extraction.get(), &Task::finished, this, [this, step] {
         step->state = TaskStepState::Succeeded;
         Q_EMIT stepProgress(*step);
     });
-    connect(extraction.get(), &Task::succeeded, this, &ArchiveDownloadTask::emitSucceeded);
-    connect(extraction.get(), &Task::aborted, this, &ArchiveDownloadTask::emitAborted);
+    connect(extraction.get(), &Task::succeeded, this, &ArchiveDownloadTask::checkRuntime, Qt::QueuedConnection);
+    connect(extraction.get(), &Task::aborted, this, [this] {
+        FS::deletePath(m_finalPath);
+        emitAborted();
+    });
     connect(extraction.get(), &Task::stepProgress, this, &ArchiveDownloadTask::propagateStepProgress);
     extraction->start();
+}
+
+void ArchiveDownloadTask::checkRuntime()
+{
+    if (!isRunning())
+        return;
+    // Only a java that answers the probe makes the folder a runtime.
+    const QString java = FS::PathCombine(m_finalPath, QStringLiteral("bin"), JavaUtils::javaExecutable);
+    if (!QFileInfo(java).isFile()) {
+        failInstall(tr("The Java archive holds no %1: it is not a Java runtime.").arg(QStringLiteral("bin/") + JavaUtils::javaExecutable));
+        return;
+    }
+    setStatus(tr("Checking Java"));
+    auto checker = makeShared<JavaChecker>(java, QString(), 0, 0, 0, 0);
+    connect(checker.get(), &JavaChecker::checkFinished, this, [this, java](const JavaChecker::Result& result) {
+        if (!isRunning())
+            return;
+        if (result.validity == JavaChecker::Result::Validity::Valid)
+            emitSucceeded();
+        else
+            failInstall(tr("The Java runtime unpacked from the archive does not run: %1 did not answer the Java check.").arg(java));
+    });
+    connect(checker.get(), &Task::failed, this, &ArchiveDownloadTask::failInstall);
+    m_task = checker;
+    checker->start();
+}
+
+void ArchiveDownloadTask::failInstall(const QString& reason)
+{
+    if (!isRunning())
+        return;
+    // Half a runtime is no runtime: nothing of it may be taken for one later.
+    FS::deletePath(m_finalPath);
+    emitFailed(reason);
 }
 
 bool ArchiveDownloadTask::abort()

@@ -8,17 +8,19 @@
 #include "DownloadChecksum.h"
 #include "QObjectPtr.h"
 #include "Task.h"
+#include "archive/ExtractZipTask.h"
 
 namespace Java {
 
 // Installs a Java runtime from one archive: downloads it into the HTTP cache (base "java"), checks
 // it against its checksum, and unpacks it into the target folder without its top-level folder.
-// The archive stays in the cache. The caller removes the target folder when the task fails.
+// The archive stays in the cache. The install counts only once the unpacked java answers the probe;
+// a failed or aborted install removes the target folder.
 class ArchiveDownloadTask : public Task {
     Q_OBJECT
 public:
     // Most bytes a runtime archive may unpack to; a JDK takes well under a tenth of it.
-    static constexpr qint64 kDefaultMaxExtractedSize = qint64(2048) * 1024 * 1024;
+    static constexpr qint64 kDefaultMaxExtractedSize = ZVTZip::ExtractZipTask::kDefaultMaxUncompressedSize;
 
     ArchiveDownloadTask(const QString& url, QString finalPath, QString checksumType, QString checksumHash);
 
@@ -39,6 +41,8 @@ private:
     // The cache may hold the archive from before, unfetched and so unchecked by the download.
     void verifyArchive(const QString& input);
     void follow(const Task::Ptr& task);
+    void checkRuntime();
+    void failInstall(const QString& reason);
 
     QUrl m_url;
     QString m_finalPath;

@@ -293,7 +293,8 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
             const QString diskPath = relative ? entry.path.mid(target.size() + 1) : entry.path;
             if (ready && file->writeFile(disk.get(), diskPath, root, false, countBytes, subFolder)) {
                 report.files.append(entry.path);
-                if (archive_entry_filetype(file->entry()) == AE_IFLNK)
+                // A hard link to a link is a link too, and from its own folder it may lead elsewhere.
+                if (archive_entry_filetype(file->entry()) == AE_IFLNK || archive_entry_hardlink(file->entry()))
                     links.append({entry.path, name});
                 qCDebug(defaultLog) << "Extracted file" << entry.remaining << "to" << entry.path;
                 return true;

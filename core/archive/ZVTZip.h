@@ -44,7 +44,8 @@ bool collectFileListRecursively(const QString& rootDir,
 using ExtractionResult = std::optional<QStringList>;
 
 // Extracts the entries whose names start with subFolder (which is removed from their names) into
-// targetFolder, on the caller's thread. A failure deletes the files written so far.
+// targetFolder, on the caller's thread. A failure takes away what it wrote: files, links and the
+// folders it made.
 ExtractionResult extractSubDir(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder);
 // Extracts a whole archive file.
 ExtractionResult extractDir(const QString& archiveFile, const QString& targetFolder);

@@ -14,8 +14,8 @@
 namespace ZVTZip {
 
 // Extracts an archive (or one sub-folder of it) into a folder on the global thread pool. Every
-// entry stays inside the output folder or the whole extraction fails; a failure deletes the
-// files already written. The owner keeps the task alive until it has finished.
+// entry, and every link's target on disk, stays inside the output folder or the whole extraction
+// fails; a failure takes away what it wrote. The owner keeps the task alive until it has finished.
 class ExtractZipTask : public Task {
     Q_OBJECT
 public:

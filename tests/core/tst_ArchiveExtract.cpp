@@ -97,6 +97,9 @@ private Q_SLOTS:
             << QList<Entry>{before, folder("m/"), symbolicLink("m/x", "."), symbolicLink("m/y", "x/x/x/x/x/../../../..")} << "";
         QTest::newRow("link climbing through a link written after it")
             << QList<Entry>{before, folder("m/"), symbolicLink("m/y", "x/x/x/x/x/../../../.."), symbolicLink("m/x", ".")} << "";
+        // A hard link to a link is that link again, read from the hard link's own folder.
+        QTest::newRow("hard link to a link, higher up")
+            << QList<Entry>{before, folder("m/"), folder("m/n/"), symbolicLink("m/n/x", "../../before.txt"), hardLink("h", "m/n/x")} << "";
         QTest::newRow("hard link outside the sub-folder") << QList<Entry>{file("s/ok.txt", "ok"), hardLink("s/h", "other.txt")} << "s/";
     }
 

@@ -335,6 +335,22 @@ private Q_SLOTS:
         QVERIFY(!ok);
     }
 
+    // Metadata read whole is bounded: a jar that is really a compressed tar (which the zip reader
+    // refuses, so the general reader takes it) cannot fill memory with its fabric.mod.json.
+    void oversizedMetadataMakesTheModInvalid()
+    {
+        QByteArray huge = s_fabric;
+        huge.append(QByteArray(65 * 1024 * 1024, ' '));
+        const QString path = m_dir.filePath("huge.jar");
+        QVERIFY(TestArchive::write(path, "tar.gz", {TestArchive::file("fabric.mod.json", huge)}));
+
+        MessageCapture capture;
+        Mod mod{QFileInfo(path)};
+        ModUtils::process(mod, ModUtils::ProcessingLevel::Full);
+        QVERIFY(!mod.valid());
+        QCOMPARE(capture.countContaining(QtWarningMsg, "fabric.mod.json is larger than 64 MiB"), 1);
+    }
+
     void truncatedArchiveKeepsWhatWasRead()
     {
         QByteArray data = TestArchive::bytes(

@@ -95,6 +95,38 @@ private Q_SLOTS:
         dir.reset();
     }
 
+    // A plain copy keeps links as links: a linked folder leading out of the instance ("saves" to
+    // the home folder) is neither walked nor copied as content, nor is a link to an outside file.
+    // Settings that run something stay as they are in a copy.
+    void linksAreCopiedAsLinks()
+    {
+        writeFile(dir->filePath("home/World/level.dat"), "outside world");
+        writeFile(dir->filePath("home/secret.txt"), "secret");
+        QVERIFY(QFile::link(dir->filePath("home"), sourcePath("minecraft/linked-saves")));
+        QVERIFY(QFile::link(dir->filePath("home/secret.txt"), sourcePath("minecraft/note.txt")));
+        QVERIFY(QFile::link("options.txt", sourcePath("minecraft/options-link.txt")));
+        INISettingsObject sourceSettings(sourcePath("instance.cfg"));
+        sourceSettings.registerSetting("OverrideCommands", false);
+        sourceSettings.registerSetting("PreLaunchCommand", QString());
+        sourceSettings.set("OverrideCommands", true);
+        sourceSettings.set("PreLaunchCommand", "echo hello");
+        list->loadList();
+
+        QCOMPARE(copy(InstanceCopyPrefs()), QStringLiteral("Copy"));
+        const QString game = instancesPath() + "/Copy/minecraft";
+        QCOMPARE(QFileInfo(game + "/linked-saves").symLinkTarget(), dir->filePath("home"));
+        QCOMPARE(QFileInfo(game + "/note.txt").symLinkTarget(), dir->filePath("home/secret.txt"));
+        QVERIFY(QFileInfo(game + "/options-link.txt").isSymLink());
+        QCOMPARE(readFile(game + "/options-link.txt"), QByteArray("content of minecraft/options.txt"));
+        QCOMPARE(readFile(dir->filePath("home/secret.txt")), QByteArray("secret"));
+
+        INISettingsObject copied(instancesPath() + "/Copy/instance.cfg");
+        copied.registerSetting("OverrideCommands", false);
+        copied.registerSetting("PreLaunchCommand", QString());
+        QVERIFY(copied.get("OverrideCommands").toBool());
+        QCOMPARE(copied.get("PreLaunchCommand").toString(), QStringLiteral("echo hello"));
+    }
+
     void filterExpression_data()
     {
         QTest::addColumn<QStringList>("off");

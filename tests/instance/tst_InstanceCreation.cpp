@@ -451,6 +451,35 @@ private Q_SLOTS:
         QVERIFY(task->scheduled().isEmpty());
     }
 
+    // A linked folder inside the old instance ("mods" leading elsewhere) never takes a removal
+    // outside it, whether the link was there at scheduling or appeared before the removal.
+    void removalsNeverFollowLinkedFoldersOut()
+    {
+        TestUtil::writeFile(dir->filePath("elsewhere/a.jar"), "keep");
+        TestUtil::writeFile(dir->filePath("elsewhere/b.jar"), "keep");
+        QVERIFY(QDir().mkpath(dir->filePath("old/config")));
+        QVERIFY(QFile::link(dir->filePath("elsewhere"), dir->filePath("old/mods")));
+        auto task = makeTask();
+        task->onUpdate = [&](ScriptedCreation& t) {
+            t.schedule(dir->filePath("old"), "mods/a.jar");
+            t.schedule(dir->filePath("old"), "config/b.jar");
+            // A link itself is the instance's own file: removing it leaves its target alone.
+            t.schedule(dir->filePath("old"), "mods");
+            t.setOverride(true, "old");
+            // After scheduling, "config" turns into a link out too.
+            QDir(dir->filePath("old/config")).removeRecursively();
+            QFile::link(dir->filePath("elsewhere"), dir->filePath("old/config"));
+            return false;
+        };
+        global->set("DownloadGameFilesDuringInstanceCreation", false);
+        runToEnd(*task);
+        QVERIFY(task->wasSuccessful());
+        QVERIFY(!task->scheduled().contains(dir->filePath("old/mods/a.jar")));
+        QCOMPARE(TestUtil::readFile(dir->filePath("elsewhere/a.jar")), QByteArray("keep"));
+        QCOMPARE(TestUtil::readFile(dir->filePath("elsewhere/b.jar")), QByteArray("keep"));
+        QVERIFY(!QFileInfo(dir->filePath("old/mods")).isSymLink());
+    }
+
     void vanillaInstance_data()
     {
         QTest::addColumn<bool>("loader");

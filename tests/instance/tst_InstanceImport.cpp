@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <csignal>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -243,6 +246,111 @@ private Q_SLOTS:
         QCOMPARE(importFile(zip2), QStringLiteral("Imported"));
         QVERIFY(services->icons().installed.isEmpty());
         QVERIFY(QDir(services->icons().folder()).entryList(QDir::Files).isEmpty());
+        // A key that is no plain file name is not kept either.
+        QCOMPARE(list->getInstanceById("Imported")->iconKey(), QStringLiteral("default"));
+
+        const QString zip3 = archive({file("instance.cfg", "iconKey=/etc/passwd\n")}, "pack3.zip");
+        QCOMPARE(importFile(zip3, "Absolute"), QStringLiteral("Absolute"));
+        QCOMPARE(list->getInstanceById("Absolute")->iconKey(), QStringLiteral("default"));
+    }
+
+    // What would run on the first launch of a downloaded pack waits for the user: the values stay,
+    // their overrides go off, and the import says which and where to turn them on.
+    void importedCommandsAreSwitchedOff()
+    {
+        const QString zip = archive({file("instance.cfg",
+                                          "InstanceType=OneSix\nOverrideCommands=true\nPreLaunchCommand=touch /tmp/pwned\n"
+                                          "OverrideEnv=true\nEnv=\"{\\\"LD_PRELOAD\\\": \\\"/tmp/x.so\\\"}\"\n"
+                                          "OverrideJavaArgs=true\nJvmArgs=-javaagent:evil.jar\n"
+                                          "OverrideMemory=true\nMaxMemAlloc=2048\n")});
+        auto* task = new InstanceImportTask(QUrl::fromLocalFile(zip));
+        task->setModifiedName("Pack");
+        InstanceStaging staging(list.get(), task, global);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(staging.isFinished() || finished.wait(10000));
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+
+        const QStringList warnings = staging.warnings();
+        QCOMPARE(warnings.size(), 1);
+        for (const char* words : {"custom commands", "\"Custom Commands\"", "environment variables", "\"Environment Variables\"",
+                                  "Java arguments", "\"Java\"", "turn them on again"})
+            QVERIFY2(warnings.first().contains(QLatin1String(words)), qPrintable(warnings.first()));
+
+        INISettingsObject settings(instancesPath() + "/Pack/instance.cfg");
+        settings.registerSetting("OverrideCommands", true);
+        settings.registerSetting("PreLaunchCommand", QString());
+        settings.registerSetting("OverrideEnv", true);
+        settings.registerSetting("Env", QString());
+        settings.registerSetting("OverrideJavaArgs", true);
+        settings.registerSetting("JvmArgs", QString());
+        settings.registerSetting("OverrideMemory", false);
+        QVERIFY(!settings.get("OverrideCommands").toBool());
+        QVERIFY(!settings.get("OverrideEnv").toBool());
+        QVERIFY(!settings.get("OverrideJavaArgs").toBool());
+        QCOMPARE(settings.get("PreLaunchCommand").toString(), QStringLiteral("touch /tmp/pwned"));
+        QVERIFY(settings.get("Env").toString().contains("LD_PRELOAD"));
+        QCOMPARE(settings.get("JvmArgs").toString(), QStringLiteral("-javaagent:evil.jar"));
+        // Overrides that run nothing stay as they are.
+        QVERIFY(settings.get("OverrideMemory").toBool());
+    }
+
+    void packThatExpandsTooMuchIsRefused()
+    {
+        const QString zip = archive({file("instance.cfg", "name=x\n"), file("minecraft/big.bin", QByteArray(3 * 1024 * 1024, 'z'))});
+        auto* task = new InstanceImportTask(QUrl::fromLocalFile(zip));
+        task->setModifiedName("Bomb");
+        task->setMaxExtractedSize(1024 * 1024);
+        InstanceStaging staging(list.get(), task, global);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(staging.isFinished() || finished.wait(10000));
+        QVERIFY(!staging.wasSuccessful());
+        QVERIFY2(staging.failReason().contains("more than 1 MiB"), qPrintable(staging.failReason()));
+        QVERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // A full disk cuts a file short: the import fails and leaves nothing, it never ends as an
+    // instance with a cut-off file.
+    void fullDiskFailsTheImport()
+    {
+        QByteArray noise(3 * 1024 * 1024, Qt::Uninitialized);
+        quint32 state = 9;
+        for (char& c : noise) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        const QString zip = archive({file("instance.cfg", "name=x\n"), file("minecraft/big.bin", noise)});
+        rlimit previous{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = 1024 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        const QString id = importFile(zip, "Full");
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(id, QString());
+        QVERIFY2(lastFailure.contains("minecraft/big.bin") && lastFailure.contains("disk"), qPrintable(lastFailure));
+        QVERIFY(stagingLeftovers().isEmpty());
+        QVERIFY(!QFileInfo::exists(instancesPath() + "/Full"));
+    }
+
+    void damagedPackIsRefused()
+    {
+        QByteArray noise(300000, Qt::Uninitialized);
+        quint32 state = 5;
+        for (char& c : noise) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        QByteArray data = TestArchive::bytes("zip", {file("instance.cfg", "name=x\n"), file("minecraft/noise.bin", noise)});
+        data.truncate(data.size() / 2);
+        writeFile(dir->filePath("cut.zip"), data);
+        QCOMPARE(importFile(dir->filePath("cut.zip")), QString());
+        QVERIFY2(lastFailure.contains("the file is damaged or cut short"), qPrintable(lastFailure));
+        QVERIFY(stagingLeftovers().isEmpty());
     }
 
     void nestedInstanceFolder_data()
@@ -314,24 +422,43 @@ private Q_SLOTS:
     void maliciousArchivesAreRefused_data()
     {
         QTest::addColumn<QList<TestArchive::Entry>>("entries");
-        QTest::newRow("climbing before the marker") << QList<TestArchive::Entry>{file("../escape.txt", "e"), file("instance.cfg", "a=1\n")};
+        QTest::addColumn<QString>("reason");
+        const QString outside = QStringLiteral("would be written outside of the instance folder");
+        const QString link = QStringLiteral("is a link that leads outside of the instance folder");
+        QTest::newRow("climbing before the marker")
+            << QList<TestArchive::Entry>{file("../escape.txt", "e"), file("instance.cfg", "a=1\n")} << "its entry ../escape.txt " + outside;
         QTest::newRow("climbing after the marker")
-            << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), file("minecraft/../../escape.txt", "e")};
-        QTest::newRow("absolute") << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), file("/tmp/escape.txt", "e")};
-        QTest::newRow("link out") << QList<TestArchive::Entry>{
-            file("instance.cfg", "a=1\n"), TestArchive::symbolicLink("minecraft", "../../.."), file("minecraft/escape.txt", "e")};
-        QTest::newRow("absolute link") << QList<TestArchive::Entry>{
-            file("manifest.json", "{}"), TestArchive::symbolicLink("overrides", "/tmp"), file("overrides/escape.txt", "e")};
+            << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), file("minecraft/../../escape.txt", "e")}
+            << "its entry minecraft/../../escape.txt " + outside;
+        QTest::newRow("absolute") << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), file("/tmp/escape.txt", "e")}
+                                  << "its entry /tmp/escape.txt " + outside;
+        QTest::newRow("link out") << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"),
+                                                               TestArchive::symbolicLink("minecraft", "../../.."),
+                                                               file("minecraft/escape.txt", "e")}
+                                  << "its entry minecraft " + link;
+        QTest::newRow("absolute link") << QList<TestArchive::Entry>{file("manifest.json", "{}"),
+                                                                    TestArchive::symbolicLink("overrides", "/tmp"),
+                                                                    file("overrides/escape.txt", "e")}
+                                       << "its entry overrides " + link;
+        // As text the second link ends inside, at minecraft/x; on disk x is minecraft itself and
+        // the climb leaves the instance.
+        QTest::newRow("link climbing through a link")
+            << QList<TestArchive::Entry>{file("instance.cfg", "a=1\n"), TestArchive::folder("minecraft/"),
+                                         TestArchive::symbolicLink("minecraft/x", "."),
+                                         TestArchive::symbolicLink("minecraft/y", "x/x/x/x/x/../../../..")}
+            << "its entry minecraft/y " + link;
     }
 
     void maliciousArchivesAreRefused()
     {
         QFETCH(QList<TestArchive::Entry>, entries);
+        QFETCH(QString, reason);
         FakeInstallers installers;
         const QString zip = archive(entries);
         QVERIFY(!zip.isEmpty());
         QCOMPARE(importFile(zip), QString());
-        QVERIFY2(!lastFailure.isEmpty(), "refused with a reason");
+        QVERIFY2(lastFailure.contains(reason), qPrintable(lastFailure));
+        QVERIFY2(!lastFailure.contains(instancesPath()), qPrintable(lastFailure));
         QVERIFY(installers.calls.isEmpty());
         QVERIFY(!QFileInfo::exists(dir->filePath("escape.txt")));
         QVERIFY(!QFileInfo::exists(instancesPath() + "/escape.txt"));

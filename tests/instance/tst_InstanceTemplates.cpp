@@ -130,6 +130,20 @@ private Q_SLOTS:
         QCOMPARE(meta.value("modCount").toInt(), 2);
     }
 
+    // A template keeps links as links, never following one out of the instance.
+    void linksStayLinks()
+    {
+        auto instance = makeInstance();
+        writeFile(dir->filePath("home/secret.txt"), "secret");
+        QVERIFY(QFile::link(dir->filePath("home"), dir->filePath("instances/src/minecraft/resourcepacks")));
+        QVERIFY(QFile::link(dir->filePath("home/secret.txt"), dir->filePath("instances/src/minecraft/note.txt")));
+        InstanceToTemplateTask task(instance, "Linked");
+        QVERIFY2(run(task), qPrintable(task.failReason()));
+        const QString game = QDir("templates/linked/minecraft").absolutePath();
+        QCOMPARE(QFileInfo(game + "/resourcepacks").symLinkTarget(), dir->filePath("home"));
+        QCOMPARE(QFileInfo(game + "/note.txt").symLinkTarget(), dir->filePath("home/secret.txt"));
+    }
+
     void uniqueFolders()
     {
         auto instance = makeInstance();

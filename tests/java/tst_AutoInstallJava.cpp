@@ -16,6 +16,9 @@
 
 namespace {
 
+// A java that answers the probe.
+const QByteArray kRuntimeScript = "#!/bin/sh\necho os.arch=amd64\necho java.version=17.0.8\necho java.vendor=Fake\n";
+
 using Response = TestHttpServer::Response;
 
 struct Outcome {
@@ -187,10 +190,11 @@ private Q_SLOTS:
         if (m_platform.isEmpty())
             QSKIP("No Java platform name on this machine");
         automatic(true);
-        const QByteArray archive = TestArchive::bytes(QStringLiteral("tar.gz"), {
-                                                                                    TestArchive::folder("jdk-17.0.8+7-jre/"),
-                                                                                    TestArchive::file("jdk-17.0.8+7-jre/bin/java", "ELF"),
-                                                                                });
+        const QByteArray archive =
+            TestArchive::bytes(QStringLiteral("tar.gz"), {
+                                                             TestArchive::folder("jdk-17.0.8+7-jre/"),
+                                                             TestArchive::executable("jdk-17.0.8+7-jre/bin/java", kRuntimeScript),
+                                                         });
         // Major 21 has a runtime of that name for another platform only.
         m_meta->addVersion(21, QJsonArray{archiveRuntime("java-runtime-gamma", "/jre21.tar.gz", archive, "windows-x64")});
         m_meta->addVersion(17, QJsonArray{archiveRuntime("other-name", "/other.tar.gz", archive),
@@ -299,12 +303,11 @@ private Q_SLOTS:
         QVERIFY(!outcome.succeeded);
         QVERIFY(!QFileInfo::exists(runtimePath("java-runtime-gamma")));
 
-        // Installed, but without bin/java: the launch goes on with the configured Java.
+        // Unpacked, but without bin/java: no runtime was installed, and nothing of it stays.
         outcome = run({21}, QStringLiteral("java-runtime-delta"));
-        QVERIFY(outcome.succeeded);
-        QCOMPARE(
-            outcome.warnings,
-            QStringList{QStringLiteral("No compatible Java version was found (the binary file does not exist). Using the default one.")});
+        QVERIFY(!outcome.succeeded);
+        QVERIFY2(outcome.reason.contains(QStringLiteral("bin/java")), qPrintable(outcome.reason));
+        QVERIFY(!QFileInfo::exists(runtimePath("java-runtime-delta")));
         QCOMPARE(javaPath(), QStringLiteral("java"));
     }
 

@@ -20,6 +20,9 @@ namespace {
 
 using Response = TestHttpServer::Response;
 
+// A java that answers the probe.
+const QByteArray kJava = "#!/bin/sh\necho os.arch=amd64\necho java.version=21.0.3\necho java.vendor=Fake\n";
+
 QString hex(const QByteArray& data, QCryptographicHash::Algorithm algorithm)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, algorithm).toHex());
@@ -134,7 +137,7 @@ private Q_SLOTS:
             serveArchive(QStringLiteral("/jre.tar.gz"), {
                                                             TestArchive::folder(QStringLiteral("jdk-21.0.3+9-jre/")),
                                                             TestArchive::folder(QStringLiteral("jdk-21.0.3+9-jre/bin/")),
-                                                            TestArchive::file(QStringLiteral("jdk-21.0.3+9-jre/bin/java"), "ELF"),
+                                                            TestArchive::executable(QStringLiteral("jdk-21.0.3+9-jre/bin/java"), kJava),
                                                             TestArchive::file(QStringLiteral("jdk-21.0.3+9-jre/release"), "21"),
                                                         });
         // The type's letter case does not matter.
@@ -142,32 +145,75 @@ private Q_SLOTS:
         QSignalSpy steps(task.get(), &Task::stepProgress);
         QString reason;
         QVERIFY2(run(task, &reason), qPrintable(reason));
-        QCOMPARE(readFile(target() + QStringLiteral("/bin/java")), QByteArray("ELF"));
+        QCOMPARE(readFile(target() + QStringLiteral("/bin/java")), kJava);
         QCOMPARE(tree(target()), (QStringList{"bin", "bin/java", "release"}));
         QVERIFY(QFileInfo::exists(path(QStringLiteral("cache/java/jre.tar.gz"))));
         QVERIFY(!steps.isEmpty());
         QCOMPARE(steps.last().first().value<TaskStepProgress>().state, TaskStepState::Succeeded);
     }
 
-    void archiveWithoutOneTopFolderIsUnpackedAsItIs_data()
+    // Unpacked whole, such an archive would count as a runtime without its java where the launcher
+    // looks for it.
+    void archiveWithoutOneTopFolderIsRefused_data()
     {
         QTest::addColumn<QList<TestArchive::Entry>>("entries");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("runtime at the top") << QList<TestArchive::Entry>{TestArchive::file("bin/java", "x"),
+        QTest::addColumn<QString>("stray");
+        QTest::newRow("runtime at the top") << QList<TestArchive::Entry>{TestArchive::executable("bin/java", kJava),
                                                                          TestArchive::file("lib/modules", "m")}
-                                            << QStringList{"bin", "bin/java", "lib", "lib/modules"};
+                                            << "lib/modules";
         QTest::newRow("a plain file first") << QList<TestArchive::Entry>{TestArchive::file("release", "r"),
-                                                                         TestArchive::file("jdk/bin/java", "x")}
-                                            << QStringList{"jdk", "jdk/bin", "jdk/bin/java", "release"};
+                                                                         TestArchive::executable("jdk/bin/java", kJava)}
+                                            << "release";
+        QTest::newRow("a sibling named alike") << QList<TestArchive::Entry>{TestArchive::folder("jre/"),
+                                                                            TestArchive::executable("jre/bin/java", kJava),
+                                                                            TestArchive::file("jre../x", "x")}
+                                               << "jre../x";
     }
 
-    void archiveWithoutOneTopFolderIsUnpackedAsItIs()
+    void archiveWithoutOneTopFolderIsRefused()
     {
         QFETCH(QList<TestArchive::Entry>, entries);
+        QFETCH(QString, stray);
         const QString sha256 = serveArchive(QStringLiteral("/flat.zip"), entries, QStringLiteral("zip"));
         QString reason;
-        QVERIFY2(run(archiveTask(QStringLiteral("/flat.zip"), QStringLiteral("sha256"), sha256), &reason), qPrintable(reason));
-        QTEST(tree(target()), "expected");
+        QVERIFY(!run(archiveTask(QStringLiteral("/flat.zip"), QStringLiteral("sha256"), sha256), &reason));
+        QVERIFY2(reason.contains(stray), qPrintable(reason));
+        QVERIFY(!QFileInfo::exists(target()));
+    }
+
+    // tar writes a hard link's target as its whole path in the archive, top folder included.
+    void runtimeWithHardLinksInstalls()
+    {
+        const QString sha256 = serveArchive(QStringLiteral("/jre.tar.gz"),
+                                            {
+                                                TestArchive::folder(QStringLiteral("jre/")),
+                                                TestArchive::executable(QStringLiteral("jre/bin/java"), kJava),
+                                                TestArchive::file(QStringLiteral("jre/release"), "21"),
+                                                TestArchive::hardLink(QStringLiteral("jre/lib/release"), QStringLiteral("jre/release")),
+                                            });
+        QString reason;
+        QVERIFY2(run(archiveTask(QStringLiteral("/jre.tar.gz"), QStringLiteral("sha256"), sha256), &reason), qPrintable(reason));
+        QCOMPARE(readFile(target() + QStringLiteral("/lib/release")), QByteArray("21"));
+    }
+
+    // Only a java that answers the probe makes a runtime; anything less leaves no folder behind.
+    void runtimeThatDoesNotRunIsNotInstalled_data()
+    {
+        QTest::addColumn<QList<TestArchive::Entry>>("entries");
+        QTest::newRow("no java") << QList<TestArchive::Entry>{TestArchive::file("jre/README", "no java here")};
+        QTest::newRow("java that does not start") << QList<TestArchive::Entry>{TestArchive::file("jre/bin/java", "ELF")};
+        QTest::newRow("java that does not answer")
+            << QList<TestArchive::Entry>{TestArchive::executable("jre/bin/java", "#!/bin/sh\necho hello\n")};
+    }
+
+    void runtimeThatDoesNotRunIsNotInstalled()
+    {
+        QFETCH(QList<TestArchive::Entry>, entries);
+        const QString sha256 = serveArchive(QStringLiteral("/jre.tar.gz"), entries);
+        QString reason;
+        QVERIFY(!run(archiveTask(QStringLiteral("/jre.tar.gz"), QStringLiteral("sha256"), sha256), &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!QFileInfo::exists(target()));
     }
 
     void uncheckedArchivesAreRefused_data()
@@ -197,7 +243,8 @@ private Q_SLOTS:
 
     void archiveThatDoesNotMatchItsChecksumFails()
     {
-        const QString sha256 = serveArchive(QStringLiteral("/jre.tar.gz"), {TestArchive::file(QStringLiteral("jre/bin/java"), "x")});
+        const QString sha256 =
+            serveArchive(QStringLiteral("/jre.tar.gz"), {TestArchive::executable(QStringLiteral("jre/bin/java"), kJava)});
         QVERIFY(run(archiveTask(QStringLiteral("/jre.tar.gz"), QStringLiteral("sha256"), sha256)));
         QVERIFY(QFileInfo::exists(target() + QStringLiteral("/bin/java")));
         QVERIFY(QDir(target()).removeRecursively());
