@@ -43,9 +43,12 @@
 #include "WmPingFilter.h"
 #include "AccountList.h"
 #include "AuthEndpoints.h"
+#include "icons/IconList.h"
+#include "icons/PixmapCache.h"
+#include "shortcuts/ShortcutUtils.h"
+#include "translations/TranslationsModel.h"
 #include "placeholders/GenericPageProvider.h"
 #include "GenericProfilerFactory.h"
-#include "placeholders/IconList.h"
 #include "GameInstanceFactory.h"
 #include "MinecraftInstanceInfo.h"
 #include "InstanceList.h"
@@ -58,13 +61,11 @@
 #include "placeholders/MainWindow.h"
 #include "Index.h"
 #include "placeholders/PageDialog.h"
-#include "placeholders/PixmapCache.h"
 #include "placeholders/ProgressDialog.h"
 #include "placeholders/SetupWizard.h"
 #include "placeholders/TarvelExternalUpdater.h"
 #include "placeholders/ThemeManager.h"
 #include "placeholders/ToolTipFilter.h"
-#include "placeholders/TranslationsModel.h"
 #include "placeholders/ViewLogWindow.h"
 #include "placeholders/WindowCenterFilter.h"
 #include "settings/INISettingsObject.h"
@@ -337,9 +338,6 @@ void Application::loadGlobalSettings()
         m_globalSettingsProvider->addPage(QString::fromLatin1(page));
 
     m_pixmapCache = new PixmapCache(this);
-    m_pixmapCache->m_lastEvictionMiss = QDateTime();
-    m_pixmapCache->m_missCount = 0;
-    m_pixmapCache->m_fastMissThreshold = 15;
     qInfo() << "<> Settings loaded.";
 }
 
@@ -355,8 +353,8 @@ void Application::createServices()
         QStringList{QStringLiteral(":/icons/quorvik/32x32/instances/"), QStringLiteral(":/icons/quorvik/50x50/instances/"),
                     QStringLiteral(":/icons/quorvik/128x128/instances/"), QStringLiteral(":/icons/quorvik/scalable/instances/")},
         m_settings->get("IconsDir").toString());
-    connect(m_settings->getSetting("IconsDir").get(), &Setting::SettingChanged, this,
-            [this](const Setting&, QVariant value) { m_icons->directoryChanged(value.toString()); });
+    connect(m_settings->getSetting("IconsDir").get(), &Setting::SettingChanged, m_icons.get(), &IconList::SettingChanged);
+    ShortcutUtils::platform().icons = m_icons.get();
     qInfo() << "<> Instance icons initialized.";
 
     m_themeManager = std::make_unique<ThemeManager>();
@@ -408,6 +406,7 @@ void Application::createServices()
     qInfo() << "<> Cache initialized.";
 
     m_translations = std::make_unique<TranslationsModel>(QStringLiteral("translations"));
+    TranslationsModel::setApplication(m_translations.get());
     m_translations->downloadIndex();
     qInfo() << "Your language is" << m_translations->selectedLanguage();
     qInfo() << "<> Translations loaded.";
@@ -431,6 +430,9 @@ void Application::createServices()
             }
             if (m_log)
                 m_log->closeFile();
+            // Pool jobs still asking the pixmap cache must not wait for a loop that has ended.
+            if (m_pixmapCache)
+                m_pixmapCache->shutdown();
         },
         Qt::DirectConnection);
 
@@ -508,6 +510,7 @@ Application::~Application()
     m_mcedit.reset();
     m_globalSettingsProvider.reset();
     m_translations.reset();
+    ShortcutUtils::platform().icons = nullptr;
     m_icons.reset();
     delete m_instances;
     m_instances = nullptr;
@@ -528,6 +531,11 @@ Application::~Application()
     m_savePaths.reset();
     delete m_setupWizard;
     delete m_mainWindow;
+}
+
+InstanceIconStore* Application::instanceIcons()
+{
+    return m_icons.get();
 }
 
 QByteArray Application::instanceIconPng(const QString& iconKey, int size)

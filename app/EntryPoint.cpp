@@ -13,6 +13,7 @@ static void initMainBundle()
 static void initInstanceIconBundle()
 {
     Q_INIT_RESOURCE(quorvik);
+    Q_INIT_RESOURCE(instanceicons);
 }
 
 namespace EntryPoint {
