@@ -1,6 +1,8 @@
 #include "icons/IconList.h"
 
+#include <QCollator>
 #include <QDebug>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -11,6 +13,7 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <vector>
 
 #include "FileSystem.h"
 #include "icons/IconUtils.h"
@@ -128,8 +131,11 @@ void IconList::rescan()
         if (canonical.isEmpty() || seenFolders.contains(canonical))
             continue;
         seenFolders.insert(canonical);
-        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& entry : entries) {
+        // The order of the listing does not matter: the result is a set.
+        QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        while (entries.hasNext()) {
+            entries.next();
+            const QFileInfo entry = entries.fileInfo();
             if (entry.isDir())
                 queue.enqueue(entry.absoluteFilePath());
             else
@@ -139,8 +145,9 @@ void IconList::rescan()
 
     QSet<QString> known;
     for (const ZVTIcon& icon : std::as_const(m_icons)) {
+        // Recorded as absolute paths when they were added.
         if (icon.hasUserFile())
-            known.insert(QFileInfo(icon.filePath()).absoluteFilePath());
+            known.insert(icon.filePath());
     }
     const QSet<QString> toRemove = known - found;
     const QSet<QString> toAdd = found - known;
@@ -239,8 +246,25 @@ void IconList::SettingChanged(const Setting& setting, const QVariant& value)
 
 void IconList::sortIconList()
 {
-    std::sort(m_icons.begin(), m_icons.end(),
-              [](const ZVTIcon& a, const ZVTIcon& b) { return QString::localeAwareCompare(a.key(), b.key()) < 0; });
+    // The order of QString::localeAwareCompare, with each key's collation computed once per
+    // locale: a rescan re-sorts every entry.
+    const QLocale locale;
+    if (locale != m_sortLocale) {
+        m_sortKeys.clear();
+        m_sortLocale = locale;
+    }
+    const QCollator collator(locale);
+    std::vector<std::pair<QCollatorSortKey, ZVTIcon>> keyed;
+    keyed.reserve(m_icons.size());
+    for (ZVTIcon& icon : m_icons) {
+        auto cached = m_sortKeys.constFind(icon.key());
+        if (cached == m_sortKeys.cend())
+            cached = m_sortKeys.insert(icon.key(), collator.sortKey(icon.key()));
+        keyed.emplace_back(*cached, std::move(icon));
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    for (qsizetype row = 0; row < m_icons.size(); ++row)
+        m_icons[row] = std::move(keyed[row].second);
 }
 
 void IconList::reindex()

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QCollator>
 #include <QDir>
+#include <QHash>
 #include <QIcon>
+#include <QLocale>
 #include <QMap>
 #include <QStringList>
 #include <memory>
@@ -66,4 +69,6 @@ private:
     QMap<QString, int> m_keyIndex;
     QList<ZVTIcon> m_icons;
     QDir m_dir;
+    QHash<QString, QCollatorSortKey> m_sortKeys;
+    QLocale m_sortLocale;
 };

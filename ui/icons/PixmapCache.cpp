@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QSemaphore>
 #include <QThread>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -22,17 +23,27 @@ public:
 
 struct PendingCall {
     QSemaphore done;
-    bool finished = false;
+    std::function<void(PixmapCache*)> run;
 };
 
-template <typename Result>
-struct Call : PendingCall {
-    Result result;
-};
-
-// Calls waiting for the GUI thread; shutdown lets them all go.
+// Calls waiting for the GUI thread. One queued event runs all calls waiting by then, so many
+// threads asking at once cost the GUI thread one wake-up; shutdown lets them all go unanswered.
 std::mutex s_callsMutex;
 std::vector<std::shared_ptr<PendingCall>> s_pendingCalls;
+
+void runPendingCalls(PixmapCache* cache)
+{
+    std::vector<std::shared_ptr<PendingCall>> calls;
+    {
+        std::lock_guard lock(s_callsMutex);
+        calls.swap(s_pendingCalls);
+    }
+    // Their callers still wait, so what the calls write to is still there.
+    for (const auto& call : calls) {
+        call->run(cache);
+        call->done.release();
+    }
+}
 
 // Runs work on the cache's thread and gives its result: directly there, else queued while the
 // calling thread waits. Without a cache, or when it shuts down meanwhile, the fallback.
@@ -44,32 +55,22 @@ Result onCacheThread(Result fallback, Work work)
         return fallback;
     if (QThread::currentThread() == cache->thread())
         return work(cache);
-    auto call = std::make_shared<Call<Result>>();
-    call->result = fallback;
+    Result result = fallback;
+    auto call = std::make_shared<PendingCall>();
+    call->run = [&result, &work](PixmapCache* target) { result = work(target); };
     {
         std::lock_guard lock(s_callsMutex);
         cache = PixmapCache::instance();
         if (!cache)
             return fallback;
+        const bool first = s_pendingCalls.empty();
         s_pendingCalls.push_back(call);
-        QMetaObject::invokeMethod(
-            cache,
-            [call, work, cache] {
-                {
-                    std::lock_guard lock(s_callsMutex);
-                    if (call->finished)
-                        return;
-                    call->finished = true;
-                    std::erase(s_pendingCalls, call);
-                }
-                // The caller still waits, so what work writes to is still there.
-                call->result = work(cache);
-                call->done.release();
-            },
-            Qt::QueuedConnection);
+        if (first)
+            QMetaObject::invokeMethod(
+                cache, [cache] { runPendingCalls(cache); }, Qt::QueuedConnection);
     }
     call->done.acquire();
-    return call->result;
+    return result;
 }
 
 }  // namespace
@@ -92,10 +93,8 @@ void PixmapCache::shutdown()
         PixmapCache* self = this;
         if (!s_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel))
             return;
-        for (const auto& call : s_pendingCalls) {
-            call->finished = true;
+        for (const auto& call : s_pendingCalls)
             call->done.release();
-        }
         s_pendingCalls.clear();
     }
     if (&ResourceIconCache::instance() == m_resourceIcons.get())
