@@ -169,9 +169,14 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
-    benchRescan();
-    benchPo();
-    benchCache();
+    // Names on the command line run only those parts: rescan, po, cache.
+    const QStringList parts = app.arguments().mid(1);
+    if (parts.isEmpty() || parts.contains("rescan"))
+        benchRescan();
+    if (parts.isEmpty() || parts.contains("po"))
+        benchPo();
+    if (parts.isEmpty() || parts.contains("cache"))
+        benchCache();
     out.flush();
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QLocale>
-#include <QMap>
 #include <QStringList>
 #include <memory>
 
@@ -66,7 +65,7 @@ private:
 
     std::shared_ptr<QFileSystemWatcher> m_watcher;
     bool m_isWatching = false;
-    QMap<QString, int> m_keyIndex;
+    QHash<QString, int> m_keyIndex;
     QList<ZVTIcon> m_icons;
     QDir m_dir;
     QHash<QString, QCollatorSortKey> m_sortKeys;
