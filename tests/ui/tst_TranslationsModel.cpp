@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +85,7 @@ QByteArray entry(const QByteArray& key, const QByteArray& file, const QByteArray
 
 // The languages model over built-in, index and folder files, the switch between languages, the
 // downloads from a translation server, and the language widget over it. The system locale of
-// this test is de_DE (set in main).
+// this test is de_DE (set in main, unless TARVEL_TEST_LOCALE names another).
 class TranslationsModelTest : public QObject {
     Q_OBJECT
 
@@ -135,6 +137,31 @@ private Q_SLOTS:
         QCOMPARE(hello(), QStringLiteral("Hello"));
         QVERIFY(languages->language("de")->updated);
         QCOMPARE(languages->language("de")->localFileType, Language::FileType::QM);
+    }
+
+    // The rows of the system's locale name and of its language lead the list.
+    void rowsOfTheSystemLocale()
+    {
+        auto languages = model();
+        const QString system = QLocale::system().name();
+        if (system == QLatin1String("pt_BR")) {
+            const QStringList firstTwo{languages->index(0, 0).data(Qt::UserRole).toString(),
+                                       languages->index(1, 0).data(Qt::UserRole).toString()};
+            QCOMPARE(QSet<QString>(firstTwo.cbegin(), firstTwo.cend()), (QSet<QString>{"pt_BR", "pt"}));
+        } else {
+            QCOMPARE(languages->index(0, 0).data(Qt::UserRole).toString(), TranslationsModel::getSystemLanguage());
+        }
+    }
+
+    void portugueseSystemLeadsWithBothKeys()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TARVEL_TEST_LOCALE", "pt_BR.UTF-8");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"rowsOfTheSystemLocale"});
+        QVERIFY(child.waitForFinished(120000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
     }
 
     void folderFiles()
@@ -356,8 +383,9 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    qputenv("LC_ALL", "de_DE.UTF-8");
-    qputenv("LANG", "de_DE.UTF-8");
+    const QByteArray locale = qEnvironmentVariableIsSet("TARVEL_TEST_LOCALE") ? qgetenv("TARVEL_TEST_LOCALE") : "de_DE.UTF-8";
+    qputenv("LC_ALL", locale);
+    qputenv("LANG", locale);
     QApplication app(argc, argv);
     TranslationsModelTest test;
     return QTest::qExec(&test, argc, argv);
