@@ -283,6 +283,13 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(instanceRoot() + "/icon.png"));
     }
 
+    // The shortcut dialog keeps the targets as item data of its location box.
+    void targetTravelsInAVariant()
+    {
+        const QVariant data = QVariant::fromValue(ShortcutTarget::Applications);
+        QCOMPARE(data.value<ShortcutTarget>(), ShortcutTarget::Applications);
+    }
+
     // The trash's check that an entry launches this very instance knows both forms.
     void launchArgumentsOfTheEntry()
     {

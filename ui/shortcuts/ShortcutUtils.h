@@ -9,8 +9,6 @@
 class QWidget;
 class IconList;
 
-Q_DECLARE_METATYPE(ShortcutTarget)
-
 // Desktop shortcuts for instances: a desktop entry that launches the instance, its icon file in
 // the instance folder, and the record in the instance's settings that lets trashing the
 // instance take its shortcuts along.
