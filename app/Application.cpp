@@ -55,18 +55,19 @@
 #include "WmPingFilter.h"
 #include "dialogs/NetworkJobFailedDialog.h"
 #include "dialogs/ProgressDialog.h"
+#include "icons/IconList.h"
+#include "icons/PixmapCache.h"
 #include "instancewindow/InstanceWindow.h"
 #include "instancewindow/ViewLogWindow.h"
 #include "pages/GenericPageProvider.h"
 #include "pages/PageDialog.h"
-#include "placeholders/IconList.h"
 #include "placeholders/MCEditTool.h"
 #include "placeholders/MainWindow.h"
-#include "placeholders/PixmapCache.h"
 #include "placeholders/SetupWizard.h"
 #include "placeholders/StandInPage.h"
-#include "placeholders/TranslationsModel.h"
+#include "shortcuts/ShortcutUtils.h"
 #include "themes/ThemeManager.h"
+#include "translations/TranslationsModel.h"
 #include "updater/TarvelExternalUpdater.h"
 #include "widgets/ToolTipFilter.h"
 #include "widgets/WindowCenterFilter.h"
@@ -354,9 +355,6 @@ void Application::loadGlobalSettings()
         m_globalSettingsProvider->addPageFactory([id, caption, help] { return new StandInPage(id, caption, help); });
 
     m_pixmapCache = new PixmapCache(this);
-    m_pixmapCache->m_lastEvictionMiss = QDateTime();
-    m_pixmapCache->m_missCount = 0;
-    m_pixmapCache->m_fastMissThreshold = 15;
     qInfo() << "<> Settings loaded.";
 }
 
@@ -372,8 +370,8 @@ void Application::createServices()
         QStringList{QStringLiteral(":/icons/quorvik/32x32/instances/"), QStringLiteral(":/icons/quorvik/50x50/instances/"),
                     QStringLiteral(":/icons/quorvik/128x128/instances/"), QStringLiteral(":/icons/quorvik/scalable/instances/")},
         m_settings->get("IconsDir").toString());
-    connect(m_settings->getSetting("IconsDir").get(), &Setting::SettingChanged, this,
-            [this](const Setting&, QVariant value) { m_icons->directoryChanged(value.toString()); });
+    connect(m_settings->getSetting("IconsDir").get(), &Setting::SettingChanged, m_icons.get(), &IconList::SettingChanged);
+    ShortcutUtils::platform().icons = m_icons.get();
     qInfo() << "<> Instance icons initialized.";
 
     m_themeManager = std::make_unique<ThemeManager>();
@@ -425,6 +423,7 @@ void Application::createServices()
     qInfo() << "<> Cache initialized.";
 
     m_translations = std::make_unique<TranslationsModel>(QStringLiteral("translations"));
+    TranslationsModel::setApplication(m_translations.get());
     m_translations->downloadIndex();
     qInfo() << "Your language is" << m_translations->selectedLanguage();
     qInfo() << "<> Translations loaded.";
@@ -448,6 +447,9 @@ void Application::createServices()
             }
             if (m_log)
                 m_log->closeFile();
+            // Pool jobs still asking the pixmap cache must not wait for a loop that has ended.
+            if (m_pixmapCache)
+                m_pixmapCache->shutdown();
         },
         Qt::DirectConnection);
 
@@ -527,6 +529,7 @@ Application::~Application()
     m_mcedit.reset();
     m_globalSettingsProvider.reset();
     m_translations.reset();
+    ShortcutUtils::platform().icons = nullptr;
     m_icons.reset();
     delete m_instances;
     m_instances = nullptr;
@@ -547,6 +550,11 @@ Application::~Application()
     m_savePaths.reset();
     delete m_setupWizard;
     delete m_mainWindow;
+}
+
+InstanceIconStore* Application::instanceIcons()
+{
+    return m_icons.get();
 }
 
 QByteArray Application::instanceIconPng(const QString& iconKey, int size)

@@ -98,6 +98,7 @@ public:
     QString detectedGlfwLibrary() const override { return m_detectedGlfwLibrary; }
     QString detectedOpenalLibrary() const override { return m_detectedOpenalLibrary; }
     QByteArray instanceIconPng(const QString& iconKey, int size) override;
+    InstanceIconStore* instanceIcons() override;
     // The icon drawn on a transparent square of size x size pixels, as PNG; empty for a null icon.
     static QByteArray iconToPng(const QIcon& icon, int size);
 

@@ -19,6 +19,7 @@ static void initThemeBundle()
 static void initInstanceIconBundle()
 {
     Q_INIT_RESOURCE(quorvik);
+    Q_INIT_RESOURCE(instanceicons);
 }
 
 namespace EntryPoint {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "DesktopEntry.h"
 #include "Exception.h"
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
@@ -46,11 +47,17 @@ bool isDesktopEntryOf(const QString& path, const QString& instanceId)
         ++line;
     if (line == lines.cend() || line->trimmed() != QStringLiteral("[Desktop Entry]"))
         return false;
+    // Entries of older versions quote in single quotes; current ones follow the Exec quoting rules.
     QString quotedId = instanceId;
     quotedId.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    const QString launchArguments = QStringLiteral("'--launch' '") + quotedId + QLatin1Char('\'');
+    const QString oldLaunchArguments = QStringLiteral("'--launch' '") + quotedId + QLatin1Char('\'');
+    const QString launchArguments = DesktopEntry::launchArguments(instanceId);
     for (; line != lines.cend(); ++line) {
-        if (line->startsWith(QStringLiteral("Exec=")) && line->contains(launchArguments))
+        if (!line->startsWith(QStringLiteral("Exec=")))
+            continue;
+        // The id is the last argument of the launch: it must not be the start of a longer one.
+        const QString exec = *line + QLatin1Char(' ');
+        if (exec.contains(launchArguments + QLatin1Char(' ')) || line->contains(oldLaunchArguments))
             return true;
     }
     return false;

@@ -3,12 +3,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "Application.h"
+#include "BuiltinIconTheme.h"
 #include "EntryPoint.h"
 #include "TestImage.h"
 #include "TestUtil.h"
-#include "placeholders/IconList.h"
+#include "icons/IconList.h"
 
 namespace {
 
@@ -36,7 +38,12 @@ class InstanceIconTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { EntryPoint::registerRemainingResources(); }
+    void initTestCase()
+    {
+        EntryPoint::registerRemainingResources();
+        m_theme = std::make_unique<BuiltinIconTheme>();
+    }
+    void cleanupTestCase() { m_theme.reset(); }
 
     void rendersTheIconOfTheKey_data()
     {
@@ -135,6 +142,9 @@ private Q_SLOTS:
         QVERIFY(list.getIcon("default").isNull());
         QVERIFY(Application::iconToPng(list.getIcon("default"), 128).isEmpty());
     }
+
+private:
+    std::unique_ptr<BuiltinIconTheme> m_theme;
 };
 
 QTEST_MAIN(InstanceIconTest)

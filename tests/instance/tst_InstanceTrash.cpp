@@ -6,6 +6,7 @@
 #include <QTest>
 #include <optional>
 
+#include "DesktopEntry.h"
 #include "FileSystem.h"
 #include "InstanceList.h"
 #include "ScopedEnvironmentVariable.h"
@@ -138,6 +139,27 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(dir->filePath("home/folder")).isDir());
         QVERIFY(QFileInfo(dir->filePath("desk/link.desktop")).isSymLink());
         QVERIFY(!QFileInfo::exists(dir->filePath("desk/a.desktop")));
+    }
+
+    // Entries of the current form quote every argument in double quotes; those of older
+    // versions use single quotes. Both are the instance's; an entry of another instance whose id
+    // only begins like this one's is not.
+    void trashTakesEntriesOfBothForms()
+    {
+        const QByteArray current = "[Desktop Entry]\nType=Application\nExec=" +
+                                   DesktopEntry::execValue("/usr/bin/tarvel", {"--launch", "a", "--world", "W"}).toUtf8() + "\nName=Play\n";
+        const QByteArray longer =
+            "[Desktop Entry]\nType=Application\nExec=" + DesktopEntry::execValue("/usr/bin/tarvel", {"--launch", "ab"}).toUtf8() + "\n";
+        writeFile(dir->filePath("desk/current.desktop"), current);
+        writeFile(dir->filePath("desk/old.desktop"), desktopEntry("a"));
+        writeFile(dir->filePath("desk/longer.desktop"), longer);
+        writeInstanceWithShortcuts(
+            "a", {dir->filePath("desk/current.desktop"), dir->filePath("desk/old.desktop"), dir->filePath("desk/longer.desktop")});
+        auto list = loadedList();
+        QVERIFY(list->trashInstance("a"));
+        QVERIFY(!QFileInfo::exists(dir->filePath("desk/current.desktop")));
+        QVERIFY(!QFileInfo::exists(dir->filePath("desk/old.desktop")));
+        QVERIFY(QFileInfo::exists(dir->filePath("desk/longer.desktop")));
     }
 
     void deleteLeavesForeignFilesAlone()
