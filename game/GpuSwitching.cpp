@@ -2,7 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDebug>
@@ -13,6 +13,8 @@ namespace GpuSwitching {
 namespace {
 
 const QString serviceName = QStringLiteral("net.hadess.SwitcherooControl");
+// Without an answer by then the game starts without a GPU switch.
+constexpr int replyTimeoutMs = 500;
 
 QList<QVariantMap> gpusFromReply(const QVariant& value)
 {
@@ -61,12 +63,12 @@ bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment)
     if (!bus.isConnected())
         return false;
 
-    QDBusInterface properties(serviceName, QStringLiteral("/net/hadess/SwitcherooControl"),
-                              QStringLiteral("org.freedesktop.DBus.Properties"), bus);
-    if (!properties.isValid())
-        return false;
-
-    const QDBusReply<QVariant> reply = properties.call(QStringLiteral("Get"), serviceName, QStringLiteral("GPUs"));
+    // One plain property read with a short time-out: this runs on the GUI thread, and a service
+    // that hangs (or the introspection a QDBusInterface would make first) must not freeze it.
+    QDBusMessage get = QDBusMessage::createMethodCall(serviceName, QStringLiteral("/net/hadess/SwitcherooControl"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << serviceName << QStringLiteral("GPUs");
+    const QDBusReply<QVariant> reply = bus.call(get, QDBus::Block, replyTimeoutMs);
     if (!reply.isValid()) {
         qDebug() << "The GPU switching service did not answer:" << reply.error().message();
         return false;

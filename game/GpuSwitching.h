@@ -9,7 +9,8 @@
 namespace GpuSwitching {
 
 // Asks the service for its cards and applies the first discrete card's environment. False when
-// there is no system bus, no service, an error reply or no discrete card. Waits for the reply.
+// there is no system bus, no service, an error reply, no reply within half a second or no
+// discrete card.
 bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment);
 
 // The card choice on the service's answer, one map per card in the service's order: a card is
