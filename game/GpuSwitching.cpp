@@ -13,8 +13,6 @@ namespace GpuSwitching {
 namespace {
 
 const QString serviceName = QStringLiteral("net.hadess.SwitcherooControl");
-// Without an answer by then the game starts without a GPU switch.
-constexpr int replyTimeoutMs = 500;
 
 QList<QVariantMap> gpusFromReply(const QVariant& value)
 {
@@ -57,18 +55,19 @@ bool applyDiscreteGpuEnvironment(const QList<QVariantMap>& gpus, QProcessEnviron
     return false;
 }
 
-bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment)
+bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment, int timeoutMs)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return false;
 
-    // One plain property read with a short time-out: this runs on the GUI thread, and a service
-    // that hangs (or the introspection a QDBusInterface would make first) must not freeze it.
+    // One plain property read with a short time-out: a service that hangs (or the introspection a
+    // QDBusInterface would make first) must not freeze the GUI thread. Without an answer by then
+    // the game starts without a GPU switch.
     QDBusMessage get = QDBusMessage::createMethodCall(serviceName, QStringLiteral("/net/hadess/SwitcherooControl"),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << serviceName << QStringLiteral("GPUs");
-    const QDBusReply<QVariant> reply = bus.call(get, QDBus::Block, replyTimeoutMs);
+    const QDBusReply<QVariant> reply = bus.call(get, QDBus::Block, timeoutMs);
     if (!reply.isValid()) {
         qDebug() << "The GPU switching service did not answer:" << reply.error().message();
         return false;

@@ -80,7 +80,8 @@ private Q_SLOTS:
     void discreteCardFromTheService()
     {
         QProcessEnvironment environment;
-        QVERIFY(GpuSwitching::applyDiscreteGpuEnvironment(environment));
+        // A generous time-out: the machine running the tests may be busy.
+        QVERIFY(GpuSwitching::applyDiscreteGpuEnvironment(environment, 20000));
         QCOMPARE(environment.value("DRI_PRIME"), QStringLiteral("pci-0000_01_00_0"));
     }
 
