@@ -42,6 +42,8 @@ class GpuSwitchingTest : public QObject {
     QProcess m_daemon;
     QThread m_serviceThread;
     FakeSwitcheroo* m_service = nullptr;
+    QSemaphore m_busy;
+    QSemaphore m_holdService;
 
 private Q_SLOTS:
     void initTestCase()
@@ -89,14 +91,18 @@ private Q_SLOTS:
     // default 25 seconds.
     void silentServiceGivesUpQuickly()
     {
-        QSemaphore release;
-        QMetaObject::invokeMethod(m_service, [&release] { release.acquire(); });
+        // The service's thread is held until the call has given up; the call reaches it only after.
+        QMetaObject::invokeMethod(m_service, [this] {
+            m_busy.release();
+            m_holdService.tryAcquire(1, 60000);
+        });
+        QVERIFY(m_busy.tryAcquire(1, 60000));
         QProcessEnvironment environment;
         QElapsedTimer timer;
         timer.start();
         const bool applied = GpuSwitching::applyDiscreteGpuEnvironment(environment);
         const qint64 elapsed = timer.elapsed();
-        release.release();
+        m_holdService.release();
         QVERIFY(!applied);
         QVERIFY(environment.isEmpty());
         QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
