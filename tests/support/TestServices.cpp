@@ -57,6 +57,7 @@ TestServices::TestServices() : m_settings(makeTestGlobalSettings())
     flameBase = ApplicationServices::flameApiBaseUrl();
     agentUrl = ApplicationServices::authlibInjectorUrl();
     agentSha256 = ApplicationServices::authlibInjectorSha256();
+    m_previous = Tarvel::services();
     Tarvel::setServices(this);
 }
 
@@ -78,8 +79,9 @@ TestServices::~TestServices()
 
 void TestServices::uninstall()
 {
+    // Services made inside another's lifetime (a helper's own) hand back to the outer ones.
     if (Tarvel::services() == this)
-        Tarvel::setServices(nullptr);
+        Tarvel::setServices(m_previous);
 }
 
 Meta::Index* TestServices::metadataIndex()

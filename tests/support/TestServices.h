@@ -10,16 +10,17 @@
 #include "ApplicationServices.h"
 #include "MemorySettingsObject.h"
 
+// Global settings in memory with every key of the program's table and its default, for tests
+// that hand global settings to an instance without installing services.
+std::shared_ptr<MemorySettingsObject> makeTestGlobalSettings();
+
 // The one test implementation of the application services. It starts as the program does: the
 // global settings hold every key of the program's table with its default (and the sign-in
 // endpoints), kept in memory; there is a real network access manager. With a data folder it also
 // has an HTTP cache with the program's bases below that folder and, on first use, the metadata
 // index. Everything else is what the test sets: the public fields, the settings (set()), the
-// account and Java lists (made on first use when enabled). Installed from construction to destruction.
-// Global settings in memory with every key of the program's table and its default, for tests
-// that hand global settings to an instance without installing services.
-std::shared_ptr<MemorySettingsObject> makeTestGlobalSettings();
-
+// account and Java lists (made on first use when enabled). Installed from construction to
+// destruction, when the services installed before are installed again.
 class TestServices : public Tarvel::ApplicationServices {
 public:
     TestServices();
@@ -109,6 +110,7 @@ private:
     void makeCache();
 
     QString m_dataFolder;
+    Tarvel::ApplicationServices* m_previous = nullptr;
     QNetworkAccessManager m_network;
     std::shared_ptr<Meta::Index> m_index;
     std::shared_ptr<JavaInstallList> m_javalist;
