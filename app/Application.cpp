@@ -147,7 +147,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     {
         // Without a usable lock file the channel would mistake us for a second copy.
         const QString lockPath = LocalPeer::lockFilePath(m_applicationId);
-        QFile lockProbe(lockPath);
+        // Opened as the channel opens it, owner-only: a file others may read lets them block every start.
+        LockedFile lockProbe(lockPath);
         if (!lockProbe.open(QIODevice::ReadWrite)) {
             showFatalErrorMessage(QStringLiteral("The launcher could not check for a running copy."),
                                   QStringLiteral("The launcher could not open its lock file - %1.\n\nMake sure the temporary "

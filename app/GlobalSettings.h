@@ -1,39 +1,20 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <cstdint>
-#include <memory>
+#include "settings/GlobalSettings.h"
 
-class SettingsObject;
 class LogModel;
 
-// The launcher's global settings: every key with its default, the defaults that depend on
-// the machine or on stored values, and the clean-up of values stored by older versions.
+// The parts of the global settings that need the running program: the machine as it sees it
+// and the launcher's own log model.
 namespace GlobalSettings {
-
-// What the defaults depend on, gathered by the caller so that the rules stay testable.
-struct Machine {
-    uint64_t totalMemoryMiB = 0;  // 0 when unknown
-    QString consoleFontFamily;
-    QString downloadsFolder;
-    QString firstPasteServiceBase;  // the old default of PastebinURL
-};
 
 // The machine as the running program sees it (needs a GUI application for the font).
 Machine currentMachine();
 
-// Default of MaxMemAlloc in MiB.
-int defaultMaxMemory(uint64_t totalMemoryMiB);
+// Sizes the launcher's log model (may be null) from the console settings.
+void configureLogModel(SettingsObject& settings, LogModel* model);
 
-// Registers the whole block of global keys in order, runs the migrations and configures the
-// launcher's log model (may be null) from the console settings.
+// Registers the whole block of global keys, runs the migrations and configures the log model.
 void registerAll(SettingsObject& settings, const Machine& machine, LogModel* logModel);
-
-// ConsoleMaxLines as a number, its default when the stored text is no number.
-int consoleMaxLines(SettingsObject& settings);
-
-// Makes a file readable and writable by its owner only, creating it empty when missing.
-bool restrictToOwner(const QString& path, bool createWhenMissing);
 
 }  // namespace GlobalSettings

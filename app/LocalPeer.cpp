@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QtEndian>
@@ -61,7 +62,11 @@ LocalPeer::~LocalPeer()
 
 QString LocalPeer::lockFilePath(const ApplicationId& appId)
 {
-    return QDir(QDir::tempPath()).absolutePath() + u'/' + appId + u"-lockfile";
+    // The user's runtime folder is private to the user; the shared temporary folder is only
+    // the fall-back, where the lock file's owner and permissions are checked on opening.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool usable = !runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir();
+    return QDir(usable ? runtime : QDir::tempPath()).absolutePath() + u'/' + appId + u"-lockfile";
 }
 
 bool LocalPeer::isClient()

@@ -12,8 +12,8 @@ class QLocalServer;
 // Names both the local socket and the lock file of one data folder and version.
 using ApplicationId = QString;
 
-// The single-instance channel. The first copy for an id takes an advisory lock on a file in
-// the system temporary folder and listens on a local socket of the same name; later copies
+// The single-instance channel. The first copy for an id takes an advisory lock on an
+// owner-only file in the user's runtime folder and listens on a local socket of the same name; later copies
 // find the lock taken and hand their command over as one length-prefixed message, answered
 // "ack". Only processes of the same user are listened to. The Application owns the peer.
 class LocalPeer : public QObject {
@@ -31,7 +31,8 @@ public:
 
     ApplicationId applicationId() const { return m_id; }
 
-    // Where the lock file for an id lives.
+    // Where the lock file for an id lives: the user's runtime folder when there is one, else
+    // the system temporary folder.
     static QString lockFilePath(const ApplicationId& appId);
 
     // A larger announced length is refused before anything is allocated.

@@ -3,6 +3,8 @@
 #include <QDebug>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -23,7 +25,23 @@ bool LockedFile::open(OpenMode mode)
         return false;
     }
     // Only the owner may open it: a read lock taken by someone else would block every start.
-    return QFile::open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    // The creation permissions do not apply to a file that was already there: one made by
+    // another user in a shared folder is refused, one of ours left open to others is tightened.
+    struct stat status {};
+    if (::fstat(handle(), &status) != 0 || status.st_uid != ::geteuid()) {
+        close();
+        setErrorString(tr("The lock file belongs to another user"));
+        return false;
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(handle(), S_IRUSR | S_IWUSR) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        close();
+        setErrorString(tr("The lock file could not be made private: %1").arg(reason));
+        return false;
+    }
+    return true;
 }
 
 bool LockedFile::lock(LockMode mode, bool block)

@@ -2,7 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDebug>
@@ -55,18 +55,19 @@ bool applyDiscreteGpuEnvironment(const QList<QVariantMap>& gpus, QProcessEnviron
     return false;
 }
 
-bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment)
+bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment, int timeoutMs)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return false;
 
-    QDBusInterface properties(serviceName, QStringLiteral("/net/hadess/SwitcherooControl"),
-                              QStringLiteral("org.freedesktop.DBus.Properties"), bus);
-    if (!properties.isValid())
-        return false;
-
-    const QDBusReply<QVariant> reply = properties.call(QStringLiteral("Get"), serviceName, QStringLiteral("GPUs"));
+    // One plain property read with a short time-out: a service that hangs (or the introspection a
+    // QDBusInterface would make first) must not freeze the GUI thread. Without an answer by then
+    // the game starts without a GPU switch.
+    QDBusMessage get = QDBusMessage::createMethodCall(serviceName, QStringLiteral("/net/hadess/SwitcherooControl"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << serviceName << QStringLiteral("GPUs");
+    const QDBusReply<QVariant> reply = bus.call(get, QDBus::Block, timeoutMs);
     if (!reply.isValid()) {
         qDebug() << "The GPU switching service did not answer:" << reply.error().message();
         return false;

@@ -9,8 +9,9 @@
 namespace GpuSwitching {
 
 // Asks the service for its cards and applies the first discrete card's environment. False when
-// there is no system bus, no service, an error reply or no discrete card. Waits for the reply.
-bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment);
+// there is no system bus, no service, an error reply, no reply within the time-out (half a second:
+// this runs on the GUI thread) or no discrete card.
+bool applyDiscreteGpuEnvironment(QProcessEnvironment& environment, int timeoutMs = 500);
 
 // The card choice on the service's answer, one map per card in the service's order: a card is
 // discrete by its "Discrete" flag, or without one when it is not the "Default"; the first discrete

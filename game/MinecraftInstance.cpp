@@ -852,9 +852,10 @@ QStringList MinecraftInstance::verboseDescription(AuthSessionPtr session, Minecr
 
     const QVariantMap environment = Json::toMap(s->get(QStringLiteral("Env")).toString());
     if (!environment.isEmpty()) {
+        // Users upload this log; the values they set may be tokens or passwords.
         out << QStringLiteral("Custom environment variables:");
         for (auto it = environment.cbegin(); it != environment.cend(); ++it)
-            out << indent + it.key() + QLatin1Char('=') + it.value().toString();
+            out << indent + it.key();
         out << QString();
     }
     return out;

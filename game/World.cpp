@@ -23,6 +23,9 @@
 namespace {
 
 const QString levelDatName = QStringLiteral("level.dat");
+// Real level.dat files inflate to well below a megabyte even with large mod registries; more is
+// no level.dat worth reading.
+constexpr qsizetype maxLevelDatSize = 8 * 1024 * 1024;
 
 template <class Tag>
 std::optional<typename Tag::value_type> readPrimitive(const nbt::value& parent, const char* name, const char* kind, const char* target)
@@ -45,11 +48,12 @@ std::optional<typename Tag::value_type> readPrimitive(const nbt::value& parent, 
 std::unique_ptr<nbt::tag_compound> parseLevelDat(const QByteArray& data)
 {
     QByteArray inflated;
-    if (!GZip::unzip(data, inflated))
+    if (!GZip::unzip(data, inflated, maxLevelDatSize)) {
+        qWarning() << "Unable to parse level.dat: not gzip data, damaged, or larger than" << maxLevelDatSize << "bytes inflated";
         return nullptr;
-    std::istringstream in(inflated.toStdString());
+    }
     try {
-        auto [name, root] = nbt::io::read_compound(in);
+        auto [name, root] = nbt::io::read_compound(inflated.constData(), static_cast<std::size_t>(inflated.size()));
         if (!name.empty() || !root)
             return nullptr;
         return std::move(root);

@@ -204,11 +204,24 @@ void LaunchTask::onLogLines(const QStringList& lines, MessageLevel defaultLevel)
         }
         m_previousLevel = level;
         model->append(level, line);
+        // A launch from the command line has no console to show the steps' problems; the
+        // launcher's log (and standard error) gets them in every launch.
+        if (!fromProcess && level >= MessageLevel::Warning)
+            reportToLauncherLog(level, line);
     }
     if (m_gameStarted && !m_gameOutputSeen && defaultLevel != MessageLevel::Launcher && !lines.isEmpty()) {
         m_gameOutputSeen = true;
         Q_EMIT firstGameOutput();
     }
+}
+
+void LaunchTask::reportToLauncherLog(MessageLevel level, const QString& line) const
+{
+    const QString instance = m_instance ? m_instance->id() : QStringLiteral("?");
+    if (level == MessageLevel::Warning)
+        qWarning().noquote() << "Launch of" << instance + QLatin1Char(':') << line;
+    else
+        qCritical().noquote() << "Launch of" << instance + QLatin1Char(':') << line;
 }
 
 void LaunchTask::onLogLine(QString line, MessageLevel level)

@@ -79,6 +79,7 @@ private:
     void onStepFinished(LaunchStep* step);
     void finalizeSteps();
     void releaseInstance();
+    void reportToLauncherLog(MessageLevel level, const QString& line) const;
 
     QPointer<BaseInstance> m_instance;
     QList<LaunchStep::Ptr> m_steps;

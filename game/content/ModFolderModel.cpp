@@ -218,11 +218,11 @@ void ModFolderModel::pruneGraph()
     }
 }
 
-QModelIndexList ModFolderModel::indexesOf(const QSet<Mod*>& mods) const
+QModelIndexList ModFolderModel::indexesOf(const QSet<QString>& ids) const
 {
     QModelIndexList indexes;
-    for (Mod* mod : mods) {
-        auto row = m_resources_index.constFind(mod->internal_id());
+    for (const QString& id : ids) {
+        auto row = m_resources_index.constFind(id);
         if (row != m_resources_index.constEnd())
             indexes.append(index(*row, 0));
     }
@@ -253,8 +253,18 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
     }
 
     QSet<QString> seen;
-    const QSet<Mod*> requiredToEnable = collectMods(toEnable, requiresIndex, seen, true);
-    const QSet<Mod*> requiredToDisable = collectMods(toDisable, requiredByIndex, seen, false);
+    // The question below may wait in a modal box while a rescan replaces the mods: from here on
+    // they are known by internal id only, and looked up again after the answer.
+    auto idsOf = [](const QSet<Mod*>& mods) {
+        QSet<QString> ids;
+        for (const Mod* mod : mods)
+            ids.insert(mod->internal_id());
+        return ids;
+    };
+    const QSet<QString> requiredToEnable = idsOf(collectMods(toEnable, requiresIndex, seen, true));
+    const QSet<QString> requiredToDisable = idsOf(collectMods(toDisable, requiredByIndex, seen, false));
+    QSet<QString> enableIds = idsOf(toEnable);
+    QSet<QString> disableIds = idsOf(toDisable);
 
     if (!requiredToEnable.isEmpty() || !requiredToDisable.isEmpty()) {
         UserPrompt::Question question;
@@ -283,8 +293,8 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
         }
         switch (UserPrompt::askUser(question)) {
             case UserPrompt::Answer::Yes:
-                toEnable.unite(requiredToEnable);
-                toDisable.unite(requiredToDisable);
+                enableIds.unite(requiredToEnable);
+                disableIds.unite(requiredToDisable);
                 break;
             case UserPrompt::Answer::Cancel:
                 return false;
@@ -295,11 +305,11 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
 
     // An empty side is not handed on, so that it asks nothing.
     bool disabled = true;
-    if (!toDisable.isEmpty())
-        disabled = ResourceFolderModel::setResourceEnabled(indexesOf(toDisable), EnableAction::DISABLE);
+    if (!disableIds.isEmpty())
+        disabled = ResourceFolderModel::setResourceEnabled(indexesOf(disableIds), EnableAction::DISABLE);
     bool enabled = true;
-    if (!toEnable.isEmpty())
-        enabled = ResourceFolderModel::setResourceEnabled(indexesOf(toEnable), EnableAction::ENABLE);
+    if (!enableIds.isEmpty())
+        enabled = ResourceFolderModel::setResourceEnabled(indexesOf(enableIds), EnableAction::ENABLE);
     return disabled && enabled;
 }
 

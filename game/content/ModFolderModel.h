@@ -66,7 +66,7 @@ private:
     // Takes mods that are no longer rows out of the graph.
     void pruneGraph();
     void updateCounts(Mod* mod, int firstColumn, int lastColumn);
-    QModelIndexList indexesOf(const QSet<Mod*>& mods) const;
+    QModelIndexList indexesOf(const QSet<QString>& ids) const;
 
     QHash<QString, QSet<Mod*>> requiredByIndex;
     QHash<QString, QSet<Mod*>> requiresIndex;

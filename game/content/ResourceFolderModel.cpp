@@ -688,6 +688,15 @@ bool ResourceFolderModel::setResourceEnabled(const QModelIndexList& indexes, Ena
     if (indexes.isEmpty())
         return true;
 
+    // The rows may change while the question waits in a modal box (a rescan merges its result):
+    // the resources are known by internal id and looked up again after the answer.
+    QStringList ids;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.row() < 0 || index.row() >= m_resources.size() || index.column() != 0)
+            continue;
+        ids.append(m_resources[index.row()]->internal_id());
+    }
+
     if (m_instance && m_instance->isRunning()) {
         UserPrompt::Question question;
         question.title = tr("Confirm toggle");
@@ -700,12 +709,12 @@ bool ResourceFolderModel::setResourceEnabled(const QModelIndexList& indexes, Ena
 
     bool succeeded = true;
     QStringList refused;
-    for (const QModelIndex& index : indexes) {
-        if (!index.isValid() || index.row() < 0 || index.row() >= m_resources.size() || index.column() != 0)
+    for (const QString& old_id : std::as_const(ids)) {
+        const int row = m_resources_index.value(old_id, -1);
+        // Gone from the folder meanwhile: nothing left to change.
+        if (row < 0 || row >= m_resources.size())
             continue;
-        const int row = index.row();
         Resource::Ptr resource = m_resources[row];
-        const QString old_id = resource->internal_id();
 
         // An enabled twin already there: refuse, rather than let the next scan turn this file
         // into a ".duplicate".

@@ -85,6 +85,7 @@ void tag_compound::read_payload(io::stream_reader& reader)
             throw io::input_error(std::string("Error reading key of tag_") + type_name(entryType));
         }
         reader.enter_nested();
+        reader.count_tag();
         auto entry = tag::create(entryType);
         entry->read_payload(reader);
         reader.leave_nested();

@@ -65,6 +65,7 @@ void tag_list::read_payload(io::stream_reader& reader)
     m_tags.reserve(std::min(static_cast<std::size_t>(count), max_reserve));
     for (std::int32_t i = 0; i < count; ++i) {
         reader.enter_nested();
+        reader.count_tag();
         auto element = tag::create(elementType);
         element->read_payload(reader);
         reader.leave_nested();

@@ -113,6 +113,13 @@ private Q_SLOTS:
         QCOMPARE(TestUtil::readFile(data + "/live.check"), DataFolder::applicationId(QDir(data).canonicalPath()).toUtf8());
         const auto permissions = QFile::permissions(data + "/dorozozirivodu.cfg");
         QVERIFY(!(permissions & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+
+        // The lock file lies in the user's runtime folder, out of other users' reach.
+        const QString lockFile = sandbox.filePath("runtime/" + DataFolder::applicationId(QDir(data).canonicalPath()) + "-lockfile");
+        QVERIFY(QFileInfo::exists(lockFile));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QVERIFY(!(QFile::permissions(lockFile) & others));
+        QVERIFY(QDir(sandbox.filePath("tmp")).entryList({"*-lockfile"}, QDir::Files).isEmpty());
     }
 
     // The web engine is set up before the application object, but its own process only starts
@@ -246,6 +253,8 @@ private Q_SLOTS:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", second.filePath("tmp"));
         env.insert("HOME", second.path());
+        // Without a runtime folder the lock file goes to the temporary folder.
+        env.remove("XDG_RUNTIME_DIR");
         process.setProcessEnvironment(env);
         process.start(program, {"--dir", second.filePath("data")});
         QVERIFY(process.waitForStarted());

@@ -84,8 +84,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_tempRoot.isValid());
-        // Lock files and sockets go to the system temporary folder; keep them in ours.
+        // Lock files go to the runtime folder and sockets to the system temporary folder; keep
+        // both in ours.
         qputenv("TMPDIR", QFile::encodeName(m_tempRoot.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_tempRoot.path()));
         QCOMPARE(QDir::tempPath(), m_tempRoot.path());
         QVERIFY(QFileInfo(QStringLiteral(LOCALPEER_HELPER)).isExecutable());
     }
@@ -285,6 +287,42 @@ private Q_SLOTS:
         QVERIFY(peer.isClient());
         QTest::ignoreMessage(QtWarningMsg, "QtLockedFile::lock(): file is not opened");
         QVERIFY(!peer.sendMessage(activateMessage(), 200));
+    }
+
+    void lockFileIsPrivateToTheUser()
+    {
+        const QString runtime = m_tempRoot.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const QString path = LocalPeer::lockFilePath(m_id);
+        QCOMPARE(QFileInfo(path).absolutePath(), runtime);
+
+        // One left readable by others, as older versions made it, is tightened on opening.
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        {
+            LocalPeer peer(nullptr, m_id);
+            QVERIFY(!peer.isClient());
+            QCOMPARE(QFile::permissions(path),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        }
+        // A new one is owner-only from the start.
+        QVERIFY(QFile::remove(path));
+        {
+            LockedFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+
+        // Without a usable runtime folder the temporary folder takes it.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_tempRoot.filePath(QStringLiteral("missing"))));
+        QCOMPARE(QFileInfo(LocalPeer::lockFilePath(m_id)).absolutePath(), QDir::tempPath());
+        qunsetenv("XDG_RUNTIME_DIR");
+        QCOMPARE(QFileInfo(LocalPeer::lockFilePath(m_id)).absolutePath(), QDir::tempPath());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_tempRoot.path()));
     }
 
     void lockedFileRules()

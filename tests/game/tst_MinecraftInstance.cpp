@@ -362,7 +362,7 @@ private Q_SLOTS:
 
         const SettingsObjectPtr s = instance->settings();
         s->set(QStringLiteral("OverrideEnv"), true);
-        s->set(QStringLiteral("Env"), QStringLiteral(R"({"ZED": "1", "ALPHA": "two"})"));
+        s->set(QStringLiteral("Env"), QStringLiteral(R"({"ZED": "1", "ALPHA": "two", "API_TOKEN": "s3cr3t"})"));
 
         const QStringList lines = instance->verboseDescription(session(AuthSession::Online), nullptr);
         const qsizetype modsAt = lines.indexOf(QStringLiteral("Mods:"));
@@ -375,7 +375,10 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("Main class: net.minecraft.client.main.Main")));
         QVERIFY(lines.contains(QStringLiteral("Window size: 854 x 480")));
         const qsizetype envAt = lines.indexOf(QStringLiteral("Custom environment variables:"));
-        QCOMPARE(lines.mid(envAt, 3), (QStringList{"Custom environment variables:", "  ALPHA=two", "  ZED=1"}));
+        // Names only: the log is shared, the values may be secrets.
+        QCOMPARE(lines.mid(envAt, 5), (QStringList{"Custom environment variables:", "  ALPHA", "  API_TOKEN", "  ZED", ""}));
+        for (const QString& line : lines)
+            QVERIFY2(!line.contains("s3cr3t"), qPrintable(line));
         QVERIFY(lines.contains(QStringLiteral("Natives path:")));
         QVERIFY(lines.contains("  " + m_folder->path("natives/")));
         QVERIFY(!lines.contains(QStringLiteral("Jar Mods:")));
@@ -506,9 +509,9 @@ private Q_SLOTS:
                                   "TaskStepWrapper(LegacyFMLLibrariesTask)", "TaskStepWrapper(AssetUpdateTask)"};
         const QStringList java{"AutoInstallJava", "CheckJava", "VerifyJavaInstall", "EnsureAuthlibInjector"};
         const QStringList start = QStringList{"TextPrint", "CreateGameFolders", "TaskStepWrapper(MinecraftLoadAndCheck)"} + java;
-        const QStringList additions{"EnsureOptiFine",        "EnsureManagedMod",  "ModMinecraftJar",   "ScanModFolders",
-                                    "EnsureAvailableMemory", "PrintInstanceInfo", "ExtractNatives",    "ReconstructAssets",
-                                    "LauncherPartLaunch"};
+        const QStringList additions{"EnsureOptiFine", "EnsureManagedMod",      "ModMinecraftJar",
+                                    "ScanModFolders", "EnsureAvailableMemory", "PrintInstanceInfo",
+                                    "ExtractNatives", "ReconstructAssets",     "LauncherPartLaunch"};
         QTest::newRow("online, everything") << int(AuthSession::Online) << QStringLiteral("echo pre") << QStringLiteral("echo post") << true
                                             << (start + QStringList{"PreLaunchCommand", "ClaimAccount"} + updates + additions +
                                                 QStringList{"PostLaunchCommand", "QuitAfterGameStop"});

@@ -307,6 +307,34 @@ private Q_SLOTS:
         f.instance->setRunning(false);
     }
 
+    // The question is a modal box: a rescan that merges while it waits replaces the changed mods
+    // and moves rows. The answer applies to the mods as they are after it.
+    void rescanWhileAsking()
+    {
+        Fixture f;
+        QVERIFY(makeJar(f.path("0.jar"), "first"));
+        QVERIFY(makeJar(f.path("a.jar.disabled"), "a", {"b"}));
+        QVERIFY(makeJar(f.path("b.jar.disabled"), "b"));
+        QVERIFY(f.rescan());
+
+        bool rescanned = false;
+        f.prompt.whileAsking = [&] {
+            QVERIFY(QFile::remove(f.path("0.jar")));
+            QFile b(f.path("b.jar.disabled"));
+            QVERIFY(b.open(QIODevice::ReadWrite));
+            QVERIFY(b.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+            b.close();
+            rescanned = f.rescan();
+        };
+        f.prompt.answers = {UserPrompt::Answer::Yes};
+        QVERIFY(f.model->setResourceEnabled({f.indexOf("a")}, EnableAction::ENABLE));
+        QVERIFY(rescanned);
+        QCOMPARE(f.prompt.asked.size(), 1);
+        QVERIFY(f.enabledOnDisk("a"));
+        QVERIFY(f.enabledOnDisk("b"));
+        QVERIFY(!QFileInfo::exists(f.path("0.jar")));
+    }
+
     void profileView()
     {
         Fixture f;

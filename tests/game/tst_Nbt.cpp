@@ -149,6 +149,42 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(io::input_error, io::read_compound(in));
     }
 
+    // A few bytes per empty compound on the wire, a heap object each in memory: the reader
+    // bounds the tags of one document.
+    void tagsUpToTheLimit()
+    {
+        auto emptyCompounds = [](std::size_t count) {
+            std::string list = bytes({9, 0, 1, 'l', 10});
+            for (int shift = 24; shift >= 0; shift -= 8)
+                list.push_back(static_cast<char>((count >> shift) & 0xff));
+            list.append(count, '\0');
+            return rootWith(list);
+        };
+        // The root and the list are tags too.
+        const std::size_t fits = io::stream_reader::max_tags - 2;
+        auto root = readDoc(emptyCompounds(fits));
+        QCOMPARE(root->at("l").as<tag_list>().size(), fits);
+
+        const std::string tooMany = emptyCompounds(fits + 1);
+        try {
+            io::read_compound(tooMany.data(), tooMany.size());
+            QFAIL("no error");
+        } catch (const io::input_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Too many tags"));
+        }
+    }
+
+    // Reading in place gives what the stream reader gives, and stops at the buffer's end.
+    void readFromMemory()
+    {
+        const std::string data = fileBytes("bigtest.nbt");
+        QVERIFY(!data.empty());
+        auto [name, root] = io::read_compound(data.data(), data.size());
+        QCOMPARE(*root, *readDoc(data));
+        const std::string cut = data.substr(0, data.size() - 1);
+        QVERIFY_THROWS_EXCEPTION(io::input_error, io::read_compound(cut.data(), cut.size()));
+    }
+
     void repeatedNameKeepsTheFirst()
     {
         auto root = readDoc(rootWith(bytes({3, 0, 1, 'x', 0, 0, 0, 1, 3, 0, 1, 'x', 0, 0, 0, 2, 1, 0, 1, 'y', 9})));

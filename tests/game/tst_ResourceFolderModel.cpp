@@ -314,6 +314,41 @@ private Q_SLOTS:
         f.instance->setRunning(false);
     }
 
+    // The question is a modal box: a rescan that merges while it waits moves the rows. The answer
+    // applies to the resources chosen, wherever they are after it, and to nothing else.
+    void rescanWhileAsking()
+    {
+        Fixture f;
+        for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip"})
+            writeFile(f.path(name));
+        QVERIFY(f.rescan());
+        QStringList byRow;
+        for (int row = 0; row < f.model->rowCount(); ++row)
+            byRow.append(f.model->at(row).internal_id());
+        QCOMPARE(byRow.size(), 4);
+        f.instance->setRunning(true);
+
+        // The first row goes, which moves the chosen ones up; the last chosen one goes too.
+        bool rescanned = false;
+        f.prompt.whileAsking = [&] {
+            QVERIFY(QFile::remove(f.path(byRow[0])));
+            QVERIFY(QFile::remove(f.path(byRow[3])));
+            rescanned = f.rescan();
+        };
+        f.prompt.answers = {UserPrompt::Answer::Yes};
+        const QModelIndexList chosen{f.model->index(1, 0), f.model->index(2, 0), f.model->index(3, 0)};
+        QVERIFY(f.model->setResourceEnabled(chosen, EnableAction::DISABLE));
+        QVERIFY(rescanned);
+        f.instance->setRunning(false);
+
+        for (const QString& id : {byRow[1], byRow[2]}) {
+            QVERIFY2(QFileInfo::exists(f.path(id + ".disabled")), qPrintable(id));
+            QVERIFY2(!QFileInfo::exists(f.path(id)), qPrintable(id));
+        }
+        QVERIFY(!QFileInfo::exists(f.path(byRow[3] + ".disabled")));
+        QCOMPARE(QDir(f.folder).entryList(QDir::Files).size(), 2);
+    }
+
     void deletingAndUninstalling()
     {
         Fixture f;

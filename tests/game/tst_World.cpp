@@ -197,6 +197,26 @@ private Q_SLOTS:
         QTest::newRow("named root") << gzipDocument(levelWith(tag_compound()), "root");
         QTest::newRow("no Data") << gzipDocument(noData);
         QTest::newRow("Data not a compound") << gzipDocument(dataNotCompound);
+
+        // A list of empty compounds: five bytes of header, then one byte per compound.
+        auto emptyCompounds = [](int count) {
+            QByteArray doc(
+                "\x0a\x00\x00\x0a\x00\x04"
+                "Data\x09\x00\x01"
+                "l\x0a",
+                15);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                doc.append(char((count >> shift) & 0xff));
+            doc.append(count, '\0');
+            doc.append("\x00\x00", 2);
+            QByteArray compressed;
+            GZip::zip(doc, compressed);
+            return compressed;
+        };
+        // About 20 KB on disk; read whole it would be a tree of several GiB.
+        QTest::newRow("20 million empty compounds") << emptyCompounds(20'000'000);
+        // Small enough to inflate, too many tags to build.
+        QTest::newRow("2 million empty compounds") << emptyCompounds(2'000'000);
     }
 
     void invalidWorlds()

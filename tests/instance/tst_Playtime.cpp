@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 #include "Playtime.h"
 #include "TestInstanceKind.h"
 
@@ -153,6 +155,25 @@ private Q_SLOTS:
         QCOMPARE(sessions.size(), 2);
         QCOMPARE(sessions.at(0).seconds, 0);
         QCOMPARE(sessions.at(1).seconds, 4);
+    }
+
+    // Numbers beyond what the program stores take the nearest value it can hold.
+    void outOfRangeNumbersSaturate()
+    {
+        writeLog(R"({"formatVersion": 1, "sessions": [
+            {"startedAt": -1e300, "endedAt": 1e300, "seconds": 9.3e18},
+            {"startedAt": -9223372036854775808, "endedAt": 9223372036854775807, "seconds": 1e19}
+        ]})");
+        const QList<Playtime::Session> sessions = Playtime::load(*instance);
+        QCOMPARE(sessions.size(), 2);
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        constexpr qint64 least = std::numeric_limits<qint64>::min();
+        QCOMPARE(sessions.at(0).startedAt, least);
+        QCOMPARE(sessions.at(0).endedAt, most);
+        QCOMPARE(sessions.at(0).seconds, most);
+        QCOMPARE(sessions.at(1).startedAt, least);
+        QCOMPARE(sessions.at(1).endedAt, most);
+        QCOMPARE(sessions.at(1).seconds, most);
     }
 };
 

@@ -92,6 +92,9 @@ private Q_SLOTS:
         QVERIFY(m_server->listen());
         m_meta = std::make_unique<JavaMetaServer>(*m_server);
         m_services->set(QStringLiteral("MetaURLOverride"), m_meta->baseUrl());
+        // As for a user who chose a Java: no automation until a test switches it on.
+        for (const char* key : {"ManageJavaAutomatically", "AutomaticJavaSwitch", "AutomaticJavaDownload"})
+            m_services->set(QString::fromLatin1(key), false);
         m_instance = std::make_shared<MemorySettingsObject>();
         m_instance->registerSetting(QStringLiteral("OverrideJavaLocation"), false);
         m_instance->registerSetting(QStringLiteral("JavaPath"), QStringLiteral("java"));

@@ -219,6 +219,32 @@ private Q_SLOTS:
         QVERIFY(!launcherLog.messages().isEmpty());
     }
 
+    // Without a console (a launch from the command line) the steps' problems would be seen nowhere:
+    // they reach the launcher's log; ordinary lines and the game's own output stay in the launch log.
+    void stepWarningsReachTheLauncherLog()
+    {
+        MessageCapture launcherLog;
+        const LaunchTask::Ptr task = newTask();
+        task->setCensorFilter({{QStringLiteral("T0k3n"), QStringLiteral("<ACCESS TOKEN>")}});
+        add<TextPrint>(task, QStringLiteral("an ordinary line"), MessageLevel::Launcher);
+        add<TextPrint>(task, QStringLiteral("No compatible Java version was found. Using the default one."), MessageLevel::Warning);
+        add<TextPrint>(task, QStringLiteral("download failed for T0k3n"), MessageLevel::Error);
+        add<TextPrint>(task, QStringLiteral("a fatal one"), MessageLevel::Fatal);
+        addCommand(task, QStringLiteral("sh -c 'echo \"[main/WARN]: game warning\"'"));
+        task->start();
+        QVERIFY(waitForEnd(*task));
+
+        const QString id = m_instance->id();
+        QCOMPARE(launcherLog.count(QtWarningMsg, "Launch of " + id + ": No compatible Java version was found. Using the default one."), 1);
+        QCOMPARE(launcherLog.count(QtCriticalMsg, "Launch of " + id + ": download failed for <ACCESS TOKEN>"), 1);
+        QCOMPARE(launcherLog.count(QtCriticalMsg, "Launch of " + id + ": a fatal one"), 1);
+        for (const auto& message : launcherLog.messages()) {
+            QVERIFY2(!message.text.contains("an ordinary line"), qPrintable(message.text));
+            QVERIFY2(!message.text.contains("game warning"), qPrintable(message.text));
+            QVERIFY2(!message.text.contains("T0k3n"), qPrintable(message.text));
+        }
+    }
+
     void processOutputGetsGuessedLevels()
     {
         const LaunchTask::Ptr task = newTask();

@@ -25,16 +25,8 @@
 #include "content/modplatform/Packwiz.h"
 #include "modplatform/GameInstanceInfo.h"
 
-// The services of the platform tests with the settings the folder models read as well.
-class ModUpdatesServices : public PlatformTestServices {
-public:
-    ModUpdatesServices()
-    {
-        m_settings->registerSetting(QStringLiteral("NumberOfConcurrentTasks"), 10);
-        m_settings->registerSetting(QStringLiteral("ShowModIncompat"), false);
-        m_settings->registerSetting(QStringLiteral("ModMetadataDisabled"), false);
-    }
-};
+// The services of the platform tests, which hold the settings the folder models read as well.
+using ModUpdatesServices = PlatformTestServices;
 
 // Tells the tasks the game version, loaders and mods folder of the test instances. Installed while it exists.
 class TestGameInstanceInfo : public GameInstanceInfo {

@@ -3,22 +3,19 @@
 #include <QSignalSpy>
 
 #include "Task.h"
-#include "TestApplicationServices.h"
 #include "TestHttpServer.h"
+#include "TestServices.h"
 #include "TestUtil.h"
 
 // The application services the platform tests need: a real network access manager, the settings the
 // platform code reads, and both platform APIs pointed at a local test server, Modrinth under the
-// host name "localhost" and CurseForge under "127.0.0.1" so that the two hosts differ. Installed
-// while it exists.
-class PlatformTestServices : public TestApplicationServices {
+// host name "localhost" and CurseForge under "127.0.0.1" so that the two hosts differ.
+class PlatformTestServices : public TestServices {
 public:
     PlatformTestServices()
     {
-        m_settings->registerSetting(QStringLiteral("NumberOfManualRetries"), 1);
-        m_settings->registerSetting(QStringLiteral("ModrinthToken"), QString());
-        m_settings->registerSetting(QStringLiteral("FallbackMRBlockedMods"), true);
-        install();
+        modrinthBase = QStringLiteral("https://api.modrinth.com/v2");
+        flameBase = QStringLiteral("https://api.curseforge.com/v1");
     }
 
     // Points both APIs at the server; call after it listens.
@@ -28,14 +25,7 @@ public:
         flameBase = server.url(QStringLiteral("/v1")).toString();
     }
 
-    QString getFlameAPIKey() const override { return flameKey; }
     int capabilities() const override { return flameKey.isEmpty() ? 0 : SupportsFlame; }
-    QString modrinthApiBaseUrl() const override { return modrinthBase; }
-    QString flameApiBaseUrl() const override { return flameBase; }
-
-    QString modrinthBase = QStringLiteral("https://api.modrinth.com/v2");
-    QString flameBase = QStringLiteral("https://api.curseforge.com/v1");
-    QString flameKey;
 };
 
 // Counts how a task ended; a task must end exactly once.

@@ -35,9 +35,7 @@ inline QString create(const QString& dataFolder, const GameServers& servers, con
 
     GameTestServices services(dataFolder);
     const auto settings = services.settings();
-    settings->registerSetting(QStringLiteral("InstanceDir"), QStringLiteral("instances"));
-    settings->registerSetting(QStringLiteral("DownloadGameFilesDuringInstanceCreation"), true);
-    settings->registerSetting(QStringLiteral("AutomaticJavaDownload"), false);
+    services.set(QStringLiteral("AutomaticJavaDownload"), false);
     services.set(QStringLiteral("MetaURLOverride"), servers.metaUrl());
     services.set(QStringLiteral("ResourceURLOverride"), servers.resourceUrl());
 

@@ -6,11 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <memory>
 
 #include "HttpMetaCache.h"
 #include "InstanceIconStore.h"
-#include "TestApplicationServices.h"
+#include "TestServices.h"
 
 // An icon store over one folder of user icons, for the import of packs with icons.
 class TestIconStore : public InstanceIconStore {
@@ -60,34 +59,20 @@ private:
     QString m_folder;
 };
 
-// The application services as the instance tasks need them: settings in memory, a real
-// network access manager, an HTTP cache with the base "general" below a data folder, and an
-// icon store. Installed while it exists.
-class InstanceTestServices : public TestApplicationServices {
+// The services of the instance tasks: an icon store over the data folder's "icons", and no
+// metadata index.
+class InstanceTestServices : public TestServices {
 public:
-    explicit InstanceTestServices(const QString& dataFolder) : m_icons(QDir(dataFolder).filePath(QStringLiteral("icons")))
+    explicit InstanceTestServices(const QString& dataFolder)
+        : TestServices(dataFolder), m_icons(QDir(dataFolder).filePath(QStringLiteral("icons")))
     {
-        m_settings->registerSetting(QStringLiteral("NumberOfManualRetries"), 0);
-        m_settings->registerSetting(QStringLiteral("ModrinthToken"), QString());
-        const QDir folder(dataFolder);
-        m_cache = std::make_shared<HttpMetaCache>(folder.filePath(QStringLiteral("metacache")));
-        m_cache->addBase(QStringLiteral("general"), folder.filePath(QStringLiteral("cache")));
-        m_cache->Load();
-        install();
+        metadataIndexEnabled = false;
+        iconStore = &m_icons;
     }
-    ~InstanceTestServices() override
-    {
-        uninstall();
-        m_cache.reset();
-    }
-
-    std::shared_ptr<HttpMetaCache> metacache() override { return m_cache; }
-    InstanceIconStore* instanceIcons() override { return &m_icons; }
+    ~InstanceTestServices() override { iconStore = nullptr; }
 
     TestIconStore& icons() { return m_icons; }
-    QString cacheFolder() const { return m_cache->getBasePath(QStringLiteral("general")); }
 
 private:
-    std::shared_ptr<HttpMetaCache> m_cache;
     TestIconStore m_icons;
 };

@@ -3,11 +3,13 @@
 // Header only: usable by the tests that link the game layer.
 
 #include <QDir>
-#include <memory>
+#include <QList>
+#include <QStringList>
 
 #include "GameTestServices.h"
 #include "HttpMetaCache.h"
 #include "LaunchInteraction.h"
+#include "TestServices.h"
 
 // Answers the launch's yes-or-no questions with the answers queued by the test (No when none is
 // left) and keeps what it was asked.
@@ -23,30 +25,13 @@ public:
     QStringList asked;
 };
 
-// The application services of the game's own launch steps: those of the game instance tests,
-// plus the bundle switches, an HTTP cache that also has the authentication agent's folder, the
-// agent's download and checksum chosen by the test, and an optional launch interaction.
-class LaunchStepTestServices : public GameTestServices {
+// The services of the game's own launch steps: no authentication agent download unless the test
+// sets agentUrl and agentSha256.
+class LaunchStepTestServices : public TestServices {
 public:
-    explicit LaunchStepTestServices(const QString& dataFolder) : GameTestServices(dataFolder)
+    explicit LaunchStepTestServices(const QString& dataFolder) : TestServices(dataFolder)
     {
-        settings()->registerSetting(QStringLiteral("BundleOptiFine"), true);
-        settings()->registerSetting(QStringLiteral("BundleTarvelOverlay"), true);
-        m_cache = std::make_shared<HttpMetaCache>(path(QStringLiteral("metacache")));
-        m_cache->addBase(QStringLiteral("authlib_injector"), path(QStringLiteral("cache/authlib-injector")));
-        m_cache->Load();
+        agentUrl.clear();
+        agentSha256.clear();
     }
-    ~LaunchStepTestServices() override { m_cache.reset(); }
-
-    std::shared_ptr<HttpMetaCache> metacache() override { return m_cache; }
-    QString authlibInjectorUrl() const override { return agentUrl; }
-    QString authlibInjectorSha256() const override { return agentSha256; }
-    LaunchInteraction* launchInteraction() override { return interaction; }
-
-    QString agentUrl;
-    QString agentSha256;
-    LaunchInteraction* interaction = nullptr;
-
-private:
-    std::shared_ptr<HttpMetaCache> m_cache;
 };

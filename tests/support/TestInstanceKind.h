@@ -14,6 +14,7 @@
 #include "BaseInstance.h"
 #include "InstanceFactory.h"
 #include "MemorySettingsObject.h"
+#include "TestServices.h"
 
 // A game-like instance kind for the tests of the instance layer, standing in for the game
 // layer's instance.
@@ -152,25 +153,10 @@ public:
     Task::Ptr loadTask;
 };
 
-// Global settings with the keys and defaults that instances read through overrides.
+// Global settings with the program's keys and defaults, which instances read through overrides.
 inline std::shared_ptr<MemorySettingsObject> makeInstanceGlobalSettings()
 {
-    auto settings = std::make_shared<MemorySettingsObject>();
-    settings->registerSetting(QStringLiteral("InstanceDir"), QStringLiteral("instances"));
-    settings->registerSetting(QStringLiteral("DownloadGameFilesDuringInstanceCreation"), true);
-    settings->registerSetting(QStringLiteral("ShowGameTime"), true);
-    settings->registerSetting(QStringLiteral("RecordGameTime"), true);
-    settings->registerSetting(QStringList{QStringLiteral("PreLaunchCommand"), QStringLiteral("PreLaunchCmd")}, QString());
-    settings->registerSetting(QStringLiteral("WrapperCommand"), QString());
-    settings->registerSetting(QStringList{QStringLiteral("PostExitCommand"), QStringLiteral("PostExitCmd")}, QString());
-    settings->registerSetting(QStringLiteral("ShowConsole"), false);
-    settings->registerSetting(QStringLiteral("AutoCloseConsole"), false);
-    settings->registerSetting(QStringLiteral("ShowConsoleOnError"), true);
-    settings->registerSetting(QStringLiteral("LogPrePostOutput"), true);
-    settings->registerSetting(QStringLiteral("ConsoleMaxLines"), 100000);
-    settings->registerSetting(QStringLiteral("ConsoleOverflowStop"), true);
-    settings->registerSetting(QStringLiteral("AutomaticJavaSwitch"), false);
-    return settings;
+    return makeTestGlobalSettings();
 }
 
 // Writes a minimal instance folder: "instance.cfg" with the given lines.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 #include "content/UserPrompt.h"
 
@@ -15,11 +16,15 @@ public:
     Answer ask(const Question& question) override
     {
         asked.append(question);
+        // What happens while a modal box waits for the user: the event loop runs on.
+        if (whileAsking)
+            whileAsking();
         return answers.isEmpty() ? Answer::No : answers.takeFirst();
     }
     void inform(const QString& title, const QString& text) override { told.append(title + QLatin1String(": ") + text); }
 
     QList<Answer> answers;
+    std::function<void()> whileAsking;
     QList<Question> asked;
     QStringList told;
 };

@@ -1,5 +1,7 @@
 #include "nbt/io/stream_reader.h"
 
+#include <streambuf>
+
 #include "nbt/ModifiedUtf8.h"
 #include "nbt/tag_compound.h"
 
@@ -16,6 +18,7 @@ std::pair<std::string, std::unique_ptr<tag_compound>> stream_reader::read_compou
         throw input_error("Tag is not a compound");
     }
     std::string name = read_string();
+    count_tag();
     auto root = std::make_unique<tag_compound>();
     root->read_payload(*this);
     return {std::move(name), std::move(root)};
@@ -52,9 +55,34 @@ void stream_reader::enter_nested()
         throw input_error("Too deeply nested");
 }
 
+void stream_reader::count_tag()
+{
+    if (++m_tags > max_tags)
+        throw input_error("Too many tags");
+}
+
 std::pair<std::string, std::unique_ptr<tag_compound>> read_compound(std::istream& is, endian::endian order)
 {
     return stream_reader(is, order).read_compound();
+}
+
+namespace {
+// Reads a buffer where it lies instead of copying it into a string stream.
+class memory_buffer : public std::streambuf {
+public:
+    memory_buffer(const char* data, std::size_t size)
+    {
+        char* begin = const_cast<char*>(data);  // only ever read
+        setg(begin, begin, begin + size);
+    }
+};
+}  // namespace
+
+std::pair<std::string, std::unique_ptr<tag_compound>> read_compound(const char* data, std::size_t size, endian::endian order)
+{
+    memory_buffer buffer(data, size);
+    std::istream in(&buffer);
+    return stream_reader(in, order).read_compound();
 }
 
 }  // namespace nbt::io
