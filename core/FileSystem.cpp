@@ -63,10 +63,10 @@ bool prepareOwnerOnlyTarget(const QString& path, bool& createdPlaceholder, QStri
 }
 
 // QSaveFile reports a short write (disk full, file too large) as a count without an error of
-// its own; the system's reason is then the useful one.
+// its own, and a failed flush as "Unknown error"; the system's reason is then the useful one.
 QString writeErrorText(const QFileDevice& file, int savedErrno)
 {
-    if (file.error() == QFileDevice::NoError && savedErrno != 0)
+    if (savedErrno != 0)
         return QString::fromLocal8Bit(std::strerror(savedErrno));
     return file.errorString();
 }
@@ -268,7 +268,8 @@ void write(const QString& path, const QByteArray& data, FileAccess access)
     if (access == FileAccess::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw FileSystemException(QStringLiteral("Couldn't open ") + path + QStringLiteral(" for writing: ") + file.errorString());
     errno = 0;
-    if (file.write(data) != data.size()) {
+    // A small write only fills the file's buffer; the flush is where a full disk shows.
+    if (file.write(data) != data.size() || !file.flush()) {
         const int savedErrno = errno;
         throw FileSystemException(QStringLiteral("Error writing data to ") + path + QStringLiteral(": ") +
                                   writeErrorText(file, savedErrno));
