@@ -296,6 +296,25 @@ bool ensureFolderPathExists(const QString& folderPath)
     return ensureFolderPathExists(QFileInfo(folderPath));
 }
 
+bool syncFileSystem(const QString& path)
+{
+    // A path not made yet is on the file system of its nearest existing folder.
+    QString existing = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    const QByteArray native = QFile::encodeName(existing);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        qWarning() << "Cannot sync the file system of" << path << ":" << std::strerror(errno);
+        return false;
+    }
+    const bool synced = ::syncfs(fd) == 0;
+    if (!synced)
+        qWarning() << "Cannot sync the file system of" << path << ":" << std::strerror(errno);
+    ::close(fd);
+    return synced;
+}
+
 bool deletePath(const QString& path)
 {
     std::error_code error;

@@ -505,6 +505,15 @@ private Q_SLOTS:
     }
 
     // A save abandoned before its commit (a crash, an exception in the caller) changes nothing.
+    // Downloads sync their file system once, also when the folder they fill is not made yet.
+    void syncFileSystemOfMissingPaths()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(FS::syncFileSystem(tmp.path()));
+        QVERIFY(FS::syncFileSystem(tmp.filePath("not/made/yet")));
+    }
+
     void abandonedSaveKeepsOldFile()
     {
         QTemporaryDir tmp;
