@@ -22,6 +22,7 @@
 
 #include "ApplicationServices.h"
 #include "Download.h"
+#include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "MemorySettingsObject.h"
 #include "NetJob.h"
@@ -234,7 +235,7 @@ int main(int argc, char** argv)
     if (args.size() >= 3 && args.at(1) == QLatin1String("--serve"))
         return serve(args.at(2));
 
-    // Parts to run: "small", "large", "metacache"; all when none is named.
+    // Parts to run: "small", "synced", "large", "metacache"; all when none is named.
     const QStringList parts = args.mid(1);
     auto wanted = [&parts](const char* part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
 
@@ -296,6 +297,41 @@ int main(int argc, char** argv)
         print(QStringLiteral("small files: launcher CPU %1 s, %2 ms per request")
                   .arg(jobBest.cpu, 0, 'f', 3)
                   .arg(jobBest.cpu * 1000.0 / kFileCount, 0, 'f', 3));
+    }
+
+    // The same files as kept files (asset objects, libraries): the job, then the one sync of their
+    // file system that comes before the cache index records them.
+    if (wanted("synced")) {
+        double plainBest = 1e9;
+        double syncedBest = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            const QString plainTarget = dir.filePath(QStringLiteral("plain-%1").arg(round));
+            const QString syncedTarget = dir.filePath(QStringLiteral("synced-%1").arg(round));
+            ::sync();
+            const JobRun plain = jobSmallFiles(services, base, plainTarget);
+            ::sync();
+            QElapsedTimer timer;
+            timer.start();
+            const JobRun synced = jobSmallFiles(services, base, syncedTarget);
+            const bool syncedOk = FS::syncFileSystem(syncedTarget);
+            const double syncedWall = double(timer.nsecsElapsed()) / 1e9;
+            if (plain.wall < 0 || synced.wall < 0 || !syncedOk || !sameSizes(plainTarget, syncedTarget)) {
+                print(QStringLiteral("synced small files: a run failed or the results differ"));
+                return 1;
+            }
+            print(QStringLiteral("  round %1: NetJob %2 s, with the sync %3 s")
+                      .arg(round + 1)
+                      .arg(plain.wall, 0, 'f', 3)
+                      .arg(syncedWall, 0, 'f', 3));
+            plainBest = qMin(plainBest, plain.wall);
+            syncedBest = qMin(syncedBest, syncedWall);
+            QDir(plainTarget).removeRecursively();
+            QDir(syncedTarget).removeRecursively();
+        }
+        print(QStringLiteral("synced small files: NetJob %1 s, with the sync %2 s, ratio %3x")
+                  .arg(plainBest, 0, 'f', 3)
+                  .arg(syncedBest, 0, 'f', 3)
+                  .arg(syncedBest / plainBest, 0, 'f', 2));
     }
 
     // One large file.

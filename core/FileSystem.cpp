@@ -63,10 +63,10 @@ bool prepareOwnerOnlyTarget(const QString& path, bool& createdPlaceholder, QStri
 }
 
 // QSaveFile reports a short write (disk full, file too large) as a count without an error of
-// its own; the system's reason is then the useful one.
+// its own, and a failed flush as "Unknown error"; the system's reason is then the useful one.
 QString writeErrorText(const QFileDevice& file, int savedErrno)
 {
-    if (file.error() == QFileDevice::NoError && savedErrno != 0)
+    if (savedErrno != 0)
         return QString::fromLocal8Bit(std::strerror(savedErrno));
     return file.errorString();
 }
@@ -268,7 +268,8 @@ void write(const QString& path, const QByteArray& data, FileAccess access)
     if (access == FileAccess::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw FileSystemException(QStringLiteral("Couldn't open ") + path + QStringLiteral(" for writing: ") + file.errorString());
     errno = 0;
-    if (file.write(data) != data.size()) {
+    // A small write only fills the file's buffer; the flush is where a full disk shows.
+    if (file.write(data) != data.size() || !file.flush()) {
         const int savedErrno = errno;
         throw FileSystemException(QStringLiteral("Error writing data to ") + path + QStringLiteral(": ") +
                                   writeErrorText(file, savedErrno));
@@ -293,6 +294,25 @@ bool ensureFolderPathExists(const QFileInfo& folder)
 bool ensureFolderPathExists(const QString& folderPath)
 {
     return ensureFolderPathExists(QFileInfo(folderPath));
+}
+
+bool syncFileSystem(const QString& path)
+{
+    // A path not made yet is on the file system of its nearest existing folder.
+    QString existing = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    const QByteArray native = QFile::encodeName(existing);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        qWarning() << "Cannot sync the file system of" << path << ":" << std::strerror(errno);
+        return false;
+    }
+    const bool synced = ::syncfs(fd) == 0;
+    if (!synced)
+        qWarning() << "Cannot sync the file system of" << path << ":" << std::strerror(errno);
+    ::close(fd);
+    return synced;
 }
 
 bool deletePath(const QString& path)

@@ -73,6 +73,11 @@ bool ensureFolderPathExists(const QString& folderPath);
 // Removes the path and, for a folder, all below it; links are removed, never followed.
 bool deletePath(const QString& path);
 
+// Forces everything written to the file system that holds the path (or, when it does not exist,
+// its nearest existing folder) to disk, at once: cheaper than syncing many small files one by
+// one. False (with a log line) when it could not be done.
+bool syncFileSystem(const QString& path);
+
 // Moves the file or folder to the desktop (freedesktop) trash. Never inside Flatpak.
 bool trash(const QString& path, QString* pathInTrash = nullptr);
 

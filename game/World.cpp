@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <sstream>
 #include <stdexcept>
 #include <typeinfo>
@@ -246,7 +247,8 @@ void World::rename(const QString& newName)
     if (serialised && GZip::zip(QByteArray::fromStdString(out.str()), compressed) && !path.isNull()) {
         PSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            if (file.write(compressed) == compressed.size())
+            // The flush is checked: the commit does not report a failed one.
+            if (file.write(compressed) == compressed.size() && file.flush())
                 file.commit();
             else
                 file.cancelWriting();
@@ -279,19 +281,36 @@ void World::install(const QString& to, const QString& name)
         qWarning() << "No free folder name for the world" << displayName << "in" << to;
         return;
     }
-    if (!FS::ensureFolderPathExists(target))
+    if (!FS::ensureFolderPathExists(to))
         return;
 
+    // Built in a hidden sibling and renamed into place once whole: a failed install leaves
+    // nothing in the saves folder that could list as a world.
+    QTemporaryDir staging(QDir(to).absoluteFilePath(QStringLiteral(".installing-XXXXXX")));
+    if (!staging.isValid()) {
+        qWarning() << "Cannot prepare the install of the world" << displayName << "in" << to << ":" << staging.errorString();
+        return;
+    }
     bool ok = false;
     if (m_containerFile.isFile()) {
         ZVTZip::ArchiveReader reader(m_containerFile.absoluteFilePath());
-        ok = ZVTZip::extractSubDir(reader, m_containerOffsetPath, target).has_value();
+        ok = ZVTZip::extractSubDir(reader, m_containerOffsetPath, staging.path()).has_value();
     } else if (m_containerFile.isDir()) {
-        FS::copy copy(m_containerFile.absoluteFilePath(), target);
+        FS::copy copy(m_containerFile.absoluteFilePath(), staging.path());
         ok = copy();
     }
-    if (!ok)
+    if (!ok) {
+        qWarning() << "Installing the world" << displayName << "failed";
         return;
+    }
+    if (!QDir().rename(staging.path(), target)) {
+        qWarning() << "Cannot move the installed world" << displayName << "to" << target;
+        return;
+    }
+    staging.setAutoRemove(false);
+    // The staging folder was private to the owner; a world folder is not.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
 
     if (!name.isEmpty() && name != m_levelName) {
         World installed{QFileInfo(target)};

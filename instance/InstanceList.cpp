@@ -554,7 +554,9 @@ void InstanceList::loadGroupList()
     }
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("formatVersion")).toVariant().toInt() != 1) {
-        m_groupsFileUnreadable = false;
+        // A newer program's file: its groups are unknown here, so it must not be replaced.
+        qWarning() << "Unknown format version of the instance group file; it is left as it is.";
+        m_groupsFileUnreadable = true;
         return;
     }
     if (!root.value(QStringLiteral("groups")).isObject()) {

@@ -29,10 +29,15 @@ shared_qobject_ptr<BaseEntityLoadTask> BaseEntity::loadTask(Net::Mode mode, bool
     return m_task;
 }
 
+bool BaseEntity::isLoadedFor(Net::Mode mode) const
+{
+    if (mode == Net::Mode::Offline && m_acceptedOffline && m_loadStatus != LoadStatus::NotLoaded)
+        return true;
+    return isLoaded();
+}
+
 bool BaseEntity::isLoaded() const
 {
-    if (m_acceptedOffline && m_loadStatus != LoadStatus::NotLoaded)
-        return true;
     if (m_sha256.isEmpty())
         return m_loadStatus == LoadStatus::Remote;
     return m_loadStatus != LoadStatus::NotLoaded && m_fileSha256 == m_sha256;

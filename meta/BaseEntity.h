@@ -33,9 +33,12 @@ public:
     shared_qobject_ptr<BaseEntityLoadTask> loadTask(Net::Mode mode = Net::Mode::Online, bool force = false);
 
     // With no expected SHA-256: loaded from the server during this run. With one: the loaded file
-    // has that SHA-256. Also true for a local copy that an offline load accepted, since no server
-    // could be asked.
+    // has that SHA-256.
     bool isLoaded() const;
+    // The same for work in the given mode: offline, a local copy that an offline load accepted
+    // also counts, since no server could be asked. Online work never takes that acceptance, so
+    // the copy is still checked against the server once per run.
+    bool isLoadedFor(Net::Mode mode) const;
 
     LoadStatus status() const { return m_loadStatus; }
     QString getSha256() const { return m_sha256; }

@@ -8,7 +8,7 @@ Task::State ByteArraySink::init(QNetworkRequest& request)
 {
     m_output->clear();
     if (!initAllValidators(request)) {
-        m_failReason = QCoreApplication::translate("Net::Sink", "Failed to initialize validators");
+        m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to initialize validators"));
         return Task::State::Failed;
     }
     return Task::State::Running;
@@ -18,7 +18,7 @@ Task::State ByteArraySink::write(QByteArray& data)
 {
     m_output->append(data);
     if (!writeAllValidators(data)) {
-        m_failReason = QCoreApplication::translate("Net::Sink", "Failed to write validators");
+        m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to write validators"));
         return Task::State::Failed;
     }
     return Task::State::Running;
@@ -34,7 +34,7 @@ Task::State ByteArraySink::abort()
 Task::State ByteArraySink::finalize(QNetworkReply& reply)
 {
     if (!finalizeAllValidators(reply)) {
-        m_failReason = QCoreApplication::translate("Net::Sink", "Failed to finalize validators");
+        m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to finalize validators"));
         return Task::State::Failed;
     }
     return Task::State::Succeeded;

@@ -8,7 +8,8 @@
 namespace Net {
 
 // Hashes the body on its way through and compares the digest at the end. An empty expectation accepts
-// any body; the digest is still computed, which is how the cache learns a file's MD5.
+// any body; the digest is still computed, which is how the cache learns a file's MD5. An expectation
+// that is not a digest of the algorithm (wrong length, no hexadecimal digits) refuses every body.
 class ChecksumValidator : public Validator {
 public:
     // The expected digest as hexadecimal text (letter case does not matter; other characters are skipped).
@@ -20,14 +21,25 @@ public:
     bool write(QByteArray& data) override;
     bool abort() override;
     bool validate(QNetworkReply& reply) override;
+    QString failureReason() const override { return m_failureReason; }
 
     QByteArray hash() const { return m_hash.result(); }
     QByteArray expected() const { return m_expected; }
-    void setExpected(const QByteArray& expectedRaw) { m_expected = expectedRaw; }
+    void setExpected(const QByteArray& expectedRaw)
+    {
+        m_expected = expectedRaw;
+        m_expectationGiven = !expectedRaw.isEmpty();
+    }
 
 private:
+    bool expectationUsable();
+
+    QCryptographicHash::Algorithm m_algorithm;
     QCryptographicHash m_hash;
     QByteArray m_expected;
+    // Kept apart from the decoded digest, which is empty for a text without hexadecimal digits.
+    bool m_expectationGiven = false;
+    QString m_failureReason;
 };
 
 }  // namespace Net

@@ -42,7 +42,7 @@ Task::State FileSink::init(QNetworkRequest& request)
     m_output->open();
 
     if (!initAllValidators(request)) {
-        m_failReason = trSink("Failed to initialize validators");
+        m_failReason = validatorFailure(trSink("Failed to initialize validators"));
         return Task::State::Failed;
     }
     return Task::State::Running;
@@ -75,7 +75,7 @@ Task::State FileSink::write(QByteArray& data)
         return Task::State::Running;
     }
 
-    m_failReason = validatorsAgreed ? outputFailure() : trSink("Validators failed");
+    m_failReason = validatorsAgreed ? outputFailure() : validatorFailure(trSink("Validators failed"));
     qCCritical(taskNetLogC) << m_failReason;
     m_output.reset();
     m_wroteAnyData = false;
@@ -101,7 +101,7 @@ Task::State FileSink::finalize(QNetworkReply& reply)
 
     if (complete) {
         if (!finalizeAllValidators(reply)) {
-            m_failReason = trSink("Failed to finalize validators");
+            m_failReason = validatorFailure(trSink("Failed to finalize validators"));
             return Task::State::Failed;
         }
         if (!m_output) {

@@ -1,5 +1,7 @@
 #include "HttpMetaCache.h"
 
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -109,6 +111,7 @@ bool HttpMetaCache::updateEntry(MetaEntry::Ptr entry)
         return false;
     }
     m_entries[entry->m_baseId].entries.insert(entry->m_relativePath, entry);
+    m_unsyncedBases.insert(entry->m_baseId);
     SaveEventually();
     return true;
 }
@@ -269,6 +272,20 @@ void HttpMetaCache::SaveNow()
         }
     }
     qCDebug(taskHttpMetaCacheLogC) << "Saving metacache with" << count << "entries";
+
+    // The downloads were renamed into place without forcing them to disk; without this a power
+    // loss could leave an empty library that the index records as complete. One sync per file
+    // system, for all the files since the last save.
+    QSet<dev_t> synced;
+    for (const QString& base : std::as_const(m_unsyncedBases)) {
+        const QString folder = m_entries.value(base).basePath;
+        struct stat info {};
+        if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &info) != 0 || synced.contains(info.st_dev))
+            continue;
+        if (FS::syncFileSystem(folder))
+            synced.insert(info.st_dev);
+    }
+    m_unsyncedBases.clear();
 
     QJsonObject root;
     root.insert(QStringLiteral("version"), QStringLiteral("1"));

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -48,6 +49,8 @@ private:
     MetaEntry::Ptr getEntry(const QString& base, const QString& relativePath);
 
     QMap<QString, EntryMap> m_entries;
+    // Bases with entries recorded since the last save: their files go to disk before the index.
+    QSet<QString> m_unsyncedBases;
     QString m_indexFile;
     QTimer m_saveTimer;
     bool m_loaded = false;

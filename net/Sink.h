@@ -49,11 +49,16 @@ public:
     QString failReason() const { return m_failReason; }
 
 protected:
+    bool refusedBy(const Validator& validator)
+    {
+        m_validatorReason = validator.failureReason();
+        return false;
+    }
     bool initAllValidators(QNetworkRequest& request)
     {
         for (const auto& validator : m_validators) {
             if (!validator->init(request))
-                return false;
+                return refusedBy(*validator);
         }
         return true;
     }
@@ -61,7 +66,7 @@ protected:
     {
         for (const auto& validator : m_validators) {
             if (!validator->write(data))
-                return false;
+                return refusedBy(*validator);
         }
         return true;
     }
@@ -76,12 +81,19 @@ protected:
     {
         for (const auto& validator : m_validators) {
             if (!validator->validate(reply))
-                return false;
+                return refusedBy(*validator);
         }
         return true;
     }
 
+    // The general text of a validator refusal, followed by the refusing validator's own reason.
+    QString validatorFailure(const QString& general) const
+    {
+        return m_validatorReason.isEmpty() ? general : general + QStringLiteral(": ") + m_validatorReason;
+    }
+
     QList<std::shared_ptr<Validator>> m_validators;
+    QString m_validatorReason;
     QString m_failReason;
     QObject* m_completionContext = nullptr;
     Completion m_completion;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QString>
 
 namespace Net {
 
@@ -16,6 +17,8 @@ public:
     virtual bool write(QByteArray& data) = 0;
     virtual bool abort() = 0;
     virtual bool validate(QNetworkReply& reply) = 0;
+    // Why the last refusal happened, in words for the user; empty when there is nothing to add.
+    virtual QString failureReason() const { return QString(); }
 };
 
 }  // namespace Net

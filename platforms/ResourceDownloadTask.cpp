@@ -1,8 +1,10 @@
 #include "ResourceDownloadTask.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <optional>
 
@@ -11,6 +13,9 @@
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
 #include "Hashing.h"
+#include "Murmur2.h"
+#include "QIODeviceReader.h"
+#include "Validator.h"
 #include "content/LocalResourceUpdateTask.h"
 #include "content/ResourceFolderModel.h"
 #include "content/ShaderPackFolderModel.h"
@@ -37,6 +42,84 @@ std::optional<QCryptographicHash::Algorithm> digestFor(const QString& hashFormat
             return std::nullopt;
     }
 }
+
+// Checks what a platform declares beside (or instead of) a digest: the file's size, and CurseForge's
+// Murmur2 fingerprint. The fingerprint's length term comes first, so the body is kept beside the
+// target until its end (the name begins with the target's, so folder scans leave it alone).
+class DeclaredFileValidator : public Net::Validator {
+public:
+    DeclaredFileValidator(QString target, qint64 size, QString fingerprint)
+        : m_target(std::move(target)), m_size(size), m_fingerprint(std::move(fingerprint))
+    {
+    }
+
+    bool init(QNetworkRequest&) override
+    {
+        m_received = 0;
+        m_reason.clear();
+        m_copy.reset();
+        if (m_fingerprint.isEmpty())
+            return true;
+        m_copy = std::make_unique<QTemporaryFile>(m_target + QStringLiteral(".fingerprint-XXXXXX"));
+        if (!m_copy->open())
+            return refuse(tr("the file could not be kept for its fingerprint check: %1").arg(m_copy->errorString()));
+        return true;
+    }
+
+    bool write(QByteArray& data) override
+    {
+        m_received += data.size();
+        if (m_size >= 0 && m_received > m_size)
+            return refuse(tr("the file is larger than the %1 bytes the platform declares").arg(m_size));
+        if (m_copy && m_copy->write(data) != data.size())
+            return refuse(tr("the file could not be kept for its fingerprint check: %1").arg(m_copy->errorString()));
+        return true;
+    }
+
+    bool abort() override
+    {
+        m_copy.reset();
+        return true;
+    }
+
+    bool validate(QNetworkReply&) override
+    {
+        if (m_size >= 0 && m_received != m_size)
+            return refuse(tr("the file has %1 bytes, the platform declares %2").arg(m_received).arg(m_size));
+        if (!m_copy)
+            return true;
+        if (!m_copy->flush() || !m_copy->seek(0))
+            return refuse(tr("the file could not be kept for its fingerprint check: %1").arg(m_copy->errorString()));
+        Hashing::QIODeviceReader reader(m_copy.get());
+        const auto fingerprint = Murmur2::hash(&reader);
+        m_copy.reset();
+        if (!fingerprint)
+            return refuse(tr("the fingerprint of the file could not be computed"));
+        if (QString::number(*fingerprint) != m_fingerprint)
+            return refuse(tr("the fingerprint of the file does not match"));
+        return true;
+    }
+
+    QString failureReason() const override { return m_reason; }
+
+private:
+    static QString tr(const char* text) { return QCoreApplication::translate("ResourceDownloadTask", text); }
+
+    bool refuse(const QString& reason)
+    {
+        m_reason = reason;
+        m_copy.reset();
+        qWarning().noquote() << "Refusing the download of" << m_target << "-" << reason;
+        return false;
+    }
+
+    QString m_target;
+    qint64 m_size;
+    QString m_fingerprint;
+    qint64 m_received = 0;
+    std::unique_ptr<QTemporaryFile> m_copy;
+    QString m_reason;
+};
 
 // A name that names a file directly inside the folder, never a path.
 bool isBareFileName(const QString& name, const QDir& folder)
@@ -80,12 +163,25 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack,
     const QString target = m_pack_model->dir().absoluteFilePath(m_pack_version.fileName);
     auto download = Net::ApiDownload::makeFile(url, target, Net::NetRequest::Option::NoOptions, m_downloadMeta);
     const auto algorithm = digestFor(m_pack_version.hashFormat);
-    if (algorithm && !m_pack_version.hash.isEmpty()) {
+    const bool digest = algorithm && !m_pack_version.hash.isEmpty();
+    if (digest)
         download->addValidator(new Net::ChecksumValidator(*algorithm, m_pack_version.hash));
-    } else {
-        // The platform gave nothing to check the file by; it is installed as it arrives.
-        logWarning(QStringLiteral("No usable digest for %1 (hash format '%2'); it is installed unchecked")
-                       .arg(m_pack_version.fileName, m_pack_version.hashFormat));
+    // The fingerprint counts only where no stronger digest is at hand.
+    QString fingerprint;
+    if (!digest) {
+        if (Hashing::algorithmFromString(m_pack_version.hashFormat) == Hashing::Algorithm::Murmur2)
+            fingerprint = m_pack_version.hash;
+        else if (m_pack->provider == ModPlatform::ResourceProvider::Flame)
+            fingerprint = m_pack_version.fingerprint;
+    }
+    if (m_pack_version.fileSize >= 0 || !fingerprint.isEmpty())
+        download->addValidator(new DeclaredFileValidator(target, m_pack_version.fileSize, fingerprint));
+    if (!digest && fingerprint.isEmpty()) {
+        // The platform gave nothing to check the content by.
+        logWarning(QStringLiteral("No usable digest for %1 (hash format '%2'); %3")
+                       .arg(m_pack_version.fileName, m_pack_version.hashFormat,
+                            m_pack_version.fileSize >= 0 ? QStringLiteral("only its declared size is checked")
+                                                         : QStringLiteral("it is installed unchecked")));
     }
     m_filesNetJob->addNetAction(download);
 
@@ -140,6 +236,14 @@ void ResourceDownloadTask::removeOldResource()
 {
     // The record is what later checks go by; a file without it would never be offered an update.
     if (!m_pack->slug.isEmpty() && !Packwiz::V1::getIndexForMod(m_pack_model->indexDir(), m_pack->slug).isValid()) {
+        // The older file and its record stay; the new file beside them would make two versions
+        // of one project, which the game refuses. A download that replaced the older file in
+        // place is all there is and stays.
+        if (m_resource_name_to_remove.isEmpty() || m_resource_to_remove != m_pack_version.fileName) {
+            const QString target = m_pack_model->dir().absoluteFilePath(m_pack_version.fileName);
+            if (!FS::deletePath(target))
+                qWarning().noquote() << "Could not remove" << target << "after its metadata could not be written";
+        }
         emitFailed(tr("The metadata of '%1' could not be written.").arg(m_pack->name));
         return;
     }

@@ -44,6 +44,8 @@ struct IndexedVersion {
     ModLoaderTypes loaders;
     QString hashFormat;  // one of ProviderCapabilities::hashType
     QString hash;
+    qint64 fileSize = -1;  // in bytes, as the platform declares it; -1 when it declares none
+    QString fingerprint;   // CurseForge's Murmur2 fingerprint as decimal text; empty when none
     bool primary = true;
     QString changelog;
     QList<Dependency> dependencies;

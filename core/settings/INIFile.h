@@ -10,10 +10,16 @@
 // without a version) up to the current layout; it also reads Java .properties text.
 class INIFile : public QMap<QString, QVariant> {
 public:
+    // Own: a file the program keeps, whose stored values of the types the program writes are
+    // decoded. Outside: text from elsewhere (a file inside a mod), read as plain text.
+    enum class Source { Own, Outside };
+
     INIFile() = default;
 
-    // Merges the file into the map; keys the file lacks stay as they are.
+    // Merges the file into the map; keys the file lacks stay as they are. A file that cannot
+    // be read whole loads nothing.
     bool loadFile(const QString& path);
+    // Outside text.
     bool loadFile(const QByteArray& data);
     // Replaces the file atomically with the map; the old file stays whole on failure.
     bool saveFile(const QString& path);
@@ -21,7 +27,7 @@ public:
 
 private:
     // path: the file the data came from, for messages; empty for bytes given directly.
-    bool load(const QByteArray& data, const QString& path);
+    bool load(const QByteArray& data, const QString& path, Source source);
 };
 
 // Drops one pair of outer double quotes from a text that holds ';', '=' or ','.

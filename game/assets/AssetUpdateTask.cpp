@@ -114,6 +114,8 @@ void AssetUpdateTask::assetIndexFinished()
         if (info.isFile() && info.size() == object.size)
             continue;
         auto download = Net::ApiDownload::makeFile(QUrl(base + relPath, QUrl::TolerantMode), localPath);
+        if (m_objectsFolder.isEmpty())
+            m_objectsFolder = QFileInfo(info.absolutePath()).absolutePath();
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, object.hash));
         download->setProgress(download->getProgress(), object.size);
         job->addNetAction(download);
@@ -132,8 +134,16 @@ void AssetUpdateTask::assetIndexFinished()
         source = QUrl(base).host();
     setStatus(tr("Getting the asset files from %1...").arg(source));
     m_job = job;
-    connect(m_job.get(), &NetJob::succeeded, this, &AssetUpdateTask::emitSucceeded);
-    connect(m_job.get(), &NetJob::failed, this, &AssetUpdateTask::assetsFailed);
+    // An object counts as present by its size alone, so what arrived goes to disk once the job
+    // ends, in one step for all the objects instead of one per file.
+    connect(m_job.get(), &NetJob::succeeded, this, [this] {
+        FS::syncFileSystem(m_objectsFolder);
+        emitSucceeded();
+    });
+    connect(m_job.get(), &NetJob::failed, this, [this](const QString& reason) {
+        FS::syncFileSystem(m_objectsFolder);
+        assetsFailed(reason);
+    });
     connectJob();
     m_job->start();
 }

@@ -34,5 +34,6 @@ private:
 
     PackProfileHost* m_instance;
     NetJob::Ptr m_job;
+    QString m_objectsFolder;  // where the objects of the running job go
     bool m_abortedEarly = false;
 };

@@ -195,7 +195,11 @@ bool Resource::destroy(const QDir& index_dir, bool preserve_metadata, bool attem
 
 void Resource::destroyMetadata(const QDir& index_dir)
 {
-    QString slug = m_metadata ? m_metadata->slug : name();
+    // Without a record there is no index file of this resource; one found by its display
+    // name would belong to another (a managed copy of the same mod).
+    if (!m_metadata)
+        return;
+    QString slug = m_metadata->slug;
     Packwiz::V1::deleteModIndex(index_dir, slug);
     m_metadata.reset();
 }

@@ -112,7 +112,9 @@ Meta::Version::Ptr Component::loadedMetaVersion() const
     if (!index || m_version.isEmpty())
         return nullptr;
     Meta::Version::Ptr version = index->get(m_uid, m_version);
-    if (version && version->data() && version->isLoaded())
+    // Data at hand, also a copy an offline load accepted; whether it must be checked against
+    // the server again is the resolution's concern.
+    if (version && version->data() && version->isLoadedFor(Net::Mode::Offline))
         return version;
     return nullptr;
 }

@@ -135,9 +135,14 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
                 qWarning() << "Couldn't open" << patchPath << "for writing:" << out.errorString();
                 out.cancelWriting();
             } else {
-                out.write(OneSixVersionFormat::versionFileToJson(file).toJson(QJsonDocument::Indented));
-                if (!out.commit())
+                const QByteArray data = OneSixVersionFormat::versionFileToJson(file).toJson(QJsonDocument::Indented);
+                // A failed flush is not reported by the commit, which would put a cut file in place.
+                if (out.write(data) != data.size() || !out.flush()) {
                     qWarning() << "Couldn't save" << patchPath << "error:" << out.errorString();
+                    out.cancelWriting();
+                } else if (!out.commit()) {
+                    qWarning() << "Couldn't save" << patchPath << "error:" << out.errorString();
+                }
             }
         }
         component->m_file = file;
@@ -150,7 +155,7 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
         return LoadResult::Failed;
     const Meta::Version::Ptr version = index->get(component->m_uid, component->m_version);
     component->m_metaVersion = version;
-    if (version->data() && version->isLoaded()) {
+    if (version->data() && version->isLoadedFor(m_netMode)) {
         component->m_loaded = true;
         return LoadResult::Loaded;
     }
@@ -160,7 +165,7 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
         if (!hasLocalCopy(*version))
             return LoadResult::Failed;
         runLocalLoad(index->loadVersion(component->m_uid, component->m_version, Net::Mode::Offline));
-        return version->data() && version->isLoaded() ? LoadResult::Loaded : LoadResult::Failed;
+        return version->data() && version->isLoadedFor(Net::Mode::Offline) ? LoadResult::Loaded : LoadResult::Failed;
     }
 
     // Started by the caller once its bookkeeping is in place: a load may end during its start.
@@ -493,7 +498,7 @@ Meta::Version::Ptr ComponentUpdateTask::loadVersionNow(const QString& uid, const
     if (m_netMode == Net::Mode::Online)
         return index->getLoadedVersion(uid, version);
     const Meta::Version::Ptr found = index->get(uid, version);
-    if (!found->isFullyLoaded() && hasLocalCopy(*found))
+    if (!(found->data() && found->isLoadedFor(Net::Mode::Offline)) && hasLocalCopy(*found))
         runLocalLoad(index->loadVersion(uid, version, Net::Mode::Offline));
     return found;
 }
@@ -504,7 +509,7 @@ void ComponentUpdateTask::loadListNow(const Meta::VersionList::Ptr& list)
         list->waitToLoad();
         return;
     }
-    if (!list->isLoaded() && hasLocalCopy(*list))
+    if (!list->isLoadedFor(Net::Mode::Offline) && hasLocalCopy(*list))
         runLocalLoad(list->loadTask(Net::Mode::Offline));
 }
 
@@ -513,13 +518,13 @@ void ComponentUpdateTask::ensureLoaded(const ComponentPtr& component)
     if (component->m_loaded)
         return;
     const Meta::Version::Ptr current = component->m_metaVersion;
-    if (!current || !current->data() || !current->isLoaded())
+    if (!current || !current->data() || !current->isLoadedFor(m_netMode))
         component->m_metaVersion = loadVersionNow(component->m_uid, component->m_version);
     if (abandoned())
         return;
     const Meta::Version::Ptr loaded = component->m_metaVersion;
     // A version whose data could not be fetched stays unloaded, so the next resolution tries again.
-    if (loaded && loaded->data() && loaded->isLoaded())
+    if (loaded && loaded->data() && loaded->isLoadedFor(m_netMode))
         component->m_loaded = true;
     component->updateCachedData();
 }

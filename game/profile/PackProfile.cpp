@@ -154,7 +154,8 @@ bool PackProfile::save_internal()
                                      << "Couldn't open" << out.fileName() << "for writing:" << out.errorString();
         return false;
     }
-    if (out.write(data) != data.size()) {
+    // The flush is where a full disk shows for a buffered write; the commit would not report it.
+    if (out.write(data) != data.size() || !out.flush()) {
         qCCritical(instanceProfileC) << m_instance->name() << "|"
                                      << "Couldn't write all the data into" << out.fileName() << "because:" << out.errorString();
         out.cancelWriting();

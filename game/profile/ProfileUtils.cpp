@@ -77,7 +77,9 @@ bool saveJsonFile(const VersionFile::Ptr& file, const QString& path, QString* er
         return false;
     }
     const QByteArray data = OneSixVersionFormat::versionFileToJson(file).toJson(QJsonDocument::Indented);
-    if (out.write(data) != data.size()) {
+    // A short file would otherwise pass: a buffered write fails only at the flush, which
+    // the commit does not report.
+    if (out.write(data) != data.size() || !out.flush()) {
         if (error)
             *error = out.errorString();
         out.cancelWriting();

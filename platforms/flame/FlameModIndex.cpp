@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <algorithm>
+#include <cmath>
 
 #include "FileSystem.h"
 #include "Json.h"
@@ -138,6 +139,14 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(const QJsonObject& object)
     const QString platformFileName = Json::requireIsType<QString>(object, QStringLiteral("fileName"));
     file.fileName = ModPlatform::safeFileName(platformFileName);
     file.releaseType = releaseType(Json::requireIsType<int>(object, QStringLiteral("releaseType")));
+
+    const QJsonValue length = object.value(QStringLiteral("fileLength"));
+    if (length.isDouble() && length.toDouble() >= 0 && length.toDouble() <= 9.0e15)
+        file.fileSize = qint64(length.toDouble());
+    const QJsonValue fingerprint = object.value(QStringLiteral("fileFingerprint"));
+    if (fingerprint.isDouble() && fingerprint.toDouble() >= 0 && fingerprint.toDouble() <= 4294967295.0 &&
+        fingerprint.toDouble() == std::floor(fingerprint.toDouble()))
+        file.fingerprint = QString::number(quint32(fingerprint.toDouble()));
 
     const QStringList accepted = ModPlatform::ProviderCapabilities::hashType(ModPlatform::ResourceProvider::Flame);
     for (const QJsonValue& value : object.value(QStringLiteral("hashes")).toArray()) {

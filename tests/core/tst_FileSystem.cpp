@@ -447,12 +447,20 @@ private Q_SLOTS:
     void failedWriteKeepsOldFile_data()
     {
         QTest::addColumn<int>("access");
-        QTest::newRow("default") << int(FS::FileAccess::Default);
-        QTest::newRow("owner only") << int(FS::FileAccess::OwnerOnly);
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("default") << int(FS::FileAccess::Default) << (1 << 20) << 64 * 1024;
+        QTest::newRow("owner only") << int(FS::FileAccess::OwnerOnly) << (1 << 20) << 64 * 1024;
+        // Small enough to sit in the file's buffer until the commit flushes it.
+        QTest::newRow("buffered") << int(FS::FileAccess::Default) << 10000 << 4096;
+        QTest::newRow("buffered, nothing fits") << int(FS::FileAccess::Default) << 100 << 0;
+        QTest::newRow("buffered owner only") << int(FS::FileAccess::OwnerOnly) << 10000 << 4096;
     }
     void failedWriteKeepsOldFile()
     {
         QFETCH(int, access);
+        QFETCH(int, size);
+        QFETCH(int, limit);
         ScopedRegistry scoped;
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
@@ -460,15 +468,18 @@ private Q_SLOTS:
         const QByteArray old = "old content that must survive\n";
         writeRaw(target, old);
 
-        const QByteArray big(1 << 20, 'n');
+        const QByteArray big(size, 'n');
         bool threw = false;
         {
-            FileSizeLimit limit(64 * 1024);
+            FileSizeLimit limited{rlim_t(limit)};
             try {
                 FS::write(target, big, FS::FileAccess(access));
             } catch (const FS::FileSystemException& e) {
                 threw = true;
-                QCOMPARE(e.cause(), "Error writing data to " + target + ": " + QString::fromLocal8Bit(std::strerror(EFBIG)));
+                QVERIFY2(e.cause().endsWith(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(e.cause()));
+                QVERIFY2(e.cause().startsWith("Error writing data to " + target + ": ") ||
+                             e.cause().startsWith("Error while committing data to " + target + ": "),
+                         qPrintable(e.cause()));
             }
         }
         QVERIFY(threw);
@@ -494,6 +505,15 @@ private Q_SLOTS:
     }
 
     // A save abandoned before its commit (a crash, an exception in the caller) changes nothing.
+    // Downloads sync their file system once, also when the folder they fill is not made yet.
+    void syncFileSystemOfMissingPaths()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(FS::syncFileSystem(tmp.path()));
+        QVERIFY(FS::syncFileSystem(tmp.filePath("not/made/yet")));
+    }
+
     void abandonedSaveKeepsOldFile()
     {
         QTemporaryDir tmp;

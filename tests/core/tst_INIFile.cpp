@@ -4,11 +4,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/resource.h>
 #include <csignal>
 
 #include "MessageCapture.h"
+#include "ScopedEnvironmentVariable.h"
 #include "TestUtil.h"
 #include "settings/INIFile.h"
 
@@ -36,6 +38,23 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int);
 };
+
+// A stored value as Qt's writer puts it: the stream (of version 4.0) after "@Variant(", each
+// byte escaped.
+QByteArray variantText(const QByteArray& stream)
+{
+    QByteArray text = "@Variant(";
+    for (const char byte : stream)
+        text += "\\x" + QByteArray::number(uchar(byte), 16);
+    return text + ')';
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
 
 const QString loadFormatError =
     QStringLiteral("A format error occurred while loading INI file \"%1\" (is the file malformed or corrupted?)");
@@ -339,25 +358,159 @@ private Q_SLOTS:
         QCOMPARE(loaded.value("ConfigVersion"), QVariant("2.0"));
     }
 
+    void failedSaveLeavesOldFileWhole_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("large") << 64 * 1024 << 16 * 1024;
+        // Fits in a write buffer: the failure shows only when it is flushed.
+        QTest::newRow("small") << 6000 << 4096;
+    }
+
     void failedSaveLeavesOldFileWhole()
     {
+        QFETCH(int, size);
+        QFETCH(int, limit);
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.cfg");
         const QByteArray old = "ConfigVersion=1.3\nname=old\n";
         TestUtil::writeFile(path, old);
 
         INIFile ini;
-        ini.insert("name", QString(64 * 1024, 'x'));
+        ini.insert("name", QString(size, 'x'));
         MessageCapture log;
         bool saved;
         {
-            FileSizeLimit limit(16 * 1024);
+            FileSizeLimit limited{rlim_t(limit)};
             saved = ini.saveFile(path);
         }
         QVERIFY(!saved);
         QCOMPARE(log.count(QtCriticalMsg, saveAccessError.arg(path)), 1);
         QCOMPARE(TestUtil::readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.cfg"});
+    }
+
+    // Settings never pass through the system's temporary folder: with one that cannot be
+    // written, loading and saving still work.
+    void unusableTemporaryFolderChangesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.cfg");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nname=kept\nother=1\n");
+        const QString notAFolder = TestUtil::writeFile(dir.filePath("plain-file"), "x");
+        ScopedEnvironmentVariable tmp("TMPDIR", notAFolder + "/tmp");
+
+        INIFile ini;
+        QVERIFY(ini.loadFile(path));
+        QCOMPARE(ini.value("name"), QVariant("kept"));
+        QCOMPARE(ini.value("other"), QVariant("1"));
+        ini.insert("name", "changed");
+        QVERIFY(ini.saveFile(path));
+        INIFile loaded;
+        QVERIFY(loaded.loadFile(path));
+        QCOMPARE(loaded.value("name"), QVariant("changed"));
+        QCOMPARE(loaded.value("other"), QVariant("1"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"plain-file", "settings.cfg"}));
+    }
+
+    // Loading writes nothing: a limit on file writes (a full disk) cannot cut what is read.
+    void loadIsWholeWhenWritesFail()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.cfg");
+        QByteArray text = "ConfigVersion=1.3\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + "\n";
+        TestUtil::writeFile(path, text);
+        INIFile ini;
+        bool loaded;
+        {
+            FileSizeLimit limit(4096);
+            loaded = ini.loadFile(path);
+        }
+        QVERIFY(loaded);
+        QCOMPARE(ini.size(), 2001);
+        QCOMPARE(ini.value("key1999"), QVariant("value 1999"));
+    }
+
+    // The reader follows Qt's writer: whatever it stores reads back the same.
+    void readsWhatQtWrites_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("plain") << "name" << QVariant("My Instance");
+        QTest::newRow("spaces kept") << "padded" << QVariant("  both ends  ");
+        QTest::newRow("quotes and separators") << "text" << QVariant("a, b; \"c\" = d");
+        QTest::newRow("line breaks and tabs") << "lines" << QVariant("one\ntwo\r\tthree");
+        QTest::newRow("backslashes") << "path" << QVariant("C:\\games\\mc\\");
+        QTest::newRow("hash and semicolon") << "comment" << QVariant("#not ;a comment");
+        QTest::newRow("non-ASCII") << "unicode" << QVariant(QString::fromUtf8("Grüße ✓ 𝄞"));
+        QTest::newRow("control characters") << "control" << QVariant(QString::fromUtf8("a\x01b\x7f"));
+        QTest::newRow("leading at sign") << "at" << QVariant("@Variant(not really)");
+        QTest::newRow("list") << "list" << QVariant(QStringList{"a", " b ", "c,d", "@e"});
+        QTest::newRow("bytes") << "bytes" << QVariant(QByteArray("\x00\x01\xff(x)", 6));
+        QTest::newRow("map") << "Env" << QVariant(QVariantMap{{"A", "1"}, {"B", QStringList{"x", "y"}}, {"C", 3}});
+        QTest::newRow("key in a group") << "UI/Mods_Page/Columns" << QVariant("x");
+        QTest::newRow("key with odd characters") << "with space=and;semi%" << QVariant("v");
+        QTest::newRow("general group") << "General/name" << QVariant("g");
+        QTest::newRow("empty") << "empty" << QVariant("");
+    }
+
+    void readsWhatQtWrites()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("qt.cfg");
+        {
+            QSettings writer(path, QSettings::IniFormat);
+            writer.setValue("ConfigVersion", "1.3");
+            writer.setValue(key, value);
+        }
+        INIFile ini;
+        QVERIFY(ini.loadFile(path));
+        QCOMPARE(ini.value(key), value);
+        QCOMPARE(ini.size(), 2);
+    }
+
+    // Values of types the program never writes, or that claim more than they hold, stay text:
+    // no value makes the reader allocate beyond what the file holds.
+    void storedValuesOfOtherTypesStayText_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("bytes claiming 2 GiB") << variantText(bigEndian32(QMetaType::QByteArray) + bigEndian32(0x7ffffff0u) + "abcd");
+        QTest::newRow("text claiming 4 GiB") << variantText(bigEndian32(QMetaType::QString) + bigEndian32(0xfffffff0u) + "ab");
+        QTest::newRow("map claiming 4 billion entries") << variantText(bigEndian32(QMetaType::QVariantMap) + bigEndian32(0xffffffffu));
+        QTest::newRow("list claiming 4 billion entries") << variantText(bigEndian32(QMetaType::QStringList) + bigEndian32(0xffffffffu));
+        QTest::newRow("image") << variantText(bigEndian32(QMetaType::QImage) + bigEndian32(0xffffffffu) + bigEndian32(0xffffffffu));
+        QByteArray nested;
+        for (int i = 0; i < 40; ++i)
+            nested += bigEndian32(QMetaType::QVariantList) + bigEndian32(1);
+        QTest::newRow("nested too deep") << variantText(nested + bigEndian32(QMetaType::Int) + bigEndian32(7));
+        QTest::newRow("bytes left over") << variantText(bigEndian32(QMetaType::Int) + bigEndian32(7) + "zz");
+    }
+
+    void storedValuesOfOtherTypesStayText()
+    {
+        QFETCH(QByteArray, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("hostile.cfg");
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nhostile=\"" + value + "\"\nafter=1\n");
+        INIFile ini;
+        QVERIFY(ini.loadFile(path));
+        QCOMPARE(ini.value("hostile").typeId(), int(QMetaType::QString));
+        QCOMPARE(ini.value("after"), QVariant("1"));
+    }
+
+    // Text from elsewhere (a file inside a mod) is plain text, stored forms included.
+    void outsideTextIsPlain()
+    {
+        INIFile ini;
+        QVERIFY(ini.loadFile(QByteArray("a=@ByteArray(abc)\nb=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\nc=@@x\nd=@Invalid()\n")));
+        QCOMPARE(ini.value("a"), QVariant("@ByteArray(abc)"));
+        QCOMPARE(ini.value("b").typeId(), int(QMetaType::QString));
+        QCOMPARE(ini.value("c"), QVariant("@@x"));
+        QCOMPARE(ini.value("d"), QVariant("@Invalid()"));
     }
 
     void saveOntoFolderFails()

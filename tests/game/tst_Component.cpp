@@ -134,7 +134,10 @@ private Q_SLOTS:
     {
         loadLocalVersion(QStringLiteral("org.example"), QStringLiteral("1.0"));
         const auto second = loadLocalVersion(QStringLiteral("org.example"), QStringLiteral("2.0"));
-        QVERIFY(second->isFullyLoaded());
+        // Loaded offline: usable offline, still to be checked against the server online.
+        QVERIFY(second->data());
+        QVERIFY(second->isLoadedFor(Net::Mode::Offline));
+        QVERIFY(!second->isFullyLoaded());
 
         // Read from a list file; the first resolution (offline) loads it from the local copy.
         FS::write(instancePath(QStringLiteral("zvt-pack.json")),

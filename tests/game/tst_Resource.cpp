@@ -271,14 +271,28 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(path(".index/folder.pw.toml")));
     }
 
-    void destroyWithoutMetadataUsesTheName()
+    // A loose copy of a mod whose managed copy has an index file: its name matches that file
+    // (even case-insensitively), yet the file is not its own.
+    void destroyWithoutMetadataKeepsIndexFiles_data()
     {
+        QTest::addColumn<QString>("indexFile");
+        QTest::newRow("same name") << "lonely.pw.toml";
+        QTest::newRow("other case") << "LONELY.pw.toml";
+    }
+
+    void destroyWithoutMetadataKeepsIndexFiles()
+    {
+        QFETCH(QString, indexFile);
         QVERIFY(touch(path("lonely.jar")));
         QVERIFY(QDir().mkpath(path(".index")));
-        QVERIFY(touch(path(".index/lonely.pw.toml")));
+        QVERIFY(touch(path(".index/" + indexFile)));
         Resource resource{QFileInfo(path("lonely.jar"))};
+        QVERIFY(!resource.metadata());
         QVERIFY(resource.destroy(QDir(path(".index")), false, false));
-        QVERIFY(!QFileInfo::exists(path(".index/lonely.pw.toml")));
+        QVERIFY(!QFileInfo::exists(path("lonely.jar")));
+        QVERIFY(QFileInfo::exists(path(".index/" + indexFile)));
+        resource.destroyMetadata(QDir(path(".index")));
+        QVERIFY(QFileInfo::exists(path(".index/" + indexFile)));
     }
 
     void deletingMissingMetadataWarns()

@@ -393,6 +393,26 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(saves + "/Multi 5/readme.txt"));
     }
 
+    // The archive is damaged after it was listed: nothing half-extracted stays in the saves folder.
+    void failedInstallLeavesNothing()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("download.zip");
+        QVERIFY(TestArchive::write(path, "zip",
+                                   {TestArchive::file("MyWorld/level.dat", realLevelDat()),
+                                    TestArchive::file("MyWorld/region/r.0.0.mca", QByteArray(64 * 1024, 'r'))}));
+        World world{QFileInfo(path)};
+        QVERIFY(world.isValid());
+        QByteArray damaged = readFile(path);
+        damaged.truncate(damaged.size() / 2);
+        QVERIFY(writeFile(path, damaged));
+
+        const QString saves = tmp.filePath("saves");
+        QVERIFY(QDir().mkpath(saves));
+        world.install(saves);
+        QCOMPARE(QDir(saves).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
     void archiveEntriesStayInTheTarget()
     {
         QTemporaryDir tmp;

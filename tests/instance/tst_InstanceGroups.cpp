@@ -153,15 +153,17 @@ private Q_SLOTS:
         QTest::newRow("not json") << QByteArray("{ broken");
         QTest::newRow("array root") << QByteArray("[]");
         QTest::newRow("groups not object") << QByteArray(R"({"formatVersion": "1", "groups": []})");
+        QTest::newRow("newer format version") << QByteArray(R"({"formatVersion": 2, "groups": {"G": {"instances": ["a"]}}})");
     }
 
     void unreadableFileIsNeverOverwritten()
     {
         QFETCH(QByteArray, content);
         writeGroups(content);
-        auto list = loadedList({"a"});
+        auto list = loadedList({"a", "b"});
         list->setInstanceGroup("a", "G");
         list->on_GroupStateChanged("G", true);
+        list->deleteInstance("b");
         QCOMPARE(readGroups(), content);
         // The group still works in memory for this run.
         QCOMPARE(list->getInstanceGroup("a"), QStringLiteral("G"));

@@ -244,12 +244,36 @@ private Q_SLOTS:
         const Meta::Version::Ptr version = index()->get(kUid, kVersion);
         QCOMPARE(version->status(), Meta::BaseEntity::LoadStatus::Local);
         QVERIFY(version->getSha256().isEmpty());
-        QVERIFY(version->isFullyLoaded());
+        QVERIFY(version->data());
+        QVERIFY(version->isLoadedFor(Net::Mode::Offline));
+        // Online work does not take the offline acceptance.
+        QVERIFY(!version->isLoaded());
+        QVERIFY(!version->isFullyLoaded());
 
         // Back online, the version is checked against its list again.
         QVERIFY(loadVersionOnline());
         QCOMPARE(version->getSha256(), sha256(m_version));
         QVERIFY(version->isLoaded());
+    }
+
+    // An offline launch early in the run must not spare a later online update its check.
+    void onlineWorkAfterAnOfflineLoadAsksTheServer()
+    {
+        const Meta::VersionList::Ptr list = index()->get(kUid);
+        list->waitToLoad();
+        QCOMPARE(hits(QStringLiteral("net.minecraft/index.json")), 1);
+        m_services->restart();
+
+        const Meta::VersionList::Ptr restarted = index()->get(kUid);
+        QVERIFY(run(restarted->loadTask(Net::Mode::Offline)));
+        QCOMPARE(hits(QStringLiteral("index.json")), 1);
+        QVERIFY(restarted->isLoadedFor(Net::Mode::Offline));
+        QVERIFY(!restarted->isLoaded());
+
+        // The index, asked again, confirms the local copy of the list by its checksum.
+        restarted->waitToLoad();
+        QCOMPARE(hits(QStringLiteral("index.json")), 2);
+        QVERIFY(restarted->isLoaded());
     }
 
     void offlineWithoutCopyDownloads()

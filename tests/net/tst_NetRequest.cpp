@@ -146,6 +146,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reasonPart");
         QTest::newRow("checksum mismatch") << "checksum"
                                            << "Failed to finalize validators";
+        QTest::newRow("expected digest not hexadecimal") << "nothex"
+                                                         << "the expected checksum is not a valid digest";
+        QTest::newRow("expected digest too short") << "shorthex"
+                                                   << "the expected checksum is not a valid digest";
         QTest::newRow("cut short") << "cut"
                                    << "was cut short: 4000 of 10000 bytes arrived";
         QTest::newRow("server error") << "500"
@@ -173,6 +177,10 @@ private Q_SLOTS:
         if (kind == QLatin1String("checksum"))
             download->addValidator(
                 new Net::ChecksumValidator(QCryptographicHash::Sha1, QStringLiteral("00112233445566778899aabbccddeeff00112233")));
+        if (kind == QLatin1String("nothex"))
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, QStringLiteral("not a digest at all")));
+        if (kind == QLatin1String("shorthex"))
+            download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, QStringLiteral("0011223344")));
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());

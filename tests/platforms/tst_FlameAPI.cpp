@@ -238,6 +238,8 @@ private Q_SLOTS:
         QCOMPARE(file.releaseType, ModPlatform::IndexedVersionType(ModPlatform::IndexedVersionType::Release));
         QCOMPARE(file.hash, QStringLiteral("95ac179f935376235eb35fa6a854b5051590dcfe"));
         QCOMPARE(file.hashFormat, QStringLiteral("sha1"));
+        QCOMPARE(file.fileSize, qint64(1085640));
+        QCOMPARE(file.fingerprint, QStringLiteral("1251961014"));
         QCOMPARE(file.date, QStringLiteral("2023-06-17T18:36:36.233Z"));
         QVERIFY(file.dependencies.isEmpty());
     }

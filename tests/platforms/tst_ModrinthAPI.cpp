@@ -408,6 +408,8 @@ private Q_SLOTS:
         QCOMPARE(newest.gameVersions, (QStringList{"1.20.4", "1.20.4"}));
         QCOMPARE(newest.loaders, ModLoaderTypes(ModLoaderType::Fabric) | ModLoaderType::Quilt);
         QCOMPARE(newest.fileName, QStringLiteral("lithium-fabric-mc1.20.4-0.12.1.jar"));
+        QCOMPARE(newest.fileSize, qint64(716022));
+        QVERIFY(newest.fingerprint.isEmpty());
         QVERIFY(newest.primary);
         QVERIFY(newest.changelog.startsWith(QStringLiteral("Lithium 0.12.1 is the first release")));
         QCOMPARE(newest.date, QStringLiteral("2023-12-20T22:19:35.442632Z"));

@@ -244,7 +244,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hashFormat");
         QTest::addColumn<bool>("withHash");
         QTest::newRow("no digest") << "sha512" << false;
-        QTest::newRow("fingerprint only") << "murmur2" << true;
         QTest::newRow("unknown kind") << "crc32" << true;
     }
 
@@ -263,6 +262,103 @@ private Q_SLOTS:
         QVERIFY(task->wasSuccessful());
         QVERIFY(QFileInfo::exists(mods.path(version.fileName)));
         QCOMPARE(task->warnings().size(), 1);
+    }
+
+    // Without a digest, what the platform declares still has to hold: the size, and CurseForge's
+    // fingerprint. A mismatch leaves nothing in the folder.
+    void declaredSizeAndFingerprintAreChecked_data()
+    {
+        QTest::addColumn<QString>("hashFormat");
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<bool>("flame");
+        QTest::addColumn<QString>("fingerprint");
+        QTest::addColumn<qint64>("sizeDelta");
+        QTest::addColumn<QString>("reason");
+        const QByteArray jar = modJar(QStringLiteral("lithium"));
+        const QString right = FakeModPlatforms::fingerprint(jar);
+        const QString wrong = QString::number(right.toUInt() ^ 1u);
+        QTest::newRow("murmur2 digest matches") << "murmur2" << right << false << "" << qint64(0) << "";
+        QTest::newRow("murmur2 digest differs")
+            << "murmur2" << wrong << false << "" << qint64(0) << "fingerprint of the file does not match";
+        QTest::newRow("curseforge fingerprint matches") << ""
+                                                        << "" << true << right << qint64(0) << "";
+        QTest::newRow("curseforge fingerprint differs") << ""
+                                                        << "" << true << wrong << qint64(0) << "fingerprint of the file does not match";
+        QTest::newRow("file shorter than declared") << ""
+                                                    << "" << false << "" << qint64(1) << "the platform declares";
+        QTest::newRow("file longer than declared") << ""
+                                                   << "" << false << "" << qint64(-1) << "the platform declares";
+        QTest::newRow("size wrong beside a digest") << "sha512"
+                                                    << "" << false << "" << qint64(5) << "the platform declares";
+    }
+
+    void declaredSizeAndFingerprintAreChecked()
+    {
+        QFETCH(QString, hashFormat);
+        QFETCH(QString, hash);
+        QFETCH(bool, flame);
+        QFETCH(QString, fingerprint);
+        QFETCH(qint64, sizeDelta);
+        QFETCH(QString, reason);
+        ModsFolder mods(QStringLiteral("1.19.2"));
+        const QByteArray jar = modJar(QStringLiteral("lithium"));
+        auto version = serve(lithiumVersion(QStringLiteral("m6sVgAi6")), jar);
+        QCOMPARE(version.fileSize, jar.size());
+        version.fileSize += sizeDelta;
+        if (hashFormat != QLatin1String("sha512")) {
+            version.hashFormat = hashFormat;
+            version.hash = hash;
+        }
+        version.fingerprint = fingerprint;
+        auto pack = lithiumPack();
+        if (flame)
+            pack->provider = ModPlatform::ResourceProvider::Flame;
+
+        auto task = makeShared<ResourceDownloadTask>(pack, version, mods.model.get(), false, "standalone");
+        TaskEnds ends(task.get());
+        QVERIFY(run(task, ends));
+        QCOMPARE(ends.ends(), 1);
+        if (reason.isEmpty()) {
+            QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+            QCOMPARE(mods.read(version.fileName), jar);
+            QVERIFY(task->warnings().isEmpty());
+        } else {
+            QCOMPARE(ends.failed.count(), 1);
+            QVERIFY2(task->failReason().contains(reason), qPrintable(task->failReason()));
+        }
+        // Nothing but the file itself, and that only when it passed.
+        const QStringList left = QDir(mods.dir()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, reason.isEmpty() ? QStringList{version.fileName} : QStringList());
+    }
+
+    // The metadata cannot be written (its folder is a file): the new file goes again, so the
+    // folder keeps one version of the project, and the task fails.
+    void metadataFailureLeavesOneVersion()
+    {
+        ModsFolder mods(QStringLiteral("1.19.2"));
+        const QByteArray oldJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.10.4"));
+        const auto oldVersion = serve(lithiumVersion(QStringLiteral("7scJ9RTg")), oldJar);
+        const auto newVersion =
+            serve(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1")));
+        auto first = makeShared<ResourceDownloadTask>(lithiumPack(), oldVersion, mods.model.get(), true, "standalone");
+        TaskEnds firstEnds(first.get());
+        QVERIFY(run(first, firstEnds));
+        QVERIFY(first->wasSuccessful());
+        QVERIFY(mods.rescan());
+
+        // The record can no longer be replaced.
+        const QString recordPath = QDir(mods.indexDir()).filePath(QStringLiteral("lithium.pw.toml"));
+        QVERIFY(QFileInfo::exists(recordPath));
+        QVERIFY(QFile::remove(recordPath));
+        QVERIFY(QDir().mkpath(recordPath));
+
+        auto task = makeShared<ResourceDownloadTask>(lithiumPack(), newVersion, mods.model.get(), true, "update");
+        TaskEnds ends(task.get());
+        QVERIFY(run(task, ends));
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY(task->failReason().contains(QStringLiteral("could not be written")));
+        QVERIFY(!QFileInfo::exists(mods.path(newVersion.fileName)));
+        QCOMPARE(mods.read(oldVersion.fileName), oldJar);
     }
 
     void downloadMetadataNamesTheInstance_data()
@@ -353,8 +449,9 @@ private Q_SLOTS:
     void abortEndsAbortedOnce()
     {
         ModsFolder mods(QStringLiteral("1.19.2"));
-        const auto version = serve(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar(QStringLiteral("lithium")));
+        auto version = serve(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar(QStringLiteral("lithium")));
         TestHttpServer::Response slow = TestHttpServer::Response::ok(QByteArray(64 * 1024, 'x'));
+        version.fileSize = slow.body.size();
         slow.chunkSize = 1024;
         slow.chunkIntervalMs = 50;
         m_server->route(QUrl(version.downloadUrl).path(), slow);

@@ -182,7 +182,8 @@ void updateModIndex(const QDir& index_dir, Mod& mod)
         qCritical() << "Could not open file" << normalized_fname << "error:" << file.errorString();
         return;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // The flush is checked on its own: the commit does not report a failed one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         qCritical() << "Could not write file" << normalized_fname << "error:" << file.errorString();
         file.cancelWriting();
         return;
