@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -68,6 +69,26 @@ public:
 
     QTemporaryDir root;
     int quits = 0;
+};
+
+// Catches the links that would go to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"file", "https", "http"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"file", "https", "http"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
 };
 
 QList<QMessageBox*> boxes()
@@ -238,6 +259,20 @@ private Q_SLOTS:
             QCOMPARE(args.mid(args.indexOf(QStringLiteral("--install-version")) - 2),
                      (QStringList{"--dir", QDir(sandbox.dataDir()).absolutePath(), "--install-version", "release-2.0", "--pre-release"}));
         }
+    }
+
+    void releaseNotesOpenOnlyWebLinks()
+    {
+        UrlCatcher catcher;
+        UpdateAvailableDialog dialog(
+            QStringLiteral("1.0"), QStringLiteral("2.0"),
+            QStringLiteral("See <a href=\"file:///etc/passwd\">this</a> and [the site](https://example.org/notes)."));
+        QVERIFY(dialog.releaseNotesBrowser()->toHtml().contains(QStringLiteral("the site")));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Update Available"));
+        QCOMPARE(dialog.size(), QSize(974, 725));
+        Q_EMIT dialog.releaseNotesBrowser()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        Q_EMIT dialog.releaseNotesBrowser()->anchorClicked(QUrl(QStringLiteral("https://example.org/notes")));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/notes"))});
     }
 
     void silentCheckRespectsTheSkipList()
