@@ -1,4 +1,9 @@
 #include <QApplication>
+#include <QCheckBox>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -114,6 +119,25 @@ private Q_SLOTS:
         dark.apply(false);
         QVERIFY(qApp->styleSheet().startsWith(ITheme::squareCornerStyleSheet()));
         QCOMPARE(ITheme::squareCornerStyleSheet().size(), 354);
+    }
+
+    void tarvelSheetParses()
+    {
+        ThemeTestServices services;
+        MessageCapture log;
+        TarvelTheme().apply(false);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* check = new QCheckBox(QStringLiteral("Check"));
+        check->setChecked(true);
+        layout->addWidget(check);
+        layout->addWidget(new QPushButton(QStringLiteral("Push")));
+        layout->addWidget(new QListView());
+        layout->addWidget(new QProgressBar());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.grab();
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("parse")), 0);
     }
 
     void darkDisabledColours()
