@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include <unistd.h>
+
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
 #include "Commandline.h"
@@ -68,9 +70,60 @@ QStringList LauncherPartLaunch::commandLine(QString* error) const
 
     // The wrapper is split into its own arguments and started directly: no shell reads it.
     QStringList command = Commandline::splitArgs(settings->get(QStringLiteral("WrapperCommand")).toString());
-    command << java << m_instance->javaArguments() << QStringLiteral("-cp") << classPath.join(QDir::listSeparator())
-            << (legacy ? legacyEntry : modernEntry);
+    command << java << nativesArguments(m_parent->nativesFolder()) << m_instance->javaArguments() << QStringLiteral("-cp")
+            << classPath.join(QDir::listSeparator()) << (legacy ? legacyEntry : modernEntry);
     return command;
+}
+
+QStringList LauncherPartLaunch::nativesArguments(const QString& nativesFolder)
+{
+    if (nativesFolder.isEmpty())
+        return {};
+    // The game runs in its own folder, so a path relative to the data folder would miss.
+    const QString folder = QFileInfo(nativesFolder).absoluteFilePath();
+    // The JVM loads LWJGL 2 and other old natives from the library path; LWJGL 3, JNA and Netty
+    // unpack theirs into a folder of their own, which would otherwise be a shared temporary one.
+    return {QStringLiteral("-Djava.library.path=") + folder, QStringLiteral("-Djna.tmpdir=") + folder,
+            QStringLiteral("-Dorg.lwjgl.system.SharedLibraryExtractPath=") + folder, QStringLiteral("-Dio.netty.native.workdir=") + folder};
+}
+
+QString LauncherPartLaunch::commandLineTooLong(const QStringList& command, const QProcessEnvironment& environment)
+{
+    // The kernel refuses one argument longer than 32 pages, and all of them with the
+    // environment beyond ARG_MAX; starting would only fail with a bare "argument list too long".
+    const long page = sysconf(_SC_PAGESIZE);
+    const qint64 argumentLimit = 32 * qint64(page > 0 ? page : 4096);
+    const long systemLimit = sysconf(_SC_ARG_MAX);
+    const qint64 totalLimit = systemLimit > 0 ? qint64(systemLimit) : qint64(2) * 1024 * 1024;
+    qint64 total = 0;
+    for (const QString& argument : command) {
+        const qint64 size = argument.toLocal8Bit().size() + 1;
+        if (size > argumentLimit) {
+            return tr("The Java argument \"%1...\" is too long for this system (%2 bytes, at most %3). Shorten it in the Java "
+                      "settings or move the instance to a shorter path.")
+                .arg(argument.left(40))
+                .arg(size)
+                .arg(argumentLimit);
+        }
+        total += size + qint64(sizeof(char*));
+    }
+    for (const QString& variable : environment.toStringList()) {
+        const qint64 size = variable.toLocal8Bit().size() + 1;
+        if (size > argumentLimit) {
+            return tr("The environment variable %1 of the game is too long for this system (%2 bytes, at most %3).")
+                .arg(variable.section(QLatin1Char('='), 0, 0))
+                .arg(size)
+                .arg(argumentLimit);
+        }
+        total += size + qint64(sizeof(char*));
+    }
+    if (total > totalLimit) {
+        return tr("The game's command line and environment are too long for this system (%1 bytes, at most %2). Shorten the "
+                  "Java arguments or the environment variables of the instance.")
+            .arg(total)
+            .arg(totalLimit);
+    }
+    return {};
 }
 
 LaunchScript LauncherPartLaunch::makeScript() const
@@ -137,7 +190,13 @@ void LauncherPartLaunch::executeTask()
     }
     m_script = *script;
 
-    m_process.setProcessEnvironment(m_instance->createLaunchEnvironment());
+    const QProcessEnvironment environment = m_instance->createLaunchEnvironment();
+    error = commandLineTooLong(command, environment);
+    if (!error.isEmpty()) {
+        fail(error);
+        return;
+    }
+    m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_workingDirectory.isEmpty() ? m_instance->gameRoot() : m_workingDirectory);
     setAbortable(true);
     m_process.start(command.first(), command.mid(1), QIODevice::ReadWrite);

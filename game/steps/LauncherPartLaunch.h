@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +14,12 @@
 
 class MinecraftInstance;
 
-// The launch step that runs the game: starts Java with the game's class path and the
-// Java-side launcher jar (behind the user's wrapper command, if any), hands it the launch
-// script on its standard input, holds it at readyForLaunch until proceed() and then lets the
-// game start. The game's output goes to the launch log; play time is recorded from the start of
-// the process to its end. It ends with the game: exit status 0 succeeds, anything else fails.
-// Owned by its launch task.
+// The launch step that runs the game: starts Java with the launch's natives folder, the game's
+// class path and the Java-side launcher jar (behind the user's wrapper command, if any), hands
+// it the launch script on its standard input, holds it at readyForLaunch until proceed() and
+// then lets the game start. The game's output goes to the launch log; play time is recorded
+// from the start of the process to its end. It ends with the game: exit status 0 succeeds,
+// anything else fails. Owned by its launch task.
 class LauncherPartLaunch : public LaunchStep {
     Q_OBJECT
 public:
@@ -34,6 +35,12 @@ public:
 
     // A game told "abort" that has not gone after this long is killed.
     static constexpr int kAbortGraceMs = 5000;
+
+    // The JVM options that make the game load its native libraries from the launch's natives
+    // folder (made absolute) and unpack the ones it carries itself there too.
+    static QStringList nativesArguments(const QString& nativesFolder);
+    // Empty when the system can start the command with that environment, else the reason.
+    static QString commandLineTooLong(const QStringList& command, const QProcessEnvironment& environment);
 
 public Q_SLOTS:
     bool abort() override;
