@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "UiShots.h"
 #include "updater/TarvelExternalUpdater.h"
 #include "updater/UpdateAvailableDialog.h"
 
@@ -194,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(boxes().size(), 1);
         QCOMPARE(boxes().first()->windowTitle(), QStringLiteral("Update Check Failed"));
         QVERIFY(boxes().first()->text().startsWith(QStringLiteral("Updater failed to close 60 seconds\nReason: ")));
+        UiShots::save(boxes().first(), QStringLiteral("UpdateCheckFailedBox"));
         QVERIFY(QSettings(sandbox.settingsFile(), QSettings::IniFormat).contains(QStringLiteral("last_check")));
     }
 
@@ -246,6 +248,7 @@ private Q_SLOTS:
         QTRY_VERIFY(offer());
         UpdateAvailableDialog* dialog = offer();
         QVERIFY(dialog->releaseNotesBrowser()->toHtml().contains(QStringLiteral("second line")));
+        UiShots::save(dialog, QStringLiteral("UpdateAvailableDialog"));
         QVERIFY(updater->isChecking());
         dialog->findChild<QPushButton*>(button)->click();
         QTRY_COMPARE(finished.size(), 1);

@@ -1,22 +1,23 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QListView>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "MessageCapture.h"
 #include "ScopedCurrentFolder.h"
 #include "TestLogging.h"
 #include "ThemeTestServices.h"
+#include "UiShots.h"
 #include "themes/BrightTheme.h"
 #include "themes/CustomTheme.h"
 #include "themes/DarkTheme.h"
@@ -138,6 +139,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.grab();
         QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("parse")), 0);
+        UiShots::save(&window, QStringLiteral("TarvelTheme"));
     }
 
     void darkDisabledColours()
