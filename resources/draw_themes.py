@@ -116,7 +116,8 @@ THEMES = {
 }
 LEGACY = ("Legacy", "#6b5a45", "#4f9d3a", "#f4efe6", "#4f9d3a", "#e0a526", "#c0392b")
 LEGACY_SIZES = [8, 16, 22, 24, 32, 48, 64, 128, 256]
-LEGACY_PNG_SIZES = [16, 24, 32, 48]
+# Fixed sizes drawn as PNG, with the supersampling each gets (large ones need fewer samples).
+LEGACY_PNG_SIZES = {8: 4, 16: 4, 22: 4, 24: 4, 32: 4, 48: 3, 64: 3, 128: 2, 256: 2}
 
 
 def colours(theme):
@@ -293,10 +294,10 @@ def legacy_theme():
     for name in GLYPHS:
         write_text(os.path.join(folder, "scalable", name + ".svg"), svg(GLYPHS[name], palette))
         files.append(f"icons/quorvik/scalable/{name}.svg")
-        for size in LEGACY_PNG_SIZES:
+        for size, samples in LEGACY_PNG_SIZES.items():
             path = os.path.join(folder, f"{size}x{size}", name + ".png")
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            write_png(path, rasterise(GLYPHS[name], palette, size))
+            write_png(path, rasterise(GLYPHS[name], palette, size, samples=samples))
             files.append(f"icons/quorvik/{size}x{size}/{name}.png")
     return files
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 
 #include <memory>
 
+#include "UiShots.h"
 #include "updater/TarvelExternalUpdater.h"
 #include "updater/UpdateAvailableDialog.h"
 
@@ -68,6 +70,26 @@ public:
 
     QTemporaryDir root;
     int quits = 0;
+};
+
+// Catches the links that would go to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"file", "https", "http"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"file", "https", "http"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
 };
 
 QList<QMessageBox*> boxes()
@@ -173,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(boxes().size(), 1);
         QCOMPARE(boxes().first()->windowTitle(), QStringLiteral("Update Check Failed"));
         QVERIFY(boxes().first()->text().startsWith(QStringLiteral("Updater failed to close 60 seconds\nReason: ")));
+        UiShots::save(boxes().first(), QStringLiteral("UpdateCheckFailedBox"));
         QVERIFY(QSettings(sandbox.settingsFile(), QSettings::IniFormat).contains(QStringLiteral("last_check")));
     }
 
@@ -225,6 +248,7 @@ private Q_SLOTS:
         QTRY_VERIFY(offer());
         UpdateAvailableDialog* dialog = offer();
         QVERIFY(dialog->releaseNotesBrowser()->toHtml().contains(QStringLiteral("second line")));
+        UiShots::save(dialog, QStringLiteral("UpdateAvailableDialog"));
         QVERIFY(updater->isChecking());
         dialog->findChild<QPushButton*>(button)->click();
         QTRY_COMPARE(finished.size(), 1);
@@ -238,6 +262,20 @@ private Q_SLOTS:
             QCOMPARE(args.mid(args.indexOf(QStringLiteral("--install-version")) - 2),
                      (QStringList{"--dir", QDir(sandbox.dataDir()).absolutePath(), "--install-version", "release-2.0", "--pre-release"}));
         }
+    }
+
+    void releaseNotesOpenOnlyWebLinks()
+    {
+        UrlCatcher catcher;
+        UpdateAvailableDialog dialog(
+            QStringLiteral("1.0"), QStringLiteral("2.0"),
+            QStringLiteral("See <a href=\"file:///etc/passwd\">this</a> and [the site](https://example.org/notes)."));
+        QVERIFY(dialog.releaseNotesBrowser()->toHtml().contains(QStringLiteral("the site")));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Update Available"));
+        QCOMPARE(dialog.size(), QSize(974, 725));
+        Q_EMIT dialog.releaseNotesBrowser()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        Q_EMIT dialog.releaseNotesBrowser()->anchorClicked(QUrl(QStringLiteral("https://example.org/notes")));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/notes"))});
     }
 
     void silentCheckRespectsTheSkipList()

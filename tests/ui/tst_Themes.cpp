@@ -1,17 +1,23 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "MessageCapture.h"
 #include "ScopedCurrentFolder.h"
 #include "TestLogging.h"
 #include "ThemeTestServices.h"
+#include "UiShots.h"
 #include "themes/BrightTheme.h"
 #include "themes/CustomTheme.h"
 #include "themes/DarkTheme.h"
@@ -114,6 +120,66 @@ private Q_SLOTS:
         dark.apply(false);
         QVERIFY(qApp->styleSheet().startsWith(ITheme::squareCornerStyleSheet()));
         QCOMPARE(ITheme::squareCornerStyleSheet().size(), 354);
+    }
+
+    void tarvelSheetParses()
+    {
+        ThemeTestServices services;
+        MessageCapture log;
+        TarvelTheme().apply(false);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* check = new QCheckBox(QStringLiteral("Check"));
+        check->setChecked(true);
+        layout->addWidget(check);
+        layout->addWidget(new QPushButton(QStringLiteral("Push")));
+        layout->addWidget(new QListView());
+        layout->addWidget(new QProgressBar());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.grab();
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("parse")), 0);
+        UiShots::save(&window, QStringLiteral("TarvelTheme"));
+    }
+
+    void fixedPalettes_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QColor>("color");
+        const auto role = [](QPalette::ColorRole r) { return int(r); };
+        QTest::newRow("tarvel window") << "tarvel" << role(QPalette::Window) << QColor(0x10, 0x10, 0x13);
+        QTest::newRow("tarvel base") << "tarvel" << role(QPalette::Base) << QColor(0x0c, 0x0c, 0x0f);
+        QTest::newRow("tarvel bright text") << "tarvel" << role(QPalette::BrightText) << QColor(0xff, 0x53, 0x70);
+        QTest::newRow("tarvel placeholder") << "tarvel" << role(QPalette::PlaceholderText) << QColor(0x6b, 0x6b, 0x73);
+        QTest::newRow("tarvel highlighted text") << "tarvel" << role(QPalette::HighlightedText) << QColor(Qt::white);
+        QTest::newRow("dark button") << "dark" << role(QPalette::Button) << QColor(0x30, 0x30, 0x30);
+        QTest::newRow("dark link") << "dark" << role(QPalette::Link) << QColor(0x2f, 0xa3, 0xc6);
+        QTest::newRow("dark highlight") << "dark" << role(QPalette::Highlight) << QColor(0x96, 0xdb, 0x59);
+        QTest::newRow("bright window text") << "bright" << role(QPalette::WindowText) << QColor(0x11, 0x11, 0x11);
+        QTest::newRow("bright tool tip base") << "bright" << role(QPalette::ToolTipBase) << QColor(0x11, 0x11, 0x11);
+        QTest::newRow("bright highlight") << "bright" << role(QPalette::Highlight) << QColor(0x89, 0xcf, 0x54);
+    }
+    void fixedPalettes()
+    {
+        QFETCH(QString, theme);
+        QFETCH(int, role);
+        QFETCH(QColor, color);
+        ThemeTestServices services;
+        std::unique_ptr<ITheme> built;
+        if (theme == QLatin1String("tarvel"))
+            built = std::make_unique<TarvelTheme>();
+        else if (theme == QLatin1String("dark"))
+            built = std::make_unique<DarkTheme>();
+        else
+            built = std::make_unique<BrightTheme>();
+        QCOMPARE(built->id(), theme);
+        const QPalette palette = built->colorScheme();
+        const auto r = QPalette::ColorRole(role);
+        QCOMPARE(palette.color(QPalette::Active, r), color);
+        QCOMPARE(palette.color(QPalette::Inactive, r), color);
+        if (r != QPalette::PlaceholderText)
+            QCOMPARE(palette.color(QPalette::Disabled, r), Rainbow::mix(color, built->fadeColor(), 0.5));
     }
 
     void darkDisabledColours()
