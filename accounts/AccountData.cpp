@@ -133,6 +133,8 @@ QJsonObject AccountData::saveState() const
     insertIfSet(out, QStringLiteral("alias"), alias);
     insertIfSet(out, QStringLiteral("skinServerUrl"), skinServerUrl);
     insertIfSet(out, QStringLiteral("authServerUrl"), authServerUrl);
+    if (type == AccountType::Authlib && !authServerMetadata.isEmpty())
+        out.insert(QStringLiteral("authServerMetadata"), authServerMetadata);
     return out;
 }
 
@@ -162,6 +164,7 @@ bool AccountData::resumeStateFromV3(const QJsonObject& data)
     alias = data.value(QStringLiteral("alias")).toString();
     skinServerUrl = data.value(QStringLiteral("skinServerUrl")).toString();
     authServerUrl = data.value(QStringLiteral("authServerUrl")).toString();
+    authServerMetadata = type == AccountType::Authlib ? data.value(QStringLiteral("authServerMetadata")).toObject() : QJsonObject();
 
     // An offline account is nothing without its name, a custom-server account without its server.
     if (type == AccountType::Offline && profile.name.isEmpty())

@@ -19,6 +19,7 @@ enum class AccountState {
     Errored,    // the last flow failed on something passing (network, server trouble); tried again later
     Expired,    // the sign-in is no longer accepted; the user has to sign in again
     Gone,       // the account no longer exists at its service
+    NotOwned,   // signed in, but the Microsoft account does not own the game and has no profile
 };
 
 // One stored token with its lifetime. A token object is written only when it is stored.
@@ -56,6 +57,9 @@ struct AccountData {
     QString alias;
     QString skinServerUrl;
     QString authServerUrl;  // custom servers: the API root as the user gave it
+    // Custom servers: the answer of the API root (the server's public metadata), which the
+    // authentication agent is handed so that the game does not fetch it again.
+    QJsonObject authServerMetadata;
 
     // Not stored.
     AccountState accountState = AccountState::Unchecked;
@@ -75,4 +79,6 @@ struct AccountData {
 
     // Tokens may go only over HTTPS, or to this machine.
     static bool isSecureAuthServerUrl(const QUrl& url);
+    // Larger metadata is not kept: it would bloat the accounts file and the game's command line.
+    static constexpr qsizetype kMaxAuthServerMetadataBytes = 48 * 1024;
 };

@@ -134,6 +134,14 @@ void AuthFlow::finishFlow(AccountTaskState state, const QString& message)
         case AccountTaskState::Succeeded:
             m_data->accountState = m_data->type == AccountType::Offline ? AccountState::Offline : AccountState::Online;
             m_data->lastError.clear();
+            // Without the game and without a profile there is nothing to play online; a subscription
+            // that lists no entitlements still has its profile and plays.
+            if (m_data->type == AccountType::MSA && !m_data->entitlement.ownsMinecraft && m_data->profile.id.isEmpty()) {
+                m_data->accountState = AccountState::NotOwned;
+                m_data->lastError =
+                    tr("This Microsoft account does not own Minecraft. Buy the game with it, sign in with the "
+                       "account that owns it, or play the demo.");
+            }
             setStatus(tr("Finished"));
             break;
         case AccountTaskState::FailedSoft:

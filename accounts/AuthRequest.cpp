@@ -107,6 +107,8 @@ void AuthRequest::send(Net::NetRequest::Ptr request, Headers headers, bool carri
     headers.append(Net::HeaderPair{"Accept", "application/json"});
     request->setSink(new KeepingSink(m_body, m_replyHeaders, carriesSecret ? request->url() : QUrl()));
     request->addHeaderProxy(new Net::RawHeaderProxy(headers));
+    if (m_clientErrorsExpected)
+        request->addOptions(Net::NetRequest::Option::ClientErrorsExpected);
     if (auto* services = Tarvel::services())
         request->setNetwork(services->network());
     m_request = request;

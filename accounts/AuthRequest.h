@@ -31,6 +31,9 @@ public:
     void postForm(const QUrl& url, const QList<QPair<QString, QString>>& fields, const Headers& headers = {});
     // Ends the exchange without a finished signal.
     void abort();
+    // For exchanges whose refusals are part of the protocol (a device-code poll that is still
+    // pending): the network layer then logs them at debug level only.
+    void setClientErrorsExpected(bool expected) { m_clientErrorsExpected = expected; }
 
     bool isRunning() const;
     // A 2xx answer that arrived whole.
@@ -61,4 +64,5 @@ private:
     Net::NetRequest::Ptr m_request;
     std::shared_ptr<QByteArray> m_body;
     std::shared_ptr<QList<QPair<QByteArray, QByteArray>>> m_replyHeaders;
+    bool m_clientErrorsExpected = false;
 };

@@ -18,8 +18,18 @@ struct AuthSession {
     QString profileId;
     QString userType;
     LaunchMode launchMode = Online;
+    // An offline game (no tokens) whose files are still resolved and downloaded online, as an
+    // offline account's game is: the account is a way to sign in, not a network mode. Only the
+    // offline launch the user asks for keeps to the local copies.
+    bool onlineGameFiles = false;
     bool usesCustomAuthServer = false;
     QString authServerUrl;
+    // The custom server's metadata (its API root's answer, compact JSON), for the authentication
+    // agent to use instead of fetching it again; empty when it is not known.
+    QByteArray authServerMetadata;
+
+    // Whether the launch may use only what is already on disk.
+    bool localFilesOnly() const { return launchMode == Offline && !onlineGameFiles; }
 };
 
 using AuthSessionPtr = std::shared_ptr<AuthSession>;

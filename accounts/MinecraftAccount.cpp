@@ -1,6 +1,7 @@
 #include "MinecraftAccount.h"
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QUuid>
 
@@ -83,6 +84,7 @@ bool MinecraftAccount::needsAttention() const
         case AccountState::Errored:
         case AccountState::Expired:
         case AccountState::Gone:
+        case AccountState::NotOwned:
             return true;
         default:
             return false;
@@ -112,6 +114,8 @@ QString MinecraftAccount::stateText() const
             return tr("Expired");
         case AccountState::Gone:
             return tr("Gone");
+        case AccountState::NotOwned:
+            return tr("Does not own the game");
     }
     return QString();
 }
@@ -143,7 +147,8 @@ bool MinecraftAccount::shouldRefresh() const
         case AccountState::Online:
             break;
         default:
-            // Expired or gone: only the user can sign in again.
+            // Expired, gone or without the game: the user acts first (signs in again, buys it), and
+            // a launch checks again.
             return false;
     }
     // A custom server's refresh ends the old token, which a running game still uses.
@@ -240,7 +245,13 @@ void MinecraftAccount::fillSession(const AuthSessionPtr& session) const
     session->profileId = m_data.profile.id;
     const bool customServer = m_data.type == AccountType::Authlib;
     session->usesCustomAuthServer = customServer;
-    session->authServerUrl = customServer ? m_data.authServerUrl : QString();
+    // The agent gets the root the server pointed to in this run, to which the metadata belongs;
+    // before any sign-in ran, the address as given (the agent then looks the root up itself).
+    const bool rootKnown = customServer && !m_data.resolvedAuthServerUrl.isEmpty();
+    session->authServerUrl = !customServer ? QString() : rootKnown ? m_data.resolvedAuthServerUrl : m_data.authServerUrl;
+    session->authServerMetadata = rootKnown && !m_data.authServerMetadata.isEmpty()
+                                      ? QJsonDocument(m_data.authServerMetadata).toJson(QJsonDocument::Compact)
+                                      : QByteArray();
     switch (m_data.type) {
         case AccountType::MSA:
             session->userType = QStringLiteral("msa");

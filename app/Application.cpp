@@ -24,49 +24,52 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "AccountList.h"
 #include "ApplicationMessage.h"
+#include "AuthEndpoints.h"
 #include "BuildConfig.h"
 #include "DataFolder.h"
 #include "DataMigration.h"
 #include "Exception.h"
 #include "FileSystem.h"
+#include "GameInstanceFactory.h"
+#include "GenericProfilerFactory.h"
 #include "GlobalSettings.h"
 #include "HttpMetaCache.h"
+#include "Index.h"
+#include "InstanceList.h"
+#include "JProfilerFactory.h"
+#include "JVisualVMFactory.h"
 #include "JavaInstallList.h"
 #include "LauncherLog.h"
+#include "LibraryUtils.h"
 #include "LocalPeer.h"
+#include "LogModel.h"
+#include "MinecraftInstanceInfo.h"
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
 #include "StartupArguments.h"
+#include "UiLaunchInteraction.h"
 #include "UpdaterHandover.h"
 #include "WmPing.h"
 #include "WmPingFilter.h"
-#include "AccountList.h"
-#include "AuthEndpoints.h"
-#include "placeholders/GenericPageProvider.h"
-#include "GenericProfilerFactory.h"
+#include "dialogs/NetworkJobFailedDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "instancewindow/InstanceWindow.h"
+#include "instancewindow/ViewLogWindow.h"
+#include "pages/GenericPageProvider.h"
+#include "pages/PageDialog.h"
 #include "placeholders/IconList.h"
-#include "GameInstanceFactory.h"
-#include "MinecraftInstanceInfo.h"
-#include "InstanceList.h"
-#include "placeholders/InstanceWindow.h"
-#include "JProfilerFactory.h"
-#include "JVisualVMFactory.h"
-#include "LibraryUtils.h"
-#include "LogModel.h"
 #include "placeholders/MCEditTool.h"
 #include "placeholders/MainWindow.h"
-#include "Index.h"
-#include "placeholders/PageDialog.h"
 #include "placeholders/PixmapCache.h"
-#include "placeholders/ProgressDialog.h"
 #include "placeholders/SetupWizard.h"
-#include "placeholders/TarvelExternalUpdater.h"
-#include "placeholders/ThemeManager.h"
-#include "placeholders/ToolTipFilter.h"
+#include "placeholders/StandInPage.h"
 #include "placeholders/TranslationsModel.h"
-#include "placeholders/ViewLogWindow.h"
-#include "placeholders/WindowCenterFilter.h"
+#include "themes/ThemeManager.h"
+#include "updater/TarvelExternalUpdater.h"
+#include "widgets/ToolTipFilter.h"
+#include "widgets/WindowCenterFilter.h"
 #include "settings/INISettingsObject.h"
 #include "settings/Setting.h"
 
@@ -331,10 +334,24 @@ void Application::loadGlobalSettings()
     GlobalSettings::registerAll(*m_settings, GlobalSettings::currentMachine(), m_logModel);
     AuthEndpoints::registerSettings(*m_settings);
     Tarvel::setServices(this);
+    Tarvel::setShellServices(this);
+    connect(this, &Application::globalSettingsAboutToOpen, &m_shellEvents, &Tarvel::ShellEvents::globalSettingsAboutToOpen);
+    connect(this, &Application::globalSettingsApplied, &m_shellEvents, &Tarvel::ShellEvents::globalSettingsApplied);
+    NetworkJobFailedDialog::installAsRetryPrompt();
 
     m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));
-    for (const char* page : {"LauncherPage", "LanguagePage", "AppearancePage", "MinecraftPage", "JavaPage", "AccountListPage"})
-        m_globalSettingsProvider->addPage(QString::fromLatin1(page));
+    // Stand-ins until the settings pages land: LauncherPage, LanguagePage, AppearancePage,
+    // MinecraftPage, JavaPage and AccountListPage, in this order.
+    const QList<std::tuple<QString, std::function<QString()>, QString>> settingsPages = {
+        {QStringLiteral("launcher-settings"), [] { return tr("Launcher"); }, QStringLiteral("Launcher-settings")},
+        {QStringLiteral("language-settings"), [] { return tr("Language"); }, QStringLiteral("Language-settings")},
+        {QStringLiteral("appearance-settings"), [] { return tr("Appearance"); }, QStringLiteral("Appearance-settings")},
+        {QStringLiteral("minecraft-settings"), [] { return tr("Minecraft"); }, QStringLiteral("Minecraft-settings")},
+        {QStringLiteral("java-settings"), [] { return tr("Java"); }, QStringLiteral("Java-settings")},
+        {QStringLiteral("accounts"), [] { return tr("Accounts"); }, QStringLiteral("getting-started/adding-an-account")},
+    };
+    for (const auto& [id, caption, help] : settingsPages)
+        m_globalSettingsProvider->addPageFactory([id, caption, help] { return new StandInPage(id, caption, help); });
 
     m_pixmapCache = new PixmapCache(this);
     m_pixmapCache->m_lastEvictionMiss = QDateTime();
@@ -484,6 +501,8 @@ Application::~Application()
 {
     if (Tarvel::services() == this)
         Tarvel::setServices(nullptr);
+    if (Tarvel::shellServices() == this)
+        Tarvel::setShellServices(nullptr);
 
     if (m_log)
         m_log->uninstall();
@@ -535,6 +554,18 @@ QByteArray Application::instanceIconPng(const QString& iconKey, int size)
     if (!m_icons)
         return {};
     return iconToPng(m_icons->getIcon(iconKey), size);
+}
+
+LaunchInteraction* Application::launchInteraction()
+{
+    if (!m_launchInteraction)
+        m_launchInteraction = std::make_unique<UiLaunchInteraction>();
+    return m_launchInteraction.get();
+}
+
+QIcon Application::instanceIcon(const QString& iconKey) const
+{
+    return m_icons ? m_icons->getIcon(iconKey) : QIcon();
 }
 
 QByteArray Application::iconToPng(const QIcon& icon, int size)
@@ -851,8 +882,7 @@ void Application::ShowGlobalSettings(QWidget* parent, const QString& open_page)
     Q_EMIT globalSettingsAboutToOpen();
     m_settings->suspendSave();
     {
-        PageDialog dialog(m_globalSettingsProvider, open_page, parent);
-        dialog.restoreGeometry(QByteArray::fromBase64(m_settings->get("PagedGeometry").toByteArray()));
+        PageDialog dialog(m_globalSettingsProvider.get(), open_page, parent);
         connect(&dialog, &PageDialog::applied, this, &Application::globalSettingsApplied);
         dialog.exec();
     }
@@ -1266,8 +1296,8 @@ bool Application::createSetupWizard()
     const bool pastePageNeeded = !s.get("PastebinURL").toString().isEmpty();
     const QString widgetTheme = s.get("ApplicationTheme").toString();
     const QString iconTheme = s.get("IconTheme").toString();
-    const bool widgetThemeValid = !widgetTheme.isEmpty() && m_themeManager->hasWidgetTheme(widgetTheme);
-    const bool iconThemeValid = !iconTheme.isEmpty() && m_themeManager->hasIconTheme(iconTheme);
+    const bool widgetThemeValid = !widgetTheme.isEmpty() && m_themeManager->isValidApplicationTheme(widgetTheme);
+    const bool iconThemeValid = !iconTheme.isEmpty() && m_themeManager->isValidIconTheme(iconTheme);
     const bool themePageNeeded = !widgetThemeValid || !iconThemeValid;
     const bool loginPageNeeded = m_accounts->rowCount() == 0 && (m_capabilities & SupportsMSA) != 0;
 

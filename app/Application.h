@@ -12,12 +12,13 @@
 #include <memory>
 
 #include "ApplicationServices.h"
-#include "StartupOptions.h"
 #include "BaseInstance.h"
 #include "BaseProfilerFactory.h"
 #include "LaunchController.h"
 #include "MinecraftAccount.h"
 #include "MinecraftTarget.h"
+#include "ShellServices.h"
+#include "StartupOptions.h"
 
 class AccountList;
 class GenericPageProvider;
@@ -52,7 +53,7 @@ class Index;
 
 // The program itself: runs the whole start-up in its constructor, owns every shared service
 // for the run, shows the windows, starts and stops launches and decides when to quit.
-class Application : public QApplication, public Tarvel::ApplicationServices {
+class Application : public QApplication, public Tarvel::ApplicationServices, public Tarvel::ShellServices {
     Q_OBJECT
 public:
     enum Status { StartingUp = 0, Failed = 1, Succeeded = 2, Initialized = 3 };
@@ -105,7 +106,11 @@ public:
 
     MainWindow* showMainWindow();
     void showInstanceWindow(std::shared_ptr<BaseInstance> instance, const QString& page = {});
-    void ShowGlobalSettings(QWidget* parent, const QString& open_page = {});
+    void ShowGlobalSettings(QWidget* parent, const QString& open_page = {}) override;
+    Tarvel::ShellEvents* shellEvents() override { return &m_shellEvents; }
+    InstanceList* instanceList() const override { return m_instances; }
+    QIcon instanceIcon(const QString& iconKey) const override;
+    LaunchInteraction* launchInteraction() override;
 
     void ensureInstancesLoaded();
 
@@ -124,11 +129,11 @@ public Q_SLOTS:
                 LaunchMode mode = LaunchMode::Normal,
                 MinecraftTargetPtr targetToJoin = nullptr,
                 MinecraftAccountPtr accountToUse = nullptr,
-                const QString& offlineName = QString());
-    bool kill(std::shared_ptr<BaseInstance> instance);
+                const QString& offlineName = QString()) override;
+    bool kill(std::shared_ptr<BaseInstance> instance) override;
     bool tarvelConfirmMultiLaunch(std::shared_ptr<BaseInstance> instance);
     void closeCurrentWindow();
-    void setInstanceToPlayAfterSetup(const QString& instanceId) { m_instanceToPlayAfterSetup = instanceId; }
+    void setInstanceToPlayAfterSetup(const QString& instanceId) override { m_instanceToPlayAfterSetup = instanceId; }
 
 private Q_SLOTS:
     void on_windowClose();
@@ -210,6 +215,8 @@ private:
     ViewLogWindow* m_logWindow = nullptr;
     SetupWizard* m_setupWizard = nullptr;
 
+    Tarvel::ShellEvents m_shellEvents;
+    std::unique_ptr<LaunchInteraction> m_launchInteraction;
     bool m_instancesLoaded = false;
     bool m_platformDetected = false;
     QString m_detectedGlfwLibrary;

@@ -10,6 +10,12 @@ static void initMainBundle()
     Q_INIT_RESOURCE(tarvel);
 }
 
+// Icon themes, background cats and the logo: the theme manager reads them when it is built.
+static void initThemeBundle()
+{
+    Q_INIT_RESOURCE(themes);
+}
+
 static void initInstanceIconBundle()
 {
     Q_INIT_RESOURCE(quorvik);
@@ -26,6 +32,7 @@ void applyChromiumFlagsDefault()
 void registerMainResources()
 {
     initMainBundle();
+    initThemeBundle();
 }
 
 void registerRemainingResources()

@@ -481,8 +481,12 @@ QStringList MinecraftInstance::extraArguments()
         arguments << argument;
     }
 
-    if (!m_authlibInjectorJar.isEmpty())
+    if (!m_authlibInjectorJar.isEmpty()) {
         arguments << QStringLiteral("-javaagent:") + m_authlibInjectorJar + QLatin1Char('=') + m_authlibInjectorServer;
+        const QString prefetched = authlibInjectorPrefetchedArgument();
+        if (!prefetched.isEmpty())
+            arguments << prefetched;
+    }
 
     const SettingsObjectPtr s = settings();
     Tarvel::ApplicationServices* services = Tarvel::services();
@@ -955,10 +959,26 @@ void MinecraftInstance::setProfiler(const QString& key)
     Q_EMIT profilerChanged();
 }
 
-void MinecraftInstance::setAuthlibInjector(const QString& jarPath, const QString& serverAddress)
+void MinecraftInstance::setAuthlibInjector(const QString& jarPath, const QString& serverAddress, const QByteArray& serverMetadata)
 {
     m_authlibInjectorJar = jarPath;
     m_authlibInjectorServer = serverAddress;
+    m_authlibInjectorMetadata = serverMetadata;
+}
+
+QString MinecraftInstance::authlibInjectorPrefetchedArgument() const
+{
+    if (m_authlibInjectorJar.isEmpty() || m_authlibInjectorMetadata.isEmpty())
+        return QString();
+    // Public data, so it may be on the command line; only its size is a concern there.
+    const QString argument =
+        QStringLiteral("-Dauthlibinjector.yggdrasil.prefetched=") + QString::fromLatin1(m_authlibInjectorMetadata.toBase64());
+    if (argument.size() > kMaxPrefetchedArgumentLength) {
+        qWarning() << name() << "|"
+                   << "The authentication server's metadata is too large for the command line; the agent fetches it itself";
+        return QString();
+    }
+    return argument;
 }
 
 // Launch
@@ -1040,7 +1060,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
     if (targetToJoin && !targetToJoin->isWorld() && targetToJoin->port == 25565)
         task->appendStep(makeShared<LookupServerAddress>(task.get(), targetToJoin->address, targetToJoin));
 
-    const Net::Mode netmode = session->launchMode == AuthSession::Offline ? Net::Mode::Offline : Net::Mode::Online;
+    const Net::Mode netmode = session->localFilesOnly() ? Net::Mode::Offline : Net::Mode::Online;
     task->appendStep(makeShared<TaskStepWrapper>(task.get(), makeShared<MinecraftLoadAndCheck>(this, netmode)));
     task->appendStep(makeShared<AutoInstallJava>(task.get()));
     task->appendStep(makeShared<CheckJava>(task.get()));
@@ -1053,7 +1073,7 @@ shared_qobject_ptr<LaunchTask> MinecraftInstance::createLaunchTask(AuthSessionPt
         task->appendStep(step);
     }
 
-    if (session->launchMode == AuthSession::Offline) {
+    if (session->localFilesOnly()) {
         task->appendStep(makeShared<EnsureOfflineLibraries>(task.get(), this));
     } else {
         task->appendStep(makeShared<ClaimAccount>(task.get(), session));

@@ -107,11 +107,17 @@ public:
     QList<shared_qobject_ptr<Mod>> getJarMods() const;
     bool shouldApplyOnlineFixes();
 
-    // The authentication agent of the current launch: its jar and the server it is given. Set, or
+    // The authentication agent of the current launch: its jar, the server it is given and that
+    // server's metadata (compact JSON, may be empty), which the agent then need not fetch. Set, or
     // cleared with empty texts, by the launch's authentication-agent step.
-    void setAuthlibInjector(const QString& jarPath, const QString& serverAddress);
+    void setAuthlibInjector(const QString& jarPath, const QString& serverAddress, const QByteArray& serverMetadata = {});
     QString authlibInjectorJar() const { return m_authlibInjectorJar; }
     QString authlibInjectorServer() const { return m_authlibInjectorServer; }
+    // The agent's argument with the server's metadata, or empty when there is none or it is too
+    // long for a command line (the agent then fetches it itself).
+    QString authlibInjectorPrefetchedArgument() const;
+    // A single argument must stay well below the system's limit for one (128 KiB on Linux).
+    static constexpr qsizetype kMaxPrefetchedArgumentLength = 96 * 1024;
 
     // The launch menu's entries, for the user interface to show.
     QList<LaunchMenuEntry> launchMenuEntries(const QList<LaunchMenuProfiler>& profilers);
@@ -141,4 +147,5 @@ private:
     shared_qobject_ptr<WorldList> m_worldList;
     QString m_authlibInjectorJar;
     QString m_authlibInjectorServer;
+    QByteArray m_authlibInjectorMetadata;
 };

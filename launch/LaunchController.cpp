@@ -1,6 +1,7 @@
 #include "LaunchController.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include "AccountList.h"
 #include "ApplicationServices.h"
@@ -61,22 +62,39 @@ void LaunchController::executeTask()
     }
     Q_EMIT preparingLaunch();
 
+    const QPointer<LaunchController> self(this);
     const QString jvmArgs = settingOr(m_instance->settings(), QStringLiteral("JvmArgs"), QString()).toString();
-    if (!interaction()->checkJvmArgs(jvmArgs, m_parentWidget)) {
+    const bool jvmArgsFine = interaction()->checkJvmArgs(jvmArgs, m_parentWidget);
+    if (!stillRunning(self))
+        return;
+    if (!jvmArgsFine) {
         emitFailed(tr("Invalid Java arguments specified. Please fix this first."));
         return;
     }
-    decideAccount();
+    if (!decideAccount())
+        return;
     continueWithAccount();
 }
 
-void LaunchController::decideAccount()
+bool LaunchController::stillRunning(const QPointer<LaunchController>& self)
+{
+    // A question's dialog runs the event loop: the launch may have been aborted meanwhile, and
+    // its owner may even have destroyed it.
+    if (!self)
+        return false;
+    if (self->isRunning())
+        return true;
+    qDebug() << "The launch ended while it waited for an answer; it goes no further";
+    return false;
+}
+
+bool LaunchController::decideAccount()
 {
     if (m_accountToUse)
-        return;
+        return true;
     AccountList* accounts = accountList();
     if (!accounts)
-        return;
+        return true;
 
     // The instance's own account first, when it names one that still exists.
     const SettingsObjectPtr instanceSettings = m_instance->settings();
@@ -85,7 +103,7 @@ void LaunchController::decideAccount()
         const int row = profileId.isEmpty() ? -1 : accounts->findAccountByProfileId(profileId);
         if (row >= 0) {
             m_accountToUse = accounts->at(row);
-            return;
+            return true;
         }
     }
 
@@ -94,18 +112,23 @@ void LaunchController::decideAccount()
         if (!m_accountToUse && accounts->rowCount() == 1)
             m_accountToUse = accounts->at(0);
         if (m_accountToUse)
-            return;
+            return true;
     }
 
     if (accounts->rowCount() == 0)
-        return;
+        return true;
+    const QPointer<LaunchController> self(this);
     const LaunchInteraction::AccountChoice choice =
         interaction()->chooseAccount(tr("Select an account to launch %1 with.").arg(m_instance->name()), m_parentWidget);
+    if (!stillRunning(self))
+        return false;
     if (!choice.account)
-        return;
+        return true;
     m_accountToUse = choice.account;
-    if (choice.useAsGlobalDefault)
+    // The list may have changed while the question was open.
+    if (choice.useAsGlobalDefault && (accounts = accountList()))
         accounts->setDefaultAccount(choice.account);
+    return true;
 }
 
 void LaunchController::continueWithAccount()
@@ -113,7 +136,7 @@ void LaunchController::continueWithAccount()
     if (!isRunning())
         return;
     if (m_launchMode == LaunchMode::Offline || m_instance->isForceOfflineSession()) {
-        launchOffline();
+        launchOffline(false);
         return;
     }
     if (m_launchMode == LaunchMode::Demo) {
@@ -124,9 +147,9 @@ void LaunchController::continueWithAccount()
         emitFailed(tr("No account was chosen to launch with. Add an account, or launch offline."));
         return;
     }
-    // An offline account has no online session to give.
+    // An offline account has no online session to give; its game files come as any launch's.
     if (m_accountToUse->accountType() == AccountType::Offline) {
-        launchOffline();
+        launchOffline(true);
         return;
     }
     refreshAccount();
@@ -135,7 +158,10 @@ void LaunchController::continueWithAccount()
 void LaunchController::refreshAccount()
 {
     const MinecraftAccountPtr account = m_accountToUse;
-    if (!account->isActive() && !account->shouldRefresh() && !m_profileSetupDone) {
+    // A custom server's token is checked before every launch: the server may have ended it at any
+    // time. An account that lacked the game is asked again, in case it has been bought since.
+    const bool checkFirst = account->accountType() == AccountType::Authlib || account->accountState() == AccountState::NotOwned;
+    if (!account->isActive() && !account->shouldRefresh() && !m_profileSetupDone && !checkFirst) {
         onAccountRefreshed();
         return;
     }
@@ -157,17 +183,29 @@ void LaunchController::onAccountRefreshed()
         return;
 
     const MinecraftAccountPtr account = m_accountToUse;
+    if (account->accountState() == AccountState::NotOwned) {
+        // Signing in again would only say the same; the demo still plays when asked for.
+        emitFailed(tr("The account %1 cannot play online: %2").arg(account->profileName(), account->lastError()));
+        return;
+    }
     if (account->accountState() != AccountState::Online) {
         const QString reason = account->lastError().isEmpty()
                                    ? tr("The account %1 could not be signed in.").arg(account->profileName())
                                    : tr("The account %1 could not be signed in: %2").arg(account->profileName(), account->lastError());
-        if (m_reauthentications < kMaxReauthentications && interaction()->askToSignInAgain(account, reason, m_parentWidget)) {
-            const MinecraftAccountPtr fresh = interaction()->signInAgain(account, m_parentWidget);
+        const QPointer<LaunchController> self(this);
+        if (m_reauthentications < kMaxReauthentications) {
+            const bool again = interaction()->askToSignInAgain(account, reason, m_parentWidget);
+            if (!stillRunning(self))
+                return;
+            const MinecraftAccountPtr fresh = again ? interaction()->signInAgain(account, m_parentWidget) : nullptr;
+            if (!stillRunning(self))
+                return;
             if (fresh) {
                 ++m_reauthentications;
                 replaceAccount(account, fresh);
                 m_accountToUse = fresh;
-                decideAccount();
+                if (!decideAccount())
+                    return;
                 continueWithAccount();
                 return;
             }
@@ -181,7 +219,11 @@ void LaunchController::onAccountRefreshed()
             emitFailed(tr("The account %1 has no game profile.").arg(account->profileName()));
             return;
         }
-        if (!interaction()->setUpProfile(account, m_parentWidget)) {
+        const QPointer<LaunchController> self(this);
+        const bool profileMade = interaction()->setUpProfile(account, m_parentWidget);
+        if (!stillRunning(self))
+            return;
+        if (!profileMade) {
             qWarning() << "The launch of" << m_instance->id() << "needs a game profile for the account, and none was made.";
             emitAborted();
             return;
@@ -227,16 +269,18 @@ void LaunchController::launchOnline()
 
 std::optional<QString> LaunchController::askPlayerName(const QString& proposed)
 {
+    const QPointer<LaunchController> self(this);
     const std::optional<QString> chosen =
         interaction()->chooseOfflineName(tr("Choose your offline mode player name."), proposed, m_parentWidget);
-    if (!chosen || chosen->trimmed().isEmpty())
+    // The caller looks again whether the launch still runs; nothing of it is touched here.
+    if (!stillRunning(self) || !chosen || chosen->trimmed().isEmpty())
         return std::nullopt;
     if (const SettingsObjectPtr settings = globalSettings(); settings && settings->getSetting(QStringLiteral("LastOfflinePlayerName")))
         settings->set(QStringLiteral("LastOfflinePlayerName"), *chosen);
     return chosen;
 }
 
-void LaunchController::launchOffline()
+void LaunchController::launchOffline(bool onlineGameFiles)
 {
     const bool offlineAccount = m_accountToUse && m_accountToUse->accountType() == AccountType::Offline;
     const QString accountName = m_accountToUse ? m_accountToUse->profile().name : QString();
@@ -250,7 +294,10 @@ void LaunchController::launchOffline()
         QString proposed = settingOr(globalSettings(), QStringLiteral("LastOfflinePlayerName"), QString()).toString();
         if (proposed.isEmpty())
             proposed = accountName;
+        const QPointer<LaunchController> self(this);
         const std::optional<QString> chosen = askPlayerName(proposed);
+        if (!stillRunning(self))
+            return;
         if (!chosen) {
             qWarning() << "The offline launch of" << m_instance->id() << "got no player name.";
             emitAborted();
@@ -265,6 +312,7 @@ void LaunchController::launchOffline()
     m_session->profileId = offlineAccount && accountName == name ? m_accountToUse->profileId() : MinecraftAccount::uuidFromUsername(name);
     m_session->userType = QStringLiteral("legacy");
     m_session->launchMode = AuthSession::Offline;
+    m_session->onlineGameFiles = onlineGameFiles;
     launchInstance();
 }
 
@@ -276,8 +324,11 @@ void LaunchController::launchDemo()
     if (m_session->playerName.isEmpty()) {
         QString name = m_offlineName;
         if (name.isEmpty()) {
+            const QPointer<LaunchController> self(this);
             const std::optional<QString> chosen =
                 askPlayerName(settingOr(globalSettings(), QStringLiteral("LastOfflinePlayerName"), QString()).toString());
+            if (!stillRunning(self))
+                return;
             if (!chosen) {
                 qWarning() << "The demo launch of" << m_instance->id() << "got no player name.";
                 emitAborted();
@@ -392,10 +443,15 @@ void LaunchController::onLaunchSucceeded()
 void LaunchController::onLaunchFailed(const QString& reason)
 {
     m_windowTimer.stop();
+    const QPointer<LaunchController> self(this);
     if (settingOr(m_instance->settings(), QStringLiteral("ShowConsoleOnError"), true).toBool())
         interaction()->showConsole(m_instance);
+    if (!stillRunning(self))
+        return;
     if (settingOr(globalSettings(), QStringLiteral("CrashAssistantEnabled"), true).toBool())
         interaction()->showCrashAssistant(m_instance, reason, m_parentWidget);
+    if (!stillRunning(self))
+        return;
     emitFailed(reason);
 }
 

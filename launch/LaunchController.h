@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -62,13 +63,16 @@ protected:
 
 private:
     LaunchInteraction* interaction() const;
-    void decideAccount();
+    // False when the launch ended (or its controller went away) while a question was open.
+    static bool stillRunning(const QPointer<LaunchController>& self);
+    // False when the launch ended during the account question; nothing more may be done then.
+    bool decideAccount();
     void continueWithAccount();
     void refreshAccount();
     void onAccountRefreshed();
     bool replaceAccount(const MinecraftAccountPtr& oldAccount, const MinecraftAccountPtr& newAccount);
     void launchOnline();
-    void launchOffline();
+    void launchOffline(bool onlineGameFiles);
     void launchDemo();
     std::optional<QString> askPlayerName(const QString& proposed);
     void launchInstance();

@@ -100,7 +100,13 @@ void BaseEntityLoadTask::executeTask()
     }
     entry->setStale(true);
 
-    auto download = Net::ApiDownload::makeCached(m_entity->url(), entry);
+    // A copy read above stands in when the server cannot be reached, as the game files' copies do;
+    // a refresh the user asked for reports the failure instead.
+    const bool haveLocalCopy = !m_force && m_entity->m_loadStatus != BaseEntity::LoadStatus::NotLoaded;
+    auto download = Net::ApiDownload::makeCached(
+        m_entity->url(), entry,
+        haveLocalCopy ? Net::NetRequest::Options(Net::NetRequest::Option::KeepLocalOnFailure) : Net::NetRequest::Options());
+    m_download = download;
     if (!m_entity->m_sha256.isEmpty())
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha256, m_entity->m_sha256));
     m_parsedFromServer = std::make_shared<bool>(false);
@@ -120,6 +126,14 @@ void BaseEntityLoadTask::executeTask()
 
 void BaseEntityLoadTask::finishDownload()
 {
+    if (m_download && m_download->error() != QNetworkReply::NoError && !*m_parsedFromServer &&
+        m_entity->m_loadStatus == BaseEntity::LoadStatus::Local) {
+        // Not confirmed by the server, so it stays a local copy that the next load asks about again.
+        qWarning() << "Could not update the metadata file" << m_entity->localFilename() << "(" << m_download->errorString()
+                   << "); using the copy on disk";
+        emitSucceeded();
+        return;
+    }
     if (m_entity->m_loadStatus == BaseEntity::LoadStatus::NotLoaded && !*m_parsedFromServer) {
         emitFailed(tr("The metadata server sent no usable copy of \"%1\".").arg(m_entity->localFilename()));
         return;

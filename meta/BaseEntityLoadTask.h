@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Download.h"
 #include "Mode.h"
 #include "NetJob.h"
 #include "Task.h"
@@ -39,6 +40,7 @@ private:
     bool m_force;
     NetJob::Ptr m_netJob;
     std::shared_ptr<bool> m_parsedFromServer;
+    Net::Download::Ptr m_download;
 };
 
 }  // namespace Meta

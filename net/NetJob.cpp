@@ -1,12 +1,25 @@
 #include "NetJob.h"
 
+#include <QPointer>
+
 #include "ApplicationServices.h"
 #include "settings/SettingsObject.h"
 
 namespace {
 constexpr int kDefaultConcurrency = 6;
 constexpr int kAutomaticRounds = 2;
+
+NetJob::RetryPrompt& installedRetryPrompt()
+{
+    static NetJob::RetryPrompt prompt;
+    return prompt;
+}
 }  // namespace
+
+void NetJob::installRetryPrompt(RetryPrompt prompt)
+{
+    installedRetryPrompt() = std::move(prompt);
+}
 
 NetJob::NetJob(const QString& jobName, QNetworkAccessManager* network, int maxConcurrent)
     : ConcurrentTask(jobName, kDefaultConcurrency), m_network(network)
@@ -98,15 +111,62 @@ bool NetJob::abort()
     if (allAborted)
         emitAborted();
     else
-        emitFailed(tr("Failed to abort all tasks in the NetJob!"));
+        ConcurrentTask::emitFailed(tr("Failed to abort all tasks in the NetJob!"));
     return allAborted;
+}
+
+bool NetJob::shouldAskToRetry() const
+{
+    if (!m_askRetry || !installedRetryPrompt() || !isRunning() || !m_queue.isEmpty() || !m_doing.isEmpty())
+        return false;
+    auto* services = Tarvel::services();
+    const auto settings = services ? services->settings() : nullptr;
+    if (!settings || m_manualTry >= settings->get(QStringLiteral("NumberOfManualRetries")).toInt())
+        return false;
+    // An unknown host or a dead network session will not heal by asking again.
+    for (Net::NetRequest* request : getFailedActions()) {
+        const auto error = request->error();
+        if (error != QNetworkReply::HostNotFoundError && error != QNetworkReply::NetworkSessionFailedError)
+            return true;
+    }
+    return false;
 }
 
 void NetJob::emitFailed(QString reason)
 {
-    // The retry dialog belongs to the user interface above this layer; without it a job fails directly,
-    // as with the prompt switched off.
-    ConcurrentTask::emitFailed(reason);
+    if (!shouldAskToRetry()) {
+        ConcurrentTask::emitFailed(reason);
+        return;
+    }
+    m_manualTry++;
+    RetryQuestion question;
+    question.jobName = objectName();
+    question.attempts = m_try;
+    question.finishedRequests = int(m_done.size());
+    question.failedRequests = int(m_failed.size());
+    for (Net::NetRequest* request : getFailedActions())
+        question.failed.append({request->url(), request->errorString()});
+    QPointer<NetJob> guard(this);
+    installedRetryPrompt()(question, [guard, reason](bool retry) {
+        if (!guard || !guard->isRunning())
+            return;
+        if (retry)
+            guard->retryFailed();
+        else
+            guard->ConcurrentTask::emitFailed(reason);
+    });
+}
+
+void NetJob::retryFailed()
+{
+    m_try = 1;
+    const auto failed = m_failed;
+    for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
+        m_done.remove(it.key());
+        m_failed.remove(it.key());
+        m_queue.enqueue(it.value());
+    }
+    executeTask();
 }
 
 void NetJob::updateState()

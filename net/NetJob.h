@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <array>
+#include <functional>
 
 #include "ConcurrentTask.h"
 #include "NetRequest.h"
@@ -25,8 +27,24 @@ public:
     // The number of entries the job holds: queued, running and done.
     int size() const { return totalSize(); }
 
-    // Whether a failure may ask the user to retry. There is no retry prompt in this layer, so a job
-    // behaves as with the prompt off either way; the flag is kept for the callers that set it.
+    // What a job that still fails after its automatic rounds asks the user.
+    struct RetryQuestion {
+        struct FailedRequest {
+            QUrl url;
+            QString error;
+        };
+        QString jobName;
+        int attempts = 0;
+        int finishedRequests = 0;
+        int failedRequests = 0;
+        QList<FailedRequest> failed;
+    };
+    // Asks the question without blocking and calls the answer later (true: retry). The user
+    // interface installs one; without it a job fails at once.
+    using RetryPrompt = std::function<void(const RetryQuestion& question, std::function<void(bool retry)> answer)>;
+    static void installRetryPrompt(RetryPrompt prompt);
+
+    // Whether a failure may ask the user to retry, within the setting "NumberOfManualRetries".
     void setAskRetry(bool askRetry) { m_askRetry = askRetry; }
     void setRetryPrompt(bool askRetry) { m_askRetry = askRetry; }
     bool askRetry() const { return m_askRetry; }
@@ -45,8 +63,12 @@ protected:
     void updateState() override;
 
 private:
+    bool shouldAskToRetry() const;
+    void retryFailed();
+
     QNetworkAccessManager* m_network;
     int m_try = 1;
+    int m_manualTry = 0;
     bool m_askRetry = true;
     std::array<int, 3> m_shownCounts = {-1, -1, -1};  // running, done, total of the status text
 };

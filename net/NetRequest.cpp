@@ -20,6 +20,7 @@ namespace {
 constexpr int kDefaultTimeoutSeconds = 60;
 constexpr int kMaxBackoffs = 4;
 constexpr qint64 kMaxBackoffSeconds = 60;
+constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
 
 bool isTransientStatus(int status)
 {
@@ -316,8 +317,9 @@ void NetRequest::downloadReadyRead()
     if (isRedirectStatus(status) && m_reply->hasRawHeader("Location"))
         return;
     m_bytesThisAttempt += data.size();
-    if (status >= 400)
-        m_errorBody += data;
+    // Kept for the log only, which shows the start of it.
+    if (status >= 400 && m_errorBody.size() < kMaxErrorBodyBytes)
+        m_errorBody += data.left(kMaxErrorBodyBytes - m_errorBody.size());
 
     m_state = m_sink->write(data);
     if (m_state == State::Failed) {
@@ -382,12 +384,23 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
         return;
     }
 
-    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    qCCritical(logCategory()) << uidText() << "Failed" << logSafeUrl(m_url) << "with error" << (name ? name : "unknown");
-    if (m_reply)
-        qCCritical(logCategory()) << uidText() << "HTTP status:" << status << errorString();
-    if (!m_errorBody.isEmpty())
-        qCCritical(logCategory()) << uidText() << "Response from server:" << m_errorBody;
+    // A refusal by the server (4xx) is the caller's to judge, and often expected; only trouble on
+    // the way or at the server is critical.
+    const bool clientError = status >= 400 && status < 500;
+    const QtMsgType level = !clientError ? QtCriticalMsg : m_options.testFlag(Option::ClientErrorsExpected) ? QtDebugMsg : QtWarningMsg;
+    const QLoggingCategory& category = logCategory();
+    if (category.isEnabled(level)) {
+        const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+        QMessageLogger logger(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC, category.categoryName());
+        const auto log = [&logger, level] {
+            return level == QtCriticalMsg ? logger.critical() : level == QtWarningMsg ? logger.warning() : logger.debug();
+        };
+        log() << uidText() << "Failed" << logSafeUrl(m_url) << "with error" << (name ? name : "unknown");
+        if (m_reply)
+            log() << uidText() << "HTTP status:" << status << errorString();
+        if (!m_errorBody.isEmpty())
+            log().noquote() << uidText() << "Response from server:" << redactedErrorBody(m_errorBody, m_url);
+    }
 
     if (error == QNetworkReply::RemoteHostClosedError && m_reply && m_attemptFailReason.isEmpty()) {
         const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();

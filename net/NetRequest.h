@@ -31,9 +31,10 @@ public:
 
     enum class Option {
         NoOptions = 0,
-        KeepLocalOnFailure = 1,  // a network failure still succeeds when the sink has local data from before
-        EternalEntry = 2,        // the cache record written by the request never expires
-        RetryTransient = 4,      // transient HTTP statuses are retried with back-off
+        KeepLocalOnFailure = 1,    // a network failure still succeeds when the sink has local data from before
+        EternalEntry = 2,          // the cache record written by the request never expires
+        RetryTransient = 4,        // transient HTTP statuses are retried with back-off
+        ClientErrorsExpected = 8,  // a 4xx answer is part of the caller's protocol (a poll still pending): logged at debug
     };
     Q_DECLARE_FLAGS(Options, Option)
 

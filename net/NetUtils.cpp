@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
 #include <QUrlQuery>
@@ -26,6 +30,26 @@ bool looksSecret(const QString& key)
             return true;
     }
     return false;
+}
+
+QJsonValue redactJson(const QJsonValue& value)
+{
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array[i] = redactJson(array.at(i));
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (looksSecret(it.key()) && !it.value().isNull())
+            it.value() = QStringLiteral("REDACTED");
+        else
+            it.value() = redactJson(it.value());
+    }
+    return object;
 }
 
 QString trRequest(const char* text)
@@ -85,6 +109,56 @@ QString redactUrlIn(const QString& text, const QUrl& url)
             result.replace(spelling, safe);
     }
     return result;
+}
+
+QString redactedErrorBody(const QByteArray& body, const QUrl& url, qsizetype maxBytes)
+{
+    QString text;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError && (document.isObject() || document.isArray())) {
+        const QJsonValue redacted = redactJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+        text = QString::fromUtf8(redacted.isObject() ? QJsonDocument(redacted.toObject()).toJson(QJsonDocument::Compact)
+                                                     : QJsonDocument(redacted.toArray()).toJson(QJsonDocument::Compact));
+    } else {
+        // Not whole JSON (cut short, form-encoded, plain text): the pairs that can be told apart.
+        static const QRegularExpression pairs[] = {
+            QRegularExpression(QStringLiteral("\"([^\"]+)\"\\s*:\\s*\"((?:[^\"\\\\]|\\\\.)*)")),
+            QRegularExpression(QStringLiteral("([A-Za-z0-9_.\\-]+)=([^&\\s\"']*)")),
+        };
+        text = QString::fromUtf8(body);
+        for (const QRegularExpression& pair : pairs) {
+            QString result;
+            qsizetype last = 0;
+            for (auto it = pair.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                if (!looksSecret(match.captured(1)))
+                    continue;
+                result += QStringView(text).mid(last, match.capturedStart(2) - last);
+                result += QStringLiteral("REDACTED");
+                last = match.capturedEnd(2);
+            }
+            result += QStringView(text).mid(last);
+            text = result;
+        }
+    }
+    text = redactUrlIn(text, url);
+    // Addresses the server names in its answer are made safe as the request's own is.
+    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.\\-]*://[^\\s\"'<>\\\\]+"));
+    QString safe;
+    qsizetype last = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        safe += QStringView(text).mid(last, match.capturedStart() - last);
+        safe += logSafeUrl(QUrl(match.captured()));
+        last = match.capturedEnd();
+    }
+    safe += QStringView(text).mid(last);
+    text = safe;
+    const qsizetype limit = qMax<qsizetype>(maxBytes, 0);
+    if (text.size() > limit)
+        text = text.left(limit) + QStringLiteral(" [%1 more characters]").arg(text.size() - limit);
+    return text;
 }
 
 QString shortenedUrlForDisplay(const QUrl& url)

@@ -18,6 +18,10 @@ QString logSafeUrl(const QUrl& url);
 QUrl redactedUrl(const QUrl& url);
 // Replaces every spelling of the URL inside a text (such as the toolkit's error text) with its safe form.
 QString redactUrlIn(const QString& text, const QUrl& url);
+// The body of an error answer as it may be written to the log: the URL made safe inside it, and the
+// values of JSON members and "key=value" pairs whose names look like credentials replaced, as in
+// URLs. Cut to maxBytes of the body, with a note of the rest.
+QString redactedErrorBody(const QByteArray& body, const QUrl& url, qsizetype maxBytes = 4096);
 
 // The URL for a status line: its display form, and when that is longer than 80 characters the middle
 // folders of the path replaced by "..." until it fits (or only the file name is left).

@@ -20,6 +20,8 @@ MSADeviceCodeStep::MSADeviceCodeStep(AccountData* data) : AuthStep(data)
     connect(&m_pollTimer, &QTimer::timeout, this, &MSADeviceCodeStep::poll);
     connect(&m_codeRequest, &AuthRequest::finished, this, &MSADeviceCodeStep::onDeviceCode);
     connect(&m_pollRequest, &AuthRequest::finished, this, &MSADeviceCodeStep::onPollReply);
+    // Most polls are refused while the user has not confirmed yet; the answers are judged below.
+    m_pollRequest.setClientErrorsExpected(true);
 }
 
 QString MSADeviceCodeStep::describe() const
@@ -103,6 +105,9 @@ void MSADeviceCodeStep::onPollReply()
         m_pollTimer.start(m_intervalSeconds * 1000);
         return;
     }
+    if (m_pollRequest.status() > 0)
+        qCWarning(authCredentialsLogC) << "The device-code sign-in was refused with HTTP status" << m_pollRequest.status()
+                                       << (error.error.isEmpty() ? QStringLiteral("and no error code") : error.error);
     if (error.error == QLatin1String("expired_token")) {
         finish(AccountTaskState::FailedHard, tr("The device code has expired. Please try again."));
         return;

@@ -47,7 +47,7 @@ void YggdrasilStep::perform()
             Q_EMIT finished(AccountTaskState::FailedHard, tr("The account has no stored session. Please log in again."));
             return;
         }
-        refresh(QJsonObject());
+        validate();
         return;
     }
 
@@ -64,6 +64,40 @@ void YggdrasilStep::perform()
     m_request.postJson(endpoint(QStringLiteral("authserver/authenticate")), body);
 }
 
+void YggdrasilStep::validate()
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("accessToken"), m_data->yggdrasilToken.token);
+    body.insert(QStringLiteral("clientToken"), m_data->yggdrasilToken.extra.value(QStringLiteral("clientToken")).toString());
+    m_validating = true;
+    // A token that is no longer good is an answer here, not a fault.
+    m_request.setClientErrorsExpected(true);
+    m_request.postJson(endpoint(QStringLiteral("authserver/validate")), body);
+}
+
+void YggdrasilStep::onValidateReply()
+{
+    m_validating = false;
+    m_request.setClientErrorsExpected(false);
+    if (m_request.succeeded()) {
+        // Still good, and still bound to the profile the account knows.
+        if (m_data->profile.id.isEmpty()) {
+            refresh(QJsonObject());
+            return;
+        }
+        qCDebug(authCredentialsLogC) << "The session at the authentication server is still valid";
+        Q_EMIT finished(AccountTaskState::Succeeded, QString());
+        return;
+    }
+    if (m_request.status() <= 0 || m_request.failureState() == AccountTaskState::FailedSoft) {
+        Q_EMIT finished(AccountTaskState::FailedSoft, m_request.failureMessage(tr("Checking the session at the authentication server")));
+        return;
+    }
+    qCDebug(authCredentialsLogC) << "The authentication server no longer takes the token (HTTP status" << m_request.status()
+                                 << "); refreshing it";
+    refresh(QJsonObject());
+}
+
 void YggdrasilStep::refresh(const QJsonObject& selectedProfile)
 {
     QJsonObject body;
@@ -77,6 +111,10 @@ void YggdrasilStep::refresh(const QJsonObject& selectedProfile)
 
 void YggdrasilStep::onReply()
 {
+    if (m_validating) {
+        onValidateReply();
+        return;
+    }
     if (!m_request.succeeded()) {
         const QString message = errorMessage(m_request.body());
         if (m_request.status() == 401 || m_request.status() == 403) {

@@ -3,8 +3,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <limits.h>
+#include <unistd.h>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include "FileSystem.h"
 
@@ -26,11 +30,69 @@ QString belowRoot(const QString& base, const QString& path)
     return FS::PathCombineSafe(base, QDir::isAbsolutePath(path) ? QDir(base).relativeFilePath(QDir::cleanPath(path)) : path);
 }
 
+// Where path (absolute) leads on disk now, following every link on the way as the system would;
+// parts that do not exist yet are taken as written. Empty for a loop of links. A link's text alone
+// does not tell where it leads: "x/x/../.." climbs two folders when x is a link to ".".
+QString resolveOnDisk(const QString& path)
+{
+    QStringList pending = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList done;
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!done.isEmpty())
+                done.removeLast();
+            continue;
+        }
+        done.append(part);
+        char buffer[PATH_MAX];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(QLatin1Char('/') + done.join(QLatin1Char('/'))).constData(), buffer, sizeof buffer);
+        if (length < 0)
+            continue;
+        // The same bound the system sets on links followed in one path.
+        if (++links > 40)
+            return {};
+        done.removeLast();
+        const QString target = QFile::decodeName(QByteArray(buffer, length));
+        if (target.startsWith(QLatin1Char('/')))
+            done.clear();
+        pending = target.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+    }
+    return QLatin1Char('/') + done.join(QLatin1Char('/'));
+}
+
+bool isAtOrBelow(const QString& base, const QString& path)
+{
+    return !path.isEmpty() && (path == base || path.startsWith(base + QLatin1Char('/')));
+}
+
+}  // namespace
+
+bool linkStaysInside(const QString& root, const QString& link)
+{
+    const QFileInfo info(link);
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(QFile::encodeName(info.absoluteFilePath()).constData(), buffer, sizeof buffer);
+    if (length < 0)
+        return true;
+    const QString target = QFile::decodeName(QByteArray(buffer, length));
+    const QString path = QDir::isAbsolutePath(target) ? target : info.absolutePath() + QLatin1Char('/') + target;
+    return isAtOrBelow(resolveOnDisk(QDir(root).absolutePath()), resolveOnDisk(path));
+}
+
+namespace {
+
 // Where an entry (and the target of a link entry) would land below root; not inside when either
-// leaves it. Hard-link targets come back absolute: the disk writer would otherwise take a
-// relative one against the working directory, not against root.
+// leaves it, by its text or, for links, on disk given the links already there. Hard-link targets
+// come back absolute: the disk writer would otherwise take a relative one against the working
+// directory, not against root.
 struct Placement {
     bool inside = false;
+    bool linkOutside = false;
     QString hardLinkTarget;
 };
 
@@ -55,12 +117,19 @@ Placement placeBelowRoot(const QDir& root, const QString& path, const QString& s
             if (folder != QLatin1String("."))
                 target = folder + '/' + symlink;
         }
-        if (belowRoot(base, target).isEmpty())
+        // On disk the path is taken as written: ".." after a link climbs from where the link leads.
+        const QString written = QDir::isAbsolutePath(symlink) ? symlink : QFileInfo(location).path() + QLatin1Char('/') + symlink;
+        if (belowRoot(base, target).isEmpty() || !isAtOrBelow(resolveOnDisk(base), resolveOnDisk(written))) {
+            result.linkOutside = true;
             return result;
+        }
     } else if (!hardlink.isEmpty()) {
         result.hardLinkTarget = belowRoot(base, hardlink);
-        if (result.hardLinkTarget.isEmpty())
+        const QString written = QDir::isAbsolutePath(hardlink) ? hardlink : base + QLatin1Char('/') + hardlink;
+        if (result.hardLinkTarget.isEmpty() || !isAtOrBelow(resolveOnDisk(base), resolveOnDisk(written))) {
+            result.linkOutside = true;
             return result;
+        }
     }
     result.inside = true;
     return result;
@@ -82,22 +151,50 @@ QString ArchiveReader::File::filename() const
     return decodeLibArchivePath(m_entry, archive_entry_pathname_utf8, archive_entry_pathname);
 }
 
-QByteArray ArchiveReader::File::readAll(bool* ok)
+bool ArchiveReader::File::nameIsText() const
 {
     const Utf8Locale utf8;
+    const char* name = archive_entry_pathname_utf8(m_entry);
+    if (name && *name)
+        return true;
+    name = archive_entry_pathname(m_entry);
+    if (!name || !*name)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(QByteArrayView(name));
+    Q_UNUSED(decoded)
+    return !decoder.hasError();
+}
+
+QByteArray ArchiveReader::File::readAll(bool* ok, QString* error)
+{
+    const Utf8Locale utf8;
+    const auto fail = [&](const QString& reason) {
+        qWarning() << "libarchive read error:" << reason;
+        if (ok)
+            *ok = false;
+        if (error)
+            *error = reason;
+        return QByteArray();
+    };
+    const QString tooLarge = QStringLiteral("the entry %1 is larger than %2 MiB").arg(filename()).arg(kMaxReadSize / 1048576);
+    // The declared size is only a hint: what counts is what inflates.
+    if (archive_entry_size_is_set(m_entry) && archive_entry_size(m_entry) > kMaxReadSize)
+        return fail(tooLarge);
     QByteArray data;
     const void* buffer = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     int status;
-    while ((status = archive_read_data_block(m_archive, &buffer, &size, &offset)) == ARCHIVE_OK)
+    while ((status = archive_read_data_block(m_archive, &buffer, &size, &offset)) == ARCHIVE_OK) {
+        if (static_cast<qint64>(size) > kMaxReadSize - data.size())
+            return fail(tooLarge);
         data.append(static_cast<const char*>(buffer), static_cast<qsizetype>(size));
-    if (ok)
-        *ok = status == ARCHIVE_EOF;
-    if (status != ARCHIVE_EOF) {
-        qWarning() << "libarchive read error:" << errorText(m_archive);
-        return {};
     }
+    if (status != ARCHIVE_EOF)
+        return fail(errorText(m_archive));
+    if (ok)
+        *ok = true;
     return data;
 }
 
@@ -110,9 +207,12 @@ bool ArchiveReader::File::writeFile(archive* writer,
                                     const QString& targetFileName,
                                     std::optional<QDir> root,
                                     bool stream,
-                                    const std::function<bool(qint64)>& onData)
+                                    const std::function<bool(qint64)>& onData,
+                                    const QString& linkPrefix)
 {
     const Utf8Locale utf8;
+    m_failure = Failure::Write;
+    m_headerWritten = false;
     // Block writes only make sense on the disk writer, and nothing goes to disk unchecked.
     if (!stream && !root) {
         qCritical() << "Failed to write header to entry:" << filename() << "-"
@@ -141,13 +241,28 @@ bool ArchiveReader::File::writeFile(archive* writer,
             // Only link entries have link targets worth decoding.
             const QString symlink =
                 archive_entry_symlink(header) ? decodeLibArchivePath(header, archive_entry_symlink_utf8, archive_entry_symlink) : QString();
-            const QString hardlink = archive_entry_hardlink(header)
-                                         ? decodeLibArchivePath(header, archive_entry_hardlink_utf8, archive_entry_hardlink)
-                                         : QString();
+            QString hardlink = archive_entry_hardlink(header)
+                                   ? decodeLibArchivePath(header, archive_entry_hardlink_utf8, archive_entry_hardlink)
+                                   : QString();
+            // Hard links name their target by its path in the archive, prefix and all.
+            if (!hardlink.isEmpty() && !linkPrefix.isEmpty()) {
+                const QString prefix = linkPrefix.endsWith(QLatin1Char('/')) ? linkPrefix : linkPrefix + QLatin1Char('/');
+                if (hardlink.startsWith(prefix))
+                    hardlink = hardlink.mid(prefix.size());
+                else
+                    hardlink = QStringLiteral("../") + hardlink;  // outside what is extracted: refused below
+            }
             const Placement placement = placeBelowRoot(*root, path, symlink, hardlink, archive_entry_filetype(header) == AE_IFDIR);
+            if (placement.linkOutside) {
+                qCritical() << "Failed to write header to entry:" << filename() << "-"
+                            << "link outside root";
+                m_failure = Failure::LinkOutside;
+                return false;
+            }
             if (!placement.inside) {
                 qCritical() << "Failed to write header to entry:" << filename() << "-"
                             << "file outside root";
+                m_failure = Failure::Outside;
                 return false;
             }
             if (!placement.hardLinkTarget.isEmpty()) {
@@ -161,14 +276,20 @@ bool ArchiveReader::File::writeFile(archive* writer,
         qCritical() << "Failed to write header to entry:" << filename() << "-" << errorText(writer) << targetFileName;
         return false;
     }
+    m_headerWritten = true;
 
     // Only a size the format declares as 0 means there is nothing to copy; an undeclared size is
     // copied to the end of the data.
-    const bool declaredEmpty = archive_entry_size_is_set(m_entry) && archive_entry_size(m_entry) == 0;
-    if (!declaredEmpty) {
+    // Only a regular file's data is its declared size: a link entry's may be its target's text.
+    const bool sizeKnown = archive_entry_size_is_set(m_entry) && archive_entry_filetype(m_entry) == AE_IFREG;
+    const la_int64_t declared = archive_entry_size_is_set(m_entry) ? archive_entry_size(m_entry) : -1;
+    if (declared != 0) {
+        // Holes of a sparse entry are not handed out, so only its end is known.
+        const bool sparse = archive_entry_sparse_count(m_entry) > 0;
         const void* buffer = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
+        la_int64_t end = 0;
         for (;;) {
             const int status = archive_read_data_block(m_archive, &buffer, &size, &offset);
             if (status == ARCHIVE_EOF)
@@ -176,28 +297,48 @@ bool ArchiveReader::File::writeFile(archive* writer,
             if (status < ARCHIVE_OK) {
                 // A read warning is a damaged entry (a bad checksum, say): the copy is not good.
                 qCritical() << "Failed reading data block:" << errorText(m_archive);
+                m_failure = Failure::Damaged;
                 return false;
             }
-            if (onData && !onData(static_cast<qint64>(size)))
+            end = std::max<la_int64_t>(end, offset + static_cast<la_int64_t>(size));
+            if (sizeKnown && end > declared) {
+                // The writer would cut it to the declared size without a word.
+                qCritical() << "Failed reading data block:" << filename() << "holds more data than its declared size" << declared;
+                m_failure = Failure::Damaged;
                 return false;
-            la_ssize_t written;
+            }
+            if (onData && !onData(static_cast<qint64>(size))) {
+                m_failure = Failure::Refused;
+                return false;
+            }
+            // A warning here is no detail: the disk writer reports a failed write (a full disk)
+            // as one, and the data is then not all there.
+            bool written;
             if (stream)
-                written = archive_write_data(writer, buffer, size);
+                written = archive_write_data(writer, buffer, size) == static_cast<la_ssize_t>(size);
             else
-                written = archive_write_data_block(writer, buffer, size, offset);
-            if (written < ARCHIVE_OK) {
+                written = archive_write_data_block(writer, buffer, size, offset) == ARCHIVE_OK;
+            if (!written) {
                 qCritical() << "Failed writing data block:" << errorText(writer);
-                if (written < ARCHIVE_WARN)
-                    return false;
-                break;
+                return false;
             }
+        }
+        if (sizeKnown && !sparse && end != declared) {
+            qCritical() << "Failed reading data block:" << filename() << "holds" << end << "bytes of its declared" << declared;
+            m_failure = Failure::Damaged;
+            return false;
         }
     }
 
+    // A warning here is about what the entry's data does not need (times, permissions the folder
+    // cannot take); anything worse means the file is not as it should be.
     const int finished = archive_write_finish_entry(writer);
     if (finished < ARCHIVE_OK)
         qCritical() << "Failed to finish writing entry:" << errorText(writer);
-    return finished >= ARCHIVE_WARN;
+    if (finished < ARCHIVE_WARN)
+        return false;
+    m_failure = Failure::None;
+    return true;
 }
 
 ArchiveReader::ArchiveReader(QString archivePath) : m_archivePath(std::move(archivePath))
@@ -212,6 +353,8 @@ std::unique_ptr<ArchiveReader::File> ArchiveReader::openArchive() const
     archive_read_support_filter_all(file->m_archive);
     if (!m_passphrase.isEmpty())
         archive_read_add_passphrase(file->m_archive, m_passphrase.toUtf8().constData());
+    // A zip name without the UTF-8 flag is in the format's own code page, whatever the locale.
+    archive_read_set_format_option(file->m_archive, "zip", "hdrcharset", "CP437");
     if (archive_read_open_filename_w(file->m_archive, m_archivePath.toStdWString().c_str(), m_blockSize) != ARCHIVE_OK) {
         qCritical() << "Failed to open archive file:" << m_archivePath << "-" << errorText(file->m_archive);
         return nullptr;

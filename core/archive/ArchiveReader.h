@@ -21,6 +21,9 @@ public:
     // The entry a walk is on. Only a walk (or goToFile) makes one; it owns the read handle.
     class File {
     public:
+        // Why the last writeFile failed.
+        enum class Failure { None, Outside, LinkOutside, Damaged, Write, Refused };
+
         File();
         virtual ~File();
         File(const File&) = delete;
@@ -28,20 +31,33 @@ public:
 
         QString filename() const;
 
-        // The whole data of the entry. When it cannot all be read, logs a warning and gives an
-        // empty array with *ok false: a part of an entry is never passed off as the entry.
-        QByteArray readAll(bool* ok = nullptr);
+        // Whether the entry's name is text: a name libarchive could not convert is its raw bytes,
+        // and those are only taken when they are valid UTF-8.
+        bool nameIsText() const;
+
+        // The whole data of the entry. When it cannot all be read, or it inflates to more than
+        // kMaxReadSize, logs a warning and gives an empty array with *ok false and the reason in
+        // *error: a part of an entry is never passed off as the entry.
+        QByteArray readAll(bool* ok = nullptr, QString* error = nullptr);
 
         // Copies the entry (header and data) into writer. targetFileName, when not empty, is the
         // path the copy gets. With a root, the entry and any link target must stay strictly below
         // it or nothing is written. stream picks plain data writes (archive writers) over block
         // writes at offsets (the disk writer, which keeps sparse files sparse). onData, when set,
-        // is told the size of each block before it is written and can refuse it.
+        // is told the size of each block before it is written and can refuse it. Any failed or
+        // short data write, and data that does not match the declared size, fails the copy.
+        // linkPrefix is removed from the front of a hard-link target, as it was from the names.
         bool writeFile(archive* writer,
                        const QString& targetFileName = {},
                        std::optional<QDir> root = std::nullopt,
                        bool stream = false,
-                       const std::function<bool(qint64)>& onData = {});
+                       const std::function<bool(qint64)>& onData = {},
+                       const QString& linkPrefix = {});
+
+        // Why the last writeFile failed, and whether it got as far as writing the header (so a
+        // part of the entry may be on the writer's side).
+        Failure failure() const { return m_failure; }
+        bool headerWritten() const { return m_headerWritten; }
 
         // Skips the entry's data; true when libarchive could.
         bool skip();
@@ -53,7 +69,12 @@ public:
         friend class ArchiveReader;
         archive* m_archive = nullptr;
         archive_entry* m_entry = nullptr;
+        Failure m_failure = Failure::None;
+        bool m_headerWritten = false;
     };
+
+    // The most readAll gives of one entry, counted in bytes really inflated.
+    static constexpr qint64 kMaxReadSize = qint64(64) * 1024 * 1024;
 
     explicit ArchiveReader(QString archivePath);
     virtual ~ArchiveReader() = default;

@@ -80,13 +80,20 @@ bool collectFiles(const QString& rootDir,
     const QDir folder(subDir.isEmpty() ? rootDir : subDir);
     if (!folder.exists())
         return false;
-    // Links to folders are walked too; a link back up the tree would never end.
     if (visited.contains(folder.canonicalPath()))
         return true;
     visited.insert(folder.canonicalPath());
 
+    // A linked folder is listed as the link and never walked: it may lead anywhere ("saves" to
+    // the home folder, say), and its files are not the folder's own.
     const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& sub : folders) {
+        if (sub.isSymLink()) {
+            if (excludeFilter && excludeFilter(sub))
+                continue;
+            files.append(sub);
+            continue;
+        }
         if (!collectFiles(rootDir, sub.filePath(), files, excludeFilter, visited))
             return false;
     }
@@ -223,6 +230,15 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
     bool walked = false;
     int entries = 0;
     bool sawFile = false;
+    QList<std::pair<QString, QString>> links;  // path written, entry name
+    // Folders this extraction made, parents first: a failure takes them away again when empty.
+    QStringList newFolders;
+    const auto noteNewFolders = [&](const QString& folder) {
+        QStringList missing;
+        for (QString path = QDir::cleanPath(folder); path.size() > target.size() && !QFileInfo::exists(path); path = QFileInfo(path).path())
+            missing.prepend(path);
+        newFolders.append(missing);
+    };
     runInFolder(target, [&](bool inTarget) {
         // The disk writer lives and closes (restoring folder times) where its paths resolve.
         auto disk = ArchiveWriter::createDiskWriter();
@@ -242,6 +258,14 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
                 name = FS::RemoveInvalidPathChars(name, QLatin1Char('-'));
             if (!inSubFolder(name, subFolder))
                 return file->skip();
+            // Written as it is, such a name would be a file nobody can name again.
+            if (!file->nameIsText()) {
+                qWarning() << "Extracting" << name << "was cancelled, because its name is not valid text";
+                report.failure = ExtractReport::Failure::BadName;
+                report.name = name;
+                report.entryName = name;
+                return false;
+            }
 
             const EntryTarget entry = entryTarget(name, subFolder, target);
             if (hooks.unpacking)
@@ -251,34 +275,70 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
                            << target;
                 report.failure = ExtractReport::Failure::Outside;
                 report.name = entry.remaining;
+                report.entryName = name;
                 report.path = target;
                 return false;
             }
             bool ready = true;
             if (!entry.folder.isEmpty() && entry.folder != lastFolder) {
+                noteNewFolders(entry.folder);
                 ready = FS::ensureFolderPathExists(entry.folder);
                 lastFolder = entry.folder;
             }
+            const bool isFolder = archive_entry_filetype(file->entry()) == AE_IFDIR;
+            if (isFolder)
+                noteNewFolders(entry.path);
             // Below the target folder the path can be handed over relative to it.
             const bool relative = inTarget && entry.path.size() > target.size() + 1;
             const QString diskPath = relative ? entry.path.mid(target.size() + 1) : entry.path;
-            if (ready && file->writeFile(disk.get(), diskPath, root, false, countBytes)) {
+            if (ready && file->writeFile(disk.get(), diskPath, root, false, countBytes, subFolder)) {
                 report.files.append(entry.path);
+                if (archive_entry_filetype(file->entry()) == AE_IFLNK)
+                    links.append({entry.path, name});
                 qCDebug(defaultLog) << "Extracted file" << entry.remaining << "to" << entry.path;
                 return true;
             }
             qWarning() << "Failed to extract file" << entry.relative << "to" << entry.path;
-            // Cut off by the size limit while being written: the part is removed with the rest.
-            if (report.failure == ExtractReport::Failure::TooLarge)
+            // A part written before the failure goes with the rest.
+            if (file->headerWritten() && !isFolder)
                 report.files.append(entry.path);
             if (report.failure == ExtractReport::Failure::None) {
-                report.failure = ExtractReport::Failure::Write;
+                switch (file->failure()) {
+                    case ArchiveReader::File::Failure::Outside:
+                        report.failure = ExtractReport::Failure::Outside;
+                        break;
+                    case ArchiveReader::File::Failure::LinkOutside:
+                        report.failure = ExtractReport::Failure::Link;
+                        break;
+                    case ArchiveReader::File::Failure::Damaged:
+                        report.failure = ExtractReport::Failure::Damaged;
+                        break;
+                    default:
+                        report.failure = ExtractReport::Failure::Write;
+                        break;
+                }
                 report.name = entry.relative;
-                report.path = entry.path;
+                report.entryName = name;
+                report.path = report.failure == ExtractReport::Failure::Outside ? target : entry.path;
             }
             return false;
         });
     });
+
+    // A link may lead elsewhere once the links written after it are there: judge them all again.
+    if (walked) {
+        for (const auto& [path, name] : std::as_const(links)) {
+            if (!linkStaysInside(target, path)) {
+                qWarning() << "Extracting" << name << "was cancelled, because it is a link that leads outside of the target path" << target;
+                report.failure = ExtractReport::Failure::Link;
+                report.name = name.mid(subFolder.size());
+                report.entryName = name;
+                report.path = path;
+                walked = false;
+                break;
+            }
+        }
+    }
 
     if (!hooks.countFirst) {
         // Counted on the way: an archive that gave no entry at all could not be read, and one
@@ -296,14 +356,18 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
     if (!walked) {
         if (report.failure == ExtractReport::Failure::None)
             report.failure = ExtractReport::Failure::Parse;
-        // Folders stay: they may have been there before, and may hold files of other entries.
         for (const QString& path : std::as_const(report.files)) {
             const QFileInfo info(path);
             if (info.isDir() && !info.isSymLink())
                 continue;
-            if (!QFile::remove(path))
+            if (!QFile::remove(path) && (QFileInfo::exists(path) || info.isSymLink()))
                 qWarning() << "Failed to remove" << path << "after a failed extraction";
         }
+        // Folders go only when this extraction made them and nothing else is in them now.
+        for (auto it = newFolders.crbegin(); it != newFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        if (!targetExisted)
+            QDir().rmdir(target);
         report.files.clear();
     }
     return report;

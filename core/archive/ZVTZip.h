@@ -60,6 +60,10 @@ struct EntryTarget {
 };
 EntryTarget entryTarget(const QString& entryName, const QString& subFolder, const QString& targetFolder);
 
+// Whether the symbolic link at link leads to root or below it on disk, following every link on
+// the way; true for anything that is not a link.
+bool linkStaysInside(const QString& root, const QString& link);
+
 // The extraction shared by extractSubDir and the extraction task; the hooks let the task follow
 // and stop it.
 struct ExtractHooks {
@@ -73,12 +77,15 @@ struct ExtractHooks {
 };
 
 struct ExtractReport {
-    enum class Failure { None, Enumerate, Outside, Write, TooLarge, Parse, Cancelled };
+    // Link: a link that leads outside; Damaged: an entry whose data is damaged or cut short;
+    // BadName: a name that is not valid text.
+    enum class Failure { None, Enumerate, Outside, Link, Damaged, BadName, Write, TooLarge, Parse, Cancelled };
     Failure failure = Failure::None;
     bool empty = false;  // no file in the archive: nothing was done
-    QString name;        // the entry named in a failure
+    QString name;        // the entry named in a failure (the rest of its name below the sub-folder)
+    QString entryName;   // the same entry's whole name in the archive
     QString path;        // its target path, or the target folder for Outside
-    QStringList files;   // paths written; deleted again on failure
+    QStringList files;   // paths written; on failure they and the folders made for them are deleted again
 };
 
 ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder, const ExtractHooks& hooks);

@@ -1,6 +1,7 @@
 #include "AssetUpdateTask.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -10,6 +11,7 @@
 #include "BuildConfig.h"
 #include "ChecksumValidator.h"
 #include "FileSystem.h"
+#include "Hashing.h"
 #include "HttpMetaCache.h"
 #include "profile/PackProfile.h"
 #include "profile/PackProfileHost.h"
@@ -60,7 +62,15 @@ void AssetUpdateTask::executeTask()
     MetaEntry::Ptr entry = cache->resolveEntry(QStringLiteral("asset_indexes"), assets->id + QStringLiteral(".json"));
     entry->setStale(true);
     qDebug() << "Asset index SHA1:" << assets->sha1;
-    auto download = Net::ApiDownload::makeCached(QUrl(assets->url, QUrl::TolerantMode), entry);
+    // The index on disk stands in when the server cannot be reached, but only the one asked for.
+    bool indexOnDisk = false;
+    if (!assets->sha1.isEmpty()) {
+        QFile local(AssetsUtils::indexPath(assets->id));
+        indexOnDisk = local.exists() && Hashing::hash(&local, Hashing::Algorithm::Sha1).compare(assets->sha1, Qt::CaseInsensitive) == 0;
+    }
+    auto download = Net::ApiDownload::makeCached(
+        QUrl(assets->url, QUrl::TolerantMode), entry,
+        indexOnDisk ? Net::NetRequest::Options(Net::NetRequest::Option::KeepLocalOnFailure) : Net::NetRequest::Options());
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, assets->sha1));
     m_job->addNetAction(download);
 

@@ -181,6 +181,7 @@ void ComponentUpdateTask::loadComponents()
     m_allLoadsSucceeded = true;
     m_remoteLoads.clear();
     LoadResult result = LoadResult::Loaded;
+    QStringList notStored;
     qsizetype counter = 0;
     const QList<ComponentPtr> components = m_profile->m_components;
     for (qsizetype position = 0; position < components.size(); ++position) {
@@ -190,6 +191,8 @@ void ComponentUpdateTask::loadComponents()
         const LoadResult singleResult = loadComponent(component, loadTask);
         if (singleResult == LoadResult::Loaded)
             component->updateCachedData();
+        else if (singleResult == LoadResult::Failed && m_netMode == Net::Mode::Offline)
+            notStored.append(QStringLiteral("%1 %2").arg(component->getName(), component->m_version).trimmed());
         result = std::max(result, singleResult);
         if (loadTask) {
             qCDebug(instanceProfileResolveC) << instanceName() << "|"
@@ -220,6 +223,13 @@ void ComponentUpdateTask::loadComponents()
             break;
         case LoadResult::Failed:
             m_remoteLoads.clear();
+            if (!notStored.isEmpty()) {
+                // Offline nothing can be fetched: say what is missing and how to get it.
+                emitFailed(tr("The metadata of %1 is not stored on this computer (or could not be read), and an offline launch "
+                              "cannot download it. Launch the instance once while online, then it can be played offline.")
+                               .arg(notStored.join(QStringLiteral(", "))));
+                break;
+            }
             emitFailed(tr("Some component metadata load tasks failed."));
             break;
         case LoadResult::NeedsRemote: {

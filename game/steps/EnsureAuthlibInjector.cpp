@@ -134,7 +134,7 @@ bool EnsureAuthlibInjector::isVerified(const QString& path) const
 
 void EnsureAuthlibInjector::useAgent()
 {
-    m_instance->setAuthlibInjector(m_jarPath, m_session->authServerUrl);
+    m_instance->setAuthlibInjector(m_jarPath, m_session->authServerUrl, m_session->authServerMetadata);
     Q_EMIT logLine(tr("Using the authentication agent %1 with the server %2").arg(m_jarPath, m_session->authServerUrl),
                    MessageLevel::Launcher);
     emitSucceeded();

@@ -63,6 +63,7 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
 
     qint64 done = 0;
     const qint64 total = m_files.size();
+    const QString base = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
     for (const QFileInfo& file : std::as_const(m_files)) {
         if (promise.isCanceled())
             return;
@@ -76,11 +77,19 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
             },
             Qt::QueuedConnection);
 
-        QString path = file.absoluteFilePath();
-        if (m_followSymlinks)
-            path = file.isSymLink() ? file.symLinkTarget() : file.canonicalFilePath();
         if (m_excludeFiles.contains(relative))
             continue;
+        QString path = file.absoluteFilePath();
+        if (m_followSymlinks) {
+            // A link is followed only to a file of the exported folder: whatever lies outside it
+            // (a linked "saves" in the home folder, say) never goes into a zip the user may share.
+            path = file.canonicalFilePath();
+            const QFileInfo target(path);
+            if (file.isSymLink() && (!target.isFile() || !path.startsWith(base + QLatin1Char('/')))) {
+                qDebug() << "Leaving out" << relative << "- a link that leads outside of the exported folder";
+                continue;
+            }
+        }
         if (!m_output.addFile(path, m_destinationPrefix + relative)) {
             promise.addResult(tr("Could not read and compress %1").arg(relative));
             return;

@@ -17,7 +17,9 @@
 namespace ZVTZip {
 
 // Writes listed files of a folder into a zip on the global thread pool, entry names relative to
-// the folder. A failed or aborted export deletes its output file. The owner keeps the task alive
+// the folder. Without followSymlinks a link is stored as a link; with it, a link to a file of the
+// folder is stored as that file and any other link is left out. A failed or aborted export
+// deletes its output file. The owner keeps the task alive
 // until it has finished.
 class ExportToZipTask : public Task {
     Q_OBJECT

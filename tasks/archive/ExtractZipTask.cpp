@@ -76,6 +76,8 @@ void ExtractZipTask::extractZip(QPromise<ZipResult>& promise)
     };
 
     const ExtractReport result = extractEntries(m_input, m_subdirectory, target, hooks);
+    m_report = result;
+    m_report.files.clear();
     if (pending)
         flush();
     switch (result.failure) {
@@ -92,6 +94,17 @@ void ExtractZipTask::extractZip(QPromise<ZipResult>& promise)
         case ExtractReport::Failure::Outside:
             promise.addResult(
                 tr("Extracting %1 was cancelled, because it was effectively outside of the target path %2").arg(result.name, result.path));
+            return;
+        case ExtractReport::Failure::Link:
+            promise.addResult(
+                tr("Extracting %1 was cancelled, because it is a link that leads outside of the target path %2").arg(result.name, target));
+            return;
+        case ExtractReport::Failure::Damaged:
+            promise.addResult(tr("Failed to extract file %1: the file is damaged or cut short").arg(result.name));
+            return;
+        case ExtractReport::Failure::BadName:
+            promise.addResult(
+                tr("Extracting was cancelled, because the archive holds an entry whose name is not valid text: %1").arg(result.name));
             return;
         case ExtractReport::Failure::Write:
             promise.addResult(tr("Failed to extract file %1 to %2").arg(result.name, result.path));

@@ -9,6 +9,7 @@
 
 #include "Task.h"
 #include "archive/ArchiveReader.h"
+#include "archive/ZVTZip.h"
 
 namespace ZVTZip {
 
@@ -21,6 +22,10 @@ public:
     // Error text of the job, none on success.
     using ZipResult = std::optional<QString>;
 
+    // The limit for archives from outside (runtime archives, downloaded packs): far more than any
+    // of them needs, far less than a bomb fills.
+    static constexpr qint64 kDefaultMaxUncompressedSize = qint64(2048) * 1024 * 1024;
+
     ExtractZipTask(const QString& input, const QDir& outputDir, const QString& subdirectory = {});
     ~ExtractZipTask() override;
 
@@ -28,6 +33,11 @@ public:
     void setPassphrase(const QString& passphrase) { m_input.setPassphrase(passphrase); }
     // Most bytes the extraction may write in all; 0 or less means no limit.
     void setMaxUncompressedSize(qint64 bytes) { m_maxUncompressedSize = bytes; }
+    qint64 maxUncompressedSize() const { return m_maxUncompressedSize; }
+
+    // What the extraction ended with (the written files left out), for callers that word their own
+    // reasons. Valid once the task has ended.
+    const ExtractReport& report() const { return m_report; }
 
 public Q_SLOTS:
     bool abort() override;
@@ -43,6 +53,7 @@ private:
     QDir m_outputDir;
     QString m_subdirectory;
     qint64 m_maxUncompressedSize = 0;
+    ExtractReport m_report;
     QFuture<ZipResult> m_future;
     QFutureWatcher<ZipResult> m_watcher;
 };

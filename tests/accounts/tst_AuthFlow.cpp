@@ -224,6 +224,9 @@ private Q_SLOTS:
         QVERIFY(statuses.count() >= 7);
         QCOMPARE(flow.getStatus(), QStringLiteral("Finished"));
         checkNoSecretLeaked();
+        // Waiting for the user is no fault: the pending polls leave nothing above debug in the log.
+        for (const auto& message : m_log->messages())
+            QVERIFY2(message.type == QtDebugMsg || message.type == QtInfoMsg, qPrintable(message.text));
     }
 
     void deviceCodeDeclined()
@@ -357,11 +360,39 @@ private Q_SLOTS:
 
     void accountThatDoesNotOwnTheGame()
     {
+        // A subscription may list no entitlement and still have its profile: it plays.
         m_server->ownsGame = false;
         auto account = signedInAccount();
         QVERIFY(account);
         QVERIFY(!account->accountData()->entitlement.ownsMinecraft);
         QCOMPARE(account->accountState(), AccountState::Online);
+        QVERIFY(!account->needsAttention());
+
+        // Without the game and without a profile it is signed in, and says why it cannot play.
+        m_server->profileMissing = true;
+        auto without = signedInAccount();
+        QVERIFY(without);
+        QCOMPARE(without->accountState(), AccountState::NotOwned);
+        QCOMPARE(without->stateText(), QStringLiteral("Does not own the game"));
+        QVERIFY2(without->lastError().contains(QStringLiteral("does not own Minecraft")), qPrintable(without->lastError()));
+        QVERIFY(without->needsAttention());
+        QVERIFY(!without->shouldRefresh());
+        QVERIFY(!without->accessToken().isEmpty());
+        AccountList list(nullptr);
+        list.addAccount(without);
+        const QModelIndex status = list.index(0, AccountList::StatusColumn);
+        QCOMPARE(list.data(status, Qt::DisplayRole).toString(), QStringLiteral("Does not own the game"));
+        QCOMPARE(list.data(status, Qt::ToolTipRole).toString(), without->lastError());
+
+        // Once it owns the game, the next sign-in says so.
+        m_server->ownsGame = true;
+        auto refresh = without->refresh();
+        Ends ends(refresh.get());
+        refresh->start();
+        QVERIFY(ends.wait());
+        QVERIFY(refresh->wasSuccessful());
+        QCOMPARE(without->accountState(), AccountState::Online);
+        QVERIFY(without->lastError().isEmpty());
     }
 
     void refreshQueuedInANetworkJob()
@@ -420,15 +451,94 @@ private Q_SLOTS:
         const QByteArray ownSkin = makePng(Qt::yellow);
         account->profile().skin.data = ownSkin;
         const QString oldToken = account->accessToken();
-        auto refresh = account->refresh();
-        Ends refreshEnds(refresh.get());
-        refresh->start();
-        QVERIFY(refreshEnds.wait());
-        QVERIFY2(refresh->wasSuccessful(), qPrintable(refreshEnds.reason()));
+        const auto renew = [&account] {
+            auto refresh = account->refresh();
+            Ends refreshEnds(refresh.get());
+            refresh->start();
+            return refreshEnds.wait() && refresh->wasSuccessful();
+        };
+        // A token the server still takes is only validated: refreshing would end it for a running game.
+        QVERIFY(renew());
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/validate")), 1);
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/refresh")), 0);
+        QCOMPARE(account->accessToken(), oldToken);
+        QCOMPARE(account->accountState(), AccountState::Online);
+
+        // One it no longer takes is refreshed.
+        m_server->authlibTokenInvalid = true;
+        QVERIFY(renew());
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/validate")), 2);
         QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/refresh")), 1);
         QVERIFY(account->accessToken() != oldToken);
+        QCOMPARE(account->accessToken(), m_server->authlibAccessToken);
         QCOMPARE(account->profile().skin.data, ownSkin);
         checkNoSecretLeaked();
+        // The refused validation is an expected answer, not a fault of the network.
+        QCOMPARE(m_log->count(QtCriticalMsg), 0);
+    }
+
+    void customServerSessionThatCannotBeRefreshed()
+    {
+        auto account = MinecraftAccount::createAuthlib(m_server->authlibGivenRoot());
+        auto login = account->loginAuthlib(m_server->authlibUser, m_server->authlibPassword);
+        Ends loginEnds(login.get());
+        login->start();
+        QVERIFY(loginEnds.wait());
+        QVERIFY(login->wasSuccessful());
+
+        // The server ended the session: neither validation nor refresh take it.
+        m_server->authlibAccessToken = QStringLiteral("another-session");
+        auto refresh = account->refresh();
+        Ends ends(refresh.get());
+        refresh->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(refresh->taskState(), AccountTaskState::FailedHard);
+        QCOMPARE(account->accountState(), AccountState::Expired);
+        QVERIFY2(ends.reason().contains(QStringLiteral("log in again")), qPrintable(ends.reason()));
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/validate")), 1);
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/refresh")), 1);
+    }
+
+    void customServerMetadataIsKeptForTheAgent()
+    {
+        auto account = MinecraftAccount::createAuthlib(m_server->authlibGivenRoot());
+        // Before any sign-in the agent gets the address as given, and no metadata.
+        auto before = std::make_shared<AuthSession>();
+        account->fillSession(before);
+        QCOMPARE(before->authServerUrl, m_server->authlibGivenRoot());
+        QVERIFY(before->authServerMetadata.isEmpty());
+
+        auto login = account->loginAuthlib(m_server->authlibUser, m_server->authlibPassword);
+        Ends ends(login.get());
+        login->start();
+        QVERIFY(ends.wait());
+        QVERIFY2(login->wasSuccessful(), qPrintable(ends.reason()));
+        // The metadata is the real root's answer, not the one of the address that points to it.
+        QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/")), 1);
+        QCOMPARE(account->accountData()->authServerMetadata, m_server->authlibMetadata);
+
+        auto session = std::make_shared<AuthSession>();
+        account->fillSession(session);
+        QCOMPARE(session->authServerUrl, m_server->authlibRealRoot());
+        QCOMPARE(QJsonDocument::fromJson(session->authServerMetadata).object(), m_server->authlibMetadata);
+
+        // Stored with the account.
+        const QJsonObject saved = account->accountData()->saveState();
+        QCOMPARE(saved.value(QStringLiteral("authServerMetadata")).toObject(), m_server->authlibMetadata);
+        const auto loaded = MinecraftAccount::loadFromJsonV3(saved);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->accountData()->authServerMetadata, m_server->authlibMetadata);
+
+        // A root that answers with too much is not kept; the sign-in does not depend on it.
+        m_server->authlibMetadata.insert(QStringLiteral("padding"), QString(AccountData::kMaxAuthServerMetadataBytes, QLatin1Char('x')));
+        auto again = account->refresh();
+        Ends againEnds(again.get());
+        again->start();
+        QVERIFY(againEnds.wait());
+        QVERIFY2(again->wasSuccessful(), qPrintable(againEnds.reason()));
+        QVERIFY(account->accountData()->authServerMetadata.isEmpty());
+        QVERIFY(!account->accountData()->saveState().contains(QStringLiteral("authServerMetadata")));
     }
 
     void customServerBindsAProfile()

@@ -144,6 +144,30 @@ QStringList filesContaining(const QString& folder, const QStringList& texts, con
     return found;
 }
 
+// An instance folder as a new user's first instance is before any launch: its component list
+// names the game version, and nothing of the version is stored yet.
+void writeFreshInstance(const QString& folder, const QString& name)
+{
+    TestUtil::writeFile(QDir(folder).filePath(QStringLiteral("instance.cfg")),
+                        QStringLiteral("[General]\nInstanceType=OneSix\nname=%1\n").arg(name).toUtf8());
+    const QJsonObject component{{QStringLiteral("uid"), QStringLiteral("net.minecraft")},
+                                {QStringLiteral("version"), QString::fromLatin1(GameServers::kVersion)},
+                                {QStringLiteral("important"), true}};
+    const QJsonObject pack{{QStringLiteral("formatVersion"), 1}, {QStringLiteral("components"), QJsonArray{component}}};
+    TestUtil::writeFile(QDir(folder).filePath(QStringLiteral("zvt-pack.json")), QJsonDocument(pack).toJson());
+}
+
+// The accounts file with one offline account, as the offline account dialog makes it.
+QByteArray offlineAccounts(const QString& name)
+{
+    const QJsonObject account{
+        {QStringLiteral("type"), QStringLiteral("Offline")},
+        {QStringLiteral("profile"),
+         QJsonObject{{QStringLiteral("id"), QStringLiteral("6f1a0b5a4d3c2b1a0f9e8d7c6b5a4938")}, {QStringLiteral("name"), name}}},
+    };
+    return QJsonDocument(QJsonObject{{QStringLiteral("formatVersion"), 3}, {QStringLiteral("accounts"), QJsonArray{account}}}).toJson();
+}
+
 }  // namespace
 
 class LaunchEndToEndTest : public QObject {
@@ -381,6 +405,80 @@ private Q_SLOTS:
 
         // The following launches play offline again, without this account.
         QFile::remove(data(QStringLiteral("accounts.json")));
+    }
+
+    void offlineAccountStartsAFreshInstance()
+    {
+        // A new user: a data folder of its own, one offline account, a first instance never launched.
+        GameServers servers;
+        QVERIFY(servers.start(sandbox(QStringLiteral("game"))));
+        const QString dataFolder = sandbox(QStringLiteral("fresh"));
+        const QString id = QStringLiteral("first");
+        const QString instance = QDir(dataFolder).filePath(QStringLiteral("instances/") + id);
+        writeFreshInstance(instance, QStringLiteral("First"));
+        TestUtil::writeFile(QDir(dataFolder).filePath(QStringLiteral("accounts.json")), offlineAccounts(QStringLiteral("Newcomer")));
+        QMap<QString, QString> settings{{QStringLiteral("MetaURLOverride"), servers.metaUrl()},
+                                        {QStringLiteral("ResourceURLOverride"), servers.resourceUrl()}};
+        TestUtil::writeFile(QDir(dataFolder).filePath(QStringLiteral("dorozozirivodu.cfg")), settingsFile(settings));
+        const QString freshMarker = sandbox(QStringLiteral("out/fresh-marker.txt"));
+        INIFile config;
+        QVERIFY(config.loadFile(QDir(instance).filePath(QStringLiteral("instance.cfg"))));
+        config.insert(QStringLiteral("OverrideEnv"), true);
+        config.insert(
+            QStringLiteral("Env"),
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("GAME_MARKER"), freshMarker}}).toJson(QJsonDocument::Compact)));
+        QVERIFY(config.saveFile(QDir(instance).filePath(QStringLiteral("instance.cfg"))));
+
+        // The offline account is only a way to sign in: the version and its files are fetched.
+        {
+            LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), dataFolder, QStringLiteral("--launch"), id});
+            const int exitCode = run.exitCode();
+            QVERIFY2(exitCode == 0, run.output().right(4000).constData());
+            const Marker game = readMarker(freshMarker);
+            QVERIFY2(game.exists, run.output().right(4000).constData());
+            QCOMPARE(game.value(QStringLiteral("--username")), QStringLiteral("Newcomer"));
+            QCOMPARE(game.value(QStringLiteral("--accessToken")), QStringLiteral("0"));
+            QVERIFY(QFileInfo::exists(
+                QDir(dataFolder).filePath(QStringLiteral("meta/net.minecraft/%1.json").arg(QString::fromLatin1(GameServers::kVersion)))));
+            QVERIFY(QFileInfo::exists(
+                QDir(dataFolder).filePath(QStringLiteral("libraries/") + QString::fromLatin1(GameServers::kLibraryPath))));
+        }
+
+        // With the servers gone the account's launch falls back to what is stored, as any online
+        // launch does; so does, in a new run, the offline launch the user asks for.
+        servers.stop();
+        QFile::remove(freshMarker);
+        {
+            LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), dataFolder, QStringLiteral("--launch"), id});
+            const int exitCode = run.exitCode();
+            QVERIFY2(exitCode == 0, run.output().right(4000).constData());
+            QCOMPARE(readMarker(freshMarker).value(QStringLiteral("--username")), QStringLiteral("Newcomer"));
+        }
+        QFile::remove(freshMarker);
+        {
+            LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), dataFolder, QStringLiteral("--launch"), id,
+                                                 QStringLiteral("--offline"), QStringLiteral("Player")});
+            const int exitCode = run.exitCode();
+            QVERIFY2(exitCode == 0, run.output().right(4000).constData());
+            QCOMPARE(readMarker(freshMarker).value(QStringLiteral("--username")), QStringLiteral("Player"));
+        }
+
+        // An instance with nothing stored cannot start offline; the user is told what to do.
+        const QString never = QStringLiteral("never-launched");
+        writeFreshInstance(QDir(dataFolder).filePath(QStringLiteral("instances/") + never), QStringLiteral("Never"));
+        QDir(QDir(dataFolder).filePath(QStringLiteral("meta"))).removeRecursively();
+        QFile::remove(freshMarker);
+        {
+            QDir(QDir(dataFolder).filePath(QStringLiteral("logs"))).removeRecursively();
+            LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), dataFolder, QStringLiteral("--launch"), never,
+                                                 QStringLiteral("--offline"), QStringLiteral("Player")});
+            QCOMPARE(run.exitCode(), 1);
+            QVERIFY(!readMarker(freshMarker).exists);
+            QString everything = QString::fromUtf8(run.output());
+            for (const QString& name : QDir(QDir(dataFolder).filePath(QStringLiteral("logs"))).entryList(QDir::Files))
+                everything += QString::fromUtf8(TestUtil::readFile(QDir(dataFolder).filePath(QStringLiteral("logs/") + name)));
+            QVERIFY2(everything.contains(QStringLiteral("Launch the instance once while online")), qPrintable(everything.right(4000)));
+        }
     }
 
     void launchWithServersGoneUsesPresentFiles()

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <csignal>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -89,6 +92,12 @@ private Q_SLOTS:
             << QList<Entry>{before, folder("d/"), symbolicLink("l", "d"), file("l/x.txt", "evil")} << "";
         QTest::newRow("hard link out") << QList<Entry>{before, hardLink("h", "../outside.txt")} << "";
         QTest::newRow("absolute hard link") << QList<Entry>{before, hardLink("h", "/etc/passwd")} << "";
+        // As text these stay inside, at m/x; on disk x is m itself and the climb leaves the target.
+        QTest::newRow("link climbing through a link to its folder")
+            << QList<Entry>{before, folder("m/"), symbolicLink("m/x", "."), symbolicLink("m/y", "x/x/x/x/x/../../../..")} << "";
+        QTest::newRow("link climbing through a link written after it")
+            << QList<Entry>{before, folder("m/"), symbolicLink("m/y", "x/x/x/x/x/../../../.."), symbolicLink("m/x", ".")} << "";
+        QTest::newRow("hard link outside the sub-folder") << QList<Entry>{file("s/ok.txt", "ok"), hardLink("s/h", "other.txt")} << "s/";
     }
 
     void maliciousArchivesAreRefused()
@@ -116,6 +125,99 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(target + "/before.txt"));
         QVERIFY(!QFileInfo::exists(target + "/ok.txt"));
         QVERIFY(!QFileInfo::exists(target + "/d/x.txt"));
+        // Nothing the extraction wrote stays, folders and links included.
+        QCOMPARE(TestUtil::entriesBelow(target), QStringList());
+    }
+
+    // A data write that fails (a full disk) fails the extraction: the cut-off file and everything
+    // written before it go, and the target folder it made too.
+    void failedDiskWriteFailsAndLeavesNothing()
+    {
+        QTemporaryDir dir;
+        QByteArray noise(3 * 1024 * 1024, Qt::Uninitialized);
+        quint32 state = 11;
+        for (char& c : noise) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        QVERIFY(write(dir.filePath("big.tar"), "tar", {file("before.txt", "first"), folder("sub/"), file("sub/big.bin", noise)}));
+        const QString target = dir.filePath("t");
+
+        rlimit previous{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = 1024 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        ZVTZip::ArchiveReader reader(dir.filePath("big.tar"));
+        ZVTZip::ExtractHooks hooks;
+        const ZVTZip::ExtractReport report = ZVTZip::extractEntries(reader, {}, target, hooks);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(report.failure, ZVTZip::ExtractReport::Failure::Write);
+        QCOMPARE(report.entryName, QStringLiteral("sub/big.bin"));
+        QVERIFY(report.files.isEmpty());
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // Data that does not match the entry's declared size is a damaged entry: the disk writer
+    // would cut it to that size without a word, or leave it short.
+    void dataNotMatchingItsDeclaredSizeFails_data()
+    {
+        QTest::addColumn<quint32>("declared");
+        QTest::addColumn<bool>("deflated");
+        QTest::newRow("stored, more than declared") << 4u << false;
+        QTest::newRow("deflated, more than declared") << 4u << true;
+        QTest::newRow("deflated, less than declared") << 40u << true;
+    }
+
+    void dataNotMatchingItsDeclaredSizeFails()
+    {
+        QFETCH(quint32, declared);
+        QFETCH(bool, deflated);
+        QTemporaryDir dir;
+        TestUtil::writeFile(dir.filePath("sized.zip"), rawZip("a.txt", "0123456789", false, declared, deflated));
+        ZVTZip::ArchiveReader reader(dir.filePath("sized.zip"));
+        const ZVTZip::ExtractReport report = ZVTZip::extractEntries(reader, {}, dir.filePath("t"), {});
+        QCOMPARE(report.failure, ZVTZip::ExtractReport::Failure::Damaged);
+        QCOMPARE(report.entryName, QStringLiteral("a.txt"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("t/a.txt")));
+    }
+
+    void namesWithoutTheUtf8FlagAreCodePage437()
+    {
+        QTemporaryDir dir;
+        // 0x81 is "ü" in the zip format's own code page.
+        TestUtil::writeFile(dir.filePath("old.zip"), rawZip("\x81"
+                                                            "ber.txt",
+                                                            "x", false, 1));
+        const auto result = ZVTZip::extractDir(dir.filePath("old.zip"), dir.filePath("t"));
+        QVERIFY(result);
+        QCOMPARE(TestUtil::entriesBelow(dir.filePath("t")), QStringList({QString::fromUtf8("\xc3\xbc"
+                                                                                           "ber.txt")}));
+    }
+
+    void namesThatAreNoTextAreRefused()
+    {
+        QTemporaryDir dir;
+        TestUtil::writeFile(dir.filePath("bad.zip"), rawZip("\xff\xfe.txt", "x", true, 1));
+        ZVTZip::ArchiveReader reader(dir.filePath("bad.zip"));
+        const ZVTZip::ExtractReport report = ZVTZip::extractEntries(reader, {}, dir.filePath("t"), {});
+        QCOMPARE(report.failure, ZVTZip::ExtractReport::Failure::BadName);
+        QVERIFY(!QFileInfo::exists(dir.filePath("t")));
+    }
+
+    // tar names a hard link's target by its whole path in the archive, top folder and all.
+    void hardLinkTargetsLoseTheSubFolderToo()
+    {
+        QTemporaryDir dir;
+        QVERIFY(
+            write(dir.filePath("rt.tar"), "tar", {folder("jre/"), file("jre/release", "21"), hardLink("jre/bin/release", "jre/release")}));
+        ZVTZip::ArchiveReader reader(dir.filePath("rt.tar"));
+        const auto result = ZVTZip::extractSubDir(reader, "jre/", dir.filePath("t"));
+        QVERIFY(result);
+        QCOMPARE(TestUtil::readFile(dir.filePath("t/bin/release")), QByteArray("21"));
     }
 
     void truncatedArchiveFailsAndLeavesNoFiles()

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "TestArchive.h"
+#include "TestUtil.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveWriter.h"
 
@@ -194,6 +195,29 @@ private Q_SLOTS:
         bool ok = true;
         QVERIFY(file->readAll(&ok).isEmpty());
         QVERIFY(!ok);
+    }
+
+    // The bound counts what really inflates: the tiny size an entry declares does not let it past.
+    void readAllStopsAtItsBound_data()
+    {
+        QTest::addColumn<quint32>("declared");
+        QTest::newRow("declared small") << 100u;
+        QTest::newRow("declared large") << quint32(ArchiveReader::kMaxReadSize + 1);
+    }
+
+    void readAllStopsAtItsBound()
+    {
+        QFETCH(quint32, declared);
+        TestUtil::writeFile(path("bomb.zip"),
+                            rawZip("fabric.mod.json", QByteArray(ArchiveReader::kMaxReadSize + 1024 * 1024, ' '), false, declared, true));
+        ArchiveReader reader(path("bomb.zip"));
+        auto file = reader.goToFile("fabric.mod.json");
+        QVERIFY(file);
+        bool ok = true;
+        QString error;
+        QVERIFY(file->readAll(&ok, &error).isEmpty());
+        QVERIFY(!ok);
+        QVERIFY2(error.contains("fabric.mod.json") && error.contains("64 MiB"), qPrintable(error));
     }
 
     void stopFlagEndsTheWalk()

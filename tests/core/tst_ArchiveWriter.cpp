@@ -197,14 +197,23 @@ private Q_SLOTS:
         QVERIFY(none.isEmpty());
     }
 
-    void collectEndsOnLinkLoops()
+    // A linked folder is listed as the link and never walked: a loop ends at once, and a link
+    // out of the folder brings none of the files it leads to.
+    void collectListsLinkedFoldersWithoutWalkingThem()
     {
         QVERIFY(QDir().mkpath(path("loop/inner")));
+        QVERIFY(QDir().mkpath(path("home")));
         TestUtil::writeFile(path("loop/inner/f.txt"), "f");
+        TestUtil::writeFile(path("home/secret.txt"), "s");
         QVERIFY(QFile::link("..", path("loop/inner/up")));
+        QVERIFY(QFile::link(path("home"), path("loop/saves")));
         QFileInfoList files;
         QVERIFY(ZVTZip::collectFileListRecursively(path("loop"), {}, files));
-        QCOMPARE(files.size(), 1);
+        QStringList names;
+        for (const QFileInfo& f : files)
+            names.append(QDir(path("loop")).relativeFilePath(f.filePath()));
+        names.sort();
+        QCOMPARE(names, QStringList({"inner/f.txt", "inner/up", "saves"}));
     }
 };
 

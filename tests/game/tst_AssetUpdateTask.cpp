@@ -145,6 +145,29 @@ private Q_SLOTS:
         QCOMPARE(m_server->hits(QStringLiteral("/indexes/test.json")), 1);
     }
 
+    void unreachableServerLeavesTheIndexOnDiskInUse()
+    {
+        const QByteArray index = makeIndex({{QStringLiteral("a.txt"), "alpha"}});
+        setIndex(QStringLiteral("test"), index, sha1(index));
+        AssetUpdateTask first(m_host.get());
+        QVERIFY(run(first));
+
+        // The server drops every connection: the complete store on disk is enough.
+        TestHttpServer::Response drop;
+        drop.dropConnection = true;
+        m_server->clearRoutes();
+        m_server->setFallback([drop](const TestHttpServer::Request&) { return drop; });
+        AssetUpdateTask offline(m_host.get());
+        QString reason;
+        QVERIFY2(run(offline, &reason), qPrintable(reason));
+
+        // Not an index other than the one the game names.
+        FS::write(QStringLiteral("assets/indexes/test.json"), "{\"objects\": {}}");
+        AssetUpdateTask changed(m_host.get());
+        QVERIFY(!run(changed, &reason));
+        QVERIFY2(reason.startsWith(QStringLiteral("Failed to download the assets index")), qPrintable(reason));
+    }
+
     void presenceIsJudgedBySize()
     {
         const QByteArray index = makeIndex({{QStringLiteral("same.txt"), "12345"}, {QStringLiteral("short.txt"), "123456789"}});

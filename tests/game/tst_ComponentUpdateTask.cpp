@@ -187,13 +187,16 @@ private Q_SLOTS:
     {
         QString reason;
         QVERIFY(!resolve(R"([{"uid": "net.minecraft", "version": "1.21"}])", Net::Mode::Offline, &reason));
-        QCOMPARE(reason, QStringLiteral("Some component metadata load tasks failed."));
+        // The user learns what is missing and what to do, not the task's inner workings.
+        QVERIFY2(reason.contains(QStringLiteral("net.minecraft 1.21")) || reason.contains(QStringLiteral("Minecraft 1.21")),
+                 qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("Launch the instance once while online")), qPrintable(reason));
 
         // A local copy that turns out broken is not fetched again either.
         FS::write(m_services->path(QStringLiteral("meta/net.minecraft/1.21.json")), "{ broken");
         MessageCapture capture;
         QVERIFY(!resolve(QByteArray(), Net::Mode::Offline, &reason));
-        QCOMPARE(reason, QStringLiteral("Some component metadata load tasks failed."));
+        QVERIFY2(reason.contains(QStringLiteral("Launch the instance once while online")), qPrintable(reason));
         QTest::qWait(200);
         QCOMPARE(metaRequests(), 0);
     }

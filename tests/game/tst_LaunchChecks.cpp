@@ -18,6 +18,7 @@
 #include "ScopedCurrentFolder.h"
 #include "TaskStepWrapper.h"
 #include "TestDnsServer.h"
+#include "steps/EnsureOfflineLibraries.h"
 #include "steps/LookupServerAddress.h"
 #include "steps/MinecraftLoadAndCheck.h"
 #include "steps/VerifyJavaInstall.h"
@@ -200,28 +201,41 @@ private Q_SLOTS:
     void componentListIsCheckedInTheSessionsMode_data()
     {
         QTest::addColumn<int>("launchMode");
+        QTest::addColumn<bool>("onlineGameFiles");
         QTest::addColumn<int>("netmode");
-        QTest::newRow("online") << int(AuthSession::Online) << int(Net::Mode::Online);
-        QTest::newRow("offline") << int(AuthSession::Offline) << int(Net::Mode::Offline);
-        QTest::newRow("demo") << int(AuthSession::Demo) << int(Net::Mode::Online);
+        QTest::newRow("online") << int(AuthSession::Online) << false << int(Net::Mode::Online);
+        QTest::newRow("offline") << int(AuthSession::Offline) << false << int(Net::Mode::Offline);
+        QTest::newRow("offline account") << int(AuthSession::Offline) << true << int(Net::Mode::Online);
+        QTest::newRow("demo") << int(AuthSession::Demo) << false << int(Net::Mode::Online);
     }
     void componentListIsCheckedInTheSessionsMode()
     {
         QFETCH(int, launchMode);
+        QFETCH(bool, onlineGameFiles);
         QFETCH(int, netmode);
         auto instance = openGame();
         QVERIFY(instance);
         auto session = std::make_shared<AuthSession>();
         session->launchMode = AuthSession::LaunchMode(launchMode);
+        session->onlineGameFiles = onlineGameFiles;
         const auto task = instance->createLaunchTask(session, nullptr);
         QList<MinecraftLoadAndCheck*> checks;
+        bool downloads = false;
+        bool checksLocalFiles = false;
         for (const LaunchStep::Ptr& step : task->steps()) {
-            if (auto* wrapper = qobject_cast<TaskStepWrapper*>(step.get()))
+            if (auto* wrapper = qobject_cast<TaskStepWrapper*>(step.get())) {
                 if (auto* check = qobject_cast<MinecraftLoadAndCheck*>(wrapper->wrappedTask().get()))
                     checks.append(check);
+                else
+                    downloads = true;
+            }
+            checksLocalFiles = checksLocalFiles || qobject_cast<EnsureOfflineLibraries*>(step.get());
         }
         QCOMPARE(checks.size(), 1);
         QCOMPARE(int(checks.first()->netmode()), netmode);
+        // The game files are fetched in the same mode: downloaded, or only checked on disk.
+        QCOMPARE(downloads, netmode == int(Net::Mode::Online));
+        QCOMPARE(checksLocalFiles, netmode == int(Net::Mode::Offline));
     }
 
     void lookupWritesTheServiceRecordIntoTheTarget()

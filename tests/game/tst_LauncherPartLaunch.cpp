@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -7,8 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <optional>
 #include <QTimer>
+#include <optional>
 
 #include "AuthSession.h"
 #include "FileSystem.h"
@@ -463,6 +464,64 @@ private Q_SLOTS:
         QCOMPARE(started.count(), 0);
         QCOMPARE(m_instance->runningCount(), 0);
         QVERIFY(!QFileInfo::exists(m_folder->path(QStringLiteral("playtime.json"))));
+    }
+
+    void customServerAgentGetsTheMetadataOnTheCommandLine_data()
+    {
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<bool>("prefetched");
+        QTest::newRow("usual metadata") << 0 << true;
+        // Larger than one argument may be on Linux: left out, and the agent would fetch it itself.
+        QTest::newRow("too large for an argument") << 200 * 1024 << false;
+    }
+    void customServerAgentGetsTheMetadataOnTheCommandLine()
+    {
+        QFETCH(int, padding);
+        QFETCH(bool, prefetched);
+        QString error;
+        const QString agent =
+            TestJavaGame::buildJar(TestUtil::dataPath(QStringLiteral("gamestep/TestAgent.java")), m_dir->filePath(QStringLiteral("agent")),
+                                   QStringLiteral("agent.jar"), &error, {QStringLiteral("Premain-Class: TestAgent")});
+        QVERIFY2(!agent.isEmpty(), qPrintable(error));
+
+        openInstance();
+        QJsonObject metadata{{"meta", QJsonObject{{"serverName", "Test"}}}, {"skinDomains", QJsonArray{"127.0.0.1"}}};
+        if (padding)
+            metadata.insert("padding", QString(padding, QLatin1Char('x')));
+        const QByteArray json = QJsonDocument(metadata).toJson(QJsonDocument::Compact);
+        const QString root = QStringLiteral("https://auth.example/api/yggdrasil/");
+        m_instance->setAuthlibInjector(agent, root, json);
+
+        // What any user of the machine can read of the game's process.
+        const LaunchTask::Ptr task = makeTask();
+        QByteArray commandLine;
+        connect(task.get(), &LaunchTask::readyForLaunch, task.get(), [&] {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(task->pid()));
+            if (cmdline.open(QIODevice::ReadOnly))
+                commandLine = cmdline.readAll();
+            task->proceed();
+        });
+        task->start();
+        QVERIFY(waitForEnd(task));
+        const QString log = task->getLogModel()->toPlainText();
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason() + "\n" + log));
+
+        QVERIFY(!commandLine.isEmpty());
+        QVERIFY(!commandLine.contains(accessToken.toUtf8()));
+        QVERIFY(commandLine.size() < sysconf(_SC_ARG_MAX));
+        const QList<QByteArray> arguments = commandLine.split('\0');
+        QVERIFY(arguments.contains(QByteArray("-javaagent:") + agent.toUtf8() + '=' + root.toUtf8()));
+        for (const QByteArray& argument : arguments)
+            QVERIFY(argument.size() <= MinecraftInstance::kMaxPrefetchedArgumentLength);
+        const QByteArray expected = QByteArray("-Dauthlibinjector.yggdrasil.prefetched=") + json.toBase64();
+        QCOMPARE(arguments.contains(expected), prefetched);
+
+        // The agent saw it so, before the game ran.
+        const QStringList lines = rows(*task->getLogModel());
+        QVERIFY2(lines.contains(QStringLiteral("agent root: ") + root), qPrintable(log));
+        const QString seen = prefetched ? QString::fromUtf8(json) : QStringLiteral("none");
+        QVERIFY2(lines.contains(QStringLiteral("agent prefetched: ") + seen), qPrintable(log.left(4000)));
+        QVERIFY(lines.indexOf(QStringLiteral("agent root: ") + root) < lines.indexOf(QStringLiteral("game started")));
     }
 };
 

@@ -1,9 +1,14 @@
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "AccountList.h"
+#include "AuthEndpoints.h"
+#include "FakeIdentityServer.h"
 #include "GenericProfilerFactory.h"
 #include "LaunchController.h"
 #include "LaunchInteraction.h"
@@ -26,6 +31,14 @@ public:
     std::optional<QString> offlineName;
     QString proposedName;
     std::optional<bool> windowShown;
+    // Runs while a question is open, as the event loop of its dialog would.
+    std::function<void()> whileAsking;
+
+    void asking()
+    {
+        if (whileAsking)
+            std::exchange(whileAsking, nullptr)();
+    }
 
     bool checkJvmArgs(const QString& jvmArgs, QWidget*) override
     {
@@ -35,11 +48,13 @@ public:
     AccountChoice chooseAccount(const QString&, QWidget*) override
     {
         calls.append(QStringLiteral("chooseAccount"));
+        asking();
         return choice;
     }
     bool askToSignInAgain(const MinecraftAccountPtr&, const QString&, QWidget*) override
     {
         calls.append(QStringLiteral("askToSignInAgain"));
+        asking();
         return wantsSignInAgain;
     }
     MinecraftAccountPtr signInAgain(const MinecraftAccountPtr&, QWidget*) override
@@ -56,6 +71,7 @@ public:
     {
         calls.append(QStringLiteral("chooseOfflineName"));
         proposedName = proposed;
+        asking();
         return offlineName;
     }
     void showConsole(const BaseInstance::Ptr&) override { calls.append(QStringLiteral("showConsole")); }
@@ -79,6 +95,15 @@ MinecraftAccountPtr onlineAccount(const QString& name, const QString& profileId,
     data->yggdrasilToken.notAfter = QDateTime::currentDateTimeUtc().addDays(1);
     data->accountState = AccountState::Online;
     return account;
+}
+
+// Runs a flow of the account to its end.
+bool runFlow(const AuthFlow::Ptr& flow)
+{
+    flow->start();
+    for (int i = 0; i < 1000 && !flow->isFinished(); ++i)
+        QTest::qWait(10);
+    return flow->wasSuccessful();
 }
 
 bool waitForEnd(Task& task)
@@ -170,6 +195,8 @@ private Q_SLOTS:
         QCOMPARE(session->profileId, MinecraftAccount::uuidFromUsername(QStringLiteral("Player")));
         QCOMPARE(session->accessToken, QStringLiteral("0"));
         QCOMPARE(session->sessionId, QStringLiteral("-"));
+        // Asked for by the user: only what is on disk is used.
+        QVERIFY(session->localFilesOnly());
         QVERIFY(!m_interaction.calls.contains(QStringLiteral("chooseOfflineName")));
         QCOMPARE(m_interaction.calls, QStringList{"checkJvmArgs "});
     }
@@ -225,6 +252,160 @@ private Q_SLOTS:
         QCOMPARE(m_instance->lastSession->playerName, QStringLiteral("Notch"));
         QCOMPARE(m_instance->lastSession->profileId, account->profileId());
         QVERIFY(!m_interaction.calls.contains(QStringLiteral("chooseOfflineName")));
+        // The account is a way to sign in, not a network mode: the game files come as online.
+        QVERIFY(m_instance->lastSession->onlineGameFiles);
+        QVERIFY(!m_instance->lastSession->localFilesOnly());
+
+        // The offline launch the user asks for keeps to the local files, also with this account.
+        auto offline = controller(LaunchMode::Offline);
+        offline->start();
+        QVERIFY(waitForEnd(*offline));
+        QVERIFY(offline->wasSuccessful());
+        QCOMPARE(m_instance->lastSession->playerName, QStringLiteral("Notch"));
+        QVERIFY(m_instance->lastSession->localFilesOnly());
+    }
+
+    void abortWhileAQuestionIsOpen_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("player name") << "chooseOfflineName" << false;
+        QTest::newRow("player name, controller gone") << "chooseOfflineName" << true;
+        QTest::newRow("account choice") << "chooseAccount" << false;
+        QTest::newRow("account choice, controller gone") << "chooseAccount" << true;
+        QTest::newRow("sign in again") << "askToSignInAgain" << false;
+        QTest::newRow("sign in again, controller gone") << "askToSignInAgain" << true;
+    }
+    void abortWhileAQuestionIsOpen()
+    {
+        QFETCH(QString, question);
+        QFETCH(bool, destroyed);
+
+        LaunchMode mode = LaunchMode::Normal;
+        if (question == QLatin1String("chooseOfflineName")) {
+            mode = LaunchMode::Offline;
+        } else if (question == QLatin1String("chooseAccount")) {
+            m_services->globalSettings()->set(QStringLiteral("AutoSelectAccount"), false);
+            accounts()->addAccount(onlineAccount(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("ta")));
+            accounts()->addAccount(onlineAccount(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("tb")));
+        } else {
+            auto stale = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("old"));
+            stale->accountData()->accountState = AccountState::Expired;
+            accounts()->addAccount(stale);
+        }
+        // The user would answer, had the launch not ended meanwhile.
+        m_interaction.offlineName = QStringLiteral("Player");
+        m_interaction.choice = {accounts()->rowCount() ? accounts()->at(0) : nullptr, true};
+        m_interaction.wantsSignInAgain = true;
+        m_interaction.signedInAgain = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("new"));
+
+        auto launch = controller(mode);
+        QSignalSpy ended(launch.get(), &Task::finished);
+        QSignalSpy aborted(launch.get(), &Task::aborted);
+        bool abortAccepted = false;
+        m_interaction.whileAsking = [&] {
+            abortAccepted = launch->abort();
+            // Its owner destroys a finished launch; the dialog's event loop may let that happen.
+            if (destroyed)
+                launch.reset();
+        };
+        launch->start();
+        QCoreApplication::processEvents();
+        QVERIFY(m_interaction.calls.contains(question));
+        QVERIFY(abortAccepted);
+        QCOMPARE(m_instance->launchTasksMade, 0);
+        // Nothing after the answer: no account made default, nobody signed in again.
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("signInAgain")));
+        QVERIFY(!accounts()->defaultAccount());
+        if (!destroyed) {
+            QCOMPARE(launch->getState(), Task::State::AbortedByUser);
+            QCOMPARE(ended.count(), 1);
+            QCOMPARE(aborted.count(), 1);
+        }
+    }
+
+    void accountWithoutTheGame()
+    {
+        FakeIdentityServer server;
+        QVERIFY(server.start());
+        AuthEndpoints::registerSettings(*m_services->globalSettings());
+        m_services->globalSettings()->set(QString::fromLatin1(AuthEndpoints::kMsaAuthorityOverride), server.msaBase());
+        m_services->globalSettings()->set(QString::fromLatin1(AuthEndpoints::kXboxUserAuthOverride), server.xboxUserBase());
+        m_services->globalSettings()->set(QString::fromLatin1(AuthEndpoints::kXstsAuthOverride), server.xstsBase());
+        m_services->globalSettings()->set(QString::fromLatin1(AuthEndpoints::kMinecraftServicesOverride), server.servicesBase());
+        m_services->globalSettings()->set(QString::fromLatin1(AuthEndpoints::kSessionServerOverride), server.sessionBase());
+        m_services->msaClientId = server.clientId;
+        server.pendingPolls = 0;
+        server.ownsGame = false;
+        server.profileMissing = true;
+
+        auto account = makeShared<MinecraftAccount>();
+        QVERIFY(runFlow(makeShared<AuthFlow>(account->accountData(), AuthFlow::Action::DeviceCode)));
+        QCOMPARE(account->accountState(), AccountState::NotOwned);
+        accounts()->addAccount(account);
+
+        // Online it fails with the reason, before any launch task, and asks for no profile.
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::Failed);
+        QVERIFY2(launch->failReason().contains(QStringLiteral("does not own Minecraft")), qPrintable(launch->failReason()));
+        QCOMPARE(m_instance->launchTasksMade, 0);
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("setUpProfile")));
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("askToSignInAgain")));
+        // It was asked again first: the game may have been bought since.
+        QCOMPARE(server.http().hits(QStringLiteral("/mc/entitlements/license")), 2);
+
+        // The demo the user asks for still plays.
+        m_interaction.offlineName = QStringLiteral("Visitor");
+        auto demo = controller(LaunchMode::Demo);
+        demo->start();
+        QVERIFY(waitForEnd(*demo));
+        QVERIFY2(demo->wasSuccessful(), qPrintable(demo->failReason()));
+        QCOMPARE(m_instance->lastSession->launchMode, AuthSession::Demo);
+    }
+
+    void customServerSessionIsValidatedBeforeTheLaunch()
+    {
+        FakeIdentityServer server;
+        QVERIFY(server.start());
+        auto account = MinecraftAccount::createAuthlib(server.authlibGivenRoot());
+        QVERIFY(runFlow(account->loginAuthlib(server.authlibUser, server.authlibPassword)));
+        QCOMPARE(account->accountState(), AccountState::Online);
+        accounts()->addAccount(account);
+        const QString token = account->accessToken();
+
+        // Signed in a moment ago, and still the server is asked whether the token holds.
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY2(launch->wasSuccessful(), qPrintable(launch->failReason()));
+        QCOMPARE(server.http().hits(QStringLiteral("/api/yggdrasil/authserver/validate")), 1);
+        QCOMPARE(server.http().hits(QStringLiteral("/api/yggdrasil/authserver/refresh")), 0);
+        const AuthSessionPtr session = m_instance->lastSession;
+        QCOMPARE(session->accessToken, token);
+        QVERIFY(session->usesCustomAuthServer);
+        QCOMPARE(session->authServerUrl, server.authlibRealRoot());
+        QCOMPARE(QJsonDocument::fromJson(session->authServerMetadata).object(), server.authlibMetadata);
+
+        // A token the server ended is refreshed...
+        server.authlibTokenInvalid = true;
+        auto refreshed = controller();
+        refreshed->start();
+        QVERIFY(waitForEnd(*refreshed));
+        QVERIFY2(refreshed->wasSuccessful(), qPrintable(refreshed->failReason()));
+        QCOMPARE(server.http().hits(QStringLiteral("/api/yggdrasil/authserver/refresh")), 1);
+        QCOMPARE(m_instance->lastSession->accessToken, server.authlibAccessToken);
+        QVERIFY(server.authlibAccessToken != token);
+
+        // ...and one that cannot be refreshed asks to sign in again.
+        server.authlibAccessToken = QStringLiteral("ended-elsewhere");
+        auto refused = controller();
+        refused->start();
+        QVERIFY(waitForEnd(*refused));
+        QCOMPARE(refused->getState(), Task::State::Failed);
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("askToSignInAgain")));
+        QCOMPARE(m_instance->launchTasksMade, 2);
     }
 
     void onlineSessionComesFromTheAccount()

@@ -409,6 +409,30 @@ private Q_SLOTS:
         QCOMPARE(hits(QStringLiteral("net.minecraft/index.json")), 2);
     }
 
+    void unreachableServerLeavesTheLocalCopyInUse()
+    {
+        QVERIFY(loadVersionOnline());
+        m_services->restart();
+        // The server takes connections and drops them without an answer.
+        m_server->clearRoutes();
+        Response drop;
+        drop.dropConnection = true;
+        m_server->setFallback([drop](const TestHttpServer::Request&) { return drop; });
+
+        QString reason;
+        QVERIFY2(loadVersionOnline(&reason), qPrintable(reason));
+        QVERIFY(hits(QStringLiteral("index.json")) >= 2);
+        const Meta::Version::Ptr version = index()->get(kUid, kVersion);
+        QVERIFY(version->isFullyLoaded());
+        // Nothing confirmed it: the next load asks the server again.
+        QCOMPARE(index()->status(), Meta::BaseEntity::LoadStatus::Local);
+        QCOMPARE(readFile(metaPath(QStringLiteral("net.minecraft/1.21.4.json"))), m_version);
+
+        // A refresh the user asks for says that it failed.
+        QVERIFY(!run(index()->loadTask(Net::Mode::Online, true), &reason));
+        QVERIFY(!reason.isEmpty());
+    }
+
     void serverErrorsFailTheLoad()
     {
         m_server->route(QStringLiteral("/v1/index.json"), Response::withStatus(500));

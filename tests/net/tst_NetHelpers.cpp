@@ -220,6 +220,38 @@ private Q_SLOTS:
         QVERIFY(!Net::redactUrlIn(text, QUrl(url)).contains(QStringLiteral("abc")));
     }
 
+    void errorBodiesAreRedacted_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("JSON")
+            << QByteArray(R"({"error":"invalid_grant","refresh_token":"S1","nested":{"accessToken":"S2"},"list":[{"session":"S3"}]})")
+            << QStringList{"invalid_grant", "refresh_token", "accessToken"};
+        QTest::newRow("JSON cut short") << QByteArray(R"({"error":"expired","access_token":"S1","clientToken":"S2)")
+                                        << QStringList{"expired", "access_token"};
+        QTest::newRow("form") << QByteArray("error=denied&code=S1&state=abc&password=S2") << QStringList{"error=denied", "state=abc"};
+        QTest::newRow("URL inside") << QByteArray("Redirected to https://example.org/cb?token=S1 and failed")
+                                    << QStringList{"https://example.org/cb?token=REDACTED", "and failed"};
+        QTest::newRow("plain text") << QByteArray("Service unavailable") << QStringList{"Service unavailable"};
+    }
+    void errorBodiesAreRedacted()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, kept);
+        const QString text = Net::redactedErrorBody(body, QUrl(QStringLiteral("https://example.org/cb?token=S9")));
+        for (const char* secret : {"S1", "S2", "S3"})
+            QVERIFY2(!text.contains(QLatin1String(secret)), qPrintable(text));
+        for (const QString& part : kept)
+            QVERIFY2(text.contains(part), qPrintable(text));
+    }
+
+    void longErrorBodiesAreCut()
+    {
+        const QString text = Net::redactedErrorBody(QByteArray(10000, 'a'), QUrl(), 100);
+        QVERIFY(text.startsWith(QString(100, QLatin1Char('a')) + QStringLiteral(" [")));
+        QVERIFY(text.size() < 200);
+    }
+
     void httpDates_data()
     {
         QTest::addColumn<QString>("text");

@@ -625,6 +625,47 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().first().query.queryItemValue(QStringLiteral("token")), QStringLiteral("SECRET1"));
     }
 
+    void failedAnswersAreLoggedByTheirKind_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<int>("level");  // the highest level of the request's failure lines
+        QTest::newRow("refusal") << 403 << false << int(QtWarningMsg);
+        QTest::newRow("refusal the caller expects") << 400 << true << int(QtDebugMsg);
+        QTest::newRow("server error") << 500 << false << int(QtCriticalMsg);
+        QTest::newRow("server error the caller expects no less") << 502 << true << int(QtCriticalMsg);
+    }
+    void failedAnswersAreLoggedByTheirKind()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, expected);
+        QFETCH(int, level);
+        m_server->route(QStringLiteral("/answer"),
+                        Response::withStatus(status,
+                                             "{\"error\":\"authorization_pending\",\"device_code\":\"SECRET3\","
+                                             "\"error_description\":\"see https://x.example/?access_token=SECRET4\"}"));
+        MessageCapture capture;
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer"))).first);
+        if (expected)
+            download->addOptions(Net::NetRequest::Option::ClientErrorsExpected);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+
+        const auto above = [&capture](QtMsgType type) {
+            return int(std::count_if(capture.messages().cbegin(), capture.messages().cend(),
+                                     [type](const MessageCapture::Message& m) { return m.type == type; }));
+        };
+        QCOMPARE(above(QtCriticalMsg) > 0, level == int(QtCriticalMsg));
+        QCOMPARE(above(QtWarningMsg) > 0, level == int(QtWarningMsg));
+        for (const auto& message : capture.messages())
+            QVERIFY2(!message.text.contains(QStringLiteral("SECRET")), qPrintable(message.text));
+        // The body is logged for whoever looks into a refusal, with its secrets out.
+        if (level != int(QtDebugMsg))
+            QVERIFY(capture.countContaining(QtMsgType(level), QStringLiteral("authorization_pending")) > 0);
+    }
+
     void progressIsSixtyFourBits()
     {
         auto download = Net::Download::makeByteArray(QUrl(QStringLiteral("http://127.0.0.1/"))).first;

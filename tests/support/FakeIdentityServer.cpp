@@ -166,9 +166,23 @@ bool FakeIdentityServer::start()
     m_http.route(QStringLiteral("/given"), [this](const Request&) {
         return Response::ok("{}", "application/json").header("X-Authlib-Injector-API-Location", "/api/yggdrasil/");
     });
-    m_http.route(QStringLiteral("/api/yggdrasil/"), [](const Request&) {
-        return json({{QStringLiteral("meta"), QJsonObject{{QStringLiteral("serverName"), QStringLiteral("Test")}}},
-                     {QStringLiteral("skinDomains"), QJsonArray{QStringLiteral("127.0.0.1")}}});
+    authlibMetadata = {
+        {QStringLiteral("meta"), QJsonObject{{QStringLiteral("serverName"), QStringLiteral("Test")},
+                                             {QStringLiteral("implementationName"), QStringLiteral("fake")}}},
+        {QStringLiteral("skinDomains"), QJsonArray{QStringLiteral("127.0.0.1")}},
+        {QStringLiteral("signaturePublickey"),
+         QStringLiteral("-----BEGIN PUBLIC KEY-----\nMIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAtest\n-----END PUBLIC KEY-----\n")}};
+    m_http.route(QStringLiteral("/api/yggdrasil/"), [this](const Request&) { return json(authlibMetadata); });
+    m_http.route(QStringLiteral("/api/yggdrasil/authserver/validate"), [this](const Request& r) {
+        const QJsonObject body = bodyObject(r);
+        const bool known =
+            body.value(QStringLiteral("accessToken")).toString() == authlibAccessToken && !authlibAccessToken.isEmpty() &&
+            (!body.contains(QStringLiteral("clientToken")) || body.value(QStringLiteral("clientToken")).toString() == authlibClientToken);
+        if (!known || authlibTokenInvalid)
+            return json({{QStringLiteral("error"), QStringLiteral("ForbiddenOperationException")},
+                         {QStringLiteral("errorMessage"), QStringLiteral("Invalid token.")}},
+                        403);
+        return Response::withStatus(204);
     });
     auto authlibAnswer = [this](bool withSelected) {
         QJsonObject profile{{QStringLiteral("id"), profileId}, {QStringLiteral("name"), profileName}};
@@ -202,6 +216,7 @@ bool FakeIdentityServer::start()
                         403);
         const bool binds = body.contains(QStringLiteral("selectedProfile"));
         authlibAccessToken = mint(QStringLiteral("ygg-token"));
+        authlibTokenInvalid = false;
         return authlibAnswer(!authlibNoSelectedProfile || binds);
     });
     auto sessionProfile = [this](const Request& r, const QString& prefix) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -64,6 +65,9 @@ public:
     bool authlibNoSelectedProfile = false;  // answer with available profiles only, to be bound by refresh
     QString authlibAccessToken;
     QString authlibClientToken;
+    bool authlibTokenInvalid = false;  // validate refuses the token (403) that refresh still takes
+    // What the real API root answers: the server's public metadata.
+    QJsonObject authlibMetadata;
 
     // Skin server.
     QByteArray cslSkinPng;

@@ -44,10 +44,12 @@ public:
         return QFileInfo(path).isFile() ? path : QString();
     }
     LaunchInteraction* launchInteraction() override { return interaction; }
+    QString getMSAClientID() const override { return msaClientId; }
 
     std::shared_ptr<MemorySettingsObject> globalSettings() const { return m_settings; }
 
     LaunchInteraction* interaction = nullptr;
+    QString msaClientId;
 
 private:
     std::shared_ptr<MemorySettingsObject> m_settings;

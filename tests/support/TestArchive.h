@@ -14,11 +14,16 @@ struct Entry {
     QString name;
     QByteArray data;
     QString link;  // target of a link entry
+    bool executable = false;
 };
 
 inline Entry file(const QString& name, const QByteArray& data = {})
 {
     return {Entry::Kind::File, name, data, {}};
+}
+inline Entry executable(const QString& name, const QByteArray& data)
+{
+    return {Entry::Kind::File, name, data, {}, true};
 }
 inline Entry folder(const QString& name)
 {
@@ -41,6 +46,11 @@ QString writeZip(const QString& path, const QList<Entry>& entries);
 
 // The archive in memory, written as by write().
 QByteArray bytes(const QString& format, const QList<Entry>& entries, bool sizeless = false);
+
+// A zip of one entry written byte by byte, for what no archive writer makes: the name's bytes as
+// given, the UTF-8 name flag only when asked, and a declared size that may differ from the data's.
+// With deflated the data is stored deflated, else as it is.
+QByteArray rawZip(const QByteArray& name, const QByteArray& data, bool utf8Flag, quint32 declaredSize, bool deflated = false);
 
 // Runs bsdtar with the arguments in the folder; true when it exited with 0.
 bool bsdtar(const QString& folder, const QStringList& arguments);

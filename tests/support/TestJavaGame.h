@@ -3,15 +3,22 @@
 // Header only.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 // Builds a small Java program of a test into a jar with the JDK of the machine, so a test can
 // run it as a game. Empty result, with the reason, when there is no JDK or the build fails.
 namespace TestJavaGame {
 
-inline QString buildJar(const QString& source, const QString& folder, const QString& jarName, QString* error)
+// With manifest, its lines (such as "Premain-Class: Agent") go into the jar's manifest.
+inline QString buildJar(const QString& source,
+                        const QString& folder,
+                        const QString& jarName,
+                        QString* error,
+                        const QStringList& manifest = {})
 {
     const QString javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
     const QString jar = QStandardPaths::findExecutable(QStringLiteral("jar"));
@@ -31,10 +38,19 @@ inline QString buildJar(const QString& source, const QString& folder, const QStr
         return true;
     };
     const QString output = QDir(folder).filePath(jarName);
-    if (!run(javac, {QStringLiteral("-d"), classes, source}) ||
-        !run(jar, {QStringLiteral("cf"), output, QStringLiteral("-C"), classes, QStringLiteral(".")}))
+    if (!run(javac, {QStringLiteral("-d"), classes, source}))
         return {};
-    return output;
+    if (manifest.isEmpty())
+        return run(jar, {QStringLiteral("cf"), output, QStringLiteral("-C"), classes, QStringLiteral(".")}) ? output : QString();
+    const QString manifestPath = QDir(folder).filePath(QStringLiteral("manifest.txt"));
+    QFile manifestFile(manifestPath);
+    if (!manifestFile.open(QIODevice::WriteOnly) ||
+        manifestFile.write((manifest.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0) {
+        *error = QStringLiteral("cannot write ") + manifestPath;
+        return {};
+    }
+    manifestFile.close();
+    return run(jar, {QStringLiteral("cfm"), output, manifestPath, QStringLiteral("-C"), classes, QStringLiteral(".")}) ? output : QString();
 }
 
 }  // namespace TestJavaGame

@@ -101,9 +101,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("outside") << QList<Entry>{file("first.txt", "1"), file("../x.txt", "evil")}
                                  << "Extracting ../x.txt was cancelled, because it was effectively outside of the target path";
-        QTest::newRow("link out") << QList<Entry>{file("first.txt", "1"), symbolicLink("l", "../../etc")} << "Failed to extract file l to";
+        QTest::newRow("link out") << QList<Entry>{file("first.txt", "1"), symbolicLink("l", "../../etc")}
+                                  << "Extracting l was cancelled, because it is a link that leads outside of the target path";
         QTest::newRow("hard link out") << QList<Entry>{file("first.txt", "1"), hardLink("h", "/etc/passwd")}
-                                       << "Failed to extract file h to";
+                                       << "Extracting h was cancelled, because it is a link that leads outside of the target path";
     }
 
     void failures()
@@ -116,8 +117,8 @@ private Q_SLOTS:
         QVERIFY(runToEnd(task));
         QCOMPARE(task.getState(), Task::State::Failed);
         QVERIFY2(task.failReason().startsWith(reason), qPrintable(task.failReason()));
-        QVERIFY(filesBelow(dir.filePath("t")).isEmpty());  // the first file is deleted again
-        QCOMPARE(filesBelow(dir.path()), QStringList({"bad.tar", "t"}));
+        // The first file is deleted again, and so is the folder the extraction made for it.
+        QCOMPARE(filesBelow(dir.path()), QStringList({"bad.tar"}));
     }
 
     void missingAndTruncatedArchives()
@@ -271,6 +272,44 @@ private Q_SLOTS:
         QVERIFY(runToEnd(following));
         QVERIFY(following.wasSuccessful());
         QCOMPARE(zipContents(dir.filePath("follow.zip")).value("link"), QByteArray("alpha"));
+    }
+
+    // A linked folder leading out of the instance ("saves" to the home folder) never brings its
+    // files into the zip: without following it is stored as the link, with following it and a
+    // link to an outside file are left out.
+    void exportsNeverCarryFilesFromOutside_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("links stored") << false;
+        QTest::newRow("links followed") << true;
+    }
+
+    void exportsNeverCarryFilesFromOutside()
+    {
+        QFETCH(bool, follow);
+        QTemporaryDir dir;
+        const QString src = dir.filePath("inst");
+        TestUtil::writeFile(src + "/a.txt", "alpha");
+        TestUtil::writeFile(dir.filePath("home/secret.txt"), "secret");
+        QVERIFY(QFile::link(dir.filePath("home"), src + "/saves"));
+        QVERIFY(QFile::link(dir.filePath("home/secret.txt"), src + "/note.txt"));
+        QFileInfoList files;
+        QVERIFY(ZVTZip::collectFileListRecursively(src, {}, files));
+
+        ExportToZipTask task(dir.filePath("out.zip"), QDir(src), files, {}, follow);
+        QVERIFY(runToEnd(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        const auto contents = zipContents(dir.filePath("out.zip"));
+        QCOMPARE(contents.value("a.txt"), QByteArray("alpha"));
+        for (const QByteArray& data : contents)
+            QVERIFY(!data.contains("secret") || data.startsWith("-> "));
+        QVERIFY(!contents.contains("saves/secret.txt"));
+        if (follow) {
+            QCOMPARE(contents.keys(), QStringList({"a.txt"}));
+        } else {
+            QCOMPARE(contents.value("saves"), QFile::encodeName("-> " + dir.filePath("home")));
+            QCOMPARE(contents.value("note.txt"), QFile::encodeName("-> " + dir.filePath("home/secret.txt")));
+        }
     }
 
     void exportFailuresLeaveNoFile()

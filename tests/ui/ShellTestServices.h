@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+
+#include "GameTestServices.h"
+#include "ShellServices.h"
+
+// The game test services plus what the user interface asks of the application: the window
+// settings and a shell that records launches and kills instead of running them.
+class ShellTestServices : public GameTestServices, public Tarvel::ShellServices {
+public:
+    explicit ShellTestServices(const QString& dataFolder) : GameTestServices(dataFolder)
+    {
+        for (const char* key : {"PagedGeometry", "ConsoleWindowGeometry", "ConsoleWindowState"})
+            settings()->registerSetting(QString::fromLatin1(key), QString());
+        Tarvel::setShellServices(this);
+    }
+    ~ShellTestServices() override
+    {
+        if (Tarvel::shellServices() == this)
+            Tarvel::setShellServices(nullptr);
+    }
+
+    bool launch(std::shared_ptr<BaseInstance> instance, LaunchMode, MinecraftTargetPtr, MinecraftAccountPtr, const QString&) override
+    {
+        launched.append(instance.get());
+        return true;
+    }
+    bool kill(std::shared_ptr<BaseInstance> instance) override
+    {
+        killed.append(instance.get());
+        return true;
+    }
+    void ShowGlobalSettings(QWidget*, const QString& page) override { settingsShown.append(page); }
+    void setInstanceToPlayAfterSetup(const QString& instanceId) override { playAfterSetup = instanceId; }
+    Tarvel::ShellEvents* shellEvents() override { return &events; }
+    InstanceList* instanceList() const override { return instances; }
+    QIcon instanceIcon(const QString&) const override { return QIcon(); }
+
+    QList<BaseInstance*> launched;
+    QList<BaseInstance*> killed;
+    QStringList settingsShown;
+    QString playAfterSetup;
+    Tarvel::ShellEvents events;
+    InstanceList* instances = nullptr;
+};

@@ -1,0 +1,111 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUdpSocket>
+
+#include "BuildConfig.h"
+#include "UiShots.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/LanGamesDialog.h"
+#include "server/LanServerScanner.h"
+
+class InfoScreensTest : public QObject {
+    Q_OBJECT
+
+    static QTreeWidget* listOf(QDialog& dialog) { return dialog.findChild<QTreeWidget*>(QStringLiteral("gameList")); }
+    static QPushButton* playOf(QDialog& dialog) { return dialog.findChild<QPushButton*>(QStringLiteral("playButton")); }
+    static QLabel* statusOf(QDialog& dialog) { return dialog.findChild<QLabel*>(QStringLiteral("statusLabel")); }
+
+private Q_SLOTS:
+    void lanRowsAndSelection()
+    {
+        LanGamesDialog dialog(nullptr, true);
+        if (!listOf(dialog)->isEnabled())
+            QSKIP("the discovery port is not available here");
+        QVERIFY(!statusOf(dialog)->isHidden());
+        QVERIFY(!playOf(dialog)->isEnabled());
+        dialog.scanner()->handleDatagram("[MOTD]First world[/MOTD][AD]40001[/AD]", QStringLiteral("192.168.1.5"));
+        dialog.scanner()->handleDatagram("[MOTD]Second world[/MOTD][AD]40002[/AD]", QStringLiteral("192.168.1.6"));
+        QCOMPARE(listOf(dialog)->topLevelItemCount(), 2);
+        QVERIFY(statusOf(dialog)->isHidden());
+        QCOMPARE(listOf(dialog)->topLevelItem(1)->text(0), QStringLiteral("Second world"));
+        QCOMPARE(listOf(dialog)->topLevelItem(1)->text(1), QStringLiteral("192.168.1.6:40002"));
+
+        listOf(dialog)->setCurrentItem(listOf(dialog)->topLevelItem(1));
+        QVERIFY(playOf(dialog)->isEnabled());
+        // A refresh keeps the chosen world chosen.
+        dialog.scanner()->handleDatagram("[MOTD]Third world[/MOTD][AD]40003[/AD]", QStringLiteral("192.168.1.7"));
+        QCOMPARE(listOf(dialog)->topLevelItemCount(), 3);
+        QCOMPARE(listOf(dialog)->currentItem()->text(0), QStringLiteral("Second world"));
+
+        QSignalSpy join(&dialog, &LanGamesDialog::joinRequested);
+        playOf(dialog)->click();
+        QCOMPARE(join.size(), 1);
+        QCOMPARE(join.first().at(0).toString(), QStringLiteral("192.168.1.6"));
+        QCOMPARE(join.first().at(1).value<quint16>(), quint16(40002));
+
+        UiShots::save(&dialog, QStringLiteral("LanGamesDialog"));
+    }
+
+    void lanDatagramOnTheDiscoveryPort()
+    {
+        LanGamesDialog dialog;
+        if (!listOf(dialog)->isEnabled())
+            QSKIP("the discovery port is not available here");
+        QUdpSocket sender;
+        QVERIFY(sender.writeDatagram("[MOTD]Sent world[/MOTD][AD]41234[/AD]", QHostAddress::LocalHost, LanServerScanner::DiscoveryPort) >
+                0);
+        QTRY_COMPARE(listOf(dialog)->topLevelItemCount(), 1);
+        QCOMPARE(listOf(dialog)->topLevelItem(0)->text(1), QStringLiteral("127.0.0.1:41234"));
+        QSignalSpy join(&dialog, &LanGamesDialog::joinRequested);
+        Q_EMIT listOf(dialog)->itemActivated(listOf(dialog)->topLevelItem(0), 0);
+        QCOMPARE(join.size(), 0);  // nothing is current yet
+        listOf(dialog)->setCurrentItem(listOf(dialog)->topLevelItem(0));
+        Q_EMIT listOf(dialog)->itemActivated(listOf(dialog)->topLevelItem(0), 0);
+        QCOMPARE(join.size(), 1);
+        QCOMPARE(join.first().at(1).value<quint16>(), quint16(41234));
+    }
+
+    void embeddedEscapeGoesBack_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("lan") << 0;
+        QTest::newRow("about") << 1;
+    }
+    void embeddedEscapeGoesBack()
+    {
+        QFETCH(int, screen);
+        std::unique_ptr<QDialog> dialog;
+        if (screen == 0)
+            dialog = std::make_unique<LanGamesDialog>(nullptr, true);
+        else
+            dialog = std::make_unique<AboutDialog>(nullptr, true);
+        QSignalSpy finished(dialog.get(), SIGNAL(embeddedFinished(int)));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), 0);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void aboutShowsTheBuild()
+    {
+        AboutDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("About %1").arg(BuildConfig.displayName));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("versionLabel"))->text(), BuildConfig.printableVersionString());
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("commitLabel"))->isHidden(), BuildConfig.gitCommit.isEmpty());
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("urlLabel"))->text().contains(BuildConfig.sourcePageUrl.toHtmlEscaped()));
+        QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("closeButton"))->text(), QStringLiteral("Close"));
+        QVERIFY(dialog.property("hasCustomTitleBar").toBool());
+        UiShots::save(&dialog, QStringLiteral("AboutDialog"));
+        AboutDialog embedded(nullptr, true);
+        QCOMPARE(embedded.findChild<QPushButton*>(QStringLiteral("closeButton"))->text(), QStringLiteral("&Back"));
+        QVERIFY(!embedded.property("hasCustomTitleBar").toBool());
+    }
+};
+
+QTEST_MAIN(InfoScreensTest)
+#include "tst_InfoScreens.moc"

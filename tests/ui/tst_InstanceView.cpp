@@ -1,0 +1,138 @@
+#include <QListView>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include "InstanceList.h"
+#include "UiShots.h"
+#include "instanceview/InstanceProxyModel.h"
+#include "instanceview/ListViewDelegate.h"
+
+class InstanceViewTest : public QObject {
+    Q_OBJECT
+
+    static QStandardItem* item(const QString& name, const QString& group)
+    {
+        auto* row = new QStandardItem(name);
+        row->setData(group, InstanceList::InstanceGroupRole);
+        return row;
+    }
+
+private Q_SLOTS:
+    void badgePositions_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<QPoint>>("expected");
+        QTest::newRow("tile, three") << 100 << 3 << QList<QPoint>{{76, 0}, {52, 0}, {29, 0}};
+        QTest::newRow("tile, one") << 100 << 1 << QList<QPoint>{{76, 0}};
+        QTest::newRow("narrow, one per row") << 40 << 3 << QList<QPoint>{{16, 0}, {16, 24}, {16, 49}};
+        QTest::newRow("two per row") << 49 << 3 << QList<QPoint>{{25, 0}, {1, 0}, {25, 24}};
+    }
+    void badgePositions()
+    {
+        QFETCH(int, width);
+        QFETCH(int, count);
+        QFETCH(QList<QPoint>, expected);
+        QCOMPARE(ListViewDelegate::badgePositions(width, count), expected);
+    }
+
+    void updateCountText()
+    {
+        QCOMPARE(ListViewDelegate::updateCountText(1), QStringLiteral("1"));
+        QCOMPARE(ListViewDelegate::updateCountText(99), QStringLiteral("99"));
+        QCOMPARE(ListViewDelegate::updateCountText(100), QStringLiteral("99+"));
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("line feed") << "My\nWorld"
+                                   << "My World";
+        QTest::newRow("trimmed") << "  Name \n"
+                                 << "Name";
+        QTest::newRow("long") << QString(200, QLatin1Char('a')) << QString(128, QLatin1Char('a'));
+        QTest::newRow("blank") << " \n \n " << QString();
+    }
+    void rename()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("Old")));
+        ListViewDelegate delegate;
+        QSignalSpy changed(&delegate, &ListViewDelegate::textChanged);
+        QWidget parent;
+        QStyleOptionViewItem option;
+        QWidget* editor = delegate.createEditor(&parent, option, model.index(0, 0));
+        delegate.setEditorData(editor, model.index(0, 0));
+        QCOMPARE(static_cast<QTextEdit*>(editor)->toPlainText(), QStringLiteral("Old"));
+        static_cast<QTextEdit*>(editor)->setPlainText(typed);
+        delegate.setModelData(editor, &model, model.index(0, 0));
+        if (stored.isEmpty()) {
+            QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Old"));
+            QCOMPARE(changed.size(), 0);
+        } else {
+            QCOMPARE(model.index(0, 0).data().toString(), stored);
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(changed.first().at(0).toString(), QStringLiteral("Old"));
+            QCOMPARE(changed.first().at(1).toString(), stored);
+        }
+    }
+
+    void returnEndsEditingAndTabIsSwallowed()
+    {
+        NoReturnTextEdit edit;
+        QSignalSpy done(&edit, &NoReturnTextEdit::editingDone);
+        edit.show();
+        QTest::keyClicks(&edit, QStringLiteral("ab"));
+        QTest::keyClick(&edit, Qt::Key_Tab);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("ab"));
+    }
+
+    void tilesAreHundredWide()
+    {
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("A rather long instance name that wraps")));
+        model.appendRow(new QStandardItem(QStringLiteral("Short")));
+        ListViewDelegate delegate;
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setItemDelegate(&delegate);
+        view.setModel(&model);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.widget = &view;
+        const QSize longTile = delegate.sizeHint(option, model.index(0, 0));
+        const QSize shortTile = delegate.sizeHint(option, model.index(1, 0));
+        QCOMPARE(longTile.width(), 100);
+        QVERIFY(longTile.height() > shortTile.height());
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        UiShots::save(&view, QStringLiteral("ListViewDelegate"));
+    }
+
+    void proxySortsByGroupThenNaturalName()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QStandardItemModel model;
+        model.appendRow(item(QStringLiteral("Instance 10"), QStringLiteral("Beta")));
+        model.appendRow(item(QStringLiteral("Instance 2"), QStringLiteral("Beta")));
+        model.appendRow(item(QStringLiteral("zeta"), QStringLiteral("alpha")));
+        model.appendRow(item(QStringLiteral("instance 1"), QStringLiteral("Beta")));
+        InstanceProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::AscendingOrder);
+        QStringList order;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            order.append(proxy.index(row, 0).data().toString());
+        QCOMPARE(order, (QStringList{"zeta", "instance 1", "Instance 2", "Instance 10"}));
+    }
+};
+
+QTEST_MAIN(InstanceViewTest)
+#include "tst_InstanceView.moc"

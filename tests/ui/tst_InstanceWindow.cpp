@@ -1,0 +1,284 @@
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "GameInstanceFolder.h"
+#include "ShellTestServices.h"
+#include "TestPages.h"
+#include "UiShots.h"
+#include "instancewindow/InstancePageProvider.h"
+#include "instancewindow/InstanceWindow.h"
+#include "instancewindow/ViewLogWindow.h"
+#include "pages/BasePage.h"
+#include "pages/PageContainer.h"
+#include "pages/PageDialog.h"
+#include "pages/PageEntryFilterModel.h"
+#include "pages/PageModel.h"
+
+namespace {
+// A page with a line edit, to press Enter in.
+class EditPage : public TestPage {
+public:
+    EditPage() : TestPage(QStringLiteral("edit"), QStringLiteral("Edit"))
+    {
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("field"));
+    }
+    QLineEdit* edit;
+};
+
+class EditProvider : public BasePageProvider {
+public:
+    QList<BasePage*> getPages() override
+    {
+        page = new EditPage;
+        return {page};
+    }
+    QString dialogTitle() override { return QStringLiteral("Settings"); }
+    EditPage* page = nullptr;
+};
+
+const QByteArray modernGame =
+    R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.20.1", "type": "release",
+        "releaseTime": "2023-06-12T13:25:51+00:00", "mainClass": "net.minecraft.client.main.Main"})";
+const QByteArray legacyGame =
+    R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.5.2", "type": "release",
+        "releaseTime": "2013-04-25T15:45:00+00:00", "mainClass": "net.minecraft.client.Minecraft"})";
+const QByteArray legacyForge = R"({"formatVersion": 1, "uid": "net.minecraftforge", "name": "Forge", "version": "7.8.1.738"})";
+}  // namespace
+
+class InstanceWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ShellTestServices> m_services;
+
+    std::shared_ptr<MinecraftInstance> makeInstance(const QByteArray& game, bool withForge = false, bool load = true)
+    {
+        GameInstanceFolder folder(QDir(m_dir->path()).filePath(QStringLiteral("instances/inst")));
+        folder.writePatch(QStringLiteral("net.minecraft"), game);
+        QByteArray components = "[{\"uid\": \"net.minecraft\", \"important\": true}";
+        if (withForge) {
+            folder.writePatch(QStringLiteral("net.minecraftforge"), legacyForge);
+            components += ", {\"uid\": \"net.minecraftforge\"}";
+        }
+        folder.writeComponents(components + "]");
+        std::shared_ptr<MinecraftInstance> instance = folder.open(m_services->settings());
+        if (load)
+            GameInstanceFolder::load(*instance);
+        return instance;
+    }
+
+    static QStringList listedIds(PageContainer* container)
+    {
+        QStringList ids;
+        auto* model = container->filterModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            ids.append(container->pageModel()->pages().at(model->mapToSource(model->index(row, 0)).row())->id());
+        return ids;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tarvel-test-bus"); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        m_services->set(QStringLiteral("MetaURLOverride"), QStringLiteral("http://127.0.0.1:9/"));
+    }
+    void cleanup()
+    {
+        m_services.reset();
+        m_dir.reset();
+    }
+
+    void pageDialogOkApplies()
+    {
+        TestPageProvider provider({"a", "b"}, QStringLiteral("Settings"));
+        PageDialog dialog(&provider, QStringLiteral("b"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
+        QSignalSpy applied(&dialog, &PageDialog::applied);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        UiShots::save(&dialog, QStringLiteral("PageDialog"));
+        dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(provider.created.at(0)->applied, 1);
+        QVERIFY(!m_services->settings()->get(QStringLiteral("PagedGeometry")).toString().isEmpty());
+    }
+
+    void pageDialogCloseButtonAppliesAndRefusalKeepsItOpen()
+    {
+        TestPageProvider provider({"a", "b"});
+        PageDialog dialog(&provider);
+        QSignalSpy applied(&dialog, &PageDialog::applied);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        provider.created.at(0)->applyResult = false;
+        dialog.findChild<QToolButton*>(QStringLiteral("windowCloseButton"))->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(provider.created.at(1)->applied, 0);
+        QCOMPARE(applied.size(), 0);
+        provider.created.at(0)->applyResult = true;
+        dialog.findChild<QToolButton*>(QStringLiteral("windowCloseButton"))->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(provider.created.at(1)->applied, 1);
+    }
+
+    void pageDialogCancelAndEscapeApplyNothing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("escape") << true;
+    }
+    void pageDialogCancelAndEscapeApplyNothing()
+    {
+        QFETCH(bool, escape);
+        TestPageProvider provider({"a"});
+        PageDialog dialog(&provider);
+        QSignalSpy applied(&dialog, &PageDialog::applied);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(applied.size(), 0);
+        QCOMPARE(provider.created.at(0)->applied, 0);
+        QVERIFY(m_services->settings()->get(QStringLiteral("PagedGeometry")).toString().isEmpty());
+    }
+
+    void enterInAFieldDoesNotAccept()
+    {
+        EditProvider provider;
+        PageDialog dialog(&provider);
+        QSignalSpy applied(&dialog, &PageDialog::applied);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        provider.page->edit->setFocus();
+        QTest::keyClick(provider.page->edit, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(applied.size(), 0);
+        QCOMPARE(provider.page->applied, 0);
+    }
+
+    void instancePagesInOrder_data()
+    {
+        QTest::addColumn<QString>("packType");
+        QTest::addColumn<bool>("managed");
+        QTest::addColumn<bool>("flameKey");
+        QTest::addColumn<bool>("legacyForge");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList fresh{"version",     "mods",  "resourcepacks", "shaderpacks", "worlds",  "servers",
+                                "screenshots", "notes", "statistics",    "settings",    "console", "logs"};
+        QStringList withPack = fresh;
+        withPack.insert(1, QStringLiteral("managed_pack"));
+        QStringList withCoreMods = fresh;
+        withCoreMods.insert(2, QStringLiteral("coremods"));
+        QTest::newRow("fresh") << QString() << false << false << false << fresh;
+        QTest::newRow("modrinth pack") << "modrinth" << true << false << false << withPack;
+        QTest::newRow("Modrinth spelled wrong") << "Modrinth" << true << false << false << fresh;
+        QTest::newRow("flame without key") << "flame" << true << false << false << fresh;
+        QTest::newRow("flame with key") << "flame" << true << true << false << withPack;
+        QTest::newRow("legacy forge") << QString() << false << false << true << withCoreMods;
+    }
+    void instancePagesInOrder()
+    {
+        QFETCH(QString, packType);
+        QFETCH(bool, managed);
+        QFETCH(bool, flameKey);
+        QFETCH(bool, legacyForge);
+        QFETCH(QStringList, expected);
+        if (flameKey)
+            m_services->setCapabilities(Tarvel::ApplicationServices::SupportsFlame);
+        auto instance = makeInstance(legacyForge ? legacyGame : modernGame, legacyForge);
+        instance->settings()->set(QStringLiteral("ManagedPackType"), packType);
+        instance->settings()->set(QStringLiteral("ManagedPack"), managed);
+        InstancePageProvider provider(instance);
+        QCOMPARE(provider.dialogTitle(), QStringLiteral("Edit Instance (%1)").arg(instance->name()));
+        PageContainer container(&provider, QStringLiteral("console"));
+        QTRY_COMPARE(listedIds(&container), expected);
+        QCOMPARE(container.pageModel()->pages().size(), 17);
+        for (const char* id : {"managed_pack", "coremods", "nilmods", "datapacks", "texturepacks"})
+            QVERIFY2(container.getPage(QString::fromLatin1(id)), id);
+        QCOMPARE(container.selectedPage()->id(), QStringLiteral("console"));
+    }
+
+    void dataPacksFollowTheSetting()
+    {
+        auto instance = makeInstance(modernGame);
+        InstancePageProvider provider(instance);
+        PageContainer container(&provider, QStringLiteral("console"));
+        QVERIFY(!listedIds(&container).contains(QStringLiteral("datapacks")));
+        instance->settings()->set(QStringLiteral("GlobalDataPacksEnabled"), true);
+        QVERIFY(listedIds(&container).contains(QStringLiteral("datapacks")));
+    }
+
+    void windowOpensOnConsoleAndFollowsTheRunningCount()
+    {
+        auto instance = makeInstance(modernGame);
+        auto* window = new InstanceWindow(instance);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->selectedPage()->id(), QStringLiteral("console"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Console window for ") + instance->name());
+        QCOMPARE(window->getPage(QStringLiteral("console")), nullptr);
+        QVERIFY(!window->killButton()->isEnabled());
+        UiShots::save(window, QStringLiteral("InstanceWindow"));
+
+        window->launchButton()->click();
+        QCOMPARE(m_services->launched.size(), 1);
+        window->selectPage(QStringLiteral("notes"));
+        instance->setRunning(true);
+        QVERIFY(window->killButton()->isEnabled());
+        QCOMPARE(window->selectedPage()->id(), QStringLiteral("console"));
+        window->killButton()->click();
+        QCOMPARE(m_services->killed.size(), 1);
+        window->selectPage(QStringLiteral("notes"));
+        instance->setRunning(false);
+        QVERIFY(!window->killButton()->isEnabled());
+        QCOMPARE(window->selectedPage()->id(), QStringLiteral("notes"));
+
+        QSignalSpy closing(window, &InstanceWindow::isClosing);
+        QPointer<InstanceWindow> guard(window);
+        window->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+        QCOMPARE(closing.size(), 1);
+        QTRY_VERIFY(!guard);
+        QVERIFY(!m_services->settings()->get(QStringLiteral("ConsoleWindowGeometry")).toString().isEmpty());
+        QVERIFY(!m_services->settings()->get(QStringLiteral("ConsoleWindowState")).toString().isEmpty());
+    }
+
+    void vanishedInstanceClosesWithoutApply()
+    {
+        auto instance = makeInstance(modernGame);
+        auto* window = new InstanceWindow(instance);
+        QSignalSpy closing(window, &InstanceWindow::isClosing);
+        instance->invalidate();
+        QCOMPARE(closing.size(), 1);
+        QVERIFY(!m_services->settings()->get(QStringLiteral("ConsoleWindowGeometry")).toString().isEmpty());
+    }
+
+    void launcherLogWindow()
+    {
+        auto* window = new ViewLogWindow;
+        QVERIFY(window->page()->isOpen);
+        QCOMPARE(window->page()->id(), QStringLiteral("launcher-logs"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("View Launcher Logs"));
+        QSignalSpy closing(window, &ViewLogWindow::isClosing);
+        BasePage* page = window->page();
+        window->close();
+        QCOMPARE(closing.size(), 1);
+        Q_UNUSED(page)
+    }
+};
+
+QTEST_MAIN(InstanceWindowTest)
+#include "tst_InstanceWindow.moc"

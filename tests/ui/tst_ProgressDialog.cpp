@@ -1,0 +1,268 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <climits>
+
+#include "Task.h"
+#include "UiShots.h"
+#include "dialogs/ProgressDialog.h"
+#include "widgets/ProgressWidget.h"
+#include "widgets/SubTaskProgressBar.h"
+
+namespace {
+// A task the test drives by hand.
+class ManualTask : public Task {
+    Q_OBJECT
+public:
+    bool multiStep = false;
+    bool failOnStart = false;
+    bool abortable = true;
+    bool isMultiStep() const override { return multiStep; }
+    bool abort() override
+    {
+        ++abortCalls;
+        if (!abortable || !isRunning())
+            return false;
+        emitAborted();
+        return true;
+    }
+    void succeed() { emitSucceeded(); }
+    void fail(const QString& reason) { emitFailed(reason); }
+    void step(const TaskStepProgress& progress) { Q_EMIT stepProgress(progress); }
+    void sendDetails(const QString& text)
+    {
+        m_details = text;
+        Q_EMIT details(text);
+    }
+    int abortCalls = 0;
+
+protected:
+    void executeTask() override
+    {
+        if (failOnStart)
+            emitFailed(QStringLiteral("broken at start"));
+    }
+};
+
+// Runs the test's script once the dialog's event loop has started the task.
+void whenStarted(Task& task, std::function<void()> script)
+{
+    QObject::connect(&task, &Task::started, &task, std::move(script), Qt::QueuedConnection);
+}
+
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    return parent->findChild<T*>(QString::fromLatin1(name));
+}
+}  // namespace
+
+class ProgressDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nullTaskReturnsZero()
+    {
+        ProgressDialog dialog;
+        QCOMPARE(dialog.execWithTask(nullptr), 0);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void finishedTaskAnswersAtOnce_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("succeeded") << 0 << 1;
+        QTest::newRow("failed") << 1 << 0;
+        QTest::newRow("aborted") << 2 << 0;
+    }
+    void finishedTaskAnswersAtOnce()
+    {
+        QFETCH(int, end);
+        QFETCH(int, expected);
+        ManualTask task;
+        task.start();
+        if (end == 0)
+            task.succeed();
+        else if (end == 1)
+            task.fail(QStringLiteral("no"));
+        else
+            task.abort();
+        QVERIFY(task.isFinished());
+        ProgressDialog dialog;
+        QCOMPARE(dialog.execWithTask(&task), expected);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void succeedingTaskAccepts()
+    {
+        ManualTask task;
+        ProgressDialog dialog;
+        whenStarted(task, [&] {
+            QVERIFY(dialog.isVisible());
+            task.setStatus(QStringLiteral("Working"));
+            task.sendDetails(QStringLiteral("1 of 2"));
+            QCOMPARE(child<QLabel>(&dialog, "globalStatusLabel")->text(), QStringLiteral("Working"));
+            QCOMPARE(child<QLabel>(&dialog, "globalStatusDetailsLabel")->text(), QStringLiteral("1 of 2"));
+            UiShots::save(&dialog, QStringLiteral("ProgressDialog"));
+            task.succeed();
+        });
+        QCOMPARE(dialog.execWithTask(&task), 1);
+    }
+
+    void failureInTheQueuedStartRejects()
+    {
+        ManualTask task;
+        task.failOnStart = true;
+        ProgressDialog dialog;
+        QCOMPARE(dialog.execWithTask(&task), 0);
+        QVERIFY(task.isFinished());
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void escapeAndClose_data()
+    {
+        QTest::addColumn<int>("skip");  // 0 hidden, 1 enabled, 2 disabled
+        QTest::addColumn<bool>("closeInstead");
+        QTest::addColumn<int>("expectedAbortCalls");
+        QTest::newRow("escape, skip hidden") << 0 << false << 0;
+        QTest::newRow("escape, skip enabled") << 1 << false << 1;
+        QTest::newRow("escape, skip disabled") << 2 << false << 0;
+        QTest::newRow("close while running") << 1 << true << 0;
+    }
+    void escapeAndClose()
+    {
+        QFETCH(int, skip);
+        QFETCH(bool, closeInstead);
+        QFETCH(int, expectedAbortCalls);
+        ManualTask task;
+        ProgressDialog dialog;
+        if (skip > 0)
+            dialog.setSkipButton(true, QStringLiteral("Abort"));
+        int result = -1;
+        whenStarted(task, [&] {
+            if (skip == 2)
+                task.setAbortable(false);
+            if (closeInstead)
+                dialog.close();
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            QCOMPARE(task.abortCalls, expectedAbortCalls);
+            if (task.isRunning()) {
+                // The dialog stays while the task runs; it ends with the task.
+                QVERIFY(dialog.isVisible());
+                task.succeed();
+            }
+        });
+        result = dialog.execWithTask(&task);
+        QCOMPARE(result, expectedAbortCalls == 1 ? 0 : 1);
+    }
+
+    void progressIsScaledIntoIntRange_data()
+    {
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::newRow("zero total") << qint64(0) << qint64(0) << 0 << 0;
+        QTest::newRow("small") << qint64(5) << qint64(10) << 10 << 5;
+        QTest::newRow("over 2^31") << qint64(3) * (qint64(1) << 31) << qint64(6) * (qint64(1) << 31) << INT_MAX << INT_MAX / 2;
+    }
+    void progressIsScaledIntoIntRange()
+    {
+        QFETCH(qint64, current);
+        QFETCH(qint64, total);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QProgressBar bar;
+        ProgressDialog::setScaledProgress(&bar, current, total);
+        QCOMPARE(bar.maximum(), maximum);
+        QVERIFY(qAbs(bar.value() - value) <= 1);
+
+        ManualTask task;
+        ProgressWidget widget;
+        widget.watch(&task);
+        task.setProgress(current, total);
+        QCOMPARE(widget.progressBar()->maximum(), maximum);
+        QVERIFY(qAbs(widget.progressBar()->value() - value) <= 1);
+    }
+
+    void stepRowsFollowTheirIds()
+    {
+        ManualTask task;
+        ProgressDialog dialog;
+        TaskStepProgress record;
+        whenStarted(task, [&] {
+            auto* area = child<QScrollArea>(&dialog, "taskProgressScrollArea");
+            QVERIFY(area->isHidden());
+            const QSize before = dialog.size();
+            const QPoint centreBefore = dialog.geometry().center();
+            record.update(5, 10);
+            record.status = QStringLiteral("Downloading");
+            task.step(record);
+            QVERIFY(!area->isHidden());
+            QVERIFY(dialog.height() > before.height());
+            QVERIFY((dialog.geometry().center() - centreBefore).manhattanLength() <= 2);
+            QCOMPARE(dialog.stepRows().size(), 1);
+            SubTaskProgressBar* row = dialog.stepRows().value(record.uid);
+            QCOMPARE(row->maximum(), INT_MAX);
+            QCOMPARE(row->value(), INT_MAX / 2);
+            QCOMPARE(row->status(), QStringLiteral("Downloading"));
+
+            record.update(5, 20);
+            task.step(record);
+            QCOMPARE(dialog.stepRows().size(), 1);
+            QCOMPARE(row->value(), int(0.25 * INT_MAX));
+            record.update(0, 0);
+            task.step(record);
+            QCOMPARE(row->maximum(), 0);
+            UiShots::save(&dialog, QStringLiteral("ProgressDialog-steps"));
+            record.state = TaskStepState::Succeeded;
+            task.step(record);
+            QVERIFY(row->isHidden());
+            record.state = TaskStepState::Running;
+            task.step(record);
+            QVERIFY(!row->isHidden());
+            QCOMPARE(dialog.stepRows().size(), 1);
+            task.succeed();
+        });
+        QCOMPARE(dialog.execWithTask(&task), 1);
+    }
+
+    void neverSmallerThanTheMinimum()
+    {
+        ProgressDialog dialog;
+        dialog.updateSize();
+        QVERIFY(dialog.minimumWidth() >= 480);
+        QVERIFY(dialog.minimumHeight() >= 60);
+    }
+
+    void progressWidgetHidesWhenInactive()
+    {
+        ManualTask first;
+        ProgressWidget widget(nullptr, true);
+        widget.setHideIfInactive(true);
+        widget.hide();
+        widget.start(&first);
+        QTRY_VERIFY(first.isRunning());
+        QVERIFY(!widget.isHidden());
+        first.fail(QStringLiteral("it broke"));
+        QVERIFY(widget.isHidden());
+        QCOMPARE(widget.statusLabel()->text(), QStringLiteral("it broke"));
+
+        ManualTask second;
+        widget.watch(&second);
+        QVERIFY(widget.isHidden());
+        second.start();
+        QVERIFY(!widget.isHidden());
+        first.setStatus(QStringLiteral("stale"));
+        QVERIFY(widget.statusLabel()->text() != QStringLiteral("stale"));
+    }
+};
+
+QTEST_MAIN(ProgressDialogTest)
+#include "tst_ProgressDialog.moc"

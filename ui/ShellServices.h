@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "LaunchMode.h"
+#include "MinecraftAccount.h"
+#include "MinecraftTarget.h"
+
+class BaseInstance;
+class InstanceList;
+class QWidget;
+
+namespace Tarvel {
+
+// The application's signals that the screens follow.
+class ShellEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void globalSettingsAboutToOpen();
+    void globalSettingsApplied();
+};
+
+// What the user interface needs of the application object, which implements this and installs
+// itself at start-up; tests install their own. The interface never includes app/.
+class ShellServices {
+public:
+    virtual ~ShellServices() = default;
+
+    virtual bool launch(std::shared_ptr<BaseInstance> instance,
+                        LaunchMode mode = LaunchMode::Normal,
+                        MinecraftTargetPtr targetToJoin = nullptr,
+                        MinecraftAccountPtr accountToUse = nullptr,
+                        const QString& offlineName = QString()) = 0;
+    virtual bool kill(std::shared_ptr<BaseInstance> instance) = 0;
+    virtual void ShowGlobalSettings(QWidget* parent, const QString& open_page = QString()) = 0;
+    // The instance started once the main window is up after the first-run wizard.
+    virtual void setInstanceToPlayAfterSetup(const QString& instanceId) = 0;
+    virtual ShellEvents* shellEvents() = 0;
+    virtual InstanceList* instanceList() const = 0;
+    // The instance icon of a key; "default" and unknown keys give the fallback icon.
+    virtual QIcon instanceIcon(const QString& iconKey) const = 0;
+};
+
+// The installed services, or null.
+ShellServices* shellServices();
+void setShellServices(ShellServices* services);
+
+}  // namespace Tarvel

@@ -1,0 +1,14 @@
+#include "UiLaunchInteraction.h"
+
+#include "dialogs/DialogRunner.h"
+#include "dialogs/ProfileSelectDialog.h"
+
+LaunchInteraction::AccountChoice UiLaunchInteraction::chooseAccount(const QString& message, QWidget* parent)
+{
+    ProfileSelectDialog dialog(message, ProfileSelectDialog::GlobalDefaultCheckbox, parent);
+    DialogRunner::exec(&dialog);
+    AccountChoice choice;
+    choice.account = dialog.selectedAccount();
+    choice.useAsGlobalDefault = choice.account && dialog.useAsGlobalDefault();
+    return choice;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "LaunchInteraction.h"
+
+// The user interface's one answer to a launch's questions. Questions whose dialogs are not
+// built yet keep the base answers; the main window and account dialogs extend this class.
+class UiLaunchInteraction : public LaunchInteraction {
+public:
+    AccountChoice chooseAccount(const QString& message, QWidget* parent) override;
+};

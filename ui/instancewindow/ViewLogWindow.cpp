@@ -1,0 +1,30 @@
+#include "ViewLogWindow.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+
+#include "placeholders/StandInPage.h"
+
+ViewLogWindow::ViewLogWindow(QWidget* parent) : QMainWindow(parent)
+{
+    // The log-file page comes with the instance pages; until then a stand-in with its id.
+    auto* page = new StandInPage(
+        QStringLiteral("launcher-logs"), [] { return tr("Launcher Logs"); }, QStringLiteral("Launcher-Logs"));
+    m_page = page;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("log")));
+    setWindowTitle(tr("View Launcher Logs"));
+    setCentralWidget(page);
+    setMinimumSize(page->size());
+    setContentsMargins(6, 6, 0, 6);
+    resize(974, 725);
+    m_page->opened();
+    show();
+}
+
+void ViewLogWindow::closeEvent(QCloseEvent* event)
+{
+    m_page->closed();
+    Q_EMIT isClosing();
+    event->accept();
+}

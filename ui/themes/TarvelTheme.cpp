@@ -1,0 +1,57 @@
+#include "TarvelTheme.h"
+
+#include <QObject>
+
+#include "TarvelStyleSheet.h"
+#include "widgets/TarvelUI.h"
+
+namespace {
+const QColor DefaultAccent(124, 58, 237);
+}
+
+QString TarvelTheme::name()
+{
+    return QObject::tr("Tarvel");
+}
+
+QString TarvelTheme::tooltip()
+{
+    return QObject::tr("The default Tarvel Launcher look — dark and minimal with a tarvel accent.");
+}
+
+QColor TarvelTheme::accentColor()
+{
+    const QColor accent =
+        QColor::fromString(Tarvel::UI::globalSetting(QStringLiteral("AccentColor"), QStringLiteral("#7c3aed")).toString());
+    return accent.isValid() ? accent : DefaultAccent;
+}
+
+QString TarvelTheme::appStyleSheet()
+{
+    const QColor accent = accentColor();
+    const QString translucent = QStringLiteral("rgba(%1, %2, %3, 56)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
+    return TarvelStyleSheet::templateText().arg(accent.name(QColor::HexRgb).toLower(), accent.lighter(135).name(QColor::HexRgb).toLower(),
+                                                translucent);
+}
+
+QPalette TarvelTheme::colorScheme()
+{
+    const QColor accent = accentColor();
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x10, 0x10, 0x13));
+    palette.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xea));
+    palette.setColor(QPalette::Base, QColor(0x0c, 0x0c, 0x0f));
+    palette.setColor(QPalette::AlternateBase, QColor(0x17, 0x17, 0x1b));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x1a, 0x1a, 0x1f));
+    palette.setColor(QPalette::ToolTipText, QColor(0xf0, 0xf0, 0xf4));
+    palette.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xea));
+    palette.setColor(QPalette::Button, QColor(0x1c, 0x1c, 0x21));
+    palette.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xea));
+    palette.setColor(QPalette::BrightText, QColor(0xff, 0x53, 0x70));
+    palette.setColor(QPalette::Link, accent.lighter(135));
+    palette.setColor(QPalette::LinkVisited, accent.lighter(115));
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x6b, 0x6b, 0x73));
+    return fadeInactive(palette, fadeAmount(), fadeColor());
+}
