@@ -94,6 +94,8 @@ QByteArray settingsFile(const QMap<QString, QString>& extra)
 struct Marker {
     bool exists = false;
     QString folder;
+    QString native;  // what loading the native library gave
+    QString libraryPath;
     QStringList arguments;
 
     QString value(const QString& option) const
@@ -113,6 +115,10 @@ Marker readMarker(const QString& path)
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QStringLiteral("dir: ")))
             marker.folder = line.mid(5);
+        else if (line.startsWith(QStringLiteral("native: ")))
+            marker.native = line.mid(8);
+        else if (line.startsWith(QStringLiteral("librarypath: ")))
+            marker.libraryPath = line.mid(13);
         else if (line.startsWith(QStringLiteral("arg: ")))
             marker.arguments.append(line.mid(5));
     }
@@ -279,6 +285,11 @@ private Q_SLOTS:
         const QString instanceRoot = QFileInfo(instanceFolder()).canonicalFilePath();
         QVERIFY2(QFileInfo(game.folder).canonicalFilePath().startsWith(instanceRoot + QLatin1Char('/')), qPrintable(game.folder));
         QCOMPARE(QFileInfo(game.value(QStringLiteral("--gameDir"))).canonicalFilePath(), QFileInfo(game.folder).canonicalFilePath());
+        // The game loaded its native library from the folder of this launch, the first of the run,
+        // which goes with the launch.
+        QCOMPARE(game.native, QStringLiteral("loaded"));
+        QCOMPARE(game.libraryPath, instanceRoot + QStringLiteral("/natives-0"));
+        QVERIFY(!QFileInfo::exists(game.libraryPath));
         // The instance's icon waits in the game folder for the game window.
         QCOMPARE(QImage(QDir(game.folder).filePath(QStringLiteral("icon.png"))).size(), QSize(128, 128));
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "TestArchive.h"
 #include "TestUtil.h"
 
 namespace {
@@ -62,7 +63,25 @@ bool GameServers::build(const QString& folder, QString* error)
            runTool(QStringLiteral("jar"),
                    {QStringLiteral("cf"), dir.filePath(QStringLiteral("helper.jar")), QStringLiteral("-C"), classes,
                     QStringLiteral("Helper.class")},
-                   error);
+                   error) &&
+           buildNativesJar(dir.filePath(QStringLiteral("natives.jar")), error);
+}
+
+bool GameServers::buildNativesJar(const QString& path, QString* error)
+{
+    const QByteArray library = TestUtil::readFile(QStringLiteral(STANDIN_NATIVE_LIBRARY));
+    if (library.isEmpty()) {
+        *error = QStringLiteral("the test's native library is missing: %1").arg(QStringLiteral(STANDIN_NATIVE_LIBRARY));
+        return false;
+    }
+    // Laid out as the natives jars of the game's libraries are: the library at the top, a signature beside it.
+    if (!TestArchive::write(path, QStringLiteral("zip"),
+                            {TestArchive::file(QStringLiteral("META-INF/MANIFEST.MF"), "Manifest-Version: 1.0\r\n\r\n"),
+                             TestArchive::file(QStringLiteral("lib%1.so").arg(QLatin1String(kNativeLibrary)), library)})) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
 }
 
 bool GameServers::start(const QString& folder)
@@ -77,6 +96,8 @@ bool GameServers::start(const QString& folder)
     const QByteArray helperJar = TestUtil::readFile(dir.filePath(QStringLiteral("helper.jar")));
     m_http->route(QStringLiteral("/files/client.jar"), TestHttpServer::Response::ok(gameJar));
     m_http->route(QStringLiteral("/files/helper.jar"), TestHttpServer::Response::ok(helperJar));
+    const QByteArray nativesJar = TestUtil::readFile(dir.filePath(QStringLiteral("natives.jar")));
+    m_http->route(QStringLiteral("/files/natives.jar"), TestHttpServer::Response::ok(nativesJar));
 
     const QByteArray asset(kAssetContent);
     const QString hash = sha1(asset);
@@ -94,6 +115,14 @@ bool GameServers::start(const QString& folder)
     helperArtifact.insert(QStringLiteral("path"), QString::fromLatin1(kLibraryPath));
     const QJsonObject library{{QStringLiteral("name"), QStringLiteral("org.tarvel.e2e:helper:1.0")},
                               {QStringLiteral("downloads"), QJsonObject{{QStringLiteral("artifact"), helperArtifact}}}};
+    QJsonObject nativesArtifact = artifact(m_http->url(QStringLiteral("/files/natives.jar")), nativesJar);
+    nativesArtifact.insert(QStringLiteral("path"), QStringLiteral("org/tarvel/e2e/natives/1.0/natives-1.0-natives-linux.jar"));
+    const QJsonObject nativesLibrary{
+        {QStringLiteral("name"), QStringLiteral("org.tarvel.e2e:natives:1.0")},
+        {QStringLiteral("natives"), QJsonObject{{QStringLiteral("linux"), QStringLiteral("natives-linux")},
+                                                {QStringLiteral("linux-arm64"), QStringLiteral("natives-linux")}}},
+        {QStringLiteral("downloads"),
+         QJsonObject{{QStringLiteral("classifiers"), QJsonObject{{QStringLiteral("natives-linux"), nativesArtifact}}}}}};
     const QJsonObject mainJar{
         {QStringLiteral("name"), QStringLiteral("com.mojang:minecraft:%1:client").arg(QString::fromLatin1(kVersion))},
         {QStringLiteral("downloads"),
@@ -107,7 +136,7 @@ bool GameServers::start(const QString& folder)
                         "${assets_root} --assetIndex ${assets_index_name} --uuid ${auth_uuid} --accessToken ${auth_access_token} "
                         "--userType ${user_type}")},
         {QStringLiteral("mainJar"), mainJar},
-        {QStringLiteral("libraries"), QJsonArray{library}},
+        {QStringLiteral("libraries"), QJsonArray{library, nativesLibrary}},
         {QStringLiteral("assetIndex"), assetInfo},
         {QStringLiteral("compatibleJavaMajors"), QJsonArray{8, 11, 17, 21, 25}},
     };

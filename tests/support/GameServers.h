@@ -11,7 +11,8 @@
 // A tiny game and the servers it comes from, all on 127.0.0.1: the metadata (an index, the
 // "net.minecraft" version list and one version file), the game's main jar and its one library,
 // an asset index and one asset object. The game is the Java program in tests/data/launch/game,
-// compiled and packed by build(); its main class is "Main", and it needs "Helper" from the library.
+// compiled and packed by build(); its main class is "Main", and it needs "Helper" from the library
+// and the native library of a second one, which it loads as the game's own natives are loaded.
 class GameServers {
 public:
     static constexpr const char* kVersion = "1.0-e2e";
@@ -19,9 +20,12 @@ public:
     // Where the library lies below the data folder's "libraries".
     static constexpr const char* kLibraryPath = "org/tarvel/e2e/helper/1.0/helper-1.0.jar";
     static constexpr const char* kAssetContent = "the one asset of the test game\n";
+    // The native library that the game loads, from the natives jar of its second library.
+    static constexpr const char* kNativeLibrary = "tarvele2e";
 
-    // Compiles the game into folder: "game.jar" (Main) and "helper.jar" (Helper). False with the
-    // reason when javac or jar are missing or fail.
+    // Compiles the game into folder: "game.jar" (Main) and "helper.jar" (Helper), and packs the
+    // test's native library into "natives.jar". False with the reason when javac or jar are
+    // missing or fail.
     static bool build(const QString& folder, QString* error);
 
     // Serves the jars that build() made in folder. False when no port could be had.
@@ -40,6 +44,8 @@ public:
     int requestCount() const { return m_http ? m_http->requests().size() : 0; }
 
 private:
+    static bool buildNativesJar(const QString& path, QString* error);
+
     std::unique_ptr<TestHttpServer> m_http;
     std::unique_ptr<TestMetadataRepo> m_meta;
     QJsonObject m_versionFile;

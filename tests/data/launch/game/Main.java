@@ -1,5 +1,6 @@
 // The test game: signals that it runs, prints its arguments and a line in the game's log
-// format, writes them to a marker file and exits with the code the test picked.
+// format, loads its native library, writes what it saw to a marker file and exits with the code
+// the test picked.
 //
 // Environment: GAME_SIGNAL_PORT (a local TCP port to connect to at once), GAME_MARKER (a file for
 // the arguments, one a line), GAME_SLEEP_MS (how long to play before exiting), GAME_EXIT (the
@@ -23,10 +24,22 @@ public class Main {
         System.out.println("[12:00:01] [main/INFO]: " + Helper.greeting(args));
         System.out.flush();
 
+        // As the game loads its natives: by name, from the library path the launcher gave.
+        String nativeResult;
+        try {
+            System.loadLibrary("tarvele2e");
+            nativeResult = "loaded";
+        } catch (UnsatisfiedLinkError e) {
+            nativeResult = e.getMessage();
+        }
+        System.out.println("native: " + nativeResult);
+
         String marker = System.getenv("GAME_MARKER");
         if (marker != null && !marker.isEmpty()) {
             try (Writer out = new OutputStreamWriter(new FileOutputStream(marker), StandardCharsets.UTF_8)) {
                 out.write("dir: " + System.getProperty("user.dir") + "\n");
+                out.write("native: " + nativeResult + "\n");
+                out.write("librarypath: " + System.getProperty("java.library.path") + "\n");
                 for (String arg : args)
                     out.write("arg: " + arg + "\n");
             }
