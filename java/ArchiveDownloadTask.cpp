@@ -11,9 +11,9 @@
 #include "FileSystem.h"
 #include "Hasher.h"
 #include "HttpMetaCache.h"
-#include "JavaChecker.h"
 #include "JavaUtils.h"
 #include "NetJob.h"
+#include "RuntimeProbe.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
 
@@ -178,25 +178,15 @@ void ArchiveDownloadTask::checkRuntime()
 {
     if (!isRunning())
         return;
-    // Only a java that answers the probe makes the folder a runtime.
-    const QString java = FS::PathCombine(m_finalPath, QStringLiteral("bin"), JavaUtils::javaExecutable);
-    if (!QFileInfo(java).isFile()) {
-        failInstall(tr("The Java archive holds no %1: it is not a Java runtime.").arg(QStringLiteral("bin/") + JavaUtils::javaExecutable));
-        return;
-    }
     setStatus(tr("Checking Java"));
-    auto checker = makeShared<JavaChecker>(java, QString(), 0, 0, 0, 0);
-    connect(checker.get(), &JavaChecker::checkFinished, this, [this, java](const JavaChecker::Result& result) {
+    m_task = probeRuntime(m_finalPath, this, [this](const QString& failure) {
         if (!isRunning())
             return;
-        if (result.validity == JavaChecker::Result::Validity::Valid)
+        if (failure.isEmpty())
             emitSucceeded();
         else
-            failInstall(tr("The Java runtime unpacked from the archive does not run: %1 did not answer the Java check.").arg(java));
+            failInstall(failure);
     });
-    connect(checker.get(), &Task::failed, this, &ArchiveDownloadTask::failInstall);
-    m_task = checker;
-    checker->start();
 }
 
 void ArchiveDownloadTask::failInstall(const QString& reason)

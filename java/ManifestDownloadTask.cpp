@@ -14,6 +14,7 @@
 #include "Download.h"
 #include "FileSystem.h"
 #include "NetJob.h"
+#include "RuntimeProbe.h"
 
 namespace Java {
 
@@ -221,10 +222,28 @@ void ManifestDownloadTask::downloadJava(const QJsonDocument& doc)
     }
 
     connect(job.get(), &Task::failed, this, &ManifestDownloadTask::emitFailed);
-    connect(job.get(), &Task::succeeded, this, &ManifestDownloadTask::emitSucceeded);
+    connect(job.get(), &Task::succeeded, this, &ManifestDownloadTask::checkRuntime);
     follow(job);
     m_task = job;
     job->start();
+}
+
+void ManifestDownloadTask::checkRuntime()
+{
+    if (!isRunning())
+        return;
+    setStatus(tr("Checking Java"));
+    m_task = probeRuntime(m_finalPath, this, [this](const QString& failure) {
+        if (!isRunning())
+            return;
+        if (failure.isEmpty()) {
+            emitSucceeded();
+            return;
+        }
+        // Files without a java that runs are no runtime: nothing of it may be taken for one later.
+        FS::deletePath(m_finalPath);
+        emitFailed(failure);
+    });
 }
 
 bool ManifestDownloadTask::abort()

@@ -42,6 +42,7 @@ private Q_SLOTS:
 
 private:
     void follow(const Task::Ptr& task);
+    void checkRuntime();
 
     QUrl m_url;
     QString m_finalPath;

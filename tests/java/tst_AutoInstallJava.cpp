@@ -224,7 +224,7 @@ private Q_SLOTS:
         if (m_platform.isEmpty())
             QSKIP("No Java platform name on this machine");
         automatic(true);
-        const QByteArray java = "#!/bin/sh\n";
+        const QByteArray java = kRuntimeScript;
         m_server->route("/files/java", Response::ok(java));
         const QByteArray manifest =
             QJsonDocument(

@@ -313,7 +313,7 @@ private Q_SLOTS:
 
     void manifestInstallsFilesFoldersAndLinks()
     {
-        const QByteArray java = "#!/bin/sh\necho java\n";
+        const QByteArray java = kJava;
         const QByteArray lib = "library";
         m_server->route(QStringLiteral("/files/java"), Response::ok(java));
         m_server->route(QStringLiteral("/files/lib"), Response::ok(lib));
@@ -361,12 +361,14 @@ private Q_SLOTS:
             {"e", linkEntry("c/c/..")},
             {"e/payload", fileEntry(url("/files/payload"), payload, false)},
             {"kept", fileEntry(url("/files/payload"), payload, false)},
+            {"bin/java", fileEntry(url("/files/java"), kJava, true)},
         });
+        m_server->route(QStringLiteral("/files/java"), Response::ok(kJava));
         QString reason;
         QVERIFY2(run(manifestTask(sha1), &reason), qPrintable(reason));
         // The links that lead out are not made, so the files below their names land inside.
         QCOMPARE(tree(path(QStringLiteral("runtimes"))),
-                 (QStringList{"rt", "rt/c", "rt/d", "rt/d/payload", "rt/e", "rt/e/payload", "rt/kept"}));
+                 (QStringList{"rt", "rt/bin", "rt/bin/java", "rt/c", "rt/d", "rt/d/payload", "rt/e", "rt/e/payload", "rt/kept"}));
         QVERIFY(QFileInfo(path(QStringLiteral("runtimes/rt/c"))).isSymLink());
         QVERIFY(!QFileInfo(path(QStringLiteral("runtimes/rt/d"))).isSymLink());
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("escaped-file"))));
@@ -410,10 +412,32 @@ private Q_SLOTS:
         QVERIFY(!run(manifestTask(hex("{\"files\": ", QCryptographicHash::Sha1)), &reason));
         QVERIFY(!reason.isEmpty());
 
-        // A manifest that lists nothing installs nothing, successfully.
+        // A manifest that lists nothing is no runtime.
         m_server->route(QStringLiteral("/manifest.json"), Response::ok("{}", "application/json"));
-        QVERIFY(run(manifestTask(hex("{}", QCryptographicHash::Sha1))));
-        QCOMPARE(tree(target()), QStringList());
+        QVERIFY(!run(manifestTask(hex("{}", QCryptographicHash::Sha1)), &reason));
+        QVERIFY2(reason.contains(QStringLiteral("bin/java")), qPrintable(reason));
+        QVERIFY(!QFileInfo::exists(target()));
+    }
+
+    // Only a java that answers the probe makes a runtime; the files of any other leave no folder.
+    void manifestRuntimeThatDoesNotRunIsNotInstalled_data()
+    {
+        QTest::addColumn<QByteArray>("java");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("java that does not start") << QByteArray("ELF") << false;
+        QTest::newRow("java that does not answer") << QByteArray("#!/bin/sh\necho hello\n") << true;
+    }
+
+    void manifestRuntimeThatDoesNotRunIsNotInstalled()
+    {
+        QFETCH(QByteArray, java);
+        QFETCH(bool, executable);
+        m_server->route(QStringLiteral("/files/java"), Response::ok(java));
+        const QString sha1 = serveManifest({{"bin/java", fileEntry(url("/files/java"), java, executable)}});
+        QString reason;
+        QVERIFY(!run(manifestTask(sha1), &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!QFileInfo::exists(target()));
     }
 
     void abortingAManifestDownloadAlwaysEndsIt()
