@@ -62,8 +62,8 @@
 #include "placeholders/IconList.h"
 #include "placeholders/MCEditTool.h"
 #include "placeholders/MainWindow.h"
+#include "placeholders/PasteTypes.h"
 #include "placeholders/PixmapCache.h"
-#include "placeholders/SetupWizard.h"
 #include "placeholders/StandInPage.h"
 #include "placeholders/TarvelExternalUpdater.h"
 #include "placeholders/ThemeManager.h"
@@ -72,6 +72,14 @@
 #include "placeholders/WindowCenterFilter.h"
 #include "settings/INISettingsObject.h"
 #include "settings/Setting.h"
+#include "setupwizard/AutoJavaWizardPage.h"
+#include "setupwizard/FirstInstanceWizardPage.h"
+#include "setupwizard/JavaWizardPage.h"
+#include "setupwizard/LanguageWizardPage.h"
+#include "setupwizard/LoginWizardPage.h"
+#include "setupwizard/PasteWizardPage.h"
+#include "setupwizard/SetupWizard.h"
+#include "setupwizard/ThemeWizardPage.h"
 
 namespace {
 
@@ -1316,19 +1324,19 @@ bool Application::createSetupWizard()
 
     m_setupWizard = new SetupWizard();
     if (languagePageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Language"));
+        m_setupWizard->addPage(new LanguageWizardPage([this] { m_translations->downloadIndex(); }, m_setupWizard));
     if (javaPageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Java"));
+        m_setupWizard->addPage(new JavaWizardPage(m_setupWizard));
     else if (autoJavaPageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Java"));
+        m_setupWizard->addPage(new AutoJavaWizardPage(m_setupWizard));
     if (pastePageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Paste service"));
+        m_setupWizard->addPage(new PasteWizardPage(PasteUpload::firstServiceDefaultBase(), m_setupWizard));
     if (themePageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Appearance"), tr("Select theme and icons to use"));
+        m_setupWizard->addPage(new ThemeWizardPage(m_setupWizard));
     if (loginPageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Add an account"));
+        m_setupWizard->addPage(new LoginWizardPage(m_setupWizard));
     if (m_instances->rowCount() == 0)
-        m_setupWizard->addPlaceholderPage(tr("Create your first instance"));
+        m_setupWizard->addPage(new FirstInstanceWizardPage(m_setupWizard));
 
     connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
     m_setupWizard->show();
