@@ -46,6 +46,7 @@
 #include "LocalPeer.h"
 #include "LogModel.h"
 #include "MinecraftInstanceInfo.h"
+#include "PasteUpload.h"
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
 #include "StartupArguments.h"
@@ -62,7 +63,6 @@
 #include "placeholders/IconList.h"
 #include "placeholders/MCEditTool.h"
 #include "placeholders/MainWindow.h"
-#include "placeholders/PasteTypes.h"
 #include "placeholders/PixmapCache.h"
 #include "placeholders/StandInPage.h"
 #include "placeholders/TarvelExternalUpdater.h"
@@ -1330,7 +1330,7 @@ bool Application::createSetupWizard()
     else if (autoJavaPageNeeded)
         m_setupWizard->addPage(new AutoJavaWizardPage(m_setupWizard));
     if (pastePageNeeded)
-        m_setupWizard->addPage(new PasteWizardPage(PasteUpload::firstServiceDefaultBase(), m_setupWizard));
+        m_setupWizard->addPage(new PasteWizardPage(PasteUpload::PasteTypes.at(PasteUpload::FileUpload).defaultBase, m_setupWizard));
     if (themePageNeeded)
         m_setupWizard->addPage(new ThemeWizardPage(m_setupWizard));
     if (loginPageNeeded)
