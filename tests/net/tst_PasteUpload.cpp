@@ -92,7 +92,7 @@ private Q_SLOTS:
     void kessly()
     {
         m_server->route(QStringLiteral("/1/log"),
-                        Response::ok("{\"success\": true, \"url\": \"https:\/\/logs.example\/x\"}", "application/json"));
+                        Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/x\"}", "application/json"));
         auto upload = makeShared<PasteUpload>(QStringLiteral("a&b=c"), base(), PasteUpload::Kessly);
         QVERIFY(run(upload));
         QCOMPARE(upload->pasteLink(), QStringLiteral("https://logs.example/x"));

@@ -45,7 +45,7 @@ void ProgressDialog::setSkipButton(bool present, const QString& label)
 void ProgressDialog::on_skipButton_clicked(bool checked)
 {
     Q_UNUSED(checked)
-    if (ui->skipButton->isEnabled() && m_task)
+    if (ui->skipButton->isEnabled() && m_task && m_task->isRunning())
         m_task->abort();
 }
 
@@ -186,7 +186,7 @@ void ProgressDialog::keyPressEvent(QKeyEvent* event)
 {
     if (!ui->skipButton->isHidden()) {
         if (event->key() == Qt::Key_Escape) {
-            if (ui->skipButton->isEnabled() && m_task)
+            if (ui->skipButton->isEnabled() && m_task && m_task->isRunning())
                 m_task->abort();
             return;
         }
