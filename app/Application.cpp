@@ -46,6 +46,7 @@
 #include "LocalPeer.h"
 #include "LogModel.h"
 #include "MinecraftInstanceInfo.h"
+#include "PasteUpload.h"
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
 #include "StartupArguments.h"
@@ -63,7 +64,6 @@
 #include "pages/PageDialog.h"
 #include "placeholders/MCEditTool.h"
 #include "placeholders/MainWindow.h"
-#include "placeholders/SetupWizard.h"
 #include "placeholders/StandInPage.h"
 #include "shortcuts/ShortcutUtils.h"
 #include "themes/ThemeManager.h"
@@ -73,6 +73,14 @@
 #include "widgets/WindowCenterFilter.h"
 #include "settings/INISettingsObject.h"
 #include "settings/Setting.h"
+#include "setupwizard/AutoJavaWizardPage.h"
+#include "setupwizard/FirstInstanceWizardPage.h"
+#include "setupwizard/JavaWizardPage.h"
+#include "setupwizard/LanguageWizardPage.h"
+#include "setupwizard/LoginWizardPage.h"
+#include "setupwizard/PasteWizardPage.h"
+#include "setupwizard/SetupWizard.h"
+#include "setupwizard/ThemeWizardPage.h"
 
 namespace {
 
@@ -1325,19 +1333,19 @@ bool Application::createSetupWizard()
 
     m_setupWizard = new SetupWizard();
     if (languagePageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Language"));
+        m_setupWizard->addPage(new LanguageWizardPage([this] { m_translations->downloadIndex(); }, m_setupWizard));
     if (javaPageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Java"));
+        m_setupWizard->addPage(new JavaWizardPage(m_setupWizard));
     else if (autoJavaPageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Java"));
+        m_setupWizard->addPage(new AutoJavaWizardPage(m_setupWizard));
     if (pastePageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Paste service"));
+        m_setupWizard->addPage(new PasteWizardPage(PasteUpload::PasteTypes.at(PasteUpload::FileUpload).defaultBase, m_setupWizard));
     if (themePageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Appearance"), tr("Select theme and icons to use"));
+        m_setupWizard->addPage(new ThemeWizardPage(m_setupWizard));
     if (loginPageNeeded)
-        m_setupWizard->addPlaceholderPage(tr("Add an account"));
+        m_setupWizard->addPage(new LoginWizardPage(m_setupWizard));
     if (m_instances->rowCount() == 0)
-        m_setupWizard->addPlaceholderPage(tr("Create your first instance"));
+        m_setupWizard->addPage(new FirstInstanceWizardPage(m_setupWizard));
 
     connect(m_setupWizard, &QDialog::finished, this, &Application::setupWizardFinished);
     m_setupWizard->show();

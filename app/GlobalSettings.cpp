@@ -7,7 +7,7 @@
 
 #include "HardwareInfo.h"
 #include "LogModel.h"
-#include "placeholders/PasteTypes.h"
+#include "PasteUpload.h"
 #include "settings/SettingsObject.h"
 
 namespace GlobalSettings {
@@ -33,7 +33,7 @@ Machine currentMachine()
     machine.totalMemoryMiB = HardwareInfo::totalRamMiB();
     machine.consoleFontFamily = consoleFontFamily();
     machine.downloadsFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    machine.firstPasteServiceBase = PasteUpload::firstServiceDefaultBase();
+    machine.firstPasteServiceBase = PasteUpload::PasteTypes.at(PasteUpload::FileUpload).defaultBase;
     return machine;
 }
 

@@ -223,11 +223,11 @@ private Q_SLOTS:
             UiShots::save(&dialog, QStringLiteral("ProgressDialog-steps"));
             record.state = TaskStepState::Succeeded;
             task.step(record);
-            QVERIFY(row->isHidden());
+            QVERIFY(dialog.stepRows().isEmpty());
             record.state = TaskStepState::Running;
             task.step(record);
-            QVERIFY(!row->isHidden());
             QCOMPARE(dialog.stepRows().size(), 1);
+            QVERIFY(!dialog.stepRows().value(record.uid)->isHidden());
             task.succeed();
         });
         QCOMPARE(dialog.execWithTask(&task), 1);

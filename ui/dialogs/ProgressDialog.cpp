@@ -45,7 +45,7 @@ void ProgressDialog::setSkipButton(bool present, const QString& label)
 void ProgressDialog::on_skipButton_clicked(bool checked)
 {
     Q_UNUSED(checked)
-    if (ui->skipButton->isEnabled() && m_task)
+    if (ui->skipButton->isEnabled() && m_task && m_task->isRunning())
         m_task->abort();
 }
 
@@ -131,6 +131,9 @@ void ProgressDialog::onTaskSucceeded()
 void ProgressDialog::changeStatus(const QString& status)
 {
     Q_UNUSED(status)
+    // Composite tasks repeat their texts for every step; only a change needs a new layout.
+    if (ui->globalStatusLabel->text() == m_task->getStatus() && ui->globalStatusDetailsLabel->text() == m_task->getDetails())
+        return;
     ui->globalStatusLabel->setText(m_task->getStatus());
     ui->globalStatusLabel->adjustSize();
     ui->globalStatusDetailsLabel->setText(m_task->getDetails());
@@ -164,10 +167,22 @@ void ProgressDialog::changeStepProgress(const TaskStepProgress& task_progress)
         updateSize();
     }
     SubTaskProgressBar* row = m_taskProgress.value(task_progress.uid);
+    // Finished rows go away rather than hide: a task of thousands of steps would otherwise keep
+    // thousands of hidden widgets in the layout. A later record of the same step makes a new row.
+    if (task_progress.isDone()) {
+        if (row) {
+            m_taskProgress.remove(task_progress.uid);
+            ui->taskProgressLayout->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+        return;
+    }
     if (!row) {
         row = new SubTaskProgressBar(this);
         m_taskProgress.insert(task_progress.uid, row);
         ui->taskProgressLayout->addWidget(row);
+        row->show();
     }
     if (task_progress.total > 0) {
         row->setRange(0, INT_MAX);
@@ -179,14 +194,13 @@ void ProgressDialog::changeStepProgress(const TaskStepProgress& task_progress)
     }
     row->setStatus(task_progress.status);
     row->setDetails(task_progress.details);
-    row->setVisible(!task_progress.isDone());
 }
 
 void ProgressDialog::keyPressEvent(QKeyEvent* event)
 {
     if (!ui->skipButton->isHidden()) {
         if (event->key() == Qt::Key_Escape) {
-            if (ui->skipButton->isEnabled() && m_task)
+            if (ui->skipButton->isEnabled() && m_task && m_task->isRunning())
                 m_task->abort();
             return;
         }

@@ -1,0 +1,176 @@
+#include "PasteUpload.h"
+
+#include <QDateTime>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QUrlQuery>
+
+#include "AnonymizeLog.h"
+#include "Logging.h"
+
+std::array<PasteUpload::PasteTypeInfo, 4> PasteUpload::PasteTypes = {{
+    {QStringLiteral("0x0.st"), QStringLiteral("https://0x0.st"), QString()},
+    {QStringLiteral("hastebin"), QStringLiteral("https://hst.sh"), QStringLiteral("/documents")},
+    {QStringLiteral("Vembrel"), QStringLiteral("https://paste.gg"), QStringLiteral("/api/v1/pastes")},
+    {QStringLiteral("Kessly"), QStringLiteral("https://api.mclo.gs"), QStringLiteral("/1/log")},
+}};
+
+QString PasteUpload::VembrelApiEndpoint = QStringLiteral("https://api.paste.gg/v1/pastes");
+
+PasteUpload::PasteUpload(const QString& log, QString baseUrl, PasteType pasteType)
+    : m_text(log), m_baseUrl(std::move(baseUrl)), m_pasteType(pasteType)
+{
+    anonymizeLog(m_text);
+    const PasteTypeInfo& info = PasteTypes.at(size_t(pasteType));
+    if (m_baseUrl.isEmpty())
+        m_baseUrl = info.defaultBase;
+    if (pasteType == Vembrel && m_baseUrl == info.defaultBase)
+        setUrl(QUrl(VembrelApiEndpoint));
+    else
+        setUrl(QUrl(m_baseUrl + info.endpointPath));
+    setSink(new Sink(this));
+}
+
+QNetworkReply* PasteUpload::getReply(QNetworkRequest& request)
+{
+    switch (m_pasteType) {
+        case FileUpload: {
+            auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            QHttpPart filePart;
+            filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+            filePart.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"file\"; filename=\"log.txt\""));
+            filePart.setBody(m_text.toUtf8());
+            multiPart->append(filePart);
+            QNetworkReply* reply = m_network->post(request, multiPart);
+            multiPart->setParent(reply);
+            return reply;
+        }
+        case Hastebin:
+            return m_network->post(request, m_text.toUtf8());
+        case Vembrel: {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            QJsonObject content{{QStringLiteral("format"), QStringLiteral("text")}, {QStringLiteral("value"), m_text}};
+            QJsonObject file{{QStringLiteral("name"), QStringLiteral("log.txt")}, {QStringLiteral("content"), content}};
+            const QString expires = QDateTime::currentDateTimeUtc().addDays(100).toString(Qt::ISODate);
+            QJsonObject document{{QStringLiteral("expires"), expires}, {QStringLiteral("files"), QJsonArray{file}}};
+            return m_network->post(request, QJsonDocument(document).toJson(QJsonDocument::Indented));
+        }
+        case Kessly: {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("content"), m_text);
+            return m_network->post(request, query.toString().toUtf8());
+        }
+    }
+    return nullptr;
+}
+
+Task::State PasteUpload::Sink::init(QNetworkRequest& request)
+{
+    m_failReason.clear();
+    return ByteArraySink::init(request);
+}
+
+Task::State PasteUpload::Sink::abort()
+{
+    const QString reason = m_failReason;
+    const Task::State state = ByteArraySink::abort();
+    if (!reason.isEmpty())
+        m_failReason = reason;
+    return state;
+}
+
+Task::State PasteUpload::Sink::finalize(QNetworkReply& reply)
+{
+    if (!finalizeAllValidators(reply)) {
+        m_failReason = PasteUpload::tr("Failed to finalize validators");
+        return Task::State::Failed;
+    }
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply.error() != QNetworkReply::NoError) {
+        m_failReason = PasteUpload::tr("Network error: %1").arg(reply.errorString());
+        return Task::State::Failed;
+    }
+    const QString location = m_upload->url().toString();
+    if (status != 200 && status != 201) {
+        m_failReason = PasteUpload::tr("Error: %1 returned unexpected status code %2 %3")
+                           .arg(location)
+                           .arg(status)
+                           .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        return Task::State::Failed;
+    }
+    const QByteArray body = *m_output;
+    if (m_upload->m_pasteType == FileUpload) {
+        m_upload->m_pasteLink = QString::fromUtf8(body).trimmed();
+        return Task::State::Succeeded;
+    }
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QString base = m_upload->m_baseUrl;
+    auto malformed = [&] {
+        qCDebug(taskUploadLogC) << "Log upload failed:" << document.toJson(QJsonDocument::Indented);
+        m_failReason = PasteUpload::tr("Error: %1 returned a malformed response body").arg(location);
+        return Task::State::Failed;
+    };
+    const QJsonObject object = document.object();
+    switch (m_upload->m_pasteType) {
+        case Hastebin:
+            if (error.error != QJsonParseError::NoError) {
+                qCDebug(taskUploadLogC) << "hastebin server did not reply with JSON" << error.errorString();
+                m_failReason =
+                    PasteUpload::tr("Failed to parse response from hastebin server: expected JSON but got an invalid response. Error: %1")
+                        .arg(error.errorString());
+                return Task::State::Failed;
+            }
+            if (!object.value(QStringLiteral("key")).isString())
+                return malformed();
+            m_upload->m_pasteLink = base + QStringLiteral("/") + object.value(QStringLiteral("key")).toString();
+            return Task::State::Succeeded;
+        case Vembrel: {
+            if (error.error != QJsonParseError::NoError) {
+                qCDebug(taskUploadLogC) << "vembrel server did not reply with JSON" << error.errorString();
+                m_failReason =
+                    PasteUpload::tr("Failed to parse response from Vembrel server: expected JSON but got an invalid response. Error: %1")
+                        .arg(error.errorString());
+                return Task::State::Failed;
+            }
+            if (!object.value(QStringLiteral("status")).isString())
+                return malformed();
+            if (object.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
+                m_upload->m_pasteLink = base + QStringLiteral("/p/anonymous/") +
+                                        object.value(QStringLiteral("result")).toObject().value(QStringLiteral("id")).toString();
+                return Task::State::Succeeded;
+            }
+            const QJsonValue message = object.value(QStringLiteral("message"));
+            m_failReason = PasteUpload::tr("Error: %1 returned an error code: %2\nError message: %3")
+                               .arg(location, object.value(QStringLiteral("error")).toString(),
+                                    message.isString() ? message.toString() : QStringLiteral("none"));
+            return Task::State::Failed;
+        }
+        case Kessly: {
+            if (error.error != QJsonParseError::NoError) {
+                qCDebug(taskUploadLogC) << "kessly server did not reply with JSON" << error.errorString();
+                m_failReason =
+                    PasteUpload::tr("Failed to parse response from kessly server: expected JSON but got an invalid response. Error: %1")
+                        .arg(error.errorString());
+                return Task::State::Failed;
+            }
+            if (!object.value(QStringLiteral("success")).isBool())
+                return malformed();
+            if (object.value(QStringLiteral("success")).toBool()) {
+                m_upload->m_pasteLink = object.value(QStringLiteral("url")).toString();
+                return Task::State::Succeeded;
+            }
+            m_failReason =
+                PasteUpload::tr("Error: %1 returned an error: %2").arg(location, object.value(QStringLiteral("error")).toString());
+            return Task::State::Failed;
+        }
+        case FileUpload:
+            break;
+    }
+    return Task::State::Failed;
+}
