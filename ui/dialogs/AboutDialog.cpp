@@ -8,7 +8,7 @@
 
 #include "BuildConfig.h"
 #include "StringUtils.h"
-#include "placeholders/ShellStandIns.h"
+#include "widgets/TarvelUI.h"
 #include "ui_AboutDialog.h"
 #include "widgets/WindowTitleBar.h"
 
@@ -58,7 +58,7 @@ AboutDialog::AboutDialog(QWidget* parent, bool embedded) : QDialog(parent), ui(n
     if (m_embedded) {
         ui->closeButton->setText(tr("&Back"));
         connect(ui->closeButton, &QPushButton::clicked, this, [this] { Q_EMIT embeddedFinished(QDialog::Rejected); });
-        ShellStandIns::attachHoverAnimation(ui->closeButton);
+        Tarvel::UI::attachHoverAnimation(ui->closeButton);
     } else {
         connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::close);
         WindowTitleBar::applyTo(this, false);

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "placeholders/ShellStandIns.h"
+#include "widgets/TarvelUI.h"
 #include "server/LanServerScanner.h"
 
 namespace {
@@ -46,8 +46,8 @@ LanGamesDialog::LanGamesDialog(QWidget* parent, bool embedded) : QDialog(parent)
     if (m_embedded) {
         QPushButton* back = buttons->button(QDialogButtonBox::Close);
         back->setText(tr("&Back"));
-        ShellStandIns::attachHoverAnimation(m_play);
-        ShellStandIns::attachHoverAnimation(back);
+        Tarvel::UI::attachHoverAnimation(m_play);
+        Tarvel::UI::attachHoverAnimation(back);
     }
 
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { m_play->setEnabled(current != nullptr); });

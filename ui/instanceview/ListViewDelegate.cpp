@@ -11,7 +11,7 @@
 
 #include "BaseInstance.h"
 #include "InstanceList.h"
-#include "placeholders/ShellStandIns.h"
+#include "themes/TarvelTheme.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             const QRect pill(rect.left() + 3, rect.bottom() - 4 - pillHeight + 1, pillWidth, pillHeight);
             QPainterPath path;
             path.addRoundedRect(pill, pillHeight / 2.0, pillHeight / 2.0);
-            painter->fillPath(path, ShellStandIns::accentColor());
+            painter->fillPath(path, TarvelTheme::accentColor());
             painter->setFont(font);
             painter->setPen(Qt::white);
             painter->drawText(pill, Qt::AlignCenter, text);

@@ -18,7 +18,8 @@
 #include "pages/PageModel.h"
 #include "pages/PageSelectorDelegate.h"
 #include "pages/PageView.h"
-#include "placeholders/ShellStandIns.h"
+#include "DesktopServices.h"
+#include "widgets/TarvelUI.h"
 
 PageContainer::PageContainer(BasePageProvider* provider, const QString& defaultId, QWidget* parent) : QWidget(parent)
 {
@@ -72,7 +73,7 @@ void PageContainer::createUi()
 
     m_headerLabel = new QLabel(this);
     m_headerLabel->setObjectName(QStringLiteral("pageHeaderTitle"));
-    m_headerLabel->setFont(ShellStandIns::pixelFont(10, true));
+    m_headerLabel->setFont(Tarvel::UI::pixelFont(10, true));
 
     auto* headerHLayout = new QHBoxLayout;
     const int leftMargin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
@@ -85,7 +86,7 @@ void PageContainer::createUi()
 
     m_captionLabel = new QLabel(this);
     m_captionLabel->setObjectName(QStringLiteral("sidebarCaption"));
-    m_captionLabel->setFont(ShellStandIns::pixelFont(9, true));
+    m_captionLabel->setFont(Tarvel::UI::pixelFont(9, true));
     m_captionLabel->hide();
 
     auto* leftColumn = new QVBoxLayout;
@@ -223,7 +224,7 @@ void PageContainer::help()
     const QString pageName = m_currentPage->helpPage();
     if (pageName.isEmpty())
         return;
-    ShellStandIns::openUrl(QUrl(QString(BuildConfig.helpUrlTemplate).replace(QStringLiteral("%1"), pageName)));
+    DesktopServices::openUrl(QUrl(QString(BuildConfig.helpUrlTemplate).replace(QStringLiteral("%1"), pageName)));
 }
 
 void PageContainer::changeEvent(QEvent* event)

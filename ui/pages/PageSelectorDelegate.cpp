@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "pages/PageModel.h"
-#include "placeholders/ShellStandIns.h"
+#include "widgets/TarvelUI.h"
 
 PageSelectorDelegate::PageSelectorDelegate(QObject* parent) : QStyledItemDelegate(parent)
 {
-    m_captionFont = ShellStandIns::pixelFont(8, true);
+    m_captionFont = Tarvel::UI::pixelFont(8, true);
     m_captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
 }
 

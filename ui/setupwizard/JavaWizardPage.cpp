@@ -10,7 +10,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "placeholders/JavaWizardWidget.h"
-#include "placeholders/ShellStandIns.h"
+#include "DesktopServices.h"
 #include "settings/SettingsObject.h"
 
 JavaWizardPage::JavaWizardPage(QWidget* parent) : BaseWizardPage(parent)
@@ -96,7 +96,7 @@ bool JavaWizardPage::validatePage()
         if (answer == QMessageBox::Yes)
             accepted = true;
         else if (answer == QMessageBox::Help)
-            ShellStandIns::openUrl(QUrl(QString(BuildConfig.helpUrlTemplate).replace(QStringLiteral("%1"), QStringLiteral("java-wizard"))));
+            DesktopServices::openUrl(QUrl(QString(BuildConfig.helpUrlTemplate).replace(QStringLiteral("%1"), QStringLiteral("java-wizard"))));
     }
 
     settings->set(QStringLiteral("AutomaticJavaSwitch"), m_widget->autodetectJavaCheckBox->isChecked());

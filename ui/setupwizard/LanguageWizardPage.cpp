@@ -4,7 +4,7 @@
 
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
-#include "placeholders/LanguageSelectionWidget.h"
+#include "translations/LanguageSelectionWidget.h"
 #include "settings/SettingsObject.h"
 
 LanguageWizardPage::LanguageWizardPage(std::function<void()> downloadIndex, QWidget* parent)

@@ -11,7 +11,7 @@
 #include <QWindow>
 #include <cstdlib>
 
-#include "placeholders/ShellStandIns.h"
+#include "widgets/TarvelUI.h"
 
 namespace {
 constexpr int EdgeReach = 6;
@@ -68,7 +68,7 @@ void WindowTitleBar::applyTo(QWidget* window, bool withMinMax)
         return;
     window->setProperty("hasCustomTitleBar", true);
     window->setWindowFlag(Qt::FramelessWindowHint, true);
-    ShellStandIns::attachRoundedCorners(window, 12);
+    Tarvel::UI::attachRoundedCorners(window, 12);
 
     auto* content = new QWidget(window);
     content->setObjectName(QStringLiteral("customTitleBarContent"));
