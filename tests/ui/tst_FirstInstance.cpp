@@ -37,9 +37,9 @@ private Q_SLOTS:
         QDir::setCurrent(m_dir->path());
         m_services = std::make_unique<ShellTestServices>(m_dir->path());
         auto settings = m_services->settings();
-        settings->registerSetting(QStringLiteral("InstanceDir"), QStringLiteral("instances"));
-        settings->registerSetting(QStringLiteral("DownloadGameFilesDuringInstanceCreation"), false);
-        settings->registerSetting(QStringLiteral("AutomaticJavaDownload"), false);
+        settings->set(QStringLiteral("InstanceDir"), QStringLiteral("instances"));
+        settings->set(QStringLiteral("DownloadGameFilesDuringInstanceCreation"), false);
+        settings->set(QStringLiteral("AutomaticJavaDownload"), false);
         m_server = std::make_unique<TestHttpServer>();
         QVERIFY(m_server->listen());
         m_repo = std::make_unique<TestMetadataRepo>(*m_server);

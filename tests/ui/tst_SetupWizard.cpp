@@ -22,6 +22,7 @@
 #include "setupwizard/PasteWizardPage.h"
 #include "setupwizard/SetupWizard.h"
 #include "setupwizard/ThemeWizardPage.h"
+#include "translations/TranslationsModel.h"
 
 namespace {
 class WizardServices : public TestApplicationServices {
@@ -43,15 +44,22 @@ public:
             {"PastebinCustomAPIBase", QString()},
             {"LastOfflinePlayerName", QString()},
         };
+        // The program's keys are registered already; these start the wizard from a known state.
         for (const auto& [key, value] : keys)
-            m_settings->registerSetting(QString::fromLatin1(key), value);
+            m_settings->set(QString::fromLatin1(key), value);
         list = std::make_unique<AccountList>(nullptr);
+        // The language page lists the real translations; English is the one always there.
+        translations = std::make_unique<TranslationsModel>(QDir(folder).filePath(QStringLiteral("translations")));
+        TranslationsModel::setApplication(translations.get());
+        translations->selectLanguage(QStringLiteral("en_US"));
         list->setListFilePath(QDir(folder).filePath(QStringLiteral("accounts.json")), true);
         install();
     }
     AccountList* accounts() const override { return list.get(); }
+    ~WizardServices() override { TranslationsModel::setApplication(nullptr); }
     QVariant get(const char* key) const { return m_settings->get(QString::fromLatin1(key)); }
     std::unique_ptr<AccountList> list;
+    std::unique_ptr<TranslationsModel> translations;
 };
 
 // Marks every text of the wizard's own context, so a switch shows on screen.
