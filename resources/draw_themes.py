@@ -283,11 +283,17 @@ def scalable_theme(theme_id, theme):
 
 def legacy_theme():
     folder = os.path.join(OUT, "icons", "quorvik")
-    dirs = [f"{s}x{s}" for s in LEGACY_SIZES] + ["scalable"]
+    # The instance icons live in this theme too, so every theme that falls back on it finds them.
+    instance_sizes = (32, 50, 128)
+    dirs = ([f"{s}x{s}" for s in LEGACY_SIZES] + ["scalable"] + [f"{s}x{s}/instances" for s in instance_sizes]
+            + ["scalable/instances"])
     text = "[Icon Theme]\nName=Legacy\nComment=The launcher's original icons\nDirectories=" + ",".join(dirs) + "\n"
     for s in LEGACY_SIZES:
         text += f"\n[{s}x{s}]\nSize={s}\nType=Fixed\n"
     text += "\n[scalable]\nSize=48\nType=Scalable\nMinSize=8\nMaxSize=512\n"
+    for s in instance_sizes:
+        text += f"\n[{s}x{s}/instances]\nSize={s}\nType=Fixed\n"
+    text += "\n[scalable/instances]\nSize=48\nType=Scalable\nMinSize=8\nMaxSize=512\n"
     write_text(os.path.join(folder, "index.theme"), text)
     files = ["icons/quorvik/index.theme"]
     palette = colours(LEGACY)
