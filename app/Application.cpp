@@ -409,26 +409,8 @@ void Application::createServices()
     qInfo() << "<> Accounts loaded.";
 
     m_metacache = std::make_shared<HttpMetaCache>(QStringLiteral("metacache"));
-    const QList<std::pair<const char*, const char*>> cacheBases = {
-        {"asset_indexes", "assets/indexes"},
-        {"libraries", "libraries"},
-        {"fmllibs", "mods/minecraftforge/libs"},
-        {"general", "cache"},
-        {"ATLauncherPacks", "cache/ATLauncherPacks"},
-        {"FTBPacks", "cache/FTBPacks"},
-        {"TechnicPacks", "cache/TechnicPacks"},
-        {"FlamePacks", "cache/FlamePacks"},
-        {"FlameMods", "cache/FlameMods"},
-        {"ModrinthPacks", "cache/ModrinthPacks"},
-        {"ModrinthModpacks", "cache/ModrinthModpacks"},
-        {"translations", "translations"},
-        {"meta", "meta"},
-        {"java", "cache/java"},
-        {"authlib_injector", "cache/authlib-injector"},
-        {"feed", "cache/feed"},
-    };
-    for (const auto& [base, folder] : cacheBases)
-        m_metacache->addBase(QString::fromLatin1(base), QDir(QString::fromLatin1(folder)).absolutePath());
+    // The data folder is the working directory by now.
+    m_metacache->addLauncherBases(QDir::currentPath());
     qInfo() << "<> Cache initialized.";
 
     m_translations = std::make_unique<TranslationsModel>(QStringLiteral("translations"));

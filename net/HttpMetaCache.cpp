@@ -155,6 +155,31 @@ bool HttpMetaCache::evictAll()
     return ok;
 }
 
+void HttpMetaCache::addLauncherBases(const QString& dataFolder)
+{
+    static const QList<std::pair<const char*, const char*>> bases = {
+        {"asset_indexes", "assets/indexes"},
+        {"libraries", "libraries"},
+        {"fmllibs", "mods/minecraftforge/libs"},
+        {"general", "cache"},
+        {"ATLauncherPacks", "cache/ATLauncherPacks"},
+        {"FTBPacks", "cache/FTBPacks"},
+        {"TechnicPacks", "cache/TechnicPacks"},
+        {"FlamePacks", "cache/FlamePacks"},
+        {"FlameMods", "cache/FlameMods"},
+        {"ModrinthPacks", "cache/ModrinthPacks"},
+        {"ModrinthModpacks", "cache/ModrinthModpacks"},
+        {"translations", "translations"},
+        {"meta", "meta"},
+        {"java", "cache/java"},
+        {"authlib_injector", "cache/authlib-injector"},
+        {"feed", "cache/feed"},
+    };
+    const QDir root(dataFolder);
+    for (const auto& [base, folder] : bases)
+        addBase(QString::fromLatin1(base), QDir::cleanPath(root.absoluteFilePath(QString::fromLatin1(folder))));
+}
+
 void HttpMetaCache::addBase(const QString& base, const QString& baseRoot)
 {
     if (m_entries.contains(base))

@@ -28,6 +28,8 @@ public:
 
     // The first registration of a name wins. Bases must be registered before the index is first read.
     void addBase(const QString& base, const QString& baseRoot);
+    // Registers the program's own bases with their folders below the given data folder.
+    void addLauncherBases(const QString& dataFolder);
     // The folder of a base, or empty for an unknown one.
     QString getBasePath(const QString& base) const;
     // A new stale record, not stored.

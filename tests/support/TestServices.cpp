@@ -20,26 +20,6 @@ GlobalSettings::Machine testMachine()
     return machine;
 }
 
-// The program's cache bases with their folders below the data folder.
-const QList<std::pair<const char*, const char*>> cacheBases = {
-    {"asset_indexes", "assets/indexes"},
-    {"libraries", "libraries"},
-    {"fmllibs", "mods/minecraftforge/libs"},
-    {"general", "cache"},
-    {"ATLauncherPacks", "cache/ATLauncherPacks"},
-    {"FTBPacks", "cache/FTBPacks"},
-    {"TechnicPacks", "cache/TechnicPacks"},
-    {"FlamePacks", "cache/FlamePacks"},
-    {"FlameMods", "cache/FlameMods"},
-    {"ModrinthPacks", "cache/ModrinthPacks"},
-    {"ModrinthModpacks", "cache/ModrinthModpacks"},
-    {"translations", "translations"},
-    {"meta", "meta"},
-    {"java", "cache/java"},
-    {"authlib_injector", "cache/authlib-injector"},
-    {"feed", "cache/feed"},
-};
-
 }  // namespace
 
 std::shared_ptr<MemorySettingsObject> makeTestGlobalSettings()
@@ -147,8 +127,7 @@ void TestServices::makeCache()
     if (m_dataFolder.isEmpty())
         return;
     cache = std::make_shared<HttpMetaCache>(path(QStringLiteral("metacache")));
-    for (const auto& [base, folder] : cacheBases)
-        cache->addBase(QString::fromLatin1(base), path(QString::fromLatin1(folder)));
+    cache->addLauncherBases(path(QString()));
     cache->Load();
 }
 
