@@ -84,9 +84,13 @@ NetRequest::~NetRequest()
 
 void NetRequest::replaceReply(QNetworkReply* reply)
 {
-    // The old reply may be delivering the signal that replaces it; its deletion waits until that is over.
-    if (m_reply)
+    if (m_reply) {
+        // A reply replaced before its end was delivered (a back-off retry that starts at once) still has
+        // its "finished" queued; heard here it would end the new attempt with nothing received.
+        m_reply->disconnect(this);
+        // The old reply may be delivering the signal that replaces it; its deletion waits until that is over.
         m_reply->deleteLater();
+    }
     m_reply = reply;
 }
 

@@ -1,5 +1,6 @@
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,7 +173,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("maxAge");
         QTest::addColumn<qint64>("age");
         QTest::addColumn<bool>("eternal");
-        const QByteArray inAnHour = TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(3600));
+        // The date is written when the row runs: rows before it may take seconds on a busy machine.
+        const QByteArray inAnHour = "<in an hour>";
         QTest::newRow("nothing") << QByteArrayList{} << false << qint64(604800) << qint64(0) << false;
         QTest::newRow("max-age") << QByteArrayList{"Cache-Control", "max-age=3600"} << false << qint64(3600) << qint64(0) << false;
         QTest::newRow("no max-age") << QByteArrayList{"Cache-Control", "no-cache"} << false << qint64(0) << qint64(0) << false;
@@ -191,15 +193,23 @@ private Q_SLOTS:
         QFETCH(qint64, age);
         QFETCH(bool, eternal);
         Response response = Response::ok("body");
-        for (qsizetype i = 0; i + 1 < headers.size(); i += 2)
-            response.header(headers.at(i), headers.at(i + 1));
+        QElapsedTimer timer;
+        timer.start();
+        for (qsizetype i = 0; i + 1 < headers.size(); i += 2) {
+            const QByteArray value = headers.at(i + 1) == "<in an hour>"
+                                         ? TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(3600))
+                                         : headers.at(i + 1);
+            response.header(headers.at(i), value);
+        }
         m_server->route(QStringLiteral("/x"), response);
 
         auto cache = startCache();
         auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("x"));
         QVERIFY(download(entry, QStringLiteral("/x"), nullptr,
                          eternalOption ? Net::NetRequest::Options(Net::NetRequest::Option::EternalEntry) : Net::NetRequest::Options()));
-        QVERIFY(qAbs(entry->getMaximumAge() - maxAge) <= 2);
+        // A date loses the fraction of its second, and the request itself may take a while under load.
+        const qint64 slack = 2 + timer.elapsed() / 1000;
+        QVERIFY2(qAbs(entry->getMaximumAge() - maxAge) <= slack, qPrintable(QString::number(entry->getMaximumAge())));
         QCOMPARE(entry->getCurrentAge(), age);
         QCOMPARE(entry->isEternal(), eternal);
     }

@@ -53,6 +53,24 @@ public:
     }
 };
 
+// Replays the end of the reply it replaces as queued for later, which is how it arrives when a retry
+// starts before the end of the answer that asked for it was delivered (a busy machine, a zero wait).
+class LateEndDownload : public Net::Download {
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override
+    {
+        if (QNetworkReply* replaced = m_last)
+            QMetaObject::invokeMethod(
+                replaced, [replaced] { Q_EMIT replaced->finished(); }, Qt::QueuedConnection);
+        QNetworkReply* reply = Net::Download::getReply(request);
+        m_last = reply;
+        return reply;
+    }
+
+private:
+    QPointer<QNetworkReply> m_last;
+};
+
 }  // namespace
 
 class NetRequestTest : public QObject {
@@ -490,6 +508,24 @@ private Q_SLOTS:
         QVERIFY2(ends.reason().startsWith(QStringLiteral("Request Rate Limited for ") + QString::fromLatin1(retryAfter)),
                  qPrintable(ends.reason()));
         QCOMPARE(m_server->hits(QStringLiteral("/busy")), attempts);
+    }
+
+    void lateEndOfAReplacedReplyIsIgnored()
+    {
+        m_server->routeSequence(QStringLiteral("/busy"), {Response::withStatus(503).header("Retry-After", "0"), Response::ok("done")});
+        auto download = prepared(makeShared<LateEndDownload>());
+        download->setUrl(m_server->url(QStringLiteral("/busy")));
+        download->addOptions(Net::NetRequest::Option::RetryTransient);
+        auto* sink = new Net::ByteArraySink;
+        const std::shared_ptr<QByteArray> body = sink->output();
+        download->setSink(sink);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.succeeded.count(), 1);
+        QCOMPARE(*body, QByteArray("done"));
+        QCOMPARE(m_server->hits(QStringLiteral("/busy")), 2);
     }
 
     void transientWithoutTheOptionFailsAtOnce()
