@@ -1,0 +1,587 @@
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "BaseVersionList.h"
+#include "Index.h"
+#include "MetaVersionList.h"
+#include "TestHttpServer.h"
+#include "TestMetadataRepo.h"
+#include "TestServices.h"
+#include "UiShots.h"
+#include "icons/PixmapCache.h"
+#include "versionselect/AllVersionProxyModel.h"
+#include "versionselect/VersionBasicModel.h"
+#include "versionselect/VersionListView.h"
+#include "versionselect/VersionProxyModel.h"
+#include "versionselect/VersionSelectDialog.h"
+#include "versionselect/VersionSelectWidget.h"
+
+namespace {
+struct Item : BaseVersion {
+    QString id;
+    QString parent;
+    QString type = QStringLiteral("release");
+    qint64 sort = 0;
+    bool recommended = false;
+    bool latest = false;
+    QString descriptor() const override { return id; }
+    QString name() const override { return id; }
+    QString typeString() const override { return type; }
+};
+
+using ItemPtr = std::shared_ptr<Item>;
+
+ItemPtr item(const QString& id, qint64 sort, bool recommended = false, const QString& parent = {})
+{
+    auto result = std::make_shared<Item>();
+    result->id = id;
+    result->sort = sort;
+    result->recommended = recommended;
+    result->parent = parent;
+    return result;
+}
+
+class TestList;
+
+// The list's load: hands over the versions queued by the test, then succeeds or fails.
+class LoadTask : public Task {
+    Q_OBJECT
+public:
+    explicit LoadTask(TestList* list) : m_list(list) {}
+    bool forced = false;
+
+protected:
+    void executeTask() override;
+
+private:
+    TestList* m_list;
+};
+
+class TestList : public BaseVersionList {
+    Q_OBJECT
+public:
+    QList<ItemPtr> items;
+    QList<ItemPtr> nextLoad;
+    bool loaded = false;
+    QString failWith;
+    RoleList roles{VersionItemRole, VersionRole, VersionIdRole, ParentGameVersionRole,      RecommendedRole,
+                   LatestRole,      TypeRole,    SortRole,      VersionProxyModel::TimeRole};
+    QList<bool> loads;  // the force flag of every load task asked for
+    int starts = 0;
+
+    Task::Ptr getLoadTask(bool forceReload) override
+    {
+        loads.append(forceReload);
+        auto task = makeShared<LoadTask>(this);
+        task->forced = forceReload;
+        return task;
+    }
+    bool isLoaded() override { return loaded; }
+    BaseVersion::Ptr at(int index) const override { return items.at(index); }
+    int count() const override { return int(items.size()); }
+    void sortVersions() override {}
+    RoleList providesRoles() const override { return roles; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= count())
+            return {};
+        const ItemPtr& it = items.at(index.row());
+        switch (role) {
+            case ParentGameVersionRole:
+                return it->parent;
+            case RecommendedRole:
+                return it->recommended;
+            case LatestRole:
+                return it->latest;
+            case SortRole:
+                return it->sort;
+            case VersionProxyModel::TimeRole:
+                return QDateTime::fromSecsSinceEpoch(it->sort, Qt::UTC);
+            default:
+                return BaseVersionList::data(index, role);
+        }
+    }
+    void setItems(const QList<ItemPtr>& list)
+    {
+        beginResetModel();
+        items = list;
+        endResetModel();
+    }
+    void append(const ItemPtr& entry)
+    {
+        beginInsertRows({}, count(), count());
+        items.append(entry);
+        endInsertRows();
+    }
+    void removeLast()
+    {
+        beginRemoveRows({}, count() - 1, count() - 1);
+        items.removeLast();
+        endRemoveRows();
+    }
+    void updateListData(QList<BaseVersion::Ptr>) override {}
+
+    template <typename T, typename... Args>
+    static shared_qobject_ptr<T> makeShared(Args&&... args)
+    {
+        return shared_qobject_ptr<T>(new T(std::forward<Args>(args)...));
+    }
+};
+
+void LoadTask::executeTask()
+{
+    m_list->starts++;
+    if (!m_list->nextLoad.isEmpty())
+        m_list->setItems(m_list->nextLoad);
+    m_list->loaded = true;
+    if (!m_list->failWith.isEmpty())
+        emitFailed(m_list->failWith);
+    else
+        emitSucceeded();
+}
+
+QStringList column(const QAbstractItemModel& model, int role = Qt::DisplayRole, int col = 0)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); row++)
+        result.append(model.data(model.index(row, col), role).toString());
+    return result;
+}
+
+QStringList headers(const QAbstractItemModel& model)
+{
+    QStringList result;
+    for (int section = 0; section < model.columnCount(); section++)
+        result.append(model.headerData(section, Qt::Horizontal).toString());
+    return result;
+}
+
+QList<ItemPtr> gameVersions()
+{
+    return {item("1.19.4", 100, true, "x"), item("1.20.1-rc1", 300), item("1.20.1", 400, true), item("1.20", 200)};
+}
+
+QString selectedName(const VersionSelectWidget& widget)
+{
+    const BaseVersion::Ptr version = widget.selectedVersion();
+    return version ? version->name() : QString();
+}
+}  // namespace
+
+class VersionSelectTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void columnsFollowProvidedRoles_data()
+    {
+        QTest::addColumn<QList<int>>("roles");
+        QTest::addColumn<QStringList>("expected");
+        using L = BaseVersionList;
+        QTest::newRow("none") << QList<int>{} << QStringList{};
+        QTest::newRow("game versions") << QList<int>{L::VersionItemRole,         L::VersionRole, L::VersionIdRole, L::ParentGameVersionRole,
+                                                     L::RecommendedRole,         L::LatestRole,  L::TypeRole,      L::SortRole,
+                                                     VersionProxyModel::TimeRole}
+                                       << QStringList{"Version", "Released", "Type"};
+        QTest::newRow("installed javas") << QList<int>{L::VersionItemRole, L::VersionRole, L::ArchitectureRole, L::PathRole}
+                                         << QStringList{"Version", "Architecture", "Path"};
+        QTest::newRow("java runtimes") << QList<int>{L::VersionRole, L::JavaNameRole, VersionProxyModel::TimeRole, L::TypeRole}
+                                       << QStringList{"Version", "Java Name", "Released", "Type"};
+        QTest::newRow("everything") << QList<int>{L::TypeRole,     L::BranchRole, VersionProxyModel::TimeRole, L::JavaMajorRole,
+                                                  L::JavaNameRole, L::PathRole,   L::ArchitectureRole,         L::VersionRole}
+                                    << QStringList{"Version",       "Architecture", "Path",   "Java Name",
+                                                   "Major Version", "Released",     "Branch", "Type"};
+    }
+    void columnsFollowProvidedRoles()
+    {
+        QFETCH(QList<int>, roles);
+        QFETCH(QStringList, expected);
+        TestList list;
+        list.roles = roles;
+        list.setItems(gameVersions());
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        QCOMPARE(headers(proxy), expected);
+        QCOMPARE(proxy.rowCount(), 4);
+        if (expected.isEmpty())
+            QVERIFY(!proxy.index(0, 0).isValid());
+        else
+            QCOMPARE(proxy.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("The name of the version."));
+    }
+
+    void notAListCountsAsNone()
+    {
+        QStringListModel other({"a", "b"});
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&other);
+        QCOMPARE(proxy.rowCount(), 0);
+        QCOMPARE(proxy.columnCount(), 0);
+    }
+
+    void sortsNewestFirstAndKeepsEqualKeysInOrder()
+    {
+        TestList list;
+        list.setItems({item("b", 5), item("old", 1), item("a", 5), item("new", 9)});
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        QCOMPARE(column(proxy), (QStringList{"new", "b", "a", "old"}));
+        QCOMPARE(proxy.data(proxy.index(0, 1)).toDate(), QDate(1970, 1, 1));
+        QCOMPARE(proxy.data(proxy.index(0, 0), Qt::ToolTipRole).toString(), QStringLiteral("new"));
+    }
+
+    void searchAndFilters_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<bool>("exactIfPresent");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no search") << ""
+                                   << "" << false << QStringList{"1.20.1", "1.20.1-rc1", "1.20", "1.19.4"};
+        QTest::newRow("rc ignores case") << "RC"
+                                         << "" << false << QStringList{"1.20.1-rc1"};
+        QTest::newRow("exact unknown parent") << ""
+                                              << "nope" << false << QStringList{};
+        QTest::newRow("exact parent") << ""
+                                      << "x" << false << QStringList{"1.19.4"};
+        QTest::newRow("exact or empty") << ""
+                                        << "x" << true << QStringList{"1.20.1", "1.20.1-rc1", "1.20", "1.19.4"};
+        QTest::newRow("exact or empty unknown") << ""
+                                                << "nope" << true << QStringList{"1.20.1", "1.20.1-rc1", "1.20"};
+    }
+    void searchAndFilters()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, parent);
+        QFETCH(bool, exactIfPresent);
+        QFETCH(QStringList, expected);
+        TestList list;
+        list.setItems(gameVersions());
+        VersionProxyModel proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setSourceModel(&list);
+        proxy.setSearch(search);
+        if (!parent.isEmpty())
+            proxy.setFilter(BaseVersionList::ParentGameVersionRole,
+                            exactIfPresent ? Filters::equalsOrEmpty(parent) : Filters::equals(parent));
+        QCOMPARE(column(proxy), expected);
+    }
+
+    void newFilterForARoleReplacesTheOld()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        proxy.setFilter(BaseVersionList::ParentGameVersionRole, Filters::equals("nope"));
+        QCOMPARE(proxy.rowCount(), 0);
+        proxy.setFilter(BaseVersionList::ParentGameVersionRole, Filters::equals("x"));
+        QCOMPARE(column(proxy), QStringList{"1.19.4"});
+    }
+
+    void recommendedIsTheLastRecommendedRow()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        QCOMPARE(proxy.getRecommended().data().toString(), QStringLiteral("1.19.4"));
+        proxy.setSearch("1.20");
+        QCOMPARE(proxy.getRecommended().data().toString(), QStringLiteral("1.20.1"));
+        proxy.setSearch("rc");
+        QCOMPARE(proxy.getRecommended().row(), 0);
+        proxy.setSearch("none at all");
+        QVERIFY(!proxy.getRecommended().isValid());
+        list.roles.removeAll(BaseVersionList::RecommendedRole);
+        proxy.setSearch({});
+        proxy.setSourceModel(&list);
+        QCOMPARE(proxy.getRecommended().row(), 0);
+    }
+
+    void installedMarkOnlyInTheDisplay()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        proxy.setCurrentVersion("1.20");
+        const QModelIndex index = proxy.index(2, 0);
+        QCOMPARE(index.data().toString(), QStringLiteral("1.20 (installed)"));
+        QCOMPARE(index.data(BaseVersionList::VersionRole).toString(), QStringLiteral("1.20"));
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), QStringLiteral("1.20"));
+        QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("1.20.1"));
+        QVERIFY(index.data(BaseVersionList::VersionItemRole).value<BaseVersion::Ptr>());
+        QVERIFY(!proxy.index(0, 1).data(BaseVersionList::BranchRole).isValid());
+    }
+
+    void decorationAndTooltips()
+    {
+        PixmapCache cache;
+        TestList list;
+        auto latest = item("snap", 900);
+        latest->latest = true;
+        list.setItems({latest, item("1.20.1", 400, true), item("plain", 100)});
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        QCOMPARE(proxy.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Latest"));
+        QCOMPARE(proxy.index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Recommended"));
+        QCOMPARE(proxy.index(2, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("plain"));
+        QCOMPARE(proxy.index(0, 0).data(Qt::DecorationRole).userType(), QMetaType::QIcon);
+        const QVariant blank = proxy.index(2, 0).data(Qt::DecorationRole);
+        QCOMPARE(blank.userType(), QMetaType::QPixmap);
+        QCOMPARE(blank.value<QPixmap>().size(), QSize(16, 16));
+        QPixmap cached;
+        QVERIFY(PixmapCache::find(QStringLiteral("placeholder"), &cached));
+        QCOMPARE(proxy.index(2, 0).data(Qt::DecorationRole).value<QPixmap>().cacheKey(), cached.cacheKey());
+        QVERIFY(!proxy.index(2, 1).data(Qt::DecorationRole).isValid());
+    }
+
+    void changesArePassedOn()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        VersionProxyModel proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setSourceModel(&list);
+        QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+        const QModelIndex top = proxy.sourceModel()->index(0, 0);
+        proxy.sourceDataChanged(top, proxy.sourceModel()->index(1, 0));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().column(), 2);
+        QStandardItemModel tree;
+        auto* folder = new QStandardItem("folder");
+        folder->appendRow(new QStandardItem("child"));
+        tree.appendRow(folder);
+        proxy.sourceDataChanged(tree.index(0, 0, tree.index(0, 0)), tree.index(0, 0));
+        QCOMPARE(changed.size(), 1);
+        list.append(item("2.0", 999));
+        QCOMPARE(column(proxy).first(), QStringLiteral("2.0"));
+        list.removeLast();
+        QCOMPARE(proxy.rowCount(), 4);
+    }
+
+    void adapters()
+    {
+        TestList list;
+        list.setItems({item("a", 3), item("b", 2), item("c", 1)});
+        VersionBasicModel basic;
+        basic.setSourceModel(&list);
+        QCOMPARE(basic.data(basic.index(1, 0), BaseVersionList::VersionItemRole).toString(), QStringLiteral("b"));
+        QVERIFY(!basic.data(basic.index(1, 0), Qt::ToolTipRole).isValid());
+
+        AllVersionProxyModel all;
+        all.setSourceModel(&list);
+        QCOMPARE(all.rowCount(), 4);
+        QCOMPARE(all.data(all.index(0, 0)).toString(), QStringLiteral("All Versions"));
+        QCOMPARE(column(all, BaseVersionList::VersionRole), (QStringList{"", "a", "b", "c"}));
+        QCOMPARE(all.data(all.index(0, 0), BaseVersionList::VersionItemRole).toString(), QStringLiteral("all"));
+        QVERIFY(all.data(all.index(3, 0), BaseVersionList::VersionItemRole).value<BaseVersion::Ptr>());
+        QCOMPARE(all.flags(all.index(0, 0)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        QCOMPARE(all.mapToSource(all.index(3, 0)).row(), 2);
+        QCOMPARE(all.mapFromSource(list.index(0, 0)).row(), 1);
+    }
+
+    void widgetPreselectsCurrentThenRecommended_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("current") << "1.20"
+                                 << "1.20";
+        QTest::newRow("unknown current") << "9.9"
+                                         << "1.19.4";
+        QTest::newRow("no current") << ""
+                                    << "1.19.4";
+    }
+    void widgetPreselectsCurrentThenRecommended()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, expected);
+        TestList list;
+        list.setItems(gameVersions());
+        list.loaded = true;
+        VersionSelectWidget widget;
+        QSignalSpy selected(&widget, &VersionSelectWidget::selectedVersionChanged);
+        widget.setCurrentVersion(current);
+        widget.initialize(&list);
+        QVERIFY(list.loads.isEmpty());
+        QCOMPARE(selectedName(widget), expected);
+        QVERIFY(!selected.isEmpty());
+        QCOMPARE(selected.last().at(0).value<BaseVersion::Ptr>()->name(), expected);
+    }
+
+    void widgetLoadsAnUnloadedList()
+    {
+        TestList list;
+        list.nextLoad = gameVersions();
+        VersionSelectWidget widget;
+        widget.resize(500, 400);
+        widget.show();
+        widget.initialize(&list);
+        QCOMPARE(list.loads, QList<bool>{false});
+        QTRY_COMPARE(selectedName(widget), QStringLiteral("1.19.4"));
+        QVERIFY(!widget.findChild<QProgressBar*>("sneakyProgressBar")->isVisible());
+        QVERIFY(!widget.isLoading());
+        UiShots::save(&widget, QStringLiteral("VersionSelectWidget"));
+    }
+
+    void searchSelectsFirstMatchAndKeysMove()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        list.loaded = true;
+        VersionSelectWidget widget;
+        widget.show();
+        widget.initialize(&list);
+        QLineEdit* search = widget.searchField();
+        QTest::keyClicks(search, "1.20");
+        QCOMPARE(selectedName(widget), QStringLiteral("1.20.1"));
+        QTest::keyClick(search, Qt::Key_Down);
+        QCOMPARE(selectedName(widget), QStringLiteral("1.20.1-rc1"));
+        QTest::keyClick(search, Qt::Key_Up);
+        QCOMPARE(selectedName(widget), QStringLiteral("1.20.1"));
+        // Up on row 0 is the field's own key.
+        QTest::keyClick(search, Qt::Key_Up);
+        QCOMPARE(selectedName(widget), QStringLiteral("1.20.1"));
+        QTest::keyClick(search, Qt::Key_Down);
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QCOMPARE(widget.proxy()->rowCount(), 4);
+        QCOMPARE(selectedName(widget), QStringLiteral("1.20.1-rc1"));
+    }
+
+    void downWithoutCurrentRowSelectsRowZero()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        VersionSelectWidget widget;
+        widget.show();
+        widget.proxy()->setSourceModel(&list);
+        QVERIFY(!widget.selectedVersion());
+        QTest::keyClick(widget.searchField(), Qt::Key_Down);
+        QCOMPARE(selectedName(widget), QStringLiteral("1.20.1"));
+    }
+
+    void failedLoadShowsErrorAndStillPreselects()
+    {
+        TestList list;
+        list.nextLoad = gameVersions();
+        list.failWith = QStringLiteral("server said no");
+        VersionSelectWidget widget;
+        widget.show();
+        widget.initialize(&list);
+        QTRY_VERIFY(widget.findChild<QMessageBox*>("listUpdateFailedBox"));
+        auto* box = widget.findChild<QMessageBox*>("listUpdateFailedBox");
+        QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+        QCOMPARE(box->text(), QStringLiteral("List update failed:\nserver said no"));
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QVERIFY(!widget.findChild<QProgressBar*>("sneakyProgressBar")->isVisible());
+        QCOMPARE(selectedName(widget), QStringLiteral("1.19.4"));
+        box->close();
+    }
+
+    void emptyBubbleFollowsTheRows()
+    {
+        TestList list;
+        list.loaded = true;
+        VersionSelectWidget widget;
+        widget.resize(600, 400);
+        widget.show();
+        widget.setEmptyString(QStringLiteral("No versions are currently available for Minecraft 1.12"));
+        widget.initialize(&list);
+        VersionListView* view = widget.view();
+        QCOMPARE(view->accessibleDescription(), QStringLiteral("No versions are currently available for Minecraft 1.12"));
+        QImage empty = view->viewport()->grab().toImage();
+        const QRect bubble = view->emptyBubbleRect();
+        QVERIFY(view->viewport()->rect().contains(bubble));
+        QCOMPARE(bubble.center(), view->viewport()->rect().center());
+        const QColor windowText = view->palette().color(QPalette::WindowText);
+        QCOMPARE(empty.pixelColor(bubble.left() + 3, bubble.center().y()), windowText);
+        UiShots::save(&widget, QStringLiteral("VersionSelectWidget-empty"));
+        list.append(item("1.0", 1));
+        QCOMPARE(view->viewport()->grab().toImage().pixelColor(bubble.left() + 3, bubble.center().y()) == windowText, false);
+        list.removeLast();
+        QCOMPARE(view->viewport()->grab().toImage().pixelColor(bubble.left() + 3, bubble.center().y()), windowText);
+    }
+
+    void dialogLoadsOnOpenAndRefreshForces()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        list.loaded = true;
+        VersionSelectDialog dialog(&list, QStringLiteral("Choose Minecraft version"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Choose Minecraft version"));
+        QCOMPARE(dialog.size(), QSize(974, 725));
+        dialog.setResizeOn(1);
+        dialog.prepare();
+        QCOMPARE(list.loads, QList<bool>{false});
+        QCOMPARE(list.starts, 1);
+        QCOMPARE(selectedName(*dialog.widget()), QStringLiteral("1.19.4"));
+        QCOMPARE(dialog.widget()->view()->header()->sectionResizeMode(1), QHeaderView::Stretch);
+        // The user's choice survives a reload.
+        dialog.widget()->view()->setCurrentIndex(dialog.widget()->proxy()->index(1, 0));
+        auto* refresh = dialog.findChild<QPushButton*>("refreshButton");
+        QCOMPARE(refresh->text(), QStringLiteral("&Refresh"));
+        QCOMPARE(refresh->toolTip(), QStringLiteral("Reloads the version list."));
+        refresh->click();
+        QCOMPARE(list.loads, (QList<bool>{false, true}));
+        QCOMPARE(selectedName(*dialog.widget()), QStringLiteral("1.20.1-rc1"));
+        UiShots::save(&dialog, QStringLiteral("VersionSelectDialog"));
+        dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.selectedVersion()->name(), QStringLiteral("1.20.1-rc1"));
+    }
+
+    void dialogWithoutRowsAcceptsNull()
+    {
+        TestList list;
+        list.loaded = true;
+        VersionSelectDialog dialog(&list, QStringLiteral("Pick"), nullptr, false);
+        QVERIFY(!dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->isEnabled());
+        QTimer::singleShot(0, &dialog, [&] { dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click(); });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(list.loads, QList<bool>{false});
+        QVERIFY(!dialog.selectedVersion());
+    }
+
+    void metadataListThroughTheDialog()
+    {
+        QTemporaryDir dir;
+        TestServices services(dir.path());
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        TestMetadataRepo repo(server);
+        services.set(QStringLiteral("MetaURLOverride"), repo.baseUrl());
+        repo.addVersion("net.minecraft", "1.20.1", {}, true, "2023-06-12T13:25:51+00:00");
+        repo.addVersion("net.minecraft", "23w31a", {{"type", "snapshot"}}, false, "2023-08-01T12:00:00+00:00");
+        repo.addVersion("net.minecraft", "b1.7.3", {{"type", "old_beta"}}, false, "2011-07-08T00:00:00+00:00");
+        repo.addVersion("net.minecraft", "a1.2.6", {{"type", "old_alpha"}}, false, "2010-12-03T00:00:00+00:00");
+        repo.publish();
+        Meta::VersionList::Ptr list = services.metadataIndex()->get("net.minecraft");
+        VersionSelectDialog dialog(list.get(), QStringLiteral("Choose Minecraft version"));
+        dialog.widget()->setFilter(BaseVersionList::TypeRole, Filters::regexp(QRegularExpression("(release)|(old_beta)")));
+        dialog.prepare();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.widget()->isLoading(), 20000);
+        VersionProxyModel* proxy = dialog.widget()->proxy();
+        QCOMPARE(headers(*proxy), (QStringList{"Version", "Released", "Type"}));
+        QCOMPARE(column(*proxy), (QStringList{"1.20.1", "b1.7.3"}));
+        QCOMPARE(proxy->index(0, 1).data().toDate(), QDate(2023, 6, 12));
+        QCOMPARE(proxy->index(1, 2).data().toString(), QStringLiteral("old_beta"));
+        QVERIFY(dialog.widget()->selectedVersion());
+        QCOMPARE(dialog.widget()->selectedVersion()->descriptor(), QStringLiteral("1.20.1"));
+        UiShots::save(&dialog, QStringLiteral("VersionSelectDialog-metadata"));
+    }
+};
+
+QTEST_MAIN(VersionSelectTest)
+#include "tst_VersionSelect.moc"

@@ -1,0 +1,100 @@
+#include "VersionListView.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+VersionListView::VersionListView(QWidget* parent) : QTreeView(parent)
+{
+    m_emptyString = tr("No versions are currently available.");
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void VersionListView::setModel(QAbstractItemModel* model)
+{
+    m_itemCount = model ? model->rowCount() : 0;
+    updateEmptyViewPort();
+    QTreeView::setModel(model);
+}
+
+void VersionListView::setEmptyString(const QString& text)
+{
+    m_emptyString = text;
+    updateEmptyViewPort();
+}
+
+void VersionListView::setEmptyErrorString(const QString& text)
+{
+    m_emptyErrorString = text;
+    updateEmptyViewPort();
+}
+
+void VersionListView::updateEmptyViewPort()
+{
+    setAccessibleDescription(m_emptyString);
+    if (m_itemCount == 0)
+        viewport()->update();
+}
+
+void VersionListView::reset()
+{
+    m_itemCount = model() ? model()->rowCount() : 0;
+    updateEmptyViewPort();
+    QTreeView::reset();
+}
+
+void VersionListView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    m_itemCount += end - start + 1;
+    updateEmptyViewPort();
+    QTreeView::rowsInserted(parent, start, end);
+}
+
+void VersionListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    m_itemCount -= end - start + 1;
+    updateEmptyViewPort();
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+QFont VersionListView::bubbleFont() const
+{
+    QFont font(QStringLiteral("sans"));
+    font.setPointSize(20);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+QRect VersionListView::emptyTextRect() const
+{
+    const QRect area = viewport()->rect().adjusted(10, 10, -10, -10);
+    QRect box = QFontMetrics(bubbleFont()).boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, m_emptyString);
+    box.moveCenter(viewport()->rect().center());
+    return box;
+}
+
+QRect VersionListView::emptyBubbleRect() const
+{
+    return emptyTextRect().adjusted(-10, -10, 10, 10);
+}
+
+void VersionListView::paintEvent(QPaintEvent* event)
+{
+    if (m_itemCount != 0) {
+        QTreeView::paintEvent(event);
+        return;
+    }
+    const QRect bubble = emptyBubbleRect();
+    if (!event->region().intersects(bubble))
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(bubbleFont());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::WindowText));
+    painter.drawRoundedRect(bubble, 5, 5);
+    QColor text = palette().color(QPalette::Base);
+    text.setAlpha(190);
+    painter.setPen(text);
+    painter.drawText(emptyTextRect(), Qt::AlignHCenter | Qt::TextWordWrap, m_emptyString);
+}
