@@ -84,6 +84,8 @@ public:
 
     // Where the sign-in flows go; each has an override setting (see accounts/AuthEndpoints.h).
     QString msaAuthorityUrl;
+    // Microsoft's device-login page; the QR code of the device sign-in carries the code for it.
+    QString msaDeviceLoginUrl;
     QString xboxUserAuthUrl;
     QString xstsAuthUrl;
     QString minecraftServicesUrl;

@@ -7,4 +7,7 @@
 class UiLaunchInteraction : public LaunchInteraction {
 public:
     AccountChoice chooseAccount(const QString& message, QWidget* parent) override;
+    MinecraftAccountPtr signInAgain(const MinecraftAccountPtr& account, QWidget* parent) override;
+    bool setUpProfile(const MinecraftAccountPtr& account, QWidget* parent) override;
+    std::optional<QString> chooseOfflineName(const QString& message, const QString& proposedName, QWidget* parent) override;
 };

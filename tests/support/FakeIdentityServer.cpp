@@ -134,9 +134,52 @@ bool FakeIdentityServer::start()
         return json({{QStringLiteral("items"), items}});
     });
 
+    m_http.routePrefix(QStringLiteral("/mc/minecraft/profile/name/"), [this](const Request& r) {
+        if (bearer(r) != lastGameToken)
+            return Response::withStatus(401);
+        static const QString prefix = QStringLiteral("/mc/minecraft/profile/name/");
+        QString name = r.path.mid(prefix.size());
+        if (!name.endsWith(QLatin1String("/available")))
+            return Response::withStatus(404);
+        name.chop(QStringLiteral("/available").size());
+        checkedNames.append(name);
+        Response response = (!nameAnswer.isEmpty() || nameAnswerCode != 200) ? Response::withStatus(nameAnswerCode, nameAnswer)
+                                                                             : json({{QStringLiteral("status"), nameStatus}});
+        response.delayMs = nameAnswerDelayMs;
+        return response;
+    });
+
+    const auto skinChange = [this](const QByteArray& method) {
+        return [this, method](const Request& r) {
+            if (bearer(r) != lastGameToken)
+                return Response::withStatus(401);
+            if (r.method != method && !(method == "PUT" && r.method == "DELETE"))
+                return Response::withStatus(405);
+            if (skinChangeCode != 200)
+                return Response::withStatus(skinChangeCode);
+            return json({{QStringLiteral("id"), profileId}, {QStringLiteral("name"), profileName}});
+        };
+    };
+    m_http.route(QStringLiteral("/mc/minecraft/profile/skins"), skinChange("POST"));
+    m_http.route(QStringLiteral("/mc/minecraft/profile/skins/active"), skinChange("DELETE"));
+    m_http.route(QStringLiteral("/mc/minecraft/profile/capes/active"), skinChange("PUT"));
+
     m_http.route(QStringLiteral("/mc/minecraft/profile"), [this](const Request& r) {
         if (bearer(r) != lastGameToken)
             return Response::withStatus(401);
+        if (r.method == "POST") {
+            const QString name = bodyObject(r).value(QStringLiteral("profileName")).toString();
+            createdProfileNames.append(name);
+            if (createProfileCode != 200) {
+                Response response = Response::withStatus(createProfileCode, createProfileError);
+                if (createProfileError.startsWith('{'))
+                    response.header("Content-Type", "application/json");
+                return response;
+            }
+            profileName = name;
+            profileMissing = false;
+            return json({{QStringLiteral("id"), profileId}, {QStringLiteral("name"), profileName}});
+        }
         if (profileMissing)
             return json({{QStringLiteral("path"), QStringLiteral("/minecraft/profile")},
                          {QStringLiteral("errorType"), QStringLiteral("NOT_FOUND")},

@@ -58,6 +58,18 @@ public:
     QString profileName = QStringLiteral("TestPlayer");
     QByteArray skinPng;  // served as the profile's skin
     QString lastGameToken;
+    // Name availability: the "status" answered, or, when nameAnswer is set, that body as it is.
+    QString nameStatus = QStringLiteral("AVAILABLE");
+    QByteArray nameAnswer;
+    int nameAnswerCode = 200;
+    int nameAnswerDelayMs = 0;  // how long an answer is held back, read when the question comes
+    QStringList checkedNames;   // every name asked about, in order
+    // Profile creation: a status other than 200 answers createProfileError (may be empty).
+    int createProfileCode = 200;
+    QByteArray createProfileError;
+    QStringList createdProfileNames;  // the "profileName" of every creation asked for
+    // Skin and cape changes answer this status; what they were sent is in http().requests().
+    int skinChangeCode = 200;
 
     // Custom server.
     QString authlibUser = QStringLiteral("alice@example.org");

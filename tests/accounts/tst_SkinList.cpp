@@ -1,0 +1,282 @@
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FileSystem.h"
+#include "MessageCapture.h"
+#include "MinecraftAccount.h"
+#include "skins/SkinList.h"
+
+namespace {
+
+QImage skinImage(int height = 64, QRgb colour = qRgba(90, 60, 30, 255))
+{
+    QImage image(64, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QJsonArray indexOf(const QString& folder)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("index.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("skins")).toArray();
+}
+
+QStringList names(const SkinList& list)
+{
+    QStringList out;
+    for (int row = 0; row < list.rowCount(); ++row)
+        out << list.index(row).data().toString();
+    return out;
+}
+
+}  // namespace
+
+class SkinListTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_skins;
+
+    QString put(const QString& name, const QImage& image = skinImage(), const char* format = "PNG")
+    {
+        const QString path = QDir(m_skins).filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        image.save(path, format);
+        return path;
+    }
+    QString outside(const QString& name, const QImage& image = skinImage(), const char* format = "PNG")
+    {
+        const QString path = m_dir->filePath(name);
+        image.save(path, format);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_skins = m_dir->filePath(QStringLiteral("skins"));
+    }
+    void cleanup()
+    {
+        FS::setFlatpakMarkerForTesting(QString());
+        m_dir.reset();
+    }
+
+    void accountSkinIsBroughtIn()
+    {
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Steve"));
+        account->profile().skin.url = QStringLiteral("https://textures.example/texture/abc");
+        account->profile().skin.data = png(skinImage());
+        account->profile().skin.variant = QStringLiteral("slim");
+        account->profile().currentCape = QStringLiteral("cape-a");
+        SkinList list(nullptr, m_skins, account);
+        QCOMPARE(names(list), QStringList{QStringLiteral("Steve")});
+        QVERIFY(QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("Steve.png"))));
+        const SkinModel* entry = list.skin(QStringLiteral("Steve"));
+        QVERIFY(entry);
+        QCOMPARE(entry->model(), SkinModel::SLIM);
+        QCOMPARE(entry->capeId(), QStringLiteral("cape-a"));
+        QCOMPARE(entry->url(), account->profile().skin.url);
+        QCOMPARE(list.getSelectedAccountSkin(), 0);
+        const QJsonArray index = indexOf(m_skins);
+        QCOMPARE(index.size(), 1);
+        QCOMPARE(index.at(0).toObject().value(QStringLiteral("url")).toString(), account->profile().skin.url);
+    }
+
+    void accountSkinNeverOverwritesAndStaysInside()
+    {
+        put(QStringLiteral("evil-name.png"), skinImage(64, qRgba(1, 2, 3, 255)));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("x"));
+        account->profile().name = QStringLiteral("evil/name");
+        account->profile().skin.url = QStringLiteral("https://textures.example/texture/abc");
+        account->profile().skin.data = png(skinImage(64, qRgba(200, 100, 50, 255)));
+        SkinList list(nullptr, m_skins, account);
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(QImage(QDir(m_skins).filePath(QStringLiteral("evil-name.png"))).pixel(0, 0), qRgba(1, 2, 3, 255));
+        const int row = list.getSelectedAccountSkin();
+        QVERIFY(row >= 0);
+        QCOMPARE(QFileInfo(list.skin(list.index(row).data().toString())->path()).absolutePath(), QDir(m_skins).absolutePath());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("evil"))));
+    }
+
+    void folderWithoutIndex()
+    {
+        put(QStringLiteral("b.png"));
+        put(QStringLiteral("a.png"), skinImage(32));
+        put(QStringLiteral("large.png"), QImage(128, 128, QImage::Format_ARGB32));
+        put(QStringLiteral("upper.PNG"));
+        put(QStringLiteral("sub/inner.png"));
+        SkinList list(nullptr, m_skins, nullptr);
+        QCOMPARE(names(list), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(list.skin(QStringLiteral("a"))->model(), SkinModel::CLASSIC);
+        QCOMPARE(indexOf(m_skins).size(), 2);
+        // Without a skin URL the first row without one is the account's.
+        QCOMPARE(list.getSelectedAccountSkin(), 0);
+    }
+
+    void indexEntriesOfGoneFilesAndOddNamesAreDropped()
+    {
+        put(QStringLiteral("kept.png"));
+        outside(QStringLiteral("escaped.png"));
+        QJsonArray skins{QJsonObject{{QStringLiteral("name"), QStringLiteral("kept")}, {QStringLiteral("model"), QStringLiteral("SLIM")}},
+                         QJsonObject{{QStringLiteral("name"), QStringLiteral("gone")}},
+                         QJsonObject{{QStringLiteral("name"), QStringLiteral("../escaped")}}};
+        FS::write(QDir(m_skins).filePath(QStringLiteral("index.json")),
+                  QJsonDocument(QJsonObject{{QStringLiteral("skins"), skins}}).toJson());
+        SkinList list(nullptr, m_skins, nullptr);
+        QCOMPARE(names(list), QStringList{QStringLiteral("kept")});
+        QCOMPARE(list.skin(QStringLiteral("kept"))->model(), SkinModel::SLIM);
+    }
+
+    void brokenIndexIsLoggedAndReplaced()
+    {
+        put(QStringLiteral("one.png"));
+        FS::write(QDir(m_skins).filePath(QStringLiteral("index.json")), "{ not json");
+        MessageCapture log;
+        SkinList list(nullptr, m_skins, nullptr);
+        QVERIFY(log.countContaining(QtCriticalMsg, QStringLiteral("Couldn't load skins json:")) > 0);
+        QCOMPARE(indexOf(m_skins).size(), 1);
+    }
+
+    void saveWritesOnlyAfterAChange()
+    {
+        put(QStringLiteral("one.png"));
+        {
+            SkinList first(nullptr, m_skins, nullptr);
+        }
+        const QString indexPath = QDir(m_skins).filePath(QStringLiteral("index.json"));
+        SkinList list(nullptr, m_skins, nullptr);
+        // Another manager writes meanwhile; this one changed nothing and leaves that alone.
+        FS::write(indexPath, "{\"skins\":[]}");
+        list.save();
+        QCOMPARE(FS::read(indexPath), QByteArray("{\"skins\":[]}"));
+        list.skin(QStringLiteral("one"))->setCapeId(QStringLiteral("cape-b"));
+        list.save();
+        QCOMPARE(indexOf(m_skins).at(0).toObject().value(QStringLiteral("capeId")).toString(), QStringLiteral("cape-b"));
+    }
+
+    void installNumbersUpTo256()
+    {
+        SkinList list(nullptr, m_skins, nullptr);
+        const QString source = outside(QStringLiteral("skin.png"));
+        QCOMPARE(list.installSkin(source), QString());
+        QCOMPARE(list.installSkin(source), QString());
+        QCOMPARE(list.installSkin(source), QString());
+        QVERIFY(QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("skin2.png"))));
+        for (int number = 3; number <= 256; ++number)
+            QFile::copy(source, QDir(m_skins).filePath(QStringLiteral("skin%1.png").arg(number)));
+        QCOMPARE(list.installSkin(source), QStringLiteral("Unable to copy file"));
+    }
+
+    void installRefuses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "empty"
+                               << "Path is empty.";
+        QTest::newRow("missing") << "missing"
+                                 << "File doesn't exist.";
+        QTest::newRow("folder") << "folder"
+                                << "Not a file.";
+        QTest::newRow("jpeg") << "jpeg"
+                              << "Skin images must be 64x64 or 64x32 pixel PNG files.";
+        QTest::newRow("large") << "large"
+                               << "Skin images must be 64x64 or 64x32 pixel PNG files.";
+    }
+    void installRefuses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        SkinList list(nullptr, m_skins, nullptr);
+        QString path;
+        if (kind == QLatin1String("missing"))
+            path = m_dir->filePath(QStringLiteral("nothing.png"));
+        else if (kind == QLatin1String("folder"))
+            path = m_dir->path();
+        else if (kind == QLatin1String("jpeg"))
+            path = outside(QStringLiteral("photo.jpg"), skinImage().convertToFormat(QImage::Format_RGB32), "JPEG");
+        else if (kind == QLatin1String("large"))
+            path = outside(QStringLiteral("large.png"), QImage(128, 128, QImage::Format_ARGB32));
+        QCOMPARE(list.installSkin(path), message);
+    }
+
+    void renaming()
+    {
+        put(QStringLiteral("one.png"));
+        put(QStringLiteral("two.png"));
+        SkinList list(nullptr, m_skins, nullptr);
+        list.skin(QStringLiteral("one"))->setUrl(QStringLiteral("https://textures.example/1"));
+        list.skin(QStringLiteral("one"))->setModel(SkinModel::SLIM);
+        const QModelIndex first = list.index(0);
+        QVERIFY(list.setData(first, QStringLiteral("one"), Qt::EditRole));
+        QVERIFY(!list.setData(first, QStringLiteral("two"), Qt::EditRole));
+        QVERIFY(!list.setData(first, QStringLiteral("../out"), Qt::EditRole));
+        QVERIFY(!list.setData(first, QStringLiteral("three"), Qt::DisplayRole));
+        QVERIFY(QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("one.png"))));
+        QVERIFY(list.setData(first, QStringLiteral("three"), Qt::EditRole));
+        QVERIFY(QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("three.png"))));
+        QVERIFY(!QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("one.png"))));
+        list.update();
+        const SkinModel* renamed = list.skin(QStringLiteral("three"));
+        QVERIFY(renamed);
+        QCOMPARE(renamed->url(), QStringLiteral("https://textures.example/1"));
+        QCOMPARE(renamed->model(), SkinModel::SLIM);
+    }
+
+    void deleting()
+    {
+        put(QStringLiteral("one.png"));
+        put(QStringLiteral("two.png"));
+        const QString marker = m_dir->filePath(QStringLiteral("flatpak-info"));
+        FS::write(marker, "[Application]\n");
+        FS::setFlatpakMarkerForTesting(marker);
+        SkinList list(nullptr, m_skins, nullptr);
+        QVERIFY(!list.deleteSkin(QStringLiteral("one"), true));
+        QVERIFY(QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("one.png"))));
+        QVERIFY(!list.deleteSkin(QStringLiteral("none"), false));
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QVERIFY(list.deleteSkin(QStringLiteral("one"), false));
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(!QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("one.png"))));
+        QCOMPARE(names(list), QStringList{QStringLiteral("two")});
+        QCOMPARE(indexOf(m_skins).size(), 1);
+    }
+
+    void drops()
+    {
+        SkinList list(nullptr, m_skins, nullptr);
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://example.org/skin.png"))});
+        QVERIFY(list.dropMimeData(&web, Qt::CopyAction, -1, -1, {}));
+        QMimeData local;
+        local.setUrls({QUrl::fromLocalFile(outside(QStringLiteral("dropped.png")))});
+        QVERIFY(!list.dropMimeData(&local, Qt::MoveAction, -1, -1, {}));
+        QVERIFY(!QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("dropped.png"))));
+        QVERIFY(list.dropMimeData(&local, Qt::CopyAction, -1, -1, {}));
+        QVERIFY(QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("dropped.png"))));
+        // The folder watch brings the new file in.
+        QTRY_COMPARE(names(list), QStringList{QStringLiteral("dropped")});
+    }
+};
+
+QTEST_MAIN(SkinListTest)
+#include "tst_SkinList.moc"
