@@ -577,6 +577,16 @@ QIcon Application::instanceIcon(const QString& iconKey) const
     return m_icons ? m_icons->getIcon(iconKey) : QIcon();
 }
 
+LogColors Application::logColors() const
+{
+    return m_themeManager ? m_themeManager->getLogColors() : LogColors();
+}
+
+QString Application::launcherLogFile() const
+{
+    return m_log ? m_log->filePath() : QString();
+}
+
 QByteArray Application::iconToPng(const QIcon& icon, int size)
 {
     if (icon.isNull() || size <= 0)
