@@ -12,6 +12,7 @@
 #include "pages/instance/OtherLogsPage.h"
 #include "pages/instance/ServersPage.h"
 #include "pages/instance/StatisticsPage.h"
+#include "pages/instance/WorldListPage.h"
 #include "placeholders/StandInPage.h"
 #include "profile/Component.h"
 #include "profile/ComponentUpdateTask.h"
@@ -130,8 +131,7 @@ QList<BasePage*> InstancePageProvider::getPages()
         [instance] { return instance->traits().contains(QStringLiteral("texturepacks")); });
     page(
         QStringLiteral("shaderpacks"), [] { return tr("Shader packs"); }, QStringLiteral("shader-packs"));
-    page(
-        QStringLiteral("worlds"), [] { return tr("Worlds"); }, QStringLiteral("Worlds"));
+    pages.append(new WorldListPage(std::static_pointer_cast<MinecraftInstance>(instance)));
     pages.append(new ServersPage(instance));
     page(
         QStringLiteral("screenshots"), [] { return tr("Screenshots"); }, QStringLiteral("Screenshots-management"));
