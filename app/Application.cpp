@@ -61,7 +61,7 @@
 #include "instancewindow/ViewLogWindow.h"
 #include "pages/GenericPageProvider.h"
 #include "pages/PageDialog.h"
-#include "placeholders/MCEditTool.h"
+#include "MCEditTool.h"
 #include "placeholders/MainWindow.h"
 #include "placeholders/SetupWizard.h"
 #include "placeholders/StandInPage.h"

@@ -14,6 +14,7 @@
 
 #include "ApplicationServices.h"
 #include "DesktopServices.h"
+#include "MCEditTool.h"
 #include "MinecraftInstance.h"
 #include "MinecraftTarget.h"
 #include "ShellServices.h"
@@ -181,15 +182,7 @@ void WorldListPage::on_actionCopy_Seed_triggered()
 
 QString WorldListPage::mceditProgram(const QString& folder)
 {
-    if (folder.isEmpty())
-        return {};
-    const QDir dir(folder);
-    for (const QString& name : {QStringLiteral("mcedit.sh"), QStringLiteral("mcedit.py")}) {
-        const QFileInfo candidate(dir.filePath(name));
-        if (candidate.isFile())
-            return candidate.absoluteFilePath();
-    }
-    return {};
+    return MCEditTool::programIn(folder);
 }
 
 void WorldListPage::on_actionMCEdit_triggered()
