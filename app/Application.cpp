@@ -62,7 +62,7 @@
 #include "instancewindow/ViewLogWindow.h"
 #include "pages/GenericPageProvider.h"
 #include "pages/PageDialog.h"
-#include "placeholders/MCEditTool.h"
+#include "MCEditTool.h"
 #include "placeholders/MainWindow.h"
 #include "placeholders/StandInPage.h"
 #include "shortcuts/ShortcutUtils.h"
@@ -565,6 +565,16 @@ LaunchInteraction* Application::launchInteraction()
 QIcon Application::instanceIcon(const QString& iconKey) const
 {
     return m_icons ? m_icons->getIcon(iconKey) : QIcon();
+}
+
+LogColors Application::logColors() const
+{
+    return m_themeManager ? m_themeManager->getLogColors() : LogColors();
+}
+
+QString Application::launcherLogFile() const
+{
+    return m_log ? m_log->filePath() : QString();
 }
 
 QByteArray Application::iconToPng(const QIcon& icon, int size)

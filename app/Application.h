@@ -111,6 +111,9 @@ public:
     Tarvel::ShellEvents* shellEvents() override { return &m_shellEvents; }
     InstanceList* instanceList() const override { return m_instances; }
     QIcon instanceIcon(const QString& iconKey) const override;
+    LogColors logColors() const override;
+    LogModel* launcherLogModel() const override { return m_logModel; }
+    QString launcherLogFile() const override;
     LaunchInteraction* launchInteraction() override;
 
     void ensureInstancesLoaded();

@@ -8,9 +8,11 @@
 #include "LaunchMode.h"
 #include "MinecraftAccount.h"
 #include "MinecraftTarget.h"
+#include "themes/LogColors.h"
 
 class BaseInstance;
 class InstanceList;
+class LogModel;
 class QWidget;
 
 namespace Tarvel {
@@ -45,6 +47,11 @@ public:
     virtual InstanceList* instanceList() const = 0;
     // The instance icon of a key; "default" and unknown keys give the fallback icon.
     virtual QIcon instanceIcon(const QString& iconKey) const = 0;
+    // The applied theme's log colours.
+    virtual LogColors logColors() const { return {}; }
+    // The launcher's own live log and the file it is written to (spared by log clean-ups).
+    virtual LogModel* launcherLogModel() const { return nullptr; }
+    virtual QString launcherLogFile() const { return {}; }
 };
 
 // The installed services, or null.

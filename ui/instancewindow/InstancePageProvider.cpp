@@ -7,6 +7,12 @@
 #include "MinecraftInstance.h"
 #include "content/ModFolderModel.h"
 #include "pages/BasePageContainer.h"
+#include "pages/instance/LogPage.h"
+#include "pages/instance/NotesPage.h"
+#include "pages/instance/OtherLogsPage.h"
+#include "pages/instance/ServersPage.h"
+#include "pages/instance/StatisticsPage.h"
+#include "pages/instance/WorldListPage.h"
 #include "placeholders/StandInPage.h"
 #include "profile/Component.h"
 #include "profile/ComponentUpdateTask.h"
@@ -125,21 +131,15 @@ QList<BasePage*> InstancePageProvider::getPages()
         [instance] { return instance->traits().contains(QStringLiteral("texturepacks")); });
     page(
         QStringLiteral("shaderpacks"), [] { return tr("Shader packs"); }, QStringLiteral("shader-packs"));
-    page(
-        QStringLiteral("worlds"), [] { return tr("Worlds"); }, QStringLiteral("Worlds"));
-    page(
-        QStringLiteral("servers"), [] { return tr("Servers"); }, QStringLiteral("Servers-management"));
+    pages.append(new WorldListPage(std::static_pointer_cast<MinecraftInstance>(instance)));
+    pages.append(new ServersPage(instance));
     page(
         QStringLiteral("screenshots"), [] { return tr("Screenshots"); }, QStringLiteral("Screenshots-management"));
-    page(
-        QStringLiteral("notes"), [] { return tr("Notes"); }, QStringLiteral("Notes"));
-    page(
-        QStringLiteral("statistics"), [] { return tr("Statistics"); }, QStringLiteral("Statistics"));
+    pages.append(new NotesPage(instance.get()));
+    pages.append(new StatisticsPage(instance.get()));
     page(
         QStringLiteral("settings"), [] { return tr("Settings"); }, QStringLiteral("Instance-settings"));
-    page(
-        QStringLiteral("console"), [] { return tr("Minecraft Log"); }, QStringLiteral("Minecraft-Logs"));
-    page(
-        QStringLiteral("logs"), [] { return tr("Other Logs"); }, QStringLiteral("Other-Logs"));
+    pages.append(new LogPage(instance));
+    pages.append(new OtherLogsPage(QStringLiteral("logs"), tr("Other Logs"), QStringLiteral("Other-Logs"), instance.get()));
     return pages;
 }

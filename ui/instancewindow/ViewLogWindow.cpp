@@ -3,13 +3,11 @@
 #include <QCloseEvent>
 #include <QIcon>
 
-#include "placeholders/StandInPage.h"
+#include "pages/instance/OtherLogsPage.h"
 
 ViewLogWindow::ViewLogWindow(QWidget* parent) : QMainWindow(parent)
 {
-    // The log-file page comes with the instance pages; until then a stand-in with its id.
-    auto* page = new StandInPage(
-        QStringLiteral("launcher-logs"), [] { return tr("Launcher Logs"); }, QStringLiteral("Launcher-Logs"));
+    auto* page = new OtherLogsPage(QStringLiteral("launcher-logs"), tr("Launcher Logs"), QStringLiteral("Launcher-Logs"));
     m_page = page;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("log")));

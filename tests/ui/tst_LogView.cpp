@@ -1,0 +1,247 @@
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTextBlock>
+
+#include "UiShots.h"
+#include "widgets/LogView.h"
+
+namespace {
+QStandardItem* line(const QString& text, const QColor& fg = QColor(), const QColor& bg = QColor())
+{
+    auto* item = new QStandardItem(text);
+    if (fg.isValid())
+        item->setForeground(fg);
+    if (bg.isValid())
+        item->setBackground(bg);
+    return item;
+}
+
+QStringList shownLines(const LogView& view)
+{
+    QStringList lines = view.toPlainText().split(QLatin1Char('\n'));
+    // Every line ends in a block break, so the last block is the empty one after it.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QColor foregroundOf(const LogView& view, int blockNumber)
+{
+    const QTextBlock block = view.document()->findBlockByNumber(blockNumber);
+    return block.begin().fragment().charFormat().foreground().color();
+}
+}  // namespace
+
+class LogViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyAndNullModelsLeaveNoText()
+    {
+        LogView view;
+        QStandardItemModel model;
+        view.setModel(&model);
+        QCOMPARE(view.toPlainText(), QString());
+        QCOMPARE(view.pendingLineCount(), 0);
+        view.setModel(nullptr);
+        QCOMPARE(view.toPlainText(), QString());
+        QVERIFY(!view.isFlushPending());
+    }
+
+    void attachingWritesTheWholeModelAtOnce()
+    {
+        QStandardItemModel model;
+        model.appendRow(line(QStringLiteral("first")));
+        model.appendRow(line(QStringLiteral("second")));
+        LogView view;
+        view.setModel(&model);
+        QCOMPARE(shownLines(view), QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+        QVERIFY(!view.isFlushPending());
+    }
+
+    void rowsArriveInOneBatch()
+    {
+        QStandardItemModel model;
+        LogView view;
+        view.setModel(&model);
+        for (int i = 0; i < 50; ++i)
+            model.appendRow(line(QStringLiteral("line %1").arg(i)));
+        // Nothing is written until the batch timer fires.
+        QCOMPARE(view.toPlainText(), QString());
+        QCOMPARE(view.pendingLineCount(), 50);
+        QVERIFY(view.isFlushPending());
+        QTRY_COMPARE(view.pendingLineCount(), 0);
+        const QStringList lines = shownLines(view);
+        QCOMPARE(lines.size(), 50);
+        QCOMPARE(lines.first(), QStringLiteral("line 0"));
+        QCOMPARE(lines.last(), QStringLiteral("line 49"));
+    }
+
+    void reversedRangeChangesNothing()
+    {
+        QStandardItemModel model;
+        model.appendRow(line(QStringLiteral("a")));
+        LogView view;
+        view.setModel(&model);
+        QMetaObject::invokeMethod(&view, "rowsInserted", Q_ARG(QModelIndex, QModelIndex()), Q_ARG(int, 3), Q_ARG(int, 1));
+        QCOMPARE(view.pendingLineCount(), 0);
+        QVERIFY(!view.isFlushPending());
+    }
+
+    void colouringOffKeepsFontButNotColours()
+    {
+        QStandardItemModel model;
+        auto* item = line(QStringLiteral("red"), Qt::red);
+        QFont font(QStringLiteral("Monospace"));
+        font.setPointSize(17);
+        item->setFont(font);
+        model.appendRow(item);
+        LogView view;
+        view.setModel(&model);
+        QCOMPARE(foregroundOf(view, 0), QColor(Qt::red));
+
+        view.setColorLines(false);
+        const QTextCharFormat plain = view.document()->firstBlock().begin().fragment().charFormat();
+        QCOMPARE(plain.fontPointSize(), 17.0);
+        QVERIFY(plain.foreground().color() != QColor(Qt::red));
+
+        view.setColorLines(true);
+        QCOMPARE(foregroundOf(view, 0), QColor(Qt::red));
+    }
+
+    void unchangedColourSwitchDoesNotRebuild()
+    {
+        QStandardItemModel model;
+        model.appendRow(line(QStringLiteral("kept")));
+        LogView view;
+        view.setModel(&model);
+        // A line written by hand is lost by any rebuild.
+        view.appendPlainText(QStringLiteral("marker"));
+        view.setColorLines(true);
+        QVERIFY(view.toPlainText().contains(QStringLiteral("marker")));
+        view.setColorLines(false);
+        QVERIFY(!view.toPlainText().contains(QStringLiteral("marker")));
+    }
+
+    void removedRowsLeaveTheText()
+    {
+        QStandardItemModel model;
+        model.appendRow(line(QStringLiteral("a")));
+        model.appendRow(line(QStringLiteral("b")));
+        LogView view;
+        view.setModel(&model);
+        model.removeRow(0);
+        QCOMPARE(shownLines(view), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    void destroyedModelIsDetached()
+    {
+        auto* model = new QStandardItemModel;
+        model->appendRow(line(QStringLiteral("a")));
+        LogView view;
+        view.setModel(model);
+        delete model;
+        QCOMPARE(view.model(), nullptr);
+        QCOMPARE(view.toPlainText(), QString());
+    }
+
+    void followsOnlyAtTheBottom()
+    {
+        QStandardItemModel model;
+        LogView view;
+        view.resize(300, 120);
+        view.show();
+        view.setModel(&model);
+        for (int i = 0; i < 200; ++i)
+            model.appendRow(line(QStringLiteral("line %1").arg(i)));
+        // A new, empty view follows from the first lines on.
+        QVERIFY(view.isFollowing());
+        QScrollBar* bar = view.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 10);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        // Once following, one step above the maximum still follows.
+        bar->setValue(bar->maximum() - 1);
+        model.appendRow(line(QStringLiteral("more")));
+        QVERIFY(view.isFollowing());
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        UiShots::save(&view, QStringLiteral("LogView"));
+
+        // Scrolled up by the user: stays put while lines arrive.
+        bar->setValue(2);
+        model.appendRow(line(QStringLiteral("later")));
+        QVERIFY(!view.isFollowing());
+        QTRY_COMPARE(view.pendingLineCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 2);
+
+        // Not following: only exactly at the maximum starts again.
+        bar->setValue(bar->maximum() - 1);
+        model.appendRow(line(QStringLiteral("still up")));
+        QVERIFY(!view.isFollowing());
+        QTRY_COMPARE(view.pendingLineCount(), 0);
+        bar->setValue(bar->maximum());
+        model.appendRow(line(QStringLiteral("back")));
+        QVERIFY(view.isFollowing());
+    }
+
+    void searchWrapsAround_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("forwards") << false;
+        QTest::newRow("backwards") << true;
+    }
+    void searchWrapsAround()
+    {
+        QFETCH(bool, reverse);
+        QStandardItemModel model;
+        model.appendRow(line(QStringLiteral("alpha Needle one")));
+        model.appendRow(line(QStringLiteral("beta")));
+        model.appendRow(line(QStringLiteral("gamma needle two")));
+        LogView view;
+        view.setModel(&model);
+
+        view.findNext(QString(), reverse);
+        QVERIFY(!view.textCursor().hasSelection());
+
+        QTextCursor cursor = view.textCursor();
+        cursor.movePosition(reverse ? QTextCursor::Start : QTextCursor::End);
+        view.setTextCursor(cursor);
+        // Past the last match: starts again from the other end.
+        view.findNext(QStringLiteral("needle"), reverse);
+        QVERIFY(view.textCursor().hasSelection());
+        const int expectedBlock = reverse ? 2 : 0;
+        QCOMPARE(view.textCursor().block().blockNumber(), expectedBlock);
+
+        const int before = view.textCursor().position();
+        view.findNext(QStringLiteral("absent"), reverse);
+        QCOMPARE(view.textCursor().position(), before);
+    }
+
+    void searchSeesPendingLines()
+    {
+        QStandardItemModel model;
+        LogView view;
+        view.setModel(&model);
+        model.appendRow(line(QStringLiteral("just arrived")));
+        QVERIFY(view.isFlushPending());
+        view.findNext(QStringLiteral("ARRIVED"), false);
+        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("arrived"));
+    }
+
+    void wordWrapSwitchesScrollBar()
+    {
+        LogView view;
+        view.setWordWrap(false);
+        QCOMPARE(view.lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        view.setWordWrap(true);
+        QCOMPARE(view.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+};
+
+QTEST_MAIN(LogViewTest)
+#include "tst_LogView.moc"

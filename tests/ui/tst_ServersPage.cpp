@@ -1,0 +1,195 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include "DialogAnswers.h"
+#include "FileSystem.h"
+#include "GameInstanceFolder.h"
+#include "ServersModel.h"
+#include "ShellTestServices.h"
+#include "UiShots.h"
+#include "pages/instance/ServersPage.h"
+#include "placeholders/InstancePagesStandIns.h"
+
+namespace {
+Server named(const QString& name, const QString& address)
+{
+    Server server;
+    server.name = name;
+    server.address = address;
+    return server;
+}
+}  // namespace
+
+class ServersPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ShellTestServices> m_services;
+    std::shared_ptr<MinecraftInstance> m_instance;
+
+    void writeServers(const QList<Server>& servers)
+    {
+        FS::write(QDir(m_instance->gameRoot()).filePath(QStringLiteral("servers.dat")), ServersModel::encode(servers));
+    }
+    static QAction* action(ServersPage& page, const char* name) { return page.findChild<QAction*>(QLatin1String(name)); }
+    static void select(ServersPage& page, int row)
+    {
+        auto* view = page.findChild<QTreeView*>(QStringLiteral("serversView"));
+        view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    static QStringList names(ServersPage& page)
+    {
+        QStringList list;
+        for (int row = 0; row < page.model()->rowCount(); ++row)
+            list.append(page.model()->at(row)->name);
+        return list;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        GameInstanceFolder folder(QDir(m_dir->path()).filePath(QStringLiteral("instances/inst")));
+        folder.writeComponents("[]");
+        m_instance = folder.open(m_services->settings());
+        QDir().mkpath(m_instance->gameRoot());
+    }
+    void cleanup()
+    {
+        m_instance.reset();
+        m_services.reset();
+        m_dir.reset();
+    }
+
+    void addPlacesAfterTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("none") << -1 << 0;
+        QTest::newRow("first") << 0 << 1;
+        QTest::newRow("last") << 1 << 2;
+    }
+    void addPlacesAfterTheCurrentRow()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, expected);
+        writeServers(
+            {named(QStringLiteral("One"), QStringLiteral("one.example")), named(QStringLiteral("Two"), QStringLiteral("two.example"))});
+        ServersPage page(m_instance);
+        page.opened();
+        if (selected >= 0)
+            select(page, selected);
+        action(page, "actionAdd")->trigger();
+        QCOMPARE(page.currentRow(), expected);
+        QCOMPARE(page.model()->at(expected)->name, QStringLiteral("Minecraft Server"));
+        QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("nameLine"))->text(), QStringLiteral("Minecraft Server"));
+        page.closed();
+    }
+
+    void editsReachTheListAndTheFile()
+    {
+        writeServers({named(QStringLiteral("One"), QStringLiteral("one.example"))});
+        ServersPage page(m_instance);
+        page.resize(800, 500);
+        page.opened();
+        page.model()->setSaveInterval(50);
+        select(page, 0);
+        auto* name = page.findChild<QLineEdit*>(QStringLiteral("nameLine"));
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Renamed"));
+        QCOMPARE(page.model()->data(page.model()->index(0, 0)).toString(), QStringLiteral("Renamed"));
+        page.findChild<QComboBox*>(QStringLiteral("resourceComboBox"))->setCurrentIndex(2);
+        QCOMPARE(page.model()->at(0)->resourcePolicy, ServerResourcePolicy::Never);
+        QTRY_VERIFY(!page.model()->isSavePending());
+        ServersModel reread(m_instance->gameRoot());
+        reread.load();
+        QCOMPARE(reread.at(0)->name, QStringLiteral("Renamed"));
+        QCOMPARE(reread.at(0)->resourcePolicy, ServerResourcePolicy::Never);
+        UiShots::save(&page, QStringLiteral("ServersPage"));
+        page.closed();
+    }
+
+    void movesKeepTheCurrentServer()
+    {
+        writeServers({named(QStringLiteral("A"), QStringLiteral("a")), named(QStringLiteral("B"), QStringLiteral("b"))});
+        ServersPage page(m_instance);
+        page.opened();
+        select(page, 0);
+        action(page, "actionMove_Up")->trigger();
+        QCOMPARE(page.currentRow(), 0);
+        action(page, "actionMove_Down")->trigger();
+        QCOMPARE(page.currentRow(), 1);
+        QCOMPARE(names(page), QStringList({QStringLiteral("B"), QStringLiteral("A")}));
+        action(page, "actionMove_Down")->trigger();
+        QCOMPARE(page.currentRow(), 1);
+        page.closed();
+    }
+
+    void removeAsksFirst()
+    {
+        writeServers({named(QStringLiteral("A"), QStringLiteral("a")), named(QStringLiteral("B"), QStringLiteral("b"))});
+        ServersPage page(m_instance);
+        page.opened();
+        select(page, 1);
+        {
+            DialogAnswers answers;
+            action(page, "actionRemove")->trigger();
+            QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Removal"));
+            QVERIFY(answers.seen().first().text.startsWith(QStringLiteral("You are about to remove \"B\".")));
+        }
+        QCOMPARE(page.model()->rowCount(), 2);
+        // Removing a server above the current one keeps the same server current.
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Yes);
+        page.model()->removeServer(0);
+        QCOMPARE(page.currentRow(), 0);
+        QCOMPARE(page.model()->at(page.currentRow())->name, QStringLiteral("B"));
+        page.closed();
+    }
+
+    void joinLaunchesIntoTheServer()
+    {
+        writeServers({named(QStringLiteral("A"), QStringLiteral("play.example:25570"))});
+        ServersPage page(m_instance);
+        page.opened();
+        select(page, 0);
+        action(page, "actionJoin")->trigger();
+        QCOMPARE(m_services->launched.size(), 1);
+        QCOMPARE(m_services->launched.first(), m_instance.get());
+        page.closed();
+    }
+
+    void runningGameLocksEditsButNotCopy()
+    {
+        writeServers({named(QStringLiteral("A"), QStringLiteral("a.example"))});
+        ServersPage page(m_instance);
+        page.opened();
+        page.model()->setSaveInterval(60000);
+        select(page, 0);
+        page.model()->setServerName(0, QStringLiteral("pending"));
+        m_instance->setRunning(true);
+        // The pending edit is written before the lock.
+        QVERIFY(!page.model()->isSavePending());
+        QVERIFY(!action(page, "actionAdd")->isEnabled());
+        QVERIFY(!action(page, "actionJoin")->isEnabled());
+        QVERIFY(!page.findChild<QLineEdit*>(QStringLiteral("nameLine"))->isEnabled());
+        QVERIFY(action(page, "actionCopy_Address")->isEnabled());
+        action(page, "actionCopy_Address")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a.example"));
+        QCOMPARE(InstancePagesStandIns::lastToast(), QStringLiteral("Server address copied to clipboard."));
+        m_instance->setRunning(false);
+        QVERIFY(action(page, "actionAdd")->isEnabled());
+        page.closed();
+    }
+};
+
+QTEST_MAIN(ServersPageTest)
+#include "tst_ServersPage.moc"

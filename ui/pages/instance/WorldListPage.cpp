@@ -1,0 +1,273 @@
+#include "WorldListPage.h"
+#include "ui_WorldListPage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+
+#include "ApplicationServices.h"
+#include "DesktopServices.h"
+#include "MCEditTool.h"
+#include "MinecraftInstance.h"
+#include "MinecraftTarget.h"
+#include "ShellServices.h"
+#include "World.h"
+#include "WorldList.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
+#include "settings/SettingsObject.h"
+
+WorldListProxyModel::WorldListProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setSortCaseSensitivity(Qt::CaseInsensitive);
+    setSortRole(WorldList::SortRole);
+}
+
+QVariant WorldListProxyModel::data(const QModelIndex& index, int role) const
+{
+    if (index.column() == 0 && role == Qt::DecorationRole) {
+        const QString iconFile = QSortFilterProxyModel::data(index, WorldList::IconFileRole).toString();
+        if (!iconFile.isEmpty())
+            return QIcon(iconFile);
+        return QIcon::fromTheme(QStringLiteral("unknown_server"));
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+WorldListPage::WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidget* parent)
+    : QMainWindow(parent), m_instance(std::move(instance)), m_worlds(m_instance->worldList()), ui(new Ui::WorldListPage)
+{
+    ui->setupUi(this);
+    m_proxy = new WorldListProxyModel(this);
+    m_proxy->setSourceModel(m_worlds.get());
+    ui->worldTreeView->setModel(m_proxy);
+    ui->worldTreeView->setIconSize(QSize(64, 64));
+    ui->worldTreeView->installEventFilter(this);
+    QHeaderView* header = ui->worldTreeView->header();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &WorldListPage::worldChanged);
+    connect(ui->worldTreeView, &QWidget::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
+    // Adding worlds from zip files and the data pack page come with their own subsystems.
+    ui->actionAdd->setVisible(false);
+    ui->actionData_Packs->setVisible(false);
+    worldChanged(QModelIndex(), QModelIndex());
+}
+
+WorldListPage::~WorldListPage()
+{
+    delete ui;
+}
+
+void WorldListPage::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+QMenu* WorldListPage::createPopupMenu()
+{
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (menu)
+        menu->removeAction(ui->toolBar->toggleViewAction());
+    return menu;
+}
+
+void WorldListPage::ShowContextMenu(const QPoint& pos)
+{
+    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(ui->worldTreeView->mapToGlobal(pos));
+}
+
+bool WorldListPage::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == ui->worldTreeView && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            on_actionRemove_triggered();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(object, event);
+}
+
+void WorldListPage::openedImpl()
+{
+    m_worlds->startWatching();
+    if (auto* services = Tarvel::services(); services && services->settings()) {
+        const QString key = QStringLiteral("WideBarVisibility_%1").arg(id());
+        m_wideBarSetting = services->settings()->getSetting(key);
+        if (!m_wideBarSetting)
+            m_wideBarSetting = services->settings()->registerSetting(key, QString());
+        ui->toolBar->setVisibilityState(QByteArray::fromBase64(m_wideBarSetting->get().toString().toUtf8()));
+    }
+}
+
+void WorldListPage::closedImpl()
+{
+    m_worlds->stopWatching();
+    if (m_wideBarSetting)
+        m_wideBarSetting->set(QString::fromUtf8(ui->toolBar->getVisibilityState().toBase64()));
+}
+
+QModelIndex WorldListPage::getSelectedWorld() const
+{
+    const QModelIndex current = ui->worldTreeView->selectionModel()->currentIndex();
+    return current.isValid() ? m_proxy->mapToSource(current) : QModelIndex();
+}
+
+bool WorldListPage::worldSafetyNagQuestion(const QString& title)
+{
+    if (!m_instance->isRunning())
+        return true;
+    QMessageBox* box = CustomMessageBox::selectable(
+        this, title, tr("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"),
+        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const int answer = DialogRunner::exec(box);
+    box->deleteLater();
+    return answer == QMessageBox::Yes;
+}
+
+QString WorldListPage::askName(const QString& label, const QString& start)
+{
+    auto* dialog = new QInputDialog(this);
+    dialog->setWindowTitle(tr("World name"));
+    dialog->setLabelText(label);
+    dialog->setTextValue(start);
+    const int answer = DialogRunner::exec(dialog);
+    const QString name = dialog->textValue();
+    dialog->deleteLater();
+    return answer == QDialog::Accepted ? name : QString();
+}
+
+void WorldListPage::worldChanged(const QModelIndex&, const QModelIndex&)
+{
+    const QModelIndex world = getSelectedWorld();
+    const bool selected = world.isValid();
+    for (QAction* action :
+         {ui->actionRename, ui->actionCopy, ui->actionRemove, ui->actionMCEdit, ui->actionCopy_Seed, ui->actionData_Packs})
+        action->setEnabled(selected);
+    ui->actionReset_Icon->setEnabled(selected && !world.data(WorldList::IconFileRole).toString().isEmpty());
+    const bool quickPlay = m_instance->traits().contains(QStringLiteral("feature:is_quick_play_singleplayer"));
+    ui->actionJoin->setEnabled(quickPlay && selected);
+    if (!quickPlay)
+        ui->toolBar->removeAction(ui->actionJoin);
+}
+
+void WorldListPage::on_actionJoin_triggered()
+{
+    const QModelIndex world = getSelectedWorld();
+    auto* shell = Tarvel::shellServices();
+    if (!world.isValid() || !shell)
+        return;
+    const QString folder = QFileInfo(world.data(WorldList::FolderPathRole).toString()).fileName();
+    auto target = std::make_shared<MinecraftTarget>(MinecraftTarget::parse(folder, true));
+    shell->launch(m_instance, LaunchMode::Normal, target, nullptr, QString());
+}
+
+void WorldListPage::on_actionCopy_Seed_triggered()
+{
+    const QModelIndex world = getSelectedWorld();
+    if (!world.isValid())
+        return;
+    QApplication::clipboard()->setText(QString::number(world.data(WorldList::SeedRole).toLongLong()));
+}
+
+QString WorldListPage::mceditProgram(const QString& folder)
+{
+    return MCEditTool::programIn(folder);
+}
+
+void WorldListPage::on_actionMCEdit_triggered()
+{
+    const QModelIndex world = getSelectedWorld();
+    if (!world.isValid() || !worldSafetyNagQuestion(tr("Open World in MCEdit")))
+        return;
+    QString folder;
+    if (auto* services = Tarvel::services(); services && services->settings())
+        folder = services->settings()->get(QStringLiteral("MCEditPath")).toString();
+    const QString program = mceditProgram(folder);
+    if (program.isEmpty()) {
+        auto* box = CustomMessageBox::selectable(
+            this, tr("No MCEdit found or set up!"),
+            tr("You don't have MCEdit set up or it was moved.\nYou can set it up in the global settings."), QMessageBox::Warning);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        DialogRunner::open(box);
+        return;
+    }
+    // An argument list, never a shell: the world's folder is the only argument.
+    if (!QProcess::startDetached(program, {world.data(WorldList::FolderPathRole).toString()}, QFileInfo(program).absolutePath())) {
+        auto* box =
+            CustomMessageBox::selectable(this, tr("MCEdit failed to start!"),
+                                         tr("MCEdit failed to start.\nIt may be necessary to reinstall it."), QMessageBox::Critical);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        DialogRunner::open(box);
+    }
+}
+
+void WorldListPage::on_actionRemove_triggered()
+{
+    const QModelIndex world = getSelectedWorld();
+    if (!world.isValid())
+        return;
+    QMessageBox* box =
+        CustomMessageBox::selectable(this, tr("Confirm Deletion"),
+                                     tr("You are about to delete \"%1\".\nThe world may be gone forever (A LONG TIME).\n\nAre you sure?")
+                                         .arg(world.data(WorldList::NameRole).toString()),
+                                     QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const int answer = DialogRunner::exec(box);
+    box->deleteLater();
+    if (answer != QMessageBox::Yes)
+        return;
+    m_worlds->stopWatching();
+    m_worlds->deleteWorld(world.row());
+    m_worlds->startWatching();
+}
+
+void WorldListPage::on_actionCopy_triggered()
+{
+    const QModelIndex world = getSelectedWorld();
+    if (!world.isValid() || !worldSafetyNagQuestion(tr("Copy World")))
+        return;
+    auto* record = static_cast<World*>(world.data(WorldList::WorldPointerRole).value<void*>());
+    const QString name = askName(tr("Enter a new name for the copy."), world.data(WorldList::NameRole).toString());
+    if (record && !name.isEmpty())
+        record->install(QDir(m_worlds->dir().absolutePath()).absolutePath(), name);
+}
+
+void WorldListPage::on_actionRename_triggered()
+{
+    const QModelIndex world = getSelectedWorld();
+    if (!world.isValid() || !worldSafetyNagQuestion(tr("Rename World")))
+        return;
+    auto* record = static_cast<World*>(world.data(WorldList::WorldPointerRole).value<void*>());
+    const QString name = askName(tr("Enter a new world name."), world.data(WorldList::NameRole).toString());
+    if (record && !name.isEmpty()) {
+        record->rename(name);
+        m_worlds->update();
+    }
+}
+
+void WorldListPage::on_actionRefresh_triggered()
+{
+    m_worlds->update();
+}
+
+void WorldListPage::on_actionView_Folder_triggered()
+{
+    DesktopServices::openPath(m_worlds->dir().absolutePath(), true);
+}
+
+void WorldListPage::on_actionReset_Icon_triggered()
+{
+    const QModelIndex world = getSelectedWorld();
+    if (world.isValid() && m_worlds->resetIcon(world.row()))
+        worldChanged(QModelIndex(), QModelIndex());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSortFilterProxyModel>
+#include <memory>
+
+#include "QObjectPtr.h"
+#include "pages/BasePage.h"
+
+namespace Ui {
+class WorldListPage;
+}
+class MinecraftInstance;
+class WorldList;
+
+// Sorts worlds by the list's sort key, ignoring case, and shows each world's own icon.
+class WorldListProxyModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit WorldListProxyModel(QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role) const override;
+};
+
+// The saved worlds of an instance: join, rename, copy, delete, copy the seed, reset the icon,
+// open the folder or the outside world editor.
+class WorldListPage : public QMainWindow, public BasePage {
+    Q_OBJECT
+public:
+    explicit WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidget* parent = nullptr);
+    ~WorldListPage() override;
+
+    QString id() const override { return QStringLiteral("worlds"); }
+    QString displayName() const override { return tr("Worlds"); }
+    QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("worlds")); }
+    QString helpPage() const override { return QStringLiteral("Worlds"); }
+    void openedImpl() override;
+    void closedImpl() override;
+    void retranslate() override;
+
+    // The program MCEdit is started with from that folder: "mcedit.sh" or "mcedit.py"; empty
+    // when neither is there.
+    static QString mceditProgram(const QString& folder);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private Q_SLOTS:
+    void on_actionCopy_Seed_triggered();
+    void on_actionMCEdit_triggered();
+    void on_actionRemove_triggered();
+    void on_actionCopy_triggered();
+    void on_actionRename_triggered();
+    void on_actionRefresh_triggered();
+    void on_actionView_Folder_triggered();
+    void on_actionReset_Icon_triggered();
+    void worldChanged(const QModelIndex& current, const QModelIndex& previous);
+    void on_actionJoin_triggered();
+    void ShowContextMenu(const QPoint& pos);
+
+private:
+    QModelIndex getSelectedWorld() const;
+    bool worldSafetyNagQuestion(const QString& title);
+    QString askName(const QString& label, const QString& start);
+
+    std::shared_ptr<MinecraftInstance> m_instance;
+    shared_qobject_ptr<WorldList> m_worlds;
+    WorldListProxyModel* m_proxy;
+    std::shared_ptr<class Setting> m_wideBarSetting;
+    Ui::WorldListPage* ui;
+};

@@ -1,0 +1,185 @@
+#include "LogView.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_defaultFormat = currentCharFormat();
+    setUndoRedoEnabled(false);
+    m_flushTimer = new QTimer(this);
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(16);
+    connect(m_flushTimer, &QTimer::timeout, this, &LogView::flushPending);
+}
+
+LogView::~LogView() = default;
+
+void LogView::setWordWrap(bool wrapping)
+{
+    if (wrapping) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    } else {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+}
+
+void LogView::setColorLines(bool colorLines)
+{
+    if (m_colorLines == colorLines)
+        return;
+    m_colorLines = colorLines;
+    repopulate();
+}
+
+void LogView::setModel(QAbstractItemModel* model)
+{
+    if (m_model) {
+        disconnect(m_model, &QAbstractItemModel::modelReset, this, &LogView::repopulate);
+        disconnect(m_model, &QAbstractItemModel::rowsInserted, this, &LogView::rowsInserted);
+        disconnect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, &LogView::rowsAboutToBeInserted);
+        disconnect(m_model, &QAbstractItemModel::rowsRemoved, this, &LogView::rowsRemoved);
+        disconnect(m_model, &QObject::destroyed, this, &LogView::modelDestroyed);
+    }
+    m_model = model;
+    if (m_model) {
+        connect(m_model, &QAbstractItemModel::modelReset, this, &LogView::repopulate);
+        connect(m_model, &QAbstractItemModel::rowsInserted, this, &LogView::rowsInserted);
+        connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, &LogView::rowsAboutToBeInserted);
+        connect(m_model, &QAbstractItemModel::rowsRemoved, this, &LogView::rowsRemoved);
+        connect(m_model, &QObject::destroyed, this, &LogView::modelDestroyed);
+    }
+    repopulate();
+}
+
+void LogView::modelDestroyed(QObject* model)
+{
+    if (m_model == model)
+        setModel(nullptr);
+}
+
+void LogView::clear()
+{
+    m_pending.clear();
+    m_flushTimer->stop();
+    QPlainTextEdit::clear();
+}
+
+void LogView::setPlainText(const QString& text)
+{
+    m_pending.clear();
+    m_flushTimer->stop();
+    QPlainTextEdit::setPlainText(text);
+}
+
+void LogView::repopulate()
+{
+    m_pending.clear();
+    m_flushTimer->stop();
+    document()->clear();
+    if (!m_model)
+        return;
+    rowsInserted(QModelIndex(), 0, m_model->rowCount() - 1);
+    flushPending();
+}
+
+void LogView::rowsAboutToBeInserted(const QModelIndex&, int, int)
+{
+    const QScrollBar* bar = verticalScrollBar();
+    if (m_follow)
+        m_follow = bar->maximum() - bar->value() <= 1;
+    else
+        m_follow = bar->value() == bar->maximum();
+}
+
+void LogView::rowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (last < first || !m_model)
+        return;
+    m_pending.reserve(m_pending.size() + (last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0, parent);
+        PendingLine line{m_model->data(index, Qt::DisplayRole).toString(), m_defaultFormat};
+        const QVariant font = m_model->data(index, Qt::FontRole);
+        if (font.isValid())
+            line.format.setFont(font.value<QFont>(), QTextCharFormat::FontPropertiesAll);
+        if (m_colorLines) {
+            const QVariant fg = m_model->data(index, Qt::ForegroundRole);
+            if (fg.isValid())
+                line.format.setForeground(QBrush(fg.value<QColor>()));
+            const QVariant bg = m_model->data(index, Qt::BackgroundRole);
+            if (bg.isValid())
+                line.format.setBackground(QBrush(bg.value<QColor>()));
+        }
+        m_pending.append(std::move(line));
+    }
+    if (!m_pending.isEmpty() && !m_flushTimer->isActive())
+        m_flushTimer->start();
+}
+
+void LogView::rowsRemoved(const QModelIndex&, int, int)
+{
+    // The pages cap the document in step with the model's ring buffer.
+}
+
+void LogView::flushPending()
+{
+    m_flushTimer->stop();
+    if (m_pending.isEmpty())
+        return;
+    QTextDocument batch;
+    QTextCursor batchCursor(&batch);
+    batchCursor.movePosition(QTextCursor::End);
+    batchCursor.beginEditBlock();
+    for (const PendingLine& line : std::as_const(m_pending)) {
+        batchCursor.insertText(line.text, line.format);
+        batchCursor.insertBlock();
+    }
+    batchCursor.endEditBlock();
+    m_pending.clear();
+
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertFragment(QTextDocumentFragment(&batch));
+
+    if (m_follow && !m_scrollQueued) {
+        m_scrollQueued = true;
+        QMetaObject::invokeMethod(this, "scrollToBottom", Qt::QueuedConnection);
+    }
+}
+
+void LogView::scrollToBottom()
+{
+    m_scrollQueued = false;
+    verticalScrollBar()->setSliderPosition(verticalScrollBar()->maximum());
+}
+
+void LogView::findNext(const QString& what, bool reverse)
+{
+    flushPending();
+    if (what.isEmpty())
+        return;
+    const QTextDocument::FindFlags flags = reverse ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (find(what, flags))
+        return;
+    // Wrap around once.
+    QTextCursor cursor = textCursor();
+    const QTextCursor saved = cursor;
+    if (!reverse) {
+        if (cursor.atStart())
+            return;
+        cursor.movePosition(QTextCursor::Start);
+    } else {
+        if (cursor.atEnd())
+            return;
+        cursor.movePosition(QTextCursor::End);
+    }
+    setTextCursor(cursor);
+    if (!find(what, flags))
+        setTextCursor(saved);
+}
