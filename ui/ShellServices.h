@@ -11,6 +11,7 @@
 
 class BaseInstance;
 class InstanceList;
+class ThemeManager;
 class QWidget;
 
 namespace Tarvel {
@@ -24,6 +25,8 @@ public:
 Q_SIGNALS:
     void globalSettingsAboutToOpen();
     void globalSettingsApplied();
+    // The background cat chosen on the appearance page, by its row there.
+    void currentCatChanged(int index);
 };
 
 // What the user interface needs of the application object, which implements this and installs
@@ -45,6 +48,8 @@ public:
     virtual InstanceList* instanceList() const = 0;
     // The instance icon of a key; "default" and unknown keys give the fallback icon.
     virtual QIcon instanceIcon(const QString& iconKey) const = 0;
+    // The registry of widget and icon themes and cat packs; null where there is none.
+    virtual ThemeManager* themeManager() const { return nullptr; }
 };
 
 // The installed services, or null.

@@ -2,6 +2,12 @@
 
 #include "dialogs/DialogRunner.h"
 #include "dialogs/ProfileSelectDialog.h"
+#include "java/JavaCommon.h"
+
+bool UiLaunchInteraction::checkJvmArgs(const QString& jvmArgs, QWidget* parent)
+{
+    return JavaCommon::checkJVMArgs(jvmArgs, parent);
+}
 
 LaunchInteraction::AccountChoice UiLaunchInteraction::chooseAccount(const QString& message, QWidget* parent)
 {
