@@ -61,6 +61,8 @@
 #include "instancewindow/InstanceWindow.h"
 #include "instancewindow/ViewLogWindow.h"
 #include "pages/GenericPageProvider.h"
+#include "pages/global/AppearancePage.h"
+#include "pages/global/LanguagePage.h"
 #include "pages/PageDialog.h"
 #include "MCEditTool.h"
 #include "placeholders/MainWindow.h"
@@ -360,8 +362,14 @@ void Application::loadGlobalSettings()
         {QStringLiteral("java-settings"), [] { return tr("Java"); }, QStringLiteral("Java-settings")},
         {QStringLiteral("accounts"), [] { return tr("Accounts"); }, QStringLiteral("getting-started/adding-an-account")},
     };
-    for (const auto& [id, caption, help] : settingsPages)
-        m_globalSettingsProvider->addPageFactory([id, caption, help] { return new StandInPage(id, caption, help); });
+    for (const auto& [id, caption, help] : settingsPages) {
+        if (id == QLatin1String("language-settings"))
+            m_globalSettingsProvider->addPage<LanguagePage>();
+        else if (id == QLatin1String("appearance-settings"))
+            m_globalSettingsProvider->addPage<AppearancePage>();
+        else
+            m_globalSettingsProvider->addPageFactory([id, caption, help] { return new StandInPage(id, caption, help); });
+    }
 
     m_pixmapCache = new PixmapCache(this);
     qInfo() << "<> Settings loaded.";

@@ -71,7 +71,7 @@ public:
     QString getUserAgent() const override;
     std::shared_ptr<GenericPageProvider> globalSettingsPages() const { return m_globalSettingsProvider; }
     IconList* icons() const { return m_icons.get(); }
-    ThemeManager* themeManager() const { return m_themeManager.get(); }
+    ThemeManager* themeManager() const override { return m_themeManager.get(); }
     InstanceList* instances() const { return m_instances; }
     AccountList* accounts() const { return m_accounts; }
     TranslationsModel* translations() const { return m_translations.get(); }

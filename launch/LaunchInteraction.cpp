@@ -18,7 +18,9 @@ QString LaunchInteraction::jvmArgsProblem(const QString& jvmArgs)
     static const QRegularExpression memory(QStringLiteral("-Xm[sx]"));
     static const QRegularExpression version(QStringLiteral("-version:.*"));
     if (jvmArgs.contains(QLatin1String("-XX:PermSize=")) || memory.match(jvmArgs).hasMatch() ||
-        jvmArgs.contains(QLatin1String("-XX-MaxHeapSize")) || jvmArgs.contains(QLatin1String("-XX:InitialHeapSize"))) {
+        jvmArgs.contains(QLatin1String("-XX-MaxHeapSize")) || jvmArgs.contains(QLatin1String("-XX:InitialHeapSize")) ||
+        // The warning's own spelling above has a hyphen; the JVM's option has a colon.
+        jvmArgs.contains(QLatin1String("-XX:MaxHeapSize"))) {
         return tr(
             "You tried to manually set a JVM memory option (using \"-XX:PermSize\", \"-XX-MaxHeapSize\", \"-XX:InitialHeapSize\", "
             "\"-Xmx\" or \"-Xms\").\nThere are dedicated boxes for these in the settings (Java tab, in the Memory group at the "

@@ -13,6 +13,7 @@
 class BaseInstance;
 class InstanceList;
 class LogModel;
+class ThemeManager;
 class QWidget;
 
 namespace Tarvel {
@@ -26,6 +27,8 @@ public:
 Q_SIGNALS:
     void globalSettingsAboutToOpen();
     void globalSettingsApplied();
+    // The background cat chosen on the appearance page, by its row there.
+    void currentCatChanged(int index);
 };
 
 // What the user interface needs of the application object, which implements this and installs
@@ -52,6 +55,8 @@ public:
     // The launcher's own live log and the file it is written to (spared by log clean-ups).
     virtual LogModel* launcherLogModel() const { return nullptr; }
     virtual QString launcherLogFile() const { return {}; }
+    // The registry of widget and icon themes and cat packs; null where there is none.
+    virtual ThemeManager* themeManager() const { return nullptr; }
 };
 
 // The installed services, or null.

@@ -8,6 +8,12 @@
 #include "dialogs/MSALoginDialog.h"
 #include "dialogs/ProfileSelectDialog.h"
 #include "dialogs/ProfileSetupDialog.h"
+#include "java/JavaCommon.h"
+
+bool UiLaunchInteraction::checkJvmArgs(const QString& jvmArgs, QWidget* parent)
+{
+    return JavaCommon::checkJVMArgs(jvmArgs, parent);
+}
 
 LaunchInteraction::AccountChoice UiLaunchInteraction::chooseAccount(const QString& message, QWidget* parent)
 {

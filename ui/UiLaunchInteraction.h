@@ -6,6 +6,7 @@
 // built yet keep the base answers; the main window and account dialogs extend this class.
 class UiLaunchInteraction : public LaunchInteraction {
 public:
+    bool checkJvmArgs(const QString& jvmArgs, QWidget* parent) override;
     AccountChoice chooseAccount(const QString& message, QWidget* parent) override;
     MinecraftAccountPtr signInAgain(const MinecraftAccountPtr& account, QWidget* parent) override;
     bool setUpProfile(const MinecraftAccountPtr& account, QWidget* parent) override;

@@ -518,7 +518,7 @@ private Q_SLOTS:
         QTest::newRow("PermSize") << "-XX:PermSize=256m"
                                   << "memory";
         QTest::newRow("MaxHeapSize with a colon") << "-XX:MaxHeapSize=4G"
-                                                  << "";
+                                                  << "memory";
         QTest::newRow("MaxHeapSize with a hyphen") << "-XX-MaxHeapSize"
                                                    << "memory";
         QTest::newRow("InitialHeapSize") << "-XX:InitialHeapSize=1G"

@@ -36,6 +36,7 @@ public:
     Tarvel::ShellEvents* shellEvents() override { return &events; }
     InstanceList* instanceList() const override { return instances; }
     QIcon instanceIcon(const QString&) const override { return QIcon(); }
+    ThemeManager* themeManager() const override { return themes; }
 
     QList<BaseInstance*> launched;
     QList<BaseInstance*> killed;
@@ -43,4 +44,5 @@ public:
     QString playAfterSetup;
     Tarvel::ShellEvents events;
     InstanceList* instances = nullptr;
+    ThemeManager* themes = nullptr;
 };
