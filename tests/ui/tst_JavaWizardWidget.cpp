@@ -14,7 +14,7 @@
 #include "JavaUiTestSupport.h"
 #include "UiShots.h"
 #include "java/JavaWizardWidget.h"
-#include "placeholders/VersionSelectWidget.h"
+#include "versionselect/VersionSelectWidget.h"
 
 using Status = JavaWizardWidget::JavaStatus;
 

@@ -1,5 +1,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,7 +17,7 @@
 #include "DialogAnswers.h"
 #include "TestApplicationServices.h"
 #include "UiShots.h"
-#include "placeholders/JavaWizardWidget.h"
+#include "java/JavaWizardWidget.h"
 #include "setupwizard/AutoJavaWizardPage.h"
 #include "setupwizard/JavaWizardPage.h"
 #include "setupwizard/LanguageWizardPage.h"
@@ -173,7 +176,10 @@ private Q_SLOTS:
         widget->minMemSpinBox->setValue(first);
         widget->maxMemSpinBox->setValue(second);
         widget->javaPathTextBox->setText(QStringLiteral("/nowhere/java"));
-        widget->setCheckResult(JavaWizardWidget::JavaStatus::DoesNotStart, platform);
+        JavaChecker::Result failed;
+        failed.validity = JavaChecker::Result::Validity::Errored;
+        failed.architecture = platform;
+        widget->checkFinished(failed);
         DialogAnswers answers;
         answers.queueButton(QMessageBox::Yes);
         QVERIFY(page.validatePage());
@@ -198,9 +204,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autodownload");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<bool>("pathStored");
-        QTest::newRow("good") << int(JavaWizardWidget::JavaStatus::Good) << false << true << true;
-        QTest::newRow("pending") << int(JavaWizardWidget::JavaStatus::Pending) << false << false << false;
-        QTest::newRow("auto-download, no java") << int(JavaWizardWidget::JavaStatus::NotSet) << true << true << false;
+        QTest::newRow("working") << int(JavaWizardWidget::JavaStatus::Working) << false << true << true;
+        QTest::newRow("probing") << int(JavaWizardWidget::JavaStatus::Probing) << false << false << false;
+        QTest::newRow("auto-download, no java") << int(JavaWizardWidget::JavaStatus::Unchecked) << true << true << false;
     }
     void javaPageWithoutBox()
     {
@@ -218,11 +224,29 @@ private Q_SLOTS:
         widget->minMemSpinBox->setValue(1024);
         widget->maxMemSpinBox->setValue(2048);
         widget->javaPathTextBox->setText(QStringLiteral("/opt/java/bin/java"));
-        widget->setCheckResult(JavaWizardWidget::JavaStatus(status), QString());
+        if (JavaWizardWidget::JavaStatus(status) == JavaWizardWidget::JavaStatus::Working) {
+            JavaChecker::Result working;
+            working.validity = JavaChecker::Result::Validity::Valid;
+            working.version = JavaVersion(QStringLiteral("17.0.2"));
+            working.architecture = QStringLiteral("64");
+            widget->checkFinished(working);
+        } else if (JavaWizardWidget::JavaStatus(status) == JavaWizardWidget::JavaStatus::Probing) {
+            // A java that takes its time to answer keeps the probe running while the page is asked.
+            const QString slowJava = QDir(m_dir->path()).filePath(QStringLiteral("slow/bin/java"));
+            QVERIFY(QDir().mkpath(QFileInfo(slowJava).path()));
+            QFile script(slowJava);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nsleep 5\n");
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+            widget->javaPathTextBox->setText(slowJava);
+            widget->checkJavaPath(slowJava);
+        }
+        QCOMPARE(widget->status(), JavaWizardWidget::JavaStatus(status));
         DialogAnswers answers;
         QCOMPARE(page.validatePage(), accepted);
         QVERIFY(answers.seen().isEmpty());
-        QCOMPARE(m_services->get("JavaPath").toString(), pathStored ? QStringLiteral("/opt/java/bin/java") : QString());
+        QCOMPARE(m_services->get("JavaPath").toString(), pathStored ? widget->javaPathTextBox->text() : QString());
         QCOMPARE(m_services->get("MaxMemAlloc").toInt(), accepted ? 2048 : 4096);
         QCOMPARE(m_services->get("AutomaticJavaDownload").toBool(), autodownload);
     }
@@ -240,6 +264,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(bool, accepted);
+        // Return may reach the Microsoft sign-in; no person is there to answer it.
+        DialogAnswers answers;
         SetupWizard wizard;
         auto* page = new LoginWizardPage(&wizard);
         wizard.addPage(page);

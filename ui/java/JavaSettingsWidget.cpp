@@ -29,7 +29,7 @@
 #include "dialogs/DialogRunner.h"
 #include "java/JavaVersion.h"
 #include "placeholders/JavaInstallDialog.h"
-#include "placeholders/VersionSelectDialog.h"
+#include "versionselect/VersionSelectDialog.h"
 #include "settings/Setting.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "placeholders/JavaInstallDialog.h"
-#include "placeholders/VersionSelectWidget.h"
+#include "versionselect/VersionSelectWidget.h"
 
 namespace {
 

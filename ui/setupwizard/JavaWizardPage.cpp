@@ -1,5 +1,8 @@
 #include "JavaWizardPage.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -9,7 +12,7 @@
 #include "BuildConfig.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
-#include "placeholders/JavaWizardWidget.h"
+#include "java/JavaWizardWidget.h"
 #include "DesktopServices.h"
 #include "settings/SettingsObject.h"
 
@@ -64,9 +67,9 @@ bool JavaWizardPage::validatePage()
     bool accepted = false;
     bool storePath = false;
     const Status status = m_widget->status();
-    if (status == Status::Pending) {
+    if (status == Status::Probing) {
         accepted = false;
-    } else if (status == Status::Good) {
+    } else if (status == Status::Working) {
         accepted = true;
         storePath = true;
     } else if (BuildConfig.javaDownloaderEnabled && m_widget->autodownloadCheckBox && m_widget->autodownloadCheckBox->isChecked()) {

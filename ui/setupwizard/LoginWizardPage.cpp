@@ -5,7 +5,7 @@
 
 #include "AccountList.h"
 #include "ApplicationServices.h"
-#include "placeholders/MSALoginDialog.h"
+#include "dialogs/MSALoginDialog.h"
 #include "settings/SettingsObject.h"
 #include "ui_LoginWizardPage.h"
 

@@ -3,7 +3,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "placeholders/AppearanceWidget.h"
+#include "pages/global/AppearanceWidget.h"
 
 ThemeWizardPage::ThemeWizardPage(QWidget* parent) : BaseWizardPage(parent)
 {
