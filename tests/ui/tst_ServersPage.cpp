@@ -167,6 +167,24 @@ private Q_SLOTS:
         page.closed();
     }
 
+    void failedSaveIsShownOnce()
+    {
+        // A file where the game folder should be: the list cannot be written there.
+        QDir(m_instance->gameRoot()).removeRecursively();
+        FS::write(m_instance->gameRoot(), "x");
+        ServersPage page(m_instance);
+        page.opened();
+        page.model()->setSaveInterval(10);
+        DialogAnswers answers;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to save server list:")));
+        action(page, "actionAdd")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QTest::qWait(60);
+        QCOMPARE(answers.seen().size(), 1);
+        page.closed();
+    }
+
     void runningGameLocksEditsButNotCopy()
     {
         writeServers({named(QStringLiteral("A"), QStringLiteral("a.example"))});

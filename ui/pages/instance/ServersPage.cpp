@@ -31,6 +31,12 @@ ServersPage::ServersPage(std::shared_ptr<BaseInstance> instance, QWidget* parent
     connect(ui->resourceComboBox, &QComboBox::currentIndexChanged, this, &ServersPage::resourceIndexChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ServersPage::rowsRemoved);
     connect(ui->serversView, &QWidget::customContextMenuRequested, this, &ServersPage::ShowContextMenu);
+    connect(m_model, &ServersModel::saveFailed, this, [this](const QString& reason) {
+        auto* box = CustomMessageBox::selectable(this, tr("Error"), tr("The server list could not be saved:\n%1").arg(reason),
+                                                 QMessageBox::Critical);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        DialogRunner::open(box);
+    });
 
     QHeaderView* header = ui->serversView->header();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
