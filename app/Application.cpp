@@ -62,6 +62,7 @@
 #include "instancewindow/ViewLogWindow.h"
 #include "pages/GenericPageProvider.h"
 #include "pages/global/AppearancePage.h"
+#include "pages/global/JavaPage.h"
 #include "pages/global/LanguagePage.h"
 #include "pages/PageDialog.h"
 #include "MCEditTool.h"
@@ -367,6 +368,8 @@ void Application::loadGlobalSettings()
             m_globalSettingsProvider->addPage<LanguagePage>();
         else if (id == QLatin1String("appearance-settings"))
             m_globalSettingsProvider->addPage<AppearancePage>();
+        else if (id == QLatin1String("java-settings"))
+            m_globalSettingsProvider->addPage<JavaPage>();
         else
             m_globalSettingsProvider->addPageFactory([id, caption, help] { return new StandInPage(id, caption, help); });
     }
