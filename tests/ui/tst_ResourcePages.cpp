@@ -76,12 +76,12 @@ class UrlCatcher : public QObject {
 public:
     UrlCatcher()
     {
-        for (const char* scheme : {"https", "http", "javascript"})
+        for (const char* scheme : {"https", "http", "javascript", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
     }
     ~UrlCatcher() override
     {
-        for (const char* scheme : {"https", "http", "javascript"})
+        for (const char* scheme : {"https", "http", "javascript", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
     QList<QUrl> opened;
@@ -262,6 +262,13 @@ private Q_SLOTS:
         QCOMPARE(license->text(), "<html><body>" + QString(287, QLatin1Char('l')) + "<a href=\"#mod_desc\">...</a></body></html>");
         frame.clear();
         QVERIFY(frame.isHidden());
+
+        // Links in a short text open only when they are web addresses.
+        UrlCatcher catcher;
+        frame.setDescription(QStringLiteral("<a href=\"file:///etc/passwd\">x</a> <a href=\"https://example.org/\">y</a>"));
+        Q_EMIT description->linkActivated(QStringLiteral("file:///etc/passwd"));
+        Q_EMIT description->linkActivated(QStringLiteral("https://example.org/"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://example.org/")});
     }
 
     void basePageNotesAndEnablingRules()

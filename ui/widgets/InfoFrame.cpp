@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "DesktopServices.h"
 #include "content/Mod.h"
 #include "content/ResourcePack.h"
 #include "content/TexturePack.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int kShownLength = 290;
+const char* const kCutProperty = "textIsCut";
 const QString kEllipsisLink = QStringLiteral("<a href=\"#mod_desc\">...</a>");
 
 QString cleaned(const QString& text)
@@ -51,6 +53,18 @@ InfoFrame::InfoFrame(QWidget* parent) : QFrame(parent), ui(new Ui::InfoFrame)
             const QUrl url = QUrl::fromUserInput(link);
             if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
                 label->setToolTip(link);
+        });
+    }
+    // Texts come from the resources' own files: the labels never open links themselves, and only
+    // web addresses are handed to the browser. A cut text's links all open the full text instead.
+    for (QLabel* label : {ui->descriptionLabel, ui->nameLabel, ui->licenseLabel, ui->issueTrackerLabel}) {
+        label->setOpenExternalLinks(false);
+        connect(label, &QLabel::linkActivated, label, [label](const QString& link) {
+            if (label->property(kCutProperty).toBool())
+                return;
+            const QString web = WebAddress::keepIfWeb(link);
+            if (!web.isEmpty())
+                DesktopServices::openUrl(QUrl(web));
         });
     }
     updateHiddenState();
@@ -168,10 +182,10 @@ void InfoFrame::setDescription(const QString& text)
     if (document.characterCount() <= kShownLength) {
         ui->descriptionLabel->setTextFormat(Qt::AutoText);
         ui->descriptionLabel->setText(shortened);
-        ui->descriptionLabel->setOpenExternalLinks(true);
+        ui->descriptionLabel->setProperty(kCutProperty, false);
         return;
     }
-    ui->descriptionLabel->setOpenExternalLinks(false);
+    ui->descriptionLabel->setProperty(kCutProperty, true);
     ui->descriptionLabel->setTextFormat(Qt::RichText);
     m_description = text;
     QTextCursor cursor(&document);
@@ -198,10 +212,10 @@ void InfoFrame::setLicense(const QString& text)
     if (shortened.size() <= kShownLength) {
         ui->licenseLabel->setTextFormat(Qt::AutoText);
         ui->licenseLabel->setText(shortened);
-        ui->licenseLabel->setOpenExternalLinks(true);
+        ui->licenseLabel->setProperty(kCutProperty, false);
         return;
     }
-    ui->licenseLabel->setOpenExternalLinks(false);
+    ui->licenseLabel->setProperty(kCutProperty, true);
     ui->licenseLabel->setTextFormat(Qt::RichText);
     m_license = text;
     ui->licenseLabel->setText(QStringLiteral("<html><body>") + shortened.left(287) + kEllipsisLink + QStringLiteral("</body></html>"));
