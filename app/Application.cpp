@@ -51,6 +51,7 @@
 #include "SavePathRegistry.h"
 #include "StartupArguments.h"
 #include "UiLaunchInteraction.h"
+#include "dialogs/MessageBoxUserPrompt.h"
 #include "UpdaterHandover.h"
 #include "WmPing.h"
 #include "WmPingFilter.h"
@@ -351,6 +352,7 @@ void Application::loadGlobalSettings()
     connect(this, &Application::globalSettingsAboutToOpen, &m_shellEvents, &Tarvel::ShellEvents::globalSettingsAboutToOpen);
     connect(this, &Application::globalSettingsApplied, &m_shellEvents, &Tarvel::ShellEvents::globalSettingsApplied);
     NetworkJobFailedDialog::installAsRetryPrompt();
+    MessageBoxUserPrompt::installForProgram();
 
     m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));
     // Stand-ins until the settings pages land: LauncherPage, LanguagePage, AppearancePage,

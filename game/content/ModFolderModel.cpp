@@ -313,6 +313,19 @@ bool ModFolderModel::setResourceEnabled(const QModelIndexList& indexes, EnableAc
     return disabled && enabled;
 }
 
+QModelIndexList ModFolderModel::enabledDependents(const QList<Mod*>& mods)
+{
+    pruneGraph();
+    QSet<Mod*> level(mods.begin(), mods.end());
+    QSet<QString> seen;
+    QSet<QString> ids;
+    for (Mod* mod : collectMods(level, requiredByIndex, seen, false)) {
+        if (!level.contains(mod))
+            ids.insert(mod->internal_id());
+    }
+    return indexesOf(ids);
+}
+
 bool ModFolderModel::deleteResources(const QModelIndexList& indexes)
 {
     const bool result = ResourceFolderModel::deleteResources(indexes);

@@ -43,6 +43,9 @@ public:
 
     QList<Mod*> selectedMods(const QModelIndexList& indexes);
     QList<Mod*> allMods() const;
+    // The rows (column 0) of the enabled mods that require one of these mods, directly or
+    // through other mods (disabled ones pass the relation on); the mods themselves never count.
+    QModelIndexList enabledDependents(const QList<Mod*>& mods);
 
     // As the launch and mod profiles see the folder.
     QList<ProfileMod> profileMods() const override;

@@ -1,24 +1,27 @@
 #include "InstancePageProvider.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include "ApplicationServices.h"
 #include "MinecraftInstance.h"
 #include "content/ModFolderModel.h"
+#include "content/ResourcePackFolderModel.h"
+#include "content/ShaderPackFolderModel.h"
+#include "content/TexturePackFolderModel.h"
 #include "pages/BasePageContainer.h"
+#include "pages/instance/CoreModFolderPage.h"
+#include "pages/instance/GlobalDataPackPage.h"
 #include "pages/instance/LogPage.h"
+#include "pages/instance/ModFolderPage.h"
+#include "pages/instance/NilModFolderPage.h"
 #include "pages/instance/NotesPage.h"
 #include "pages/instance/OtherLogsPage.h"
+#include "pages/instance/ResourcePackPage.h"
 #include "pages/instance/ServersPage.h"
+#include "pages/instance/ShaderPackPage.h"
 #include "pages/instance/StatisticsPage.h"
+#include "pages/instance/TexturePackPage.h"
 #include "pages/instance/WorldListPage.h"
 #include "placeholders/StandInPage.h"
-#include "profile/Component.h"
-#include "profile/ComponentUpdateTask.h"
-#include "profile/PackProfile.h"
 #include "settings/SettingsObject.h"
-#include "update/VersionFilterData.h"
 
 namespace {
 
@@ -36,15 +39,6 @@ ManagedKind managedKindOf(BaseInstance& instance)
     return ManagedKind::Generic;
 }
 
-bool hasLegacyForge(MinecraftInstance* instance)
-{
-    PackProfile* profile = instance->packProfile();
-    if (!profile || !profile->getComponent(QStringLiteral("net.minecraftforge")))
-        return false;
-    const ComponentPtr game = profile->getComponent(QStringLiteral("net.minecraft"));
-    return game && game->isLoaded() && game->getReleaseDateTime() < g_VersionFilterData.legacyCutoffDate;
-}
-
 }  // namespace
 
 InstancePageProvider::InstancePageProvider(std::shared_ptr<BaseInstance> instance) : m_instance(std::move(instance))
@@ -56,8 +50,8 @@ QString InstancePageProvider::dialogTitle()
     return tr("Edit Instance (%1)").arg(m_instance->name());
 }
 
-// The pages themselves come with their own subsystems; until then each is a stand-in with the
-// page's id, caption, help article and listing rule.
+// Pages whose subsystems have not landed yet are stand-ins with the page's id, caption, help
+// article and listing rule.
 QList<BasePage*> InstancePageProvider::getPages()
 {
     QList<BasePage*> pages;
@@ -83,54 +77,22 @@ QList<BasePage*> InstancePageProvider::getPages()
                                       : QString(),
         [settings, kind] { return kind != ManagedKind::Generic && settings->get(QStringLiteral("ManagedPack")).toBool(); });
 
-    page(
-        QStringLiteral("mods"), [] { return tr("Mods"); }, QStringLiteral("Loader-mods"));
-
-    StandInPage* coreMods = page(
-        QStringLiteral("coremods"), [] { return tr("Core mods"); }, QStringLiteral("Core-mods"),
-        [game, instance] { return hasLegacyForge(game); });
-    // A legacy Forge instance whose game version is not known yet lists its core mods page as soon
-    // as the component list has been read again.
-    PackProfile* profile = game->packProfile();
-    if (profile && profile->getComponent(QStringLiteral("net.minecraftforge"))) {
-        const ComponentPtr minecraft = profile->getComponent(QStringLiteral("net.minecraft"));
-        if (minecraft && !minecraft->isLoaded()) {
-            profile->reload(Net::Mode::Offline);
-            if (auto task = profile->currentUpdateTask()) {
-                QObject::connect(task.get(), &Task::finished, coreMods, [coreMods] {
-                    if (coreMods->container)
-                        coreMods->container->refreshContainer();
-                });
-                if (!task->isRunning() && !task->isFinished())
-                    task->start();
-            }
-        }
+    if (auto mods = game->loaderModList()) {
+        auto* modsPage = new ModFolderPage(game, mods.get());
+        modsPage->setFilter(QStringLiteral("%1 (*.zip *.jar *.litemod *.nilmod)"));
+        pages.append(modsPage);
     }
-
-    const QString nilModsFolder = game->nilModList() ? game->nilModList()->dir().absolutePath() : QString();
-    page(
-        QStringLiteral("nilmods"), [] { return tr("Nilmods"); }, QStringLiteral("Nilmods"),
-        [nilModsFolder] { return !nilModsFolder.isEmpty() && QFileInfo(nilModsFolder).isDir(); });
-    page(
-        QStringLiteral("resourcepacks"), [] { return tr("Resource packs"); }, QStringLiteral("Resource-packs"),
-        [instance] {
-            const QSet<QString> traits = instance->traits();
-            return !traits.contains(QStringLiteral("no-texturepacks")) && !traits.contains(QStringLiteral("texturepacks"));
-        });
-    StandInPage* dataPacks = page(
-        QStringLiteral("datapacks"), [] { return tr("Data packs"); }, QStringLiteral("Data-packs"),
-        [settings] { return settings->get(QStringLiteral("GlobalDataPacksEnabled")).toBool(); });
-    if (auto setting = settings->getSetting(QStringLiteral("GlobalDataPacksEnabled"))) {
-        QObject::connect(setting.get(), &Setting::SettingChanged, dataPacks, [dataPacks] {
-            if (dataPacks->container)
-                dataPacks->container->refreshContainer();
-        });
-    }
-    page(
-        QStringLiteral("texturepacks"), [] { return tr("Texture packs"); }, QStringLiteral("Texture-packs"),
-        [instance] { return instance->traits().contains(QStringLiteral("texturepacks")); });
-    page(
-        QStringLiteral("shaderpacks"), [] { return tr("Shader packs"); }, QStringLiteral("shader-packs"));
+    if (auto coreMods = game->coreModList())
+        pages.append(new CoreModFolderPage(game, coreMods.get()));
+    if (auto nilMods = game->nilModList())
+        pages.append(new NilModFolderPage(game, nilMods.get()));
+    if (auto resourcePacks = game->resourcePackList())
+        pages.append(new ResourcePackPage(game, resourcePacks.get()));
+    pages.append(new GlobalDataPackPage(game));
+    if (auto texturePacks = game->texturePackList())
+        pages.append(new TexturePackPage(game, texturePacks.get()));
+    if (auto shaderPacks = game->shaderPackList())
+        pages.append(new ShaderPackPage(game, shaderPacks.get()));
     pages.append(new WorldListPage(std::static_pointer_cast<MinecraftInstance>(instance)));
     pages.append(new ServersPage(instance));
     page(

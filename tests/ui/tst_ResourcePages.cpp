@@ -1,0 +1,793 @@
+#include <QAction>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "DialogAnswers.h"
+#include "FileSystem.h"
+#include "GameInstanceFolder.h"
+#include "Json.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ShellTestServices.h"
+#include "TestArchive.h"
+#include "TestIconCache.h"
+#include "UiShots.h"
+#include "content/DataPackFolderModel.h"
+#include "content/ModFolderModel.h"
+#include "content/ResourcePackFolderModel.h"
+#include "content/ShaderPackFolderModel.h"
+#include "content/TexturePackFolderModel.h"
+#include "dialogs/MessageBoxUserPrompt.h"
+#include "pages/BasePageContainer.h"
+#include "pages/instance/CoreModFolderPage.h"
+#include "pages/instance/DataPackPage.h"
+#include "pages/instance/GlobalDataPackPage.h"
+#include "pages/instance/ModFolderPage.h"
+#include "pages/instance/NilModFolderPage.h"
+#include "pages/instance/ResourcePackPage.h"
+#include "pages/instance/ShaderPackPage.h"
+#include "pages/instance/TexturePackPage.h"
+#include "settings/SettingsObject.h"
+#include "widgets/InfoFrame.h"
+#include "widgets/ModListView.h"
+
+namespace {
+
+const QByteArray modernGame =
+    R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.20.1", "type": "release",
+        "releaseTime": "2023-06-12T13:25:51+00:00", "mainClass": "net.minecraft.client.main.Main"})";
+const QByteArray legacyGame =
+    R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.5.2", "type": "release",
+        "releaseTime": "2013-04-25T15:45:00+00:00", "mainClass": "net.minecraft.client.Minecraft"})";
+const QByteArray cutoffGame =
+    R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.6.1", "type": "release",
+        "releaseTime": "2013-06-25T15:08:56+02:00", "mainClass": "net.minecraft.client.main.Main"})";
+const QByteArray forge = R"({"formatVersion": 1, "uid": "net.minecraftforge", "name": "Forge", "version": "7.8.1.738"})";
+const QByteArray fabric = R"({"formatVersion": 1, "uid": "net.fabricmc.fabric-loader", "name": "Fabric Loader", "version": "0.15.0"})";
+
+// A Fabric mod jar with its id, the mods it requires and an optional homepage.
+bool makeJar(const QString& path, const QString& id, const QStringList& requires_ = {}, const QString& homepage = {})
+{
+    QJsonObject depends{{"minecraft", "1.20.1"}};
+    for (const QString& dependency : requires_)
+        depends.insert(dependency, "*");
+    QJsonObject json{{"schemaVersion", 1}, {"id", id}, {"version", "1.0"}, {"name", id.toUpper()}, {"depends", depends}};
+    if (!homepage.isEmpty())
+        json.insert("contact", QJsonObject{{"homepage", homepage}});
+    FS::ensureFilePathExists(path);
+    return TestArchive::write(path, "zip", {TestArchive::file("fabric.mod.json", QJsonDocument(json).toJson())});
+}
+
+// Records the links the program opens instead of starting a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"https", "http", "javascript", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"https", "http", "javascript", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// A container that shows one page and counts its refreshes.
+class OnePageContainer : public BasePageContainer {
+public:
+    bool selectPage(const QString&) override { return selected; }
+    BasePage* selectedPage() const override { return selected; }
+    void refreshContainer() override { ++refreshes; }
+    bool requestClose() override { return false; }
+    BasePage* selected = nullptr;
+    int refreshes = 0;
+};
+
+template <class Page>
+QAction* action(Page* page, const char* name)
+{
+    return page->template findChild<QAction*>(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+class ResourcePagesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ShellTestServices> m_services;
+    std::unique_ptr<TestIconCache> m_icons;
+    // Removed files go to a trash inside the test's folder.
+    std::unique_ptr<ScopedEnvironmentVariable> m_dataHome;
+
+    std::shared_ptr<MinecraftInstance> makeInstance(const QByteArray& game = modernGame, const QByteArray& loader = fabric)
+    {
+        GameInstanceFolder folder(QDir(m_dir->path()).filePath(QStringLiteral("instances/inst")));
+        folder.writePatch(QStringLiteral("net.minecraft"), game);
+        QByteArray components = "[{\"uid\": \"net.minecraft\", \"important\": true}";
+        if (!loader.isEmpty()) {
+            const QString uid = Json::requireObject(QJsonDocument::fromJson(loader)).value("uid").toString();
+            folder.writePatch(uid, loader);
+            components += ", {\"uid\": \"" + uid.toUtf8() + "\"}";
+        }
+        folder.writeComponents(components + "]");
+        std::shared_ptr<MinecraftInstance> instance = folder.open(m_services->settings());
+        GameInstanceFolder::load(*instance);
+        return instance;
+    }
+
+    QString modsFolder() const { return QDir(m_dir->path()).filePath(QStringLiteral("instances/inst/minecraft/mods")); }
+
+    static bool rescan(ResourceFolderModel* model)
+    {
+        QSignalSpy finished(model, &ResourceFolderModel::updateFinished);
+        model->update();
+        if (!finished.wait(5000))
+            return false;
+        QDeadlineTimer deadline(5000);
+        while (model->hasPendingParseTasks() && !deadline.hasExpired())
+            QTest::qWait(5);
+        QCoreApplication::processEvents();
+        return !model->hasPendingParseTasks();
+    }
+
+    // Selects the view rows whose name column reads one of the names.
+    static void selectByName(ExternalResourcesPage* page, const QStringList& names)
+    {
+        auto* tree = page->findChild<ModListView*>(QStringLiteral("treeView"));
+        tree->clearSelection();
+        QAbstractItemModel* model = tree->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (names.contains(model->index(row, column).data().toString())) {
+                    tree->selectionModel()->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                    break;
+                }
+            }
+        }
+    }
+
+    QStringList filesOnDisk() const
+    {
+        QStringList names = QDir(modsFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("data-home"))));
+        m_dataHome = std::make_unique<ScopedEnvironmentVariable>("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data-home")));
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        m_icons = std::make_unique<TestIconCache>();
+    }
+    void cleanup()
+    {
+        m_icons.reset();
+        m_services.reset();
+        m_dataHome.reset();
+        m_dir.reset();
+    }
+
+    void listViewStretchesTheTitledColumn_data()
+    {
+        QTest::addColumn<QString>("firstTitle");
+        QTest::addColumn<int>("stretched");
+        QTest::newRow("titled first column") << "Name" << 0;
+        QTest::newRow("untitled check-box column") << QString() << 1;
+    }
+    void listViewStretchesTheTitledColumn()
+    {
+        QFETCH(QString, firstTitle);
+        QFETCH(int, stretched);
+        QStandardItemModel model(2, 4);
+        model.setHorizontalHeaderLabels({firstTitle, "B", "C", "D"});
+        ModListView view;
+        view.setModel(&model);
+        for (int section = 0; section < 4; ++section)
+            QCOMPARE(view.header()->sectionResizeMode(section), section == stretched ? QHeaderView::Stretch : QHeaderView::Interactive);
+        QVERIFY(!view.header()->stretchLastSection());
+
+        view.setResizeModes({QHeaderView::ResizeToContents});
+        QCOMPARE(view.header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QCOMPARE(view.header()->sectionResizeMode(stretched == 0 ? 1 : 1),
+                 stretched == 1 ? QHeaderView::Stretch : QHeaderView::Interactive);
+        view.setResizeModes({});
+        QCOMPARE(view.header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+
+        QCOMPARE(view.dragDropMode(), QAbstractItemView::DropOnly);
+        QVERIFY(view.viewport()->acceptDrops());
+        QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(view.selectionMode(), QAbstractItemView::ExtendedSelection);
+    }
+
+    void colorCodes_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("html");
+        const QString s = QString(QChar(0x00A7));
+        QTest::newRow("empty") << QString() << "<html></html>";
+        QTest::newRow("colour, bold, reset") << s + "c" + s + "lHot" + s + "r!"
+                                             << "<html><span style=\"color: #FF5555;\"><b>Hot</b></span>!</html>";
+        QTest::newRow("unknown code stays") << s + "kx"
+                                            << "<html>" + s + "kx</html>";
+        QTest::newRow("upper case is no code") << s + "Ax"
+                                               << "<html>" + s + "Ax</html>";
+        QTest::newRow("sign at the end") << "x" + s << "<html>x" + s + "</html>";
+        QTest::newRow("line feeds") << s + "oa\nb"
+                                    << "<html><i>a<br>b</i></html>";
+    }
+    void colorCodes()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, html);
+        QCOMPARE(InfoFrame::renderColorCodes(input), html);
+    }
+
+    void infoFrameCutsLongTexts()
+    {
+        InfoFrame frame;
+        frame.setImage(QPixmap(8, 8));
+        QVERIFY(frame.isHidden());
+        auto* description = frame.findChild<QLabel*>(QStringLiteral("descriptionLabel"));
+        frame.setDescription(QString(289, QLatin1Char('a')));
+        QVERIFY(!frame.isHidden());
+        QCOMPARE(description->text(), QString(289, QLatin1Char('a')));
+        frame.setDescription(QString(400, QLatin1Char('b')));
+        QVERIFY(description->text().contains(QStringLiteral("#mod_desc")));
+        QVERIFY(!description->text().contains(QString(291, QLatin1Char('b'))));
+
+        auto* license = frame.findChild<QLabel*>(QStringLiteral("licenseLabel"));
+        frame.setLicense(QString(291, QLatin1Char('l')));
+        QCOMPARE(license->text(), "<html><body>" + QString(287, QLatin1Char('l')) + "<a href=\"#mod_desc\">...</a></body></html>");
+        frame.clear();
+        QVERIFY(frame.isHidden());
+
+        // Links in a short text open only when they are web addresses.
+        UrlCatcher catcher;
+        frame.setDescription(QStringLiteral("<a href=\"file:///etc/passwd\">x</a> <a href=\"https://example.org/\">y</a>"));
+        Q_EMIT description->linkActivated(QStringLiteral("file:///etc/passwd"));
+        Q_EMIT description->linkActivated(QStringLiteral("https://example.org/"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://example.org/")});
+    }
+
+    void basePageNotesAndEnablingRules()
+    {
+        auto instance = makeInstance();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha", {}, "https://example.org/alpha"));
+        QVERIFY(makeJar(modsFolder() + "/beta.jar", "beta"));
+        QVERIFY(makeJar(modsFolder() + "/gamma.jar", "gamma", {}, "javascript:alert(1)"));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+
+        ModFolderPage page(instance.get(), model);
+        QStringList notes;
+        page.headerInfoCallback = [&notes](const QString& id, const QString& info) { notes.append(id + info); };
+        model->update();
+        QTRY_COMPARE(notes.value(notes.size() - 1), QStringLiteral("mods (3 installed)"));
+
+        QAction* remove = action(&page, "actionRemoveItem");
+        QAction* homepage = action(&page, "actionViewHomepage");
+        QAction* change = action(&page, "actionChangeVersion");
+        QVERIFY(!remove->isEnabled());
+        // The platform dialogs are not built yet: their actions stay off the bar.
+        for (const char* name : {"actionDownloadItem", "actionUpdateItem", "actionChangeVersion", "actionExportMetadata"})
+            QVERIFY2(!action(&page, name)->isVisible(), name);
+        QVERIFY(action(&page, "actionResetItemMetadata")->isVisible());
+
+        selectByName(&page, {"BETA"});
+        QVERIFY(remove->isEnabled());
+        QVERIFY(!homepage->isEnabled());
+        QVERIFY(!change->isEnabled());
+        QCOMPARE(notes.last(), QStringLiteral("mods (3 installed, 1 selected)"));
+
+        selectByName(&page, {"ALPHA", "BETA"});
+        QVERIFY(homepage->isEnabled());
+        QCOMPARE(notes.last(), QStringLiteral("mods (3 installed, 2 selected)"));
+
+        UrlCatcher catcher;
+        homepage->trigger();
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://example.org/alpha")});
+
+        // A homepage that is no web address is neither opened nor linked.
+        selectByName(&page, {"GAMMA"});
+        homepage->trigger();
+        QCOMPARE(catcher.opened.size(), 1);
+        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+        for (int row = 0; row < tree->model()->rowCount(); ++row) {
+            if (tree->model()->index(row, ModFolderModel::NameColumn).data().toString() == "GAMMA")
+                tree->setCurrentIndex(tree->model()->index(row, 0));
+        }
+        const QString heading = page.findChild<QLabel*>(QStringLiteral("nameLabel"))->text();
+        QVERIFY2(heading.contains("GAMMA") && !heading.contains("javascript"), qPrintable(heading));
+
+        page.resize(900, 400);
+        UiShots::save(&page, QStringLiteral("ModFolderPage"));
+    }
+
+    void removalQuestions_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("firstText");
+        QTest::newRow("nothing") << QStringList() << false << QStringList() << QString();
+        QTest::newRow("one file") << QStringList{"BETA"} << false << QStringList() << QString();
+        QTest::newRow("one folder") << QStringList{"folder"} << false << QStringList{"Confirm Removal"}
+                                    << "You are about to remove the folder \"folder\".\nThis may be permanent and it will be gone from the "
+                                       "parent folder.\n\nAre you sure?";
+        QTest::newRow("two rows") << QStringList{"BETA", "GAMMA"} << false << QStringList{"Confirm Removal"}
+                                  << "You are about to remove 2 items.\nThis may be permanent and they will be gone from the "
+                                     "folder.\n\nAre you sure?";
+        QTest::newRow("one file while running") << QStringList{"BETA"} << true << QStringList{"Confirm Delete"}
+                                                << "If you remove mods while the game is running it may crash your game.\nAre you "
+                                                   "sure you want to do this?";
+        QTest::newRow("two rows while running") << QStringList{"BETA", "GAMMA"} << true << QStringList{"Confirm Removal", "Confirm Delete"}
+                                                << "You are about to remove 2 items.\nThis may be permanent and they will be gone from "
+                                                   "the folder.\n\nAre you sure?";
+    }
+    void removalQuestions()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, running);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, firstText);
+        auto instance = makeInstance();
+        for (const char* id : {"beta", "gamma"})
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+        QVERIFY(QDir().mkpath(modsFolder() + "/folder"));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        instance->setRunning(running);
+        selectByName(&page, selected);
+
+        {
+            // Every question answered No: nothing goes.
+            DialogAnswers answers;
+            const QStringList before = filesOnDisk();
+            auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+            QTest::keyClick(tree, Qt::Key_Delete);
+            QStringList seen;
+            for (const auto& box : answers.seen())
+                seen.append(box.title);
+            QCOMPARE(seen, titles.mid(0, 1));
+            if (!titles.isEmpty()) {
+                QCOMPARE(answers.seen().first().text, firstText);
+                QCOMPARE(filesOnDisk(), before);
+            }
+        }
+        {
+            // Yes to every question removes exactly the selection.
+            DialogAnswers answers;
+            for (int i = 0; i < titles.size(); ++i)
+                answers.queueButton(QMessageBox::Yes);
+            QStringList expected = filesOnDisk();
+            for (const QString& name : selected)
+                expected.removeAll(name == "folder" ? name : name.toLower() + ".jar");
+            action(&page, "actionRemoveItem")->setEnabled(true);
+            action(&page, "actionRemoveItem")->trigger();
+            QStringList seen;
+            for (const auto& box : answers.seen())
+                seen.append(box.title);
+            QCOMPARE(seen, titles);
+            QCOMPARE(filesOnDisk(), expected);
+        }
+        instance->setRunning(false);
+    }
+
+    void actionsFollowTheFilterAndSort()
+    {
+        auto instance = makeInstance();
+        for (const char* id : {"alpha", "beta", "gamma", "delta"})
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+        tree->sortByColumn(ModFolderModel::NameColumn, Qt::DescendingOrder);
+        page.findChild<QLineEdit*>(QStringLiteral("filterEdit"))->setText(QStringLiteral("^(a|g)"));
+        QCOMPARE(tree->model()->rowCount(), 2);
+        QCOMPARE(tree->model()->index(0, ModFolderModel::NameColumn).data().toString(), QStringLiteral("GAMMA"));
+
+        // Activation toggles every selected row, whichever row was activated.
+        tree->selectAll();
+        Q_EMIT tree->activated(tree->model()->index(0, 0));
+        QTRY_COMPARE(filesOnDisk(), (QStringList{"alpha.jar.disabled", "beta.jar", "delta.jar", "gamma.jar.disabled"}));
+
+        QVERIFY(rescan(model));
+        selectByName(&page, {"GAMMA"});
+        action(&page, "actionEnableItem")->trigger();
+        QCOMPARE(filesOnDisk(), (QStringList{"alpha.jar.disabled", "beta.jar", "delta.jar", "gamma.jar"}));
+        QVERIFY(rescan(model));
+        selectByName(&page, {"GAMMA"});
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(filesOnDisk(), (QStringList{"alpha.jar.disabled", "beta.jar", "delta.jar"}));
+
+        // Plus adds files through the file chooser.
+        const QString outside = QDir(m_dir->path()).filePath("extra.jar");
+        QVERIFY(makeJar(outside, "extra"));
+        QString caption;
+        page.chooseFiles = [&](const QString& c, const QString&, const QString&) {
+            caption = c;
+            return QStringList{outside};
+        };
+        QTest::keyClick(tree, Qt::Key_Plus);
+        QCOMPARE(caption, QStringLiteral("Select Mods"));
+        QVERIFY(filesOnDisk().contains("extra.jar"));
+    }
+
+    void hideableColumnsFollowTheStoredVisibility()
+    {
+        auto instance = makeInstance();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        ModFolderModel* model = instance->loaderModList().get();
+        // "Version" is missing from the map: hidden; "Provider" is false: hidden.
+        m_services->settings()->getOrRegisterSetting(QStringLiteral("UI/mods_Page/ColumnsVisibility"), QString());
+        m_services->set(QStringLiteral("UI/mods_Page/ColumnsVisibility"),
+                        QStringLiteral("{\"Image\":true,\"Last Modified\":true,\"Provider\":false}"));
+        ModFolderPage page(instance.get(), model);
+        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+        QVERIFY(tree->isColumnHidden(ModFolderModel::VersionColumn));
+        QVERIFY(tree->isColumnHidden(ModFolderModel::ProviderColumn));
+        QVERIFY(!tree->isColumnHidden(ModFolderModel::ImageColumn));
+        QVERIFY(!tree->isColumnHidden(ModFolderModel::NameColumn));
+
+        // A global change reaches the page while the instance does not override it.
+        m_services->set(QStringLiteral("UI/mods_Page/ColumnsVisibility"), QStringLiteral("{\"Version\":true,\"Provider\":true}"));
+        QVERIFY(!tree->isColumnHidden(ModFolderModel::VersionColumn));
+        QVERIFY(tree->isColumnHidden(ModFolderModel::ImageColumn));
+
+        instance->settings()->set(QStringLiteral("UI/mods_Page/ColumnsOverride"), true);
+        m_services->set(QStringLiteral("UI/mods_Page/ColumnsVisibility"), QStringLiteral("{}"));
+        QVERIFY(!tree->isColumnHidden(ModFolderModel::VersionColumn));
+    }
+
+    void folderIsWatchedOnlyWhileOpen()
+    {
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        ModFolderPage page(instance.get(), model);
+        QVERIFY(!model->isWatching());
+        page.opened();
+        QVERIFY(model->isWatching());
+        page.closed();
+        QVERIFY(!model->isWatching());
+    }
+
+    void missingModLoaderIsOfferedFirst()
+    {
+        auto instance = makeInstance(modernGame, QByteArray());
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        m_services->set(QStringLiteral("ModMetadataDisabled"), true);
+        {
+            DialogAnswers answers;
+            answers.queueButton(QMessageBox::No);
+            action(&page, "actionUpdateItem")->trigger();
+            QCOMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.seen()[0].title, QStringLiteral("Missing Mod Loader"));
+        }
+        {
+            // Cancelling the loader dialog stops the action.
+            DialogAnswers answers;
+            answers.queueButton(QMessageBox::Yes);
+            action(&page, "actionUpdateItem")->trigger();
+            QCOMPARE(answers.seen().size(), 2);
+            QCOMPARE(answers.seen()[1].className, QStringLiteral("InstallLoaderDialog"));
+        }
+        {
+            // An accepted loader dialog continues into the update, which metadata being off refuses.
+            DialogAnswers answers;
+            answers.queueButton(QMessageBox::Yes);
+            answers.queue([](QDialog*) { return int(QDialog::Accepted); });
+            action(&page, "actionUpdateItem")->trigger();
+            QCOMPARE(answers.seen().size(), 3);
+            QCOMPARE(answers.seen()[2].title, QStringLiteral("Error"));
+            QCOMPARE(answers.seen()[2].text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
+        }
+    }
+
+    void metadataOffRefusesUpdatesNotDownloads()
+    {
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        m_services->set(QStringLiteral("ModMetadataDisabled"), true);
+        DialogAnswers answers;
+        action(&page, "actionDownloadItem")->trigger();
+        QCOMPARE(answers.seen().size(), 0);
+        action(&page, "actionUpdateItem")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen()[0].text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
+    }
+
+    void removingALibraryMindsItsDependents_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringList{"app.jar", "lib.jar", "middle.jar", "other.jar"};
+        QTest::newRow("no") << int(QMessageBox::No) << QStringList{"app.jar", "middle.jar", "other.jar"};
+        QTest::newRow("yes") << int(QMessageBox::Yes) << QStringList{"app.jar.disabled", "middle.jar.disabled", "other.jar"};
+    }
+    void removingALibraryMindsItsDependents()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, after);
+        auto instance = makeInstance();
+        QVERIFY(makeJar(modsFolder() + "/lib.jar", "lib"));
+        QVERIFY(makeJar(modsFolder() + "/middle.jar", "middle", {"lib"}));
+        QVERIFY(makeJar(modsFolder() + "/app.jar", "app", {"middle"}));
+        QVERIFY(makeJar(modsFolder() + "/other.jar", "other"));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        selectByName(&page, {"LIB"});
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::StandardButton(answer));
+        QTest::keyClick(page.findChild<ModListView*>(QStringLiteral("treeView")), Qt::Key_Delete);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen()[0].title, QStringLiteral("Confirm Disable"));
+        QCOMPARE(answers.seen()[0].text,
+                 QStringLiteral("The mods you are trying to delete are required by 2 mods.\nDo you want to disable them?"));
+        QCOMPARE(filesOnDisk(), after);
+    }
+
+    void metadataResetAsksOnlyForSeveral()
+    {
+        auto instance = makeInstance();
+        for (const char* id : {"alpha", "beta"})
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        DialogAnswers answers;
+        selectByName(&page, {"ALPHA"});
+        action(&page, "actionResetItemMetadata")->trigger();
+        QCOMPARE(answers.seen().size(), 0);
+        selectByName(&page, {"ALPHA", "BETA"});
+        action(&page, "actionResetItemMetadata")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen()[0].text, QStringLiteral("You are about to remove the metadata for 2 mods.\nAre you sure?"));
+    }
+
+    void modProfiles()
+    {
+        auto instance = makeInstance();
+        for (const char* id : {"alpha", "beta", "gamma"})
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        auto* combo = page.findChild<QComboBox*>(QStringLiteral("profileCombo"));
+        auto items = [combo] {
+            QStringList texts;
+            for (int i = 0; i < combo->count(); ++i)
+                texts.append(combo->itemText(i));
+            return texts;
+        };
+        QCOMPARE(items(), QStringList{"(No profile)"});
+        auto named = [](const QString& name) {
+            return [name](QDialog* dialog) {
+                static_cast<QInputDialog*>(dialog)->setTextValue(name);
+                return int(QDialog::Accepted);
+            };
+        };
+
+        {
+            // Blanks create nothing; "Save Profile" without an active one asks for a name; the name is trimmed.
+            DialogAnswers answers;
+            answers.queue(named(QStringLiteral("   ")));
+            action(&page, "actionNewProfile")->trigger();
+            QCOMPARE(items(), QStringList{"(No profile)"});
+            answers.queue(named(QStringLiteral("  main ")));
+            action(&page, "actionSaveProfile")->trigger();
+            QCOMPARE(answers.seen().size(), 2);
+            QCOMPARE(answers.seen()[1].title, QStringLiteral("New mod profile"));
+        }
+        QCOMPARE(instance->settings()->get("ActiveModProfile").toString(), QStringLiteral("main"));
+        const QJsonObject saved = QJsonDocument::fromJson(instance->settings()->get("ModProfiles").toString().toUtf8()).object();
+        QCOMPARE(saved.keys(), QStringList{"main"});
+        QStringList keys;
+        for (const QJsonValue& key : saved.value("main").toArray())
+            keys.append(key.toString());
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"alpha", "beta", "gamma"}));
+        QVERIFY(!instance->settings()->get("ModProfiles").toString().contains(' '));
+
+        instance->settings()->set("ModProfiles", QStringLiteral("{\"main\":[\"alpha\",\"beta\",\"gamma\"],\"beta\":[\"beta\"],"
+                                                                "\"Alpha\":[],\"Zed\":[\"alpha\"]}"));
+        instance->settings()->set("ActiveModProfile", QStringLiteral("Zed"));
+        QCOMPARE(items(), (QStringList{"(No profile)", "Alpha", "Zed", "beta", "main"}));
+        QCOMPARE(combo->currentIndex(), 2);
+
+        // Applying enables exactly the profile's mods.
+        Q_EMIT combo->activated(3);
+        QCOMPARE(instance->settings()->get("ActiveModProfile").toString(), QStringLiteral("beta"));
+        QCOMPARE(filesOnDisk(), (QStringList{"alpha.jar.disabled", "beta.jar", "gamma.jar.disabled"}));
+        QCOMPARE(combo->currentIndex(), 3);
+
+        // "(No profile)" touches no mod.
+        Q_EMIT combo->activated(0);
+        QCOMPARE(instance->settings()->get("ActiveModProfile").toString(), QString());
+        QCOMPARE(filesOnDisk(), (QStringList{"alpha.jar.disabled", "beta.jar", "gamma.jar.disabled"}));
+
+        {
+            DialogAnswers answers;
+            action(&page, "actionDeleteProfile")->trigger();
+            QCOMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.seen()[0].text, QStringLiteral("No active profile to delete."));
+        }
+        instance->settings()->set("ActiveModProfile", QStringLiteral("main"));
+        {
+            DialogAnswers answers;
+            answers.queueButton(QMessageBox::Yes);
+            action(&page, "actionDeleteProfile")->trigger();
+            QCOMPARE(answers.seen()[0].text, QStringLiteral("Delete profile \"main\"?"));
+        }
+        QCOMPARE(items(), (QStringList{"(No profile)", "Alpha", "Zed", "beta"}));
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(filesOnDisk(), (QStringList{"alpha.jar.disabled", "beta.jar", "gamma.jar.disabled"}));
+    }
+
+    void coreModsOnlyForOldForge_data()
+    {
+        QTest::addColumn<QByteArray>("game");
+        QTest::addColumn<QByteArray>("loader");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("old forge") << legacyGame << forge << true;
+        QTest::newRow("forge at the cut-off") << cutoffGame << forge << false;
+        QTest::newRow("modern forge") << modernGame << forge << false;
+        QTest::newRow("old fabric") << legacyGame << fabric << false;
+        QTest::newRow("old vanilla") << legacyGame << QByteArray() << false;
+    }
+    void coreModsOnlyForOldForge()
+    {
+        QFETCH(QByteArray, game);
+        QFETCH(QByteArray, loader);
+        QFETCH(bool, shown);
+        auto instance = makeInstance(game, loader);
+        CoreModFolderPage page(instance.get(), instance->coreModList().get());
+        QCOMPARE(page.shouldDisplay(), shown);
+        QCOMPARE(page.id(), QStringLiteral("coremods"));
+        QCOMPARE(page.displayName(), QStringLiteral("Core Mods"));
+    }
+
+    void nilModsOnceTheFolderExists()
+    {
+        auto instance = makeInstance();
+        ModFolderModel* nilMods = instance->nilModList().get();
+        QDir(nilMods->dir()).removeRecursively();
+        NilModFolderPage page(instance.get(), nilMods);
+        QVERIFY(!page.shouldDisplay());
+        QVERIFY(QDir().mkpath(nilMods->dir().absolutePath()));
+        QVERIFY(page.shouldDisplay());
+    }
+
+    void globalDataPacksFollowTheSettings()
+    {
+        auto instance = makeInstance();
+        GlobalDataPackPage page(instance.get());
+        OnePageContainer container;
+        page.setParentContainer(&container);
+        QCOMPARE(page.id(), QStringLiteral("datapacks"));
+        QVERIFY(!page.shouldDisplay());
+        QVERIFY(!page.innerPage());
+        QCOMPARE(page.displayName(), QString());
+
+        instance->settings()->set(QStringLiteral("GlobalDataPacksEnabled"), true);
+        QVERIFY(page.shouldDisplay());
+        QCOMPARE(container.refreshes, 1);
+        QVERIFY(page.innerPage());
+        QCOMPARE(page.displayName(), QStringLiteral("Data Packs"));
+        QCOMPARE(page.helpPage(), QStringLiteral("Data-packs"));
+        QPointer<DataPackFolderModel> first = instance->dataPackList().get();
+        QCOMPARE(QDir(first->dir()).absolutePath(), QDir(instance->gameRoot()).filePath(QStringLiteral("datapacks")));
+
+        // Selected: a new folder moves the watching along, and the old model lives until its page is gone.
+        container.selected = &page;
+        page.opened();
+        QVERIFY(first->isWatching());
+        instance->settings()->set(QStringLiteral("GlobalDataPacksPath"), QStringLiteral("other"));
+        DataPackFolderModel* second = instance->dataPackList().get();
+        QVERIFY(second != first.data());
+        QVERIFY(second->isWatching());
+        QVERIFY(!first || !first->isWatching());
+        QCOMPARE(container.refreshes, 1);
+
+        instance->settings()->set(QStringLiteral("GlobalDataPacksEnabled"), false);
+        QVERIFY(!page.innerPage());
+        QCOMPARE(container.refreshes, 2);
+    }
+
+    void packPagesFollowTheTraits_data()
+    {
+        QTest::addColumn<QString>("trait");
+        QTest::addColumn<bool>("resourcePacks");
+        QTest::addColumn<bool>("texturePacks");
+        QTest::newRow("none") << QString() << true << false;
+        QTest::newRow("texturepacks") << "texturepacks" << false << true;
+        QTest::newRow("no-texturepacks") << "no-texturepacks" << false << false;
+    }
+    void packPagesFollowTheTraits()
+    {
+        QFETCH(QString, trait);
+        QFETCH(bool, resourcePacks);
+        QFETCH(bool, texturePacks);
+        QByteArray game = modernGame;
+        if (!trait.isEmpty()) {
+            const QByteArray traits = QByteArray("\"type\": \"release\", \"+traits\": [\"") + trait.toUtf8() + QByteArray("\"]");
+            game.replace(QByteArray("\"type\": \"release\""), traits);
+        }
+        auto instance = makeInstance(game);
+        QCOMPARE(instance->traits().contains(trait), !trait.isEmpty());
+        ResourcePackPage resource(instance.get(), instance->resourcePackList().get());
+        TexturePackPage texture(instance.get(), instance->texturePackList().get());
+        ShaderPackPage shader(instance.get(), instance->shaderPackList().get());
+        QCOMPARE(resource.shouldDisplay(), resourcePacks);
+        QCOMPARE(texture.shouldDisplay(), texturePacks);
+        QVERIFY(shader.shouldDisplay());
+    }
+
+    void packMetadataResetAsksWithTheKind()
+    {
+        auto instance = makeInstance();
+        const QString folder = instance->resourcePackList()->dir().absolutePath();
+        for (const char* name : {"one.zip", "two.zip"})
+            QVERIFY(TestArchive::write(folder + "/" + name, "zip",
+                                       {TestArchive::file("pack.mcmeta", R"({"pack": {"pack_format": 15, "description": "A pack"}})")}));
+        ResourcePackFolderModel* model = instance->resourcePackList().get();
+        QVERIFY(rescan(model));
+        ResourcePackPage page(instance.get(), model);
+        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+        tree->selectAll();
+        DialogAnswers answers;
+        action(&page, "actionResetItemMetadata")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen()[0].text, QStringLiteral("You are about to remove the metadata for 2 resource packs.\nAre you sure?"));
+        page.resize(900, 400);
+        UiShots::save(&page, QStringLiteral("ResourcePackPage"));
+    }
+
+    void messageBoxPromptAnswers()
+    {
+        MessageBoxUserPrompt prompt;
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::Cancel);
+        UserPrompt::Question question{QStringLiteral("Confirm"), QStringLiteral("Sure?"), true, QStringLiteral("Do it"), QString()};
+        QCOMPARE(prompt.ask(question), UserPrompt::Answer::Yes);
+        QCOMPARE(prompt.ask(question), UserPrompt::Answer::Cancel);
+        question.offerCancel = false;
+        QCOMPARE(prompt.ask(question), UserPrompt::Answer::No);
+        QCOMPARE(answers.seen().size(), 3);
+        QCOMPARE(answers.seen()[0].title, QStringLiteral("Confirm"));
+    }
+};
+
+QTEST_MAIN(ResourcePagesTest)
+#include "tst_ResourcePages.moc"

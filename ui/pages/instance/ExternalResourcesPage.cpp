@@ -1,0 +1,319 @@
+#include "ExternalResourcesPage.h"
+#include "ui_ExternalResourcesPage.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "ApplicationServices.h"
+#include "BaseInstance.h"
+#include "DesktopServices.h"
+#include "content/WebAddress.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
+#include "settings/Setting.h"
+#include "settings/SettingsObject.h"
+#include "widgets/InfoFrame.h"
+#include "widgets/ModListView.h"
+#include "widgets/ResourceColumns.h"
+#include "widgets/WideBar.h"
+
+namespace {
+
+std::shared_ptr<SettingsObject> globalSettings()
+{
+    auto* services = Tarvel::services();
+    return services ? services->settings() : nullptr;
+}
+
+}  // namespace
+
+ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFolderModel* model, QWidget* parent)
+    : QMainWindow(parent), m_instance(instance), ui(new Ui::ExternalResourcesPage), m_model(model)
+{
+    ui->setupUi(this);
+    ui->actionsToolbar->insertSpacer(ui->actionViewFolder);
+
+    m_filterModel = new ResourceFolderModel::ProxyModel(this);
+    m_filterModel->setDynamicSortFilter(true);
+    m_filterModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_filterModel->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_filterModel->setSourceModel(m_model);
+    m_filterModel->setFilterKeyColumn(-1);
+    ui->treeView->setModel(m_filterModel);
+    QList<QHeaderView::ResizeMode> modes;
+    for (ResourceFolderModel::ResizeMode mode : m_model->columnResizeModes())
+        modes.append(static_cast<QHeaderView::ResizeMode>(mode));
+    ui->treeView->setResizeModes(modes);
+
+    ui->treeView->installEventFilter(this);
+    ui->treeView->sortByColumn(1, Qt::AscendingOrder);
+    ui->treeView->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(ui->actionAddItem, &QAction::triggered, this, &ExternalResourcesPage::addItem);
+    connect(ui->actionRemoveItem, &QAction::triggered, this, &ExternalResourcesPage::removeItem);
+    connect(ui->actionEnableItem, &QAction::triggered, this, &ExternalResourcesPage::enableItem);
+    connect(ui->actionDisableItem, &QAction::triggered, this, &ExternalResourcesPage::disableItem);
+    connect(ui->actionViewHomepage, &QAction::triggered, this, &ExternalResourcesPage::viewHomepage);
+    connect(ui->actionViewConfigs, &QAction::triggered, this, &ExternalResourcesPage::viewConfigs);
+    connect(ui->actionViewFolder, &QAction::triggered, this, &ExternalResourcesPage::viewFolder);
+    connect(ui->treeView, &ModListView::customContextMenuRequested, this, &ExternalResourcesPage::ShowContextMenu);
+    connect(ui->treeView, &ModListView::activated, this, &ExternalResourcesPage::itemActivated);
+
+    QItemSelectionModel* selectionModel = ui->treeView->selectionModel();
+    connect(selectionModel, &QItemSelectionModel::currentChanged, this, &ExternalResourcesPage::onCurrentChanged);
+    connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateHeaderNote);
+    connect(m_model, &ResourceFolderModel::updateFinished, this, &ExternalResourcesPage::updateHeaderNote);
+    connect(m_model, &ResourceFolderModel::parseFinished, this, &ExternalResourcesPage::updateHeaderNote);
+    connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateActions);
+    connect(m_model, &ResourceFolderModel::rowsInserted, this, &ExternalResourcesPage::updateActions);
+    connect(m_model, &ResourceFolderModel::rowsRemoved, this, &ExternalResourcesPage::updateActions);
+
+    QHeaderView* header = ui->treeView->header();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, &ExternalResourcesPage::ShowHeaderContextMenu);
+
+    ResourceColumns::loadColumns(m_model, ui->treeView);
+    connect(header, &QHeaderView::sectionResized, this, [this] { ResourceColumns::saveColumns(m_model, ui->treeView); });
+
+    connect(ui->filterEdit, &QLineEdit::textChanged, this, &ExternalResourcesPage::filterTextChanged);
+    updateActions();
+}
+
+ExternalResourcesPage::~ExternalResourcesPage()
+{
+    delete ui;
+}
+
+void ExternalResourcesPage::ShowContextMenu(const QPoint& pos)
+{
+    QMenu* menu = ui->actionsToolbar->createContextMenu(this, tr("Context menu"));
+    menu->exec(ui->treeView->mapToGlobal(pos));
+    delete menu;
+}
+
+void ExternalResourcesPage::ShowHeaderContextMenu(const QPoint& pos)
+{
+    QMenu* menu = ResourceColumns::createHeaderContextMenu(m_model, ui->treeView);
+    menu->exec(ui->treeView->header()->mapToGlobal(pos));
+    menu->deleteLater();
+}
+
+QMenu* ExternalResourcesPage::createPopupMenu()
+{
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (menu)
+        menu->removeAction(ui->actionsToolbar->toggleViewAction());
+    return menu;
+}
+
+void ExternalResourcesPage::openedImpl()
+{
+    m_model->startWatching();
+    if (auto settings = globalSettings()) {
+        m_wide_bar_setting = settings->getOrRegisterSetting(QStringLiteral("WideBarVisibility_%1").arg(id()), QVariant());
+        ui->actionsToolbar->setVisibilityState(QByteArray::fromBase64(m_wide_bar_setting->get().toString().toUtf8()));
+    }
+}
+
+void ExternalResourcesPage::closedImpl()
+{
+    m_model->stopWatching();
+    if (m_wide_bar_setting)
+        m_wide_bar_setting->set(QString::fromLatin1(ui->actionsToolbar->getVisibilityState().toBase64()));
+}
+
+void ExternalResourcesPage::retranslate()
+{
+    ui->retranslateUi(this);
+}
+
+void ExternalResourcesPage::itemActivated(const QModelIndex&)
+{
+    m_model->setResourceEnabled(selection().indexes(), EnableAction::TOGGLE);
+}
+
+void ExternalResourcesPage::filterTextChanged(const QString& newContents)
+{
+    m_viewFilter = newContents;
+    m_filterModel->setFilterRegularExpression(QRegularExpression(m_viewFilter, QRegularExpression::CaseInsensitiveOption));
+}
+
+bool ExternalResourcesPage::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (obj == ui->treeView && ev->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(ev);
+        if (key->key() == Qt::Key_Plus) {
+            addItem();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            removeItem();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(obj, ev);
+}
+
+QItemSelection ExternalResourcesPage::selection() const
+{
+    return m_filterModel->mapSelectionToSource(ui->treeView->selectionModel()->selection());
+}
+
+bool ExternalResourcesPage::confirm(const QString& title, const QString& text)
+{
+    QMessageBox* box =
+        CustomMessageBox::selectable(this, title, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const int answer = DialogRunner::exec(box);
+    box->deleteLater();
+    return answer == QMessageBox::Yes;
+}
+
+void ExternalResourcesPage::addItem()
+{
+    const QString caption = tr("Select %1", "Select whatever type of files the page contains. Example: 'Loader Mods'").arg(displayName());
+    const QString filter = m_fileSelectorFilter.isEmpty() ? QString() : m_fileSelectorFilter.arg(displayName());
+    auto settings = globalSettings();
+    const QString folder = settings ? settings->get(QStringLiteral("CentralModsDir")).toString() : QString();
+    QStringList files;
+    if (chooseFiles)
+        files = chooseFiles(caption, filter, folder);
+    else
+        files = QFileDialog::getOpenFileNames(parentWidget(), caption, folder, filter);
+    for (const QString& file : files)
+        m_model->installResource(file);
+}
+
+void ExternalResourcesPage::removeItem()
+{
+    const QItemSelection selected = selection();
+    int count = 0;
+    bool folder = false;
+    QString firstName;
+    for (const QModelIndex& index : selected.indexes()) {
+        if (index.column() != 0)
+            continue;
+        const Resource& resource = m_model->at(index.row());
+        if (count == 0)
+            firstName = resource.fileinfo().fileName();
+        folder = folder || resource.fileinfo().isDir();
+        ++count;
+    }
+
+    QString text;
+    if (count >= 2)
+        text = tr("You are about to remove %1 items.\n"
+                  "This may be permanent and they will be gone from the folder.\n\n"
+                  "Are you sure?")
+                   .arg(count);
+    else if (folder)
+        text = tr("You are about to remove the folder \"%1\".\n"
+                  "This may be permanent and it will be gone from the parent folder.\n\n"
+                  "Are you sure?")
+                   .arg(firstName);
+    if (!text.isEmpty() && !confirm(tr("Confirm Removal"), text))
+        return;
+    removeItems(selected);
+}
+
+void ExternalResourcesPage::removeItems(const QItemSelection& selection)
+{
+    if (m_instance && m_instance->isRunning() &&
+        !confirm(tr("Confirm Delete"), tr("If you remove this resource while the game is running it may crash your game.\n"
+                                          "Are you sure you want to do this?")))
+        return;
+    m_model->deleteResources(selection.indexes());
+}
+
+void ExternalResourcesPage::enableItem()
+{
+    m_model->setResourceEnabled(selection().indexes(), EnableAction::ENABLE);
+}
+
+void ExternalResourcesPage::disableItem()
+{
+    m_model->setResourceEnabled(selection().indexes(), EnableAction::DISABLE);
+}
+
+void ExternalResourcesPage::viewHomepage()
+{
+    for (Resource* resource : m_model->selectedResources(selection().indexes())) {
+        // Homepages come from the files themselves: only web addresses are opened.
+        const QString homepage = WebAddress::keepIfWeb(resource->homepage());
+        if (!homepage.isEmpty())
+            DesktopServices::openUrl(QUrl(homepage, QUrl::TolerantMode));
+    }
+}
+
+void ExternalResourcesPage::viewFolder()
+{
+    DesktopServices::openPath(m_model->dir().absolutePath(), true);
+}
+
+void ExternalResourcesPage::viewConfigs()
+{
+    if (m_instance)
+        DesktopServices::openPath(m_instance->instanceConfigFolder(), true);
+}
+
+void ExternalResourcesPage::updateActions()
+{
+    const QModelIndexList indexes = selection().indexes();
+    const QList<Resource*> selected = m_model->selectedResources(indexes);
+    const bool hasSelection = !selected.isEmpty();
+    const bool hasResources = !m_model->empty();
+
+    ui->actionUpdateItem->setEnabled(hasResources);
+    ui->actionExportMetadata->setEnabled(hasResources);
+    ui->actionResetItemMetadata->setEnabled(hasSelection);
+    ui->actionRemoveItem->setEnabled(hasSelection);
+    ui->actionEnableItem->setEnabled(hasSelection);
+    ui->actionDisableItem->setEnabled(hasSelection);
+    ui->actionChangeVersion->setEnabled(selected.size() == 1 && selected.first()->metadata() != nullptr);
+    bool anyHomepage = false;
+    for (Resource* resource : selected)
+        anyHomepage = anyHomepage || !resource->homepage().isEmpty();
+    ui->actionViewHomepage->setEnabled(hasSelection && anyHomepage);
+}
+
+void ExternalResourcesPage::updateHeaderNote()
+{
+    if (!headerInfoCallback)
+        return;
+    int selected = 0;
+    for (const QModelIndex& index : selection().indexes())
+        selected += index.column() == 0 ? 1 : 0;
+    const QString note =
+        selected > 0 ? tr(" (%1 installed, %2 selected)").arg(m_model->size()).arg(selected) : tr(" (%1 installed)").arg(m_model->size());
+    headerInfoCallback(id(), note);
+}
+
+void ExternalResourcesPage::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (!current.isValid()) {
+        ui->frame->clear();
+        return;
+    }
+    updateFrame(current, previous);
+}
+
+void ExternalResourcesPage::updateFrame(const QModelIndex& current, const QModelIndex&)
+{
+    const QModelIndex source = m_filterModel->mapToSource(current);
+    if (!source.isValid() || source.row() >= m_model->size())
+        return;
+    const Resource& resource = m_model->at(source.row());
+    const QString name = InfoFrame::renderColorCodes(resource.name());
+    const QString homepage = WebAddress::keepIfWeb(resource.homepage());
+    if (homepage.isEmpty())
+        ui->frame->setName(name);
+    else
+        ui->frame->setName(
+            QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromUtf8(QUrl(homepage).toEncoded()).toHtmlEscaped(), name));
+    ui->frame->setImage(QPixmap());
+}

@@ -1,0 +1,103 @@
+#include "ShaderPackPage.h"
+#include "ui_ExternalResourcesPage.h"
+
+#include <QDebug>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "ApplicationServices.h"
+#include "BaseInstance.h"
+#include "MinecraftInstance.h"
+#include "content/ShaderPackFolderModel.h"
+#include "dialogs/DialogRunner.h"
+#include "settings/SettingsObject.h"
+#include "widgets/InfoFrame.h"
+#include "widgets/WideBar.h"
+
+ShaderPackPage::ShaderPackPage(MinecraftInstance* instance, ShaderPackFolderModel* model, QWidget* parent)
+    : ExternalResourcesPage(instance, model, parent), m_model(model)
+{
+    ui->actionDownloadItem->setText(tr("Download Packs"));
+    ui->actionDownloadItem->setToolTip(tr("Download shader packs from online mod platforms"));
+    ui->actionDownloadItem->setEnabled(true);
+    ui->actionsToolbar->insertActionBefore(ui->actionAddItem, ui->actionDownloadItem);
+    connect(ui->actionDownloadItem, &QAction::triggered, this, &ShaderPackPage::downloadShaderPack);
+
+    ui->actionUpdateItem->setToolTip(tr("Try to check or update all selected shader packs (all shader packs if none are selected)"));
+    connect(ui->actionUpdateItem, &QAction::triggered, this, &ShaderPackPage::updateShaderPacks);
+    ui->actionsToolbar->insertActionBefore(ui->actionAddItem, ui->actionUpdateItem);
+
+    auto* updateMenu = new QMenu(this);
+    QAction* check = updateMenu->addAction(ui->actionUpdateItem->text());
+    connect(check, &QAction::triggered, this, &ShaderPackPage::updateShaderPacks);
+    updateMenu->addAction(ui->actionResetItemMetadata);
+    connect(ui->actionResetItemMetadata, &QAction::triggered, this, &ShaderPackPage::deleteShaderPackMetadata);
+    ui->actionUpdateItem->setMenu(updateMenu);
+
+    ui->actionChangeVersion->setToolTip(tr("Change a shader pack's version."));
+    connect(ui->actionChangeVersion, &QAction::triggered, this, &ShaderPackPage::changeShaderPackVersion);
+    ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
+
+    // The platform download and update dialogs are not part of this build yet: their actions
+    // stay off the bar instead of offering what cannot be done.
+    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
+        action->setVisible(false);
+    // Until then the metadata reset, which needs no dialog, sits on the bar itself.
+    ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
+}
+
+bool ShaderPackPage::shouldDisplay() const
+{
+    return true;
+}
+
+void ShaderPackPage::downloadShaderPack()
+{
+    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+        return;
+    qWarning() << "The shader pack download dialog is not available in this build";
+}
+
+void ShaderPackPage::updateShaderPacks()
+{
+    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+        return;
+    auto* services = Tarvel::services();
+    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Shader pack updates are unavailable when metadata is disabled!"),
+                        QMessageBox::Ok, this);
+        DialogRunner::exec(&box);
+        return;
+    }
+    if (m_instance->isRunning() &&
+        !confirm(tr("Confirm Update"), tr("Updating shader packs while the game is running may cause pack duplication and game crashes.\n"
+                                          "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
+        return;
+    qWarning() << "The shader pack update dialog is not available in this build";
+}
+
+void ShaderPackPage::deleteShaderPackMetadata()
+{
+    const QModelIndexList indexes = selection().indexes();
+    const qsizetype count = m_model->selectedResources(indexes).size();
+    if (count == 0)
+        return;
+    if (count > 1 &&
+        !confirm(tr("Confirm Removal"), tr("You are about to remove the metadata for %1 shader packs.\nAre you sure?").arg(count)))
+        return;
+    m_model->deleteMetadata(indexes);
+}
+
+void ShaderPackPage::changeShaderPackVersion()
+{
+    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+        return;
+    auto* services = Tarvel::services();
+    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Shader pack updates are unavailable when metadata is disabled!"),
+                        QMessageBox::Ok, this);
+        DialogRunner::exec(&box);
+        return;
+    }
+    qWarning() << "The shader pack download dialog is not available in this build";
+}

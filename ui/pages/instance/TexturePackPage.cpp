@@ -1,0 +1,113 @@
+#include "TexturePackPage.h"
+#include "ui_ExternalResourcesPage.h"
+
+#include <QDebug>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "ApplicationServices.h"
+#include "BaseInstance.h"
+#include "MinecraftInstance.h"
+#include "content/TexturePack.h"
+#include "content/TexturePackFolderModel.h"
+#include "dialogs/DialogRunner.h"
+#include "settings/SettingsObject.h"
+#include "widgets/InfoFrame.h"
+#include "widgets/WideBar.h"
+
+TexturePackPage::TexturePackPage(MinecraftInstance* instance, TexturePackFolderModel* model, QWidget* parent)
+    : ExternalResourcesPage(instance, model, parent), m_model(model)
+{
+    ui->actionDownloadItem->setText(tr("Download Packs"));
+    ui->actionDownloadItem->setToolTip(tr("Download texture packs from online mod platforms"));
+    ui->actionDownloadItem->setEnabled(true);
+    ui->actionsToolbar->insertActionBefore(ui->actionAddItem, ui->actionDownloadItem);
+    connect(ui->actionDownloadItem, &QAction::triggered, this, &TexturePackPage::downloadTexturePacks);
+
+    ui->actionUpdateItem->setToolTip(tr("Try to check or update all selected texture packs (all texture packs if none are selected)"));
+    connect(ui->actionUpdateItem, &QAction::triggered, this, &TexturePackPage::updateTexturePacks);
+    ui->actionsToolbar->insertActionBefore(ui->actionAddItem, ui->actionUpdateItem);
+
+    auto* updateMenu = new QMenu(this);
+    QAction* check = updateMenu->addAction(ui->actionUpdateItem->text());
+    connect(check, &QAction::triggered, this, &TexturePackPage::updateTexturePacks);
+    updateMenu->addAction(ui->actionResetItemMetadata);
+    connect(ui->actionResetItemMetadata, &QAction::triggered, this, &TexturePackPage::deleteTexturePackMetadata);
+    ui->actionUpdateItem->setMenu(updateMenu);
+
+    ui->actionChangeVersion->setToolTip(tr("Change a texture pack's version."));
+    connect(ui->actionChangeVersion, &QAction::triggered, this, &TexturePackPage::changeTexturePackVersion);
+    ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
+    ui->actionViewHomepage->setToolTip(tr("View the homepages of all selected texture packs."));
+
+    // The platform download and update dialogs are not part of this build yet: their actions
+    // stay off the bar instead of offering what cannot be done.
+    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
+        action->setVisible(false);
+    // Until then the metadata reset, which needs no dialog, sits on the bar itself.
+    ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
+}
+
+bool TexturePackPage::shouldDisplay() const
+{
+    return m_instance && m_instance->traits().contains(QStringLiteral("texturepacks"));
+}
+
+void TexturePackPage::updateFrame(const QModelIndex& current, const QModelIndex&)
+{
+    const QModelIndex source = m_filterModel->mapToSource(current);
+    if (!source.isValid() || source.row() >= m_model->size())
+        return;
+    ui->frame->updateWithTexturePack(static_cast<TexturePack&>(m_model->at(source.row())));
+}
+
+void TexturePackPage::downloadTexturePacks()
+{
+    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+        return;
+    qWarning() << "The texture pack download dialog is not available in this build";
+}
+
+void TexturePackPage::updateTexturePacks()
+{
+    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+        return;
+    auto* services = Tarvel::services();
+    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Texture pack updates are unavailable when metadata is disabled!"),
+                        QMessageBox::Ok, this);
+        DialogRunner::exec(&box);
+        return;
+    }
+    if (m_instance->isRunning() &&
+        !confirm(tr("Confirm Update"), tr("Updating texture packs while the game is running may cause pack duplication and game crashes.\n"
+                                          "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
+        return;
+    qWarning() << "The texture pack update dialog is not available in this build";
+}
+
+void TexturePackPage::deleteTexturePackMetadata()
+{
+    const QModelIndexList indexes = selection().indexes();
+    const qsizetype count = m_model->selectedResources(indexes).size();
+    if (count == 0)
+        return;
+    if (count > 1 &&
+        !confirm(tr("Confirm Removal"), tr("You are about to remove the metadata for %1 texture packs.\nAre you sure?").arg(count)))
+        return;
+    m_model->deleteMetadata(indexes);
+}
+
+void TexturePackPage::changeTexturePackVersion()
+{
+    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+        return;
+    auto* services = Tarvel::services();
+    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Texture pack updates are unavailable when metadata is disabled!"),
+                        QMessageBox::Ok, this);
+        DialogRunner::exec(&box);
+        return;
+    }
+    qWarning() << "The texture pack download dialog is not available in this build";
+}
