@@ -15,7 +15,8 @@
 #include "UiShots.h"
 #include "java/JavaSettingsWidget.h"
 #include "pages/global/JavaPage.h"
-#include "placeholders/VersionSelectWidget.h"
+#include "versionselect/VersionListView.h"
+#include "versionselect/VersionSelectWidget.h"
 
 class JavaPageTest : public QObject {
     Q_OBJECT

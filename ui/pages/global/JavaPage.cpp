@@ -18,7 +18,7 @@
 #include "java/JavaCommon.h"
 #include "java/JavaSettingsWidget.h"
 #include "placeholders/JavaInstallDialog.h"
-#include "placeholders/VersionSelectWidget.h"
+#include "versionselect/VersionSelectWidget.h"
 #include "settings/SettingsObject.h"
 
 JavaPage::JavaPage(QWidget* parent) : QWidget(parent)
