@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QString>
 #include <functional>
 #include <optional>
 
 class QWidget;
 
-// Stand-ins for the log upload and log masking that land with the shell beside these pages;
-// the pages call them by the real names' shape so the switch is one include.
+// Stand-ins for the log upload and the toast that land beside these pages; the pages call
+// them by the real names' shape so the switch is one include.
 namespace InstancePagesStandIns {
 
 // The log upload to a paste service: no link (as when the user declines) unless a test
@@ -25,16 +24,6 @@ inline std::optional<QString> uploadPaste(const QString& name, const QString& te
     if (auto& handler = uploadPasteHandler())
         return handler(name, text, parent);
     return std::nullopt;
-}
-
-// Masks the user name of home-folder paths and the game's session id until the one masking
-// routine lands.
-inline void anonymizeLog(QString& log)
-{
-    static const QRegularExpression home(QStringLiteral(R"((?<!\\w)\/home\/[^\/]+\/)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression session(QStringLiteral(R"(\(Session ID is [^\)]+\))"), QRegularExpression::CaseInsensitiveOption);
-    log.replace(home, QStringLiteral("/home/********/"));
-    log.replace(session, QStringLiteral("(Session ID is <SESSION_TOKEN>)"));
 }
 
 // A short notice over the window until the main window's toasts land: logged, and the last one

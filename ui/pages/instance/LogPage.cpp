@@ -10,6 +10,7 @@
 #include "ApplicationServices.h"
 #include "LogFormatProxyModel.h"
 #include "pages/BasePageContainer.h"
+#include "AnonymizeLog.h"
 #include "placeholders/InstancePagesStandIns.h"
 #include "settings/SettingsObject.h"
 
@@ -125,7 +126,7 @@ void LogPage::on_btnCopy_clicked()
         return;
     m_model->append(MessageLevel::Launcher, tr("Clipboard copy at: %1").arg(nowText()));
     QString text = m_model->toPlainText();
-    InstancePagesStandIns::anonymizeLog(text);
+    anonymizeLog(text);
     QApplication::clipboard()->setText(text);
 }
 

@@ -20,6 +20,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "pages/BasePageContainer.h"
+#include "AnonymizeLog.h"
 #include "placeholders/InstancePagesStandIns.h"
 #include "settings/SettingsObject.h"
 
@@ -445,7 +446,7 @@ void OtherLogsPage::on_btnPaste_clicked()
 void OtherLogsPage::on_btnCopy_clicked()
 {
     QString text = ui->text->toPlainText();
-    InstancePagesStandIns::anonymizeLog(text);
+    anonymizeLog(text);
     QApplication::clipboard()->setText(text);
 }
 
