@@ -62,7 +62,7 @@
 #include "pages/GenericPageProvider.h"
 #include "pages/PageDialog.h"
 #include "placeholders/MCEditTool.h"
-#include "placeholders/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "placeholders/SetupWizard.h"
 #include "placeholders/StandInPage.h"
 #include "shortcuts/ShortcutUtils.h"
@@ -339,6 +339,8 @@ void Application::loadGlobalSettings()
     Tarvel::setShellServices(this);
     connect(this, &Application::globalSettingsAboutToOpen, &m_shellEvents, &Tarvel::ShellEvents::globalSettingsAboutToOpen);
     connect(this, &Application::globalSettingsApplied, &m_shellEvents, &Tarvel::ShellEvents::globalSettingsApplied);
+    connect(this, &Application::instanceLaunchStarted, &m_shellEvents, &Tarvel::ShellEvents::instanceLaunchStarted);
+    connect(this, &Application::updateAllowedChanged, &m_shellEvents, &Tarvel::ShellEvents::updateAllowedChanged);
     NetworkJobFailedDialog::installAsRetryPrompt();
 
     m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));
@@ -742,6 +744,27 @@ void Application::showFatalErrorMessage(const QString& title, const QString& con
     box.exec();
 }
 
+void Application::showLogWindow()
+{
+    if (m_logWindow) {
+        m_logWindow->setWindowState(m_logWindow->windowState() & ~Qt::WindowMinimized);
+        m_logWindow->raise();
+        m_logWindow->activateWindow();
+        return;
+    }
+    auto* window = new ViewLogWindow();
+    setLogWindow(window);
+    window->show();
+}
+
+std::optional<bool> Application::isGameWindowShown(qint64 pid)
+{
+    _XDisplay* display = WmPing::qtDisplay();
+    if (!display || pid <= 0)
+        return std::nullopt;
+    return WmPing::hasProcessWindow(display, pid);
+}
+
 void Application::setLogWindow(ViewLogWindow* window)
 {
     if (m_logWindow == window)
@@ -809,7 +832,6 @@ MainWindow* Application::showMainWindow()
         box.exec();
     }
 
-    connect(this, &Application::updateAllowedChanged, m_mainWindow, &MainWindow::updatesAllowedChanged);
     connect(m_mainWindow, &MainWindow::isClosing, this, &Application::on_windowClose);
     ++m_openWindows;
     return m_mainWindow;

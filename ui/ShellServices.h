@@ -4,13 +4,17 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "LaunchMode.h"
 #include "MinecraftAccount.h"
 #include "MinecraftTarget.h"
 
 class BaseInstance;
+class IconList;
 class InstanceList;
+class ThemeManager;
+class LaunchController;
 class QWidget;
 
 namespace Tarvel {
@@ -24,6 +28,10 @@ public:
 Q_SIGNALS:
     void globalSettingsAboutToOpen();
     void globalSettingsApplied();
+    // A launch was started; the controller lives until the launch ends.
+    void instanceLaunchStarted(LaunchController* controller);
+    // Whether launcher updates may be installed now (false while a game runs).
+    void updateAllowedChanged(bool allowed);
 };
 
 // What the user interface needs of the application object, which implements this and installs
@@ -45,6 +53,25 @@ public:
     virtual InstanceList* instanceList() const = 0;
     // The instance icon of a key; "default" and unknown keys give the fallback icon.
     virtual QIcon instanceIcon(const QString& iconKey) const = 0;
+    // Opens or raises the instance's window on a page (empty: its default page).
+    virtual void showInstanceWindow(std::shared_ptr<BaseInstance> instance, const QString& page = QString())
+    {
+        Q_UNUSED(instance)
+        Q_UNUSED(page)
+    }
+    // The instance icons and the themes; null where there are none.
+    virtual IconList* iconList() const { return nullptr; }
+    virtual ThemeManager* themeManager() const { return nullptr; }
+    // Shows the launcher's log window, making it on first use.
+    virtual void showLogWindow() {}
+    // Whether the external updater program is there.
+    virtual bool updaterEnabled() const { return false; }
+    // Whether a top-level window of that process is on the screen; none when this cannot be told.
+    virtual std::optional<bool> isGameWindowShown(qint64 pid)
+    {
+        Q_UNUSED(pid)
+        return std::nullopt;
+    }
 };
 
 // The installed services, or null.

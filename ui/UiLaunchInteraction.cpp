@@ -1,7 +1,53 @@
 #include "UiLaunchInteraction.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "ShellServices.h"
+#include "Task.h"
+#include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "dialogs/ProfileSelectDialog.h"
+#include "dialogs/ProgressDialog.h"
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LaunchController", text);
+}
+
+int runBox(QWidget* parent,
+           const QString& title,
+           const QString& text,
+           QMessageBox::Icon icon,
+           QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon, buttons, defaultButton);
+    const int answer = DialogRunner::exec(box);
+    box->deleteLater();
+    return answer;
+}
+
+// A box needs a parent for its lifetime; without a window the active one serves.
+QWidget* boxParent(QWidget* parent)
+{
+    return parent ? parent : QApplication::activeWindow();
+}
+
+}  // namespace
+
+bool UiLaunchInteraction::checkJvmArgs(const QString& jvmArgs, QWidget* parent)
+{
+    const QString problem = jvmArgsProblem(jvmArgs);
+    if (problem.isEmpty())
+        return true;
+    runBox(boxParent(parent), QCoreApplication::translate("JavaCommon", "JVM arguments warning"), problem, QMessageBox::Warning,
+           QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
 
 LaunchInteraction::AccountChoice UiLaunchInteraction::chooseAccount(const QString& message, QWidget* parent)
 {
@@ -11,4 +57,46 @@ LaunchInteraction::AccountChoice UiLaunchInteraction::chooseAccount(const QStrin
     choice.account = dialog.selectedAccount();
     choice.useAsGlobalDefault = choice.account && dialog.useAsGlobalDefault();
     return choice;
+}
+
+bool UiLaunchInteraction::askToSignInAgain(const MinecraftAccountPtr& account, const QString& reason, QWidget* parent)
+{
+    Q_UNUSED(account)
+    const QString text = reason + QStringLiteral("\n\n") + tr("Do you want to sign in again?");
+    return runBox(boxParent(parent), tr("Sign-in failed"), text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool UiLaunchInteraction::askToLaunchAnyway(const QString& title, const QString& text)
+{
+    return runBox(boxParent(nullptr), title, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void UiLaunchInteraction::showProgress(Task* task, QWidget* parent)
+{
+    if (!task)
+        return;
+    ProgressDialog dialog(parent);
+    dialog.execWithTask(task);
+}
+
+void UiLaunchInteraction::showConsole(const BaseInstance::Ptr& instance)
+{
+    if (auto* shell = Tarvel::shellServices(); shell && instance)
+        shell->showInstanceWindow(instance, QStringLiteral("console"));
+}
+
+void UiLaunchInteraction::hideLauncherWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !window->isMinimized() && window->windowType() == Qt::Window)
+            window->showMinimized();
+    }
+}
+
+std::optional<bool> UiLaunchInteraction::isGameWindowShown(qint64 pid)
+{
+    auto* shell = Tarvel::shellServices();
+    return shell ? shell->isGameWindowShown(pid) : std::nullopt;
 }

@@ -6,5 +6,12 @@
 // built yet keep the base answers; the main window and account dialogs extend this class.
 class UiLaunchInteraction : public LaunchInteraction {
 public:
+    bool checkJvmArgs(const QString& jvmArgs, QWidget* parent) override;
     AccountChoice chooseAccount(const QString& message, QWidget* parent) override;
+    bool askToSignInAgain(const MinecraftAccountPtr& account, const QString& reason, QWidget* parent) override;
+    bool askToLaunchAnyway(const QString& title, const QString& text) override;
+    void showProgress(Task* task, QWidget* parent) override;
+    void showConsole(const BaseInstance::Ptr& instance) override;
+    void hideLauncherWindows() override;
+    std::optional<bool> isGameWindowShown(qint64 pid) override;
 };
