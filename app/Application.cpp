@@ -569,6 +569,9 @@ QByteArray Application::instanceIconPng(const QString& iconKey, int size)
 
 LaunchInteraction* Application::launchInteraction()
 {
+    // A launch from the command line without a window keeps the answers that need nobody.
+    if (!m_mainWindow)
+        return nullptr;
     if (!m_launchInteraction)
         m_launchInteraction = std::make_unique<UiLaunchInteraction>();
     return m_launchInteraction.get();
