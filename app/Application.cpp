@@ -67,7 +67,7 @@
 #include "pages/global/LanguagePage.h"
 #include "pages/PageDialog.h"
 #include "MCEditTool.h"
-#include "placeholders/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "placeholders/StandInPage.h"
 #include "shortcuts/ShortcutUtils.h"
 #include "themes/ThemeManager.h"
@@ -351,6 +351,8 @@ void Application::loadGlobalSettings()
     Tarvel::setShellServices(this);
     connect(this, &Application::globalSettingsAboutToOpen, &m_shellEvents, &Tarvel::ShellEvents::globalSettingsAboutToOpen);
     connect(this, &Application::globalSettingsApplied, &m_shellEvents, &Tarvel::ShellEvents::globalSettingsApplied);
+    connect(this, &Application::instanceLaunchStarted, &m_shellEvents, &Tarvel::ShellEvents::instanceLaunchStarted);
+    connect(this, &Application::updateAllowedChanged, &m_shellEvents, &Tarvel::ShellEvents::updateAllowedChanged);
     NetworkJobFailedDialog::installAsRetryPrompt();
     MessageBoxUserPrompt::installForProgram();
 
@@ -570,6 +572,9 @@ QByteArray Application::instanceIconPng(const QString& iconKey, int size)
 
 LaunchInteraction* Application::launchInteraction()
 {
+    // A launch from the command line without a window keeps the answers that need nobody.
+    if (!m_mainWindow)
+        return nullptr;
     if (!m_launchInteraction)
         m_launchInteraction = std::make_unique<UiLaunchInteraction>();
     return m_launchInteraction.get();
@@ -755,6 +760,27 @@ void Application::showFatalErrorMessage(const QString& title, const QString& con
     box.exec();
 }
 
+void Application::showLogWindow()
+{
+    if (m_logWindow) {
+        m_logWindow->setWindowState(m_logWindow->windowState() & ~Qt::WindowMinimized);
+        m_logWindow->raise();
+        m_logWindow->activateWindow();
+        return;
+    }
+    auto* window = new ViewLogWindow();
+    setLogWindow(window);
+    window->show();
+}
+
+std::optional<bool> Application::isGameWindowShown(qint64 pid)
+{
+    _XDisplay* display = WmPing::qtDisplay();
+    if (!display || pid <= 0)
+        return std::nullopt;
+    return WmPing::hasProcessWindow(display, pid);
+}
+
 void Application::setLogWindow(ViewLogWindow* window)
 {
     if (m_logWindow == window)
@@ -822,7 +848,6 @@ MainWindow* Application::showMainWindow()
         box.exec();
     }
 
-    connect(this, &Application::updateAllowedChanged, m_mainWindow, &MainWindow::updatesAllowedChanged);
     connect(m_mainWindow, &MainWindow::isClosing, this, &Application::on_windowClose);
     ++m_openWindows;
     return m_mainWindow;

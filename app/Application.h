@@ -72,6 +72,7 @@ public:
     std::shared_ptr<GenericPageProvider> globalSettingsPages() const { return m_globalSettingsProvider; }
     IconList* icons() const { return m_icons.get(); }
     ThemeManager* themeManager() const override { return m_themeManager.get(); }
+    IconList* iconList() const override { return m_icons.get(); }
     InstanceList* instances() const { return m_instances; }
     AccountList* accounts() const { return m_accounts; }
     TranslationsModel* translations() const { return m_translations.get(); }
@@ -92,7 +93,7 @@ public:
     QString getJarPath(const QString& jarFile) const override;
     QString javaPath() const override;
     JavaInstallList* javalist() override;
-    bool updaterEnabled() const;
+    bool updaterEnabled() const override;
     void updateProxySettings(const QString& proxyTypeStr, const QString& addr, int port, const QString& user, const QString& password);
     void detectPlatformCapabilities();
     QString detectedGlfwLibrary() const override { return m_detectedGlfwLibrary; }
@@ -106,7 +107,9 @@ public:
     void showFatalErrorMessage(const QString& title, const QString& content);
 
     MainWindow* showMainWindow();
-    void showInstanceWindow(std::shared_ptr<BaseInstance> instance, const QString& page = {});
+    void showInstanceWindow(std::shared_ptr<BaseInstance> instance, const QString& page = {}) override;
+    void showLogWindow() override;
+    std::optional<bool> isGameWindowShown(qint64 pid) override;
     void ShowGlobalSettings(QWidget* parent, const QString& open_page = {}) override;
     Tarvel::ShellEvents* shellEvents() override { return &m_shellEvents; }
     InstanceList* instanceList() const override { return m_instances; }

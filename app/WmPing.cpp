@@ -99,6 +99,43 @@ int stripProcessWindows(_XDisplay* display, qint64 processId)
     return changed;
 }
 
+bool hasProcessWindow(_XDisplay* display, qint64 processId)
+{
+    const XErrorHandler previousHandler = XSetErrorHandler(ignoreXError);
+    const Atom clientListAtom = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+
+    Atom type = None;
+    int format = 0;
+    unsigned long windowCount = 0;
+    unsigned long bytesAfter = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), clientListAtom, 0, maxClientWindows, False, XA_WINDOW, &type, &format,
+                           &windowCount, &bytesAfter, &data) == Success &&
+        type == XA_WINDOW && format == 32 && data) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < windowCount && !found; ++i) {
+            unsigned char* pidData = nullptr;
+            unsigned long pidCount = 0;
+            if (XGetWindowProperty(display, windows[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &pidCount, &bytesAfter,
+                                   &pidData) == Success &&
+                type == XA_CARDINAL && format == 32 && pidCount == 1 && pidData &&
+                qint64(*reinterpret_cast<const unsigned long*>(pidData)) == processId) {
+                XWindowAttributes attributes;
+                found = XGetWindowAttributes(display, windows[i], &attributes) && attributes.map_state == IsViewable;
+            }
+            if (pidData)
+                XFree(pidData);
+        }
+    }
+    if (data)
+        XFree(data);
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
+    return found;
+}
+
 void watchGameWindows(QObject* owner, qint64 processId)
 {
     if (!owner || processId <= 0)

@@ -21,6 +21,9 @@ bool stripPing(_XDisplay* display, unsigned long window, unsigned long pingAtom)
 // the given process; returns how many windows changed. Windows that vanish meanwhile are skipped.
 int stripProcessWindows(_XDisplay* display, qint64 processId);
 
+// Whether a client window of that process is mapped and viewable.
+bool hasProcessWindow(_XDisplay* display, qint64 processId);
+
 // Polls every 100 ms, for about two minutes at most, until the game's windows have been
 // stripped. The timer belongs to the owner (the launch controller) and ends with it.
 void watchGameWindows(QObject* owner, qint64 processId);

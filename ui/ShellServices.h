@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "LaunchMode.h"
 #include "MinecraftAccount.h"
@@ -11,7 +12,9 @@
 #include "themes/LogColors.h"
 
 class BaseInstance;
+class IconList;
 class InstanceList;
+class LaunchController;
 class LogModel;
 class ThemeManager;
 class QWidget;
@@ -29,6 +32,10 @@ Q_SIGNALS:
     void globalSettingsApplied();
     // The background cat chosen on the appearance page, by its row there.
     void currentCatChanged(int index);
+    // A launch was started; the controller lives until the launch ends.
+    void instanceLaunchStarted(LaunchController* controller);
+    // Whether launcher updates may be installed now (false while a game runs).
+    void updateAllowedChanged(bool allowed);
 };
 
 // What the user interface needs of the application object, which implements this and installs
@@ -57,6 +64,24 @@ public:
     virtual QString launcherLogFile() const { return {}; }
     // The registry of widget and icon themes and cat packs; null where there is none.
     virtual ThemeManager* themeManager() const { return nullptr; }
+    // Opens or raises the instance's window on a page (empty: its default page).
+    virtual void showInstanceWindow(std::shared_ptr<BaseInstance> instance, const QString& page = QString())
+    {
+        Q_UNUSED(instance)
+        Q_UNUSED(page)
+    }
+    // The instance icons; null where there are none.
+    virtual IconList* iconList() const { return nullptr; }
+    // Shows the launcher's log window, making it on first use.
+    virtual void showLogWindow() {}
+    // Whether the external updater program is there.
+    virtual bool updaterEnabled() const { return false; }
+    // Whether a top-level window of that process is on the screen; none when this cannot be told.
+    virtual std::optional<bool> isGameWindowShown(qint64 pid)
+    {
+        Q_UNUSED(pid)
+        return std::nullopt;
+    }
 };
 
 // The installed services, or null.

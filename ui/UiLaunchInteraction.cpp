@@ -1,18 +1,52 @@
 #include "UiLaunchInteraction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 
+#include "ShellServices.h"
+#include "Task.h"
 #include "dialogs/AuthlibLoginDialog.h"
 #include "dialogs/ChooseOfflineNameDialog.h"
+#include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "dialogs/MSALoginDialog.h"
 #include "dialogs/ProfileSelectDialog.h"
 #include "dialogs/ProfileSetupDialog.h"
+#include "dialogs/ProgressDialog.h"
 #include "java/JavaCommon.h"
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LaunchController", text);
+}
+
+int runBox(QWidget* parent,
+           const QString& title,
+           const QString& text,
+           QMessageBox::Icon icon,
+           QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon, buttons, defaultButton);
+    const int answer = DialogRunner::exec(box);
+    box->deleteLater();
+    return answer;
+}
+
+// A box needs a parent for its lifetime; without a window the active one serves.
+QWidget* boxParent(QWidget* parent)
+{
+    return parent ? parent : QApplication::activeWindow();
+}
+
+}  // namespace
 
 bool UiLaunchInteraction::checkJvmArgs(const QString& jvmArgs, QWidget* parent)
 {
-    return JavaCommon::checkJVMArgs(jvmArgs, parent);
+    return JavaCommon::checkJVMArgs(jvmArgs, boxParent(parent));
 }
 
 LaunchInteraction::AccountChoice UiLaunchInteraction::chooseAccount(const QString& message, QWidget* parent)
@@ -56,4 +90,46 @@ std::optional<QString> UiLaunchInteraction::chooseOfflineName(const QString& mes
     if (DialogRunner::exec(&dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.getUsername();
+}
+
+bool UiLaunchInteraction::askToSignInAgain(const MinecraftAccountPtr& account, const QString& reason, QWidget* parent)
+{
+    Q_UNUSED(account)
+    const QString text = reason + QStringLiteral("\n\n") + tr("Do you want to sign in again?");
+    return runBox(boxParent(parent), tr("Sign-in failed"), text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool UiLaunchInteraction::askToLaunchAnyway(const QString& title, const QString& text)
+{
+    return runBox(boxParent(nullptr), title, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void UiLaunchInteraction::showProgress(Task* task, QWidget* parent)
+{
+    if (!task)
+        return;
+    ProgressDialog dialog(parent);
+    dialog.execWithTask(task);
+}
+
+void UiLaunchInteraction::showConsole(const BaseInstance::Ptr& instance)
+{
+    if (auto* shell = Tarvel::shellServices(); shell && instance)
+        shell->showInstanceWindow(instance, QStringLiteral("console"));
+}
+
+void UiLaunchInteraction::hideLauncherWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !window->isMinimized() && window->windowType() == Qt::Window)
+            window->showMinimized();
+    }
+}
+
+std::optional<bool> UiLaunchInteraction::isGameWindowShown(qint64 pid)
+{
+    auto* shell = Tarvel::shellServices();
+    return shell ? shell->isGameWindowShown(pid) : std::nullopt;
 }

@@ -11,4 +11,10 @@ public:
     MinecraftAccountPtr signInAgain(const MinecraftAccountPtr& account, QWidget* parent) override;
     bool setUpProfile(const MinecraftAccountPtr& account, QWidget* parent) override;
     std::optional<QString> chooseOfflineName(const QString& message, const QString& proposedName, QWidget* parent) override;
+    bool askToSignInAgain(const MinecraftAccountPtr& account, const QString& reason, QWidget* parent) override;
+    bool askToLaunchAnyway(const QString& title, const QString& text) override;
+    void showProgress(Task* task, QWidget* parent) override;
+    void showConsole(const BaseInstance::Ptr& instance) override;
+    void hideLauncherWindows() override;
+    std::optional<bool> isGameWindowShown(qint64 pid) override;
 };

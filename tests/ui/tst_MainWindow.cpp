@@ -1,0 +1,430 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <optional>
+
+#include "DialogAnswers.h"
+#include "FileSystem.h"
+#include "InstanceList.h"
+#include "LaunchController.h"
+#include "LaunchNotice.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ShellTestServices.h"
+#include "TestInstanceKind.h"
+#include "TestUtil.h"
+#include "UiLaunchInteraction.h"
+#include "UiShots.h"
+#include "home/TarvelHomePage.h"
+#include "instanceview/InstanceProxyModel.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/Toast.h"
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ShellTestServices> m_services;
+    std::unique_ptr<TestInstanceFactory> m_factory;
+    std::unique_ptr<InstanceList> m_instances;
+    std::optional<ScopedEnvironmentVariable> m_dataHome;
+
+    QString instancesPath() const { return m_dir->filePath(QStringLiteral("instances")); }
+
+    void addInstance(const QString& id, const QString& name, const QByteArray& extra = QByteArray())
+    {
+        QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(id), "InstanceType=OneSix\nname=" + name.toUtf8() + "\n" + extra));
+    }
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        m_instances->loadList();
+        auto window = std::make_unique<MainWindow>();
+        window->resize(900, 600);
+        return window;
+    }
+
+    static QAction* act(MainWindow& window, const char* name)
+    {
+        auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+        if (!action)
+            qFatal("no action %s", name);
+        return action;
+    }
+
+    static QToolButton* noticeCancel(MainWindow& window)
+    {
+        return window.launchNotice() ? window.launchNotice()->findChild<QToolButton*>(QStringLiteral("launchNoticeCancel")) : nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        m_factory = std::make_unique<TestInstanceFactory>();
+        QDir().mkpath(instancesPath());
+        m_instances = std::make_unique<InstanceList>(m_services->settings(), instancesPath(), nullptr);
+        m_services->instances = m_instances.get();
+        m_dataHome.emplace("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")));
+        FS::setFlatpakMarkerForTesting(m_dir->filePath(QStringLiteral("no-flatpak-info")));
+    }
+
+    void cleanup()
+    {
+        FS::setFlatpakMarkerForTesting(QString());
+        m_dataHome.reset();
+        m_services->instances = nullptr;
+        m_instances.reset();
+        m_factory.reset();
+        m_services.reset();
+        m_dir.reset();
+    }
+
+    void formAndRestoredSelection()
+    {
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("beta"));
+        auto window = makeWindow();
+        QVERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("beta"));
+        QVERIFY(act(*window, "actionEditInstance")->isEnabled());
+        QVERIFY(act(*window, "actionDeleteInstance")->isEnabled());
+        QVERIFY(act(*window, "actionLaunchInstance")->isEnabled());
+        QVERIFY(!act(*window, "actionKillInstance")->isEnabled());
+        QVERIFY(!act(*window, "actionUndoTrashInstance")->isEnabled());
+        QVERIFY(window->findChild<QListView*>(QStringLiteral("instanceSidebarList")));
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("accountsPill")));
+        QVERIFY(window->findChild<QToolButton*>(QStringLiteral("topbarOverflow")));
+        QVERIFY(window->menuBar()->isHidden());
+        QCOMPARE(act(*window, "actionDeleteInstance")->shortcuts().size(), 2);
+        QVERIFY(!act(*window, "actionAbout")->text().contains(QStringLiteral("%1")));
+
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(window->homePage()->launchButton()->text().contains(QStringLiteral("Beta")));
+        UiShots::save(window.get(), QStringLiteral("main-window"));
+
+        QSignalSpy closing(window.get(), &MainWindow::isClosing);
+        DialogAnswers answers;
+        QVERIFY(window->close());
+        QCOMPARE(closing.size(), 1);
+        QCOMPARE(answers.seen().size(), 0);
+        QVERIFY(!m_services->settings()->get(QStringLiteral("MainWindowGeometry")).toString().isEmpty());
+    }
+
+    void selectionRestoredWhenRowsArrive()
+    {
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("late"));
+        auto window = std::make_unique<MainWindow>();
+        QVERIFY(!window->selectedInstance());
+        QVERIFY(!act(*window, "actionEditInstance")->isEnabled());
+        addInstance("late", "Late");
+        m_instances->loadList();
+        QVERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("late"));
+    }
+
+    void unknownSelectionIsCleared()
+    {
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("gone"));
+        auto window = makeWindow();
+        QVERIFY(!window->selectedInstance());
+        QVERIFY(!act(*window, "actionDeleteInstance")->isEnabled());
+    }
+
+    void launchTriggers()
+    {
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = m_instances->getInstanceById(QStringLiteral("alpha"));
+
+        act(*window, "actionLaunchInstance")->trigger();
+        QCOMPARE(m_services->launched.size(), 1);
+        QListView* view = window->homePage()->instanceView();
+        Q_EMIT view->activated(view->currentIndex());
+        QCOMPARE(m_services->launched.size(), 2);
+        window->homePage()->launchButton()->click();
+        QCOMPARE(m_services->launched.size(), 3);
+        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org:25566"));
+        QCOMPARE(m_services->launched.size(), 4);
+        QCOMPARE(m_services->launched.last(), alpha.get());
+
+        // A running instance: the play button tells, activation still asks the application.
+        alpha->setRunning(true);
+        QVERIFY(!act(*window, "actionLaunchInstance")->isEnabled());
+        QVERIFY(act(*window, "actionKillInstance")->isEnabled());
+        window->homePage()->launchButton()->click();
+        QCOMPARE(m_services->launched.size(), 4);
+        QTRY_VERIFY(window->findChild<Toast*>());
+        QCOMPARE(window->findChild<Toast*>()->text(), QStringLiteral("Alpha is already running."));
+        Q_EMIT view->activated(view->currentIndex());
+        QCOMPARE(m_services->launched.size(), 5);
+        act(*window, "actionKillInstance")->trigger();
+        QCOMPARE(m_services->killed.size(), 1);
+
+        QVERIFY(!MainWindow::mayLaunch(*alpha, false));
+        QVERIFY(MainWindow::mayLaunch(*alpha, true));
+        alpha->setRunning(false);
+    }
+
+    void heroIsLatestLaunch()
+    {
+        addInstance("alpha", "Alpha", "lastLaunchTime=100\n");
+        addInstance("beta", "Beta", "lastLaunchTime=300\n");
+        addInstance("gamma", "Gamma", "lastLaunchTime=300\n");
+        auto window = makeWindow();
+        QVERIFY(!window->selectedInstance());
+        QVERIFY(window->heroInstance());
+        QCOMPARE(window->heroInstance()->id(), QStringLiteral("beta"));
+    }
+
+    void noInstancePlayAndJoin()
+    {
+        auto window = makeWindow();
+        window->updateHero();
+        QCOMPARE(window->homePage()->launchButton()->text(), QStringLiteral("Create my first world"));
+        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"));
+        QTRY_VERIFY(window->findChild<Toast*>());
+        QCOMPARE(window->findChild<Toast*>()->text(), QStringLiteral("Create an instance before joining a server."));
+        QVERIFY(m_services->launched.isEmpty());
+    }
+
+    void launchNoticeFollowsPendingLaunches()
+    {
+        addInstance("alpha", "Alpha");
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto first = std::make_unique<LaunchController>();
+        first->setInstance(m_instances->getInstanceById(QStringLiteral("alpha")));
+        auto second = std::make_unique<LaunchController>();
+        Q_EMIT m_services->events.instanceLaunchStarted(first.get());
+        Q_EMIT m_services->events.instanceLaunchStarted(second.get());
+
+        Q_EMIT first->preparingLaunch();
+        QVERIFY(window->launchNotice());
+        QVERIFY(window->launchNotice()->isVisible());
+        auto* label = window->launchNotice()->findChild<QLabel*>(QStringLiteral("launchNoticeLabel"));
+        QCOMPARE(label->text(), QStringLiteral("Launching Minecraft — Alpha…"));
+        UiShots::save(window->launchNotice(), QStringLiteral("launch-notice"));
+        Q_EMIT second->preparingLaunch();
+        QCOMPARE(label->text(), QStringLiteral("Launching Minecraft…"));
+        QCOMPARE(window->pendingLaunchCount(), 2);
+
+        Q_EMIT first->gameWindowReady();
+        QVERIFY(window->launchNotice() && !window->launchNotice()->isClosing());
+        QCOMPARE(window->pendingLaunchCount(), 1);
+        second.reset();
+        QCOMPARE(window->pendingLaunchCount(), 0);
+        QTRY_VERIFY(!window->launchNotice());
+
+        // A controller destroyed before it prepared anything leaves a new notice alone.
+        auto third = std::make_unique<LaunchController>();
+        auto quiet = std::make_unique<LaunchController>();
+        Q_EMIT m_services->events.instanceLaunchStarted(third.get());
+        Q_EMIT m_services->events.instanceLaunchStarted(quiet.get());
+        Q_EMIT third->preparingLaunch();
+        quiet.reset();
+        QVERIFY(window->launchNotice() && !window->launchNotice()->isClosing());
+
+        // "✕" ends every pending launch and closes the notice at once.
+        QSignalSpy aborted(third.get(), &Task::aborted);
+        noticeCancel(*window)->click();
+        QVERIFY(window->launchNotice() == nullptr || window->launchNotice()->isClosing());
+        QTRY_VERIFY(!window->launchNotice());
+        first.reset();
+        third.reset();
+        QCOMPARE(window->pendingLaunchCount(), 0);
+    }
+
+    void deleteAndUndo()
+    {
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        m_instances->getInstanceById(QStringLiteral("beta"))
+            ->settings()
+            ->set(QStringLiteral("linkedInstances"), QStringLiteral("[\"alpha\"]"));
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::No);
+        act(*window, "actionDeleteInstance")->trigger();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(0).title, QStringLiteral("Confirm Deletion"));
+        QVERIFY(answers.seen().at(0).text.startsWith(QStringLiteral("You are about to delete \"Alpha\".\n")));
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("There are linked instances"));
+        QVERIFY(answers.seen().at(1).text.contains(QStringLiteral("\n\nbeta\n\nDeleting it could break")));
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
+
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::Yes);
+        act(*window, "actionDeleteInstance")->trigger();
+        QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
+        QVERIFY(!window->selectedInstance());
+        QCOMPARE(m_services->settings()->get(QStringLiteral("SelectedInstance")).toString(), QString());
+        QVERIFY(act(*window, "actionUndoTrashInstance")->isEnabled());
+
+        // A new instance took the name meanwhile: the folder comes back with "1" appended.
+        addInstance("alpha", "Other");
+        act(*window, "actionUndoTrashInstance")->trigger();
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha1/instance.cfg"))));
+        QVERIFY(!act(*window, "actionUndoTrashInstance")->isEnabled());
+    }
+
+    void runningInstanceIsNotDeleted()
+    {
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->selectedInstance()->setRunning(true);
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Ok);
+        QTest::keyClick(window->homePage()->instanceView(), Qt::Key_Delete);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Cannot Delete Running Instance"));
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
+        window->selectedInstance()->setRunning(false);
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("storedMode");
+        QTest::newRow("ask, yes") << "AskEverytime" << int(QMessageBox::Yes) << false << "Renamed"
+                                  << "AskEverytime";
+        QTest::newRow("ask, no") << "AskEverytime" << int(QMessageBox::No) << false << "alpha"
+                                 << "AskEverytime";
+        QTest::newRow("ask, yes, remembered") << "AskEverytime" << int(QMessageBox::Yes) << true << "Renamed"
+                                              << "PhysicalDir";
+        QTest::newRow("ask, no, remembered") << "AskEverytime" << int(QMessageBox::No) << true << "alpha"
+                                             << "MetadataOnly";
+        QTest::newRow("metadata only") << "MetadataOnly" << 0 << false << "alpha"
+                                       << "MetadataOnly";
+        QTest::newRow("folder") << "PhysicalDir" << 0 << false << "Renamed"
+                                << "PhysicalDir";
+    }
+    void rename()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, answer);
+        QFETCH(bool, remember);
+        QFETCH(QString, folder);
+        QFETCH(QString, storedMode);
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_services->set(QStringLiteral("InstRenamingMode"), mode);
+        auto window = makeWindow();
+        DialogAnswers answers;
+        QString checkText;
+        if (answer) {
+            answers.queue([answer, remember, &checkText](QDialog* dialog) -> int {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                if (box && box->checkBox()) {
+                    checkText = box->checkBox()->text();
+                    box->checkBox()->setChecked(remember);
+                }
+                return answer;
+            });
+        }
+        QMetaObject::invokeMethod(window.get(), "renameInstanceFolder", Q_ARG(QString, QStringLiteral("Alpha")),
+                                  Q_ARG(QString, QStringLiteral("Renamed")));
+        QCOMPARE(answers.seen().size(), answer ? 1 : 0);
+        if (answer)
+            QCOMPARE(checkText, QStringLiteral("&Remember my choice"));
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(folder)));
+        QCOMPARE(m_services->settings()->get(QStringLiteral("InstRenamingMode")).toString(), storedMode);
+        if (folder == QLatin1String("Renamed")) {
+            QVERIFY(window->selectedInstance());
+            QCOMPARE(window->selectedInstance()->id(), QStringLiteral("Renamed"));
+        }
+    }
+
+    void renameOntoTakenFolder()
+    {
+        addInstance("alpha", "Alpha");
+        addInstance("Renamed", "Other");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_services->set(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
+        auto window = makeWindow();
+        DialogAnswers answers;
+        QMetaObject::invokeMethod(window.get(), "renameInstanceFolder", Q_ARG(QString, QStringLiteral("Alpha")),
+                                  Q_ARG(QString, QStringLiteral("Renamed")));
+        // The folder name is numbered, so a free one is found and used.
+        QCOMPARE(answers.seen().size(), 0);
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))) == false);
+    }
+
+    void renameOfRunningInstanceKeepsFolder()
+    {
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_services->set(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
+        auto window = makeWindow();
+        window->selectedInstance()->setRunning(true);
+        DialogAnswers answers;
+        QMetaObject::invokeMethod(window.get(), "renameInstanceFolder", Q_ARG(QString, QStringLiteral("Alpha")),
+                                  Q_ARG(QString, QStringLiteral("Renamed")));
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Cannot rename instance"));
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
+        window->selectedInstance()->setRunning(false);
+    }
+
+    void sidebarKeys()
+    {
+        addInstance("alpha", "Alpha");
+        auto window = makeWindow();
+        QListView* view = window->homePage()->instanceView();
+        QSignalSpy rescans(m_instances.get(), &InstanceList::instancesChanged);
+        // F2 without a selection is swallowed and edits nothing.
+        QTest::keyClick(view, Qt::Key_F2);
+        QVERIFY(!view->findChild<QTextEdit*>());
+        addInstance("beta", "Beta");
+        QTest::keyClick(view, Qt::Key_F5);
+        QTRY_COMPARE(m_instances->count(), 2);
+    }
+
+    void launchInteractionBoxes()
+    {
+        UiLaunchInteraction interaction;
+        QWidget parent;
+        DialogAnswers answers;
+        QVERIFY(interaction.checkJvmArgs(QStringLiteral("-XX:+UseG1GC"), &parent));
+        QCOMPARE(answers.seen().size(), 0);
+        answers.queueButton(QMessageBox::Ok);
+        QVERIFY(!interaction.checkJvmArgs(QStringLiteral("-Xmx2G"), &parent));
+        QCOMPARE(answers.seen().last().title, QStringLiteral("JVM arguments warning"));
+
+        answers.queueButton(QMessageBox::No);
+        QVERIFY(!interaction.askToLaunchAnyway(QStringLiteral("Low free memory"), QStringLiteral("Only 1 GiB free.")));
+        answers.queueButton(QMessageBox::Yes);
+        QVERIFY(interaction.askToLaunchAnyway(QStringLiteral("Low free memory"), QStringLiteral("Only 1 GiB free.")));
+        QCOMPARE(answers.seen().last().title, QStringLiteral("Low free memory"));
+
+        answers.queueButton(QMessageBox::Yes);
+        QVERIFY(interaction.askToSignInAgain(nullptr, QStringLiteral("The token expired."), &parent));
+        QVERIFY(answers.seen().last().text.startsWith(QStringLiteral("The token expired.")));
+        QVERIFY(!interaction.askToSignInAgain(nullptr, QStringLiteral("The token expired."), &parent));
+        QCOMPARE(interaction.isGameWindowShown(1234), std::nullopt);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_MainWindow.moc"

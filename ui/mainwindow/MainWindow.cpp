@@ -1,0 +1,1024 @@
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AccountList.h"
+#include "ApplicationServices.h"
+#include "BuildConfig.h"
+#include "DesktopServices.h"
+#include "FileSystem.h"
+#include "HttpMetaCache.h"
+#include "InstanceList.h"
+#include "LaunchController.h"
+#include "LaunchNotice.h"
+#include "MinecraftInstance.h"
+#include "MinecraftTarget.h"
+#include "ShellServices.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
+#include "home/TarvelHomePage.h"
+#include "icons/IconList.h"
+#include "instanceview/InstanceProxyModel.h"
+#include "instanceview/ListViewDelegate.h"
+#include "profile/PackProfile.h"
+#include "settings/SettingsObject.h"
+#include "themes/ThemeManager.h"
+#include "widgets/TarvelSpinner.h"
+#include "widgets/Toast.h"
+
+namespace {
+
+SettingsObjectPtr globalSettings()
+{
+    auto* services = Tarvel::services();
+    return services ? services->settings() : nullptr;
+}
+
+QVariant setting(const QString& key, const QVariant& fallback = QVariant())
+{
+    const SettingsObjectPtr settings = globalSettings();
+    return settings && settings->getSetting(key) ? settings->get(key) : fallback;
+}
+
+void storeSetting(const QString& key, const QVariant& value)
+{
+    if (const SettingsObjectPtr settings = globalSettings(); settings && settings->getSetting(key) && settings->get(key) != value)
+        settings->set(key, value);
+}
+
+InstanceList* instanceList()
+{
+    auto* shell = Tarvel::shellServices();
+    return shell ? shell->instanceList() : nullptr;
+}
+
+AccountList* accountList()
+{
+    auto* services = Tarvel::services();
+    return services ? services->accounts() : nullptr;
+}
+
+int runBox(QWidget* parent,
+           const QString& title,
+           const QString& text,
+           QMessageBox::Icon icon,
+           QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+           QCheckBox* checkBox = nullptr)
+{
+    QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon, buttons, defaultButton, checkBox);
+    const int answer = DialogRunner::exec(box);
+    box->deleteLater();
+    return answer;
+}
+
+void showNotice(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    DialogRunner::open(box);
+}
+
+// The community and support addresses of this build.
+const QString kCommunityUrl = QStringLiteral("https://discord.gg/tarvel");
+const QString kCodeHostingUrl = QStringLiteral("https://github.com/tarvel-launcher");
+const QString kDonationUrl = QStringLiteral("https://tarvel.org/support");
+
+}  // namespace
+
+bool checkLinkedInstances(const QString& id, QWidget* parent, const QString& verb)
+{
+    QStringList linked;
+    if (InstanceList* instances = instanceList()) {
+        for (int row = 0; row < instances->count(); ++row) {
+            const BaseInstance::Ptr instance = instances->at(row);
+            if (instance && instance->getLinkedInstances().contains(id))
+                linked.append(instance->id());
+        }
+    }
+    if (linked.isEmpty())
+        return true;
+    const QString text =
+        QCoreApplication::translate("MainWindow",
+                                    "The following instance(s) might reference files in this instance:\n\n%1\n\n%2 it could break "
+                                    "the other instance(s), \n\nDo you wish to proceed?",
+                                    nullptr, int(linked.size()))
+            .arg(linked.join(QLatin1Char('\n')), verb);
+    return runBox(parent, QCoreApplication::translate("MainWindow", "There are linked instances"), text, QMessageBox::Warning,
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/") + BuildConfig.iconName));
+    setWindowTitle(BuildConfig.displayName);
+    setAccessibleName(BuildConfig.displayName);
+
+    // Brand block in front of the tool bar's first action.
+    auto* logo = new QWidget(ui->mainToolBar);
+    logo->setObjectName(QStringLiteral("topbarLogo"));
+    auto* logoLayout = new QHBoxLayout(logo);
+    logoLayout->setContentsMargins(8, 2, 8, 2);
+    logoLayout->setSpacing(8);
+    auto* logoIcon = new QLabel(logo);
+    logoIcon->setFixedSize(24, 24);
+    logoIcon->setScaledContents(true);
+    logoIcon->setPixmap(windowIcon().pixmap(24, 24));
+    logoLayout->addWidget(logoIcon);
+    auto* wordmark = new QLabel(QStringLiteral("TARVEL LAUNCHER"), logo);
+    wordmark->setObjectName(QStringLiteral("topbarWordmark"));
+    QFont wordmarkFont = wordmark->font();
+    wordmarkFont.setPointSize(10);
+    wordmarkFont.setBold(true);
+    wordmark->setFont(wordmarkFont);
+    logoLayout->addWidget(wordmark);
+    m_updateBadge = new QToolButton(logo);
+    m_updateBadge->setObjectName(QStringLiteral("topbarUpdateBadge"));
+    m_updateBadge->setIcon(QIcon::fromTheme(QStringLiteral("checkupdate")));
+    m_updateBadge->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_updateBadge->setCursor(Qt::PointingHandCursor);
+    m_updateBadge->hide();
+    logoLayout->addWidget(m_updateBadge);
+    ui->mainToolBar->insertWidget(ui->mainToolBar->actions().value(0), logo);
+
+    if (auto* pill = qobject_cast<QToolButton*>(ui->mainToolBar->widgetForAction(ui->actionAccountsButton))) {
+        pill->setObjectName(QStringLiteral("accountsPill"));
+        pill->setPopupMode(QToolButton::InstantPopup);
+        pill->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        pill->setCursor(Qt::PointingHandCursor);
+        pill->setMenu(ui->accountsMenu);
+    }
+
+    // Overflow: folders, local games, then the help menu.
+    auto* overflow = new QMenu(this);
+    overflow->addMenu(ui->foldersMenu);
+    overflow->addAction(ui->actionLanGames);
+    overflow->addSeparator();
+    overflow->addActions(ui->helpMenu->actions());
+    m_overflowButton = new QToolButton(ui->mainToolBar);
+    m_overflowButton->setObjectName(QStringLiteral("topbarOverflow"));
+    m_overflowButton->setText(QStringLiteral("⋯"));
+    m_overflowButton->setPopupMode(QToolButton::InstantPopup);
+    m_overflowButton->setCursor(Qt::PointingHandCursor);
+    m_overflowButton->setMenu(overflow);
+    ui->mainToolBar->addWidget(m_overflowButton);
+
+    auto* exportMenu = new QMenu(this);
+    exportMenu->addAction(ui->actionExportInstanceZip);
+    exportMenu->addAction(ui->actionExportInstanceMrPack);
+    exportMenu->addAction(ui->actionExportInstanceFlamePack);
+    ui->actionExportInstance->setMenu(exportMenu);
+
+    ui->actionReportBug->setVisible(!BuildConfig.bugTrackerUrl.isEmpty());
+    auto* shell = Tarvel::shellServices();
+    ui->actionCheckUpdate->setVisible((shell && shell->updaterEnabled()) ||
+                                      !setting(QStringLiteral("UpdateManifestUrl")).toString().trimmed().isEmpty());
+    setInstanceActionsEnabled(false);
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("gamescope"))
+        ui->mainToolBar->addAction(ui->actionCloseWindow);
+    ui->actionViewJavaFolder->setEnabled(BuildConfig.javaDownloaderEnabled);
+    connect(ui->actionViewLog, &QAction::triggered, this, [] {
+        if (auto* services = Tarvel::shellServices())
+            services->showLogWindow();
+    });
+    if (QIcon::hasThemeIcon(QStringLiteral("log")))
+        ui->actionViewLog->setIcon(QIcon::fromTheme(QStringLiteral("log")));
+
+    ui->actionAddInstance->setShortcut(QKeySequence::New);
+    ui->actionSettings->setShortcut(QKeySequence::Preferences);
+    ui->actionUndoTrashInstance->setShortcut(QKeySequence::Undo);
+    ui->actionCloseWindow->setShortcut(QKeySequence::Close);
+    ui->actionDeleteInstance->setShortcuts({QKeySequence(tr("Backspace")), QKeySequence(QKeySequence::Delete)});
+    ui->actionKeyboardShortcuts->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(QStringLiteral("?"))});
+    connect(ui->actionCloseWindow, &QAction::triggered, this, [] {
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->window()->close();
+        else if (QWidget* active = QApplication::activeWindow())
+            active->close();
+    });
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
+
+    // The home page on the first screen of the stack.
+    InstanceList* instances = instanceList();
+    m_homePage = new TarvelHomePage(instances, ui->centralWidget);
+    connect(m_homePage, &TarvelHomePage::playClicked, this, &MainWindow::onHomePlayClicked);
+    connect(m_homePage, &TarvelHomePage::quickPlayRequested, this, &MainWindow::quickPlayJoin);
+    connect(m_homePage, &TarvelHomePage::switchToInstance, this, &MainWindow::setSelectedInstanceById);
+    connect(m_homePage, &TarvelHomePage::droppedURLs, this, &MainWindow::processURLs, Qt::QueuedConnection);
+    connect(m_homePage->delegate(), &ListViewDelegate::textChanged, this, &MainWindow::renameInstanceFolder);
+    connect(m_homePage->proxyModel(), &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
+    m_screenStack = new QStackedWidget(ui->centralWidget);
+    m_screenStack->addWidget(m_homePage);
+    ui->horizontalLayout->addWidget(m_screenStack);
+
+    QListView* view = m_homePage->instanceView();
+    view->installEventFilter(this);
+    connect(view, &QListView::activated, this, &MainWindow::instanceActivated);
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainWindow::instanceChanged);
+    if (instances) {
+        connect(instances, &InstanceList::instancesChanged, this, &MainWindow::scheduleUpdateHero);
+        connect(instances, &QAbstractItemModel::dataChanged, this, &MainWindow::scheduleUpdateHero);
+        connect(instances, &QAbstractItemModel::rowsInserted, this, &MainWindow::scheduleUpdateHero);
+        connect(instances, &QAbstractItemModel::rowsRemoved, this, &MainWindow::scheduleUpdateHero);
+        connect(instances, &InstanceList::dataIsInvalid, this, &MainWindow::selectionBad);
+        connect(instances, &InstanceList::instanceSelectRequest, this, &MainWindow::instanceSelectRequest);
+    }
+    ui->statusBar->hide();
+    if (IconList* icons = shell ? shell->iconList() : nullptr)
+        connect(icons, &IconList::iconUpdated, this, &MainWindow::iconUpdated);
+    if (shell) {
+        connect(shell->shellEvents(), &Tarvel::ShellEvents::instanceLaunchStarted, this, &MainWindow::onInstanceLaunchStarted);
+        connect(shell->shellEvents(), &Tarvel::ShellEvents::updateAllowedChanged, this, &MainWindow::updatesAllowedChanged);
+    }
+
+    // The free part of the tool bar in front of the accounts button.
+    auto* dragArea = new QWidget(ui->mainToolBar);
+    dragArea->setObjectName(QStringLiteral("titleDragArea"));
+    dragArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui->mainToolBar->insertWidget(ui->actionAccountsButton, dragArea);
+
+    ui->accountsMenu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
+    if (AccountList* accounts = accountList()) {
+        connect(accounts, &AccountList::defaultAccountChanged, this, &MainWindow::scheduleUpdateHero);
+        connect(accounts, &AccountList::listChanged, this, &MainWindow::scheduleUpdateHero);
+    }
+    connect(ui->actionUndoTrashInstance, &QAction::triggered, this, &MainWindow::undoTrashInstance);
+    ui->actionUndoTrashInstance->setEnabled(instances && instances->canUndoTrash());
+
+    if (setting(QStringLiteral("ReopenLastInstance"), true).toBool())
+        restoreSelection();
+    view->setFocus();
+
+    if (const SettingsObjectPtr settings = globalSettings())
+        connect(settings.get(), &SettingsObject::SettingChanged, this, &MainWindow::onSettingChanged);
+
+    updateMainToolBar();
+    retranslateUi();
+    scheduleUpdateHero();
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_launchNotice) {
+        m_launchNotice->setClosing(true);
+        m_launchNotice->close();
+    }
+    delete ui;
+}
+
+void MainWindow::restoreSelection()
+{
+    InstanceList* instances = instanceList();
+    if (!instances)
+        return;
+    if (instances->count() == 0) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(instances, &QAbstractItemModel::rowsInserted, this, [this, connection] {
+            disconnect(*connection);
+            restoreSelection();
+        });
+        return;
+    }
+    const QString id = setting(QStringLiteral("SelectedInstance")).toString();
+    if (id.isEmpty())
+        return;
+    setSelectedInstanceById(id);
+    const QModelIndex index = instances->getInstanceIndexById(id);
+    if (index.isValid())
+        m_homePage->instanceView()->scrollTo(m_homePage->proxyModel()->mapFromSource(index));
+}
+
+void MainWindow::retranslateUi()
+{
+    ui->retranslateUi(this);
+    const QString name = BuildConfig.displayName;
+    for (QAction* action : {ui->actionCheckUpdate, ui->actionGitHub, ui->actionReportBug, ui->actionAbout, ui->actionSupportTarvel}) {
+        action->setText(action->text().arg(name));
+        action->setToolTip(action->toolTip().arg(name));
+    }
+    m_updateBadge->setText(tr("Update available"));
+    m_overflowButton->setToolTip(tr("More options"));
+    setWindowTitle(name);
+}
+
+void MainWindow::updateMainToolBar()
+{
+    const bool menuInstead = setting(QStringLiteral("MenuBarInsteadOfToolBar"), false).toBool();
+    ui->menuBar->setVisible(menuInstead);
+    ui->mainToolBar->setVisible(ui->menuBar->isNativeMenuBar() || !menuInstead);
+    const bool compact = setting(QStringLiteral("CompactMainToolbar"), true).toBool();
+    ui->mainToolBar->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    if (auto* pill = ui->mainToolBar->widgetForAction(ui->actionAccountsButton))
+        static_cast<QToolButton*>(pill)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void MainWindow::updateLaunchButton()
+{
+    auto* menu = ui->actionLaunchInstance->menu();
+    if (!menu) {
+        menu = new QMenu(this);
+        ui->actionLaunchInstance->setMenu(menu);
+    }
+    menu->clear();
+    if (m_selectedInstance)
+        m_selectedInstance->populateLaunchMenu(menu);
+}
+
+QIcon MainWindow::iconFor(const QString& key) const
+{
+    auto* shell = Tarvel::shellServices();
+    return shell ? shell->instanceIcon(key) : QIcon();
+}
+
+void MainWindow::setCurrentInstanceIcon(const QString& key)
+{
+    m_currentInstanceIconKey = key;
+    ui->actionChangeInstIcon->setIcon(iconFor(key));
+}
+
+void MainWindow::onSettingChanged(const Setting& setting, const QVariant& value)
+{
+    Q_UNUSED(setting)
+    Q_UNUSED(value)
+}
+
+// ---------------------------------------------------------------------------------------
+// Selection
+
+void MainWindow::setInstanceActionsEnabled(bool enabled)
+{
+    for (QAction* action : {ui->actionEditInstance, ui->actionChangeInstGroup, ui->actionViewSelectedInstFolder, ui->actionExportInstance,
+                            ui->actionDeleteInstance, ui->actionCopyInstance, ui->actionCreateInstanceShortcut})
+        action->setEnabled(enabled);
+}
+
+void MainWindow::instanceChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    Q_UNUSED(previous)
+    if (!current.isValid()) {
+        storeSetting(QStringLiteral("SelectedInstance"), QString());
+        selectionBad();
+        return;
+    }
+    InstanceList* instances = instanceList();
+    const QString id = current.data(InstanceList::InstanceIdRole).toString();
+    const BaseInstance::Ptr instance = instances ? instances->getInstanceById(id) : nullptr;
+    bool isNew = true;
+    if (instance && instance == m_selectedInstance) {
+        isNew = false;
+    } else {
+        if (m_selectedInstance) {
+            disconnect(m_selectedInstance.get(), &BaseInstance::runningStatusChanged, this, &MainWindow::refreshCurrentInstance);
+            disconnect(m_selectedInstance.get(), &BaseInstance::profilerChanged, this, &MainWindow::refreshCurrentInstance);
+        }
+        m_selectedInstance = instance;
+    }
+    if (!instance) {
+        storeSetting(QStringLiteral("SelectedInstance"), QString());
+        selectionBad();
+        return;
+    }
+    setInstanceActionsEnabled(true);
+    ui->actionLaunchInstance->setEnabled(mayLaunch(*instance, setting(QStringLiteral("AllowMultiLaunch"), false).toBool()));
+    ui->actionKillInstance->setEnabled(instance->isRunning());
+    ui->actionExportInstance->setEnabled(instance->canExport());
+    setCurrentInstanceIcon(instance->iconKey());
+    updateLaunchButton();
+    scheduleUpdateHero();
+    if (isNew) {
+        storeSetting(QStringLiteral("SelectedInstance"), instance->id());
+        connect(instance.get(), &BaseInstance::runningStatusChanged, this, &MainWindow::refreshCurrentInstance);
+        connect(instance.get(), &BaseInstance::profilerChanged, this, &MainWindow::refreshCurrentInstance);
+    }
+}
+
+void MainWindow::refreshCurrentInstance()
+{
+    const QModelIndex current = m_homePage->instanceView()->currentIndex();
+    instanceChanged(current, current);
+}
+
+void MainWindow::instanceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    const QModelIndex current = m_homePage->instanceView()->currentIndex();
+    if (!current.isValid() || current.parent() != topLeft.parent())
+        return;
+    if (current.row() >= topLeft.row() && current.row() <= bottomRight.row() && current.column() >= topLeft.column() &&
+        current.column() <= bottomRight.column())
+        instanceChanged(current, current);
+}
+
+void MainWindow::selectionBad()
+{
+    if (m_selectedInstance) {
+        disconnect(m_selectedInstance.get(), &BaseInstance::runningStatusChanged, this, &MainWindow::refreshCurrentInstance);
+        disconnect(m_selectedInstance.get(), &BaseInstance::profilerChanged, this, &MainWindow::refreshCurrentInstance);
+    }
+    m_selectedInstance = nullptr;
+    ui->statusBar->clearMessage();
+    setInstanceActionsEnabled(false);
+    updateLaunchButton();
+    scheduleUpdateHero();
+    setCurrentInstanceIcon(QStringLiteral("grass"));
+}
+
+void MainWindow::setSelectedInstanceById(const QString& id)
+{
+    InstanceList* instances = instanceList();
+    if (id.isNull() || !instances)
+        return;
+    const QModelIndex index = instances->getInstanceIndexById(id);
+    if (!index.isValid())
+        return;
+    const QModelIndex row = m_homePage->proxyModel()->mapFromSource(index);
+    m_homePage->instanceView()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+}
+
+void MainWindow::instanceSelectRequest(const QString& id)
+{
+    setSelectedInstanceById(id);
+}
+
+void MainWindow::iconUpdated(const QString& key)
+{
+    if (key == m_currentInstanceIconKey)
+        ui->actionChangeInstIcon->setIcon(iconFor(key));
+}
+
+// ---------------------------------------------------------------------------------------
+// Launch
+
+bool MainWindow::mayLaunch(const BaseInstance& instance, bool allowMultiLaunch)
+{
+    return instance.runningCount() < 1 ? !instance.hasVersionBroken() || instance.canLaunch()
+                                       : allowMultiLaunch && !instance.hasVersionBroken();
+}
+
+void MainWindow::launch(const BaseInstance::Ptr& instance, const QString& joinAddress)
+{
+    auto* shell = Tarvel::shellServices();
+    if (!shell || !instance)
+        return;
+    MinecraftTargetPtr target;
+    if (!joinAddress.isEmpty())
+        target = std::make_shared<MinecraftTarget>(MinecraftTarget::parse(joinAddress, false));
+    shell->launch(instance, LaunchMode::Normal, target, nullptr, QString());
+}
+
+BaseInstance::Ptr MainWindow::heroInstance() const
+{
+    if (m_selectedInstance)
+        return m_selectedInstance;
+    InstanceList* instances = instanceList();
+    if (!instances || instances->count() == 0)
+        return nullptr;
+    BaseInstance::Ptr hero = instances->at(0);
+    for (int row = 1; row < instances->count(); ++row) {
+        const BaseInstance::Ptr candidate = instances->at(row);
+        if (candidate && candidate->lastLaunch() > hero->lastLaunch())
+            hero = candidate;
+    }
+    return hero;
+}
+
+void MainWindow::on_actionLaunchInstance_triggered()
+{
+    if (m_selectedInstance && mayLaunch(*m_selectedInstance, setting(QStringLiteral("AllowMultiLaunch"), false).toBool()))
+        launch(m_selectedInstance);
+}
+
+void MainWindow::instanceActivated(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    InstanceList* instances = instanceList();
+    const BaseInstance::Ptr instance =
+        instances ? instances->getInstanceById(index.data(InstanceList::InstanceIdRole).toString()) : nullptr;
+    if (instance)
+        launch(instance);
+}
+
+void MainWindow::onHomePlayClicked()
+{
+    const BaseInstance::Ptr hero = heroInstance();
+    if (!hero) {
+        on_actionAddInstance_triggered();
+        return;
+    }
+    if (mayLaunch(*hero, setting(QStringLiteral("AllowMultiLaunch"), false).toBool()))
+        launch(hero);
+    else
+        Toast::show(this, tr("%1 is already running.").arg(hero->name()), 2000);
+}
+
+void MainWindow::quickPlayJoin(const QString& address)
+{
+    const BaseInstance::Ptr hero = heroInstance();
+    if (!hero) {
+        Toast::show(this, tr("Create an instance before joining a server."), 2000);
+        return;
+    }
+    if (mayLaunch(*hero, setting(QStringLiteral("AllowMultiLaunch"), false).toBool()))
+        launch(hero, address);
+    else
+        Toast::show(this, tr("%1 is already running.").arg(hero->name()), 2000);
+}
+
+void MainWindow::on_actionKillInstance_triggered()
+{
+    if (m_selectedInstance && m_selectedInstance->isRunning())
+        if (auto* shell = Tarvel::shellServices())
+            shell->kill(m_selectedInstance);
+}
+
+void MainWindow::onInstanceLaunchStarted(LaunchController* controller)
+{
+    if (!controller)
+        return;
+    connect(controller, &LaunchController::preparingLaunch, this, [this, controller] { showLaunchNotice(controller); });
+    connect(controller, &LaunchController::gameWindowReady, this, [this, controller] { dismissLaunchNotice(controller); });
+    connect(controller, &QObject::destroyed, this, [this, controller] { dismissLaunchNotice(controller); });
+}
+
+void MainWindow::showLaunchNotice(LaunchController* controller)
+{
+    m_pendingLaunches.insert(controller);
+    const BaseInstance::Ptr instance = controller->instance();
+    const QString text =
+        instance && !instance->name().isEmpty() ? tr("Launching Minecraft — %1…").arg(instance->name()) : tr("Launching Minecraft…");
+
+    if (!m_launchNotice) {
+        auto* notice = new LaunchNotice(window());
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->setAttribute(Qt::WA_ShowWithoutActivating);
+        notice->setAttribute(Qt::WA_StyledBackground);
+        notice->setPalette(window()->palette());
+        notice->setStyleSheet(
+            QStringLiteral(
+                "LaunchNotice { background-color: #17171b; border: 1px solid %1; } QLabel#launchNoticeLabel { color: #e6e6ea; background: "
+                "transparent; } QToolButton { border: none; background: transparent; color: #a1a1aa; font-size: 15px; font-weight: bold; "
+                "border-radius: 6px; padding: 0 4px; } QToolButton:hover { color: #ffffff; background: #1c1c21; }")
+                .arg(window()->palette().color(QPalette::Highlight).name(QColor::HexRgb)));
+        auto* spinner = new TarvelSpinner(notice);
+        auto* label = new QLabel(notice);
+        label->setObjectName(QStringLiteral("launchNoticeLabel"));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setWordWrap(true);
+        QFont font = label->font();
+        font.setWeight(QFont::Bold);
+        font.setPointSize(font.pointSize() + 1);
+        label->setFont(font);
+        auto* cancel = new QToolButton(notice);
+        cancel->setObjectName(QStringLiteral("launchNoticeCancel"));
+        cancel->setText(QStringLiteral("✕"));
+        cancel->setCursor(Qt::PointingHandCursor);
+        cancel->setToolTip(tr("Cancel"));
+        cancel->setFocusPolicy(Qt::NoFocus);
+        connect(cancel, &QToolButton::clicked, notice, &LaunchNotice::cancelRequested);
+        auto* bar = new QProgressBar(notice);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(8);
+
+        auto* row = new QHBoxLayout();
+        row->setSpacing(12);
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+        row->addWidget(label, 1);
+        row->addWidget(cancel, 0, Qt::AlignTop);
+        auto* layout = new QVBoxLayout(notice);
+        layout->setContentsMargins(22, 18, 16, 20);
+        layout->setSpacing(16);
+        layout->addLayout(row);
+        layout->addWidget(bar);
+        notice->setMinimumWidth(360);
+        connect(notice, &LaunchNotice::cancelRequested, this, &MainWindow::onLaunchNoticeCancel);
+        m_launchNotice = notice;
+    }
+    if (auto* label = m_launchNotice->findChild<QLabel*>(QStringLiteral("launchNoticeLabel")))
+        label->setText(text);
+    m_launchNotice->setClosing(false);
+    m_launchNotice->reposition();
+    m_launchNotice->show();
+    m_launchNotice->raise();
+
+    const QPointer<LaunchController> guarded(controller);
+    QTimer::singleShot(120000, Qt::CoarseTimer, this, [this, controller] { dismissLaunchNotice(controller); });
+}
+
+void MainWindow::dismissLaunchNotice(QObject* controller)
+{
+    if (!m_pendingLaunches.remove(controller))
+        return;
+    if (m_pendingLaunches.isEmpty() && m_launchNotice && !m_launchNotice->isClosing()) {
+        m_launchNotice->setClosing(true);
+        m_launchNotice->close();
+    }
+}
+
+void MainWindow::onLaunchNoticeCancel()
+{
+    // The controller's own abort also ends a launch that is still choosing its account.
+    for (QObject* pending : std::as_const(m_pendingLaunches)) {
+        if (auto* controller = qobject_cast<LaunchController*>(pending))
+            controller->abort();
+    }
+    if (m_launchNotice && !m_launchNotice->isClosing()) {
+        m_launchNotice->setClosing(true);
+        m_launchNotice->close();
+    }
+}
+
+void MainWindow::scheduleUpdateHero()
+{
+    if (m_heroUpdateScheduled)
+        return;
+    m_heroUpdateScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_heroUpdateScheduled = false;
+        updateHero();
+    });
+}
+
+void MainWindow::updateHero()
+{
+    if (!m_homePage)
+        return;
+    AccountList* accounts = accountList();
+    const MinecraftAccountPtr account = accounts ? accounts->defaultAccount() : nullptr;
+    if (account) {
+        const QString label = account->alias().isEmpty() ? account->displayName() : account->alias();
+        if (label != m_heroAccountLabel) {
+            m_heroAccountLabel = label;
+            m_homePage->playerLabel()->setText(label);
+            m_homePage->playerLabel()->setVisible(!label.isEmpty());
+        }
+    } else {
+        m_heroAccountLabel.clear();
+        m_heroSkinData.clear();
+        m_homePage->playerLabel()->clear();
+        m_homePage->playerLabel()->setVisible(false);
+        m_homePage->setSkin(QByteArray(), false);
+    }
+
+    const bool playButton = setting(QStringLiteral("HomePlayButton"), true).toBool();
+    if (const BaseInstance::Ptr hero = heroInstance()) {
+        QString version;
+        if (auto* game = dynamic_cast<MinecraftInstance*>(hero.get()); game && game->packProfile())
+            version = game->packProfile()->getComponentVersion(QStringLiteral("net.minecraft"));
+        m_homePage->setLaunchTarget(version.isEmpty() ? tr("Launch") : tr("Launch %1").arg(version), hero->name(), playButton);
+    } else {
+        m_homePage->setLaunchTarget(tr("Create my first world"), QString(), playButton);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Deletion, undo and rename
+
+void MainWindow::on_actionDeleteInstance_triggered()
+{
+    InstanceList* instances = instanceList();
+    if (!m_selectedInstance || !instances)
+        return;
+    if (m_selectedInstance->isRunning()) {
+        runBox(this, tr("Cannot Delete Running Instance"),
+               tr("The selected instance is currently running and cannot be deleted. Please stop the instance before attempting to delete "
+                  "it."),
+               QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    const QString id = m_selectedInstance->id();
+    const auto shortcuts = m_selectedInstance->shortcuts();
+    const QString suffix = shortcuts.isEmpty() ? QString() : tr(" and its %n registered shortcut(s)", nullptr, int(shortcuts.size()));
+    const int answer =
+        runBox(this, tr("Confirm Deletion"),
+               tr("You are about to delete \"%1\"%2.\nThis may be permanent and will completely delete the instance.\n\nAre you sure?")
+                   .arg(m_selectedInstance->name(), suffix),
+               QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    if (!checkLinkedInstances(id, this, tr("Deleting")))
+        return;
+    if (instances->trashInstance(id))
+        ui->actionUndoTrashInstance->setEnabled(true);
+    else
+        instances->deleteInstance(id);
+    storeSetting(QStringLiteral("SelectedInstance"), QString());
+    selectionBad();
+}
+
+void MainWindow::undoTrashInstance()
+{
+    InstanceList* instances = instanceList();
+    if (!instances)
+        return;
+    if (!instances->canUndoTrash()) {
+        qWarning() << "Nothing to recover from trash.";
+    } else if (!instances->undoTrashInstance()) {
+        runBox(this, tr("Failed to undo trashing instance"),
+               tr("Some instances and shortcuts could not be restored.\nPlease check your trashbin to manually restore them."),
+               QMessageBox::Warning, QMessageBox::Ok);
+    }
+    ui->actionUndoTrashInstance->setEnabled(instances->canUndoTrash());
+}
+
+void MainWindow::on_actionRenameInstance_triggered()
+{
+    if (m_selectedInstance)
+        m_homePage->instanceView()->edit(m_homePage->instanceView()->currentIndex());
+}
+
+void MainWindow::renameInstanceFolder(const QString& oldName, const QString& newName)
+{
+    InstanceList* instances = instanceList();
+    if (!m_selectedInstance || !instances || oldName == newName)
+        return;
+    const QString mode = setting(QStringLiteral("InstRenamingMode"), QStringLiteral("AskEverytime")).toString();
+    if (mode == QLatin1String("MetadataOnly"))
+        return;
+    const QString oldRoot = QFileInfo(m_selectedInstance->instanceRoot()).absoluteFilePath();
+    const QString parentFolder = QFileInfo(oldRoot).absolutePath();
+    const QString newRoot = FS::PathCombine(parentFolder, FS::DirNameFromString(newName, parentFolder));
+    if (newRoot == oldRoot || oldRoot == FS::PathCombine(parentFolder, newName))
+        return;
+    // A running game holds files below its folder: only its name changes.
+    if (m_selectedInstance->isRunning()) {
+        runBox(this, tr("Cannot rename instance"), tr("The instance is running, so only its name is changed; its folder keeps its name."),
+               QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    if (QFileInfo::exists(newRoot)) {
+        runBox(this, tr("Cannot rename instance"),
+               tr("New instance root (%1) already exists. <br />Only the metadata will be renamed.").arg(newRoot), QMessageBox::Warning,
+               QMessageBox::Ok);
+        return;
+    }
+    if (mode == QLatin1String("AskEverytime")) {
+        auto* remember = new QCheckBox(tr("&Remember my choice"));
+        const int answer =
+            runBox(this, tr("Rename instance folder"),
+                   tr("Would you also like to rename the instance folder?\n\nOld name: %1\nNew name: %2").arg(oldName, newName),
+                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, remember);
+        if (remember->isChecked())
+            storeSetting(QStringLiteral("InstRenamingMode"),
+                         answer == QMessageBox::Yes ? QStringLiteral("PhysicalDir") : QStringLiteral("MetadataOnly"));
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    const QString oldId = m_selectedInstance->id();
+    if (!checkLinkedInstances(oldId, this, tr("Renaming")))
+        return;
+    if (!QDir().rename(oldRoot, newRoot)) {
+        runBox(this, tr("Cannot rename instance"),
+               tr("An error occurred when performing the following renaming operation: <br/> - Old instance root: %1<br/> - New instance "
+                  "root: "
+                  "%2<br/>Only the metadata is renamed.")
+                   .arg(oldRoot, newRoot),
+               QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
+    const QString newId = QFileInfo(newRoot).fileName();
+    const QString group = instances->getInstanceGroup(oldId);
+    const bool regroup = !group.isEmpty() && newId != oldId;
+    if (regroup)
+        instances->setInstanceGroup(oldId, QString());
+    instances->loadList();
+    setSelectedInstanceById(newId);
+    if (regroup)
+        instances->setInstanceGroup(newId, group);
+}
+
+void MainWindow::on_actionEditInstance_triggered()
+{
+    if (!m_selectedInstance)
+        return;
+    if (!m_selectedInstance->canEdit()) {
+        showNotice(this, tr("Instance not editable"),
+                   tr("This instance is not editable. It may be broken, invalid, or too old. Check logs for details."),
+                   QMessageBox::Critical);
+        return;
+    }
+    if (auto* shell = Tarvel::shellServices())
+        shell->showInstanceWindow(m_selectedInstance, m_selectedInstance->isRunning() ? QString() : QStringLiteral("version"));
+}
+
+void MainWindow::on_actionChangeInstGroup_triggered()
+{
+    InstanceList* instances = instanceList();
+    if (!m_selectedInstance || !instances)
+        return;
+    const QString current = instances->getInstanceGroup(m_selectedInstance->id());
+    QStringList groups = instances->getGroups();
+    groups.prepend(QString());
+    const int preselected = std::max(0, int(groups.indexOf(current)));
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(tr("Group name"));
+    dialog.setLabelText(tr("Enter a new group name."));
+    dialog.setComboBoxItems(groups);
+    dialog.setComboBoxEditable(true);
+    dialog.setTextValue(groups.value(preselected));
+    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
+        return;
+    instances->setInstanceGroup(m_selectedInstance->id(), dialog.textValue().simplified());
+}
+
+// ---------------------------------------------------------------------------------------
+// Folders, links and the rest of the menus
+
+void MainWindow::on_actionViewLauncherRootFolder_triggered()
+{
+    DesktopServices::openPath(QStringLiteral("."), false);
+}
+
+void MainWindow::on_actionViewInstanceFolder_triggered()
+{
+    DesktopServices::openPath(setting(QStringLiteral("InstanceDir")).toString(), false);
+}
+
+void MainWindow::on_actionViewCentralModsFolder_triggered()
+{
+    DesktopServices::openPath(setting(QStringLiteral("CentralModsDir")).toString(), true);
+}
+
+void MainWindow::on_actionViewIconThemeFolder_triggered()
+{
+    if (auto* shell = Tarvel::shellServices(); shell && shell->themeManager())
+        DesktopServices::openPath(shell->themeManager()->getIconThemesFolder().path(), true);
+}
+
+void MainWindow::on_actionViewWidgetThemeFolder_triggered()
+{
+    if (auto* shell = Tarvel::shellServices(); shell && shell->themeManager())
+        DesktopServices::openPath(shell->themeManager()->getApplicationThemesFolder().path(), true);
+}
+
+void MainWindow::on_actionViewIconsFolder_triggered()
+{
+    DesktopServices::openPath(QFileInfo(setting(QStringLiteral("IconsDir")).toString()).absoluteFilePath(), true);
+}
+
+void MainWindow::on_actionViewLogsFolder_triggered()
+{
+    DesktopServices::openPath(QStringLiteral("logs"), true);
+}
+
+void MainWindow::on_actionViewJavaFolder_triggered()
+{
+    if (auto* services = Tarvel::services())
+        DesktopServices::openPath(services->javaPath(), true);
+}
+
+void MainWindow::on_actionViewSkinsFolder_triggered()
+{
+    DesktopServices::openPath(setting(QStringLiteral("SkinsDir")).toString(), true);
+}
+
+void MainWindow::on_actionViewSelectedInstFolder_triggered()
+{
+    if (m_selectedInstance)
+        DesktopServices::openPath(m_selectedInstance->instanceRoot(), false);
+}
+
+void MainWindow::refreshInstances()
+{
+    if (InstanceList* instances = instanceList())
+        instances->loadList();
+}
+
+void MainWindow::on_actionSettings_triggered()
+{
+    if (auto* shell = Tarvel::shellServices())
+        shell->ShowGlobalSettings(this, QStringLiteral("global-settings"));
+}
+
+void MainWindow::on_actionManageAccounts_triggered()
+{
+    if (auto* shell = Tarvel::shellServices())
+        shell->ShowGlobalSettings(this, QStringLiteral("accounts"));
+}
+
+void MainWindow::on_actionReportBug_triggered()
+{
+    DesktopServices::openUrl(QUrl(BuildConfig.bugTrackerUrl.isEmpty() ? kCommunityUrl : BuildConfig.bugTrackerUrl));
+}
+
+void MainWindow::on_actionGitHub_triggered()
+{
+    DesktopServices::openUrl(QUrl(kCodeHostingUrl));
+}
+
+void MainWindow::on_actionSupportTarvel_triggered()
+{
+    const QString url = setting(QStringLiteral("SupportURL")).toString().trimmed();
+    DesktopServices::openUrl(QUrl(url.isEmpty() ? kDonationUrl : url));
+}
+
+void MainWindow::on_actionClearMetadata_triggered()
+{
+    auto* services = Tarvel::services();
+    const std::shared_ptr<HttpMetaCache> cache = services ? services->metacache() : nullptr;
+    if (!cache)
+        return;
+    if (!cache->evictAll()) {
+        showNotice(
+            this, tr("Error"),
+            tr("Metadata cache clear Failed!\nTo clear the metadata cache manually, press Folders -> View Launcher Root Folder, and after "
+               "closing the launcher delete the folder named \"meta\"\n"),
+            QMessageBox::Warning);
+    }
+    cache->SaveNow();
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+}
+
+void MainWindow::on_actionAddInstance_triggered()
+{
+    qDebug() << "The new-instance dialog is not available yet";
+}
+
+void MainWindow::updatesAllowedChanged(bool allowed)
+{
+    auto* shell = Tarvel::shellServices();
+    if (shell && shell->updaterEnabled())
+        ui->actionCheckUpdate->setEnabled(allowed);
+}
+
+void MainWindow::processURLs(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls)
+        qWarning() << "Importing is not available yet, ignoring" << url.toString(QUrl::RemoveQuery);
+}
+
+// ---------------------------------------------------------------------------------------
+// Events
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_homePage && watched == m_homePage->instanceView() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+            case Qt::Key_F2:
+                if (m_selectedInstance)
+                    m_homePage->instanceView()->edit(m_homePage->instanceView()->currentIndex());
+                return true;
+            case Qt::Key_F5:
+                refreshInstances();
+                return true;
+            case Qt::Key_Delete:
+                on_actionDeleteInstance_triggered();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Alt && !setting(QStringLiteral("MenuBarInsteadOfToolBar"), false).toBool()) {
+        ui->menuBar->setVisible(!ui->menuBar->isVisible());
+        return;
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    storeSetting(QStringLiteral("MainWindowState"), QString::fromLatin1(saveState().toBase64()));
+    storeSetting(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()));
+    event->accept();
+    Q_EMIT isClosing();
+}
