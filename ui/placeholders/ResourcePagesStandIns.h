@@ -30,16 +30,3 @@ private:
     PackProfile* m_profile;
     QString m_uid;
 };
-
-#include <QToolTip>
-#include <QWidget>
-
-// Stands in for the main window's short notices until they land: the text shows as a tool tip
-// over the middle of the widget.
-namespace Toast {
-inline void show(QWidget* parent, const QString& text)
-{
-    if (parent)
-        QToolTip::showText(parent->mapToGlobal(parent->rect().center()), text, parent);
-}
-}  // namespace Toast

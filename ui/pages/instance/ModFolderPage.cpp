@@ -18,6 +18,7 @@
 #include "dialogs/DialogRunner.h"
 #include "pages/BasePageContainer.h"
 #include "placeholders/ResourcePagesStandIns.h"
+#include "widgets/Toast.h"
 #include "profile/PackProfile.h"
 #include "profiles/ModProfiles.h"
 #include "settings/Setting.h"
