@@ -5,14 +5,15 @@
 #include <functional>
 #include <optional>
 
+#include "GuiUtil.h"
+
 class QWidget;
 
-// Stand-ins for the log upload and the toast that land beside these pages; the pages call
-// them by the real names' shape so the switch is one include.
+// The log upload as the pages call it (a seam for tests), and a stand-in for the toast until
+// the pages take the main window's.
 namespace InstancePagesStandIns {
 
-// The log upload to a paste service: no link (as when the user declines) unless a test
-// installs an answer.
+// The log upload to a paste service; a test installs its own answer in place of the real upload.
 inline std::function<std::optional<QString>(const QString&, const QString&, QWidget*)>& uploadPasteHandler()
 {
     static std::function<std::optional<QString>(const QString&, const QString&, QWidget*)> handler;
@@ -23,7 +24,7 @@ inline std::optional<QString> uploadPaste(const QString& name, const QString& te
 {
     if (auto& handler = uploadPasteHandler())
         return handler(name, text, parent);
-    return std::nullopt;
+    return GuiUtil::uploadPaste(name, text, parent);
 }
 
 // A short notice over the window until the main window's toasts land: logged, and the last one
