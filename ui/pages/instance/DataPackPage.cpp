@@ -66,22 +66,15 @@ void DataPackPage::updateFrame(const QModelIndex& current, const QModelIndex&)
 
 void DataPackPage::downloadDataPacks()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance())
         return;
     qWarning() << "The data pack download dialog is not available in this build";
 }
 
 void DataPackPage::updateDataPacks()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance() || !metadataAllowed(tr("Data pack updates are unavailable when metadata is disabled!")))
         return;
-    auto* services = Tarvel::services();
-    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Data pack updates are unavailable when metadata is disabled!"),
-                        QMessageBox::Ok, this);
-        DialogRunner::exec(&box);
-        return;
-    }
     if (m_instance->isRunning() &&
         !confirm(tr("Confirm Update"), tr("Updating data packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
@@ -103,14 +96,7 @@ void DataPackPage::deleteDataPackMetadata()
 
 void DataPackPage::changeDataPackVersion()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance() || !metadataAllowed(tr("Data pack updates are unavailable when metadata is disabled!")))
         return;
-    auto* services = Tarvel::services();
-    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Data pack updates are unavailable when metadata is disabled!"),
-                        QMessageBox::Ok, this);
-        DialogRunner::exec(&box);
-        return;
-    }
     qWarning() << "The data pack download dialog is not available in this build";
 }

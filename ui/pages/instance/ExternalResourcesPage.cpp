@@ -165,6 +165,22 @@ QItemSelection ExternalResourcesPage::selection() const
     return m_filterModel->mapSelectionToSource(ui->treeView->selectionModel()->selection());
 }
 
+bool ExternalResourcesPage::isGameInstance() const
+{
+    return m_instance && m_instance->typeName() == QLatin1String("Minecraft");
+}
+
+bool ExternalResourcesPage::metadataAllowed(const QString& refusal)
+{
+    auto* services = Tarvel::services();
+    if (services && services->settings() && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"), refusal, QMessageBox::Ok, this);
+        DialogRunner::exec(&box);
+        return false;
+    }
+    return true;
+}
+
 bool ExternalResourcesPage::confirm(const QString& title, const QString& text)
 {
     QMessageBox* box =

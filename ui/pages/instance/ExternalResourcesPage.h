@@ -71,6 +71,10 @@ protected:
     QItemSelection selection() const;
     // Asks in a selectable warning box with Yes and No, No preselected; true only for Yes.
     bool confirm(const QString& title, const QString& text);
+    // Whether the page belongs to a game instance, which the platform actions need.
+    bool isGameInstance() const;
+    // Platform updates need the metadata records; with them switched off the refusal is shown.
+    bool metadataAllowed(const QString& refusal);
     void updateHeaderNote();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 

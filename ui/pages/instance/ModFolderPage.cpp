@@ -286,14 +286,7 @@ bool ModFolderPage::passesCommonGuards()
 
 bool ModFolderPage::metadataAllowed()
 {
-    auto settings = globalSettings();
-    if (settings && settings->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Mod updates are unavailable when metadata is disabled!"), QMessageBox::Ok,
-                        this);
-        DialogRunner::exec(&box);
-        return false;
-    }
-    return true;
+    return ExternalResourcesPage::metadataAllowed(tr("Mod updates are unavailable when metadata is disabled!"));
 }
 
 void ModFolderPage::downloadMods()

@@ -63,22 +63,15 @@ void ResourcePackPage::updateFrame(const QModelIndex& current, const QModelIndex
 
 void ResourcePackPage::downloadResourcePacks()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance())
         return;
     qWarning() << "The resource pack download dialog is not available in this build";
 }
 
 void ResourcePackPage::updateResourcePacks()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance() || !metadataAllowed(tr("Resource pack updates are unavailable when metadata is disabled!")))
         return;
-    auto* services = Tarvel::services();
-    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Resource pack updates are unavailable when metadata is disabled!"),
-                        QMessageBox::Ok, this);
-        DialogRunner::exec(&box);
-        return;
-    }
     if (m_instance->isRunning() &&
         !confirm(tr("Confirm Update"), tr("Updating resource packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
@@ -100,14 +93,7 @@ void ResourcePackPage::deleteResourcePackMetadata()
 
 void ResourcePackPage::changeResourcePackVersion()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance() || !metadataAllowed(tr("Resource pack updates are unavailable when metadata is disabled!")))
         return;
-    auto* services = Tarvel::services();
-    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Resource pack updates are unavailable when metadata is disabled!"),
-                        QMessageBox::Ok, this);
-        DialogRunner::exec(&box);
-        return;
-    }
     qWarning() << "The resource pack download dialog is not available in this build";
 }

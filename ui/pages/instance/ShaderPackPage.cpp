@@ -53,22 +53,15 @@ bool ShaderPackPage::shouldDisplay() const
 
 void ShaderPackPage::downloadShaderPack()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance())
         return;
     qWarning() << "The shader pack download dialog is not available in this build";
 }
 
 void ShaderPackPage::updateShaderPacks()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance() || !metadataAllowed(tr("Shader pack updates are unavailable when metadata is disabled!")))
         return;
-    auto* services = Tarvel::services();
-    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Shader pack updates are unavailable when metadata is disabled!"),
-                        QMessageBox::Ok, this);
-        DialogRunner::exec(&box);
-        return;
-    }
     if (m_instance->isRunning() &&
         !confirm(tr("Confirm Update"), tr("Updating shader packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
@@ -90,14 +83,7 @@ void ShaderPackPage::deleteShaderPackMetadata()
 
 void ShaderPackPage::changeShaderPackVersion()
 {
-    if (!m_instance || m_instance->typeName() != QLatin1String("Minecraft"))
+    if (!isGameInstance() || !metadataAllowed(tr("Shader pack updates are unavailable when metadata is disabled!")))
         return;
-    auto* services = Tarvel::services();
-    if (services && services->settings()->get(QStringLiteral("ModMetadataDisabled")).toBool()) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("Shader pack updates are unavailable when metadata is disabled!"),
-                        QMessageBox::Ok, this);
-        DialogRunner::exec(&box);
-        return;
-    }
     qWarning() << "The shader pack download dialog is not available in this build";
 }
