@@ -596,9 +596,11 @@ private Q_SLOTS:
         QVERIFY(driver.finished());
         QVERIFY(!account);
         QTRY_VERIFY(portIsClosed(port));
-        // The device code's polls stop too.
+        // The device code's polls stop too. A poll already on its way may still land; with no wait
+        // between polls, a flow still polling would add many more in the next moments.
+        QTest::qWait(200);
         const int polls = m_server->http().hits(QStringLiteral("/msa/consumers/oauth2/v2.0/token"));
-        QTest::qWait(100);
+        QTest::qWait(300);
         QCOMPARE(m_server->http().hits(QStringLiteral("/msa/consumers/oauth2/v2.0/token")), polls);
     }
 };
