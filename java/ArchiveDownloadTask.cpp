@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include "ApplicationServices.h"
 #include "ChecksumValidator.h"
@@ -11,7 +10,6 @@
 #include "FileSystem.h"
 #include "Hasher.h"
 #include "HttpMetaCache.h"
-#include "JavaUtils.h"
 #include "NetJob.h"
 #include "RuntimeProbe.h"
 #include "archive/ArchiveReader.h"
@@ -185,7 +183,7 @@ void ArchiveDownloadTask::checkRuntime()
         if (failure.isEmpty())
             emitSucceeded();
         else
-            failInstall(failure);
+            emitFailed(failure);
     });
 }
 

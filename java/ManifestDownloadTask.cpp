@@ -236,13 +236,10 @@ void ManifestDownloadTask::checkRuntime()
     m_task = probeRuntime(m_finalPath, this, [this](const QString& failure) {
         if (!isRunning())
             return;
-        if (failure.isEmpty()) {
+        if (failure.isEmpty())
             emitSucceeded();
-            return;
-        }
-        // Files without a java that runs are no runtime: nothing of it may be taken for one later.
-        FS::deletePath(m_finalPath);
-        emitFailed(failure);
+        else
+            emitFailed(failure);
     });
 }
 

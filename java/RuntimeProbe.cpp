@@ -9,8 +9,13 @@
 
 namespace Java {
 
-Task::Ptr probeRuntime(const QString& folder, QObject* context, std::function<void(const QString& failure)> done)
+Task::Ptr probeRuntime(const QString& folder, QObject* context, std::function<void(const QString& failure)> reply)
 {
+    auto done = [folder, reply = std::move(reply)](const QString& failure) {
+        if (!failure.isEmpty())
+            FS::deletePath(folder);
+        reply(failure);
+    };
     const QString java = FS::PathCombine(folder, QStringLiteral("bin"), JavaUtils::javaExecutable);
     if (!QFileInfo(java).isFile()) {
         done(QObject::tr("The downloaded Java holds no %1: it is not a Java runtime.").arg(QStringLiteral("bin/") + JavaUtils::javaExecutable));
