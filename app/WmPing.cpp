@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,74 +58,36 @@ bool stripPing(_XDisplay* display, unsigned long window, unsigned long pingAtom)
     return true;
 }
 
-int stripProcessWindows(_XDisplay* display, qint64 processId)
+namespace {
+
+// Calls visit for each managed window of the process (by _NET_WM_PID) until it returns true.
+// X errors for windows gone meanwhile are ignored; the closing round trip lets them arrive while
+// the ignoring handler is installed.
+void visitProcessWindows(_XDisplay* display, qint64 processId, const std::function<bool(unsigned long window)>& visit)
 {
     const XErrorHandler previousHandler = XSetErrorHandler(ignoreXError);
     const Atom clientListAtom = XInternAtom(display, "_NET_CLIENT_LIST", False);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    const Atom pingAtom = XInternAtom(display, "_NET_WM_PING", False);
 
     Atom type = None;
     int format = 0;
     unsigned long windowCount = 0;
     unsigned long bytesAfter = 0;
     unsigned char* data = nullptr;
-    int changed = 0;
     if (XGetWindowProperty(display, DefaultRootWindow(display), clientListAtom, 0, maxClientWindows, False, XA_WINDOW, &type, &format,
                            &windowCount, &bytesAfter, &data) == Success &&
         type == XA_WINDOW && format == 32 && data) {
         // Format 32 data comes as an array of longs whatever the word size.
         const auto* windows = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < windowCount; ++i) {
-            unsigned char* pidData = nullptr;
-            unsigned long pidCount = 0;
-            if (XGetWindowProperty(display, windows[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &pidCount, &bytesAfter,
-                                   &pidData) == Success &&
-                type == XA_CARDINAL && format == 32 && pidCount == 1 && pidData) {
-                const qint64 windowPid = qint64(*reinterpret_cast<const unsigned long*>(pidData));
-                if (windowPid == processId && stripPing(display, windows[i], pingAtom))
-                    ++changed;
-            }
-            if (pidData)
-                XFree(pidData);
-        }
-    }
-    if (data)
-        XFree(data);
-    if (changed > 0) {
-        // A round trip, so that an error for a window gone meanwhile arrives while ours is installed.
-        XSync(display, False);
-    }
-    XSetErrorHandler(previousHandler);
-    return changed;
-}
-
-bool hasProcessWindow(_XDisplay* display, qint64 processId)
-{
-    const XErrorHandler previousHandler = XSetErrorHandler(ignoreXError);
-    const Atom clientListAtom = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-
-    Atom type = None;
-    int format = 0;
-    unsigned long windowCount = 0;
-    unsigned long bytesAfter = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), clientListAtom, 0, maxClientWindows, False, XA_WINDOW, &type, &format,
-                           &windowCount, &bytesAfter, &data) == Success &&
-        type == XA_WINDOW && format == 32 && data) {
-        const auto* windows = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < windowCount && !found; ++i) {
+        bool done = false;
+        for (unsigned long i = 0; i < windowCount && !done; ++i) {
             unsigned char* pidData = nullptr;
             unsigned long pidCount = 0;
             if (XGetWindowProperty(display, windows[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &pidCount, &bytesAfter,
                                    &pidData) == Success &&
                 type == XA_CARDINAL && format == 32 && pidCount == 1 && pidData &&
-                qint64(*reinterpret_cast<const unsigned long*>(pidData)) == processId) {
-                XWindowAttributes attributes;
-                found = XGetWindowAttributes(display, windows[i], &attributes) && attributes.map_state == IsViewable;
-            }
+                qint64(*reinterpret_cast<const unsigned long*>(pidData)) == processId)
+                done = visit(windows[i]);
             if (pidData)
                 XFree(pidData);
         }
@@ -133,6 +96,30 @@ bool hasProcessWindow(_XDisplay* display, qint64 processId)
         XFree(data);
     XSync(display, False);
     XSetErrorHandler(previousHandler);
+}
+
+}  // namespace
+
+int stripProcessWindows(_XDisplay* display, qint64 processId)
+{
+    const Atom pingAtom = XInternAtom(display, "_NET_WM_PING", False);
+    int changed = 0;
+    visitProcessWindows(display, processId, [&](unsigned long window) {
+        if (stripPing(display, window, pingAtom))
+            ++changed;
+        return false;
+    });
+    return changed;
+}
+
+bool hasProcessWindow(_XDisplay* display, qint64 processId)
+{
+    bool found = false;
+    visitProcessWindows(display, processId, [&](unsigned long window) {
+        XWindowAttributes attributes;
+        found = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+        return found;
+    });
     return found;
 }
 
