@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -47,6 +50,27 @@ public:
             return int(button);
         };
     }
+
+    // Picks these paths in a file chooser and accepts it; several files must share one folder.
+    static Answer chooseFiles(const QStringList& paths)
+    {
+        return [paths](QDialog* dialog) -> int {
+            auto* chooser = qobject_cast<QFileDialog*>(dialog);
+            if (!chooser || paths.isEmpty())
+                return QDialog::Rejected;
+            chooser->setDirectory(QFileInfo(paths.first()).absolutePath());
+            if (paths.size() == 1) {
+                chooser->selectFile(QFileInfo(paths.first()).fileName());
+            } else {
+                QStringList quoted;
+                for (const QString& path : paths)
+                    quoted.append(QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"'));
+                chooser->selectFile(quoted.join(QLatin1Char(' ')));
+            }
+            return QDialog::Accepted;
+        };
+    }
+    void queueFiles(const QStringList& paths) { queue(chooseFiles(paths)); }
 
     const QList<Seen>& seen() const { return m_seen; }
     int pending() const { return int(m_answers.size()); }

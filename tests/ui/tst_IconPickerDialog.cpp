@@ -20,7 +20,7 @@
 #include "UiShots.h"
 #include "dialogs/IconPickerDialog.h"
 #include "icons/IconList.h"
-#include "placeholders/InstanceDialogsStandIns.h"
+#include "DialogAnswers.h"
 
 static void registerIconBundles()
 {
@@ -81,7 +81,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        InstanceDialogsStandIns::openFilesChooser() = {};
         m_icons.reset();
         m_services.reset();
         m_folder.reset();
@@ -160,10 +159,11 @@ private Q_SLOTS:
         writePng(upper);
         writePng(lower);
         QString seenFilter;
-        InstanceDialogsStandIns::openFilesChooser() = [&](QWidget*, const QString& title, const QString& filter) {
-            seenFilter = title + "|" + filter;
-            return QStringList{upper, lower};
-        };
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            seenFilter = dialog->windowTitle() + "|" + qobject_cast<QFileDialog*>(dialog)->nameFilters().join(";");
+            return DialogAnswers::chooseFiles({upper, lower})(dialog);
+        });
         IconPickerDialog dialog;
         QTest::keyClick(dialog.findChild<QListView*>("iconView"), Qt::Key_Plus);
         QCOMPARE(seenFilter, QStringLiteral("Select Icons|Icons (*.svg *.png *.ico *.gif *.jpg *.jpeg *.webp)"));

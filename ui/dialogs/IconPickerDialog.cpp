@@ -11,7 +11,7 @@
 #include "icons/IconList.h"
 #include "icons/IconProxyModel.h"
 #include "instanceview/ListViewDelegate.h"
-#include "placeholders/InstanceDialogsStandIns.h"
+#include "FileDialogs.h"
 #include "ui_IconPickerDialog.h"
 
 namespace {
@@ -160,7 +160,7 @@ void IconPickerDialog::addNewIcon()
         return;
     const QString extensions = QStringLiteral("(*.") + IconList::validIconExtensions.join(QStringLiteral(" *.")) + QStringLiteral(")");
     const QString filter = tr("Icons %1").arg(extensions);
-    const QStringList files = InstanceDialogsStandIns::getOpenFileNames(this, tr("Select Icons"), filter);
+    const QStringList files = FileDialogs::openFiles(this, tr("Select Icons"), QString(), filter);
     for (const QString& file : files)
         m_icons->installIcon(file, QString());
 }

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "ApplicationServices.h"
+#include "FileDialogs.h"
 #include "FileSystem.h"
 #include "HardwareInfo.h"
 #include "JavaCommon.h"
@@ -386,7 +386,7 @@ void JavaSettingsWidget::saveSettings()
 
 void JavaSettingsWidget::onJavaBrowse()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Find Java executable"));
+    const QString chosen = FileDialogs::openFile(this, tr("Find Java executable"));
     if (chosen.isEmpty())
         return;
     const QString path = FS::NormalizePath(chosen);

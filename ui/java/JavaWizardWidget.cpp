@@ -1,7 +1,6 @@
 #include "JavaWizardWidget.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "ApplicationServices.h"
+#include "FileDialogs.h"
 #include "FileSystem.h"
 #include "HardwareInfo.h"
 #include "JavaInstall.h"
@@ -313,7 +313,7 @@ void JavaWizardWidget::javaVersionSelected(BaseVersion::Ptr version)
 
 void JavaWizardWidget::on_javaBrowseBtn_clicked()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Find Java executable"), QString(),
+    const QString chosen = FileDialogs::openFile(this, tr("Find Java executable"), QString(),
                                                         QStringLiteral("Java (%1)").arg(JavaUtils::javaExecutable));
     if (chosen.isEmpty())
         return;

@@ -1,8 +1,8 @@
 #include "ExternalResourcesPage.h"
+#include "FileDialogs.h"
 #include "ui_ExternalResourcesPage.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -200,7 +200,7 @@ void ExternalResourcesPage::addItem()
     if (chooseFiles)
         files = chooseFiles(caption, filter, folder);
     else
-        files = QFileDialog::getOpenFileNames(parentWidget(), caption, folder, filter);
+        files = FileDialogs::openFiles(parentWidget(), caption, folder, filter);
     for (const QString& file : files)
         m_model->installResource(file);
 }
