@@ -1,5 +1,7 @@
 #include "PSaveFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "SavePathRegistry.h"
@@ -15,4 +17,41 @@ PSaveFile::~PSaveFile()
 {
     if (auto* registry = SavePathRegistry::installed())
         registry->removeQSavePath(m_registryKey);
+}
+
+bool PSaveFile::isStagedCopyName(const QString& targetFileName, const QString& name)
+{
+    if (name.size() != targetFileName.size() + 7 || !name.startsWith(targetFileName) || name.at(targetFileName.size()) != QLatin1Char('.'))
+        return false;
+    bool lower = false;
+    bool upper = false;
+    bool digit = false;
+    for (const QChar c : QStringView(name).mid(targetFileName.size() + 1)) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            lower = true;
+        else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            upper = true;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else
+            return false;
+    }
+    return int(lower) + int(upper) + int(digit) >= 2;
+}
+
+bool PSaveFile::open(OpenMode flags)
+{
+    // Qt stages the new content in an unnamed file and, when the target exists, links it in as
+    // "<name>.XXXXXX" before renaming it over the target. A writer killed between the two leaves
+    // that name behind; without this each such kill would leave one more.
+    const QFileInfo target(fileName());
+    const QDir folder = target.absoluteDir();
+    const QStringList candidates =
+        folder.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : candidates) {
+        const QFileInfo info(folder.filePath(name));
+        if (isStagedCopyName(target.fileName(), name) && !info.isSymLink())
+            QFile::remove(info.absoluteFilePath());
+    }
+    return QSaveFile::open(flags);
 }

@@ -11,6 +11,13 @@ public:
     explicit PSaveFile(const QString& fileName, QObject* parent = nullptr);
     ~PSaveFile() override;
 
+    // Clears what a writer killed while committing left of this target first (see the source).
+    bool open(OpenMode flags) override;
+
+    // Whether a sibling's name is one Qt gives the staged copy of target ("<name>.XXXXXX");
+    // suffixes of one letter case only are spared, as a person may name a copy so.
+    static bool isStagedCopyName(const QString& targetFileName, const QString& name);
+
 private:
     QString m_registryKey;  // absolute target path followed by "."
 };

@@ -268,10 +268,10 @@ void HttpMetaCache::SaveEventually()
     m_saveTimer.start(kSaveDelayMs);
 }
 
-void HttpMetaCache::SaveNow()
+bool HttpMetaCache::SaveNow()
 {
     if (m_indexFile.isEmpty() || !m_loaded)
-        return;
+        return true;
 
     qsizetype count = 0;
     QJsonArray entries;
@@ -318,6 +318,10 @@ void HttpMetaCache::SaveNow()
     try {
         Json::write(root, m_indexFile);
     } catch (const Exception& e) {
+        // The records stay in memory; try again later rather than lose them with the next exit.
         qCWarning(taskHttpMetaCacheLogC) << "Error writing cache:" << e.what();
+        SaveEventually();
+        return false;
     }
+    return true;
 }

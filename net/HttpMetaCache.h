@@ -40,7 +40,8 @@ public:
 
 public Q_SLOTS:
     void SaveEventually();
-    void SaveNow();
+    // Writes the index; false (and a later retry) when it cannot be written.
+    bool SaveNow();
 
 private:
     struct EntryMap {

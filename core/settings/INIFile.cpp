@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStringDecoder>
@@ -642,6 +643,27 @@ bool INIFile::load(const QByteArray& data, const QString& path, Source source)
     return true;
 }
 
+namespace {
+
+// A writer killed while saving leaves its scratch file (and the lock Qt's writer takes on it)
+// behind; the next save clears those of its own target, so they never pile up. Only regular
+// files of exactly our naming are touched.
+void removeStaleScratchFiles(const QFileInfo& target)
+{
+    const QRegularExpression scratchName(
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}(\\.lock)?$").arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.absoluteDir();
+    const QStringList candidates =
+        folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : candidates) {
+        const QFileInfo info(folder.filePath(name));
+        if (scratchName.match(name).hasMatch() && info.isFile() && !info.isSymLink())
+            QFile::remove(info.absoluteFilePath());
+    }
+}
+
+}  // namespace
+
 bool INIFile::saveFile(const QString& path)
 {
     if (!contains(configVersionKey))
@@ -652,6 +674,7 @@ bool INIFile::saveFile(const QString& path)
     // target in one atomic step, so a failed write never leaves a half-written settings file.
     const QFileInfo target(path);
     QDir().mkpath(target.absolutePath());
+    removeStaleScratchFiles(target);
     QTemporaryFile scratch(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
     if (!scratch.open()) {
         qCritical() << "An access error occurred while saving INI file" << path << "(is the file read-only?)";

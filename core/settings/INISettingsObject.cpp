@@ -117,6 +117,7 @@ void INISettingsObject::doSave()
                     << "which could not be loaded; the changed settings are kept in memory only";
         return;
     }
-    m_doSave = false;
-    m_ini.saveFile(m_filePath);
+    // A failed write (a full disk, a read-only folder) keeps the change pending: the next change
+    // or resumeSave() writes it again, and hasUnsavedChanges() says so meanwhile.
+    m_doSave = !m_ini.saveFile(m_filePath);
 }

@@ -18,6 +18,9 @@ public:
     void suspendSave() override;
     void resumeSave() override;
 
+    // Whether a change waits to be written: saving is suspended, or the last write failed.
+    bool hasUnsavedChanges() const { return m_doSave; }
+
     virtual QString filePath() const;
     virtual void setFilePath(const QString& path);
 
