@@ -115,6 +115,7 @@ void INISettingsObject::doSave()
     if (!m_unreadableFile.isEmpty() && m_unreadableFile == m_filePath) {
         qCritical() << "Not overwriting INI file" << m_filePath
                     << "which could not be loaded; the changed settings are kept in memory only";
+        m_doSave = true;
         return;
     }
     // A failed write (a full disk, a read-only folder) keeps the change pending: the next change

@@ -1,10 +1,14 @@
 // Saves one of the program's own files over and over (the kill tests), or once under a file
 // size limit (the full-disk tests).
 //   tarvel_save_loop loop <kind> <folder>
-//   tarvel_save_loop once <kind> <folder> <round> [size limit in bytes]
+//   tarvel_save_loop once <kind> <folder> <round> [size limit in bytes, -1 for none]
+// With TARVEL_SAVE_AS_NOBODY set, "once" saves as the unprivileged user "nobody" (root would
+// write into a read-only folder regardless).
 // "once" exits 0 when the save reported success, 3 when it reported failure and the change
 // still counts as unsaved, 4 when it reported failure but forgot the change.
+#include <grp.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <csignal>
@@ -43,7 +47,12 @@ int main(int argc, char** argv)
         }
     }
     if (args.at(1) == QStringLiteral("once") && args.size() >= 5) {
-        if (args.size() >= 6) {
+        if (qEnvironmentVariableIsSet("TARVEL_SAVE_AS_NOBODY")) {
+            const gid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                return 6;
+        }
+        if (args.size() >= 6 && args.at(5).toLongLong() >= 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlim_t limit = args.at(5).toULongLong();
             const rlimit value{limit, limit};

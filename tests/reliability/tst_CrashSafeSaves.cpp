@@ -1,3 +1,5 @@
+#include <unistd.h>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -35,11 +37,16 @@ private:
         return names;
     }
 
-    static int runOnce(const QString& kind, const QString& folder, int round, qint64 limit = -1)
+    static int runOnce(const QString& kind, const QString& folder, int round, qint64 limit = -1, bool asNobody = false)
     {
         QProcess process;
+        if (asNobody) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TARVEL_SAVE_AS_NOBODY"), QStringLiteral("1"));
+            process.setProcessEnvironment(environment);
+        }
         QStringList args{QStringLiteral("once"), kind, folder, QString::number(round)};
-        if (limit >= 0)
+        if (limit >= 0 || asNobody)
             args.append(QString::number(limit));
         process.start(QStringLiteral(SAVE_LOOP), args);
         if (!process.waitForFinished(30000))
@@ -102,6 +109,32 @@ private Q_SLOTS:
         QCOMPARE(runOnce(kind, dir.path(), 1, newSize - 1), 3);
         QCOMPARE(saves->check(dir.path()), 0);
         QVERIFY(leftovers(dir.path(), saves->fileName).size() <= 1);
+    }
+
+    void readOnlyFolderKeepsOldContent_data() { kinds_data(); }
+    void readOnlyFolderKeepsOldContent()
+    {
+        QFETCH(QString, kind);
+        const auto saves = SaveKinds::find(kind);
+        QTemporaryDir dir;
+        QCOMPARE(runOnce(kind, dir.path(), 0), 0);
+        // Everything readable, nothing writable, for whoever saves next.
+        const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QStringList folders{dir.path()};
+        QDirIterator it(dir.path(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            folders.append(it.next());
+        for (const QString& folder : folders)
+            QVERIFY(QFile::setPermissions(folder, readOnly));
+        const bool root = ::geteuid() == 0;
+        const int result = runOnce(kind, dir.path(), 1, -1, root);
+        for (const QString& folder : folders)
+            QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+        if (result == 6)
+            QSKIP("the unprivileged user cannot be switched to here");
+        QCOMPARE(result, 3);
+        QCOMPARE(saves->check(dir.path()), 0);
     }
 };
 
