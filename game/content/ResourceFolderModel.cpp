@@ -582,7 +582,10 @@ void ResourceFolderModel::installResourceWithFlameMetadata(QString path, ModPlat
         return;
     }
 
-    auto [job, response] = lookup->getProject(vers.addonId.toString());
+    // Named, not a structured binding: the lambda below captures the answer.
+    auto lookedUp = lookup->getProject(vers.addonId.toString());
+    auto job = std::move(lookedUp.first);
+    auto response = std::move(lookedUp.second);
     if (!job) {
         installResource(path);
         return;
