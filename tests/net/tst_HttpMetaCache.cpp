@@ -437,6 +437,43 @@ private Q_SLOTS:
         QVERIFY(!cache->updateEntry(unknown));
         QCOMPARE(capture.count(QtCriticalMsg), 2);
     }
+
+    // Two launches of instances that share a library fetch it at the same time: both succeed and
+    // the shared folder ends with one whole file and one record, never a mix of the two bodies.
+    void twoDownloadsOfOneLibraryEndWithOneGoodFile()
+    {
+        QByteArray body;
+        for (int i = 0; i < 4096; ++i)
+            body += QByteArray::number(i).rightJustified(8, '0');
+        TestHttpServer::Response slow = TestHttpServer::Response::ok(body);
+        slow.chunkSize = 4096;
+        slow.chunkIntervalMs = 5;
+        m_server->route(QStringLiteral("/shared.jar"), slow);
+
+        auto cache = startCache();
+        QList<Net::Download::Ptr> requests;
+        QList<std::shared_ptr<TaskEnds>> ends;
+        for (int i = 0; i < 2; ++i) {
+            auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("org/x/shared.jar"));
+            auto request = Net::Download::makeCached(m_server->url(QStringLiteral("/shared.jar")), entry);
+            request->setNetwork(m_services->network());
+            ends.append(std::make_shared<TaskEnds>(request.get()));
+            requests.append(request);
+        }
+        for (const auto& request : requests)
+            request->start();
+        for (const auto& end : ends) {
+            QVERIFY(end->wait());
+            QCOMPARE(end->succeeded.count(), 1);
+        }
+        QCOMPARE(m_server->hits(QStringLiteral("/shared.jar")), 2);
+        QCOMPARE(readFile(basePath() + QStringLiteral("/org/x/shared.jar")), body);
+        QCOMPARE(QDir(basePath() + QStringLiteral("/org/x")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("shared.jar")});
+        const auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("org/x/shared.jar"));
+        QVERIFY(!entry->isStale());
+        QCOMPARE(entry->getMD5Sum(), md5(body));
+    }
 };
 
 QTEST_GUILESS_MAIN(HttpMetaCacheTest)
