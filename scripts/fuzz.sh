@@ -9,14 +9,16 @@ build="$root/build-fuzz"
 target="${1:-all}"
 seconds="${2:-600}"
 
-if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-    sudo apt-get install -y --no-install-recommends clang libclang-rt-dev
+# Clang 16 is the first to capture structured bindings in lambdas, which the code does.
+if ! command -v clang++-16 >/dev/null || ! ls /usr/lib/llvm-16/lib/clang/16/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+    sudo="$(command -v sudo || true)"
+    $sudo apt-get install -y --no-install-recommends clang-16 libclang-rt-16-dev
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tarvel-ccache}"
 export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
     -DTARVEL_FUZZ=ON -DTARVEL_BUILD_TESTS=ON -DTARVEL_BUILD_BENCH=OFF >/dev/null
 
 if [[ "$target" == all ]]; then
