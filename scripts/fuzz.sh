@@ -32,7 +32,7 @@ else
 fi
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-# One core per target, as many at once as there are cores.
+# One core per target, as many at once as there are cores (TARVEL_FUZZ_JOBS to take fewer).
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="*=false"
@@ -53,4 +53,4 @@ run_one() {
     [[ "$result" == clean ]]
 }
 export -f run_one
-printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {}
+printf '%s\n' "${targets[@]}" | xargs -P "${TARVEL_FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one "$@"' _ {}
