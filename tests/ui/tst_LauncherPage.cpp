@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -644,20 +645,34 @@ private Q_SLOTS:
         QCOMPARE(setting("ConsoleMaxLines").toInt(), 100000);
     }
 
-    void bsdtarEncryptedBackupRestores()
+    void foreignEncryptedBackupRestores_data()
     {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("bsdtar") << "bsdtar"
+                                << QStringList{"--format",          "zip", "--options",      "zip:encryption=aes256", "--passphrase",
+                                               "a long passphrase", "-cf", "../foreign.zip", "settings.ini"};
+        QTest::newRow("7z") << "7z" << QStringList{"a", "-tzip", "-mem=AES256", "-pa long passphrase", "../foreign.zip", "settings.ini"};
+    }
+    void foreignEncryptedBackupRestores()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
         const QString source = m_dir->filePath("src");
         QVERIFY(QDir().mkpath(source));
         QFile ini(QDir(source).filePath("settings.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("Language=pt\n");
         ini.close();
-        const QString zip = m_dir->filePath("bsdtar.zip");
-        QVERIFY(TestArchive::bsdtar(source, {"--format", "zip", "--options", "zip:encryption=aes256", "--passphrase", "a long passphrase",
-                                             "-cf", zip, "settings.ini"}));
+        QProcess tool;
+        tool.setWorkingDirectory(source);
+        tool.start(program, arguments);
+        QVERIFY2(
+            tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+            qPrintable(program + QStringLiteral(" could not write the archive: ") + QString::fromLocal8Bit(tool.readAllStandardError())));
         LauncherPage page;
         DialogAnswers answers;
-        answers.queueFiles({zip});
+        answers.queueFiles({m_dir->filePath("foreign.zip")});
         answers.queue(typePassword(QStringLiteral("a long passphrase")));
         answers.queueButton(QMessageBox::Yes);
         click(page, "backupRestoreBtn");
