@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "../accounts/AccountsTestServices.h"
 #include "AccountList.h"
@@ -177,6 +179,24 @@ private Q_SLOTS:
             QCOMPARE(answers.seen().first().title, QStringLiteral("Add an Authlib (custom auth server) account"));
         page.resize(800, 400);
         UiShots::save(&page, QStringLiteral("AccountListPage"));
+    }
+
+    void addMicrosoftSignsInByDeviceCode()
+    {
+        m_server->pendingPolls = 0;
+        AccountListPage page;
+        // A dialog still open long after the sign-in should have ended fails the test instead of hanging it.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        guard.start(30000);
+        action(page, "actionAddMicrosoft")->trigger();
+        QCOMPARE(accounts()->rowCount(), 1);
+        QCOMPARE(accounts()->at(0)->profileName(), m_server->profileName);
+        QCOMPARE(accounts()->defaultAccount(), accounts()->at(0));
     }
 
     void busyAccountLocksItsActions()

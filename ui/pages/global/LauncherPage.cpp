@@ -690,7 +690,7 @@ void LauncherPage::on_instDirBrowseBtn_clicked()
             ui->instDirTextBox->setText(folder);
         return;
     }
-    if (QFile::exists(QStringLiteral("/.flatpak-info")) && raw.startsWith(QLatin1String("/run/user"))) {
+    if (FS::isFlatpak() && raw.startsWith(QLatin1String("/run/user"))) {
         const int answer =
             ask(this, QString(),
                 tr("You're trying to specify an instance folder which was granted temporarily via Flatpak.\nThis is known "
