@@ -559,10 +559,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString unreadable = QStringLiteral("Could not read this backup.");
         const QString notBackup = QStringLiteral("This does not look like a ");
-        QTest::newRow("not a zip") << QByteArray("just some text, not an archive") << true << unreadable;
+        QTest::newRow("not a zip") << QByteArray("just some text, not an archive") << false << unreadable;
         QByteArray truncated = TestArchive::bytes("zip", {TestArchive::file("settings.ini", QByteArray(4000, 'x'))});
         truncated.chop(truncated.size() / 2);
-        QTest::newRow("truncated") << truncated << true << unreadable;
+        QTest::newRow("truncated") << truncated << false << unreadable;
         QTest::newRow("no settings") << TestArchive::bytes("zip",
                                                            {TestArchive::file("accounts.json", R"({"formatVersion":3,"accounts":[]})")})
                                      << false << notBackup;

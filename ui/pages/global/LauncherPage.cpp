@@ -861,7 +861,8 @@ void LauncherPage::on_backupRestoreBtn_clicked()
                        QMessageBox::Critical);
             return;
         }
-        if (asked || failure == Failure::Outside || failure == Failure::Link || failure == Failure::BadName) {
+        // A missing or wrong password shows as entries whose data cannot be read; nothing else is mended by one.
+        if (asked || (failure != Failure::Damaged && failure != Failure::Parse)) {
             showNotice(this, tr("Restore failed"), unreadable, QMessageBox::Critical);
             return;
         }
