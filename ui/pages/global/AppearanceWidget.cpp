@@ -353,9 +353,10 @@ void AppearanceWidget::importThemeOrCatPack()
         name = QStringLiteral("%1-%2").arg(baseName).arg(number);
     const QString destination = target.absoluteFilePath(name);
 
+    // The staging folder is ours and goes anyway: on the same file system the pack is moved, not copied.
     FS::copy copier(info.packDir, destination);
     copier.setFollowSymlinks(false);
-    if (!copier(QString())) {
+    if (!QDir().rename(info.packDir, destination) && !copier(QString())) {
         FS::deletePath(destination);
         fail(tr("Failed to copy the package into %1.").arg(destination));
         return;
