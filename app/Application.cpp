@@ -62,9 +62,11 @@
 #include "instancewindow/InstanceWindow.h"
 #include "instancewindow/ViewLogWindow.h"
 #include "pages/GenericPageProvider.h"
+#include "pages/global/AccountListPage.h"
 #include "pages/global/AppearancePage.h"
 #include "pages/global/JavaPage.h"
 #include "pages/global/LanguagePage.h"
+#include "pages/global/LauncherPage.h"
 #include "pages/PageDialog.h"
 #include "MCEditTool.h"
 #include "mainwindow/MainWindow.h"
@@ -368,12 +370,16 @@ void Application::loadGlobalSettings()
         {QStringLiteral("accounts"), [] { return tr("Accounts"); }, QStringLiteral("getting-started/adding-an-account")},
     };
     for (const auto& [id, caption, help] : settingsPages) {
-        if (id == QLatin1String("language-settings"))
+        if (id == QLatin1String("launcher-settings"))
+            m_globalSettingsProvider->addPage<LauncherPage>();
+        else if (id == QLatin1String("language-settings"))
             m_globalSettingsProvider->addPage<LanguagePage>();
         else if (id == QLatin1String("appearance-settings"))
             m_globalSettingsProvider->addPage<AppearancePage>();
         else if (id == QLatin1String("java-settings"))
             m_globalSettingsProvider->addPage<JavaPage>();
+        else if (id == QLatin1String("accounts"))
+            m_globalSettingsProvider->addPage<AccountListPage>();
         else
             m_globalSettingsProvider->addPageFactory([id, caption, help] { return new StandInPage(id, caption, help); });
     }
@@ -673,6 +679,11 @@ Meta::Index* Application::metadataIndex()
     if (!m_metadataIndex)
         m_metadataIndex = std::make_unique<Meta::Index>();
     return m_metadataIndex.get();
+}
+
+ExternalUpdater* Application::updater() const
+{
+    return m_updater.get();
 }
 
 bool Application::updaterEnabled() const

@@ -94,6 +94,7 @@ public:
     QString javaPath() const override;
     JavaInstallList* javalist() override;
     bool updaterEnabled() const override;
+    ExternalUpdater* updater() const override;
     void updateProxySettings(const QString& proxyTypeStr, const QString& addr, int port, const QString& user, const QString& password);
     void detectPlatformCapabilities();
     QString detectedGlfwLibrary() const override { return m_detectedGlfwLibrary; }

@@ -489,19 +489,41 @@ void InstanceList::joinGroup(const QString& group)
 
 void InstanceList::setInstanceGroup(const QString& id, const QString& name)
 {
-    const QString group = name.isEmpty() ? QString() : name;
     const BaseInstance::Ptr instance = getInstanceById(id);
     if (!instance) {
         qDebug() << "Attempt to set a null instance's group";
         return;
     }
+    if (assignGroup(instance, name))
+        saveGroupList();
+}
+
+int InstanceList::setInstanceGroups(const QList<QPair<QString, QString>>& assignments)
+{
+    int known = 0;
+    bool changed = false;
+    for (const auto& [id, name] : assignments) {
+        const BaseInstance::Ptr instance = getInstanceById(id);
+        if (!instance)
+            continue;
+        ++known;
+        changed = assignGroup(instance, name) || changed;
+    }
+    if (changed)
+        saveGroupList();
+    return known;
+}
+
+bool InstanceList::assignGroup(const BaseInstance::Ptr& instance, const QString& name)
+{
+    const QString group = name.isEmpty() ? QString() : name;
     const QString instanceId = instance->id();
     auto found = m_groupOfInstance.find(instanceId);
     if (found == m_groupOfInstance.end()) {
         m_groupOfInstance.insert(instanceId, group);
     } else {
         if (found.value() == group)
-            return;
+            return false;
         leaveGroup(found.value());
         found.value() = group;
     }
@@ -509,7 +531,7 @@ void InstanceList::setInstanceGroup(const QString& id, const QString& name)
 
     const QModelIndex changed = index(rowOf(instance.get()));
     Q_EMIT dataChanged(changed, changed, {InstanceGroupRole});
-    saveGroupList();
+    return true;
 }
 
 void InstanceList::on_GroupStateChanged(const QString& group, bool collapsed)

@@ -56,6 +56,9 @@ public:
     QStringList getGroups() const;
     QString getInstanceGroup(const QString& id) const;
     void setInstanceGroup(const QString& id, const QString& name);
+    // Sets many instances' groups (id, group) and saves the groups once; unknown ids are
+    // skipped. The number of known ids.
+    int setInstanceGroups(const QList<QPair<QString, QString>>& assignments);
     bool isGroupHidden(const QString& name) const { return m_hiddenGroups.contains(name); }
 
     bool trashInstance(const QString& id);
@@ -96,6 +99,8 @@ private:
     int rowOf(const BaseInstance* instance) const;
     // The group bookkeeping shared by trash and delete: drops the id's entry and saves.
     void removeGroupAssignment(const QString& id);
+    // Puts the instance in the group without saving; whether anything changed.
+    bool assignGroup(const BaseInstance::Ptr& instance, const QString& name);
     void leaveGroup(const QString& group);
     void joinGroup(const QString& group);
     void watchInstancesFolder(bool watch);

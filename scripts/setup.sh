@@ -10,7 +10,7 @@ packages=(
   libx11-dev libgl-dev libssl-dev
   default-jdk-headless
   libqt6svg6 qt6-image-formats-plugins qt6-tools-dev qt6-translations-l10n desktop-file-utils
-  xvfb xauth curl dbus-daemon gettext
+  xvfb xauth curl dbus-daemon gettext p7zip-full
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "themes/LogColors.h"
 
 class BaseInstance;
+class ExternalUpdater;
 class IconList;
 class InstanceList;
 class LaunchController;
@@ -76,6 +77,8 @@ public:
     virtual void showLogWindow() {}
     // Whether the external updater program is there.
     virtual bool updaterEnabled() const { return false; }
+    // The updater front-end; null when the launcher has none.
+    virtual ExternalUpdater* updater() const { return nullptr; }
     // Whether a top-level window of that process is on the screen; none when this cannot be told.
     virtual std::optional<bool> isGameWindowShown(qint64 pid)
     {

@@ -188,6 +188,25 @@ private Q_SLOTS:
         list.on_GroupStateChanged("G", true);
         QVERIFY(!QFile::exists(groupsPath()));
     }
+
+    void manyAssignmentsSaveOnce()
+    {
+        auto list = loadedList({"a", "b", "c"});
+        list->setInstanceGroup("c", "Old");
+        const int known = list->setInstanceGroups({{"a", "Modded"}, {"gone", "Modded"}, {"b", "Vanilla"}, {"c", "Modded"}});
+        QCOMPARE(known, 3);
+        QCOMPARE(list->getInstanceGroup("a"), QStringLiteral("Modded"));
+        QCOMPARE(list->getInstanceGroup("c"), QStringLiteral("Modded"));
+        QCOMPARE(list->getGroups(), (QStringList{"Modded", "Vanilla"}));
+        const QJsonObject groups = groupsDocument().value("groups").toObject();
+        QCOMPARE(groups.value("Modded").toObject().value("instances").toArray().size(), 2);
+        QCOMPARE(groups.value("Vanilla").toObject().value("instances").toArray(), QJsonArray{"b"});
+
+        // Nothing changed: nothing is written.
+        QVERIFY(QFile::remove(groupsPath()));
+        QCOMPARE(list->setInstanceGroups({{"a", "Modded"}, {"gone", "X"}}), 1);
+        QVERIFY(!QFile::exists(groupsPath()));
+    }
 };
 
 QTEST_GUILESS_MAIN(InstanceGroupsTest)

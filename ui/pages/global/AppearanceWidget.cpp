@@ -2,16 +2,29 @@
 
 #include <QColorDialog>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTextCursor>
+#include <QUuid>
 
 #include "AppearanceWidgetForm.h"
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
 #include "DesktopServices.h"
+#include "FileDialogs.h"
+#include "FileSystem.h"
+#include "FileSystemCopy.h"
+#include "PackImport.h"
 #include "ShellServices.h"
+#include "archive/ExtractZipTask.h"
+#include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "dialogs/ProgressDialog.h"
 #include "settings/SettingsObject.h"
 #include "themes/ThemeManager.h"
 
@@ -286,7 +299,75 @@ void AppearanceWidget::applyCatTheme(int index)
 
 void AppearanceWidget::importThemeOrCatPack()
 {
-    // The pack import is not part of this form yet; the button is never shown.
+    const QString archive = FileDialogs::openFile(this, tr("Import theme or cat pack"), QDir::homePath(), tr("Zip files (*.zip)"));
+    if (archive.isEmpty())
+        return;
+    const auto fail = [this](const QString& message) {
+        QMessageBox* box = CustomMessageBox::selectable(this, tr("Import failed"), message, QMessageBox::Critical);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        DialogRunner::open(box);
+    };
+
+    const QString staging =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("tarvel-pack-import-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    // Whatever happens below, the staging folder goes.
+    const auto removeStaging = qScopeGuard([&staging] { FS::deletePath(staging); });
+    {
+        ZVTZip::ExtractZipTask task(archive, QDir(staging));
+        task.setMaxUncompressedSize(Tarvel::PackImport::kMaxBytes);
+        ProgressDialog progress(this);
+        progress.setSkipButton(true, tr("Abort"));
+        if (progress.execWithTask(&task) != 1) {
+            fail(tr("Could not read this package. It may be corrupted or not a valid zip file."));
+            return;
+        }
+    }
+
+    const Tarvel::PackImport::StagedPackInfo info = Tarvel::PackImport::inspectStagedPack(staging);
+    if (!info.ok) {
+        fail(info.error);
+        return;
+    }
+    const bool theme = info.kind == 0;
+
+    QInputDialog nameDialog(this);
+    nameDialog.setWindowTitle(tr("Name this pack"));
+    nameDialog.setLabelText(tr("Import as:"));
+    nameDialog.setTextValue(info.subdirName.isEmpty() ? QFileInfo(archive).completeBaseName() : info.subdirName);
+    if (DialogRunner::exec(&nameDialog) != QDialog::Accepted)
+        return;
+    QString baseName = FS::RemoveInvalidFilenameChars(nameDialog.textValue().trimmed(), QLatin1Char('-'));
+    // Names the file system gives a meaning to are no folder names.
+    if (baseName.isEmpty() || baseName == QLatin1String(".") || baseName == QLatin1String(".."))
+        baseName = QStringLiteral("imported-pack");
+
+    ThemeManager* manager = themes();
+    const QDir target = manager ? (theme ? manager->getApplicationThemesFolder() : manager->getCatPacksFolder())
+                                : QDir(theme ? QStringLiteral("themes") : QStringLiteral("catpacks"));
+    if (!target.exists() && !QDir().mkpath(target.absolutePath())) {
+        fail(tr("Failed to copy the package into %1.").arg(target.absolutePath()));
+        return;
+    }
+    QString name = baseName;
+    for (int number = 2; QFileInfo::exists(target.filePath(name)); ++number)
+        name = QStringLiteral("%1-%2").arg(baseName).arg(number);
+    const QString destination = target.absoluteFilePath(name);
+
+    // The staging folder is ours and goes anyway: on the same file system the pack is moved, not copied.
+    FS::copy copier(info.packDir, destination);
+    copier.setFollowSymlinks(false);
+    if (!QDir().rename(info.packDir, destination) && !copier(QString())) {
+        FS::deletePath(destination);
+        fail(tr("Failed to copy the package into %1.").arg(destination));
+        return;
+    }
+
+    loadThemeSettings();
+    QMessageBox* done = CustomMessageBox::selectable(
+        this, tr("Import complete"), theme ? tr("Theme \"%1\" imported.").arg(name) : tr("Cat pack \"%1\" imported.").arg(name),
+        QMessageBox::Information);
+    DialogRunner::exec(done);
+    done->deleteLater();
 }
 
 void AppearanceWidget::updateConsolePreview()
