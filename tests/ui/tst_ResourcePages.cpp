@@ -22,6 +22,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestArchive.h"
+#include "TestHttpServer.h"
 #include "TestIconCache.h"
 #include "UiShots.h"
 #include "content/DataPackFolderModel.h"
@@ -477,6 +478,10 @@ private Q_SLOTS:
 
     void missingModLoaderIsOfferedFirst()
     {
+        // The loader dialog loads its version lists from here.
+        TestHttpServer meta;
+        QVERIFY(meta.listen());
+        m_services->set(QStringLiteral("MetaURLOverride"), meta.url(QStringLiteral("/meta/")).toString());
         auto instance = makeInstance(modernGame, QByteArray());
         ModFolderModel* model = instance->loaderModList().get();
         QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));

@@ -17,7 +17,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "pages/BasePageContainer.h"
-#include "placeholders/ResourcePagesStandIns.h"
+#include "dialogs/InstallLoaderDialog.h"
 #include "widgets/Toast.h"
 #include "profile/PackProfile.h"
 #include "profiles/ModProfiles.h"
