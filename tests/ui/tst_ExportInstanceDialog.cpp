@@ -137,7 +137,10 @@ private Q_SLOTS:
         QVERIFY(!row(dialog, "minecraft/logs").isValid());
         QVERIFY(!row(dialog, "minecraft/.DS_Store").isValid());
         QVERIFY(!row(dialog, "minecraft/Thumbs.db").isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(row(dialog, "notes.txt").isValid() && row(dialog, "minecraft/options.txt").isValid(), 10000);
         QVERIFY(dialog.proxyModel()->setData(row(dialog, "minecraft/config"), Qt::Unchecked, Qt::CheckStateRole));
+        auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        tree->expand(row(dialog, "minecraft"));
         UiShots::save(&dialog, QStringLiteral("ExportInstanceDialog"));
 
         const QString output = m_dir->filePath(QStringLiteral("out/pack"));

@@ -162,6 +162,7 @@ private Q_SLOTS:
         QCOMPARE(button(dialog, QDialogButtonBox::Ok)->isEnabled(), curseforge);
         QTest::keyClicks(version, "2");
         QVERIFY(button(dialog, QDialogButtonBox::Ok)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(row(dialog, "minecraft/options.txt").isValid() && row(dialog, "minecraft/mods").isValid(), 10000);
         UiShots::save(&dialog, QStringLiteral("ExportPackDialog-") + QTest::currentDataTag());
     }
 
