@@ -294,6 +294,18 @@ private Q_SLOTS:
         QCOMPARE(execLine(path), QStringLiteral("Exec=\"%1\" \"--launch\" \"inst\"").arg(kProgram) + tail.arg(levelName()));
     }
 
+    void nameNeverLeadsOutOfTheFolder()
+    {
+        makeInstance("..", false, false);
+        CreateShortcutDialog dialog(m_instance.get());
+        chooseTarget(dialog, ShortcutTarget::Desktop);
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Ok);
+        dialog.createShortcut();
+        QVERIFY(QFileInfo::exists(QDir(desktop()).filePath("...desktop")));
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("home.desktop")));
+    }
+
     void otherKeepsOneSuffix_data()
     {
         QTest::addColumn<QString>("chosen");

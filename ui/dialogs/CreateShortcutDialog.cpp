@@ -240,7 +240,8 @@ void CreateShortcutDialog::createShortcut()
                 showMessage(true, desktop ? tr("Couldn't find desktop?!") : tr("Couldn't find applications folder?!"));
                 return;
             }
-            if (ShortcutUtils::createInstanceShortcut(shortcut, FS::PathCombine(folder, fileName))) {
+            // Joined without lexical clean-up: a name such as ".." must not lead out of the folder.
+            if (ShortcutUtils::createInstanceShortcut(shortcut, folder + QLatin1Char('/') + fileName)) {
                 showMessage(false, desktop ? tr("Created a shortcut to this %1 on your desktop!").arg(targetString)
                                            : tr("Created a shortcut to this %1 in your applications folder!").arg(targetString));
             }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
@@ -124,7 +125,10 @@ void ExportInstanceDialog::copyIconIntoInstance()
         if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height())
             largest = size;
     }
-    image.pixmap(largest).save(FS::PathCombine(root, key + QStringLiteral(".png")));
+    // Written atomically: a failed save keeps a file of that name as it was.
+    QSaveFile file(FS::PathCombine(root, key + QStringLiteral(".png")));
+    if (file.open(QIODevice::WriteOnly) && image.pixmap(largest).save(&file, "PNG"))
+        file.commit();
 }
 
 void ExportInstanceDialog::doExport()
