@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestArchive.h"
+#include "TestHttpServer.h"
 #include "TestIconCache.h"
 #include "UiShots.h"
 #include "content/DataPackFolderModel.h"
@@ -291,9 +293,10 @@ private Q_SLOTS:
         QAction* change = action(&page, "actionChangeVersion");
         QVERIFY(!remove->isEnabled());
         // The platform dialogs are not built yet: their actions stay off the bar.
-        for (const char* name : {"actionDownloadItem", "actionUpdateItem", "actionChangeVersion", "actionExportMetadata"})
+        for (const char* name : {"actionDownloadItem", "actionUpdateItem", "actionChangeVersion"})
             QVERIFY2(!action(&page, name)->isVisible(), name);
         QVERIFY(action(&page, "actionResetItemMetadata")->isVisible());
+        QVERIFY(action(&page, "actionExportMetadata")->isVisible());
 
         selectByName(&page, {"BETA"});
         QVERIFY(remove->isEnabled());
@@ -477,6 +480,10 @@ private Q_SLOTS:
 
     void missingModLoaderIsOfferedFirst()
     {
+        // The loader dialog loads its version lists from here.
+        TestHttpServer meta;
+        QVERIFY(meta.listen());
+        m_services->set(QStringLiteral("MetaURLOverride"), meta.url(QStringLiteral("/meta/")).toString());
         auto instance = makeInstance(modernGame, QByteArray());
         ModFolderModel* model = instance->loaderModList().get();
         QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
@@ -508,6 +515,53 @@ private Q_SLOTS:
             QCOMPARE(answers.seen()[2].title, QStringLiteral("Error"));
             QCOMPARE(answers.seen()[2].text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
         }
+    }
+
+    void exportListTakesTheSelectionInNameOrder_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QStringList>("listed");
+        // Exact character order: upper-case names before lower-case ones.
+        QTest::newRow("nothing selected: every mod") << QStringList{} << QStringList{"Beta", "Gamma", "alpha", "zeta"};
+        QTest::newRow("selection, not in selection order")
+            << QStringList{"zeta", "Gamma", "alpha"} << QStringList{"Gamma", "alpha", "zeta"};
+    }
+    void exportListTakesTheSelectionInNameOrder()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QStringList, listed);
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        const auto jar = [this](const QString& file, const QString& id, const QString& name) {
+            const QJsonObject json{{"schemaVersion", 1}, {"id", id}, {"version", "1.0"}, {"name", name}};
+            return TestArchive::write(modsFolder() + "/" + file, "zip",
+                                      {TestArchive::file("fabric.mod.json", QJsonDocument(json).toJson())});
+        };
+        QVERIFY(QDir().mkpath(modsFolder()));
+        QVERIFY(jar("zeta.jar", "zeta", "zeta"));
+        QVERIFY(jar("alpha.jar", "alpha", "alpha"));
+        QVERIFY(jar("beta.jar", "beta", "Beta"));
+        QVERIFY(jar("gamma.jar.disabled", "gamma", "Gamma"));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        selectByName(&page, selected);
+
+        DialogAnswers answers;
+        QStringList html;
+        QStringList lines;
+        answers.queue([&](QDialog* dialog) {
+            auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("finalText"));
+            html = text->toPlainText().split('\n');
+            dialog->findChild<QComboBox*>(QStringLiteral("formatComboBox"))->setCurrentIndex(2);
+            lines = text->toPlainText().split('\n');
+            return int(QDialog::Rejected);
+        });
+        action(&page, "actionExportMetadata")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().className, QStringLiteral("ExportToModListDialog"));
+        QCOMPARE(lines, listed);
+        // The dialog opens on the HTML list.
+        QVERIFY(html.first().startsWith(QStringLiteral("<")));
     }
 
     void metadataOffRefusesUpdatesNotDownloads()

@@ -16,14 +16,15 @@
 #include "content/ModFolderModel.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "dialogs/ExportToModListDialog.h"
+#include "dialogs/InstallLoaderDialog.h"
 #include "pages/BasePageContainer.h"
-#include "placeholders/ResourcePagesStandIns.h"
-#include "widgets/Toast.h"
 #include "profile/PackProfile.h"
 #include "profiles/ModProfiles.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
+#include "widgets/Toast.h"
 #include "widgets/WideBar.h"
 
 namespace {
@@ -73,9 +74,11 @@ ModFolderPage::ModFolderPage(BaseInstance* instance, ModFolderModel* model, QWid
     ui->actionsToolbar->insertActionAfter(ui->actionViewHomepage, ui->actionExportMetadata);
     ui->actionsToolbar->insertActionAfter(ui->actionViewFolder, ui->actionViewConfigs);
 
-    // The platform download, update and export dialogs are not part of this build yet: their
-    // actions stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion, ui->actionExportMetadata})
+    connect(ui->actionExportMetadata, &QAction::triggered, this, &ModFolderPage::exportModMetadata);
+
+    // The platform download and update dialogs are not part of this build yet: their actions
+    // stay off the bar instead of offering what cannot be done.
+    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
         action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
@@ -255,6 +258,16 @@ void ModFolderPage::updateFrame(const QModelIndex& current, const QModelIndex&)
     if (mods.isEmpty())
         return;
     ui->frame->updateWithMod(*mods.first());
+}
+
+void ModFolderPage::exportModMetadata()
+{
+    QList<Mod*> mods = m_model->selectedMods(selection().indexes());
+    if (mods.isEmpty())
+        mods = m_model->allMods();
+    std::sort(mods.begin(), mods.end(), [](const Mod* a, const Mod* b) { return a->name() < b->name(); });
+    ExportToModListDialog dialog(m_instance ? m_instance->name() : QString(), mods, this);
+    DialogRunner::exec(&dialog);
 }
 
 bool ModFolderPage::handleNoModLoader()

@@ -33,6 +33,7 @@ protected Q_SLOTS:
     void updateMods(bool includeDeps = false);
     void deleteModMetadata();
     void changeModVersion();
+    void exportModMetadata();
 
     void updateProfileCombo();
     void onProfileSelected(int index);

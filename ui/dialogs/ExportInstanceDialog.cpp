@@ -1,0 +1,167 @@
+#include "ExportInstanceDialog.h"
+#include "ui_ExportInstanceDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include "ApplicationServices.h"
+#include "BaseInstance.h"
+#include "FileDialogs.h"
+#include "FileSystem.h"
+#include "FileSystemCopy.h"
+#include "archive/ExportToZipTask.h"
+#include "archive/ZVTZip.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
+#include "dialogs/FileIgnoreProxy.h"
+#include "dialogs/ProgressDialog.h"
+#include "icons/IconList.h"
+#include "widgets/TarvelUI.h"
+
+ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, QWidget* parent, bool embedded)
+    : QDialog(parent), m_embedded(embedded), ui(new Ui::ExportInstanceDialog), m_instance(instance)
+{
+    ui->setupUi(this);
+    resize(974, 725);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    const QString root = m_instance->instanceRoot();
+    auto* model = new QFileSystemModel(this);
+    model->setIconProvider(&m_iconProvider);
+    m_proxyModel = new FileIgnoreProxy(root, this);
+    m_proxyModel->setSourceModel(model);
+
+    const QString gameFolder = QDir(root).relativeFilePath(m_instance->gameRoot());
+    for (const char* path : {"logs", "crash-reports", ".cache", ".fabric", ".quilt"})
+        m_proxyModel->ignoredPaths().insert(FS::PathCombine(gameFolder, QString::fromLatin1(path)));
+    m_proxyModel->ignoredNames() << QStringLiteral(".DS_Store") << QStringLiteral("thumbs.db") << QStringLiteral("Thumbs.db");
+    m_proxyModel->loadBlockedPathsFromFile(ignoreFileName());
+
+    ui->treeView->setModel(m_proxyModel);
+    ui->treeView->setRootIndex(m_proxyModel->mapFromSource(model->index(root)));
+    ui->treeView->sortByColumn(0, Qt::AscendingOrder);
+    connect(m_proxyModel, &QAbstractItemModel::rowsInserted, this, &ExportInstanceDialog::rowsInserted);
+
+    model->setFilter(QDir::AllEntries | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot);
+    model->setRootPath(root);
+
+    QHeaderView* header = ui->treeView->header();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+
+    QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
+    QPushButton* cancel = ui->buttonBox->button(QDialogButtonBox::Cancel);
+    cancel->setText(m_embedded ? tr("&Back") : tr("Cancel"));
+    ok->setText(m_embedded ? tr("&Export") : tr("OK"));
+    if (m_embedded) {
+        Tarvel::UI::attachHoverAnimation(ok);
+        Tarvel::UI::attachHoverAnimation(cancel);
+    }
+}
+
+ExportInstanceDialog::~ExportInstanceDialog()
+{
+    delete ui;
+}
+
+QString ExportInstanceDialog::ignoreFileName() const
+{
+    return FS::PathCombine(m_instance->instanceRoot(), QStringLiteral(".packignore"));
+}
+
+void ExportInstanceDialog::rowsInserted(const QModelIndex& parent, int top, int bottom)
+{
+    for (int row = top; row <= bottom; ++row) {
+        const QModelIndex index = m_proxyModel->index(row, 0, parent);
+        if (m_proxyModel->shouldExpand(index) && index.parent().isValid())
+            ui->treeView->expand(index);
+    }
+}
+
+void ExportInstanceDialog::done(int result)
+{
+    m_proxyModel->saveBlockedPathsToFile(ignoreFileName());
+    if (result == QDialog::Accepted) {
+        doExport();
+        return;
+    }
+    finish(result);
+}
+
+void ExportInstanceDialog::finish(int result)
+{
+    if (m_embedded) {
+        Q_EMIT embeddedFinished(result);
+        return;
+    }
+    QDialog::done(result);
+}
+
+void ExportInstanceDialog::copyIconIntoInstance()
+{
+    Tarvel::ApplicationServices* services = Tarvel::services();
+    auto* icons = services ? dynamic_cast<IconList*>(services->instanceIcons()) : nullptr;
+    const QString key = m_instance->iconKey();
+    const ZVTIcon* icon = icons ? icons->findIcon(key) : nullptr;
+    if (!icon || icon->currentKind() == IconKind::Builtin)
+        return;
+    const QString root = m_instance->instanceRoot();
+    if (!icon->filePath().isEmpty()) {
+        FS::copy(icon->filePath(), FS::PathCombine(root, QFileInfo(icon->filePath()).fileName()))();
+        return;
+    }
+    const QIcon image = icon->image();
+    const QList<QSize> sizes = image.availableSizes();
+    if (sizes.isEmpty())
+        return;
+    QSize largest = sizes.first();
+    for (const QSize& size : sizes) {
+        if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height())
+            largest = size;
+    }
+    // Written atomically: a failed save keeps a file of that name as it was.
+    QSaveFile file(FS::PathCombine(root, key + QStringLiteral(".png")));
+    if (file.open(QIODevice::WriteOnly) && image.pixmap(largest).save(&file, "PNG"))
+        file.commit();
+}
+
+void ExportInstanceDialog::doExport()
+{
+    const QString name = FS::RemoveInvalidFilenameChars(m_instance->name());
+    const QString output = FileDialogs::saveFile(this, tr("Export %1").arg(m_instance->name()),
+                                                 FS::PathCombine(QDir::homePath(), name + QStringLiteral(".zip")), tr("Zip (*.zip)"));
+    if (output.isEmpty()) {
+        finish(QDialog::Rejected);
+        return;
+    }
+
+    copyIconIntoInstance();
+
+    const QString root = m_instance->instanceRoot();
+    QFileInfoList files;
+    const bool collected = ZVTZip::collectFileListRecursively(root, QString(), files,
+                                                              [this](const QFileInfo& file) { return m_proxyModel->filterFile(file); });
+    if (!collected) {
+        QMessageBox box(QMessageBox::Warning, tr("Error"), tr("Unable to export instance"), QMessageBox::Ok, this);
+        DialogRunner::exec(&box);
+        finish(QDialog::Rejected);
+        return;
+    }
+
+    // Links are followed so the archive holds the files; links out of the instance stay out. The
+    // shared pointer deletes the task later, once nothing holds it.
+    auto task = makeShared<ZVTZip::ExportToZipTask>(output, QDir(root), files, QString(), true);
+    connect(task.get(), &Task::failed, this,
+            [this](const QString& reason) { CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show(); });
+
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    const int result = progress.execWithTask(task.get());
+    finish(result);
+}
