@@ -19,6 +19,7 @@
 #include "pages/instance/ShaderPackPage.h"
 #include "pages/instance/StatisticsPage.h"
 #include "pages/instance/TexturePackPage.h"
+#include "pages/instance/VersionPage.h"
 #include "pages/instance/WorldListPage.h"
 #include "placeholders/StandInPage.h"
 #include "settings/SettingsObject.h"
@@ -66,8 +67,7 @@ QList<BasePage*> InstancePageProvider::getPages()
         return created;
     };
 
-    page(
-        QStringLiteral("version"), [] { return tr("Version"); }, QStringLiteral("Instance-Version"));
+    pages.append(new VersionPage(game));
 
     const ManagedKind kind = managedKindOf(*instance);
     page(
