@@ -22,6 +22,7 @@
 #include "pages/instance/screenshots/ScreenshotsFSModel.h"
 #include "pages/instance/screenshots/ThumbnailRunnable.h"
 #include "placeholders/InstancePagesStandIns.h"
+#include "widgets/WideBar.h"
 
 using Response = TestHttpServer::Response;
 
@@ -338,6 +339,16 @@ private Q_SLOTS:
         page.closed();
     }
 
+    void toolBarStateIsStoredPerPage()
+    {
+        ScreenshotsPage page(folder());
+        page.opened();
+        page.closed();
+        const QString stored = m_services->settings()->get(QStringLiteral("WideBarVisibility_screenshots")).toString();
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(QByteArray::fromBase64(stored.toUtf8()), page.findChild<WideBar*>(QStringLiteral("toolBar"))->getVisibilityState());
+    }
+
     void uploadHiddenWithoutClientId()
     {
         ImgurUpload::clientId().clear();
@@ -347,10 +358,17 @@ private Q_SLOTS:
 
     void uploadOne()
     {
-        m_server->route(QStringLiteral("/3/image"), Response::ok(imageReply(QStringLiteral("One")), "application/json"));
+        ScreenshotsPage* uploading = nullptr;
+        bool leaveAllowed = true;
+        m_server->route(QStringLiteral("/3/image"), [&](const TestHttpServer::Request&) {
+            // While the upload runs, the container may not leave or close the page.
+            leaveAllowed = uploading->apply();
+            return Response::ok(imageReply(QStringLiteral("One")), "application/json");
+        });
         shot(QStringLiteral("a.png"));
         DialogAnswers answers;
         ScreenshotsPage page(folder());
+        uploading = &page;
         page.opened();
         QVERIFY(waitForRows(page, 1));
         select(page, {QStringLiteral("a")});
@@ -363,6 +381,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->requestsTo(QStringLiteral("/3/image")).size(), 1);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://i.example/One.png"));
         QCOMPARE(InstancePagesStandIns::lastToast(), QStringLiteral("Link copied to clipboard."));
+        QVERIFY(!leaveAllowed);
         QVERIFY(page.apply());
         page.closed();
     }

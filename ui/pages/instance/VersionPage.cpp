@@ -612,14 +612,12 @@ void VersionPage::on_actionAdd_Agents_triggered()
     const QString libraries = QFileInfo(m_instance->getLocalLibraryPath()).absoluteFilePath();
     if (!files.isEmpty() && FS::ensureFolderPathExists(FS::PathCombine(m_instance->instanceRoot(), QStringLiteral("patches"))) &&
         FS::ensureFolderPathExists(libraries)) {
-        bool complete = true;
+        bool appended = false;
         for (const QString& path : files) {
             const QFileInfo source(path);
             const QString id = newIdentifier();
-            if (!QFile::copy(source.absoluteFilePath(), FS::PathCombine(libraries, id + QStringLiteral(".jar")))) {
-                complete = false;
+            if (!QFile::copy(source.absoluteFilePath(), FS::PathCombine(libraries, id + QStringLiteral(".jar"))))
                 break;
-            }
             auto library = std::make_shared<Library>();
             library->setRawName(GradleSpecifier(QStringLiteral("custom.agents:%1:1").arg(id)));
             library->setFilename(id + QStringLiteral(".jar"));
@@ -629,12 +627,12 @@ void VersionPage::on_actionAdd_Agents_triggered()
             file->uid = QStringLiteral("custom.agent.") + id;
             file->name = source.completeBaseName() + QStringLiteral(" (agent)");
             file->agents.append(Agent{library, QString()});
-            if (!writePatchAndAppend(file)) {
-                complete = false;
+            if (!writePatchAndAppend(file))
                 break;
-            }
+            appended = true;
         }
-        if (complete) {
+        // Agents added before a failing file stay, so the cached launch profile must go with them.
+        if (appended) {
             m_profile->scheduleSave();
             m_profile->invalidateLaunchProfile();
         }
