@@ -539,6 +539,29 @@ private Q_SLOTS:
         page->closed();
     }
 
+    void changeIntermediaryWithoutVersionsExplains()
+    {
+        DialogAnswers answers;
+        auto page = openPage(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                 {"uid": "net.fabricmc.intermediary", "version": "1.19.4"}])");
+        loadVersionList(QStringLiteral("net.fabricmc.intermediary"));
+        QVERIFY(selectUid(*page, QStringLiteral("net.fabricmc.intermediary")));
+        QString empty;
+        int shown = -1;
+        answers.queue([&](QDialog* dialog) {
+            auto* chooser = static_cast<VersionSelectDialog*>(dialog);
+            chooser->prepare();
+            (void)QTest::qWaitFor([&] { return !chooser->widget()->isLoading(); }, 10000);
+            empty = chooser->widget()->view()->emptyString();
+            shown = chooser->widget()->proxy()->rowCount();
+            return int(QDialog::Rejected);
+        });
+        action(*page, "actionChange_version")->trigger();
+        QCOMPARE(shown, 0);
+        QCOMPARE(empty, QStringLiteral("No intermediary mappings versions are currently available."));
+        page->closed();
+    }
+
     void changeLoaderHidesOtherGameVersions()
     {
         DialogAnswers answers;
