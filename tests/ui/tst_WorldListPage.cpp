@@ -9,9 +9,13 @@
 #include "FileSystem.h"
 #include "GameInstanceFolder.h"
 #include "ShellTestServices.h"
+#include "TestArchive.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "WorldList.h"
+#include "pages/PageContainer.h"
+#include "pages/PageView.h"
+#include "pages/instance/DataPackPage.h"
 #include "pages/instance/WorldListPage.h"
 #include "widgets/WideBar.h"
 
@@ -23,6 +27,11 @@ class WorldListPageTest : public QObject {
     std::shared_ptr<MinecraftInstance> m_instance;
 
     QString saves() const { return QDir(m_instance->gameRoot()).filePath(QStringLiteral("saves")); }
+    static QByteArray levelData()
+    {
+        QFile level(TestUtil::dataPath(QStringLiteral("nbt/level.dat")));
+        return level.open(QIODevice::ReadOnly) ? level.readAll() : QByteArray();
+    }
     void addWorld(const QString& folder)
     {
         QFile level(TestUtil::dataPath(QStringLiteral("nbt/level.dat")));
@@ -117,6 +126,49 @@ private Q_SLOTS:
         bool ok = false;
         QApplication::clipboard()->text().toLongLong(&ok);
         QVERIFY(ok);
+        page.closed();
+    }
+
+    void addInstallsWorldZips()
+    {
+        QDir().mkpath(m_dir->filePath(QStringLiteral("picked")));
+        const QString zip = TestArchive::writeZip(m_dir->filePath(QStringLiteral("picked/Second.zip")),
+                                                  {TestArchive::file(QStringLiteral("Second/level.dat"), levelData())});
+        DialogAnswers answers;
+        WorldListPage page(m_instance);
+        page.opened();
+        QVERIFY(action(page, "actionAdd")->isVisible());
+        answers.queueFiles({zip});
+        action(page, "actionAdd")->trigger();
+        // The new folder is named after the level name stored in the world.
+        QTRY_COMPARE(QDir(saves()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Select a Minecraft world zip"));
+        page.closed();
+    }
+
+    void dataPacksDialogCreatesTheFolder()
+    {
+        DialogAnswers answers;
+        bool hasPage = false;
+        bool listHidden = false;
+        answers.queue([&](QDialog* dialog) {
+            hasPage = dialog->findChild<DataPackPage*>() != nullptr;
+            auto* container = dialog->findChild<PageContainer*>();
+            listHidden = container && container->pageList()->isHidden();
+            UiShots::save(dialog, QStringLiteral("WorldDataPacksDialog"));
+            return int(QDialog::Rejected);
+        });
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        QVERIFY(action(page, "actionData_Packs")->isVisible());
+        QVERIFY(action(page, "actionData_Packs")->isEnabled());
+        action(page, "actionData_Packs")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QVERIFY(answers.seen().first().title.startsWith(QStringLiteral("Data packs for ")));
+        QVERIFY(hasPage);
+        QVERIFY(listHidden);
+        QTRY_VERIFY(QFileInfo(QDir(saves()).filePath(QStringLiteral("My World/datapacks"))).isDir());
         page.closed();
     }
 };

@@ -1,6 +1,7 @@
 #include "InstancePageProvider.h"
 
 #include "ApplicationServices.h"
+#include "FileSystem.h"
 #include "MinecraftInstance.h"
 #include "content/ModFolderModel.h"
 #include "content/ResourcePackFolderModel.h"
@@ -15,10 +16,12 @@
 #include "pages/instance/NotesPage.h"
 #include "pages/instance/OtherLogsPage.h"
 #include "pages/instance/ResourcePackPage.h"
+#include "pages/instance/ScreenshotsPage.h"
 #include "pages/instance/ServersPage.h"
 #include "pages/instance/ShaderPackPage.h"
 #include "pages/instance/StatisticsPage.h"
 #include "pages/instance/TexturePackPage.h"
+#include "pages/instance/VersionPage.h"
 #include "pages/instance/WorldListPage.h"
 #include "placeholders/StandInPage.h"
 #include "settings/SettingsObject.h"
@@ -66,8 +69,7 @@ QList<BasePage*> InstancePageProvider::getPages()
         return created;
     };
 
-    page(
-        QStringLiteral("version"), [] { return tr("Version"); }, QStringLiteral("Instance-Version"));
+    pages.append(new VersionPage(game));
 
     const ManagedKind kind = managedKindOf(*instance);
     page(
@@ -95,8 +97,7 @@ QList<BasePage*> InstancePageProvider::getPages()
         pages.append(new ShaderPackPage(game, shaderPacks.get()));
     pages.append(new WorldListPage(std::static_pointer_cast<MinecraftInstance>(instance)));
     pages.append(new ServersPage(instance));
-    page(
-        QStringLiteral("screenshots"), [] { return tr("Screenshots"); }, QStringLiteral("Screenshots-management"));
+    pages.append(new ScreenshotsPage(FS::PathCombine(game->gameRoot(), QStringLiteral("screenshots"))));
     pages.append(new NotesPage(instance.get()));
     pages.append(new StatisticsPage(instance.get()));
     page(

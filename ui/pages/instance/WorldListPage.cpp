@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -11,17 +12,26 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ApplicationServices.h"
 #include "DesktopServices.h"
+#include "FileSystem.h"
+#include "GuiUtil.h"
 #include "MCEditTool.h"
 #include "MinecraftInstance.h"
 #include "MinecraftTarget.h"
 #include "ShellServices.h"
 #include "World.h"
 #include "WorldList.h"
+#include "content/DataPackFolderModel.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "pages/GenericPageProvider.h"
+#include "pages/PageContainer.h"
+#include "pages/PageView.h"
+#include "pages/instance/DataPackPage.h"
 #include "settings/SettingsObject.h"
 
 WorldListProxyModel::WorldListProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
@@ -45,6 +55,7 @@ WorldListPage::WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidge
     : QMainWindow(parent), m_instance(std::move(instance)), m_worlds(m_instance->worldList()), ui(new Ui::WorldListPage)
 {
     ui->setupUi(this);
+    ui->toolBar->insertSpacer(ui->actionRefresh);
     m_proxy = new WorldListProxyModel(this);
     m_proxy->setSourceModel(m_worlds.get());
     ui->worldTreeView->setModel(m_proxy);
@@ -56,9 +67,6 @@ WorldListPage::WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidge
     header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &WorldListPage::worldChanged);
     connect(ui->worldTreeView, &QWidget::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
-    // Adding worlds from zip files and the data pack page come with their own subsystems.
-    ui->actionAdd->setVisible(false);
-    ui->actionData_Packs->setVisible(false);
     worldChanged(QModelIndex(), QModelIndex());
 }
 
@@ -270,4 +278,66 @@ void WorldListPage::on_actionReset_Icon_triggered()
     const QModelIndex world = getSelectedWorld();
     if (world.isValid() && m_worlds->resetIcon(world.row()))
         worldChanged(QModelIndex(), QModelIndex());
+}
+
+void WorldListPage::on_actionAdd_triggered()
+{
+    const QStringList files =
+        GuiUtil::BrowseForFiles(displayName(), tr("Select a Minecraft world zip"),
+                                tr("Minecraft World Zip File") + QStringLiteral(" (*.zip)"), QString(), parentWidget());
+    if (files.isEmpty())
+        return;
+    m_worlds->stopWatching();
+    for (const QString& file : files)
+        m_worlds->installWorld(QFileInfo(file));
+    m_worlds->startWatching();
+}
+
+void WorldListPage::on_actionData_Packs_triggered()
+{
+    const QModelIndex world = getSelectedWorld();
+    if (!world.isValid() || !worldSafetyNagQuestion(tr("Manage Data Packs")))
+        return;
+    const QString folder = FS::PathCombine(world.data(WorldList::FolderPathRole).toString(), QStringLiteral("datapacks"));
+
+    auto* dialog = new QDialog(this);
+    dialog->setWindowTitle(tr("Data packs for %1").arg(world.data(WorldList::NameRole).toString()));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(std::max(400, window()->width() / 2), std::max(400, window()->height() * 3 / 4));
+    auto settings = Tarvel::services() ? Tarvel::services()->settings() : nullptr;
+    std::shared_ptr<Setting> geometry;
+    if (settings) {
+        geometry = settings->getOrRegisterSetting(QStringLiteral("DataPackDownloadGeometry"), QString());
+        dialog->restoreGeometry(QByteArray::fromBase64(geometry->get().toString().toUtf8()));
+    }
+
+    const bool indexed = !(settings && settings->get(QStringLiteral("ModMetadataDisabled")).toBool());
+    // The dialog's page works on this model; the page keeps the last one.
+    m_datapackModel = std::make_unique<DataPackFolderModel>(folder, m_instance.get(), indexed, true);
+    DataPackFolderModel* model = m_datapackModel.get();
+
+    auto* provider = new GenericPageProvider(dialog->windowTitle());
+    provider->addPageFactory([this, model] { return new DataPackPage(m_instance.get(), model, this); });
+    connect(dialog, &QObject::destroyed, dialog, [provider] { delete provider; });
+
+    auto* layout = new QVBoxLayout(dialog);
+    // A hidden default button keeps Enter in the page's fields from closing the dialog.
+    auto* focusTrap = new QPushButton(dialog);
+    focusTrap->setDefault(true);
+    focusTrap->setVisible(false);
+    layout->addWidget(focusTrap);
+    auto* container = new PageContainer(provider, QString(), dialog);
+    container->pageList()->hide();
+    layout->addWidget(container);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, dialog);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, container, &PageContainer::help);
+    layout->addWidget(buttons);
+
+    connect(dialog, &QDialog::finished, dialog, [dialog, geometry] {
+        if (geometry)
+            geometry->set(QString::fromUtf8(dialog->saveGeometry().toBase64()));
+    });
+    DialogRunner::open(dialog);
 }

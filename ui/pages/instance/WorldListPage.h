@@ -49,10 +49,12 @@ private Q_SLOTS:
     void on_actionCopy_Seed_triggered();
     void on_actionMCEdit_triggered();
     void on_actionRemove_triggered();
+    void on_actionAdd_triggered();
     void on_actionCopy_triggered();
     void on_actionRename_triggered();
     void on_actionRefresh_triggered();
     void on_actionView_Folder_triggered();
+    void on_actionData_Packs_triggered();
     void on_actionReset_Icon_triggered();
     void worldChanged(const QModelIndex& current, const QModelIndex& previous);
     void on_actionJoin_triggered();
@@ -67,5 +69,7 @@ private:
     shared_qobject_ptr<WorldList> m_worlds;
     WorldListProxyModel* m_proxy;
     std::shared_ptr<class Setting> m_wideBarSetting;
+    // The model of the last data pack dialog.
+    std::unique_ptr<class DataPackFolderModel> m_datapackModel;
     Ui::WorldListPage* ui;
 };

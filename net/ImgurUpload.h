@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QString>
+
+#include "NetRequest.h"
+#include "ScreenShot.h"
+
+// Posts one PNG screenshot to the image host; its sink fills the screenshot's link, id and
+// delete hash from the reply.
+class ImgurUpload : public Net::NetRequest {
+    Q_OBJECT
+public:
+    using Ptr = shared_qobject_ptr<ImgurUpload>;
+
+    class Sink : public Net::Sink {
+    public:
+        explicit Sink(ScreenShot::Ptr shot) : m_shot(std::move(shot)) {}
+        Task::State init(QNetworkRequest& request) override;
+        Task::State write(QByteArray& data) override;
+        Task::State abort() override;
+        Task::State finalize(QNetworkReply& reply) override;
+        bool hasLocalData() override { return false; }
+
+    private:
+        ScreenShot::Ptr m_shot;
+        QByteArray m_output;
+    };
+
+    explicit ImgurUpload(const QFileInfo& fileInfo) : m_fileInfo(fileInfo) {}
+
+    static Net::NetRequest::Ptr make(ScreenShot::Ptr shot);
+
+    // The host's API root (ending in "/") and the client id; the build's values unless a test
+    // points them elsewhere.
+    static QString& apiBaseUrl();
+    static QString& clientId();
+    // The web address in front of "/a/" and an album id.
+    static QString& albumWebBase();
+
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override;
+
+private:
+    QFileInfo m_fileInfo;
+};
