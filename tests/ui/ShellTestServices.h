@@ -37,6 +37,7 @@ public:
     InstanceList* instanceList() const override { return instances; }
     QIcon instanceIcon(const QString&) const override { return QIcon(); }
     ThemeManager* themeManager() const override { return themes; }
+    BasePageProvider* globalSettingsPageProvider() const override { return settingsPages; }
 
     QList<BaseInstance*> launched;
     QList<BaseInstance*> killed;
@@ -45,4 +46,5 @@ public:
     Tarvel::ShellEvents events;
     InstanceList* instances = nullptr;
     ThemeManager* themes = nullptr;
+    BasePageProvider* settingsPages = nullptr;
 };
