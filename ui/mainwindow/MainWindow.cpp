@@ -195,7 +195,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->horizontalLayout->addWidget(m_screenStack);
 
     QListView* view = m_homePage->instanceView();
-    view->installEventFilter(this);
+    // The window's filter on the whole application already sees the list's keys.
+    if (!m_customTitleBar)
+        view->installEventFilter(this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::showInstanceContextMenu);
     connect(view, &QListView::activated, this, &MainWindow::instanceActivated);
@@ -321,6 +323,11 @@ void MainWindow::retranslateUi()
     for (QAction* action : {ui->actionCheckUpdate, ui->actionGitHub, ui->actionReportBug, ui->actionAbout, ui->actionSupportTarvel}) {
         action->setText(action->text().arg(name));
         action->setToolTip(action->toolTip().arg(name));
+    }
+    if (AccountList* accounts = accountList(); accounts && accounts->defaultAccount()) {
+        const MinecraftAccountPtr account = accounts->defaultAccount();
+        const QString label = account->alias().isEmpty() ? account->displayName() : account->alias();
+        ui->actionAccountsButton->setText(account->isInUse() ? QObject::tr("%1 (in use)").arg(label) : label);
     }
     m_updateBadge->setText(tr("Update available"));
     m_overflowButton->setToolTip(tr("More options"));

@@ -89,6 +89,8 @@ public:
     // Opens the new-instance dialog in place, on its import page when a URL or file is given.
     void addInstance(const QString& url = QString(), const QMap<QString, QString>& extraInfo = {});
     void saveInstanceAsTemplate();
+    // The tool bar's context menu, without the switch that would hide the title bar.
+    QMenu* createPopupMenu() override;
     // The sidebar's context menu for a position in the list (the caller runs and deletes it).
     QMenu* createInstanceContextMenu(const QPoint& position);
     // The mod update flow for one game instance.
@@ -197,7 +199,6 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    QMenu* createPopupMenu() override;
 
 private:
     void setupCustomTitleBar();
