@@ -22,6 +22,7 @@
 #include "ShellTestServices.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
+#include "TestPages.h"
 #include "dialogs/LanGamesDialog.h"
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindow.h"
@@ -151,6 +152,56 @@ private Q_SLOTS:
         QVERIFY(!act(*window, "actionManageSkins")->isEnabled());
         QVERIFY(QMetaObject::invokeMethod(window.get(), "on_actionManageSkins_triggered"));
         QVERIFY(!window->embeddedDialog());
+    }
+
+    void skinManagerIsKeptPerAccount()
+    {
+        m_services->accountListEnabled = true;
+        m_services->set(QStringLiteral("SkinsDir"), m_dir->filePath(QStringLiteral("skins")));
+        AccountList* accounts = m_services->accounts();
+        const MinecraftAccountPtr first = makeShared<MinecraftAccount>();
+        const MinecraftAccountPtr second = makeShared<MinecraftAccount>();
+        accounts->addAccount(first);
+        accounts->addAccount(second);
+        accounts->setDefaultAccount(first);
+        auto window = makeWindow();
+        QVERIFY(act(*window, "actionManageSkins")->isEnabled());
+        act(*window, "actionManageSkins")->trigger();
+        QPointer<QDialog> dialog = window->embeddedDialog();
+        QVERIFY(dialog);
+        dialog->reject();
+        QVERIFY(!window->embeddedDialog());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dialog);
+        QVERIFY(dialog->isHidden());
+        act(*window, "actionManageSkins")->trigger();
+        QCOMPARE(window->embeddedDialog(), dialog.data());
+        dialog->reject();
+
+        // Another default account gets a manager of its own.
+        accounts->setDefaultAccount(second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog);
+        act(*window, "actionManageSkins")->trigger();
+        QVERIFY(window->embeddedDialog());
+    }
+
+    void closingWithARefusingSettingsPageResumesSaving()
+    {
+        TestPageProvider pages({"global-settings:General"});
+        m_services->settingsPages = &pages;
+        auto window = makeWindow();
+        window->show();
+        window->pushPages(&pages, QStringLiteral("global-settings"), MainWindow::EmbeddedScreen::Settings, nullptr,
+                          QStringLiteral("Settings"));
+        pages.created.first()->applyResult = false;
+        const int saves = m_services->memorySettings()->saveCount();
+        m_services->set(QStringLiteral("CompactMainToolbar"), false);
+        QCOMPARE(m_services->memorySettings()->saveCount(), saves);
+        QVERIFY(window->close());
+        QVERIFY(m_services->memorySettings()->saveCount() > saves);
+        QVERIFY(!m_services->settings()->get(QStringLiteral("MainWindowGeometry")).toString().isEmpty());
+        m_services->settingsPages = nullptr;
     }
 
     void shortcutsListTheAccounts()
