@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -251,6 +252,19 @@ private Q_SLOTS:
         QCOMPARE(m_services->launched.size(), 1);
         QCOMPARE(m_services->launched.first(), alpha.get());
         QVERIFY(!window->currentContainer());
+    }
+
+    void editShowsTheInstanceScreen()
+    {
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        act(*window, "actionEditInstance")->trigger();
+        QCOMPARE(window->currentScreen(), MainWindow::EmbeddedScreen::Instance);
+        QVERIFY(window->currentContainer());
+        QCOMPARE(window->currentContainer()->headerPrefix, QStringLiteral("Alpha"));
+        QVERIFY(window->popPages());
+        QVERIFY(act(*window, "actionEditInstance")->isEnabled());
     }
 
     void leavingSettingsRescansOnlyForANewFolder_data()

@@ -852,8 +852,7 @@ void MainWindow::on_actionEditInstance_triggered()
                    QMessageBox::Critical);
         return;
     }
-    if (auto* shell = Tarvel::shellServices())
-        shell->showInstanceWindow(m_selectedInstance, m_selectedInstance->isRunning() ? QString() : QStringLiteral("version"));
+    showInstanceScreen(m_selectedInstance, m_selectedInstance->isRunning() ? QString() : QStringLiteral("version"));
 }
 
 void MainWindow::on_actionChangeInstGroup_triggered()
