@@ -103,6 +103,7 @@ public:
     QStackedWidget* screenStack() const { return m_screenStack; }
     QToolButton* updateBadge() const { return m_updateBadge; }
     QString latestVersion() const { return m_latestVersion; }
+    bool modUpdateCheckRunning() const { return m_modUpdateTask && m_modUpdateTask->isRunning(); }
     QString updateUrl() const { return m_updateUrl; }
 
     TarvelHomePage* homePage() const { return m_homePage; }
