@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -18,6 +19,7 @@
 #include "BuildConfig.h"
 #include "DialogAnswers.h"
 #include "InstanceList.h"
+#include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestHttpServer.h"
@@ -27,6 +29,8 @@
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ShortcutsDialog.h"
+#include "themes/ITheme.h"
+#include "themes/ThemeManager.h"
 #include "widgets/Toast.h"
 
 class MainWindowMenusTest : public QObject {
@@ -202,6 +206,34 @@ private Q_SLOTS:
         QVERIFY(m_services->memorySettings()->saveCount() > saves);
         QVERIFY(!m_services->settings()->get(QStringLiteral("MainWindowGeometry")).toString().isEmpty());
         m_services->settingsPages = nullptr;
+    }
+
+    void themeMenuListsTheThemes()
+    {
+        ScopedCurrentFolder here(m_dir->path());
+        ThemeManager themes;
+        m_services->themes = &themes;
+        const auto forget = qScopeGuard([this] { m_services->themes = nullptr; });
+        m_services->set(QStringLiteral("ApplicationTheme"), QStringLiteral("dark"));
+        auto window = makeWindow();
+        QMenu* menu = act(*window, "actionChangeTheme")->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), themes.getValidApplicationThemes().size());
+        QStringList checked;
+        QAction* bright = nullptr;
+        for (int i = 0; i < menu->actions().size(); ++i) {
+            ITheme* theme = themes.getValidApplicationThemes().at(i);
+            QCOMPARE(menu->actions().at(i)->text(), theme->name());
+            if (menu->actions().at(i)->isChecked())
+                checked.append(theme->id());
+            if (theme->id() == QLatin1String("bright"))
+                bright = menu->actions().at(i);
+        }
+        QCOMPARE(checked, QStringList{QStringLiteral("dark")});
+        QVERIFY(bright);
+        bright->trigger();
+        QCOMPARE(m_services->settings()->get(QStringLiteral("ApplicationTheme")).toString(), QStringLiteral("bright"));
+        QVERIFY(bright->isChecked());
     }
 
     void shortcutsListTheAccounts()
