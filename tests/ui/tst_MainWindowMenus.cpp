@@ -448,28 +448,47 @@ private Q_SLOTS:
 
     void edgeHoverShowsResizeCursor_data()
     {
-        QTest::addColumn<int>("inset");
-        QTest::addColumn<bool>("cursor");
-        QTest::newRow("6 inside") << 6 << true;
-        QTest::newRow("7 inside") << 7 << false;
+        QTest::addColumn<QPoint>("offset");  // from the frame's top-left (positive) or bottom-right (negative) corner
+        QTest::addColumn<bool>("fromTopLeft");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("6 inside the right edge") << QPoint(-6, -300) << false << false << int(Qt::SizeHorCursor);
+        QTest::newRow("7 inside the right edge") << QPoint(-7, -300) << false << false << -1;
+        QTest::newRow("top-left corner") << QPoint(5, 6) << true << false << int(Qt::SizeFDiagCursor);
+        QTest::newRow("bottom edge") << QPoint(-400, -4) << false << false << int(Qt::SizeVerCursor);
+        QTest::newRow("maximized") << QPoint(-6, -300) << false << true << -1;
     }
 
     void edgeHoverShowsResizeCursor()
     {
-        QFETCH(int, inset);
-        QFETCH(bool, cursor);
+        QFETCH(QPoint, offset);
+        QFETCH(bool, fromTopLeft);
+        QFETCH(bool, maximized);
+        QFETCH(int, shape);
         auto window = makeWindow();
-        window->show();
+        if (maximized)
+            window->showMaximized();
+        else
+            window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (maximized)
+            QTRY_VERIFY(window->isMaximized());
         QWidget* target = window->centralWidget();
         const QRect frame = window->frameGeometry();
-        const QPoint global(frame.right() - inset, frame.center().y());
+        const QPoint global = fromTopLeft ? frame.topLeft() + offset : frame.bottomRight() + offset;
         QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
-        QCOMPARE(QApplication::overrideCursor() != nullptr, cursor);
-        if (cursor)
-            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::SizeHorCursor);
+        QCOMPARE(QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1, shape);
+        if (shape >= 0) {
+            // A press there starts the resize and gives the cursor back.
+            QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(global), global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            QVERIFY(!QApplication::overrideCursor());
+            QApplication::sendEvent(target, &move);
+            QVERIFY(QApplication::overrideCursor());
+        }
         const QPoint inside = frame.center();
         QMouseEvent away(QEvent::MouseMove, target->mapFromGlobal(inside), inside, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &away);

@@ -287,6 +287,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    restoreResizeCursor();
     if (m_launchNotice) {
         m_launchNotice->setClosing(true);
         m_launchNotice->close();
