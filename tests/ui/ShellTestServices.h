@@ -13,6 +13,10 @@ public:
     {
         for (const char* key : {"PagedGeometry", "ConsoleWindowGeometry", "ConsoleWindowState"})
             settings()->registerSetting(QString::fromLatin1(key), QString());
+        // A main window checks for launcher and mod updates a few seconds after it opens; tests
+        // ask for those checks themselves, against their own servers.
+        set(QStringLiteral("UpdateCheckOnStartup"), false);
+        set(QStringLiteral("ModUpdateCheckMode"), QStringLiteral("off"));
         Tarvel::setShellServices(this);
     }
     ~ShellTestServices() override

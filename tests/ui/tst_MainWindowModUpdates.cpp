@@ -66,15 +66,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("last");
         QTest::addColumn<bool>("checks");
-        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+        // An hour ago: recent enough for "daily", and never the time a check just recorded.
+        const QString recent = QDateTime::currentDateTime().addSecs(-3600).toString(Qt::ISODate);
         QTest::newRow("off") << "off" << QString() << false;
-        QTest::newRow("startup") << "startup" << now << true;
+        QTest::newRow("startup") << "startup" << recent << true;
         QTest::newRow("daily, 23 hours ago") << "daily" << QDateTime::currentDateTime().addSecs(-23 * 3600).toString(Qt::ISODate) << false;
         QTest::newRow("daily, 25 hours ago") << "daily" << QDateTime::currentDateTime().addSecs(-25 * 3600).toString(Qt::ISODate) << true;
         QTest::newRow("daily, never") << "daily" << QString() << true;
         QTest::newRow("daily, unreadable") << "daily"
                                            << "yesterday" << true;
-        QTest::newRow("Daily checks every time") << "Daily" << now << true;
+        QTest::newRow("Daily checks every time") << "Daily" << recent << true;
     }
 
     void checkModes()
@@ -103,6 +104,7 @@ private Q_SLOTS:
         TestInstanceFactory factory;
         const auto restore = qScopeGuard([this] { InstanceFactory::install(&m_gameKind); });
         QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(QStringLiteral("other")), "InstanceType=OneSix\nname=Other\n"));
+        m_services->set(QStringLiteral("ModUpdateCheckMode"), QStringLiteral("startup"));
         auto window = makeWindow();
         QVERIFY(QMetaObject::invokeMethod(window.get(), "maybeStartModUpdateCheck"));
         QVERIFY(!window->modUpdateCheckRunning());
