@@ -31,7 +31,36 @@
 #include "mainwindow/ShortcutsDialog.h"
 #include "themes/ITheme.h"
 #include "themes/ThemeManager.h"
+#include "updater/ExternalUpdater.h"
 #include "widgets/Toast.h"
+
+namespace {
+
+// Records what the main window asks of the updater program's front-end.
+class RecordingUpdater : public ExternalUpdater {
+public:
+    void checkForUpdates() override { ++checks; }
+    bool getAutomaticallyChecksForUpdates() override { return false; }
+    double getUpdateCheckInterval() override { return 0; }
+    bool getBetaAllowed() override { return beta; }
+    void setAutomaticallyChecksForUpdates(bool) override {}
+    void setUpdateCheckInterval(double) override {}
+    void setBetaAllowed(bool allowed) override { beta = allowed; }
+
+    int checks = 0;
+    bool beta = false;
+};
+
+// The shell of a launcher installed with its updater program.
+class UpdaterShell : public ShellTestServices {
+public:
+    using ShellTestServices::ShellTestServices;
+    bool updaterEnabled() const override { return true; }
+    ExternalUpdater* externalUpdater() const override { return updater; }
+    ExternalUpdater* updater = nullptr;
+};
+
+}  // namespace
 
 class MainWindowMenusTest : public QObject {
     Q_OBJECT
@@ -355,6 +384,43 @@ private Q_SLOTS:
         QTRY_COMPARE(answers.seen().size(), 1);
         QCOMPARE(m_services->settings()->get(QStringLiteral("UpdateSkipVersion")).toString(), QStringLiteral("999.1"));
         QVERIFY(window->updateBadge()->isHidden());
+    }
+
+    void updaterProgramTakesTheCheck_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("beta");
+        QTest::newRow("stable") << "stable" << false;
+        QTest::newRow("beta") << "beta" << true;
+        QTest::newRow("Beta is not beta") << "Beta" << false;
+    }
+
+    void updaterProgramTakesTheCheck()
+    {
+        QFETCH(QString, channel);
+        QFETCH(bool, beta);
+        m_services.reset();
+        auto shell = std::make_unique<UpdaterShell>(m_dir->path());
+        RecordingUpdater updater;
+        updater.beta = !beta;
+        shell->updater = &updater;
+        shell->instances = m_instances.get();
+        shell->set(QStringLiteral("UpdateChannel"), channel);
+        auto window = makeWindow();
+        QVERIFY(act(*window, "actionCheckUpdate")->isVisible());
+        QVERIFY(act(*window, "actionCheckUpdate")->isEnabled());
+        act(*window, "actionCheckUpdate")->trigger();
+        QCOMPARE(updater.checks, 1);
+        QCOMPARE(updater.beta, beta);
+        Q_EMIT updater.canCheckForUpdatesChanged(false);
+        QVERIFY(!act(*window, "actionCheckUpdate")->isEnabled());
+        Q_EMIT updater.canCheckForUpdatesChanged(true);
+        QVERIFY(act(*window, "actionCheckUpdate")->isEnabled());
+        window.reset();
+        shell->instances = nullptr;
+        shell.reset();
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        m_services->instances = m_instances.get();
     }
 
     void updateCheckFailures_data()

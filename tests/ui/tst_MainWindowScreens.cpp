@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,7 @@
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
 #include "placeholders/MainWindowStandIns.h"
+#include "widgets/Toast.h"
 
 namespace {
 
@@ -460,11 +463,22 @@ private Q_SLOTS:
         QVERIFY(!texts.contains(QStringLiteral("Add Instanc&e...")));
         // The test kind is no game instance: no mod update entry.
         QVERIFY(!texts.contains(QStringLiteral("Check for mod &updates")));
-        for (QAction* action : menu->actions()) {
-            if (action->text() == QStringLiteral("&Pin to top"))
-                action->trigger();
-        }
+        const auto choose = [&menu](const QString& text) {
+            for (QAction* action : menu->actions())
+                if (action->text() == text)
+                    action->trigger();
+        };
+        choose(QStringLiteral("&Pin to top"));
         QVERIFY(m_instances->getInstanceById(QStringLiteral("alpha"))->isPinned());
+        choose(QStringLiteral("Copy &name"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Alpha"));
+        choose(QStringLiteral("Copy &ID"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alpha"));
+        QTRY_VERIFY(!window->findChildren<Toast*>().isEmpty());
+        QCOMPARE(window->findChildren<Toast*>().last()->text(), QStringLiteral("Instance ID copied to clipboard."));
+        choose(QStringLiteral("Copy folder &path"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QFileInfo(QDir(instancesPath()).filePath(QStringLiteral("alpha"))).absoluteFilePath());
     }
 
     void templateNameOfBlanksDoesNothing()
