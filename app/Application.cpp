@@ -868,6 +868,11 @@ void Application::showInstanceWindow(std::shared_ptr<BaseInstance> instance, con
 {
     if (!instance)
         return;
+    // With a main window the instance's pages show in place there.
+    if (m_mainWindow) {
+        m_mainWindow->showInstanceScreen(instance, page);
+        return;
+    }
     QMutexLocker lock(&m_extrasMutex);
     InstanceXtras& extras = m_instanceExtras[instance->id()];
     InstanceWindow*& window = extras.window;
@@ -933,10 +938,19 @@ bool Application::event(QEvent* event)
     return QApplication::event(event);
 }
 
+BasePageProvider* Application::globalSettingsPageProvider() const
+{
+    return m_globalSettingsProvider.get();
+}
+
 void Application::ShowGlobalSettings(QWidget* parent, const QString& open_page)
 {
     if (!m_globalSettingsProvider)
         return;
+    if (m_mainWindow) {
+        m_mainWindow->showSettingsScreen(open_page);
+        return;
+    }
     Q_EMIT globalSettingsAboutToOpen();
     m_settings->suspendSave();
     {

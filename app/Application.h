@@ -112,6 +112,7 @@ public:
     void showLogWindow() override;
     std::optional<bool> isGameWindowShown(qint64 pid) override;
     void ShowGlobalSettings(QWidget* parent, const QString& open_page = {}) override;
+    BasePageProvider* globalSettingsPageProvider() const override;
     Tarvel::ShellEvents* shellEvents() override { return &m_shellEvents; }
     InstanceList* instanceList() const override { return m_instances; }
     QIcon instanceIcon(const QString& iconKey) const override;

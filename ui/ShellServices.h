@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "themes/LogColors.h"
 
 class BaseInstance;
+class BasePageProvider;
 class ExternalUpdater;
 class IconList;
 class InstanceList;
@@ -37,6 +39,8 @@ Q_SIGNALS:
     void instanceLaunchStarted(LaunchController* controller);
     // Whether launcher updates may be installed now (false while a game runs).
     void updateAllowedChanged(bool allowed);
+    // A link of the launcher's own scheme that is a sign-in reply, by its query items.
+    void oauthReplyRecieved(const QVariantMap& reply);
 };
 
 // What the user interface needs of the application object, which implements this and installs
@@ -77,7 +81,9 @@ public:
     virtual void showLogWindow() {}
     // Whether the external updater program is there.
     virtual bool updaterEnabled() const { return false; }
-    // The updater front-end; null when the launcher has none.
+    // The pages of the global settings screen; null where there are none.
+    virtual BasePageProvider* globalSettingsPageProvider() const { return nullptr; }
+    // The front-end of the external updater program; null when the launcher has none.
     virtual ExternalUpdater* updater() const { return nullptr; }
     // Whether a top-level window of that process is on the screen; none when this cannot be told.
     virtual std::optional<bool> isGameWindowShown(qint64 pid)

@@ -13,6 +13,10 @@ public:
     {
         for (const char* key : {"PagedGeometry", "ConsoleWindowGeometry", "ConsoleWindowState"})
             settings()->registerSetting(QString::fromLatin1(key), QString());
+        // A main window checks for launcher and mod updates a few seconds after it opens; tests
+        // ask for those checks themselves, against their own servers.
+        set(QStringLiteral("UpdateCheckOnStartup"), false);
+        set(QStringLiteral("ModUpdateCheckMode"), QStringLiteral("off"));
         Tarvel::setShellServices(this);
     }
     ~ShellTestServices() override
@@ -37,6 +41,7 @@ public:
     InstanceList* instanceList() const override { return instances; }
     QIcon instanceIcon(const QString&) const override { return QIcon(); }
     ThemeManager* themeManager() const override { return themes; }
+    BasePageProvider* globalSettingsPageProvider() const override { return settingsPages; }
 
     QList<BaseInstance*> launched;
     QList<BaseInstance*> killed;
@@ -45,4 +50,5 @@ public:
     Tarvel::ShellEvents events;
     InstanceList* instances = nullptr;
     ThemeManager* themes = nullptr;
+    BasePageProvider* settingsPages = nullptr;
 };

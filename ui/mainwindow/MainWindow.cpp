@@ -42,64 +42,19 @@
 #include "icons/IconList.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "instanceview/ListViewDelegate.h"
+#include "mainwindow/MainWindowSupport.h"
+#include "pages/PageContainer.h"
 #include "profile/PackProfile.h"
 #include "settings/SettingsObject.h"
+#include "skins/SkinManageDialog.h"
 #include "themes/ThemeManager.h"
+#include "updater/ExternalUpdater.h"
 #include "widgets/TarvelSpinner.h"
 #include "widgets/Toast.h"
 
+using namespace MainWindowSupport;
+
 namespace {
-
-SettingsObjectPtr globalSettings()
-{
-    auto* services = Tarvel::services();
-    return services ? services->settings() : nullptr;
-}
-
-QVariant setting(const QString& key, const QVariant& fallback = QVariant())
-{
-    const SettingsObjectPtr settings = globalSettings();
-    return settings && settings->getSetting(key) ? settings->get(key) : fallback;
-}
-
-void storeSetting(const QString& key, const QVariant& value)
-{
-    if (const SettingsObjectPtr settings = globalSettings(); settings && settings->getSetting(key) && settings->get(key) != value)
-        settings->set(key, value);
-}
-
-InstanceList* instanceList()
-{
-    auto* shell = Tarvel::shellServices();
-    return shell ? shell->instanceList() : nullptr;
-}
-
-AccountList* accountList()
-{
-    auto* services = Tarvel::services();
-    return services ? services->accounts() : nullptr;
-}
-
-int runBox(QWidget* parent,
-           const QString& title,
-           const QString& text,
-           QMessageBox::Icon icon,
-           QMessageBox::StandardButtons buttons,
-           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-           QCheckBox* checkBox = nullptr)
-{
-    QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon, buttons, defaultButton, checkBox);
-    const int answer = DialogRunner::exec(box);
-    box->deleteLater();
-    return answer;
-}
-
-void showNotice(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
-{
-    QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    DialogRunner::open(box);
-}
 
 // The community and support addresses of this build.
 const QString kCommunityUrl = QStringLiteral("https://discord.gg/tarvel");
@@ -192,6 +147,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     exportMenu->addAction(ui->actionExportInstanceFlamePack);
     ui->actionExportInstance->setMenu(exportMenu);
 
+    setupCustomTitleBar();
+
     ui->actionReportBug->setVisible(!BuildConfig.bugTrackerUrl.isEmpty());
     auto* shell = Tarvel::shellServices();
     ui->actionCheckUpdate->setVisible((shell && shell->updaterEnabled()) ||
@@ -221,6 +178,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     });
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
+    m_konami = new KonamiCode(this);
+    connect(m_konami, &KonamiCode::triggered, this, &MainWindow::konamiTriggered);
 
     // The home page on the first screen of the stack.
     InstanceList* instances = instanceList();
@@ -236,7 +195,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->horizontalLayout->addWidget(m_screenStack);
 
     QListView* view = m_homePage->instanceView();
-    view->installEventFilter(this);
+    // The window's filter on the whole application already sees the list's keys.
+    if (!m_customTitleBar)
+        view->installEventFilter(this);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::showInstanceContextMenu);
     connect(view, &QListView::activated, this, &MainWindow::instanceActivated);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainWindow::instanceChanged);
     if (instances) {
@@ -252,7 +215,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         connect(icons, &IconList::iconUpdated, this, &MainWindow::iconUpdated);
     if (shell) {
         connect(shell->shellEvents(), &Tarvel::ShellEvents::instanceLaunchStarted, this, &MainWindow::onInstanceLaunchStarted);
-        connect(shell->shellEvents(), &Tarvel::ShellEvents::updateAllowedChanged, this, &MainWindow::updatesAllowedChanged);
+        connect(shell->shellEvents(), &Tarvel::ShellEvents::globalSettingsApplied, this, &MainWindow::globalSettingsClosed);
     }
 
     // The free part of the tool bar in front of the accounts button.
@@ -260,12 +223,33 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     dragArea->setObjectName(QStringLiteral("titleDragArea"));
     dragArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui->mainToolBar->insertWidget(ui->actionAccountsButton, dragArea);
+    m_titleDragArea = dragArea;
+    if (m_customTitleBar)
+        dragArea->installEventFilter(this);
 
     ui->accountsMenu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     if (AccountList* accounts = accountList()) {
-        connect(accounts, &AccountList::defaultAccountChanged, this, &MainWindow::scheduleUpdateHero);
-        connect(accounts, &AccountList::listChanged, this, &MainWindow::scheduleUpdateHero);
+        connect(accounts, &AccountList::defaultAccountChanged, this, &MainWindow::defaultAccountChanged);
+        connect(accounts, &AccountList::listActivityChanged, this, &MainWindow::defaultAccountChanged);
+        connect(accounts, &AccountList::listChanged, this, &MainWindow::defaultAccountChanged);
+        // A skin manager built for the old default goes, unless it is on screen.
+        const auto dropSkinDialog = [this] {
+            if (m_cachedSkinDialog && m_cachedSkinDialog != m_embeddedDialog) {
+                m_cachedSkinDialog->deleteLater();
+                m_cachedSkinDialog.clear();
+            }
+        };
+        connect(accounts, &AccountList::defaultAccountChanged, this, dropSkinDialog);
+        connect(accounts, &AccountList::listChanged, this, dropSkinDialog);
     }
+    defaultAccountChanged();
+    connect(ui->actionCheckUpdate, &QAction::triggered, this, &MainWindow::checkForUpdates);
+    if (shell && shell->updaterEnabled()) {
+        ui->actionCheckUpdate->setEnabled(runningInstanceCount() == 0);
+        if (ExternalUpdater* updater = shell->updater())
+            connect(updater, &ExternalUpdater::canCheckForUpdatesChanged, this, &MainWindow::updatesAllowedChanged);
+    }
+    connect(m_updateBadge, &QToolButton::clicked, this, &MainWindow::promptUpdateDownload);
     connect(ui->actionUndoTrashInstance, &QAction::triggered, this, &MainWindow::undoTrashInstance);
     ui->actionUndoTrashInstance->setEnabled(instances && instances->canUndoTrash());
 
@@ -273,9 +257,29 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         restoreSelection();
     view->setFocus();
 
+    if (shell && !shell->updaterEnabled() && setting(QStringLiteral("UpdateCheckOnStartup"), true).toBool())
+        QTimer::singleShot(3500, Qt::CoarseTimer, this, [this] { startTarvelUpdateCheck(false); });
+    QTimer::singleShot(2500, Qt::CoarseTimer, this, &MainWindow::maybeStartModUpdateCheck);
+    if (shell) {
+        // Launcher updates wait while a game runs.
+        connect(shell->shellEvents(), &Tarvel::ShellEvents::updateAllowedChanged, this, &MainWindow::updatesAllowedChanged);
+        connect(shell->shellEvents(), &Tarvel::ShellEvents::updateAllowedChanged, this, [this](bool allowed) {
+            if (allowed)
+                maybeStartModUpdateCheck();
+            else if (m_modUpdateTask && m_modUpdateTask->isRunning())
+                m_modUpdateTask->abort();
+        });
+    }
+
+    m_warmTimer = new QTimer(this);
+    m_warmTimer->setSingleShot(true);
+    m_warmTimer->setInterval(2000);
+    connect(m_warmTimer, &QTimer::timeout, this, &MainWindow::warmSettingsContainer);
     if (const SettingsObjectPtr settings = globalSettings())
         connect(settings.get(), &SettingsObject::SettingChanged, this, &MainWindow::onSettingChanged);
+    QTimer::singleShot(3000, Qt::CoarseTimer, this, &MainWindow::warmSettingsContainer);
 
+    updateThemeMenu();
     updateMainToolBar();
     retranslateUi();
     scheduleUpdateHero();
@@ -283,6 +287,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    restoreResizeCursor();
     if (m_launchNotice) {
         m_launchNotice->setClosing(true);
         m_launchNotice->close();
@@ -319,6 +324,11 @@ void MainWindow::retranslateUi()
     for (QAction* action : {ui->actionCheckUpdate, ui->actionGitHub, ui->actionReportBug, ui->actionAbout, ui->actionSupportTarvel}) {
         action->setText(action->text().arg(name));
         action->setToolTip(action->toolTip().arg(name));
+    }
+    if (AccountList* accounts = accountList(); accounts && accounts->defaultAccount()) {
+        const MinecraftAccountPtr account = accounts->defaultAccount();
+        const QString label = account->alias().isEmpty() ? account->displayName() : account->alias();
+        ui->actionAccountsButton->setText(account->isInUse() ? QObject::tr("%1 (in use)").arg(label) : label);
     }
     m_updateBadge->setText(tr("Update available"));
     m_overflowButton->setToolTip(tr("More options"));
@@ -360,10 +370,32 @@ void MainWindow::setCurrentInstanceIcon(const QString& key)
     ui->actionChangeInstIcon->setIcon(iconFor(key));
 }
 
-void MainWindow::onSettingChanged(const Setting& setting, const QVariant& value)
+void MainWindow::onSettingChanged(const Setting& changed, const QVariant& value)
 {
-    Q_UNUSED(setting)
     Q_UNUSED(value)
+    static const QSet<QString> runtimeOnly = {
+        QStringLiteral("SelectedInstance"),   QStringLiteral("LastModUpdateCheck"),   QStringLiteral("MainWindowState"),
+        QStringLiteral("MainWindowGeometry"), QStringLiteral("ConsoleWindowState"),   QStringLiteral("ConsoleWindowGeometry"),
+        QStringLiteral("LastHostname"),       QStringLiteral("UpdateDialogGeometry"),
+    };
+    if (runtimeOnly.contains(changed.id()))
+        return;
+    if (m_warmContainer) {
+        m_warmContainer->deleteLater();
+        m_warmContainer.clear();
+    }
+    m_warmTimer->start();
+}
+
+int MainWindow::runningInstanceCount() const
+{
+    int running = 0;
+    if (InstanceList* instances = instanceList()) {
+        for (int row = 0; row < instances->count(); ++row)
+            if (const BaseInstance::Ptr instance = instances->at(row); instance && instance->isRunning())
+                ++running;
+    }
+    return running;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -821,8 +853,7 @@ void MainWindow::on_actionEditInstance_triggered()
                    QMessageBox::Critical);
         return;
     }
-    if (auto* shell = Tarvel::shellServices())
-        shell->showInstanceWindow(m_selectedInstance, m_selectedInstance->isRunning() ? QString() : QStringLiteral("version"));
+    showInstanceScreen(m_selectedInstance, m_selectedInstance->isRunning() ? QString() : QStringLiteral("version"));
 }
 
 void MainWindow::on_actionChangeInstGroup_triggered()
@@ -911,13 +942,14 @@ void MainWindow::refreshInstances()
 void MainWindow::on_actionSettings_triggered()
 {
     if (auto* shell = Tarvel::shellServices())
-        shell->ShowGlobalSettings(this, QStringLiteral("global-settings"));
+        pushPages(shell->globalSettingsPageProvider(), QStringLiteral("global-settings"), EmbeddedScreen::Settings, nullptr,
+                  tr("Settings"));
 }
 
 void MainWindow::on_actionManageAccounts_triggered()
 {
     if (auto* shell = Tarvel::shellServices())
-        shell->ShowGlobalSettings(this, QStringLiteral("accounts"));
+        pushPages(shell->globalSettingsPageProvider(), QStringLiteral("accounts"), EmbeddedScreen::Settings, nullptr, tr("Accounts"));
 }
 
 void MainWindow::on_actionReportBug_triggered()
@@ -952,15 +984,6 @@ void MainWindow::on_actionClearMetadata_triggered()
     cache->SaveNow();
 }
 
-void MainWindow::on_actionAbout_triggered()
-{
-}
-
-void MainWindow::on_actionAddInstance_triggered()
-{
-    qDebug() << "The new-instance dialog is not available yet";
-}
-
 void MainWindow::updatesAllowedChanged(bool allowed)
 {
     auto* shell = Tarvel::shellServices();
@@ -968,55 +991,21 @@ void MainWindow::updatesAllowedChanged(bool allowed)
         ui->actionCheckUpdate->setEnabled(allowed);
 }
 
-void MainWindow::processURLs(const QList<QUrl>& urls)
-{
-    for (const QUrl& url : urls)
-        qWarning() << "Importing is not available yet, ignoring" << url.toString(QUrl::RemoveQuery);
-}
-
 // ---------------------------------------------------------------------------------------
 // Events
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_homePage && watched == m_homePage->instanceView() && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_F2:
-                if (m_selectedInstance)
-                    m_homePage->instanceView()->edit(m_homePage->instanceView()->currentIndex());
-                return true;
-            case Qt::Key_F5:
-                refreshInstances();
-                return true;
-            case Qt::Key_Delete:
-                on_actionDeleteInstance_triggered();
-                return true;
-            default:
-                break;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Alt && !setting(QStringLiteral("MenuBarInsteadOfToolBar"), false).toBool()) {
-        ui->menuBar->setVisible(!ui->menuBar->isVisible());
-        return;
-    }
-    QMainWindow::keyReleaseEvent(event);
-}
-
-void MainWindow::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslateUi();
-    QMainWindow::changeEvent(event);
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_modUpdateTask && m_modUpdateTask->isRunning())
+        m_modUpdateTask->abort();
+    if (m_currentContainer) {
+        const bool settingsScreen = m_currentScreen == EmbeddedScreen::Settings;
+        if (!popPages() && settingsScreen) {
+            // Saving was held for the settings screen; it must not stay held past the window.
+            if (const SettingsObjectPtr settings = globalSettings())
+                settings->resumeSave();
+        }
+    }
     storeSetting(QStringLiteral("MainWindowState"), QString::fromLatin1(saveState().toBase64()));
     storeSetting(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()));
     event->accept();

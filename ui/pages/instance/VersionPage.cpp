@@ -26,7 +26,7 @@
 #include "dialogs/ProgressDialog.h"
 #include "icons/IconProxy.h"
 #include "pages/BasePageContainer.h"
-#include "placeholders/ResourcePagesStandIns.h"
+#include "dialogs/InstallLoaderDialog.h"
 #include "profile/PackProfile.h"
 #include "profile/ProfileLogging.h"
 #include "profile/ProfileUtils.h"

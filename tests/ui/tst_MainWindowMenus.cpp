@@ -1,0 +1,566 @@
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <optional>
+
+#include "AccountList.h"
+#include "BuildConfig.h"
+#include "DialogAnswers.h"
+#include "InstanceList.h"
+#include "ScopedCurrentFolder.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ShellTestServices.h"
+#include "TestHttpServer.h"
+#include "TestInstanceKind.h"
+#include "TestPages.h"
+#include "dialogs/LanGamesDialog.h"
+#include "home/TarvelHomePage.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ShortcutsDialog.h"
+#include "themes/ITheme.h"
+#include "themes/ThemeManager.h"
+#include "updater/ExternalUpdater.h"
+#include "widgets/Toast.h"
+
+namespace {
+
+// Records what the main window asks of the updater program's front-end.
+class RecordingUpdater : public ExternalUpdater {
+public:
+    void checkForUpdates() override { ++checks; }
+    bool getAutomaticallyChecksForUpdates() override { return false; }
+    double getUpdateCheckInterval() override { return 0; }
+    bool getBetaAllowed() override { return beta; }
+    void setAutomaticallyChecksForUpdates(bool) override {}
+    void setUpdateCheckInterval(double) override {}
+    void setBetaAllowed(bool allowed) override { beta = allowed; }
+
+    int checks = 0;
+    bool beta = false;
+};
+
+// The shell of a launcher installed with its updater program.
+class UpdaterShell : public ShellTestServices {
+public:
+    using ShellTestServices::ShellTestServices;
+    bool updaterEnabled() const override { return true; }
+    ExternalUpdater* updater() const override { return m_updater; }
+    ExternalUpdater* m_updater = nullptr;
+};
+
+}  // namespace
+
+class MainWindowMenusTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ShellTestServices> m_services;
+    std::unique_ptr<TestInstanceFactory> m_factory;
+    std::unique_ptr<InstanceList> m_instances;
+    std::optional<ScopedEnvironmentVariable> m_dataHome;
+
+    QString instancesPath() const { return m_dir->filePath(QStringLiteral("instances")); }
+
+    void addInstance(const QString& id, const QString& name, const QByteArray& extra = QByteArray())
+    {
+        QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(id), "InstanceType=OneSix\nname=" + name.toUtf8() + "\n" + extra));
+    }
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        m_instances->loadList();
+        auto window = std::make_unique<MainWindow>();
+        window->resize(900, 600);
+        return window;
+    }
+
+    static QAction* act(MainWindow& window, const char* name)
+    {
+        auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+        if (!action)
+            qFatal("no action %s", name);
+        return action;
+    }
+
+    static QToolBar* bar(MainWindow& window) { return window.findChild<QToolBar*>(QStringLiteral("mainToolBar")); }
+
+    static QMenu* accountsMenu(MainWindow& window) { return window.findChild<QMenu*>(QStringLiteral("accountsMenu")); }
+
+    static QString lastToast(MainWindow& window)
+    {
+        const QList<Toast*> toasts = window.findChildren<Toast*>();
+        return toasts.isEmpty() ? QString() : toasts.last()->text();
+    }
+
+    AccountList* addAccounts(int count)
+    {
+        m_services->accountListEnabled = true;
+        AccountList* accounts = m_services->accounts();
+        for (int i = 0; i < count; ++i)
+            accounts->addAccount(MinecraftAccount::createOffline(QStringLiteral("Player%1").arg(i + 1)));
+        return accounts;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        m_factory = std::make_unique<TestInstanceFactory>();
+        QDir().mkpath(instancesPath());
+        m_instances = std::make_unique<InstanceList>(m_services->settings(), instancesPath(), nullptr);
+        m_services->instances = m_instances.get();
+        m_dataHome.emplace("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")));
+    }
+
+    void cleanup()
+    {
+        m_dataHome.reset();
+        m_services->instances = nullptr;
+        m_instances.reset();
+        m_factory.reset();
+        m_services.reset();
+        m_dir.reset();
+    }
+
+    void tenAccountsGetNineShortcuts()
+    {
+        AccountList* accounts = addAccounts(10);
+        auto window = makeWindow();
+        QList<QAction*> entries;
+        for (QAction* action : accountsMenu(*window)->actions())
+            if (action->isCheckable() && action->data().toInt() >= 0)
+                entries.append(action);
+        QCOMPARE(entries.size(), 10);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(entries.at(i)->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
+        QVERIFY(entries.at(9)->shortcut().isEmpty());
+        QCOMPARE(act(*window, "actionNoDefaultAccount")->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
+        QVERIFY(act(*window, "actionNoDefaultAccount")->isChecked());
+
+        entries.at(2)->trigger();
+        QCOMPARE(accounts->defaultAccount(), accounts->at(2));
+        QCOMPARE(act(*window, "actionAccountsButton")->text(), QStringLiteral("Player3"));
+        act(*window, "actionNoDefaultAccount")->trigger();
+        QVERIFY(!accounts->defaultAccount());
+        QCOMPARE(act(*window, "actionAccountsButton")->text(), QStringLiteral("Accounts"));
+        // Rebuilding leaves one entry per account.
+        accounts->setDefaultAccount(accounts->at(0));
+        int checkable = 0;
+        for (QAction* action : accountsMenu(*window)->actions())
+            checkable += action->isCheckable() ? 1 : 0;
+        QCOMPARE(checkable, 11);
+    }
+
+    void aliasAndUseShowOnTheButton()
+    {
+        AccountList* accounts = addAccounts(2);
+        const MinecraftAccountPtr account = accounts->at(1);
+        account->setAlias(QStringLiteral("Nick"));
+        accounts->setDefaultAccount(account);
+        auto window = makeWindow();
+        QCOMPARE(act(*window, "actionAccountsButton")->text(), QStringLiteral("Nick"));
+        QStringList texts;
+        for (QAction* action : accountsMenu(*window)->actions())
+            texts.append(action->text());
+        QVERIFY2(texts.contains(QStringLiteral("Player2")), qPrintable(texts.join(',')));
+
+        account->incrementUses();
+        QTRY_COMPARE(act(*window, "actionAccountsButton")->text(), QStringLiteral("Nick (in use)"));
+        account->decrementUses();
+
+        // An offline default cannot open the skin manager.
+        QVERIFY(!act(*window, "actionManageSkins")->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "on_actionManageSkins_triggered"));
+        QVERIFY(!window->embeddedDialog());
+    }
+
+    void skinManagerIsKeptPerAccount()
+    {
+        m_services->accountListEnabled = true;
+        m_services->set(QStringLiteral("SkinsDir"), m_dir->filePath(QStringLiteral("skins")));
+        AccountList* accounts = m_services->accounts();
+        const MinecraftAccountPtr first = makeShared<MinecraftAccount>();
+        const MinecraftAccountPtr second = makeShared<MinecraftAccount>();
+        accounts->addAccount(first);
+        accounts->addAccount(second);
+        accounts->setDefaultAccount(first);
+        auto window = makeWindow();
+        QVERIFY(act(*window, "actionManageSkins")->isEnabled());
+        act(*window, "actionManageSkins")->trigger();
+        QPointer<QDialog> dialog = window->embeddedDialog();
+        QVERIFY(dialog);
+        dialog->reject();
+        QVERIFY(!window->embeddedDialog());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dialog);
+        QVERIFY(dialog->isHidden());
+        act(*window, "actionManageSkins")->trigger();
+        QCOMPARE(window->embeddedDialog(), dialog.data());
+        dialog->reject();
+
+        // Another default account gets a manager of its own.
+        accounts->setDefaultAccount(second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog);
+        act(*window, "actionManageSkins")->trigger();
+        QVERIFY(window->embeddedDialog());
+    }
+
+    void closingWithARefusingSettingsPageResumesSaving()
+    {
+        TestPageProvider pages({"global-settings:General"});
+        m_services->settingsPages = &pages;
+        auto window = makeWindow();
+        window->show();
+        window->pushPages(&pages, QStringLiteral("global-settings"), MainWindow::EmbeddedScreen::Settings, nullptr,
+                          QStringLiteral("Settings"));
+        pages.created.first()->applyResult = false;
+        const int saves = m_services->memorySettings()->saveCount();
+        m_services->set(QStringLiteral("CompactMainToolbar"), false);
+        QCOMPARE(m_services->memorySettings()->saveCount(), saves);
+        QVERIFY(window->close());
+        QVERIFY(m_services->memorySettings()->saveCount() > saves);
+        QVERIFY(!m_services->settings()->get(QStringLiteral("MainWindowGeometry")).toString().isEmpty());
+        m_services->settingsPages = nullptr;
+    }
+
+    void themeMenuListsTheThemes()
+    {
+        ScopedCurrentFolder here(m_dir->path());
+        ThemeManager themes;
+        m_services->themes = &themes;
+        const auto forget = qScopeGuard([this] { m_services->themes = nullptr; });
+        m_services->set(QStringLiteral("ApplicationTheme"), QStringLiteral("dark"));
+        auto window = makeWindow();
+        QMenu* menu = act(*window, "actionChangeTheme")->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), themes.getValidApplicationThemes().size());
+        QStringList checked;
+        QAction* bright = nullptr;
+        for (int i = 0; i < menu->actions().size(); ++i) {
+            ITheme* theme = themes.getValidApplicationThemes().at(i);
+            QCOMPARE(menu->actions().at(i)->text(), theme->name());
+            if (menu->actions().at(i)->isChecked())
+                checked.append(theme->id());
+            if (theme->id() == QLatin1String("bright"))
+                bright = menu->actions().at(i);
+        }
+        QCOMPARE(checked, QStringList{QStringLiteral("dark")});
+        QVERIFY(bright);
+        bright->trigger();
+        QCOMPARE(m_services->settings()->get(QStringLiteral("ApplicationTheme")).toString(), QStringLiteral("bright"));
+        QVERIFY(bright->isChecked());
+    }
+
+    void shortcutsListTheAccounts()
+    {
+        addAccounts(3);
+        auto window = makeWindow();
+        act(*window, "actionKeyboardShortcuts")->trigger();
+        auto* dialog = qobject_cast<ShortcutsDialog*>(window->embeddedDialog());
+        QVERIFY(dialog);
+        QStringList keys;
+        for (const auto& section : dialog->sections())
+            if (section.title == QStringLiteral("Accounts"))
+                for (const auto& entry : section.entries)
+                    keys.append(entry.keys);
+        QCOMPARE(keys, (QStringList{QKeySequence(QStringLiteral("Ctrl+1")).toString(QKeySequence::NativeText),
+                                    QKeySequence(QStringLiteral("Ctrl+2")).toString(QKeySequence::NativeText),
+                                    QKeySequence(QStringLiteral("Ctrl+3")).toString(QKeySequence::NativeText),
+                                    QKeySequence(QStringLiteral("Ctrl+0")).toString(QKeySequence::NativeText)}));
+    }
+
+    void lanJoinPicksTheLatestLaunch()
+    {
+        addInstance("alpha", "Alpha", "lastLaunchTime=100\n");
+        addInstance("beta", "Beta", "lastLaunchTime=300\n");
+        auto window = makeWindow();
+        act(*window, "actionLanGames")->trigger();
+        auto* lan = qobject_cast<LanGamesDialog*>(window->embeddedDialog());
+        QVERIFY(lan);
+        Q_EMIT lan->joinRequested(QStringLiteral("192.168.1.20"), 25570);
+        QCOMPARE(m_services->launched.size(), 1);
+        QCOMPARE(m_services->launched.first()->id(), QStringLiteral("beta"));
+        QCOMPARE(window->embeddedDialog(), lan);
+
+        DialogAnswers answers;
+        m_instances->getInstanceById(QStringLiteral("beta"))->setRunning(true);
+        Q_EMIT lan->joinRequested(QStringLiteral("192.168.1.20"), 25570);
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Local Games"));
+        QCOMPARE(answers.seen().first().text, QStringLiteral("Beta is already running."));
+        QCOMPARE(m_services->launched.size(), 1);
+        m_instances->getInstanceById(QStringLiteral("beta"))->setRunning(false);
+    }
+
+    void updateCheck_data()
+    {
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<QString>("skipped");
+        QTest::addColumn<bool>("prompted");
+        QTest::addColumn<bool>("badge");
+        QTest::addColumn<QString>("url");
+        const QByteArray newer = "{\"version\": \"999.0.0\", \"url\": \"https://example.org/get\", \"notes\": \" fixes \"}";
+        QTest::newRow("newer, asked") << newer << true << QString() << true << true << "https://example.org/get";
+        QTest::newRow("newer, automatic") << newer << false << QString() << false << true << "https://example.org/get";
+        QTest::newRow("skipped, automatic") << newer << false << "999.0.0" << false << false << QString();
+        QTest::newRow("skipped, asked") << newer << true << "999.0.0" << true << true << "https://example.org/get";
+        QTest::newRow("linux address wins")
+            << QByteArray("{\"version\": \"999.0.0\", \"url\": \"https://a.example/\", \"url_linux\": \" https://l.example/ \"}") << false
+            << QString() << false << true << "https://l.example/";
+        QTest::newRow("no address") << QByteArray("{\"version\": \"999.0.0\"}") << false << QString() << false << true
+                                    << BuildConfig.downloadPageUrl;
+        QTest::newRow("same version") << QByteArray("{\"version\": \"" + BuildConfig.versionString().toUtf8() + "\"}") << true << QString()
+                                      << false << false << QString();
+    }
+
+    void updateCheck()
+    {
+        QFETCH(QByteArray, manifest);
+        QFETCH(bool, byUser);
+        QFETCH(QString, skipped);
+        QFETCH(bool, prompted);
+        QFETCH(bool, badge);
+        QFETCH(QString, url);
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/version.json"), TestHttpServer::Response::ok(manifest, "application/json"));
+        m_services->set(QStringLiteral("UpdateCheckOnStartup"), false);
+        m_services->set(QStringLiteral("UpdateManifestUrl"), server.url(QStringLiteral("/version.json?channel=x")).toString());
+        m_services->set(QStringLiteral("UpdateSkipVersion"), skipped);
+        auto window = makeWindow();
+        DialogAnswers answers;
+        window->startTarvelUpdateCheck(byUser);
+        // A second start while the first is in flight is ignored.
+        window->startTarvelUpdateCheck(byUser);
+        QTRY_COMPARE(server.hits(QStringLiteral("/version.json")), 1);
+        if (prompted)
+            QTRY_COMPARE(answers.seen().size(), 1);
+        else
+            QTRY_VERIFY(badge ? !window->updateBadge()->isHidden() : lastToast(*window).contains(QStringLiteral("latest")) || !byUser);
+        QTest::qWait(50);
+        QCOMPARE(answers.seen().size(), prompted ? 1 : 0);
+        if (prompted)
+            QCOMPARE(answers.seen().first().title, QStringLiteral("Update available"));
+        QCOMPARE(!window->updateBadge()->isHidden(), badge);
+        QCOMPARE(window->updateUrl(), url);
+        const QUrlQuery query(server.requestsTo(QStringLiteral("/version.json")).first().query);
+        QCOMPARE(query.queryItems().first().first, QStringLiteral("channel"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("v")), BuildConfig.versionString());
+        QVERIFY(query.hasQueryItem(QStringLiteral("os")));
+        QCOMPARE(query.queryItems().last().first, QStringLiteral("arch"));
+    }
+
+    void skipThisVersionHidesTheBadge()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/version.json"), TestHttpServer::Response::ok("{\"version\": \"999.1\"}", "application/json"));
+        m_services->set(QStringLiteral("UpdateCheckOnStartup"), false);
+        m_services->set(QStringLiteral("UpdateManifestUrl"), server.url(QStringLiteral("/version.json")).toString());
+        auto window = makeWindow();
+        DialogAnswers answers;
+        answers.queue([](QDialog* dialog) {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Skip this version"))
+                    button->click();
+            return 0;
+        });
+        window->startTarvelUpdateCheck(true);
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(m_services->settings()->get(QStringLiteral("UpdateSkipVersion")).toString(), QStringLiteral("999.1"));
+        QVERIFY(window->updateBadge()->isHidden());
+    }
+
+    void updaterProgramTakesTheCheck_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("beta");
+        QTest::newRow("stable") << "stable" << false;
+        QTest::newRow("beta") << "beta" << true;
+        QTest::newRow("Beta is not beta") << "Beta" << false;
+    }
+
+    void updaterProgramTakesTheCheck()
+    {
+        QFETCH(QString, channel);
+        QFETCH(bool, beta);
+        m_services.reset();
+        auto shell = std::make_unique<UpdaterShell>(m_dir->path());
+        RecordingUpdater updater;
+        updater.beta = !beta;
+        shell->m_updater = &updater;
+        shell->instances = m_instances.get();
+        shell->set(QStringLiteral("UpdateChannel"), channel);
+        auto window = makeWindow();
+        QVERIFY(act(*window, "actionCheckUpdate")->isVisible());
+        QVERIFY(act(*window, "actionCheckUpdate")->isEnabled());
+        act(*window, "actionCheckUpdate")->trigger();
+        QCOMPARE(updater.checks, 1);
+        QCOMPARE(updater.beta, beta);
+        Q_EMIT updater.canCheckForUpdatesChanged(false);
+        QVERIFY(!act(*window, "actionCheckUpdate")->isEnabled());
+        Q_EMIT updater.canCheckForUpdatesChanged(true);
+        QVERIFY(act(*window, "actionCheckUpdate")->isEnabled());
+        window.reset();
+        shell->instances = nullptr;
+        shell.reset();
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        m_services->instances = m_instances.get();
+    }
+
+    void updateCheckFailures_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("not configured") << "" << QByteArray() << "Update checking is not configured.";
+        QTest::newRow("not http") << "ftp://example.org/v.json" << QByteArray() << "Update checking is not configured.";
+        QTest::newRow("broken JSON") << "server" << QByteArray("{nope") << "Could not check for updates. Try again later.";
+        QTest::newRow("no version") << "server" << QByteArray("{\"url\": \"https://x/\"}")
+                                    << "Could not check for updates. Try again later.";
+    }
+
+    void updateCheckFailures()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, toast);
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/version.json"), TestHttpServer::Response::ok(body, "application/json"));
+        m_services->set(QStringLiteral("UpdateCheckOnStartup"), false);
+        m_services->set(QStringLiteral("UpdateManifestUrl"),
+                        address == QLatin1String("server") ? server.url(QStringLiteral("/version.json")).toString() : address);
+        auto window = makeWindow();
+        DialogAnswers answers;
+        window->startTarvelUpdateCheck(true);
+        QTRY_COMPARE(lastToast(*window), toast);
+        QVERIFY(window->updateBadge()->isHidden());
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
+    void keySequenceTogglesTheRainbow()
+    {
+        addInstance("alpha", "Alpha");
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QListView* view = window->homePage()->instanceView();
+        auto* bar = window->findChild<QToolBar*>(QStringLiteral("mainToolBar"));
+        const auto type = [view](const QList<int>& keys) {
+            for (int key : keys)
+                QTest::keyClick(view, Qt::Key(key));
+        };
+        const QList<int> sequence = KonamiCode::sequence();
+        type(sequence.mid(0, 5));
+        type({Qt::Key_X});
+        type(sequence.mid(5));
+        QVERIFY(bar->styleSheet().isEmpty());
+        type(sequence);
+        QVERIFY(bar->styleSheet().contains(QStringLiteral("qlineargradient")));
+        type(sequence);
+        QVERIFY(bar->styleSheet().isEmpty());
+    }
+
+    void titleBarAndAltKey()
+    {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+        auto* maximize = window->findChild<QToolButton*>(QStringLiteral("windowMaximizeButton"));
+        QVERIFY(maximize);
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("windowControls")));
+        QCOMPARE(maximize->toolTip(), QStringLiteral("Maximize"));
+        QWidget* drag = window->findChild<QWidget*>(QStringLiteral("titleDragArea"));
+        QVERIFY(drag);
+        QTest::mouseDClick(drag, Qt::LeftButton);
+        QTRY_VERIFY(window->isMaximized());
+        QTRY_COMPARE(maximize->toolTip(), QStringLiteral("Restore"));
+        QTest::mouseDClick(drag, Qt::LeftButton);
+        QTRY_VERIFY(!window->isMaximized());
+        QTRY_COMPARE(maximize->toolTip(), QStringLiteral("Maximize"));
+
+        std::unique_ptr<QMenu> popup(window->createPopupMenu());
+        if (popup)
+            QVERIFY(!popup->actions().contains(bar(*window)->toggleViewAction()));
+
+        QVERIFY(window->menuBar()->isHidden());
+        QTest::keyRelease(window.get(), Qt::Key_Alt);
+        QVERIFY(!window->menuBar()->isHidden());
+        QTest::keyRelease(window.get(), Qt::Key_Alt);
+        QVERIFY(window->menuBar()->isHidden());
+        m_services->set(QStringLiteral("MenuBarInsteadOfToolBar"), true);
+        window->updateMainToolBar();
+        QVERIFY(!window->menuBar()->isHidden());
+        QTest::keyRelease(window.get(), Qt::Key_Alt);
+        QVERIFY(!window->menuBar()->isHidden());
+    }
+
+    void edgeHoverShowsResizeCursor_data()
+    {
+        QTest::addColumn<QPoint>("offset");  // from the frame's top-left (positive) or bottom-right (negative) corner
+        QTest::addColumn<bool>("fromTopLeft");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("6 inside the right edge") << QPoint(-6, -300) << false << false << int(Qt::SizeHorCursor);
+        QTest::newRow("7 inside the right edge") << QPoint(-7, -300) << false << false << -1;
+        QTest::newRow("top-left corner") << QPoint(5, 6) << true << false << int(Qt::SizeFDiagCursor);
+        QTest::newRow("bottom edge") << QPoint(-400, -4) << false << false << int(Qt::SizeVerCursor);
+        QTest::newRow("maximized") << QPoint(-6, -300) << false << true << -1;
+    }
+
+    void edgeHoverShowsResizeCursor()
+    {
+        QFETCH(QPoint, offset);
+        QFETCH(bool, fromTopLeft);
+        QFETCH(bool, maximized);
+        QFETCH(int, shape);
+        auto window = makeWindow();
+        if (maximized)
+            window->showMaximized();
+        else
+            window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (maximized)
+            QTRY_VERIFY(window->isMaximized());
+        QWidget* target = window->centralWidget();
+        const QRect frame = window->frameGeometry();
+        const QPoint global = fromTopLeft ? frame.topLeft() + offset : frame.bottomRight() + offset;
+        QMouseEvent move(QEvent::MouseMove, target->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QCOMPARE(QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1, shape);
+        if (shape >= 0) {
+            // A press there starts the resize and gives the cursor back.
+            QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(global), global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            QVERIFY(!QApplication::overrideCursor());
+            QApplication::sendEvent(target, &move);
+            QVERIFY(QApplication::overrideCursor());
+        }
+        const QPoint inside = frame.center();
+        QMouseEvent away(QEvent::MouseMove, target->mapFromGlobal(inside), inside, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &away);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+};
+
+QTEST_MAIN(MainWindowMenusTest)
+#include "tst_MainWindowMenus.moc"

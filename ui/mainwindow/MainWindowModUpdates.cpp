@@ -1,0 +1,129 @@
+// The background check for mod updates and the update flow of one instance.
+
+#include "MainWindow.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+
+#include "ConcurrentTask.h"
+#include "MinecraftInstance.h"
+#include "ModUpdateCheckTask.h"
+#include "ResourceDownloadTask.h"
+#include "content/ModFolderModel.h"
+#include "dialogs/ProgressDialog.h"
+#include "mainwindow/MainWindowSupport.h"
+#include "placeholders/MainWindowStandIns.h"
+#include "profile/PackProfile.h"
+
+using namespace MainWindowSupport;
+
+namespace {
+
+void resetUpdateState(BaseInstance* instance)
+{
+    if (instance->modUpdateCount() != 0)
+        instance->setModUpdateCount(0);
+}
+
+}  // namespace
+
+void MainWindow::maybeStartModUpdateCheck()
+{
+    if (runningInstanceCount() > 0)
+        return;
+    const QString mode = setting(QStringLiteral("ModUpdateCheckMode"), QStringLiteral("startup")).toString();
+    if (mode == QLatin1String("off"))
+        return;
+    if (mode == QLatin1String("daily")) {
+        const QDateTime last = QDateTime::fromString(setting(QStringLiteral("LastModUpdateCheck")).toString(), Qt::ISODate);
+        if (last.isValid() && last.secsTo(QDateTime::currentDateTime()) < 86400)
+            return;
+    }
+    if (m_modUpdateTask && m_modUpdateTask->isRunning())
+        return;
+    const int parallel = setting(QStringLiteral("NumberOfConcurrentDownloads"), 6).toInt() > 1 ? 2 : 1;
+    auto task = makeShared<ConcurrentTask>(QStringLiteral("Background mod update check"), parallel);
+    bool added = false;
+    InstanceList* instances = instanceList();
+    for (int row = 0; instances && row < instances->count(); ++row) {
+        const BaseInstance::Ptr instance = instances->at(row);
+        if (!dynamic_cast<MinecraftInstance*>(instance.get()))
+            continue;
+        task->addTask(makeShared<ModUpdateCheckTask>(instance.get()));
+        added = true;
+    }
+    if (!added)
+        return;
+    m_modUpdateTask = task;
+    ConcurrentTask* running = task.get();
+    connect(instances, &QAbstractItemModel::rowsAboutToBeRemoved, running, [running] {
+        if (running->isRunning())
+            running->abort();
+    });
+    connect(running, &Task::finished, this, [this, running] {
+        storeSetting(QStringLiteral("LastModUpdateCheck"), QDateTime::currentDateTime().toString(Qt::ISODate));
+        if (m_modUpdateTask.get() == running)
+            m_modUpdateTask.reset();
+    });
+    running->start();
+}
+
+void MainWindow::openModUpdateDialogFor(BaseInstance* instance)
+{
+    auto* game = dynamic_cast<MinecraftInstance*>(instance);
+    if (!game)
+        return;
+    if (setting(QStringLiteral("ModMetadataDisabled"), false).toBool()) {
+        runBox(this, tr("Error"), tr("Mod updates are unavailable when metadata is disabled!"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    const auto profile = game->packProfile();
+    const auto mods = game->loaderModList();
+    if (!profile || !mods)
+        return;
+    {
+        QEventLoop loop;
+        connect(mods.get(), &ResourceFolderModel::updateFinished, &loop, &QEventLoop::quit);
+        if (mods->update())
+            loop.exec();
+    }
+    QList<Resource*> resources = mods->allResources();
+    if (resources.isEmpty()) {
+        runBox(this, tr("Update checker"), tr("This instance has no managed mods to update."), QMessageBox::NoIcon, QMessageBox::Ok);
+        return;
+    }
+    ResourceUpdateDialog dialog(this, instance, mods.get(), resources, true, profile->getModLoadersList());
+    dialog.checkCandidates();
+    if (dialog.wasAborted()) {
+        showNotice(this, tr("Aborted"), tr("The mod updater was aborted!"), QMessageBox::Warning);
+        return;
+    }
+    if (dialog.hasNoUpdates()) {
+        runBox(this, tr("Update checker"), tr("All mods are up-to-date! :)"), QMessageBox::NoIcon, QMessageBox::Ok);
+        resetUpdateState(instance);
+        return;
+    }
+    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
+        return;
+    auto* downloads = new ConcurrentTask(tr("Download Mods"), setting(QStringLiteral("NumberOfConcurrentDownloads"), 6).toInt());
+    connect(downloads, &Task::failed, this, [this, downloads](const QString& reason) {
+        showNotice(this, tr("Error"), reason, QMessageBox::Critical);
+        downloads->deleteLater();
+    });
+    connect(downloads, &Task::aborted, this, [this, downloads] {
+        showNotice(this, tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information);
+        downloads->deleteLater();
+    });
+    connect(downloads, &Task::succeeded, this, [this, downloads] {
+        if (!downloads->warnings().isEmpty())
+            showNotice(this, tr("Warnings"), downloads->warnings().join(QLatin1Char('\n')), QMessageBox::Warning);
+        downloads->deleteLater();
+    });
+    for (const auto& task : dialog.getTasks())
+        downloads->addTask(task);
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(downloads);
+    mods->update();
+    resetUpdateState(instance);
+}

@@ -1,0 +1,642 @@
+// The screens shown in place over the home page: page containers, embedded dialogs, and the
+// entry points that open them; the modal and background task runners.
+
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "BuildConfig.h"
+#include "DesktopServices.h"
+#include "InstanceCopyTask.h"
+#include "InstanceStaging.h"
+#include "InstanceToTemplateTask.h"
+#include "MinecraftInstance.h"
+#include "Task.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/LanGamesDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "home/TarvelHomePage.h"
+#include "instanceview/InstanceProxyModel.h"
+#include "instancewindow/InstancePageProvider.h"
+#include "mainwindow/MainWindowSupport.h"
+#include "mainwindow/ShortcutsDialog.h"
+#include "pages/PageContainer.h"
+#include "pages/PageEntryFilterModel.h"
+#include "pages/PageModel.h"
+#include "placeholders/MainWindowStandIns.h"
+#include "profile/PackProfile.h"
+#include "skins/SkinManageDialog.h"
+#include "widgets/TarvelUI.h"
+#include "widgets/Toast.h"
+
+using namespace MainWindowSupport;
+
+namespace {
+
+// The section captions of an instance's pages, by page id.
+const QList<std::pair<const char*, QStringList>>& instanceSections()
+{
+    static const QList<std::pair<const char*, QStringList>> sections = {
+        {QT_TRANSLATE_NOOP("MainWindow", "GAME"),
+         {QStringLiteral("version"), QStringLiteral("managed_pack"), QStringLiteral("mods"), QStringLiteral("coremods"),
+          QStringLiteral("nilmods"), QStringLiteral("resourcepacks"), QStringLiteral("datapacks"), QStringLiteral("texturepacks"),
+          QStringLiteral("shaderpacks")}},
+        {QT_TRANSLATE_NOOP("MainWindow", "WORLDS"), {QStringLiteral("worlds"), QStringLiteral("servers"), QStringLiteral("screenshots")}},
+        {QT_TRANSLATE_NOOP("MainWindow", "INSTANCE"), {QStringLiteral("notes"), QStringLiteral("statistics"), QStringLiteral("settings")}},
+        {QT_TRANSLATE_NOOP("MainWindow", "LOGS"), {QStringLiteral("console"), QStringLiteral("logs")}},
+    };
+    return sections;
+}
+
+void perfLog(const char* what, const QElapsedTimer& timer, const QString& detail = QString())
+{
+    if (!Tarvel::UI::perfLogEnabled())
+        return;
+    if (detail.isEmpty())
+        qDebug().noquote() << "[perf]" << what << timer.elapsed() << "ms";
+    else
+        qDebug().noquote() << "[perf]" << what << timer.elapsed() << "ms (" + detail + ")";
+}
+
+BasePageProvider* globalSettingsProvider()
+{
+    auto* shell = Tarvel::shellServices();
+    return shell ? shell->globalSettingsPageProvider() : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Page containers in place
+
+void MainWindow::pushPages(BasePageProvider* provider,
+                           const QString& pageId,
+                           EmbeddedScreen screen,
+                           const BaseInstance::Ptr& instance,
+                           const QString& title)
+{
+    if (!m_screenStack || !provider)
+        return;
+    if (m_currentContainer && !popPages())
+        return;
+    if (m_embeddedDialog)
+        m_embeddedDialog->reject();
+
+    QElapsedTimer timer;
+    timer.start();
+    PageContainer* container = nullptr;
+    if (screen == EmbeddedScreen::Settings) {
+        m_instanceDirAtSettingsOpen = setting(QStringLiteral("InstanceDir")).toString();
+        if (auto* shell = Tarvel::shellServices())
+            Q_EMIT shell->shellEvents()->globalSettingsAboutToOpen();
+        if (const SettingsObjectPtr settings = globalSettings())
+            settings->suspendSave();
+        if (provider == globalSettingsProvider() && m_warmContainer) {
+            container = m_warmContainer;
+            m_warmContainer.clear();
+            container->selectPage(pageId);
+            container->show();
+            perfLog("pushPages consumed warm container:", timer, title);
+        }
+    }
+    if (!container) {
+        container = new PageContainer(provider, pageId, this);
+        perfLog("pushPages PageContainer ctor:", timer, title);
+    }
+    container->headerPrefix = title;
+    container->updateHeaderText();
+
+    if (screen == EmbeddedScreen::Instance) {
+        for (const auto& [section, ids] : instanceSections()) {
+            for (const QString& id : ids)
+                container->pageModel()->categories.insert(id, tr(section));
+            container->filterModel()->invalidate();
+        }
+    }
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(0, 0, 6, 6);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    if (screen == EmbeddedScreen::Instance && instance) {
+        auto* launch = new QPushButton(tr("&Launch"), container);
+        launch->setObjectName(QStringLiteral("accentButton"));
+        connect(launch, &QPushButton::clicked, this, [this, instance] {
+            if (!popPages())
+                return;
+            if (auto* shell = Tarvel::shellServices())
+                shell->launch(instance, LaunchMode::Normal, nullptr, nullptr, QString());
+        });
+        Tarvel::UI::attachHoverAnimation(launch);
+        buttons->addWidget(launch);
+    }
+    auto* help = new QPushButton(tr("Help"), container);
+    help->setObjectName(QStringLiteral("embeddedHelpButton"));
+    connect(help, &QPushButton::clicked, this, [] { DesktopServices::openUrl(QUrl(BuildConfig.discordUrl)); });
+    Tarvel::UI::attachHoverAnimation(help);
+    buttons->addWidget(help);
+    auto* back = new QPushButton(tr("&Back"), container);
+    back->setObjectName(QStringLiteral("embeddedBackButton"));
+    connect(back, &QPushButton::clicked, this, [this] { popPages(); });
+    Tarvel::UI::attachHoverAnimation(back);
+    buttons->addWidget(back);
+    container->addButtonRow(buttons);
+
+    m_currentContainer = container;
+    m_currentScreen = screen;
+    Tarvel::UI::crossFadeStackedWidget(m_screenStack, [this, container] {
+        m_screenStack->addWidget(container);
+        m_screenStack->setCurrentWidget(container);
+    });
+    setInstanceActionsEnabled(false);
+}
+
+bool MainWindow::popPages()
+{
+    PageContainer* container = m_currentContainer;
+    if (!container)
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    if (!container->applyAllForClose())
+        return false;
+    perfLog("popPages prepareToClose():", timer);
+
+    m_currentContainer.clear();
+    const EmbeddedScreen oldScreen = m_currentScreen;
+    m_currentScreen = EmbeddedScreen::None;
+    Tarvel::UI::crossFadeStackedWidget(m_screenStack, [this, container] {
+        m_screenStack->setCurrentIndex(0);
+        m_screenStack->removeWidget(container);
+    });
+    container->hide();
+    container->deleteLater();
+    refreshCurrentInstance();
+
+    if (oldScreen == EmbeddedScreen::Settings) {
+        if (const SettingsObjectPtr settings = globalSettings())
+            settings->resumeSave();
+        if (auto* shell = Tarvel::shellServices())
+            Q_EMIT shell->shellEvents()->globalSettingsApplied();
+        m_warmTimer->start();
+    }
+    return true;
+}
+
+void MainWindow::showSettingsScreen(const QString& pageId)
+{
+    const QString page = pageId.isEmpty() ? QStringLiteral("global-settings") : pageId;
+    pushPages(globalSettingsProvider(), page, EmbeddedScreen::Settings, nullptr,
+              page == QLatin1String("accounts") ? tr("Accounts") : tr("Settings"));
+}
+
+void MainWindow::showInstanceScreen(const BaseInstance::Ptr& instance, const QString& pageId)
+{
+    if (!instance)
+        return;
+    InstancePageProvider provider(instance);
+    pushPages(&provider, pageId, EmbeddedScreen::Instance, instance, instance->name());
+}
+
+void MainWindow::warmSettingsContainer()
+{
+    BasePageProvider* provider = globalSettingsProvider();
+    if (m_warmContainer || m_currentContainer || !provider)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    auto* container = new PageContainer(provider, QStringLiteral("global-settings"), this);
+    container->hide();
+    m_warmContainer = container;
+    perfLog("warmSettingsContainer built in idle:", timer);
+}
+
+void MainWindow::globalSettingsClosed()
+{
+    if (setting(QStringLiteral("InstanceDir")).toString() != m_instanceDirAtSettingsOpen) {
+        QElapsedTimer timer;
+        timer.start();
+        if (InstanceList* instances = instanceList())
+            instances->loadList();
+        perfLog("globalSettingsClosed loadList():", timer);
+    }
+    m_homePage->proxyModel()->invalidate();
+    m_homePage->proxyModel()->sort(0, Qt::AscendingOrder);
+    updateMainToolBar();
+    updateLaunchButton();
+    refreshCurrentInstance();
+    updateThemeMenu();
+    updateHero();
+    storeSetting(QStringLiteral("MainWindowState"), QString::fromLatin1(saveState().toBase64()));
+    update();
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialogs in place
+
+void MainWindow::embedDialogEnter(QDialog* dialog)
+{
+    if (!dialog || !m_screenStack)
+        return;
+    m_embeddedDialog = dialog;
+    Tarvel::UI::crossFadeStackedWidget(m_screenStack, [this, dialog] {
+        if (m_screenStack->indexOf(dialog) < 0)
+            m_screenStack->addWidget(dialog);
+        m_screenStack->setCurrentWidget(dialog);
+        dialog->show();
+    });
+    for (QAction* action : {ui->actionEditInstance, ui->actionChangeInstGroup, ui->actionViewSelectedInstFolder, ui->actionExportInstance,
+                            ui->actionDeleteInstance, ui->actionCopyInstance, ui->actionCreateInstanceShortcut})
+        action->setEnabled(false);
+}
+
+void MainWindow::embedDialogLeave(QDialog* dialog)
+{
+    if (!dialog)
+        return;
+    if (dialog == m_embeddedDialog)
+        m_embeddedDialog.clear();
+    Tarvel::UI::crossFadeStackedWidget(m_screenStack, [this, dialog] {
+        m_screenStack->setCurrentIndex(0);
+        m_screenStack->removeWidget(dialog);
+    });
+    refreshCurrentInstance();
+    if (dialog->property("tarvelReusable").toBool())
+        dialog->hide();
+    else {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
+bool MainWindow::clearEmbeddedScreen()
+{
+    if (m_currentContainer && !popPages())
+        return false;
+    if (m_embeddedDialog)
+        m_embeddedDialog->reject();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tasks
+
+void MainWindow::runModalTask(Task* task)
+{
+    if (!task)
+        return;
+    connect(task, &Task::failed, this, [this](const QString& reason) { showNotice(this, tr("Error"), reason, QMessageBox::Critical); });
+    connect(task, &Task::succeeded, this, [this, task] {
+        const QStringList warnings = task->warnings();
+        if (!warnings.isEmpty())
+            showNotice(this, tr("Warnings"), warnings.join(QLatin1Char('\n')), QMessageBox::Warning);
+    });
+    connect(task, &Task::aborted, this,
+            [this] { showNotice(this, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information); });
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(task);
+}
+
+void MainWindow::startTask(Task* task)
+{
+    if (!task)
+        return;
+    connect(task, &Task::succeeded, this, &MainWindow::taskEnd);
+    connect(task, &Task::failed, this, &MainWindow::taskEnd);
+    task->start();
+}
+
+void MainWindow::taskEnd()
+{
+    QObject* finished = sender();
+    if (!finished)
+        return;
+    if (finished == m_trackedTask)
+        m_trackedTask.clear();
+    finished->deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------
+// New instances
+
+void MainWindow::on_actionAddInstance_triggered()
+{
+    addInstance();
+}
+
+void MainWindow::addInstance(const QString& url, const QMap<QString, QString>& extraInfo)
+{
+    const QString group = setting(QStringLiteral("LastUsedGroupForNewInstance")).toString();
+    if (m_embeddedDialog)
+        m_embeddedDialog->reject();
+    if (m_currentContainer && !popPages())
+        return;
+
+    auto* dialog = new NewInstanceDialog(group, url, extraInfo, this, true);
+    connect(dialog, &NewInstanceDialog::embeddedFinished, this, [this, dialog](int result) {
+        if (result != QDialog::Accepted) {
+            embedDialogLeave(dialog);
+            return;
+        }
+        storeSetting(QStringLiteral("LastUsedGroupForNewInstance"), dialog->instGroup());
+        InstanceTask* task = dialog->takeTask();
+        if (task) {
+            task->setName(InstanceName(dialog->suggestedName(), dialog->packVersion()));
+            // The typed name wins; an empty box leaves the suggestion with its version.
+            if (auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("instNameTextBox")))
+                task->setModifiedName(nameBox->text().trimmed());
+            task->setGroup(dialog->instGroup());
+            task->setIcon(dialog->iconKey());
+        }
+        embedDialogLeave(dialog);
+        InstanceList* instances = instanceList();
+        if (!task || !instances)
+            return;
+        auto* staging = new InstanceStaging(instances, task, globalSettings());
+        runModalTask(staging);
+        staging->deleteLater();
+    });
+    embedDialogEnter(dialog);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialogs on the selected instance
+
+void MainWindow::on_actionCopyInstance_triggered()
+{
+    if (!m_selectedInstance || !clearEmbeddedScreen())
+        return;
+    auto* dialog = new CopyInstanceDialog(m_selectedInstance.get(), this, true);
+    connect(dialog, &CopyInstanceDialog::embeddedFinished, this, [this, dialog](int result) {
+        InstanceList* instances = instanceList();
+        if (result != QDialog::Accepted || !m_selectedInstance || !instances) {
+            embedDialogLeave(dialog);
+            return;
+        }
+        auto* task = new InstanceCopyTask(m_selectedInstance, dialog->selectedOptions());
+        task->setName(InstanceName(m_selectedInstance->name(), QString()));
+        if (const QString name = dialog->instanceName(); !name.isEmpty())
+            task->setModifiedName(name);
+        task->setGroup(dialog->instanceGroup());
+        task->setIcon(dialog->iconKey());
+        embedDialogLeave(dialog);
+        auto* staging = new InstanceStaging(instances, task, globalSettings());
+        runModalTask(staging);
+        staging->deleteLater();
+    });
+    embedDialogEnter(dialog);
+}
+
+void MainWindow::on_actionExportInstance_triggered()
+{
+    on_actionExportInstanceZip_triggered();
+}
+
+void MainWindow::on_actionExportInstanceZip_triggered()
+{
+    if (!m_selectedInstance || !clearEmbeddedScreen())
+        return;
+    auto* dialog = new ExportInstanceDialog(m_selectedInstance.get(), this, true);
+    connect(dialog, &ExportInstanceDialog::embeddedFinished, this, [this, dialog] { embedDialogLeave(dialog); });
+    embedDialogEnter(dialog);
+}
+
+void MainWindow::on_actionExportInstanceMrPack_triggered()
+{
+    exportPack(int(ModPlatform::ResourceProvider::Modrinth));
+}
+
+void MainWindow::on_actionExportInstanceFlamePack_triggered()
+{
+    exportPack(int(ModPlatform::ResourceProvider::Flame));
+}
+
+void MainWindow::exportPack(int provider)
+{
+    auto* game = dynamic_cast<MinecraftInstance*>(m_selectedInstance.get());
+    if (!game)
+        return;
+    const auto platform = ModPlatform::ResourceProvider(provider);
+    if (platform == ModPlatform::ResourceProvider::Flame) {
+        const auto profile = game->packProfile();
+        const auto component = profile ? profile->getComponent(QStringLiteral("net.minecraft")) : nullptr;
+        const auto file = component ? component->getVersionFile() : nullptr;
+        if (file && file->type == QLatin1String("snapshot")) {
+            QMessageBox box(this);
+            box.setText(tr("Snapshots are currently not supported by CurseForge modpacks."));
+            DialogRunner::exec(&box);
+            return;
+        }
+    }
+    if (!clearEmbeddedScreen())
+        return;
+    auto* dialog = new ExportPackDialog(game, this, platform, true);
+    connect(dialog, &ExportPackDialog::embeddedFinished, this, [this, dialog] { embedDialogLeave(dialog); });
+    embedDialogEnter(dialog);
+}
+
+void MainWindow::on_actionCreateInstanceShortcut_triggered()
+{
+    if (!m_selectedInstance || !clearEmbeddedScreen())
+        return;
+    auto* dialog = new CreateShortcutDialog(m_selectedInstance.get(), this, true);
+    connect(dialog, &CreateShortcutDialog::embeddedFinished, this, [this, dialog](int result) {
+        if (result == QDialog::Accepted)
+            dialog->createShortcut();
+        embedDialogLeave(dialog);
+    });
+    embedDialogEnter(dialog);
+}
+
+void MainWindow::saveInstanceAsTemplate()
+{
+    if (!m_selectedInstance)
+        return;
+    QInputDialog input(this);
+    input.setWindowTitle(tr("Save as template"));
+    input.setLabelText(tr("Template name:"));
+    input.setTextValue(m_selectedInstance->name());
+    if (DialogRunner::exec(&input) != QDialog::Accepted)
+        return;
+    const QString name = input.textValue().trimmed();
+    if (name.isEmpty())
+        return;
+    auto* task = new InstanceToTemplateTask(m_selectedInstance, name);
+    connect(task, &Task::succeeded, this, [this, name] { Toast::show(this, tr("Saved \"%1\" as a template.").arg(name), 2000); });
+    connect(task, &Task::failed, this,
+            [this](const QString& reason) { Toast::show(this, tr("Could not save template: %1").arg(reason), 2000); });
+    runModalTask(task);
+    task->deleteLater();
+}
+
+QMenu* MainWindow::createInstanceContextMenu(const QPoint& position)
+{
+    QListView* view = m_homePage->instanceView();
+    auto* menu = new QMenu(this);
+    const QModelIndex row = view->indexAt(position);
+    if (row.isValid() && m_selectedInstance) {
+        const BaseInstance::Ptr instance = m_selectedInstance;
+        menu->addAction(instance->name())->setEnabled(false);
+        menu->addSeparator();
+        menu->addAction(ui->actionRenameInstance);
+        menu->addAction(ui->actionChangeInstIcon);
+        QList<QAction*> fileActions = ui->fileMenu->actions();
+        if (fileActions.size() > 3)
+            fileActions = fileActions.mid(1, fileActions.size() - 3);
+        menu->addActions(fileActions);
+        menu->addSeparator();
+        const QString name = instance->name();
+        const QString folder = QFileInfo(instance->instanceRoot()).absoluteFilePath();
+        const QString id = instance->id();
+        connect(menu->addAction(tr("Copy &name")), &QAction::triggered, this, [this, name] {
+            QApplication::clipboard()->setText(name);
+            Toast::show(this, tr("Instance name copied to clipboard."), 2000);
+        });
+        connect(menu->addAction(tr("Copy folder &path")), &QAction::triggered, this, [this, folder] {
+            QApplication::clipboard()->setText(folder);
+            Toast::show(this, tr("Instance folder path copied to clipboard."), 2000);
+        });
+        if (!id.isEmpty()) {
+            connect(menu->addAction(tr("Copy &ID")), &QAction::triggered, this, [this, id] {
+                QApplication::clipboard()->setText(id);
+                Toast::show(this, tr("Instance ID copied to clipboard."), 2000);
+            });
+        }
+        menu->addSeparator();
+        const bool pinned = instance->isPinned();
+        QAction* pin = menu->addAction(QIcon::fromTheme(QStringLiteral("star")), pinned ? tr("&Unpin") : tr("&Pin to top"));
+        connect(pin, &QAction::triggered, this, [this, pinned] {
+            if (!m_selectedInstance)
+                return;
+            m_selectedInstance->setPinned(!pinned);
+            Toast::show(this, pinned ? tr("Instance unpinned.") : tr("Instance pinned to top."), 2000);
+        });
+        menu->addSeparator();
+        connect(menu->addAction(QIcon::fromTheme(QStringLiteral("copy")), tr("&Save as template…")), &QAction::triggered, this,
+                &MainWindow::saveInstanceAsTemplate);
+        if (dynamic_cast<MinecraftInstance*>(instance.get())) {
+            menu->addSeparator();
+            QAction* updates = menu->addAction(QIcon::fromTheme(QStringLiteral("checkupdate")), tr("Check for mod &updates"));
+            connect(updates, &QAction::triggered, this, [this, instance] { openModUpdateDialogFor(instance.get()); });
+        }
+    } else {
+        menu->addAction(BuildConfig.displayName)->setEnabled(false);
+        menu->addSeparator();
+        QAction* create = menu->addAction(tr("&Create instance"));
+        create->setToolTip(ui->actionAddInstance->toolTip());
+        connect(create, &QAction::triggered, this, &MainWindow::on_actionAddInstance_triggered);
+    }
+    return menu;
+}
+
+void MainWindow::showInstanceContextMenu(const QPoint& position)
+{
+    QMenu* menu = createInstanceContextMenu(position);
+    menu->exec(m_homePage->instanceView()->viewport()->mapToGlobal(position));
+    menu->deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------
+// About, shortcuts, local games, skins
+
+void MainWindow::on_actionAbout_triggered()
+{
+    if (!clearEmbeddedScreen())
+        return;
+    auto* dialog = new AboutDialog(this, true);
+    connect(dialog, &AboutDialog::embeddedFinished, this, [this, dialog] { embedDialogLeave(dialog); });
+    embedDialogEnter(dialog);
+}
+
+void MainWindow::on_actionKeyboardShortcuts_triggered()
+{
+    if (!clearEmbeddedScreen())
+        return;
+    auto* dialog = new ShortcutsDialog(ShortcutsDialog::sectionsFor(menuBar()), this, true);
+    connect(dialog, &ShortcutsDialog::embeddedFinished, this, [this, dialog] { embedDialogLeave(dialog); });
+    embedDialogEnter(dialog);
+}
+
+void MainWindow::on_actionLanGames_triggered()
+{
+    if (!clearEmbeddedScreen())
+        return;
+    auto* dialog = new LanGamesDialog(this, true);
+    connect(dialog, &LanGamesDialog::joinRequested, this, &MainWindow::joinLanGame);
+    connect(dialog, &LanGamesDialog::embeddedFinished, this, [this, dialog] { embedDialogLeave(dialog); });
+    embedDialogEnter(dialog);
+}
+
+void MainWindow::joinLanGame(const QString& address, quint16 port)
+{
+    InstanceList* instances = instanceList();
+    BaseInstance::Ptr chosen;
+    for (int row = 0; instances && row < instances->count(); ++row) {
+        const BaseInstance::Ptr candidate = instances->at(row);
+        if (candidate && (!chosen || candidate->lastLaunch() > chosen->lastLaunch()))
+            chosen = candidate;
+    }
+    if (!chosen) {
+        showNotice(this, tr("Local Games"), tr("Create an instance before joining a local game."), QMessageBox::Information);
+        return;
+    }
+    const bool may = !chosen->isRunning() || (setting(QStringLiteral("AllowMultiLaunch"), false).toBool() && !chosen->hasVersionBroken());
+    if (!may) {
+        showNotice(this, tr("Local Games"), tr("%1 is already running.").arg(chosen->name()), QMessageBox::Information);
+        return;
+    }
+    auto target = std::make_shared<MinecraftTarget>();
+    target->address = address;
+    target->port = port;
+    if (auto* shell = Tarvel::shellServices())
+        shell->launch(chosen, LaunchMode::Normal, target, nullptr, QString());
+}
+
+void MainWindow::on_actionManageSkins_triggered()
+{
+    AccountList* accounts = accountList();
+    const MinecraftAccountPtr account = accounts ? accounts->defaultAccount() : nullptr;
+    if (!account || account->accountType() != AccountType::MSA || account->isActive())
+        return;
+    if (!clearEmbeddedScreen())
+        return;
+    if (m_cachedSkinDialog && m_cachedSkinAccountId == account->internalId()) {
+        SkinManageDialog* dialog = m_cachedSkinDialog;
+        if (auto* view = dialog->findChild<QListView*>()) {
+            const int row = dialog->skinList()->getSelectedAccountSkin();
+            view->setCurrentIndex(row >= 0 ? dialog->skinList()->index(row) : QModelIndex());
+        }
+        if (auto* capes = dialog->findChild<QComboBox*>()) {
+            const int entry = capes->findData(account->currentCapeId());
+            capes->setCurrentIndex(entry >= 0 ? entry : 0);
+        }
+        embedDialogEnter(dialog);
+        return;
+    }
+    if (m_cachedSkinDialog)
+        m_cachedSkinDialog->deleteLater();
+    QElapsedTimer timer;
+    timer.start();
+    auto* dialog = new SkinManageDialog(this, account, true);
+    perfLog("SkinManageDialog ctor:", timer);
+    dialog->setProperty("tarvelReusable", true);
+    m_cachedSkinDialog = dialog;
+    m_cachedSkinAccountId = account->internalId();
+    connect(dialog, &SkinManageDialog::embeddedFinished, this, [this, dialog] { embedDialogLeave(dialog); });
+    embedDialogEnter(dialog);
+}
