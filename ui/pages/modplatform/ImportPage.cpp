@@ -128,7 +128,7 @@ void ImportPage::lookUpFlameFile()
 
 void ImportPage::suggestFlameFile(const QString& addonId, const QString& fileId, const QByteArray& response)
 {
-    qDebug().noquote() << "Returned CFURL Json:\n" << response;
+    qDebug().noquote() << QStringLiteral("Returned CFURL Json:\n") + QString::fromUtf8(response);
     QJsonObject data;
     try {
         data = Json::requireDocument(response, QStringLiteral("Document")).object().value(QStringLiteral("data")).toObject();
