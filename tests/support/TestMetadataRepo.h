@@ -73,8 +73,9 @@ public:
             list.insert(QStringLiteral("name"), package.key());
             list.insert(QStringLiteral("versions"), versions);
             const QByteArray listBody = QJsonDocument(list).toJson(QJsonDocument::Compact);
-            m_server.route(QStringLiteral("/meta/%1/index.json").arg(package.key()),
-                           TestHttpServer::Response::ok(listBody, "application/json"));
+            TestHttpServer::Response listResponse = TestHttpServer::Response::ok(listBody, "application/json");
+            listResponse.delayMs = listDelayMs.value(package.key());
+            m_server.route(QStringLiteral("/meta/%1/index.json").arg(package.key()), listResponse);
             QJsonObject entry;
             entry.insert(QStringLiteral("uid"), package.key());
             entry.insert(QStringLiteral("name"), package.key());
@@ -108,6 +109,9 @@ public:
         }
         return array;
     }
+
+    // How long the version list of a package waits before it answers, by uid (none by default).
+    QMap<QString, int> listDelayMs;
 
 private:
     TestHttpServer& m_server;
