@@ -65,6 +65,7 @@
 #include "pages/global/AppearancePage.h"
 #include "pages/global/JavaPage.h"
 #include "pages/global/LanguagePage.h"
+#include "pages/global/MinecraftPage.h"
 #include "pages/PageDialog.h"
 #include "MCEditTool.h"
 #include "mainwindow/MainWindow.h"
@@ -372,6 +373,8 @@ void Application::loadGlobalSettings()
             m_globalSettingsProvider->addPage<LanguagePage>();
         else if (id == QLatin1String("appearance-settings"))
             m_globalSettingsProvider->addPage<AppearancePage>();
+        else if (id == QLatin1String("minecraft-settings"))
+            m_globalSettingsProvider->addPage<MinecraftPage>();
         else if (id == QLatin1String("java-settings"))
             m_globalSettingsProvider->addPage<JavaPage>();
         else
