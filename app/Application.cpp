@@ -67,6 +67,7 @@
 #include "pages/global/JavaPage.h"
 #include "pages/global/LanguagePage.h"
 #include "pages/global/LauncherPage.h"
+#include "pages/global/MinecraftPage.h"
 #include "pages/PageDialog.h"
 #include "MCEditTool.h"
 #include "mainwindow/MainWindow.h"
@@ -376,6 +377,8 @@ void Application::loadGlobalSettings()
             m_globalSettingsProvider->addPage<LanguagePage>();
         else if (id == QLatin1String("appearance-settings"))
             m_globalSettingsProvider->addPage<AppearancePage>();
+        else if (id == QLatin1String("minecraft-settings"))
+            m_globalSettingsProvider->addPage<MinecraftPage>();
         else if (id == QLatin1String("java-settings"))
             m_globalSettingsProvider->addPage<JavaPage>();
         else if (id == QLatin1String("accounts"))

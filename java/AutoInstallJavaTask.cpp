@@ -19,13 +19,6 @@ namespace {
 
 const QString kJavaUid = QStringLiteral("net.minecraft.java");
 
-// Runtime names come from downloaded metadata and become folder names in the Java folder.
-bool isPlainFolderName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\'));
-}
-
 QVariant globalSetting(const QString& key)
 {
     const auto* services = Tarvel::services();
@@ -140,7 +133,7 @@ void AutoInstallJavaTask::executeTask()
         emitSucceeded();
         return;
     }
-    if (!isPlainFolderName(m_compatibleJavaName)) {
+    if (!JavaUtils::isPlainFolderName(m_compatibleJavaName)) {
         Q_EMIT logLine(tr("The Java runtime name \"%1\" of the meta information is not a plain folder name. Using the default Java path.")
                            .arg(m_compatibleJavaName),
                        MessageLevel::Warning);
@@ -218,7 +211,8 @@ void AutoInstallJavaTask::downloadJava(const Meta::Version::Ptr& version, const 
     Java::Metadata::Ptr chosen;
     if (version->data()) {
         for (const Java::Metadata::Ptr& runtime : version->data()->runtimes) {
-            if (runtime && runtime->runtimeOS == m_supportedArch && runtime->m_name == javaName && isPlainFolderName(runtime->m_name)) {
+            if (runtime && runtime->runtimeOS == m_supportedArch && runtime->m_name == javaName &&
+                JavaUtils::isPlainFolderName(runtime->m_name)) {
                 chosen = runtime;
                 break;
             }

@@ -194,3 +194,9 @@ QProcessEnvironment CleanEnviroment()
         env.insert(QStringLiteral("LD_LIBRARY_PATH"), QString());
     return env;
 }
+
+bool JavaUtils::isPlainFolderName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\'));
+}

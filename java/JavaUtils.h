@@ -14,6 +14,8 @@ public:
     static QStringList FindJavaPaths();
     // The probe program "Dornick.jar" from the launcher's jar folders; empty when it is missing.
     static QString getJavaCheckPath();
+    // Whether a runtime name from downloaded metadata may become one folder in the Java folder.
+    static bool isPlainFolderName(const QString& name);
 };
 
 // The candidates inside the launcher's own Java folder (the setting "JavaDir").

@@ -10,6 +10,7 @@
 #include "pages/BasePageContainer.h"
 #include "pages/instance/CoreModFolderPage.h"
 #include "pages/instance/GlobalDataPackPage.h"
+#include "pages/instance/InstanceSettingsPage.h"
 #include "pages/instance/LogPage.h"
 #include "pages/instance/ModFolderPage.h"
 #include "pages/instance/NilModFolderPage.h"
@@ -100,8 +101,7 @@ QList<BasePage*> InstancePageProvider::getPages()
     pages.append(new ScreenshotsPage(FS::PathCombine(game->gameRoot(), QStringLiteral("screenshots"))));
     pages.append(new NotesPage(instance.get()));
     pages.append(new StatisticsPage(instance.get()));
-    page(
-        QStringLiteral("settings"), [] { return tr("Settings"); }, QStringLiteral("Instance-settings"));
+    pages.append(new InstanceSettingsPage(game));
     pages.append(new LogPage(instance));
     pages.append(new OtherLogsPage(QStringLiteral("logs"), tr("Other Logs"), QStringLiteral("Other-Logs"), instance.get()));
     return pages;

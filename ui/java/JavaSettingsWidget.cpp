@@ -28,7 +28,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "java/JavaVersion.h"
-#include "placeholders/JavaInstallDialog.h"
+#include "java/InstallDialog.h"
 #include "versionselect/VersionSelectDialog.h"
 #include "settings/Setting.h"
 

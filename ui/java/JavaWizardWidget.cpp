@@ -24,7 +24,7 @@
 #include "JavaUtils.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
-#include "placeholders/JavaInstallDialog.h"
+#include "java/InstallDialog.h"
 #include "versionselect/VersionSelectWidget.h"
 
 namespace {

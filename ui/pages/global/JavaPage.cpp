@@ -17,7 +17,7 @@
 #include "dialogs/DialogRunner.h"
 #include "java/JavaCommon.h"
 #include "java/JavaSettingsWidget.h"
-#include "placeholders/JavaInstallDialog.h"
+#include "java/InstallDialog.h"
 #include "versionselect/VersionSelectWidget.h"
 #include "settings/SettingsObject.h"
 
