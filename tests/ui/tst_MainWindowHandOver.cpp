@@ -20,7 +20,11 @@
 #include "UiShots.h"
 #include "dialogs/ImportResourceDialog.h"
 #include "mainwindow/MainWindow.h"
-#include "placeholders/MainWindowStandIns.h"
+#include "dialogs/CopyInstanceDialog.h"
+#include "dialogs/CreateShortcutDialog.h"
+#include "dialogs/ExportInstanceDialog.h"
+#include "dialogs/ExportPackDialog.h"
+#include "dialogs/NewInstanceDialog.h"
 
 class MainWindowHandOverTest : public QObject {
     Q_OBJECT

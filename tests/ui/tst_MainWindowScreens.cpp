@@ -32,7 +32,11 @@
 #include "mainwindow/ShortcutsDialog.h"
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
-#include "placeholders/MainWindowStandIns.h"
+#include "dialogs/CopyInstanceDialog.h"
+#include "dialogs/CreateShortcutDialog.h"
+#include "dialogs/ExportInstanceDialog.h"
+#include "dialogs/ExportPackDialog.h"
+#include "dialogs/NewInstanceDialog.h"
 #include "widgets/Toast.h"
 
 namespace {
