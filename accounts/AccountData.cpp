@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 
+#include "Json.h"
+
 namespace {
 
 QJsonObject tokenToJson(const AuthToken& token)
@@ -25,7 +27,7 @@ QDateTime readTime(const QJsonValue& value)
 {
     if (!value.isDouble())
         return {};
-    return QDateTime::fromSecsSinceEpoch(qint64(value.toDouble()), Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(Json::saturatedInteger<qint64>(value.toDouble()), Qt::UTC);
 }
 
 AuthToken tokenFromJson(const QJsonValue& value)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <cmath>
+#include <limits>
 
 #include "Exception.h"
 
@@ -21,6 +23,23 @@ class JsonException : public ::Exception {
 public:
     using ::Exception::Exception;
 };
+
+// A number read from outside as a whole number of type T: truncated, saturated at T's ends and 0
+// for NaN, so that no value of a file or an answer reaches an undefined conversion.
+template <typename T>
+T saturatedInteger(double number)
+{
+    if (std::isnan(number))
+        return 0;
+    // The limits as doubles: the largest of a 64-bit type rounds up to 2^63, so compare with >=.
+    constexpr double high = double(std::numeric_limits<T>::max());
+    constexpr double low = double(std::numeric_limits<T>::min());
+    if (number >= high)
+        return std::numeric_limits<T>::max();
+    if (number <= low)
+        return std::numeric_limits<T>::min();
+    return T(number);
+}
 
 QJsonDocument requireDocument(const QByteArray& data, const QString& what = QStringLiteral("Document"));
 // Reads the whole file first; FS::FileSystemException passes through.

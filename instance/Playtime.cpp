@@ -16,26 +16,6 @@
 
 namespace Playtime {
 
-namespace {
-
-// A number from the file as a whole count: saturated at the ends of the range, 0 for NaN, so
-// that no value of the file reaches an undefined conversion.
-qint64 saturatedInteger(const QJsonValue& value)
-{
-    const double number = value.toDouble();
-    if (std::isnan(number))
-        return 0;
-    // 2^63 is exactly representable; the largest qint64 is not.
-    constexpr double limit = 9223372036854775808.0;
-    if (number >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (number < -limit)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(number);
-}
-
-}  // namespace
-
 QString logPath(const BaseInstance& instance)
 {
     return FS::PathCombine(instance.instanceRoot(), QStringLiteral("playtime.json"));
@@ -78,9 +58,9 @@ std::optional<QList<Session>> tryLoad(const QString& path)
             continue;
         const QJsonObject object = value.toObject();
         Session session;
-        session.startedAt = saturatedInteger(object.value(QStringLiteral("startedAt")));
-        session.endedAt = saturatedInteger(object.value(QStringLiteral("endedAt")));
-        session.seconds = saturatedInteger(object.value(QStringLiteral("seconds")));
+        session.startedAt = Json::saturatedInteger<qint64>(object.value(QStringLiteral("startedAt")).toDouble());
+        session.endedAt = Json::saturatedInteger<qint64>(object.value(QStringLiteral("endedAt")).toDouble());
+        session.seconds = Json::saturatedInteger<qint64>(object.value(QStringLiteral("seconds")).toDouble());
         if (session.seconds < 0)
             continue;
         sessions.append(session);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz programs with clang and sanitizers in build-fuzz/ and runs them.
 #   scripts/fuzz.sh [target] [seconds]   target: a name like "nbt" (all when omitted or "all")
+# TARVEL_FUZZ_TIMEOUT (seconds, default 1) is the time one input may take; on a loaded machine a
+# larger one keeps slow-but-finite runs from being reported as hangs (replay them to be sure).
 # Each run starts from the seed corpus and the kept regressions; new crashing inputs land in
 # build-fuzz/artifacts/<target>/, to be copied into tests/fuzz/regressions/<target>/ once mended.
 set -euo pipefail
@@ -44,7 +46,7 @@ run_one() {
     [[ -d "$root/tests/fuzz/regressions/$name" ]] && regressions=("$root/tests/fuzz/regressions/$name")
     local result=clean
     "$build/tests/fuzz/fuzz_$name" "$corpus" "${regressions[@]}" \
-        -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=1048576 \
+        -max_total_time="$seconds" -timeout="${TARVEL_FUZZ_TIMEOUT:-1}" -rss_limit_mb=2048 -max_len=1048576 \
         -runs=10000000 -artifact_prefix="$artifacts/" -print_final_stats=1 \
         >"$build/fuzz-$name.log" 2>&1 || result=FOUND
     local runs

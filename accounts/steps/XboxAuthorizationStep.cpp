@@ -6,6 +6,7 @@
 
 #include "AccountsLogging.h"
 #include "AuthEndpoints.h"
+#include "Json.h"
 #include "Parsers.h"
 
 XboxAuthorizationStep::XboxAuthorizationStep(AccountData* data) : SingleRequestStep(data)
@@ -22,7 +23,7 @@ QString XboxAuthorizationStep::describeError(const QByteArray& body)
     const QJsonValue value = QJsonDocument::fromJson(body).object().value(QStringLiteral("XErr"));
     if (!value.isDouble())
         return QString();
-    const qint64 code = qint64(value.toDouble());
+    const qint64 code = Json::saturatedInteger<qint64>(value.toDouble());
     switch (code) {
         case 2148916233:
             return tr("This Microsoft account does not have an Xbox profile yet. Sign in once at xbox.com to create one, then try again.");

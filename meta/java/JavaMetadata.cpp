@@ -13,7 +13,8 @@ int integerOf(const QJsonObject& obj, const QString& key)
     if (!value.isDouble())
         return 0;
     const double number = value.toDouble();
-    return number == double(int(number)) ? int(number) : 0;
+    const int whole = Json::saturatedInteger<int>(number);
+    return number == double(whole) ? whole : 0;
 }
 
 QJsonObject requireObjectMember(const QJsonObject& obj, const QString& key)

@@ -142,7 +142,7 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(const QJsonObject& object)
 
     const QJsonValue length = object.value(QStringLiteral("fileLength"));
     if (length.isDouble() && length.toDouble() >= 0 && length.toDouble() <= 9.0e15)
-        file.fileSize = qint64(length.toDouble());
+        file.fileSize = Json::saturatedInteger<qint64>(length.toDouble());
     const QJsonValue fingerprint = object.value(QStringLiteral("fileFingerprint"));
     if (fingerprint.isDouble() && fingerprint.toDouble() >= 0 && fingerprint.toDouble() <= 4294967295.0 &&
         fingerprint.toDouble() == std::floor(fingerprint.toDouble()))

@@ -215,7 +215,7 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(const QJsonObject& object,
     version.primary = files.size() == 1 || Json::requireIsType<bool>(file, QStringLiteral("primary"));
     const QJsonValue size = file.value(QStringLiteral("size"));
     if (size.isDouble() && size.toDouble() >= 0 && size.toDouble() <= 9.0e15)
-        version.fileSize = qint64(size.toDouble());
+        version.fileSize = Json::saturatedInteger<qint64>(size.toDouble());
 
     const QJsonObject hashes = Json::requireIsType<QJsonObject>(file, QStringLiteral("hashes"));
     if (hashes.value(preferredHashType).isString()) {
