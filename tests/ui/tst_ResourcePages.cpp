@@ -796,6 +796,31 @@ private Q_SLOTS:
         UiShots::save(&page, QStringLiteral("ResourcePackPage"));
     }
 
+    void packUpdateCheckNamesItsKind()
+    {
+        auto instance = makeInstance();
+        const QString folder = instance->resourcePackList()->dir().absolutePath();
+        for (const char* name : {"one.zip", "two.zip"})
+            QVERIFY(TestArchive::write(folder + "/" + name, "zip",
+                                       {TestArchive::file("pack.mcmeta", R"({"pack": {"pack_format": 15, "description": "A pack"}})")}));
+        ResourcePackFolderModel* model = instance->resourcePackList().get();
+        QVERIFY(rescan(model));
+        ResourcePackPage page(instance.get(), model);
+        QVERIFY(action(&page, "actionUpdateItem")->isVisible());
+        DialogAnswers answers;
+        // Neither pack has metadata: "Skip all" at the first question leaves nothing to check.
+        answers.queue([](QDialog* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("skipAllButton"))->click();
+            return dialog->result();
+        });
+        answers.queueButton(QMessageBox::Ok);
+        action(&page, "actionUpdateItem")->trigger();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[0].className, QStringLiteral("ChooseProviderDialog"));
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Update checker"));
+        QCOMPARE(answers.seen()[1].text, QStringLiteral("All resource packs are up-to-date! :)"));
+    }
+
     void messageBoxPromptAnswers()
     {
         MessageBoxUserPrompt prompt;
