@@ -189,13 +189,17 @@ private Q_SLOTS:
     void updateRoad_data()
     {
         QTest::addColumn<int>("provider");
-        QTest::newRow("Modrinth") << int(ResourceProvider::Modrinth);
-        QTest::newRow("CurseForge") << int(ResourceProvider::Flame);
+        QTest::addColumn<bool>("includeDeps");
+        QTest::newRow("Modrinth") << int(ResourceProvider::Modrinth) << false;
+        QTest::newRow("CurseForge") << int(ResourceProvider::Flame) << false;
+        // The new Lithium needs nothing: the dependency search runs and adds no row.
+        QTest::newRow("Modrinth, dependencies searched") << int(ResourceProvider::Modrinth) << true;
     }
 
     void updateRoad()
     {
         QFETCH(int, provider);
+        QFETCH(bool, includeDeps);
         const bool modrinth = provider == int(ResourceProvider::Modrinth);
         ModsFolder mods(modrinth ? QStringLiteral("1.19.2") : QStringLiteral("1.20.1"));
         if (modrinth)
@@ -209,7 +213,7 @@ private Q_SLOTS:
 
         DialogAnswers answers;
         answers.queue(chooseProvider("skipOneButton"));
-        ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
+        ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, includeDeps, {ModLoaderType::Fabric});
         dialog.checkCandidates();
         // Only the jar without metadata is asked about; the folder is left out.
         QCOMPARE(providerQuestions(answers), 1);
@@ -220,6 +224,7 @@ private Q_SLOTS:
         QCOMPARE(rowNames(dialog),
                  QStringList{mods.resource(modrinth ? QStringLiteral("lithium.jar") : QStringLiteral("jei.jar"))->name()});
 
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("toggleDepsButton"))->isVisibleTo(&dialog));
         // The details, descending, and the changelog in its browser.
         QTreeWidgetItem* row = tree(dialog)->topLevelItem(0);
         QVERIFY(row->isExpanded());
