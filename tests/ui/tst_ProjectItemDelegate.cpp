@@ -26,7 +26,7 @@ struct DrawnPixmap {
     qreal opacity;
 };
 
-// Records what the delegate asks to be drawn, so the row can be checked piece by piece.
+// Records what the delegate asks to be drawn, so each drawn element of a row can be checked.
 class RecordingEngine : public QPaintEngine {
 public:
     RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
