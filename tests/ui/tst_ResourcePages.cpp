@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -292,9 +293,10 @@ private Q_SLOTS:
         QAction* homepage = action(&page, "actionViewHomepage");
         QAction* change = action(&page, "actionChangeVersion");
         QVERIFY(!remove->isEnabled());
-        // The platform dialogs are not built yet: their actions stay off the bar.
-        for (const char* name : {"actionDownloadItem", "actionUpdateItem", "actionChangeVersion"})
+        // The platform download dialogs are not built yet: their actions stay off the bar.
+        for (const char* name : {"actionDownloadItem", "actionChangeVersion"})
             QVERIFY2(!action(&page, name)->isVisible(), name);
+        QVERIFY(action(&page, "actionUpdateItem")->isVisible());
         QVERIFY(action(&page, "actionResetItemMetadata")->isVisible());
         QVERIFY(action(&page, "actionExportMetadata")->isVisible());
 
@@ -580,6 +582,27 @@ private Q_SLOTS:
         QCOMPARE(answers.seen()[0].text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
     }
 
+    void updateCheckWithNothingToUpdate()
+    {
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        DialogAnswers answers;
+        // The mod has no metadata: the provider question, skipped, leaves nothing to check.
+        answers.queue([](QDialog* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("skipOneButton"))->click();
+            return dialog->result();
+        });
+        answers.queueButton(QMessageBox::Ok);
+        action(&page, "actionUpdateItem")->trigger();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[0].className, QStringLiteral("ChooseProviderDialog"));
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Update checker"));
+        QCOMPARE(answers.seen()[1].text, QStringLiteral("'ALPHA' is up-to-date! :)"));
+    }
+
     void removingALibraryMindsItsDependents_data()
     {
         QTest::addColumn<int>("answer");
@@ -825,6 +848,31 @@ private Q_SLOTS:
         QCOMPARE(answers.seen()[0].text, QStringLiteral("You are about to remove the metadata for 2 resource packs.\nAre you sure?"));
         page.resize(900, 400);
         UiShots::save(&page, QStringLiteral("ResourcePackPage"));
+    }
+
+    void packUpdateCheckNamesItsKind()
+    {
+        auto instance = makeInstance();
+        const QString folder = instance->resourcePackList()->dir().absolutePath();
+        for (const char* name : {"one.zip", "two.zip"})
+            QVERIFY(TestArchive::write(folder + "/" + name, "zip",
+                                       {TestArchive::file("pack.mcmeta", R"({"pack": {"pack_format": 15, "description": "A pack"}})")}));
+        ResourcePackFolderModel* model = instance->resourcePackList().get();
+        QVERIFY(rescan(model));
+        ResourcePackPage page(instance.get(), model);
+        QVERIFY(action(&page, "actionUpdateItem")->isVisible());
+        DialogAnswers answers;
+        // Neither pack has metadata: "Skip all" at the first question leaves nothing to check.
+        answers.queue([](QDialog* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("skipAllButton"))->click();
+            return dialog->result();
+        });
+        answers.queueButton(QMessageBox::Ok);
+        action(&page, "actionUpdateItem")->trigger();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[0].className, QStringLiteral("ChooseProviderDialog"));
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Update checker"));
+        QCOMPARE(answers.seen()[1].text, QStringLiteral("All resource packs are up-to-date! :)"));
     }
 
     void messageBoxPromptAnswers()

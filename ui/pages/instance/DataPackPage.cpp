@@ -39,9 +39,9 @@ DataPackPage::DataPackPage(BaseInstance* instance, DataPackFolderModel* model, Q
     connect(ui->actionChangeVersion, &QAction::triggered, this, &DataPackPage::changeDataPackVersion);
     ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
 
-    // The platform download and update dialogs are not part of this build yet: their actions
+    // The platform download dialogs are not part of this build yet: their actions
     // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
+    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
         action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
@@ -58,7 +58,7 @@ void DataPackPage::updateFrame(const QModelIndex& current, const QModelIndex&)
     if (!source.isValid() || source.row() >= m_model->size())
         return;
     const auto& pack = static_cast<const DataPack&>(m_model->at(source.row()));
-    ui->frame->setName(InfoFrame::renderColorCodes(pack.name()));
+    ui->frame->setName(InfoFrame::renderColorCodes(pack.name().toHtmlEscaped()));
     // The description is already an HTML fragment: only its colour codes are rendered.
     ui->frame->setDescription(InfoFrame::renderColorCodes(pack.description()));
     ui->frame->setImage(pack.image({64, 64}, Qt::IgnoreAspectRatio));
@@ -79,7 +79,9 @@ void DataPackPage::updateDataPacks()
         !confirm(tr("Confirm Update"), tr("Updating data packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    qWarning() << "The data pack update dialog is not available in this build";
+    runUpdateCheck(m_model->selectedResources(selection().indexes()), false, {ModPlatform::ModLoaderType::DataPack},
+                   {tr("The data pack updater was aborted!"), tr("All data packs are up-to-date! :)"),
+                    tr("All selected data packs are up-to-date! :)")});
 }
 
 void DataPackPage::deleteDataPackMetadata()

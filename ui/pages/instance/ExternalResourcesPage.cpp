@@ -12,10 +12,13 @@
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
+#include "ConcurrentTask.h"
 #include "DesktopServices.h"
 #include "content/WebAddress.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "dialogs/ProgressDialog.h"
+#include "dialogs/ResourceUpdateDialog.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
@@ -324,7 +327,7 @@ void ExternalResourcesPage::updateFrame(const QModelIndex& current, const QModel
     if (!source.isValid() || source.row() >= m_model->size())
         return;
     const Resource& resource = m_model->at(source.row());
-    const QString name = InfoFrame::renderColorCodes(resource.name());
+    const QString name = InfoFrame::renderColorCodes(resource.name().toHtmlEscaped());
     const QString homepage = WebAddress::keepIfWeb(resource.homepage());
     if (homepage.isEmpty())
         ui->frame->setName(name);
@@ -332,4 +335,58 @@ void ExternalResourcesPage::updateFrame(const QModelIndex& current, const QModel
         ui->frame->setName(
             QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromUtf8(QUrl(homepage).toEncoded()).toHtmlEscaped(), name));
     ui->frame->setImage(QPixmap());
+}
+
+void ExternalResourcesPage::runUpdateCheck(QList<Resource*> candidates,
+                                           bool includeDeps,
+                                           QList<ModPlatform::ModLoaderType> loaders,
+                                           const UpdateCheckTexts& texts)
+{
+    const bool useAll = candidates.isEmpty();
+    if (useAll)
+        candidates = m_model->allResources();
+
+    ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDeps, std::move(loaders));
+    dialog.checkCandidates();
+
+    if (dialog.wasAborted()) {
+        CustomMessageBox::selectable(this, tr("Aborted"), texts.aborted, QMessageBox::Warning)->show();
+        return;
+    }
+    if (dialog.hasNoUpdates()) {
+        QString message = tr("'%1' is up-to-date! :)").arg(candidates.isEmpty() ? QString() : candidates.first()->name());
+        if (candidates.size() > 1)
+            message = useAll ? texts.allUpToDate : texts.selectedUpToDate;
+        QMessageBox* box = CustomMessageBox::selectable(this, tr("Update checker"), message);
+        DialogRunner::exec(box);
+        box->deleteLater();
+        return;
+    }
+    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
+        return;
+
+    auto* services = Tarvel::services();
+    const auto settings = services ? services->settings() : nullptr;
+    const int limit = settings ? settings->get(QStringLiteral("NumberOfConcurrentDownloads")).toInt() : 6;
+    auto* tasks = new ConcurrentTask(QStringLiteral("Download Mods"), qMax(1, limit));
+    connect(tasks, &Task::failed, this, [this, tasks](const QString& reason) {
+        CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
+        tasks->deleteLater();
+    });
+    connect(tasks, &Task::aborted, this, [this, tasks] {
+        CustomMessageBox::selectable(this, tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information)->show();
+        tasks->deleteLater();
+    });
+    connect(tasks, &Task::succeeded, this, [this, tasks] {
+        const QStringList warnings = tasks->warnings();
+        if (!warnings.isEmpty())
+            CustomMessageBox::selectable(this, tr("Warnings"), warnings.join(QLatin1Char('\n')), QMessageBox::Warning)->show();
+        tasks->deleteLater();
+    });
+    for (const auto& task : dialog.getTasks())
+        tasks->addTask(task);
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(tasks);
+    m_model->update();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "ModPlatformTypes.h"
 #include "content/ResourceFolderModel.h"
 #include "pages/BasePage.h"
 
@@ -75,6 +76,19 @@ protected:
     bool isGameInstance() const;
     // Platform updates need the metadata records; with them switched off the refusal is shown.
     bool metadataAllowed(const QString& refusal);
+
+    // What the update check tells when it ends without updates to review.
+    struct UpdateCheckTexts {
+        QString aborted;           // the check was aborted
+        QString allUpToDate;       // several resources, all of the folder
+        QString selectedUpToDate;  // several resources, a selection
+    };
+    // Checks the selected resources (all when none is selected) for updates, lets the user review
+    // them and runs the kept downloads.
+    void runUpdateCheck(QList<Resource*> candidates,
+                        bool includeDeps,
+                        QList<ModPlatform::ModLoaderType> loaders,
+                        const UpdateCheckTexts& texts);
     void updateHeaderNote();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 

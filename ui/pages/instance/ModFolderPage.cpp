@@ -76,9 +76,9 @@ ModFolderPage::ModFolderPage(BaseInstance* instance, ModFolderModel* model, QWid
 
     connect(ui->actionExportMetadata, &QAction::triggered, this, &ModFolderPage::exportModMetadata);
 
-    // The platform download and update dialogs are not part of this build yet: their actions
-    // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
+    // The platform download dialogs are not part of this build yet: their actions stay off the
+    // bar instead of offering what cannot be done.
+    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
         action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
@@ -318,8 +318,14 @@ void ModFolderPage::updateMods(bool includeDeps)
                                                                      "and game crashes.\nThe old files may not be deleted as they are in "
                                                                      "use.\nAre you sure you want to do this?")))
         return;
-    // The update dialog comes with the platform dialogs.
-    qWarning() << "The mod update dialog is not available in this build" << includeDeps;
+
+    QList<Resource*> candidates;
+    for (Mod* mod : m_model->selectedMods(selection().indexes()))
+        candidates.append(mod);
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    QList<ModPlatform::ModLoaderType> loaders = game ? game->packProfile()->getModLoadersList() : QList<ModPlatform::ModLoaderType>();
+    runUpdateCheck(candidates, includeDeps, std::move(loaders),
+                   {tr("The mod updater was aborted!"), tr("All mods are up-to-date! :)"), tr("All selected mods are up-to-date! :)")});
 }
 
 void ModFolderPage::changeModVersion()

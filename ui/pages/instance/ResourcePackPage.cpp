@@ -39,9 +39,9 @@ ResourcePackPage::ResourcePackPage(MinecraftInstance* instance, ResourcePackFold
     connect(ui->actionChangeVersion, &QAction::triggered, this, &ResourcePackPage::changeResourcePackVersion);
     ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
 
-    // The platform download and update dialogs are not part of this build yet: their actions
+    // The platform download dialogs are not part of this build yet: their actions
     // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
+    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
         action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
@@ -76,7 +76,9 @@ void ResourcePackPage::updateResourcePacks()
         !confirm(tr("Confirm Update"), tr("Updating resource packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    qWarning() << "The resource pack update dialog is not available in this build";
+    runUpdateCheck(m_model->selectedResources(selection().indexes()), false, {},
+                   {tr("The resource pack updater was aborted!"), tr("All resource packs are up-to-date! :)"),
+                    tr("All selected resource packs are up-to-date! :)")});
 }
 
 void ResourcePackPage::deleteResourcePackMetadata()

@@ -38,9 +38,9 @@ ShaderPackPage::ShaderPackPage(MinecraftInstance* instance, ShaderPackFolderMode
     connect(ui->actionChangeVersion, &QAction::triggered, this, &ShaderPackPage::changeShaderPackVersion);
     ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
 
-    // The platform download and update dialogs are not part of this build yet: their actions
+    // The platform download dialogs are not part of this build yet: their actions
     // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
+    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
         action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
@@ -66,7 +66,9 @@ void ShaderPackPage::updateShaderPacks()
         !confirm(tr("Confirm Update"), tr("Updating shader packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    qWarning() << "The shader pack update dialog is not available in this build";
+    runUpdateCheck(m_model->selectedResources(selection().indexes()), false, {},
+                   {tr("The shader pack updater was aborted!"), tr("All shader packs are up-to-date! :)"),
+                    tr("All selected shader packs are up-to-date! :)")});
 }
 
 void ShaderPackPage::deleteShaderPackMetadata()

@@ -40,9 +40,9 @@ TexturePackPage::TexturePackPage(MinecraftInstance* instance, TexturePackFolderM
     ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
     ui->actionViewHomepage->setToolTip(tr("View the homepages of all selected texture packs."));
 
-    // The platform download and update dialogs are not part of this build yet: their actions
+    // The platform download dialogs are not part of this build yet: their actions
     // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
+    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
         action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
@@ -76,7 +76,9 @@ void TexturePackPage::updateTexturePacks()
         !confirm(tr("Confirm Update"), tr("Updating texture packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    qWarning() << "The texture pack update dialog is not available in this build";
+    runUpdateCheck(m_model->selectedResources(selection().indexes()), false, {},
+                   {tr("The texture pack updater was aborted!"), tr("All texture packs are up-to-date! :)"),
+                    tr("All selected texture packs are up-to-date! :)")});
 }
 
 void TexturePackPage::deleteTexturePackMetadata()
