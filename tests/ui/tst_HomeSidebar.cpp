@@ -147,6 +147,55 @@ private Q_SLOTS:
         QCOMPARE(shownNames(sidebar->model()), expected);
     }
 
+    void thousandInstancesInOrderWithTheSelectionInView()
+    {
+        // Every seventh pinned, launch times in ten buckets, names with numbers: the expected order
+        // is pinned first, then the later bucket, then the number.
+        QStringList lines;
+        struct Key {
+            bool pinned;
+            qint64 launch;
+            int number;
+        };
+        QList<Key> keys;
+        for (int i = 0; i < 1000; ++i) {
+            const Key key{i % 7 == 0, qint64((i * 37) % 10) * 1000, i};
+            keys.append(key);
+            lines.append(QStringLiteral("i%1|Pack %2|%3|%4").arg(i).arg(i).arg(key.pinned ? "pinned" : "").arg(key.launch));
+        }
+        load(lines);
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.pinned != b.pinned)
+                return a.pinned;
+            if (a.launch != b.launch)
+                return a.launch > b.launch;
+            return a.number < b.number;
+        });
+        QStringList expected;
+        for (const Key& key : keys)
+            expected.append(QStringLiteral("Pack %1").arg(key.number));
+
+        auto sidebar = makeSidebar();
+        QCOMPARE(shownNames(sidebar->model()), expected);
+
+        sidebar->resize(300, 500);
+        sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sidebar.get()));
+        const QModelIndex target = sidebar->model()->mapFromSource(m_instances->getInstanceIndexById(QStringLiteral("i500")));
+        sidebar->listView()->setCurrentIndex(target);
+        // The view lays its rows out from the event loop, again once the scroll bar took its room.
+        QTRY_COMPARE(sidebar->listView()->visualRect(target).width(), sidebar->listView()->viewport()->width());
+        sidebar->listView()->scrollTo(target);
+        const QRect shown = sidebar->listView()->visualRect(target);
+        QVERIFY2(sidebar->listView()->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                                                         .arg(shown.x())
+                                                                                         .arg(shown.y())
+                                                                                         .arg(shown.width())
+                                                                                         .arg(shown.height())
+                                                                                         .arg(sidebar->listView()->viewport()->width())
+                                                                                         .arg(sidebar->listView()->viewport()->height())));
+    }
+
     void pinningResorts()
     {
         load({"a|Alpha||300", "b|Beta||200", "c|Gamma||100"});

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -56,6 +57,9 @@ InstanceSidebar::InstanceSidebar(QAction* addInstanceAction, QWidget* parent) : 
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows span the viewport: laid out again when a scroll bar takes or gives back its room.
+    m_list->viewport()->installEventFilter(this);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed);
@@ -80,6 +84,16 @@ InstanceSidebar::InstanceSidebar(QAction* addInstanceAction, QWidget* parent) : 
         m_search->clear();
         m_list->setFocus();
     });
+}
+
+bool InstanceSidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            QMetaObject::invokeMethod(m_list, &QListView::doItemsLayout, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void InstanceSidebar::applySearch()

@@ -24,6 +24,9 @@ public:
     QLineEdit* searchField() const { return m_search; }
     QTimer* searchTimer() const { return m_searchTimer; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applySearch();
 
