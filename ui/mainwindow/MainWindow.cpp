@@ -39,6 +39,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "home/AdBanner.h"
+#include "home/AdWebBanner.h"
 #include "home/InstanceSidebarDelegate.h"
 #include "home/InstanceSidebarModel.h"
 #include "home/QuickPlayBar.h"
@@ -238,9 +239,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(m_homePage->proxyModel(), &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
     // The banner strip exists only while switched on; a change takes effect at the next start.
     if (setting(QStringLiteral("AdsEnabled"), false).toBool()) {
-        auto* banner = new AdBanner(ui->centralWidget);
-        banner->refresh();
-        m_homePage->setBanner(banner);
+        if (setting(QStringLiteral("AdWebViewEnabled"), false).toBool()) {
+            auto* banner = new AdWebBanner(ui->centralWidget);
+            banner->refresh();
+            m_homePage->setBanner(banner);
+        } else {
+            auto* banner = new AdBanner(ui->centralWidget);
+            banner->refresh();
+            m_homePage->setBanner(banner);
+        }
     }
     m_screenStack = new QStackedWidget(ui->centralWidget);
     m_screenStack->addWidget(m_homePage);
