@@ -39,7 +39,6 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "home/AdBanner.h"
-#include "home/AdWebBanner.h"
 #include "home/InstanceSidebarDelegate.h"
 #include "home/InstanceSidebarModel.h"
 #include "home/QuickPlayBar.h"
@@ -239,15 +238,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(m_homePage->proxyModel(), &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
     // The banner strip exists only while switched on; a change takes effect at the next start.
     if (setting(QStringLiteral("AdsEnabled"), false).toBool()) {
-        if (setting(QStringLiteral("AdWebViewEnabled"), false).toBool()) {
-            auto* banner = new AdWebBanner(ui->centralWidget);
-            banner->refresh();
-            m_homePage->setBanner(banner);
-        } else {
-            auto* banner = new AdBanner(ui->centralWidget);
-            banner->refresh();
-            m_homePage->setBanner(banner);
-        }
+        auto* banner = new AdBanner(ui->centralWidget);
+        banner->refresh();
+        m_homePage->setBanner(banner);
     }
     m_screenStack = new QStackedWidget(ui->centralWidget);
     m_screenStack->addWidget(m_homePage);
