@@ -237,6 +237,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(m_homePage->delegate(), &InstanceSidebarDelegate::textChanged, this, &MainWindow::renameInstanceFolder);
     connect(m_homePage->proxyModel(), &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
     // The banner strip exists only while switched on; a change takes effect at the next start.
+    // The native strip also serves AdWebViewEnabled until the web engine has a place to live.
     if (setting(QStringLiteral("AdsEnabled"), false).toBool()) {
         auto* banner = new AdBanner(ui->centralWidget);
         banner->refresh();
