@@ -12,93 +12,138 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "HeroCard.h"
 #include "InstanceList.h"
-#include "instanceview/InstanceProxyModel.h"
-#include "instanceview/ListViewDelegate.h"
+#include "InstanceSidebar.h"
+#include "InstanceSidebarDelegate.h"
+#include "InstanceSidebarModel.h"
+#include "LaunchSplitButton.h"
+#include "QuickPlayBar.h"
+#include "ShellServices.h"
+#include "placeholders/HomeStandIns.h"
+#include "widgets/TarvelUI.h"
 
-TarvelHomePage::TarvelHomePage(InstanceList* instances, QWidget* parent) : QWidget(parent), m_instances(instances)
+TarvelHomePage::TarvelHomePage(InstanceList* instances, QWidget* parent) : TarvelHomePage(instances, nullptr, parent)
 {
-    setObjectName(QStringLiteral("homePage"));
+}
+
+TarvelHomePage::TarvelHomePage(InstanceList* instances, QAction* addInstanceAction, QWidget* parent)
+    : QWidget(parent), m_instances(instances)
+{
+    setObjectName(QStringLiteral("tarvelHomePage"));
     setAcceptDrops(true);
 
-    m_proxy = new InstanceProxyModel(this);
-    m_proxy->setSourceModel(instances);
-    m_proxy->sort(0);
+    m_hero = new HeroCard(this);
+    m_sidebar = new InstanceSidebar(addInstanceAction, this);
+    m_skinViewport = new SkinViewport(m_hero);
+    m_hero->setFaceWidget(m_skinViewport);
+    m_quickPlay = new QuickPlayBar(this);
 
-    m_view = new QListView(this);
-    m_view->setObjectName(QStringLiteral("instanceSidebarList"));
-    m_view->setViewMode(QListView::IconMode);
-    m_view->setResizeMode(QListView::Adjust);
-    m_view->setMovement(QListView::Static);
-    m_view->setUniformItemSizes(true);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_view->setMinimumWidth(260);
-    m_delegate = new ListViewDelegate(m_view);
-    m_view->setItemDelegate(m_delegate);
-    m_view->setModel(m_proxy);
+    m_sidebar->model()->setSourceModel(instances);
+    m_sidebar->model()->sort(0, Qt::AscendingOrder);
 
-    m_playerLabel = new QLabel(this);
-    m_playerLabel->setObjectName(QStringLiteral("heroPlayerLabel"));
-    m_playerLabel->setVisible(false);
+    connect(m_hero->splitButton(), &LaunchSplitButton::launchClicked, this, &TarvelHomePage::playClicked);
+    connect(m_quickPlay, &QuickPlayBar::serverClicked, this, &TarvelHomePage::quickPlayRequested);
+    connect(switchMenu(), &QMenu::aboutToShow, this, &TarvelHomePage::populateSwitchMenu);
 
-    m_launchButton = new QPushButton(this);
-    m_launchButton->setObjectName(QStringLiteral("heroLaunchButton"));
-    m_launchButton->setCursor(Qt::PointingHandCursor);
-    connect(m_launchButton, &QPushButton::clicked, this, &TarvelHomePage::playClicked);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
 
-    m_switchMenu = new QMenu(this);
-    connect(m_switchMenu, &QMenu::aboutToShow, this, &TarvelHomePage::populateSwitchMenu);
-    m_switchButton = new QToolButton(this);
-    m_switchButton->setObjectName(QStringLiteral("heroSwitchButton"));
-    m_switchButton->setText(QStringLiteral("▾"));
-    m_switchButton->setToolTip(tr("Switch instance"));
-    m_switchButton->setPopupMode(QToolButton::InstantPopup);
-    m_switchButton->setMenu(m_switchMenu);
+    auto* content = new QHBoxLayout();
+    content->setContentsMargins(12, 8, 12, 8);
+    content->setSpacing(12);
+    auto* heroColumn = new QVBoxLayout();
+    heroColumn->setContentsMargins(0, 0, 0, 0);
+    heroColumn->setSpacing(10);
+    heroColumn->addWidget(m_hero, 1);
+    heroColumn->addWidget(m_quickPlay, 0);
+    content->addLayout(heroColumn, 1);
+    content->addWidget(m_sidebar, 0);
+    m_layout->addLayout(content, 1);
+}
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(0);
-    buttons->addWidget(m_launchButton, 1);
-    buttons->addWidget(m_switchButton);
+QMenu* TarvelHomePage::switchMenu() const
+{
+    return m_hero->splitButton()->switchMenu();
+}
 
-    auto* hero = new QVBoxLayout();
-    hero->addStretch(1);
-    hero->addWidget(m_playerLabel, 0, Qt::AlignHCenter);
-    hero->addLayout(buttons);
-    hero->addStretch(1);
+QListView* TarvelHomePage::instanceView() const
+{
+    return m_sidebar->listView();
+}
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_view, 1);
-    layout->addLayout(hero, 1);
+InstanceSidebarModel* TarvelHomePage::proxyModel() const
+{
+    return m_sidebar->model();
+}
+
+InstanceSidebarDelegate* TarvelHomePage::delegate() const
+{
+    return m_sidebar->delegate();
+}
+
+QPushButton* TarvelHomePage::launchButton() const
+{
+    return m_hero->splitButton()->launchButton();
+}
+
+QToolButton* TarvelHomePage::switchButton() const
+{
+    return m_hero->splitButton()->switchButton();
+}
+
+QLabel* TarvelHomePage::playerLabel() const
+{
+    return m_hero->playerName();
+}
+
+void TarvelHomePage::setBanner(QWidget* banner)
+{
+    if (!banner || m_banner)
+        return;
+    m_banner = banner;
+    m_layout->addWidget(banner, 0);
 }
 
 void TarvelHomePage::setLaunchTarget(const QString& title, const QString& subtitle, bool visible)
 {
-    m_launchButton->setText(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle);
-    m_launchButton->setVisible(visible);
-    m_switchButton->setVisible(visible);
+    launchButton()->setText(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle);
+    m_hero->splitButton()->setVisible(visible);
 }
 
 void TarvelHomePage::setSkin(const QByteArray& skinPng, bool slim)
 {
+    if (skinPng == m_skin && slim == m_slim)
+        return;
     m_skin = skinPng;
     m_slim = slim;
+    m_skinViewport->setSkin(skinPng, slim);
 }
 
 void TarvelHomePage::populateSwitchMenu()
 {
-    m_switchMenu->clear();
-    if (!m_instances)
-        return;
+    QMenu* menu = switchMenu();
+    menu->clear();
     QList<BaseInstance::Ptr> all;
-    for (int row = 0; row < m_instances->count(); ++row)
-        all.append(m_instances->at(row));
-    std::stable_sort(all.begin(), all.end(),
-                     [](const BaseInstance::Ptr& a, const BaseInstance::Ptr& b) { return a->lastLaunch() > b->lastLaunch(); });
+    if (m_instances) {
+        for (int row = 0; row < m_instances->count(); ++row)
+            all.append(m_instances->at(row));
+    }
+    std::sort(all.begin(), all.end(),
+              [](const BaseInstance::Ptr& a, const BaseInstance::Ptr& b) { return a->lastLaunch() > b->lastLaunch(); });
+    if (all.isEmpty()) {
+        menu->addAction(tr("No instances yet"))->setEnabled(false);
+        return;
+    }
+    const QString selected = Tarvel::UI::globalSetting(QStringLiteral("SelectedInstance"), QString()).toString();
+    Tarvel::ShellServices* shell = Tarvel::shellServices();
     for (const BaseInstance::Ptr& instance : std::as_const(all)) {
         const QString id = instance->id();
-        m_switchMenu->addAction(instance->name(), this, [this, id] { Q_EMIT switchToInstance(id); });
+        QAction* entry = menu->addAction(shell ? shell->instanceIcon(instance->iconKey()) : QIcon(), instance->name());
+        entry->setCheckable(true);
+        entry->setChecked(id == selected);
+        connect(entry, &QAction::triggered, this, [this, id] { Q_EMIT switchToInstance(id); });
     }
 }
 

@@ -38,12 +38,17 @@
 #include "ShellServices.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "home/AdBanner.h"
+#include "home/InstanceSidebarDelegate.h"
+#include "home/InstanceSidebarModel.h"
+#include "home/QuickPlayBar.h"
 #include "home/TarvelHomePage.h"
 #include "icons/IconList.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "instanceview/ListViewDelegate.h"
 #include "mainwindow/MainWindowSupport.h"
 #include "pages/PageContainer.h"
+#include "placeholders/HomeStandIns.h"
 #include "profile/PackProfile.h"
 #include "settings/SettingsObject.h"
 #include "skins/SkinManageDialog.h"
@@ -183,13 +188,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // The home page on the first screen of the stack.
     InstanceList* instances = instanceList();
-    m_homePage = new TarvelHomePage(instances, ui->centralWidget);
+    m_homePage = new TarvelHomePage(instances, ui->actionAddInstance, ui->centralWidget);
     connect(m_homePage, &TarvelHomePage::playClicked, this, &MainWindow::onHomePlayClicked);
     connect(m_homePage, &TarvelHomePage::quickPlayRequested, this, &MainWindow::quickPlayJoin);
     connect(m_homePage, &TarvelHomePage::switchToInstance, this, &MainWindow::setSelectedInstanceById);
     connect(m_homePage, &TarvelHomePage::droppedURLs, this, &MainWindow::processURLs, Qt::QueuedConnection);
-    connect(m_homePage->delegate(), &ListViewDelegate::textChanged, this, &MainWindow::renameInstanceFolder);
+    connect(m_homePage->delegate(), &InstanceSidebarDelegate::textChanged, this, &MainWindow::renameInstanceFolder);
     connect(m_homePage->proxyModel(), &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
+    // The banner strip exists only while switched on; a change takes effect at the next start.
+    // The native strip also serves AdWebViewEnabled until the web engine has a place to live.
+    if (setting(QStringLiteral("AdsEnabled"), false).toBool()) {
+        auto* banner = new AdBanner(ui->centralWidget);
+        banner->refresh();
+        m_homePage->setBanner(banner);
+    }
     m_screenStack = new QStackedWidget(ui->centralWidget);
     m_screenStack->addWidget(m_homePage);
     ui->horizontalLayout->addWidget(m_screenStack);
@@ -701,28 +713,44 @@ void MainWindow::updateHero()
         return;
     AccountList* accounts = accountList();
     const MinecraftAccountPtr account = accounts ? accounts->defaultAccount() : nullptr;
+    SkinViewport* face = m_homePage->skinViewport();
     if (account) {
         const QString label = account->alias().isEmpty() ? account->displayName() : account->alias();
-        if (label != m_heroAccountLabel) {
+        const MinecraftSkin& skin = account->profile().skin;
+        // The face is rendered again only when what it shows has changed.
+        if (label != m_heroAccountLabel || skin.data != m_heroSkinData) {
             m_heroAccountLabel = label;
+            m_heroSkinData = skin.data;
             m_homePage->playerLabel()->setText(label);
             m_homePage->playerLabel()->setVisible(!label.isEmpty());
+            face->setFace(QPixmap::fromImage(account->getFace(256, 256)));
+            face->updateFaceScale();
         }
+        const bool msa = account->accountType() == AccountType::MSA;
+        m_homePage->setSkin(msa ? skin.data : QByteArray(), skin.variant.compare(QLatin1String("slim"), Qt::CaseInsensitive) == 0);
     } else {
         m_heroAccountLabel.clear();
         m_heroSkinData.clear();
         m_homePage->playerLabel()->clear();
         m_homePage->playerLabel()->setVisible(false);
+        face->setFace(QPixmap());
+        face->updateFaceScale();
         m_homePage->setSkin(QByteArray(), false);
     }
 
     const bool playButton = setting(QStringLiteral("HomePlayButton"), true).toBool();
     if (const BaseInstance::Ptr hero = heroInstance()) {
         QString version;
-        if (auto* game = dynamic_cast<MinecraftInstance*>(hero.get()); game && game->packProfile())
-            version = game->packProfile()->getComponentVersion(QStringLiteral("net.minecraft"));
+        QString gameRoot;
+        if (auto* game = dynamic_cast<MinecraftInstance*>(hero.get())) {
+            if (game->packProfile())
+                version = game->packProfile()->getComponentVersion(QStringLiteral("net.minecraft"));
+            gameRoot = game->gameRoot();
+        }
+        m_homePage->quickPlayBar()->setGameRoot(gameRoot);
         m_homePage->setLaunchTarget(version.isEmpty() ? tr("Launch") : tr("Launch %1").arg(version), hero->name(), playButton);
     } else {
+        m_homePage->quickPlayBar()->setGameRoot(QString());
         m_homePage->setLaunchTarget(tr("Create my first world"), QString(), playButton);
     }
 }

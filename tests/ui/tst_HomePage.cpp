@@ -1,0 +1,249 @@
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "InstanceList.h"
+#include "ShellTestServices.h"
+#include "TestInstanceKind.h"
+#include "UiShots.h"
+#include "home/HeroCard.h"
+#include "home/InstanceSidebar.h"
+#include "home/InstanceSidebarModel.h"
+#include "home/LaunchSplitButton.h"
+#include "home/QuickPlayBar.h"
+#include "home/TarvelHomePage.h"
+#include "widgets/TarvelHoverAnimator.h"
+
+class HomePageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ShellTestServices> m_services;
+    std::unique_ptr<TestInstanceFactory> m_factory;
+    std::unique_ptr<InstanceList> m_instances;
+
+    QString instancesPath() const { return m_dir->filePath(QStringLiteral("instances")); }
+
+    void addInstance(const QString& id, const QString& name, qint64 lastLaunch)
+    {
+        QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(id), "InstanceType=OneSix\nname=" + name.toUtf8() +
+                                                                          "\nlastLaunchTime=" + QByteArray::number(lastLaunch) + "\n"));
+    }
+
+    static QStringList entryNames(QMenu* menu)
+    {
+        QStringList names;
+        for (QAction* action : menu->actions())
+            names.append(action->text());
+        return names;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        m_factory = std::make_unique<TestInstanceFactory>();
+        QDir().mkpath(instancesPath());
+        m_instances = std::make_unique<InstanceList>(m_services->settings(), instancesPath(), nullptr);
+        m_services->instances = m_instances.get();
+    }
+
+    void cleanup()
+    {
+        m_services->instances = nullptr;
+        m_instances.reset();
+        m_factory.reset();
+        m_services.reset();
+        m_dir.reset();
+    }
+
+    void pageLayout()
+    {
+        addInstance("a", "Alpha", 0);
+        m_instances->loadList();
+        QAction add(QStringLiteral("Add Instance"));
+        TarvelHomePage page(m_instances.get(), &add);
+        QCOMPARE(page.objectName(), QStringLiteral("tarvelHomePage"));
+        QVERIFY(page.acceptDrops());
+        QCOMPARE(page.heroCard()->objectName(), QStringLiteral("heroCard"));
+        QCOMPARE(page.playerLabel()->objectName(), QStringLiteral("heroPlayerName"));
+        QCOMPARE(page.sidebar()->width(), 300);
+        QCOMPARE(page.sidebar()->findChild<QToolButton*>(QStringLiteral("sidebarAddButton"))->defaultAction(), &add);
+        QCOMPARE(page.instanceView()->model(), page.proxyModel());
+        QCOMPARE(page.proxyModel()->rowCount(), 1);
+        QCOMPARE(page.launchButton()->objectName(), QStringLiteral("heroLaunchButton"));
+        QCOMPARE(page.launchButton()->minimumSize(), QSize(260, 64));
+        QVERIFY(page.launchButton()->findChild<TarvelHoverAnimator*>());
+        QCOMPARE(page.switchButton()->objectName(), QStringLiteral("heroSwitchButton"));
+        QCOMPARE(page.switchButton()->text(), QStringLiteral("⇄"));
+        QCOMPARE(page.switchButton()->toolTip(), QStringLiteral("Switch instance"));
+        QCOMPARE(page.switchButton()->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(page.switchButton()->menu(), page.switchMenu());
+        // The skin view sits in the face's place on the hero card.
+        QWidget* face = page.heroCard()->faceWidget();
+        QCOMPARE(face->objectName(), QStringLiteral("skinViewport"));
+        QCOMPARE(face->parentWidget(), page.heroCard());
+        QCOMPARE(page.quickPlayBar()->parentWidget(), &page);
+
+        auto* banner = new QWidget;
+        banner->setObjectName(QStringLiteral("announcementsBanner"));
+        page.setBanner(banner);
+        auto* layout = qobject_cast<QVBoxLayout*>(page.layout());
+        QCOMPARE(layout->indexOf(banner), layout->count() - 1);
+
+        page.setLaunchTarget(QStringLiteral("Launch 1.20.1"), QStringLiteral("Alpha"), true);
+        page.playerLabel()->setText(QStringLiteral("Steve"));
+        page.resize(900, 560);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        UiShots::save(&page, QStringLiteral("home-page"));
+    }
+
+    void launchTarget_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QStringLiteral("Create my first world") << QString() << true
+                                  << QStringLiteral("Create my first world");
+        QTest::newRow("two lines") << QStringLiteral("Launch 1.21") << QStringLiteral("Pack") << true
+                                   << QStringLiteral("Launch 1.21\nPack");
+        QTest::newRow("hidden") << QStringLiteral("Launch") << QStringLiteral("Pack") << false << QStringLiteral("Launch\nPack");
+    }
+
+    void launchTarget()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, visible);
+        QFETCH(QString, text);
+        TarvelHomePage page(m_instances.get());
+        page.show();
+        page.setLaunchTarget(QStringLiteral("before"), QString(), !visible);
+        page.setLaunchTarget(title, subtitle, visible);
+        QCOMPARE(page.launchButton()->text(), text);
+        QCOMPARE(page.launchButton()->isVisible(), visible);
+        QCOMPARE(page.switchButton()->isVisible(), visible);
+    }
+
+    void clicksAreReported()
+    {
+        TarvelHomePage page(m_instances.get());
+        QSignalSpy play(&page, &TarvelHomePage::playClicked);
+        QSignalSpy quick(&page, &TarvelHomePage::quickPlayRequested);
+        page.launchButton()->click();
+        QCOMPARE(play.size(), 1);
+        Q_EMIT page.quickPlayBar()->serverClicked(QStringLiteral("mc.example.org:25570"));
+        QCOMPARE(quick.size(), 1);
+        QCOMPARE(quick.at(0).at(0).toString(), QStringLiteral("mc.example.org:25570"));
+    }
+
+    void switchMenu()
+    {
+        TarvelHomePage page(m_instances.get());
+        page.populateSwitchMenu();
+        QCOMPARE(entryNames(page.switchMenu()), QStringList{"No instances yet"});
+        QVERIFY(!page.switchMenu()->actions().first()->isEnabled());
+
+        addInstance("a", "Alpha", 100);
+        addInstance("b", "Bravo", 300);
+        addInstance("c", "Charlie", 200);
+        m_instances->loadList();
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("c"));
+        Q_EMIT page.switchMenu()->aboutToShow();
+        QCOMPARE(entryNames(page.switchMenu()), (QStringList{"Bravo", "Charlie", "Alpha"}));
+        const QList<QAction*> entries = page.switchMenu()->actions();
+        QVERIFY(entries.at(1)->isCheckable() && entries.at(1)->isChecked());
+        QVERIFY(!entries.at(0)->isChecked() && !entries.at(2)->isChecked());
+
+        // A fresh launch moves the instance to the top the next time the menu opens.
+        m_instances->getInstanceById(QStringLiteral("a"))->settings()->set(QStringLiteral("lastLaunchTime"), 999);
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("a"));
+        Q_EMIT page.switchMenu()->aboutToShow();
+        QCOMPARE(entryNames(page.switchMenu()), (QStringList{"Alpha", "Bravo", "Charlie"}));
+        QVERIFY(page.switchMenu()->actions().at(0)->isChecked());
+
+        QSignalSpy switched(&page, &TarvelHomePage::switchToInstance);
+        page.switchMenu()->actions().at(2)->trigger();
+        QCOMPARE(switched.size(), 1);
+        QCOMPARE(switched.at(0).at(0).toString(), QStringLiteral("c"));
+    }
+
+    void drops()
+    {
+        TarvelHomePage page(m_instances.get());
+        QSignalSpy dropped(&page, &TarvelHomePage::droppedURLs);
+        const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/tmp/b.zip")), QUrl(QStringLiteral("https://example.org/a.jar")),
+                               QUrl::fromLocalFile(QStringLiteral("/tmp/c.mrpack"))};
+        QMimeData withUrls;
+        withUrls.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &withUrls, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &withUrls, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page, &drop);
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.at(0).at(0).value<QList<QUrl>>(), urls);
+
+        QMimeData text;
+        text.setText(QStringLiteral("just text"));
+        QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        textEnter.setAccepted(false);
+        QCoreApplication::sendEvent(&page, &textEnter);
+        QVERIFY(!textEnter.isAccepted());
+        QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page, &textDrop);
+        QCOMPARE(dropped.size(), 1);
+    }
+
+    void faceWidgetIsReplacedInPlace()
+    {
+        HeroCard card;
+        QWidget* old = card.faceWidget();
+        QPointer<QWidget> watch(old);
+        auto* layout = qobject_cast<QVBoxLayout*>(card.layout());
+        const int at = layout->indexOf(old);
+        auto* face = new QWidget(&card);
+        card.setFaceWidget(face);
+        QCOMPARE(layout->indexOf(face), at);
+        QCOMPARE(layout->stretch(at), 1);
+        card.setFaceWidget(face);
+        QCOMPARE(layout->indexOf(face), at);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(watch.isNull());
+    }
+
+    void heroCardPaintsItsAccent()
+    {
+        HeroCard card;
+        card.resize(400, 300);
+        QPalette palette = card.palette();
+        palette.setColor(QPalette::Highlight, QColor(255, 0, 0));
+        card.setPalette(palette);
+        const QImage red = card.grab().toImage();
+        palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
+        card.setPalette(palette);
+        const QImage blue = card.grab().toImage();
+        // The glow's centre follows the highlight colour; the corner outside the rounding stays clear.
+        const QColor centreRed = red.pixelColor(200, 105);
+        const QColor centreBlue = blue.pixelColor(200, 105);
+        QVERIFY(centreRed.red() > centreRed.blue());
+        QVERIFY(centreBlue.blue() > centreBlue.red());
+        QCOMPARE(red.pixelColor(0, 0), blue.pixelColor(0, 0));
+    }
+};
+
+QTEST_MAIN(HomePageTest)
+#include "tst_HomePage.moc"

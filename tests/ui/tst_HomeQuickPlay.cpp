@@ -1,0 +1,219 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <sstream>
+
+#include "FileSystem.h"
+#include "TestUtil.h"
+#include "UiShots.h"
+#include "home/QuickPlayBar.h"
+#include "nbt/io/stream_writer.h"
+#include "nbt/nbt_tags.h"
+
+using Entry = QMap<QString, QString>;
+using Entries = QList<Entry>;
+
+// "servers.dat" bytes: a root compound (named as given) with a "servers" list of the entries.
+static QByteArray serversFile(const Entries& entries, const std::string& rootName = std::string())
+{
+    nbt::tag_compound root;
+    nbt::tag_list list(nbt::tag_type::Compound);
+    for (const Entry& entry : entries) {
+        nbt::tag_compound server;
+        for (auto it = entry.cbegin(); it != entry.cend(); ++it)
+            server.put(it.key().toStdString(), it.value().toStdString());
+        list.push_back(std::move(server));
+    }
+    root.put("servers", std::move(list));
+    std::ostringstream out;
+    nbt::io::write_tag(rootName, root, out);
+    const std::string bytes = out.str();
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+static Entries numbered(int count)
+{
+    Entries entries;
+    for (int i = 1; i <= count; ++i)
+        entries.append({{QStringLiteral("name"), QStringLiteral("Server %1").arg(i)},
+                        {QStringLiteral("ip"), QStringLiteral("s%1.example.org").arg(i)}});
+    return entries;
+}
+
+static QString pngBase64()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(png.toBase64());
+}
+
+class HomeQuickPlayTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString writeRoot(const QString& name, const QByteArray& bytes)
+    {
+        const QString root = m_dir->filePath(name);
+        QDir().mkpath(root);
+        if (!bytes.isNull())
+            FS::write(QDir(root).filePath(QStringLiteral("servers.dat")), bytes);
+        return root;
+    }
+
+    // The chips on show, after the deferred reload ran and the old chips are gone.
+    static QList<QToolButton*> chips(QuickPlayBar& bar)
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bar.findChildren<QToolButton*>(QStringLiteral("quickPlayChip"));
+    }
+
+    static QStringList texts(const QList<QToolButton*>& buttons)
+    {
+        QStringList out;
+        for (QToolButton* button : buttons)
+            out.append(button->text());
+        return out;
+    }
+
+    static bool emptyShown(QuickPlayBar& bar) { return !bar.findChild<QLabel*>(QStringLiteral("quickPlayEmpty"))->isHidden(); }
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { m_dir.reset(); }
+
+    void files_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray real = TestUtil::readData(QStringLiteral("nbt/servers.dat"));
+        QTest::newRow("the real file") << real << QStringList{"Minecraft Server"};
+        QTest::newRow("truncated") << real.left(real.size() / 2) << QStringList{};
+        QTest::newRow("gzip") << QByteArray::fromHex("1f8b0800000000000003") + real << QStringList{};
+        QTest::newRow("not nbt") << QByteArray("this is not a server list") << QStringList{};
+        QTest::newRow("named root") << serversFile(numbered(2), "root") << QStringList{};
+        QTest::newRow("missing file") << QByteArray() << QStringList{};
+        QTest::newRow("seven servers, first five")
+            << serversFile(numbered(7)) << QStringList{"Server 1", "Server 2", "Server 3", "Server 4", "Server 5"};
+        Entries gap = numbered(7);
+        gap[1][QStringLiteral("ip")] = QString();
+        QTest::newRow("empty address skipped") << serversFile(gap)
+                                               << QStringList{"Server 1", "Server 3", "Server 4", "Server 5", "Server 6"};
+        QTest::newRow("no name shows address") << serversFile({{{QStringLiteral("ip"), QStringLiteral("play.example.org:25570")}}})
+                                               << QStringList{"play.example.org:25570"};
+        QTest::newRow("22 and 23 characters")
+            << serversFile({{{QStringLiteral("name"), QString(22, QLatin1Char('a'))}, {QStringLiteral("ip"), QStringLiteral("a")}},
+                            {{QStringLiteral("name"), QString(23, QLatin1Char('b'))}, {QStringLiteral("ip"), QStringLiteral("b")}}})
+            << QStringList{QString(22, QLatin1Char('a')), QString(21, QLatin1Char('b')) + QStringLiteral("…")};
+    }
+
+    void files()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        QuickPlayBar bar;
+        bar.setGameRoot(writeRoot(QStringLiteral("game"), bytes));
+        QCOMPARE(texts(chips(bar)), expected);
+        QCOMPARE(emptyShown(bar), expected.isEmpty());
+    }
+
+    void chipsCarryAddressAndIcon()
+    {
+        const Entries entries = {
+            {{QStringLiteral("name"), QStringLiteral("With icon")},
+             {QStringLiteral("ip"), QStringLiteral("icon.example.org")},
+             {QStringLiteral("icon"), pngBase64()}},
+            {{QStringLiteral("name"), QStringLiteral("Bad icon")},
+             {QStringLiteral("ip"), QStringLiteral("bad.example.org:25566")},
+             {QStringLiteral("icon"), QStringLiteral("bm90IGFuIGltYWdl")}},
+        };
+        QuickPlayBar bar;
+        QCOMPARE(bar.objectName(), QStringLiteral("quickPlayBar"));
+        QCOMPARE(bar.height(), 56);
+        bar.setGameRoot(writeRoot(QStringLiteral("game"), serversFile(entries)));
+        const QList<QToolButton*> shown = chips(bar);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QCOMPARE(shown.at(0)->iconSize(), QSize(20, 20));
+        QCOMPARE(shown.at(1)->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        QCOMPARE(shown.at(1)->toolTip(), QStringLiteral("bad.example.org:25566"));
+
+        QSignalSpy clicked(&bar, &QuickPlayBar::serverClicked);
+        QTest::mouseClick(shown.at(1), Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("bad.example.org:25566"));
+        bar.resize(640, 56);
+        UiShots::save(&bar, QStringLiteral("home-quick-play"));
+    }
+
+    void emptyRootShowsNothing()
+    {
+        QuickPlayBar bar;
+        bar.setGameRoot(writeRoot(QStringLiteral("game"), serversFile(numbered(2))));
+        QCOMPARE(chips(bar).size(), 2);
+        bar.setGameRoot(QString());
+        QCOMPARE(chips(bar).size(), 0);
+        QVERIFY(emptyShown(bar));
+    }
+
+    void unchangedFileIsReadOnce()
+    {
+        const QString a = writeRoot(QStringLiteral("a"), serversFile(numbered(1)));
+        const QString b = writeRoot(QStringLiteral("b"), serversFile(numbered(2)));
+        QuickPlayBar bar;
+        bar.setGameRoot(a);
+        QCOMPARE(texts(chips(bar)), QStringList{"Server 1"});
+        bar.setGameRoot(b);
+        QCOMPARE(chips(bar).size(), 2);
+
+        // New contents under the old time: a second read would show them.
+        const QString file = QDir(a).filePath(QStringLiteral("servers.dat"));
+        const QDateTime modified = QFileInfo(file).lastModified();
+        FS::write(file, serversFile(numbered(3)));
+        {
+            QFile touch(file);
+            QVERIFY(touch.open(QIODevice::ReadWrite));
+            QVERIFY(touch.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        bar.setGameRoot(a);
+        QCOMPARE(texts(chips(bar)), QStringList{"Server 1"});
+
+        // A changed time is a changed file.
+        {
+            QFile touch(file);
+            QVERIFY(touch.open(QIODevice::ReadWrite));
+            QVERIFY(touch.setFileTime(modified.addSecs(10), QFileDevice::FileModificationTime));
+        }
+        bar.setGameRoot(b);
+        bar.setGameRoot(a);
+        QCOMPARE(chips(bar).size(), 3);
+    }
+
+    void rootChangesInOnePassReloadOnceForTheLast()
+    {
+        const QString first = writeRoot(QStringLiteral("first"), serversFile(numbered(1)));
+        const QString second = writeRoot(QStringLiteral("second"), serversFile(numbered(2)));
+        const QString third = writeRoot(QStringLiteral("third"), serversFile(numbered(3)));
+        QuickPlayBar bar;
+        bar.setGameRoot(first);
+        bar.setGameRoot(second);
+        bar.setGameRoot(third);
+        QCOMPARE(bar.findChildren<QToolButton*>(QStringLiteral("quickPlayChip")).size(), 0);
+        QCOMPARE(chips(bar).size(), 3);
+        QCOMPARE(bar.gameRoot(), third);
+    }
+};
+
+QTEST_MAIN(HomeQuickPlayTest)
+#include "tst_HomeQuickPlay.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFrame>
+#include <QPixmap>
+#include <QUrl>
+
+class QLabel;
+class QNetworkReply;
+
+// True for a valid http or https address.
+bool isHttpUrl(const QUrl& url);
+
+// The native banner strip along the bottom of the home page: an image "creative" with a
+// click-through address, described by a small JSON document from the configured endpoint and
+// cached in the data folder's "ads"; without one it shows announcement HTML.
+class AdBanner : public QFrame {
+    Q_OBJECT
+public:
+    explicit AdBanner(QWidget* parent = nullptr);
+
+    // Shows the cached creative and asks the endpoint for the current one.
+    void refresh();
+
+    void showImage(const QPixmap& image);
+    void showHtml(const QString& html);
+    void showHouseFallback();
+    // A tracking request whose answer is ignored; only http(s) addresses are asked.
+    void firePixel(const QUrl& url);
+
+    QLabel* contentLabel() const { return m_label; }
+    bool imageOnShow() const { return m_imageOnShow; }
+    QUrl clickUrl() const { return m_clickUrl; }
+
+    static QString initialText();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private Q_SLOTS:
+    void onMetadataFinished();
+    void onImageFinished();
+
+private:
+    QNetworkReply* get(const QUrl& url);
+
+    QLabel* m_label = nullptr;
+    QUrl m_clickUrl;
+    QUrl m_clickPixelUrl;
+    QUrl m_impressionUrl;
+    bool m_imageOnShow = false;
+    QByteArray m_pendingMetadata;
+    QUrl m_pendingClickUrl;
+    QUrl m_pendingClickPixelUrl;
+    QUrl m_pendingImpressionUrl;
+    QString m_pendingAlt;
+    QNetworkReply* m_metadataReply = nullptr;
+    QNetworkReply* m_imageReply = nullptr;
+};

@@ -1,0 +1,151 @@
+#include "QuickPlayBar.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include "FileSystem.h"
+#include "nbt/io/stream_reader.h"
+#include "nbt/nbt_tags.h"
+#include "widgets/TarvelUI.h"
+
+namespace {
+
+constexpr int MaxChips = 5;
+constexpr int MaxChipText = 22;
+
+QString stringOf(const nbt::tag_compound& compound, const char* key)
+{
+    if (!compound.has_key(key, nbt::tag_type::String))
+        return {};
+    return QString::fromStdString(compound.at(key).as<nbt::tag_string>().get());
+}
+
+}  // namespace
+
+QList<ServersDat::QuickServer> ServersDat::readQuickServers(const QString& path, int limit)
+{
+    QList<QuickServer> servers;
+    const QByteArray bytes = FS::read(path);
+    auto [name, root] = nbt::io::read_compound(bytes.constData(), std::size_t(bytes.size()));
+    if (!name.empty() || !root || !root->has_key("servers", nbt::tag_type::List))
+        return servers;
+    for (const nbt::value& element : root->at("servers").as<nbt::tag_list>()) {
+        if (servers.size() >= limit)
+            break;
+        if (element.get_type() != nbt::tag_type::Compound)
+            continue;
+        const auto& entry = element.as<nbt::tag_compound>();
+        QuickServer server;
+        server.address = stringOf(entry, "ip");
+        if (server.address.isEmpty())
+            continue;
+        server.name = stringOf(entry, "name");
+        if (server.name.isEmpty())
+            server.name = server.address;
+        const QByteArray icon = QByteArray::fromBase64(stringOf(entry, "icon").toLatin1());
+        if (!icon.isEmpty())
+            server.icon.loadFromData(icon);
+        servers.append(server);
+    }
+    return servers;
+}
+
+QuickPlayBar::QuickPlayBar(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("quickPlayBar"));
+    setFixedHeight(56);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(18, 8, 18, 8);
+    layout->setSpacing(10);
+
+    auto* caption = new QLabel(tr("QUICK PLAY"), this);
+    caption->setObjectName(QStringLiteral("quickPlayCaption"));
+    caption->setFont(Tarvel::UI::pixelFont(9, true));
+    layout->addWidget(caption);
+
+    m_chips = new QHBoxLayout();
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    m_chips->setSpacing(8);
+    layout->addLayout(m_chips);
+
+    m_empty = new QLabel(tr("No saved servers yet"), this);
+    m_empty->setObjectName(QStringLiteral("quickPlayEmpty"));
+    QColor text = palette().color(QPalette::Text);
+    text.setAlpha(120);
+    m_empty->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,%4); background: transparent;")
+                               .arg(text.red())
+                               .arg(text.green())
+                               .arg(text.blue())
+                               .arg(text.alpha()));
+    layout->addWidget(m_empty);
+    layout->addStretch(1);
+}
+
+void QuickPlayBar::setGameRoot(const QString& gameRoot)
+{
+    if (gameRoot == m_gameRoot)
+        return;
+    m_gameRoot = gameRoot;
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadPending = false;
+        reload();
+    });
+}
+
+void QuickPlayBar::reload()
+{
+    while (QLayoutItem* item = m_chips->takeAt(0)) {
+        if (QWidget* chip = item->widget())
+            chip->deleteLater();
+        delete item;
+    }
+
+    QList<ServersDat::QuickServer> servers;
+    if (!m_gameRoot.isEmpty()) {
+        const QString path = FS::PathCombine(m_gameRoot, QStringLiteral("servers.dat"));
+        const QFileInfo file(path);
+        const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+        const auto cached = m_cache.constFind(m_gameRoot);
+        if (cached != m_cache.constEnd() && cached->modified == modified) {
+            servers = cached->servers;
+        } else {
+            if (file.exists()) {
+                try {
+                    servers = ServersDat::readQuickServers(path, MaxChips);
+                } catch (const std::exception&) {
+                    // A broken list offers nothing; the servers page reports it.
+                    servers.clear();
+                }
+            }
+            // Kept for a missing or broken file too, so an unchanged one is not read again.
+            m_cache.insert(m_gameRoot, ParsedServers{modified, servers});
+        }
+    }
+
+    m_empty->setVisible(servers.isEmpty());
+    for (int i = 0; i < servers.size() && i < MaxChips; ++i) {
+        const ServersDat::QuickServer& server = servers.at(i);
+        auto* chip = new QToolButton(this);
+        chip->setObjectName(QStringLiteral("quickPlayChip"));
+        if (server.icon.isNull()) {
+            chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        } else {
+            chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            chip->setIcon(QIcon(server.icon));
+            chip->setIconSize(QSize(20, 20));
+        }
+        chip->setText(server.name.size() > MaxChipText ? server.name.left(MaxChipText - 1) + QStringLiteral("\u2026") : server.name);
+        chip->setToolTip(server.address);
+        chip->setCursor(Qt::PointingHandCursor);
+        const QString address = server.address;
+        connect(chip, &QToolButton::clicked, this, [this, address] { Q_EMIT serverClicked(address); });
+        m_chips->addWidget(chip);
+    }
+}
