@@ -29,6 +29,7 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/LanGamesDialog.h"
 #include "dialogs/ProgressDialog.h"
+#include "home/InstanceSidebarModel.h"
 #include "home/TarvelHomePage.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "instancewindow/InstancePageProvider.h"
