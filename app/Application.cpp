@@ -71,7 +71,6 @@
 #include "pages/PageDialog.h"
 #include "MCEditTool.h"
 #include "mainwindow/MainWindow.h"
-#include "placeholders/StandInPage.h"
 #include "shortcuts/ShortcutUtils.h"
 #include "themes/ThemeManager.h"
 #include "translations/TranslationsModel.h"
@@ -360,32 +359,12 @@ void Application::loadGlobalSettings()
     MessageBoxUserPrompt::installForProgram();
 
     m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));
-    // Stand-ins until the settings pages land: LauncherPage, LanguagePage, AppearancePage,
-    // MinecraftPage, JavaPage and AccountListPage, in this order.
-    const QList<std::tuple<QString, std::function<QString()>, QString>> settingsPages = {
-        {QStringLiteral("launcher-settings"), [] { return tr("Launcher"); }, QStringLiteral("Launcher-settings")},
-        {QStringLiteral("language-settings"), [] { return tr("Language"); }, QStringLiteral("Language-settings")},
-        {QStringLiteral("appearance-settings"), [] { return tr("Appearance"); }, QStringLiteral("Appearance-settings")},
-        {QStringLiteral("minecraft-settings"), [] { return tr("Minecraft"); }, QStringLiteral("Minecraft-settings")},
-        {QStringLiteral("java-settings"), [] { return tr("Java"); }, QStringLiteral("Java-settings")},
-        {QStringLiteral("accounts"), [] { return tr("Accounts"); }, QStringLiteral("getting-started/adding-an-account")},
-    };
-    for (const auto& [id, caption, help] : settingsPages) {
-        if (id == QLatin1String("launcher-settings"))
-            m_globalSettingsProvider->addPage<LauncherPage>();
-        else if (id == QLatin1String("language-settings"))
-            m_globalSettingsProvider->addPage<LanguagePage>();
-        else if (id == QLatin1String("appearance-settings"))
-            m_globalSettingsProvider->addPage<AppearancePage>();
-        else if (id == QLatin1String("minecraft-settings"))
-            m_globalSettingsProvider->addPage<MinecraftPage>();
-        else if (id == QLatin1String("java-settings"))
-            m_globalSettingsProvider->addPage<JavaPage>();
-        else if (id == QLatin1String("accounts"))
-            m_globalSettingsProvider->addPage<AccountListPage>();
-        else
-            m_globalSettingsProvider->addPageFactory([id, caption, help] { return new StandInPage(id, caption, help); });
-    }
+    m_globalSettingsProvider->addPage<LauncherPage>();
+    m_globalSettingsProvider->addPage<LanguagePage>();
+    m_globalSettingsProvider->addPage<AppearancePage>();
+    m_globalSettingsProvider->addPage<MinecraftPage>();
+    m_globalSettingsProvider->addPage<JavaPage>();
+    m_globalSettingsProvider->addPage<AccountListPage>();
 
     m_pixmapCache = new PixmapCache(this);
     qInfo() << "<> Settings loaded.";
