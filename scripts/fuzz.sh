@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz programs with clang and sanitizers in build-fuzz/ and runs them.
-#   scripts/fuzz.sh [target] [seconds]   target: a name like "nbt" (all when omitted or "all")
+#   scripts/fuzz.sh [targets] [seconds]   targets: names like "nbt,ini" (all when omitted or "all")
 # TARVEL_FUZZ_TIMEOUT (seconds, default 1) is the time one input may take; on a loaded machine a
 # larger one keeps slow-but-finite runs from being reported as hangs (replay them to be sure).
 # Each run starts from the seed corpus and the kept regressions; new crashing inputs land in
@@ -30,7 +30,7 @@ if [[ "$target" == all ]]; then
         targets+=("${name#fuzz_}")
     done
 else
-    targets=("$target")
+    IFS=, read -r -a targets <<<"$target"
 fi
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
