@@ -164,7 +164,7 @@ private Q_SLOTS:
         QList<BlockedMod> mods{blocked(recordName, QStringLiteral("https://www.curseforge.com/minecraft/mc-mods/cool/download/1"), hash)};
         auto dialog = open(mods);
         if (matched)
-            QTRY_VERIFY(mods.first().matched);
+            QTRY_COMPARE(okButton(*dialog)->text(), QStringLiteral("OK"));
         else
             settle();
         QCOMPARE(mods.first().matched, matched);

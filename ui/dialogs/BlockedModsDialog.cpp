@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ApplicationServices.h"
 #include "DesktopServices.h"
@@ -263,27 +265,39 @@ void BlockedModsDialog::scanPaths()
 
 void BlockedModsDialog::scanPath(const QString& path, bool startHashing)
 {
+    // Each file goes to the first record, in list order, whose name it has (in any letter case)
+    // or, for records with a digest, whose loose name it has. Indexing the records once keeps a
+    // folder of thousands of downloads from costing files times records name comparisons.
+    QHash<QString, qsizetype> byName;
+    QHash<QString, qsizetype> byLooseName;
+    // Backwards, so that the first record in order is the one left in each slot.
+    for (qsizetype i = m_mods.size() - 1; i >= 0; --i) {
+        byName[m_mods.at(i).name.toCaseFolded()] = i;
+        if (!m_mods.at(i).hash.isEmpty())
+            byLooseName[looseName(m_mods.at(i).name)] = i;
+    }
+
     const QDir folder(path);
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& fileName : names) {
+        const qsizetype exact = byName.value(fileName.toCaseFolded(), -1);
+        const qsizetype loose = byLooseName.value(looseName(fileName), -1);
+        const qsizetype first = exact < 0 ? loose : loose < 0 ? exact : std::min(exact, loose);
+        if (first < 0)
+            continue;
         const QString filePath = path + QLatin1Char('/') + fileName;
-        const QString loose = looseName(fileName);
-        for (BlockedMod& mod : m_mods) {
-            if (mod.name.compare(fileName, Qt::CaseInsensitive) == 0) {
-                if (!mod.matched && mod.hash.isEmpty()) {
-                    markFound(mod, filePath);
-                } else {
-                    qDebug() << "[Blocked Mods Dialog] Name match found:" << mod.name << "| From path:" << filePath;
-                    addHashTask(filePath);
-                }
-                break;
-            }
-            // A loose name alone never marks a record, least of all one without digest.
-            if (!mod.hash.isEmpty() && looseName(mod.name) == loose) {
-                qDebug() << "[Blocked Mods Dialog] Lax name match found:" << mod.name << "| From path:" << filePath;
+        BlockedMod& mod = m_mods[first];
+        if (first == exact) {
+            if (!mod.matched && mod.hash.isEmpty()) {
+                markFound(mod, filePath);
+            } else {
+                qDebug() << "[Blocked Mods Dialog] Name match found:" << mod.name << "| From path:" << filePath;
                 addHashTask(filePath);
-                break;
             }
+        } else {
+            // A loose name alone never marks a record, least of all one without digest.
+            qDebug() << "[Blocked Mods Dialog] Lax name match found:" << mod.name << "| From path:" << filePath;
+            addHashTask(filePath);
         }
     }
     if (startHashing)
@@ -343,7 +357,7 @@ void BlockedModsDialog::buildHashTask(const QString& path)
                 continue;
             markFound(mod, path);
             qDebug() << "[Blocked Mods Dialog] Hash match found:" << mod.name << digest << "| From path:" << path;
-            update();
+            scheduleUpdate();
             break;
         }
     });
@@ -404,6 +418,19 @@ void BlockedModsDialog::openMissing()
         }
         DesktopServices::openUrl(url);
     }
+}
+
+void BlockedModsDialog::scheduleUpdate()
+{
+    // Digests arrive one by one; the listing is drawn again once for all that came in one pass of
+    // the event loop, not once per file (each drawing lays out every record).
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_updateScheduled = false;
+        update();
+    });
 }
 
 void BlockedModsDialog::update()

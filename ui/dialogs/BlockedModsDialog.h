@@ -49,6 +49,7 @@ private:
     void buildHashTask(const QString& path);
     void directoryChanged(const QString& path);
     void update();
+    void scheduleUpdate();
     void runHashTask();
     void hashTaskFinished();
     void openMissing();
@@ -60,6 +61,7 @@ private:
     QFileSystemWatcher m_watcher;
     shared_qobject_ptr<ConcurrentTask> m_hashingTask;
     QSet<QString> m_pendingHashPaths;
+    bool m_updateScheduled = false;
     bool m_rehashPending = false;
     bool m_watchLimitLogged = false;
 
