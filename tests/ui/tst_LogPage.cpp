@@ -13,7 +13,7 @@
 #include "UiShots.h"
 #include "pages/instance/LogFormatProxyModel.h"
 #include "pages/instance/LogPage.h"
-#include "placeholders/InstancePagesStandIns.h"
+#include "pages/instance/LogUpload.h"
 #include "widgets/LogView.h"
 
 namespace {
@@ -73,7 +73,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        InstancePagesStandIns::uploadPasteHandler() = {};
+        LogUpload::handler() = {};
         m_instance.reset();
         m_services.reset();
         m_dir.reset();
@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         LogPage page(m_instance);
         int uploads = 0;
-        InstancePagesStandIns::uploadPasteHandler() = [&uploads](const QString&, const QString&, QWidget*) {
+        LogUpload::handler() = [&uploads](const QString&, const QString&, QWidget*) {
             ++uploads;
             return std::optional<QString>();
         };
@@ -183,8 +183,7 @@ private Q_SLOTS:
         QString sentName;
         QString sentText;
         QWidget* sentParent = nullptr;
-        InstancePagesStandIns::uploadPasteHandler() = [&](const QString& name, const QString& text,
-                                                          QWidget* parent) -> std::optional<QString> {
+        LogUpload::handler() = [&](const QString& name, const QString& text, QWidget* parent) -> std::optional<QString> {
             sentName = name;
             sentText = text;
             sentParent = parent;

@@ -21,12 +21,19 @@
 #include "pages/instance/screenshots/FilterModel.h"
 #include "pages/instance/screenshots/ScreenshotsFSModel.h"
 #include "pages/instance/screenshots/ThumbnailRunnable.h"
-#include "placeholders/InstancePagesStandIns.h"
+#include "widgets/Toast.h"
 #include "widgets/WideBar.h"
 
 using Response = TestHttpServer::Response;
 
 namespace {
+
+// The text of the newest toast over the page's window.
+QString shownToast(QWidget& page)
+{
+    const QList<Toast*> toasts = page.window()->findChildren<Toast*>();
+    return toasts.isEmpty() ? QString() : toasts.last()->text();
+}
 
 // The smallest rectangle holding every pixel that is not fully transparent.
 QRect opaqueArea(const QImage& image)
@@ -380,7 +387,7 @@ private Q_SLOTS:
                                 "information.\n\nAre you sure?"));
         QCOMPARE(m_server->requestsTo(QStringLiteral("/3/image")).size(), 1);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://i.example/One.png"));
-        QCOMPARE(InstancePagesStandIns::lastToast(), QStringLiteral("Link copied to clipboard."));
+        QCOMPARE(shownToast(page), QStringLiteral("Link copied to clipboard."));
         QVERIFY(!leaveAllowed);
         QVERIFY(page.apply());
         page.closed();

@@ -14,9 +14,16 @@
 #include "ShellTestServices.h"
 #include "UiShots.h"
 #include "pages/instance/ServersPage.h"
-#include "placeholders/InstancePagesStandIns.h"
+#include "widgets/Toast.h"
 
 namespace {
+
+// The text of the newest toast over the page's window.
+QString shownToast(QWidget& page)
+{
+    const QList<Toast*> toasts = page.window()->findChildren<Toast*>();
+    return toasts.isEmpty() ? QString() : toasts.last()->text();
+}
 Server named(const QString& name, const QString& address)
 {
     Server server;
@@ -202,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(action(page, "actionCopy_Address")->isEnabled());
         action(page, "actionCopy_Address")->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("a.example"));
-        QCOMPARE(InstancePagesStandIns::lastToast(), QStringLiteral("Server address copied to clipboard."));
+        QCOMPARE(shownToast(page), QStringLiteral("Server address copied to clipboard."));
         m_instance->setRunning(false);
         QVERIFY(action(page, "actionAdd")->isEnabled());
         page.closed();

@@ -7,11 +7,11 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include "AnonymizeLog.h"
 #include "ApplicationServices.h"
 #include "LogFormatProxyModel.h"
 #include "pages/BasePageContainer.h"
-#include "AnonymizeLog.h"
-#include "placeholders/InstancePagesStandIns.h"
+#include "pages/instance/LogUpload.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -111,7 +111,7 @@ void LogPage::on_btnPaste_clicked()
         return;
     m_model->append(MessageLevel::Launcher, tr("Log upload triggered at: %1").arg(nowText()));
     const QString text = m_model->toPlainText();
-    const std::optional<QString> url = InstancePagesStandIns::uploadPaste(tr("Minecraft Log"), text, this);
+    const std::optional<QString> url = LogUpload::upload(tr("Minecraft Log"), text, this);
     if (!m_model)
         return;
     if (url)

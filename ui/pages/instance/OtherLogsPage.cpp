@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QShortcut>
 
+#include "AnonymizeLog.h"
 #include "ApplicationServices.h"
 #include "ConsoleLimits.h"
 #include "FileSystem.h"
@@ -20,8 +21,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "pages/BasePageContainer.h"
-#include "AnonymizeLog.h"
-#include "placeholders/InstancePagesStandIns.h"
+#include "pages/instance/LogUpload.h"
 #include "settings/SettingsObject.h"
 
 int inf(QFile* source, std::function<bool(const QByteArray&)> handleChunk)
@@ -440,7 +440,7 @@ void OtherLogsPage::on_btnReload_clicked()
 
 void OtherLogsPage::on_btnPaste_clicked()
 {
-    InstancePagesStandIns::uploadPaste(m_currentFile.isEmpty() ? displayName() : m_currentFile, ui->text->toPlainText(), this);
+    LogUpload::upload(m_currentFile.isEmpty() ? displayName() : m_currentFile, ui->text->toPlainText(), this);
 }
 
 void OtherLogsPage::on_btnCopy_clicked()

@@ -25,8 +25,8 @@
 #include "pages/instance/screenshots/CenteredEditingDelegate.h"
 #include "pages/instance/screenshots/FilterModel.h"
 #include "pages/instance/screenshots/ScreenshotsFSModel.h"
-#include "placeholders/InstancePagesStandIns.h"
 #include "settings/SettingsObject.h"
+#include "widgets/Toast.h"
 
 namespace {
 
@@ -262,7 +262,7 @@ void ScreenshotsPage::showUploadResult(const QString& link)
     }
     qDebug() << "ImgurUpload link" << link;
     QApplication::clipboard()->setText(link);
-    InstancePagesStandIns::showToast(window(), tr("Link copied to clipboard."));
+    Toast::show(window(), tr("Link copied to clipboard."));
 }
 
 void ScreenshotsPage::on_actionUpload_triggered()

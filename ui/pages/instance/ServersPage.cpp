@@ -13,8 +13,8 @@
 #include "ShellServices.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
-#include "placeholders/InstancePagesStandIns.h"
 #include "settings/SettingsObject.h"
+#include "widgets/Toast.h"
 
 ServersPage::ServersPage(std::shared_ptr<BaseInstance> instance, QWidget* parent)
     : QMainWindow(parent), m_instance(std::move(instance)), ui(new Ui::ServersPage)
@@ -188,7 +188,7 @@ void ServersPage::on_actionCopy_Address_triggered()
     if (!server)
         return;
     QApplication::clipboard()->setText(server->address);
-    InstancePagesStandIns::showToast(window(), tr("Server address copied to clipboard."));
+    Toast::show(window(), tr("Server address copied to clipboard."));
 }
 
 void ServersPage::on_actionRefresh_triggered()
