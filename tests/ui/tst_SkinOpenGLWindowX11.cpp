@@ -2,15 +2,22 @@
 // the test's own (the offscreen platform makes no GL context).
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
+#include "../accounts/AccountsTestServices.h"
+#include "MinecraftAccount.h"
 #include "ScopedEnvironmentVariable.h"
 #include "UiShots.h"
 #include "XvfbDisplay.h"
+#include "skins/SkinManageDialog.h"
 #include "skins/SkinModel.h"
 #include "skins/SkinOpenGLWindow.h"
 #include "skins/SkinViewport.h"
@@ -279,6 +286,36 @@ private Q_SLOTS:
         viewport.setSkin(QByteArray(), false);
         QCOMPARE(viewport.currentView()->objectName(), QStringLiteral("heroFace"));
         QVERIFY(!viewport.getSelectedSkin());
+    }
+
+    void skinManagerPreviewsTheSelectedSkinIn3D()
+    {
+        const QString skins = m_dir.filePath(QStringLiteral("managed-skins"));
+        QVERIFY(QDir().mkpath(skins));
+        QVERIFY(fixtureSkin(0).save(QDir(skins).filePath(QStringLiteral("red.png")), "PNG"));
+        AccountsTestServices services;
+        services.set(QStringLiteral("SkinsDir"), skins);
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        SkinOpenGLWindow* preview = dialog.previewWindow();
+        QVERIFY(preview);
+        QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("flatPreview")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(preview->hasScene());
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QTRY_VERIFY(dialog.skinList()->getSkinIndex(QStringLiteral("red")) >= 0);
+        view->setCurrentIndex(dialog.skinList()->index(dialog.skinList()->getSkinIndex(QStringLiteral("red"))));
+        QCOMPARE(dialog.selectedSkinName(), QStringLiteral("red"));
+        dialog.findChild<QRadioButton*>(QStringLiteral("alexBtn"))->setChecked(true);
+        QTRY_VERIFY(preview->scene()->isSlim());
+        QSignalSpy frames(preview, &QOpenGLWindow::frameSwapped);
+        frames.wait(2000);
+        const QImage frame = preview->grabFramebuffer();
+        UiShots::saveImage(frame, QStringLiteral("SkinManageDialog-3D"));
+        // The face sits above the middle of the view.
+        const QColor face = frame.pixelColor(frame.width() / 2, frame.height() / 2 - frame.height() / 4);
+        QVERIFY2(near(face, kFace), qPrintable(describe(face)));
     }
 };
 
