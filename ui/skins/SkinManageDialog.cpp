@@ -637,6 +637,10 @@ void SkinManageDialog::on_urlBtn_clicked()
     // The download lands in a private folder and only a valid skin reaches the skins folder,
     // under a free name, so a failed import never touches an existing skin.
     QTemporaryDir staging(QDir::temp().filePath(QStringLiteral("tarvel-XXXXXX")));
+    if (!staging.isValid()) {
+        critical(tr("URL is not a valid skin"), tr("Unable to download the skin: '%1'.").arg(typed));
+        return;
+    }
     const QString downloaded = staging.filePath(QStringLiteral("download.png"));
     auto job = makeShared<NetJob>(QStringLiteral("Download skin"), network());
     job->setAskRetry(false);
@@ -674,6 +678,10 @@ void SkinManageDialog::on_userBtn_clicked()
     }
 
     QTemporaryDir staging(QDir::temp().filePath(QStringLiteral("tarvel-XXXXXX")));
+    if (!staging.isValid()) {
+        notFound(tr("failed to download skin"));
+        return;
+    }
     const QString downloaded = staging.filePath(QStringLiteral("download.png"));
     MinecraftProfile profile;
     // The first failure is the cause; the later ones follow from it, and the job's automatic
