@@ -194,20 +194,45 @@ private Q_SLOTS:
         QVERIFY2(near(slim, kBackground), qPrintable(describe(slim)));
     }
 
-    void capeSwitchFollowsTheImage()
+    void capeHangsAtTheBack()
     {
         auto skin = writeSkin(QStringLiteral("caped"), fixtureSkin(0));
         skin->setCapeId(QStringLiteral("c1"));
         FixedProvider provider;
         provider.skin = skin.get();
         QImage cape(64, 32, QImage::Format_ARGB32);
-        cape.fill(QColor(200, 200, 0));
+        const QColor capeColour(200, 200, 0);
+        cape.fill(capeColour);
         provider.capeImages.insert(QStringLiteral("c1"), cape);
         SkinOpenGLWindow window(&provider, kBackground);
+        window.setFlatBackground(kBackground);
         QVERIFY(showAndSettle(window));
         QVERIFY(window.scene()->isCapeVisible());
+        // Half a turn (360 pixels), then still moves until the tracked speed has died down.
+        sendMouse(&window, QEvent::MouseButtonPress, QPointF(10, 200), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(&window, QEvent::MouseMove, QPointF(370, 200), Qt::NoButton, Qt::LeftButton);
+        for (int i = 0; i < 12; ++i)
+            sendMouse(&window, QEvent::MouseMove, QPointF(370, 200), Qt::NoButton, Qt::LeftButton);
+        sendMouse(&window, QEvent::MouseButtonRelease, QPointF(370, 200), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(!window.isSpinning());
+        QCOMPARE(window.rotation(), QVector2D(270, 0));
+
+        const auto backPixel = [&window] {
+            QSignalSpy frames(&window, &QOpenGLWindow::frameSwapped);
+            frames.wait(2000);
+            return window.grabFramebuffer().pixelColor(200, 205);
+        };
+        QColor back = backPixel();
+        QVERIFY2(near(back, capeColour), qPrintable(describe(back)));
+        window.setElytraVisible(true);
+        window.updateCape(cape);
+        QVERIFY(window.scene()->isElytraVisible());
+        back = backPixel();
+        QVERIFY2(near(back, capeColour), qPrintable(describe(back)));
         window.updateCape(QImage());
         QVERIFY(!window.scene()->isCapeVisible());
+        back = backPixel();
+        QVERIFY2(near(back, kOther), qPrintable(describe(back)));
     }
 
     void flickCoastsThenIdleDrawsNothing()
