@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedLayout>
@@ -307,6 +308,14 @@ private Q_SLOTS:
         QVERIFY(near(frame.pixelColor(2, 2), SkinViewport::kHeroFlatColor));
         QVERIFY(near(frame.pixelColor(14, 2), SkinViewport::kHeroFlatColor));
 
+        // The same bytes with the other flag re-apply the skin with slim arms.
+        SkinModel* classic = viewport.getSelectedSkin();
+        viewport.setSkin(png, false);
+        QCOMPARE(viewport.getSelectedSkin(), classic);
+        viewport.setSkin(png, true);
+        QCOMPARE(viewport.getSelectedSkin()->model(), SkinModel::SLIM);
+        QVERIFY(viewport.glWindow()->scene()->isSlim());
+
         // Empty bytes fall back to the face.
         viewport.setSkin(QByteArray(), false);
         QCOMPARE(viewport.currentView()->objectName(), QStringLiteral("heroFace"));
@@ -341,6 +350,35 @@ private Q_SLOTS:
         // The face sits above the middle of the view.
         const QColor face = frame.pixelColor(frame.width() / 2, frame.height() / 2 - frame.height() / 4);
         QVERIFY2(near(face, kFace), qPrintable(describe(face)));
+    }
+
+    void viewportFallsBackForGoodWhenGLInitFails()
+    {
+        QImage skin = fixtureSkin(0);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        skin.save(&buffer, "PNG");
+        SkinViewport viewport;
+        QPointer<SkinOpenGLWindow> window = viewport.glWindow();
+        QVERIFY(window);
+        viewport.setSkin(png, false);
+        viewport.resize(200, 200);
+        viewport.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewport));
+        QTRY_COMPARE(viewport.currentView()->objectName(), QStringLiteral("heroSkin3D"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "SkinViewport: falling back to 2D face, GL init failed: \"model shader program failed to link\"");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "SkinViewport: falling back to 2D face, GL init failed: \"model shader program failed to bind\"");
+        Q_EMIT window->glInitFailed(QStringLiteral("model shader program failed to link"));
+        Q_EMIT window->glInitFailed(QStringLiteral("model shader program failed to bind"));
+        QCOMPARE(viewport.currentView()->objectName(), QStringLiteral("heroFace"));
+        QVERIFY(!viewport.glWindow());
+        QTRY_VERIFY(!window);
+        QVERIFY(!viewport.findChild<QWidget*>(QStringLiteral("heroSkin3D")));
+        viewport.setSkin(png, true);
+        QCOMPARE(viewport.currentView()->objectName(), QStringLiteral("heroFace"));
     }
 };
 
