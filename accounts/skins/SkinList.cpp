@@ -232,7 +232,7 @@ bool SkinList::dropMimeData(const QMimeData* data, Qt::DropAction action, int, i
     return true;
 }
 
-QString SkinList::installSkin(const QString& file, const QString& name)
+QString SkinList::installSkin(const QString& file, const QString& name, QString* installedPath)
 {
     if (file.isEmpty())
         return tr("Path is empty.");
@@ -258,6 +258,8 @@ QString SkinList::installSkin(const QString& file, const QString& name)
     }
     if (target.isEmpty() || !QFile::copy(file, target))
         return tr("Unable to copy file");
+    if (installedPath)
+        *installedPath = target;
     return {};
 }
 

@@ -28,8 +28,9 @@ public:
     // Writes the index, but only when the rows changed since it was read: another list on the
     // same folder may have written it meanwhile.
     void save();
-    // Copies an image file into the folder under a free name; an error text, or empty.
-    QString installSkin(const QString& file, const QString& name = QString());
+    // Copies an image file into the folder under a free name; an error text, or empty. The path
+    // it was copied to goes to installedPath when one is given.
+    QString installSkin(const QString& file, const QString& name = QString(), QString* installedPath = nullptr);
     bool deleteSkin(const QString& name, bool trash);
     SkinModel* skin(const QString& name);
     int getSkinIndex(const QString& name) const;

@@ -149,6 +149,19 @@ bool FakeIdentityServer::start()
         return response;
     });
 
+    // Player name lookup: the profile's id for its name in any letter case, else 404; lookupAnswer
+    // replaces the answer's body when set.
+    m_http.routePrefix(QStringLiteral("/mc/minecraft/profile/lookup/name/"), [this](const Request& r) {
+        static const QString prefix = QStringLiteral("/mc/minecraft/profile/lookup/name/");
+        const QString name = QUrl::fromPercentEncoding(r.path.mid(prefix.size()).toUtf8());
+        lookedUpNames.append(name);
+        if (!lookupAnswer.isEmpty())
+            return Response::ok(lookupAnswer, "application/json");
+        if (name.compare(profileName, Qt::CaseInsensitive) != 0)
+            return Response::withStatus(404);
+        return json({{QStringLiteral("id"), profileId}, {QStringLiteral("name"), profileName}});
+    });
+
     const auto skinChange = [this](const QByteArray& method) {
         return [this, method](const Request& r) {
             if (bearer(r) != lastGameToken)

@@ -64,6 +64,8 @@ public:
     int nameAnswerCode = 200;
     int nameAnswerDelayMs = 0;  // how long an answer is held back, read when the question comes
     QStringList checkedNames;   // every name asked about, in order
+    QStringList lookedUpNames;  // every player name looked up, in order
+    QByteArray lookupAnswer;    // when set, the body of every name lookup
     // Profile creation: a status other than 200 answers createProfileError (may be empty).
     int createProfileCode = 200;
     QByteArray createProfileError;

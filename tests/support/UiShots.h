@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +20,17 @@ inline bool save(QWidget* widget, const QString& name)
     if (!widget->isVisible())
         widget->ensurePolished();
     return widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// A picture made by other means, such as an OpenGL window's framebuffer, which a widget grab misses.
+inline bool saveImage(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TARVEL_UI_SHOTS");
+    if (folder.isEmpty() || image.isNull())
+        return false;
+    if (!QDir().mkpath(folder))
+        return false;
+    return image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace UiShots

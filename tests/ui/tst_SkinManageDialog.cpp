@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,9 +20,9 @@
 
 namespace {
 
-QByteArray png(QRgb colour)
+QByteArray png(QRgb colour, QSize size = QSize(64, 64))
 {
-    QImage image(64, 64, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -200,6 +201,183 @@ private Q_SLOTS:
                 sent << QString::fromLatin1(requests.at(i).method) + QLatin1Char(' ') + requests.at(i).path;
         QCOMPARE(sent, paths);
         QCOMPARE(dialog.skinList()->skin(QStringLiteral("mine"))->url(), account->profile().skin.url);
+    }
+
+    void fileImport_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("64x32") << QSize(64, 32) << true;
+        QTest::newRow("64x64") << QSize(64, 64) << true;
+        QTest::newRow("50x50") << QSize(50, 50) << false;
+    }
+    void fileImport()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, added);
+        const QString source = m_dir->filePath(QStringLiteral("picked.png"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png(qRgba(0, 0, 90, 255), size));
+        file.close();
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        DialogAnswers answers;
+        answers.queueFiles({source});
+        dialog.findChild<QPushButton*>(QStringLiteral("fileBtn"))->click();
+        QCOMPARE(QFileInfo::exists(QDir(m_skins).filePath(QStringLiteral("picked.png"))), added);
+        if (added) {
+            QTRY_VERIFY(dialog.skinList()->skin(QStringLiteral("picked")));
+            QCOMPARE(answers.seen().size(), 1);
+        } else {
+            QTRY_COMPARE(answers.seen().size(), 2);
+            QCOMPARE(answers.seen().at(1).title, QStringLiteral("Selected file is not a valid skin"));
+            QCOMPARE(answers.seen().at(1).text, QStringLiteral("Skin images must be 64x64 or 64x32 pixel PNG files."));
+        }
+    }
+
+    void urlImport_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        const QByteArray skin = png(qRgba(0, 120, 0, 255), QSize(64, 32));
+        const QString notASkin = QStringLiteral("Skin images must be 64x64 or 64x32 pixel PNG files.");
+        QTest::newRow("png") << "/skins/steve.png" << 200 << skin << "steve.png"
+                             << "";
+        QTest::newRow("no suffix") << "/skins/plain" << 200 << skin << "plain.png"
+                                   << "";
+        QTest::newRow("existing name kept") << "/skins/taken.png" << 200 << skin << "taken1.png"
+                                            << "";
+        QTest::newRow("not an image") << "/skins/text.png" << 200 << QByteArray("hello") << "" << notASkin;
+        QTest::newRow("wrong size") << "/skins/big.png" << 200 << png(qRgba(1, 1, 1, 255), QSize(128, 128)) << "" << notASkin;
+        QTest::newRow("missing") << "/skins/missing.png" << 404 << QByteArray() << ""
+                                 << "Unable to download the skin: '%1'.";
+        QTest::newRow("too large") << "/skins/huge.png" << 200 << QByteArray(3 * 1024 * 1024, 'x') << ""
+                                   << "Unable to download the skin: '%1'.";
+        QTest::newRow("folder address") << "/skins/" << 200 << skin << "" << notASkin;
+    }
+    void urlImport()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        // A skin of the same name is there already and must stay as it was.
+        const QByteArray taken = png(qRgba(200, 0, 0, 255));
+        putSkin(QStringLiteral("taken"), qRgba(200, 0, 0, 255));
+        m_server->http().route(
+            path, status == 200 ? TestHttpServer::Response::ok(body, "image/png") : TestHttpServer::Response::withStatus(status));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        DialogAnswers answers;
+        auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("urlLine"));
+        const QString typed = m_server->http().url(path).toString();
+        line->setText(typed);
+        dialog.findChild<QPushButton*>(QStringLiteral("urlBtn"))->click();
+        if (error.isEmpty()) {
+            QVERIFY(QFileInfo::exists(QDir(m_skins).filePath(file)));
+            QCOMPARE(line->text(), QString());
+            QTRY_VERIFY(dialog.skinList()->skin(QFileInfo(file).completeBaseName()));
+        } else {
+            QTRY_COMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.seen().first().title, QStringLiteral("URL is not a valid skin"));
+            QCOMPARE(answers.seen().first().text, error.contains(QLatin1String("%1")) ? error.arg(typed) : error);
+            QCOMPARE(line->text(), typed);
+            QStringList pngs = QDir(m_skins).entryList({QStringLiteral("*.png")}, QDir::Files);
+            QCOMPARE(pngs, QStringList{QStringLiteral("taken.png")});
+        }
+        QFile kept(QDir(m_skins).filePath(QStringLiteral("taken.png")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), taken);
+        QVERIFY(QFileInfo(m_skins).isDir());
+    }
+
+    void urlImportOnlyFetchesWebAddresses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+        QTest::newRow("no scheme") << QStringLiteral("just words");
+        QTest::newRow("empty") << QString();
+    }
+    void urlImportOnlyFetchesWebAddresses()
+    {
+        QFETCH(QString, typed);
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        DialogAnswers answers;
+        dialog.findChild<QLineEdit*>(QStringLiteral("urlLine"))->setText(typed);
+        dialog.findChild<QPushButton*>(QStringLiteral("urlBtn"))->click();
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Invalid url"));
+        QCOMPARE(answers.seen().first().text, QStringLiteral("Invalid url"));
+        QVERIFY(QDir(m_skins).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
+    }
+
+    void playerImportTakesTheProfileSkin()
+    {
+        m_server->skinPng = png(qRgba(0, 0, 250, 255));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        DialogAnswers answers;
+        auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("urlLine"));
+        for (int round = 0; round < 2; ++round) {
+            line->setText(QStringLiteral("TestPlayer"));
+            dialog.findChild<QPushButton*>(QStringLiteral("userBtn"))->click();
+            QCOMPARE(line->text(), QString());
+            QTRY_VERIFY(dialog.skinList()->skin(QStringLiteral("TestPlayer")));
+        }
+        QCOMPARE(answers.seen().size(), 0);
+        // The same skin twice is one entry; the profile says slim.
+        QCOMPARE(QDir(m_skins).entryList({QStringLiteral("*.png")}, QDir::Files), QStringList{QStringLiteral("TestPlayer.png")});
+        SkinModel* entry = dialog.skinList()->skin(QStringLiteral("TestPlayer"));
+        QCOMPARE(entry->model(), SkinModel::SLIM);
+        QCOMPARE(entry->url(), m_server->http().url(QStringLiteral("/textures/skin.png")).toString());
+        QCOMPARE(entry->capeId(), QString());
+        QCOMPARE(m_server->lookedUpNames, (QStringList{QStringLiteral("TestPlayer"), QStringLiteral("TestPlayer")}));
+    }
+
+    void playerImportFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("lookupAnswer");
+        QTest::addColumn<QSize>("skinSize");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("lookups");
+        // The first failure is the one shown: the steps after it fail for want of an address.
+        QTest::newRow("unknown player") << "Nobody" << QByteArray() << QSize(64, 64) << "failed to get user UUID" << 1;
+        QTest::newRow("empty id") << "TestPlayer" << QByteArray(R"({"id": ""})") << QSize(64, 64) << "user id is empty" << 1;
+        QTest::newRow("lookup not json") << "TestPlayer" << QByteArray("nope") << QSize(64, 64) << "failed to parse get user UUID response"
+                                         << 1;
+        QTest::newRow("unknown id") << "TestPlayer" << QByteArray(R"({"id": "ffff"})") << QSize(64, 64) << "failed to get user profile"
+                                    << 1;
+        QTest::newRow("skin of the wrong size") << "TestPlayer" << QByteArray() << QSize(50, 50) << "the skin is invalid" << 1;
+        QTest::newRow("not a player name") << "../../evil" << QByteArray() << QSize(64, 64) << "the name is not a valid player name" << 0;
+        QTest::newRow("name too long") << "abcdefghijklmnopq" << QByteArray() << QSize(64, 64) << "the name is not a valid player name"
+                                       << 0;
+    }
+    void playerImportFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, lookupAnswer);
+        QFETCH(QSize, skinSize);
+        QFETCH(QString, reason);
+        QFETCH(int, lookups);
+        m_server->skinPng = png(qRgba(0, 0, 250, 255), skinSize);
+        m_server->lookupAnswer = lookupAnswer;
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        DialogAnswers answers;
+        dialog.findChild<QLineEdit*>(QStringLiteral("urlLine"))->setText(name);
+        dialog.findChild<QPushButton*>(QStringLiteral("userBtn"))->click();
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Username not found"));
+        QCOMPARE(answers.seen().first().text, QStringLiteral("Unable to find the skin for '%1'\n because: %2.").arg(name, reason));
+        QCOMPARE(int(m_server->lookedUpNames.size()), lookups);
+        QVERIFY(QDir(m_skins).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
     }
 };
 

@@ -7,63 +7,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
 #include "UiShots.h"
+#include "XvfbDisplay.h"
 #include "widgets/WindowTitleBar.h"
-
-namespace {
-pid_t g_xvfb = -1;
-
-// Starts Xvfb on a free display and points DISPLAY at it; false when there is none.
-bool startXvfb()
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        return false;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const QByteArray program = xvfb.toLocal8Bit();
-    const QByteArray fd = QByteArray::number(fds[1]);
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        close(fds[0]);
-        execl(program.constData(), program.constData(), "-displayfd", fd.constData(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    ssize_t got = 0;
-    while (got < ssize_t(sizeof buffer) - 1) {
-        const ssize_t n = read(fds[0], buffer + got, 1);
-        if (n <= 0 || buffer[got] == '\n')
-            break;
-        ++got;
-    }
-    close(fds[0]);
-    if (got <= 0)
-        return false;
-    qputenv("DISPLAY", QByteArray(":") + QByteArray(buffer, int(got)).trimmed());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    return true;
-}
-
-void stopXvfb()
-{
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
-}
-}  // namespace
 
 class WindowTitleBarX11Test : public QObject {
     Q_OBJECT
@@ -139,7 +87,8 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    if (!startXvfb()) {
+    XvfbDisplay display;
+    if (!display.start()) {
         std::printf("SKIP: Xvfb is not available\n");
         return 0;
     }
@@ -149,7 +98,7 @@ int main(int argc, char** argv)
         WindowTitleBarX11Test test;
         result = QTest::qExec(&test, argc, argv);
     }
-    stopXvfb();
+    display.stop();
     return result;
 }
 

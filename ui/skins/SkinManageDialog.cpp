@@ -3,27 +3,39 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ApplicationServices.h"
+#include "AuthEndpoints.h"
 #include "DesktopServices.h"
 #include "Download.h"
+#include "FileDialogs.h"
 #include "FileSystem.h"
 #include "NetJob.h"
+#include "Parsers.h"
+#include "SkinOpenGLWindow.h"
+#include "WaitTask.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "dialogs/ProgressDialog.h"
@@ -46,17 +58,67 @@ QNetworkAccessManager* network()
     return services ? services->network() : nullptr;
 }
 
+// Skin files are a few kilobytes; anything far larger is not a skin and is not kept in memory.
+constexpr qint64 kMaxSkinDownload = 1024 * 1024;
+
+// Fails a download whose body grows beyond a bound, so a bad address cannot fill the disk.
+class SizeLimit : public Net::Validator {
+public:
+    explicit SizeLimit(qint64 limit) : m_limit(limit) {}
+    bool init(QNetworkRequest&) override
+    {
+        m_seen = 0;
+        return true;
+    }
+    bool write(QByteArray& data) override
+    {
+        m_seen += data.size();
+        return m_seen <= m_limit;
+    }
+    bool abort() override { return true; }
+    bool validate(QNetworkReply&) override { return m_seen <= m_limit; }
+    QString failureReason() const override { return QCoreApplication::translate("SkinManageDialog", "The file is too large for a skin."); }
+
+private:
+    qint64 m_limit;
+    qint64 m_seen = 0;
+};
+
+Net::Download::Ptr boundedFileDownload(const QUrl& url, const QString& path)
+{
+    auto download = Net::Download::makeFile(url, path);
+    download->addValidator(new SizeLimit(kMaxSkinDownload));
+    return download;
+}
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// A skin image by its header alone: 64 wide and 64 or 32 high, before anything decodes it whole.
+bool looksLikeSkin(const QString& path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    return size.width() == 64 && (size.height() == 64 || size.height() == 32) && SkinModel(path).isValid();
+}
+
 }  // namespace
 
 SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccountPtr account, bool embedded)
     : QDialog(parent), m_account(std::move(account)), m_embedded(embedded), m_list(this, skinsDir(), m_account)
 {
     buildForm();
-    // The 3D preview is not available here: the flat picture stands in for it.
-    m_preview = new QLabel(this);
-    m_preview->setObjectName(QStringLiteral("flatPreview"));
-    m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_preview->setAlignment(Qt::AlignCenter);
+    if (SkinOpenGLWindow::hasOpenGL()) {
+        m_glWindow = new SkinOpenGLWindow(this, palette().color(QPalette::Active, QPalette::Base));
+    } else {
+        m_preview = new QLabel(this);
+        m_preview->setObjectName(QStringLiteral("flatPreview"));
+        m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_preview->setAlignment(Qt::AlignCenter);
+    }
     if (!m_embedded)
         setWindowModality(Qt::WindowModal);
 
@@ -85,7 +147,11 @@ SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccountPtr account,
     connect(m_listView, &QListView::doubleClicked, this, &SkinManageDialog::activated);
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SkinManageDialog::selectionChanged);
     connect(m_listView, &QListView::customContextMenuRequested, this, &SkinManageDialog::show_context_menu);
-    connect(m_elytraCB, &QCheckBox::stateChanged, this, [this] { on_capeCombo_currentIndexChanged(m_capeCombo->currentIndex()); });
+    connect(m_elytraCB, &QCheckBox::stateChanged, this, [this] {
+        if (m_glWindow)
+            m_glWindow->setElytraVisible(m_elytraCB->isChecked());
+        on_capeCombo_currentIndexChanged(m_capeCombo->currentIndex());
+    });
 
     QTimer::singleShot(0, this, [this] {
         setupCapes();
@@ -100,7 +166,13 @@ SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccountPtr account,
         Tarvel::UI::attachHoverAnimation(ok);
         Tarvel::UI::attachHoverAnimation(cancel);
     }
-    m_skinLayout->insertWidget(0, m_preview);
+    if (m_glWindow) {
+        QWidget* container = QWidget::createWindowContainer(m_glWindow, this);
+        container->setObjectName(QStringLiteral("skinPreview3D"));
+        m_skinLayout->insertWidget(0, container);
+    } else {
+        m_skinLayout->insertWidget(0, m_preview);
+    }
 
     if (m_account && m_account->accountType() != AccountType::MSA) {
         auto* note =
@@ -116,7 +188,12 @@ SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccountPtr account,
     }
 }
 
-SkinManageDialog::~SkinManageDialog() = default;
+SkinManageDialog::~SkinManageDialog()
+{
+    // The preview goes first, with its context, before its container among the children.
+    delete m_glWindow;
+    m_glWindow = nullptr;
+}
 
 void SkinManageDialog::buildForm()
 {
@@ -186,12 +263,21 @@ void SkinManageDialog::buildForm()
     m_resetBtn->setObjectName(QStringLiteral("resetBtn"));
     m_urlLine = new QLineEdit(this);
     m_urlLine->setObjectName(QStringLiteral("urlLine"));
+    auto* urlBtn = new QPushButton(tr("Import URL"), this);
+    urlBtn->setObjectName(QStringLiteral("urlBtn"));
+    auto* userBtn = new QPushButton(tr("Import user"), this);
+    userBtn->setObjectName(QStringLiteral("userBtn"));
+    auto* fileBtn = new QPushButton(tr("Import File"), this);
+    fileBtn->setObjectName(QStringLiteral("fileBtn"));
     m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     m_buttonBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     buttons->addWidget(m_openDirBtn);
     buttons->addWidget(m_resetBtn);
     buttons->addWidget(m_urlLine, 3);
+    buttons->addWidget(urlBtn);
+    buttons->addWidget(userBtn);
+    buttons->addWidget(fileBtn);
     buttons->addWidget(m_buttonBox, 1);
     m_topLayout->addLayout(buttons);
 
@@ -199,6 +285,9 @@ void SkinManageDialog::buildForm()
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_openDirBtn, &QPushButton::clicked, this, &SkinManageDialog::on_openDirBtn_clicked);
     connect(m_resetBtn, &QPushButton::clicked, this, &SkinManageDialog::on_resetBtn_clicked);
+    connect(urlBtn, &QPushButton::clicked, this, &SkinManageDialog::on_urlBtn_clicked);
+    connect(userBtn, &QPushButton::clicked, this, &SkinManageDialog::on_userBtn_clicked);
+    connect(fileBtn, &QPushButton::clicked, this, &SkinManageDialog::on_fileBtn_clicked);
     connect(m_capeCombo, &QComboBox::currentIndexChanged, this, &SkinManageDialog::on_capeCombo_currentIndexChanged);
     connect(m_steveBtn, &QRadioButton::toggled, this, &SkinManageDialog::on_steveBtn_toggled);
     connect(m_deleteAction, &QAction::triggered, this, &SkinManageDialog::on_action_Delete_Skin_triggered);
@@ -275,7 +364,13 @@ SkinModel* SkinManageDialog::getSelectedSkin()
 void SkinManageDialog::refreshPreview()
 {
     SkinModel* entry = getSelectedSkin();
-    if (!entry || !m_preview)
+    if (!entry)
+        return;
+    if (m_glWindow) {
+        m_glWindow->updateScene(entry);
+        return;
+    }
+    if (!m_preview)
         return;
     m_preview->setPixmap(QPixmap::fromImage(entry->preview()).scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
@@ -328,6 +423,8 @@ void SkinManageDialog::on_openDirBtn_clicked()
 void SkinManageDialog::on_capeCombo_currentIndexChanged(int)
 {
     refreshCapePicture();
+    if (m_glWindow)
+        m_glWindow->updateCape(m_capes.value(m_capeCombo->currentData().toString()));
     if (SkinModel* entry = getSelectedSkin()) {
         entry->setCapeId(m_capeCombo->currentData().toString());
         refreshPreview();
@@ -489,5 +586,204 @@ void SkinManageDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     refreshCapePicture();
-    refreshPreview();
+    if (!m_glWindow)
+        refreshPreview();
+}
+
+void SkinManageDialog::critical(const QString& title, const QString& text)
+{
+    // Shown without waiting: the dialog stays usable.
+    QMessageBox* box = CustomMessageBox::selectable(this, title, text, QMessageBox::Critical, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    DialogRunner::open(box);
+}
+
+QString SkinManageDialog::importName(const QString& name)
+{
+    const QString plain = FS::RemoveInvalidFilenameChars(name, QLatin1Char('-'));
+    if (plain.isEmpty() || plain == QLatin1String(".") || plain == QLatin1String(".."))
+        return {};
+    return QFileInfo(plain).suffix().isEmpty() ? plain + QStringLiteral(".png") : plain;
+}
+
+void SkinManageDialog::on_fileBtn_clicked()
+{
+    const QString filter = QMimeDatabase().mimeTypeForName(QStringLiteral("image/png")).filterString();
+    const QString path = FileDialogs::openFile(this, tr("Select Skin Texture"), QString(), filter);
+    if (path.isEmpty())
+        return;
+    const QString reason = m_list.installSkin(path);
+    if (!reason.isEmpty())
+        critical(tr("Selected file is not a valid skin"), reason);
+}
+
+void SkinManageDialog::on_urlBtn_clicked()
+{
+    const QString typed = m_urlLine->text();
+    const QUrl url(typed, QUrl::TolerantMode);
+    // Only web addresses are fetched: a typed file: or other scheme is refused like a bad address.
+    if (!isWebAddress(url)) {
+        critical(tr("Invalid url"), tr("Invalid url"));
+        return;
+    }
+    const QString name = importName(url.fileName(QUrl::FullyDecoded));
+    const QString notASkin = tr("Skin images must be 64x64 or 64x32 pixel PNG files.");
+    if (name.isEmpty()) {
+        // An address ending in "/" names no file to keep.
+        critical(tr("URL is not a valid skin"), notASkin);
+        return;
+    }
+
+    // The download lands in a private folder and only a valid skin reaches the skins folder,
+    // under a free name, so a failed import never touches an existing skin.
+    QTemporaryDir staging(QDir::temp().filePath(QStringLiteral("tarvel-XXXXXX")));
+    if (!staging.isValid()) {
+        critical(tr("URL is not a valid skin"), tr("Unable to download the skin: '%1'.").arg(typed));
+        return;
+    }
+    const QString downloaded = staging.filePath(QStringLiteral("download.png"));
+    auto job = makeShared<NetJob>(QStringLiteral("Download skin"), network());
+    job->setAskRetry(false);
+    job->addNetAction(boundedFileDownload(url, downloaded));
+    ProgressDialog progress(this);
+    progress.execWithTask(job.get());
+
+    QString reason;
+    if (!QFileInfo::exists(downloaded))
+        reason = tr("Unable to download the skin: '%1'.").arg(typed);
+    else if (!looksLikeSkin(downloaded))
+        reason = notASkin;
+    else
+        reason = m_list.installSkin(downloaded, name);
+    if (!reason.isEmpty()) {
+        critical(tr("URL is not a valid skin"), reason);
+        return;
+    }
+    m_urlLine->clear();
+}
+
+void SkinManageDialog::on_userBtn_clicked()
+{
+    const QString user = m_urlLine->text();
+    if (user.isEmpty())
+        return;
+    const auto notFound = [this, &user](const QString& reason) {
+        critical(tr("Username not found"), tr("Unable to find the skin for '%1'\n because: %2.").arg(user, reason));
+    };
+    // The name becomes part of an address and a file name: only what a player name can hold.
+    static const QRegularExpression playerName(QStringLiteral("^[A-Za-z0-9_]{1,16}$"));
+    if (!playerName.match(user).hasMatch()) {
+        notFound(tr("the name is not a valid player name"));
+        return;
+    }
+
+    QTemporaryDir staging(QDir::temp().filePath(QStringLiteral("tarvel-XXXXXX")));
+    if (!staging.isValid()) {
+        notFound(tr("failed to download skin"));
+        return;
+    }
+    const QString downloaded = staging.filePath(QStringLiteral("download.png"));
+    MinecraftProfile profile;
+    // The first failure is the cause; the later ones follow from it, and the job's automatic
+    // retry rounds repeat them in no fixed order.
+    QString failReason;
+    const auto fail = [&failReason](const QString& reason) {
+        if (failReason.isEmpty())
+            failReason = reason;
+    };
+
+    auto job = makeShared<NetJob>(QStringLiteral("Download user skin"), network(), 1);
+    job->setAskRetry(false);
+    auto lookupWait = makeShared<WaitTask>();
+    auto profileWait = makeShared<WaitTask>();
+    const QUrl lookupUrl = AuthEndpoints::join(AuthEndpoints::minecraftServices(),
+                                               QStringLiteral("minecraft/profile/lookup/name/") + AuthEndpoints::segment(user));
+    auto [lookup, lookupData] = Net::Download::makeByteArray(lookupUrl);
+    auto [profileRequest, profileData] = Net::Download::makeByteArray(QUrl());
+    auto texture = boundedFileDownload(QUrl(), downloaded);
+
+    connect(lookup.get(), &Task::aborted, lookupWait.get(), &WaitTask::quit);
+    connect(lookup.get(), &Task::failed, this, [fail, lookupWait](const QString& reason) {
+        qCritical() << "Couldn't get user UUID:" << reason;
+        fail(tr("failed to get user UUID"));
+        lookupWait->quit();
+    });
+    connect(profileRequest.get(), &Task::aborted, profileWait.get(), &WaitTask::quit);
+    connect(profileRequest.get(), &Task::failed, this, [fail, profileWait](const QString& reason) {
+        qCritical() << "Couldn't get user profile:" << reason;
+        fail(tr("failed to get user profile"));
+        profileWait->quit();
+    });
+    connect(texture.get(), &Task::failed, this, [fail](const QString& reason) {
+        qCritical() << "Couldn't download skin:" << reason;
+        fail(tr("failed to download skin"));
+    });
+    connect(lookup.get(), &Task::succeeded, this, [&, lookupData = lookupData, profileRequest = profileRequest] {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(*lookupData, &error);
+        if (error.error != QJsonParseError::NoError) {
+            qWarning() << "Error while parsing JSON response from Minecraft skin service at" << error.offset
+                       << "reason:" << error.errorString();
+            fail(tr("failed to parse get user UUID response"));
+        } else {
+            const QString id = document.object().value(QStringLiteral("id")).toString();
+            if (!id.isEmpty()) {
+                profileRequest->setUrl(AuthEndpoints::join(AuthEndpoints::sessionServer(),
+                                                           QStringLiteral("session/minecraft/profile/") + AuthEndpoints::segment(id)));
+            } else {
+                fail(tr("user id is empty"));
+                job->abort();
+            }
+        }
+        lookupWait->quit();
+    });
+    connect(profileRequest.get(), &Task::succeeded, this, [&, profileData = profileData, texture = texture] {
+        if (Parsers::parseMinecraftProfileMojang(*profileData, profile) && isWebAddress(QUrl(profile.skin.url))) {
+            texture->setUrl(QUrl(profile.skin.url));
+        } else {
+            fail(tr("failed to parse get user profile response"));
+            job->abort();
+        }
+        profileWait->quit();
+    });
+
+    job->addNetAction(lookup);
+    job->addTask(lookupWait);
+    job->addNetAction(profileRequest);
+    job->addTask(profileWait);
+    job->addNetAction(texture);
+    ProgressDialog progress(this);
+    progress.execWithTask(job.get());
+    // The handlers hold references into this call.
+    for (Task* request : {static_cast<Task*>(lookup.get()), static_cast<Task*>(profileRequest.get()), static_cast<Task*>(texture.get())})
+        disconnect(request, nullptr, this, nullptr);
+
+    if (!QFileInfo::exists(downloaded) || !looksLikeSkin(downloaded)) {
+        notFound(failReason.isEmpty() ? tr("the skin is invalid") : failReason);
+        return;
+    }
+    // The same skin imported again is the entry it already is; another file of that name is kept
+    // and the new skin gets a free name beside it.
+    const QString fileName = user + QStringLiteral(".png");
+    QString installed = FS::PathCombine(m_list.dir().absolutePath(), fileName);
+    const auto sameBytes = [](const QString& a, const QString& b) {
+        QFile first(a);
+        QFile second(b);
+        return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly) && first.size() == second.size() &&
+               first.readAll() == second.readAll();
+    };
+    if (!QFileInfo::exists(installed) || !sameBytes(installed, downloaded)) {
+        const QString reason = m_list.installSkin(downloaded, fileName, &installed);
+        if (!reason.isEmpty()) {
+            notFound(reason);
+            return;
+        }
+    }
+    m_urlLine->clear();
+    SkinModel entry(installed);
+    entry.setModel(profile.skin.variant.toUpper() == QLatin1String("SLIM") ? SkinModel::SLIM : SkinModel::CLASSIC);
+    entry.setUrl(profile.skin.url);
+    if (m_capes.contains(profile.currentCape))
+        entry.setCapeId(profile.currentCape);
+    m_list.updateSkin(entry);
 }

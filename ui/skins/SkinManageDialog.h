@@ -19,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QLineEdit;
 class QVBoxLayout;
+class SkinOpenGLWindow;
 
 // An account's skins and capes: the skins folder as an icon list, a preview of the chosen skin,
 // its arm model and cape, and applying the choice to the account. Modal, or embedded in the main
@@ -34,6 +35,8 @@ public:
 
     SkinList* skinList() { return &m_list; }
     QString selectedSkinName() const { return m_selectedSkin; }
+    // The 3D preview, null where OpenGL cannot be used (the flat picture stands in).
+    SkinOpenGLWindow* previewWindow() const { return m_glWindow; }
 
     void done(int result) override;
 
@@ -44,6 +47,9 @@ public Q_SLOTS:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void activated(const QModelIndex& index);
     void on_openDirBtn_clicked();
+    void on_fileBtn_clicked();
+    void on_urlBtn_clicked();
+    void on_userBtn_clicked();
     void accept() override;
     void on_capeCombo_currentIndexChanged(int index);
     void on_steveBtn_toggled(bool checked);
@@ -63,6 +69,9 @@ private:
     void refreshCapePicture();
     void selectAccountSkin();
     void warn(const QString& title, const QString& text);
+    void critical(const QString& title, const QString& text);
+    // The file name a download is installed under: a plain name inside the skins folder.
+    static QString importName(const QString& name);
 
     MinecraftAccountPtr m_account;
     bool m_embedded;
@@ -74,6 +83,7 @@ private:
     QVBoxLayout* m_topLayout = nullptr;
     QVBoxLayout* m_skinLayout = nullptr;
     QLabel* m_preview = nullptr;
+    SkinOpenGLWindow* m_glWindow = nullptr;
     QRadioButton* m_steveBtn = nullptr;
     QRadioButton* m_alexBtn = nullptr;
     QCheckBox* m_elytraCB = nullptr;
