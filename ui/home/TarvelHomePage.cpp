@@ -20,7 +20,7 @@
 #include "LaunchSplitButton.h"
 #include "QuickPlayBar.h"
 #include "ShellServices.h"
-#include "placeholders/HomeStandIns.h"
+#include "skins/SkinViewport.h"
 #include "widgets/TarvelUI.h"
 
 TarvelHomePage::TarvelHomePage(InstanceList* instances, QWidget* parent) : TarvelHomePage(instances, nullptr, parent)
