@@ -392,6 +392,32 @@ private Q_SLOTS:
         QCOMPARE(versions->currentIndex(), 2);
     }
 
+    void reopeningWhileFetchingStartsAgain()
+    {
+        QJsonArray versions;
+        for (int i = 0; i < 3; ++i) {
+            QJsonObject version = recordedModrinthVersion(i);
+            version.insert("project_id", "AB12cd");
+            versions.append(version);
+        }
+        const QByteArray body = QJsonDocument(versions).toJson(QJsonDocument::Compact);
+        TestHttpServer::Response slow = TestHttpServer::Response::ok(body, "application/json");
+        slow.delayMs = 3000;
+        m_server->routeSequence(QStringLiteral("/v2/project/AB12cd/version"),
+                                {slow, TestHttpServer::Response::ok(body, "application/json")});
+        auto instance = makeInstance("ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=AB12cd\n");
+        ModrinthManagedPackPage page(instance.get());
+        page.opened();
+        QVERIFY(QTest::qWaitFor([this] { return m_server->hits(QStringLiteral("/v2/project/AB12cd/version")) == 1; }, 5000));
+        page.opened();
+        // The first request was given up on the way.
+        QVERIFY(!child<QPushButton>(&page, "reloadButton")->isHidden());
+        QVERIFY(waitForVersions(page));
+        QVERIFY(QTest::qWaitFor([&page] { return child<QComboBox>(&page, "versionsComboBox")->count() == 3; }, 5000));
+        QCOMPARE(m_server->hits(QStringLiteral("/v2/project/AB12cd/version")), 2);
+        QVERIFY(child<QPushButton>(&page, "updateButton")->isEnabled());
+    }
+
     void failsAndReloads_data()
     {
         QTest::addColumn<QString>("type");
@@ -458,6 +484,8 @@ private Q_SLOTS:
         QFETCH(int, currentRow);
         addFlameFile(200, "2024-02-01T00:00:00Z", "Example 2.0");
         addFlameFile(100, "2024-01-01T00:00:00Z", "Example 1.0");
+        // A file that launchers may not download is never offered.
+        addFlameFile(300, "2024-03-01T00:00:00Z", "Example 3.0", false);
         auto instance = makeInstance(
             "ManagedPack=true\nManagedPackType=flame\nManagedPackID=238222\nManagedPackName=Example\n"
             "ManagedPackVersionID=" +
