@@ -515,6 +515,19 @@ private Q_SLOTS:
             UiShots::save(&page, QStringLiteral("ManagedPackPage-curseforge"));
     }
 
+    void originLineShowsIdsAsText()
+    {
+        auto instance = makeInstance(
+            "ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=\"x><a href=file:///etc/passwd>y\"\n"
+            "ManagedPackVersionID=<b>1</b>\n");
+        ModrinthManagedPackPage page(instance.get());
+        page.opened();
+        auto* origin = child<QLabel>(&page, "packOrigin");
+        QVERIFY2(!origin->text().contains(QLatin1String("<a href=file")), qPrintable(origin->text()));
+        QVERIFY(origin->text().contains(QLatin1String("Version ID: &lt;b&gt;1&lt;/b&gt;")));
+        QVERIFY(origin->text().startsWith(QLatin1String("Website: <a href=https://modrinth.com/mod/x%3E%3Ca")));
+    }
+
     void localPackMode()
     {
         auto instance = makeInstance(

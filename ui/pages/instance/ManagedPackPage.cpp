@@ -122,8 +122,11 @@ void ManagedPackPage::openedImpl()
         ui->urlLine->hide();
         ui->packName->setText(m_inst->getManagedPackName());
         ui->packVersion->setText(m_inst->getManagedPackVersionName());
+        // The ids come from the pack's own files: shown as text, never as markup or another link.
+        const QString link = QUrl(url(), QUrl::TolerantMode).toString(QUrl::FullyEncoded).toHtmlEscaped();
         ui->packOrigin->setText(tr("Website: <a href=%1>%2</a>    |    Pack ID: %3    |    Version ID: %4")
-                                    .arg(url(), displayName(), m_inst->getManagedPackID(), setting("ManagedPackVersionID")));
+                                    .arg(link, displayName().toHtmlEscaped(), m_inst->getManagedPackID().toHtmlEscaped(),
+                                         setting("ManagedPackVersionID").toHtmlEscaped()));
         parseManagedPack();
         return;
     }
