@@ -18,6 +18,7 @@
 #include "pages/PageDialog.h"
 #include "pages/PageEntryFilterModel.h"
 #include "pages/PageModel.h"
+#include "pages/instance/ManagedPackPage.h"
 
 namespace {
 // A page with a line edit, to press Enter in.
@@ -211,6 +212,13 @@ private Q_SLOTS:
         for (const char* id : {"managed_pack", "coremods", "nilmods", "datapacks", "texturepacks"})
             QVERIFY2(container.getPage(QString::fromLatin1(id)), id);
         QCOMPARE(container.selectedPage()->id(), QStringLiteral("console"));
+        // Every other instance gets the generic kind, which is never listed.
+        const char* kind = packType == QLatin1String("modrinth")            ? "ModrinthManagedPackPage"
+                           : packType == QLatin1String("flame") && flameKey ? "FlameManagedPackPage"
+                                                                            : "GenericManagedPackPage";
+        auto* managedPack = dynamic_cast<QWidget*>(container.getPage(QStringLiteral("managed_pack")));
+        QVERIFY(managedPack);
+        QCOMPARE(managedPack->metaObject()->className(), kind);
     }
 
     void dataPacksFollowTheSetting()
@@ -254,6 +262,21 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
         QVERIFY(!m_services->settings()->get(QStringLiteral("ConsoleWindowGeometry")).toString().isEmpty());
         QVERIFY(!m_services->settings()->get(QStringLiteral("ConsoleWindowState")).toString().isEmpty());
+    }
+
+    void managedPackPageKnowsItsWindow()
+    {
+        auto instance = makeInstance(modernGame);
+        instance->settings()->set(QStringLiteral("ManagedPackType"), QStringLiteral("modrinth"));
+        instance->settings()->set(QStringLiteral("ManagedPack"), true);
+        auto* window = new InstanceWindow(instance);
+        QPointer<InstanceWindow> guard(window);
+        auto* page = window->findChild<ManagedPackPage*>();
+        QVERIFY(page);
+        QCOMPARE(page->instanceWindow(), window);
+        QVERIFY(!page->completionCallback);
+        window->close();
+        QTRY_VERIFY(!guard);
     }
 
     void vanishedInstanceClosesWithoutApply()

@@ -32,6 +32,7 @@
 #include "mainwindow/ShortcutsDialog.h"
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
+#include "pages/instance/ModrinthManagedPackPage.h"
 #include "dialogs/CopyInstanceDialog.h"
 #include "dialogs/CreateShortcutDialog.h"
 #include "dialogs/ExportInstanceDialog.h"
@@ -259,6 +260,31 @@ private Q_SLOTS:
         QCOMPARE(m_services->launched.size(), 1);
         QCOMPARE(m_services->launched.first(), alpha.get());
         QVERIFY(!window->currentContainer());
+    }
+
+    void managedPackUpdateReturnsHome()
+    {
+        addInstance("alpha", "Alpha", "ManagedPack=true\nManagedPackType=modrinth\n");
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = m_instances->getInstanceById(QStringLiteral("alpha"));
+        // The instance's pages with its managed pack page among them.
+        struct Provider : BasePageProvider {
+            BaseInstance* instance = nullptr;
+            QPointer<ModrinthManagedPackPage> page;
+            QList<BasePage*> getPages() override
+            {
+                page = new ModrinthManagedPackPage(instance);
+                return {page.data()};
+            }
+            QString dialogTitle() override { return QStringLiteral("Alpha"); }
+        } pages;
+        pages.instance = alpha.get();
+        window->pushPages(&pages, QStringLiteral("mods"), MainWindow::EmbeddedScreen::Instance, alpha, alpha->name());
+        QVERIFY(pages.page);
+        QVERIFY(pages.page->completionCallback);
+        pages.page->completionCallback();
+        QVERIFY(!window->currentContainer());
+        QCOMPARE(window->currentScreen(), MainWindow::EmbeddedScreen::None);
     }
 
     void editShowsTheInstanceScreen()

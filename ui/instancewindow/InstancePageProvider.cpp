@@ -9,10 +9,13 @@
 #include "content/TexturePackFolderModel.h"
 #include "pages/BasePageContainer.h"
 #include "pages/instance/CoreModFolderPage.h"
+#include "pages/instance/FlameManagedPackPage.h"
+#include "pages/instance/GenericManagedPackPage.h"
 #include "pages/instance/GlobalDataPackPage.h"
 #include "pages/instance/InstanceSettingsPage.h"
 #include "pages/instance/LogPage.h"
 #include "pages/instance/ModFolderPage.h"
+#include "pages/instance/ModrinthManagedPackPage.h"
 #include "pages/instance/NilModFolderPage.h"
 #include "pages/instance/NotesPage.h"
 #include "pages/instance/OtherLogsPage.h"
@@ -24,7 +27,6 @@
 #include "pages/instance/TexturePackPage.h"
 #include "pages/instance/VersionPage.h"
 #include "pages/instance/WorldListPage.h"
-#include "placeholders/StandInPage.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -54,8 +56,6 @@ QString InstancePageProvider::dialogTitle()
     return tr("Edit Instance (%1)").arg(m_instance->name());
 }
 
-// Pages whose subsystems have not landed yet are stand-ins with the page's id, caption, help
-// article and listing rule.
 QList<BasePage*> InstancePageProvider::getPages()
 {
     QList<BasePage*> pages;
@@ -63,22 +63,19 @@ QList<BasePage*> InstancePageProvider::getPages()
     if (!game)
         return pages;
     std::shared_ptr<BaseInstance> instance = m_instance;
-    auto settings = instance->settings();
-    auto page = [&pages](const QString& id, std::function<QString()> caption, const QString& help, std::function<bool()> listed = {}) {
-        auto* created = new StandInPage(id, std::move(caption), help, std::move(listed));
-        pages.append(created);
-        return created;
-    };
-
     pages.append(new VersionPage(game));
 
-    const ManagedKind kind = managedKindOf(*instance);
-    page(
-        QStringLiteral("managed_pack"), [] { return tr("Modpack"); },
-        kind == ManagedKind::Modrinth ? QStringLiteral("modrinth-managed-pack")
-        : kind == ManagedKind::Flame  ? QStringLiteral("curseforge-managed-pack")
-                                      : QString(),
-        [settings, kind] { return kind != ManagedKind::Generic && settings->get(QStringLiteral("ManagedPack")).toBool(); });
+    switch (managedKindOf(*instance)) {
+        case ManagedKind::Modrinth:
+            pages.append(new ModrinthManagedPackPage(instance.get()));
+            break;
+        case ManagedKind::Flame:
+            pages.append(new FlameManagedPackPage(instance.get()));
+            break;
+        case ManagedKind::Generic:
+            pages.append(new GenericManagedPackPage(instance.get()));
+            break;
+    }
 
     if (auto mods = game->loaderModList()) {
         auto* modsPage = new ModFolderPage(game, mods.get());

@@ -14,6 +14,7 @@
 #include "pages/BasePage.h"
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
+#include "pages/instance/ManagedPackPage.h"
 #include "settings/SettingsObject.h"
 
 InstanceWindow::InstanceWindow(std::shared_ptr<BaseInstance> instance, QWidget* parent)
@@ -92,7 +93,9 @@ InstanceWindow::InstanceWindow(std::shared_ptr<BaseInstance> instance, QWidget* 
     connect(m_instance.get(), &BaseInstance::runningStatusChanged, this, &InstanceWindow::runningStateChanged);
     connect(m_instance.get(), &BaseInstance::statusChanged, this, &InstanceWindow::on_instanceStatusChanged);
 
-    // The managed pack page gets its instance window once the real page lands; the stand-in needs none.
+    // A successful pack update closes this window, unless someone else set the page's callback.
+    if (auto* managedPack = dynamic_cast<ManagedPackPage*>(m_container->getPage(QStringLiteral("managed_pack"))))
+        managedPack->setInstanceWindow(this);
     show();
 }
 

@@ -38,6 +38,7 @@
 #include "pages/PageContainer.h"
 #include "pages/PageEntryFilterModel.h"
 #include "pages/PageModel.h"
+#include "pages/instance/ManagedPackPage.h"
 #include "dialogs/CopyInstanceDialog.h"
 #include "dialogs/CreateShortcutDialog.h"
 #include "dialogs/ExportInstanceDialog.h"
@@ -160,6 +161,12 @@ void MainWindow::pushPages(BasePageProvider* provider,
     Tarvel::UI::attachHoverAnimation(back);
     buttons->addWidget(back);
     container->addButtonRow(buttons);
+
+    // After a successful pack update the embedded screen goes back home; there is no window to close.
+    if (screen == EmbeddedScreen::Instance) {
+        if (auto* managedPack = dynamic_cast<ManagedPackPage*>(container->getPage(QStringLiteral("managed_pack"))))
+            managedPack->completionCallback = [this] { popPages(); };
+    }
 
     m_currentContainer = container;
     m_currentScreen = screen;
