@@ -11,6 +11,7 @@
 #include "ApiDownload.h"
 #include "ApplicationServices.h"
 #include "FileSystem.h"
+#include "FilesystemInfo.h"
 #include "HttpMetaCache.h"
 #include "InstanceCreationTask.h"
 #include "InstanceIconStore.h"
@@ -210,7 +211,15 @@ void InstanceImportTask::processZipPack()
     setStatus(tr("Extracting modpack"));
     auto extract = makeShared<ZVTZip::ExtractZipTask>(m_archivePath, QDir(m_extractTarget), m_extractRoot);
     // A pack from anywhere may be a bomb: the same bound as for any other archive from outside.
-    extract->setMaxUncompressedSize(m_maxExtractedSize);
+    // Nor may it fill the disk: what it unpacks leaves room for everything else on the volume.
+    qint64 limit = m_maxExtractedSize;
+    const qint64 available = FS::statFS(m_extractTarget).bytesAvailable;
+    constexpr qint64 kFreeSpaceMargin = qint64(256) * 1024 * 1024;
+    if (available > 0) {
+        const qint64 room = std::max<qint64>(available - kFreeSpaceMargin, 1);
+        limit = limit > 0 ? std::min(limit, room) : room;
+    }
+    extract->setMaxUncompressedSize(limit);
     auto step = std::make_shared<TaskStepProgress>();
     auto* extractTask = extract.get();
     connect(extractTask, &Task::finished, this, [this, step] {
