@@ -12,12 +12,14 @@
 #include "ApplicationServices.h"
 #include "Json.h"
 #include "MinecraftInstance.h"
+#include "Mode.h"
 #include "archive/ExportToZipTask.h"
 #include "archive/ZVTZip.h"
 #include "content/Mod.h"
 #include "content/ModFolderModel.h"
 #include "content/modplatform/PackwizMod.h"
 #include "modrinth/ModrinthAPI.h"
+#include "profile/Component.h"
 #include "profile/PackProfile.h"
 
 namespace {
@@ -75,6 +77,9 @@ void ModrinthPackExportTask::executeTask()
     m_pendingHashes.clear();
     m_resolved.clear();
     if (m_gameInstance) {
+        // The index names the components the instance's list sets: read it when nothing has yet.
+        if (PackProfile* components = m_gameInstance->packProfile(); components && !components->isLoaded())
+            components->reload(Net::Mode::Offline);
         auto mods = m_gameInstance->loaderModList();
         connect(mods.get(), &ResourceFolderModel::updateFinished, this, &ModrinthPackExportTask::collectHashes, Qt::SingleShotConnection);
         mods->update();
@@ -240,7 +245,9 @@ QByteArray ModrinthPackExportTask::generateIndex() const
         QJsonObject dependencies;
         PackProfile* components = m_gameInstance->packProfile();
         for (const auto& [uid, key] : keys) {
-            const QString version = components ? components->getComponentVersion(uid) : QString();
+            // The version the list sets, not the one its cache shows.
+            const ComponentPtr component = components ? components->getComponent(uid) : nullptr;
+            const QString version = component ? component->getSelectedVersion() : QString();
             if (!version.isEmpty())
                 dependencies.insert(key, version);
         }

@@ -1,6 +1,8 @@
 #include <QTest>
 
+#include "MinecraftInstance.h"
 #include "PackInstallFixture.h"
+#include "flame/FlamePackExportTask.h"
 
 using PackInstall::snapshot;
 using TestArchive::file;
@@ -231,6 +233,57 @@ private Q_SLOTS:
         QCOMPARE(placed.value("1000").toString(), QStringLiteral("mods/keep.jar"));
         QCOMPARE(placed.value("1050").toString(), QStringLiteral("mods/new.jar"));
         QVERIFY(!placed.contains("1030"));
+    }
+
+    // An installed pack exported and imported again keeps its enabled and disabled files and its
+    // overrides. A disabled file not offered as optional travels disabled in the overrides.
+    void exportRoundTrip_data()
+    {
+        QTest::addColumn<bool>("disabledAsOptional");
+        QTest::newRow("disabled as optional") << true;
+        QTest::newRow("disabled in the overrides") << false;
+    }
+
+    void exportRoundTrip()
+    {
+        QFETCH(bool, disabledAsOptional);
+        const QJsonObject enabled = addProject(100, 6, 1000, QStringLiteral("enabled.jar"), "enabled bytes");
+        QJsonObject optional = addProject(101, 6, 1010, QStringLiteral("optional.jar"), "optional bytes");
+        optional[QStringLiteral("required")] = false;
+        QCOMPARE(install(flamePack(manifest({enabled, optional}), {file("overrides/config/x.cfg", "cfg")}), QStringLiteral("Original")),
+                 QStringLiteral("Original"));
+        const QString game = instancesPath() + QStringLiteral("/Original/minecraft/");
+        QVERIFY(QFileInfo::exists(game + "mods/optional.jar.disabled"));
+
+        auto* instance = dynamic_cast<MinecraftInstance*>(m_list->getInstanceById(QStringLiteral("Original")).get());
+        QVERIFY(instance);
+        FlamePackExportOptions options;
+        options.packName = QStringLiteral("Exported");
+        options.packVersion = QStringLiteral("2.0");
+        options.disabledAsOptional = disabledAsOptional;
+        options.gameInstance = instance;
+        options.outputPath = m_dir->filePath(QStringLiteral("exported.mrpack"));
+        options.fileFilter = [](const QFileInfo& file) { return file.fileName().endsWith(QStringLiteral(".pw.toml")); };
+        FlamePackExportTask task(options);
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QVERIFY(task.isFinished() || finished.wait(20000));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+
+        m_questions->update = PackInstallQuestions::CreateNew;
+        m_questions->optional = QStringList();
+        QCOMPARE(install(options.outputPath, QStringLiteral("Again"), {}), QStringLiteral("Again"));
+        const QString again = instancesPath() + QStringLiteral("/Again/minecraft/");
+        QCOMPARE(TestUtil::readFile(again + "mods/enabled.jar"), QByteArray("enabled bytes"));
+        QCOMPARE(TestUtil::readFile(again + "mods/optional.jar.disabled"), QByteArray("optional bytes"));
+        QVERIFY(!QFileInfo::exists(again + "mods/optional.jar"));
+        QCOMPARE(TestUtil::readFile(again + "config/x.cfg"), QByteArray("cfg"));
+        const QByteArray components = TestUtil::readFile(instancesPath() + "/Again/zvt-pack.json");
+        QVERIFY(components.contains("\"1.20.1\"") && components.contains("\"47.2.17\""));
+        const QJsonObject stored = QJsonDocument::fromJson(TestUtil::readFile(instancesPath() + "/Again/flame/manifest.json")).object();
+        QCOMPARE(stored.value("files").toArray().size(), disabledAsOptional ? 2 : 1);
+        // Hosted files are fetched again, not carried in the archive.
+        QCOMPARE(m_server->hits(QStringLiteral("/files/1000/enabled.jar")), 2);
     }
 };
 

@@ -363,6 +363,8 @@ private Q_SLOTS:
         QCOMPARE(TestUtil::readFile(again + "mods/fabric-api.jar.disabled"), fabricApi);
         QVERIFY(!QFileInfo::exists(again + "mods/fabric-api.jar"));
         QCOMPARE(TestUtil::readFile(again + "config/a.cfg"), QByteArray("cfg"));
+        const QByteArray components = TestUtil::readFile(instancesPath() + "/Again/zvt-pack.json");
+        QVERIFY(components.contains("\"1.20.1\"") && components.contains("\"0.15.0\""));
         // The exported index lists both mods, the disabled one as optional under its own name.
         const QByteArray stored = TestUtil::readFile(instancesPath() + QStringLiteral("/Again/mrpack/modrinth.index.json"));
         const QJsonArray files = QJsonDocument::fromJson(stored).object().value(QStringLiteral("files")).toArray();
