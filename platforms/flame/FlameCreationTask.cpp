@@ -86,7 +86,10 @@ bool FlameCreationTask::loadManifest(Flame::Manifest& manifest, const QString& p
         Flame::loadManifest(manifest, path);
         if (!manifest.overrides.isEmpty() && !isPlainFolderName(manifest.overrides))
             throw Json::JsonException(QStringLiteral("The overrides folder \"%1\" is not a folder of the pack").arg(manifest.overrides));
-        if (!manifest.minecraft.version.isEmpty() && !Meta::BaseEntity::isSafeId(manifest.minecraft.version))
+        // Trailing dots are dropped later: the rest names a file of the metadata cache.
+        static const QRegularExpression trailing(QStringLiteral("[.]+$"));
+        const QString gameVersion = QString(manifest.minecraft.version).remove(trailing);
+        if (!manifest.minecraft.version.isEmpty() && !Meta::BaseEntity::isSafeId(gameVersion))
             throw Json::JsonException(QStringLiteral("\"%1\" is not a valid Minecraft version").arg(manifest.minecraft.version));
         return true;
     } catch (const Json::JsonException& e) {

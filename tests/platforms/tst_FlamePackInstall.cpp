@@ -145,6 +145,63 @@ private Q_SLOTS:
         QTRY_VERIFY(stagingLeftovers().isEmpty());
     }
 
+    // The loader entries of the manifest, as the components they set.
+    void loaders_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("gameVersion");
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("forge") << QStringList{"forge-47.2.17"} << "1.20.1"
+                               << "\"net.minecraftforge\",\"version\":\"47.2.17\""
+                               << "";
+        QTest::newRow("neoforge on 1.20.1") << QStringList{"neoforge-1.20.1-47.1.100"} << "1.20.1"
+                                            << "\"net.neoforged\",\"version\":\"47.1.100\""
+                                            << "";
+        QTest::newRow("last entry decides") << QStringList{"forge-47.2.17", "fabric-0.15.0"} << "1.20.1"
+                                            << "\"net.fabricmc.fabric-loader\",\"version\":\"0.15.0\""
+                                            << "";
+        QTest::newRow("trailing dots") << QStringList{"forge-47.2.17"} << "1.20.1.."
+                                       << "\"net.minecraft\",\"version\":\"1.20.1\""
+                                       << "";
+        QTest::newRow("unknown loader") << QStringList{"liteloader-1.0"} << "1.20.1"
+                                        << "\"net.minecraft\""
+                                        << "";
+        QTest::newRow("no version") << QStringList{"fabric-"} << "1.20.1"
+                                    << ""
+                                    << "No loader version set for modpack!";
+        QTest::newRow("climbing version") << QStringList{"fabric-../x"} << "1.20.1"
+                                          << ""
+                                          << "is not a valid loader version";
+        QTest::newRow("climbing game version") << QStringList{"forge-1"} << "../x"
+                                               << ""
+                                               << "is not a valid Minecraft version";
+    }
+
+    void loaders()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, gameVersion);
+        QFETCH(QString, component);
+        QFETCH(QString, reason);
+        QJsonObject pack = manifest({});
+        QJsonArray loaders;
+        for (const QString& id : ids)
+            loaders.append(QJsonObject{{"id", id}, {"primary", true}});
+        pack[QStringLiteral("minecraft")] = QJsonObject{{"version", gameVersion}, {"modLoaders", loaders}};
+        const QString id = install(flamePack(pack));
+        if (!reason.isEmpty()) {
+            QVERIFY(id.isEmpty());
+            QVERIFY2(m_lastFailure.contains(reason), qPrintable(m_lastFailure));
+            QCOMPARE(m_list->count(), 0);
+            return;
+        }
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QByteArray components = TestUtil::readFile(instancesPath() + "/Test Pack/zvt-pack.json");
+        QVERIFY2(QString::fromUtf8(components).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).contains(component),
+                 components.constData());
+    }
+
     void hostilePacks_data()
     {
         QTest::addColumn<QString>("fileName");
