@@ -46,12 +46,14 @@
 #include "LocalPeer.h"
 #include "LogModel.h"
 #include "MinecraftInstanceInfo.h"
+#include "PackInstallers.h"
 #include "PasteUpload.h"
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
 #include "StartupArguments.h"
 #include "UiLaunchInteraction.h"
 #include "dialogs/MessageBoxUserPrompt.h"
+#include "modpacks/PackInstallQuestionBoxes.h"
 #include "UpdaterHandover.h"
 #include "WmPing.h"
 #include "WmPingFilter.h"
@@ -357,6 +359,7 @@ void Application::loadGlobalSettings()
     connect(this, &Application::updateAllowedChanged, &m_shellEvents, &Tarvel::ShellEvents::updateAllowedChanged);
     NetworkJobFailedDialog::installAsRetryPrompt();
     MessageBoxUserPrompt::installForProgram();
+    PackInstallQuestionBoxes::installForProgram();
 
     m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));
     m_globalSettingsProvider->addPage<LauncherPage>();
@@ -400,6 +403,8 @@ void Application::createServices()
     GameInstanceInfo::install(m_instanceInfo.get());
     m_instances = new InstanceList(m_settings, instanceFolder, this);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances, &InstanceList::on_InstFolderChanged);
+    m_packInstallers = std::make_unique<PackInstallers>(m_instances);
+    ModpackInstallers::install(m_packInstallers.get());
 
     qInfo() << "Loading accounts...";
     const QString accountsFile = QStringLiteral("accounts.json");
@@ -525,6 +530,8 @@ Application::~Application()
     m_translations.reset();
     ShortcutUtils::platform().icons = nullptr;
     m_icons.reset();
+    ModpackInstallers::install(nullptr);
+    m_packInstallers.reset();
     delete m_instances;
     m_instances = nullptr;
     InstanceFactory::install(nullptr);

@@ -24,6 +24,11 @@ QString ApplicationServices::modrinthApiBaseUrl() const
     return BuildConfig.modrinthApiBaseUrl;
 }
 
+QStringList ApplicationServices::modrinthTrustedHosts() const
+{
+    return BuildConfig.modrinthTrustedHosts;
+}
+
 QString ApplicationServices::flameApiBaseUrl() const
 {
     return BuildConfig.flameApiBaseUrl;

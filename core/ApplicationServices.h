@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class SettingsObject;
@@ -51,6 +52,8 @@ public:
     // test points them elsewhere, which is why these are not pure.
     virtual QString modrinthApiBaseUrl() const;
     virtual QString flameApiBaseUrl() const;
+    // The hosts a Modrinth pack may download its files from, compared exactly.
+    virtual QStringList modrinthTrustedHosts() const;
     // The authentication agent's download and its SHA-256 (hex): the build's, like the above.
     virtual QString authlibInjectorUrl() const;
     virtual QString authlibInjectorSha256() const;

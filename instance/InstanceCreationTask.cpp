@@ -47,7 +47,21 @@ void InstanceCreationTask::executeTask()
         return;
     }
 
-    m_instance = createInstance();
+    std::unique_ptr<BaseInstance> created = createInstance();
+    if (m_deferred && !m_abort && isRunning())
+        return;
+    instanceReady(std::move(created));
+}
+
+void InstanceCreationTask::deferInstance()
+{
+    m_deferred = true;
+}
+
+void InstanceCreationTask::instanceReady(std::unique_ptr<BaseInstance> instance)
+{
+    m_deferred = false;
+    m_instance = std::move(instance);
     if (m_abort || !isRunning()) {
         if (isRunning())
             emitAborted();

@@ -39,6 +39,11 @@ protected:
     virtual bool updateInstance() { return false; }
     // The new instance, built inside the staging folder; null on failure.
     virtual std::unique_ptr<BaseInstance> createInstance() { return nullptr; }
+    // A subclass that waits for downloads calls deferInstance() inside createInstance (whose
+    // result is then ignored) and later hands the instance, or null on failure, to
+    // instanceReady(); the task goes on from there as if createInstance had returned it.
+    void deferInstance();
+    void instanceReady(std::unique_ptr<BaseInstance> instance);
 
     // Schedules a file of the installed instance (folder) for removal once the new instance
     // replaces it; a path that would lead out of the folder is refused.
@@ -46,6 +51,7 @@ protected:
     void setError(const QString& message) { m_error_message = message; }
 
     bool m_abort = false;
+    bool m_deferred = false;
     QStringList m_files_to_remove;
     // The folder each scheduled path was checked against, to check it again before the removal.
     QHash<QString, QString> m_removalFolders;

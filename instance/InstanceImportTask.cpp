@@ -11,6 +11,7 @@
 #include "ApiDownload.h"
 #include "ApplicationServices.h"
 #include "FileSystem.h"
+#include "FilesystemInfo.h"
 #include "HttpMetaCache.h"
 #include "InstanceCreationTask.h"
 #include "InstanceIconStore.h"
@@ -210,7 +211,17 @@ void InstanceImportTask::processZipPack()
     setStatus(tr("Extracting modpack"));
     auto extract = makeShared<ZVTZip::ExtractZipTask>(m_archivePath, QDir(m_extractTarget), m_extractRoot);
     // A pack from anywhere may be a bomb: the same bound as for any other archive from outside.
-    extract->setMaxUncompressedSize(m_maxExtractedSize);
+    // Nor may it fill the disk: what it unpacks leaves room for everything else on the volume.
+    qint64 limit = m_maxExtractedSize;
+    m_limitedBySpace = false;
+    const qint64 available = FS::statFS(m_extractTarget).bytesAvailable;
+    constexpr qint64 kFreeSpaceMargin = qint64(64) * 1024 * 1024;
+    if (available > 0) {
+        const qint64 room = std::max<qint64>(available - kFreeSpaceMargin, 1);
+        m_limitedBySpace = limit <= 0 || room < limit;
+        limit = limit > 0 ? std::min(limit, room) : room;
+    }
+    extract->setMaxUncompressedSize(limit);
     auto step = std::make_shared<TaskStepProgress>();
     auto* extractTask = extract.get();
     connect(extractTask, &Task::finished, this, [this, step] {
@@ -258,6 +269,9 @@ QString InstanceImportTask::refusalReason(const ZVTZip::ExtractZipTask& extracti
         case Failure::Write:
             return tr("The pack could not be unpacked: writing its entry %1 failed. Is the disk full?").arg(report.entryName);
         case Failure::TooLarge:
+            if (m_limitedBySpace)
+                return tr("The pack could not be unpacked: it needs more than the %1 MiB that are free on the disk.")
+                    .arg(extraction.maxUncompressedSize() / 1048576);
             return tr("The archive was refused: it expands to more than %1 MiB, which looks like a corrupted or malicious file.")
                 .arg(extraction.maxUncompressedSize() / 1048576);
         default:

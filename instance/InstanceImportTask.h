@@ -62,4 +62,5 @@ private:
     QString m_extractTarget;
     QString m_extractRoot;
     qint64 m_maxExtractedSize = kDefaultMaxExtractedSize;
+    bool m_limitedBySpace = false;
 };

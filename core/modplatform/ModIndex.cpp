@@ -99,7 +99,12 @@ bool sameId(const QVariant& a, const QVariant& b)
 
 QString safeFileName(const QString& platformFileName)
 {
-    const QString cleaned = FS::RemoveInvalidFilenameChars(platformFileName, QLatin1Char('-'));
+    QString cleaned = FS::RemoveInvalidFilenameChars(platformFileName, QLatin1Char('-'));
+    // "!" is harmless in a file name, and packs use it as a load-order prefix.
+    for (qsizetype i = 0; i < cleaned.size(); ++i) {
+        if (platformFileName.at(i) == QLatin1Char('!'))
+            cleaned[i] = QLatin1Char('!');
+    }
     if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
         return {};
     return cleaned;

@@ -258,6 +258,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << ""
                                << "";
         QTest::newRow("control") << QStringLiteral("a\nb.jar") << "a-b.jar";
+        QTest::newRow("load-order prefix") << "!!first-mod.jar"
+                                           << "!!first-mod.jar";
     }
 
     void fileNames()

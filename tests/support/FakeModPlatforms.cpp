@@ -247,6 +247,16 @@ TestHttpServer::Response FakeModPlatforms::flame(const TestHttpServer::Request& 
                                                                        {QStringLiteral("exactMatches"), matches},
                                                                        {QStringLiteral("exactFingerprints"), found}}}});
     }
+    if (request.method == "POST" && path == QLatin1String("/mods/files")) {
+        const QJsonArray ids = body.value(QStringLiteral("fileIds")).toArray();
+        QJsonArray files;
+        for (const QJsonObject& file : m_flameFiles) {
+            const QJsonValue id = file.value(QStringLiteral("id"));
+            if (ids.contains(id) || ids.contains(QString::number(id.toInt())))
+                files.append(file);
+        }
+        return answer(QJsonObject{{QStringLiteral("data"), files}});
+    }
     if (request.method == "POST" && path == QLatin1String("/mods")) {
         const QJsonArray ids = body.value(QStringLiteral("modIds")).toArray();
         QJsonArray mods;

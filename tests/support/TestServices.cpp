@@ -35,6 +35,7 @@ TestServices::TestServices() : m_settings(makeTestGlobalSettings())
     msaClientId = ApplicationServices::getMSAClientID();
     modrinthBase = ApplicationServices::modrinthApiBaseUrl();
     flameBase = ApplicationServices::flameApiBaseUrl();
+    trustedHosts = ApplicationServices::modrinthTrustedHosts();
     agentUrl = ApplicationServices::authlibInjectorUrl();
     agentSha256 = ApplicationServices::authlibInjectorSha256();
     m_previous = Tarvel::services();

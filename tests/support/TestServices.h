@@ -41,6 +41,7 @@ public:
     InstanceIconStore* instanceIcons() override { return iconStore; }
     QString modrinthApiBaseUrl() const override { return modrinthBase; }
     QString flameApiBaseUrl() const override { return flameBase; }
+    QStringList modrinthTrustedHosts() const override { return trustedHosts; }
     QString authlibInjectorUrl() const override { return agentUrl; }
     QString authlibInjectorSha256() const override { return agentSha256; }
     // The file of that name in jarFolder; empty when there is none or no folder is set.
@@ -78,6 +79,7 @@ public:
     QString msaClientId;
     QString modrinthBase;
     QString flameBase;
+    QStringList trustedHosts;
     QString agentUrl;
     QString agentSha256;
     QString jarFolder;

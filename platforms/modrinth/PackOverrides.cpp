@@ -1,0 +1,47 @@
+#include "PackOverrides.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include "FileSystem.h"
+
+namespace Override {
+
+void createOverrides(const QString& name, const QString& parentFolder, const QString& overrideFolder)
+{
+    const QString listPath = FS::PathCombine(parentFolder, name + QStringLiteral(".txt"));
+    const QDir root(overrideFolder);
+    QByteArray content;
+    // Hidden files are copied like any other, so they are listed too: an update must be able to remove them.
+    QDirIterator it(overrideFolder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        content += root.relativeFilePath(it.filePath()).toUtf8();
+        content += '\n';
+    }
+    try {
+        FS::write(listPath, content);
+    } catch (const FS::FileSystemException& e) {
+        qWarning() << "Failed to open file" << listPath << "for writing:" << e.what();
+    }
+}
+
+QStringList readOverrides(const QString& name, const QString& parentFolder)
+{
+    const QString listPath = FS::PathCombine(parentFolder, name + QStringLiteral(".txt"));
+    if (!QFileInfo::exists(listPath))
+        return {};
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Failed to open file" << listPath << "for reading:" << file.errorString();
+        return {};
+    }
+    QStringList lines;
+    while (!file.atEnd())
+        lines.append(QString::fromUtf8(file.readLine()).trimmed());
+    return lines;
+}
+
+}  // namespace Override

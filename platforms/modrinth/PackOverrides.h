@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The lists of files a pack's override folders put into an instance, kept in the instance's
+// pack-data folder ("mrpack" or "flame") as "<name>.txt", one path per line, so that the next
+// update can remove what the old version copied.
+namespace Override {
+
+// Lists the files under overrideFolder (hidden ones too, links not followed) into
+// parentFolder/name.txt, replacing an older list. Failures are only logged.
+void createOverrides(const QString& name, const QString& parentFolder, const QString& overrideFolder);
+// The lines of parentFolder/name.txt, trimmed; empty when the file is missing or unreadable.
+QStringList readOverrides(const QString& name, const QString& parentFolder);
+
+}  // namespace Override

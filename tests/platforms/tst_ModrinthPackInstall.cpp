@@ -1,0 +1,382 @@
+#include <QTest>
+
+#include "PackInstallFixture.h"
+#include "modrinth/ModrinthPackExportTask.h"
+
+using PackInstall::sha512Hex;
+using PackInstall::snapshot;
+using TestArchive::file;
+
+// Installing and updating Modrinth packs from their archives, files served over local TLS.
+class ModrinthPackInstallTest : public PackInstallFixture {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    // A real pack's index, its files served: each checked, the optional ones offered and
+    // installed disabled unless chosen, the client-unsupported one left out, overrides laid out.
+    void installsVanillaPudding()
+    {
+        QJsonObject real = QJsonDocument::fromJson(readFixture(QStringLiteral("modrinth-index-vanilla-pudding.json"))).object();
+        QJsonArray files;
+        int n = 0;
+        QStringList required, optional, unsupported;
+        for (const QJsonValue& value : real.value(QStringLiteral("files")).toArray()) {
+            QJsonObject entry = value.toObject();
+            const QString path = entry.value(QStringLiteral("path")).toString();
+            const QJsonObject served = this->served(path, "bytes of " + path.toUtf8(), QString::number(++n));
+            entry[QStringLiteral("hashes")] = served.value(QStringLiteral("hashes"));
+            entry[QStringLiteral("downloads")] = served.value(QStringLiteral("downloads"));
+            entry[QStringLiteral("fileSize")] = served.value(QStringLiteral("fileSize"));
+            const QString client = entry.value(QStringLiteral("env")).toObject().value(QStringLiteral("client")).toString();
+            (client == QStringLiteral("optional")      ? optional
+             : client == QStringLiteral("unsupported") ? unsupported
+                                                       : required)
+                .append(path);
+            files.append(entry);
+        }
+        real[QStringLiteral("files")] = files;
+        // One of the mods is known to Modrinth by its digest: it gets its metadata record.
+        const auto byId = [](const QJsonArray& array, const QString& id) {
+            for (const QJsonValue& value : array) {
+                if (value.toObject().value(QStringLiteral("id")).toString() == id)
+                    return value.toObject();
+            }
+            return QJsonObject();
+        };
+        const QString known = required.first();
+        QVERIFY(known.startsWith(QStringLiteral("mods/")));
+        m_platforms->addModrinthProject(
+            byId(QJsonDocument::fromJson(readFixture(QStringLiteral("modrinth-projects.json"))).array(), QStringLiteral("gvQqBUqZ")));
+        m_platforms->addModrinthVersion(byId(QJsonDocument::fromJson(readFixture(QStringLiteral("modrinth-lithium-versions.json"))).array(),
+                                             QStringLiteral("m6sVgAi6")),
+                                        "bytes of " + known.toUtf8());
+        QCOMPARE(optional.size(), 6);
+        QCOMPARE(unsupported.size(), 1);
+        m_questions->optional = QStringList{optional.at(1)};
+
+        const QString archive = pack(real, {file("overrides/config/a.cfg", "base"), file("overrides/.hidden.cfg", "h"),
+                                            file("client-overrides/config/a.cfg", "client")});
+        const QString id = install(archive);
+        QVERIFY2(id == QStringLiteral("Test Pack"), qPrintable(m_lastFailure));
+        QCOMPARE(m_questions->offered, optional);
+
+        const QString root = instancesPath() + QStringLiteral("/Test Pack");
+        const QString game = root + QStringLiteral("/minecraft/");
+        for (const QString& path : required)
+            QCOMPARE(TestUtil::readFile(game + path), "bytes of " + path.toUtf8());
+        for (const QString& path : optional) {
+            const bool chosen = path == optional.at(1);
+            QCOMPARE(QFileInfo::exists(game + path), chosen);
+            QCOMPARE(QFileInfo::exists(game + path + QStringLiteral(".disabled")), !chosen);
+        }
+        QVERIFY(!QFileInfo::exists(game + unsupported.first()));
+        // Every file fetched once; the one the client does not support not at all.
+        for (int i = 1; i <= n; ++i) {
+            const QString path = files.at(i - 1).toObject().value(QStringLiteral("path")).toString();
+            QCOMPARE(m_server->hits(QStringLiteral("/f/") + QString::number(i)), unsupported.contains(path) ? 0 : 1);
+        }
+        QCOMPARE(TestUtil::readFile(game + QStringLiteral("config/a.cfg")), QByteArray("client"));
+        QCOMPARE(TestUtil::readFile(game + QStringLiteral(".hidden.cfg")), QByteArray("h"));
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/mrpack/modrinth.index.json")));
+        QVERIFY(QFileInfo::exists(game + QStringLiteral("mods/.index/lithium.pw.toml")));
+        QStringList listed =
+            QString::fromUtf8(TestUtil::readFile(root + QStringLiteral("/mrpack/overrides.txt"))).split('\n', Qt::SkipEmptyParts);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{".hidden.cfg", "config/a.cfg"}));
+        QCOMPARE(TestUtil::readFile(root + QStringLiteral("/mrpack/client-overrides.txt")), QByteArray("config/a.cfg\n"));
+
+        const QByteArray components = TestUtil::readFile(root + QStringLiteral("/zvt-pack.json"));
+        QVERIFY(components.contains("\"net.minecraftforge\""));
+        QVERIFY(components.contains("\"47.2.17\""));
+        QVERIFY(components.contains("\"1.20.1\""));
+        const BaseInstance::Ptr instance = m_list->getInstanceById(id);
+        QVERIFY(instance);
+        QCOMPARE(instance->settings()->get(QStringLiteral("ManagedPackType")).toString(), QStringLiteral("modrinth"));
+        QCOMPARE(instance->getManagedPackID(), QStringLiteral("packid"));
+        QCOMPARE(instance->getManagedPackName(), QStringLiteral("Vanilla Pudding"));
+        QVERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // A download that fails at its first location goes on at the next.
+    void fallsBackToTheNextLocation()
+    {
+        QJsonObject entry = served(QStringLiteral("mods/a.jar"), "a", QStringLiteral("a"));
+        m_server->route(QStringLiteral("/f/gone"), TestHttpServer::Response::withStatus(404));
+        entry[QStringLiteral("downloads")] =
+            QJsonArray{m_server->url(QStringLiteral("/f/gone")).toString(), m_server->url(QStringLiteral("/f/a")).toString()};
+        const QString id = install(pack(index({entry})));
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        QCOMPARE(TestUtil::readFile(instancesPath() + QStringLiteral("/Test Pack/minecraft/mods/a.jar")), QByteArray("a"));
+    }
+
+    void abortWhileDownloading()
+    {
+        QJsonObject entry = served(QStringLiteral("mods/slow.jar"), QByteArray(100000, 's'), QStringLiteral("slow"));
+        TestHttpServer::Response slow = TestHttpServer::Response::ok(QByteArray(100000, 's'));
+        slow.stallAfter = 10;
+        m_server->route(QStringLiteral("/f/slow"), slow);
+        bool sawAbort = false;
+        const QString id =
+            install(pack(index({entry})), QStringLiteral("Test Pack"), {}, QStringLiteral("1.0"), [this, &sawAbort](Task& staging) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_server->hits(QStringLiteral("/f/slow")) > 0, 10000);
+                QSignalSpy abortedSpy(&staging, &Task::aborted);
+                QVERIFY(staging.abort());
+                sawAbort = !abortedSpy.isEmpty() || abortedSpy.wait(10000);
+            });
+        QVERIFY(id.isEmpty());
+        QVERIFY(sawAbort);
+        QCOMPARE(m_list->count(), 0);
+        QTRY_VERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // Each hostile pack fails with a clear reason, writes nothing outside the staging folder and
+    // makes no instance.
+    void hostilePacks_data()
+    {
+        QTest::addColumn<QJsonObject>("patch");
+        QTest::addColumn<QJsonObject>("dependencies");
+        QTest::addColumn<QList<TestArchive::Entry>>("entries");
+        QTest::addColumn<QString>("reason");
+
+        const QJsonObject deps{{"minecraft", "1.20.1"}};
+        const QList<TestArchive::Entry> none;
+        const QString arbitrary = QStringLiteral("leads to an arbitrary location");
+        const QString badUrl = QStringLiteral("is not a correctly formatted URL");
+        const QString badDigest = QStringLiteral("SHA-512 digest of mods/a.jar is not valid");
+        QTest::newRow("climbing path") << QJsonObject{{"path", "../x"}} << deps << none << arbitrary + " (../x)";
+        QTest::newRow("climbing later") << QJsonObject{{"path", "mods/../../x"}} << deps << none << arbitrary;
+        QTest::newRow("backslashes") << QJsonObject{{"path", "..\\x"}} << deps << none << arbitrary + " (../x)";
+        QTest::newRow("the game folder itself") << QJsonObject{{"path", "mods/.."}} << deps << none << arbitrary;
+        QTest::newRow("duplicated") << QJsonObject{{"duplicate", true}} << deps << none << "listed more than once";
+        QTest::newRow("no sha512") << QJsonObject{{"sha512", QJsonValue::Null}} << deps << none
+                                   << "'sha512's parent does not contain 'sha512'";
+        QTest::newRow("empty sha512") << QJsonObject{{"sha512", ""}} << deps << none << badDigest;
+        QTest::newRow("non-hex sha512") << QJsonObject{{"sha512", QString(128, 'z')}} << deps << none << badDigest;
+        QTest::newRow("short sha512") << QJsonObject{{"sha512", QString(64, 'a')}} << deps << none << badDigest;
+        QTest::newRow("file location") << QJsonObject{{"url", "file:///etc/passwd"}} << deps << none << badUrl;
+        QTest::newRow("data location") << QJsonObject{{"url", "data:text/plain,a"}} << deps << none << badUrl;
+        QTest::newRow("plain http") << QJsonObject{{"url", "http"}} << deps << none << badUrl;
+        QTest::newRow("untrusted host") << QJsonObject{{"url", "https://evil.invalid/a.jar"}} << deps << none << badUrl;
+        QTest::newRow("no location") << QJsonObject{{"url", ""}} << deps << none << "missing a download link";
+        QTest::newRow("wrong content") << QJsonObject{{"body", "other"}} << deps << none << "";
+        QTest::newRow("longer than declared") << QJsonObject{{"fileSize", 0}} << deps << none << "";
+        QTest::newRow("climbing version") << QJsonObject{} << QJsonObject{{"minecraft", "../x"}} << none << "is not a valid version: ../x";
+        QTest::newRow("unknown component") << QJsonObject{} << QJsonObject{{"liteloader", "1"}} << none
+                                           << "Unknown dependency type: liteloader";
+        QTest::newRow("zip bomb") << QJsonObject{{"bomb", true}} << deps << none << "expands to more than 1 MiB";
+        QTest::newRow("link outward") << QJsonObject{} << deps
+                                      << QList<TestArchive::Entry>{TestArchive::symbolicLink("overrides/l", "/etc")} << "";
+        QTest::newRow("link inside by text") << QJsonObject{} << deps
+                                             << QList<TestArchive::Entry>{TestArchive::symbolicLink("overrides/x", "."),
+                                                                          TestArchive::symbolicLink("overrides/y", "x/x/../..")}
+                                             << "";
+        QTest::newRow("link to a sibling") << QJsonObject{} << deps
+                                           << QList<TestArchive::Entry>{TestArchive::symbolicLink("overrides/s", "../../x"),
+                                                                        file("overrides/s/evil", "e")}
+                                           << "";
+    }
+
+    void hostilePacks()
+    {
+        QFETCH(QJsonObject, patch);
+        QFETCH(QJsonObject, dependencies);
+        QFETCH(QList<TestArchive::Entry>, entries);
+        QFETCH(QString, reason);
+
+        QJsonObject entry = served(QStringLiteral("mods/a.jar"), "a", QStringLiteral("a"));
+        QJsonObject hashes = entry.value(QStringLiteral("hashes")).toObject();
+        for (auto it = patch.constBegin(); it != patch.constEnd(); ++it) {
+            if (it.key() == QStringLiteral("sha512")) {
+                if (it.value().isNull())
+                    hashes.remove(it.key());
+                else
+                    hashes[it.key()] = it.value();
+            } else if (it.key() == QStringLiteral("url")) {
+                const QString url = it.value().toString();
+                entry[QStringLiteral("downloads")] = url.isEmpty() ? QJsonArray()
+                                                     : url == QStringLiteral("http")
+                                                         ? QJsonArray{m_server->url("/f/a").toString().replace("https:", "http:")}
+                                                         : QJsonArray{url};
+            } else if (it.key() == QStringLiteral("body")) {
+                m_server->route(QStringLiteral("/f/a"), TestHttpServer::Response::ok(it.value().toString().toUtf8()));
+            } else if (it.key() == QStringLiteral("bomb")) {
+                m_extractLimit = 1024 * 1024;
+                entries.append(file(QStringLiteral("overrides/big.bin"), QByteArray(4 * 1024 * 1024, '\0')));
+            } else if (it.key() != QStringLiteral("duplicate")) {
+                entry[it.key()] = it.value();
+            }
+        }
+        entry[QStringLiteral("hashes")] = hashes;
+        QJsonArray files{entry};
+        if (patch.contains(QStringLiteral("duplicate")))
+            files.append(served(QStringLiteral("mods/./a.jar"), "b", QStringLiteral("b")));
+
+        const QString id = install(pack(index(files, dependencies), entries));
+        QVERIFY2(id.isEmpty(), qPrintable(id));
+        QVERIFY2(m_lastFailure.contains(reason), qPrintable(m_lastFailure));
+        QCOMPARE(m_list->count(), 0);
+        QTRY_VERIFY(stagingLeftovers().isEmpty());
+        QCOMPARE(strays(), QStringList());
+        // Refused paths fail the pack before anything is fetched.
+        if (reason.contains(QStringLiteral("arbitrary")) || reason.contains(QStringLiteral("digest")))
+            QCOMPARE(m_server->hits(QStringLiteral("/f/a")), 0);
+    }
+
+    // Updates over an installed version; every row starts from the same installed version 1.
+    void updates_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("skipPrompt");
+        QTest::addColumn<bool>("dropIndex");
+        QTest::addColumn<bool>("breakDownload");
+        QTest::addColumn<bool>("updated");
+
+        QTest::newRow("update") << int(PackInstallQuestions::UpdateExisting) << false << false << false << true;
+        QTest::newRow("create new") << int(PackInstallQuestions::CreateNew) << false << false << false << false;
+        QTest::newRow("skip prompt setting") << int(PackInstallQuestions::UpdateExisting) << true << false << false << false;
+        QTest::newRow("cancel") << int(PackInstallQuestions::Cancel) << false << false << false << false;
+        QTest::newRow("missing index refused") << int(PackInstallQuestions::UpdateExisting) << false << true << false << false;
+        QTest::newRow("failed download") << int(PackInstallQuestions::UpdateExisting) << false << false << true << false;
+    }
+
+    void updates()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, skipPrompt);
+        QFETCH(bool, dropIndex);
+        QFETCH(bool, breakDownload);
+        QFETCH(bool, updated);
+
+        const QJsonObject keep = served(QStringLiteral("mods/keep.jar"), "keep", QStringLiteral("keep"));
+        const QJsonObject dropped = served(QStringLiteral("mods/dropped.jar"), "dropped", QStringLiteral("dropped"));
+        const QJsonObject world = served(QStringLiteral("saves/W/level.dat"), "w1", QStringLiteral("w1"));
+        const QString v1 = pack(index({keep, dropped, world}, {{"minecraft", "1.20.1"}}, "1.0"),
+                                {file("overrides/config/old.cfg", "old"), file("overrides/config/both.cfg", "1")});
+        QCOMPARE(install(v1, QStringLiteral("Test Pack 1.0"), {{"pack_id", "packid"}, {"pack_version_id", "v1"}}),
+                 QStringLiteral("Test Pack 1.0"));
+        const QString oldRoot = instancesPath() + QStringLiteral("/Test Pack 1.0");
+        m_list->getInstanceById(QStringLiteral("Test Pack 1.0"))->setManagedPack("modrinth", "packid", "Test Pack", "v1", "1.0");
+        if (dropIndex)
+            QVERIFY(QFile::remove(oldRoot + QStringLiteral("/mrpack/modrinth.index.json")));
+        const QMap<QString, QByteArray> before = snapshot(oldRoot);
+
+        int savesAsked = 0;
+        InstanceCreationTask::setQuestionHandler([&savesAsked](QWidget*, const QString&, const QString&) {
+            ++savesAsked;
+            return true;
+        });
+        m_questions->update = PackInstallQuestions::UpdateAnswer(answer);
+        m_questions->rename = true;
+        m_services->set(QStringLiteral("SkipModpackUpdatePrompt"), skipPrompt);
+        QJsonObject added = served(QStringLiteral("mods/new.jar"), "new", QStringLiteral("new"));
+        if (breakDownload)
+            m_server->route(QStringLiteral("/f/new"), TestHttpServer::Response::withStatus(500));
+        const QJsonObject world2 = served(QStringLiteral("saves/W2/level.dat"), "w2", QStringLiteral("w2"));
+        const QString v2 = pack(index({keep, added, world2}, {{"minecraft", "1.20.2"}}, "2.0"), {file("overrides/config/both.cfg", "2")});
+        const QString id =
+            install(v2, QStringLiteral("Test Pack 2.0"),
+                    {{"pack_id", "packid"}, {"pack_version_id", "v2"}, {"original_instance_id", "Test Pack 1.0"}}, QStringLiteral("2.0"));
+
+        if (updated) {
+            QCOMPARE(id, QStringLiteral("Test Pack 1.0"));
+            QCOMPARE(m_list->count(), 1);
+            const QString game = oldRoot + QStringLiteral("/minecraft/");
+            QCOMPARE(TestUtil::readFile(game + "mods/keep.jar"), QByteArray("keep"));
+            // The unchanged file is not fetched again.
+            QCOMPARE(m_server->hits(QStringLiteral("/f/keep")), 1);
+            QVERIFY(!QFileInfo::exists(game + "mods/dropped.jar"));
+            QCOMPARE(TestUtil::readFile(game + "mods/new.jar"), QByteArray("new"));
+            QVERIFY(!QFileInfo::exists(game + "config/old.cfg"));
+            QCOMPARE(TestUtil::readFile(game + "config/both.cfg"), QByteArray("2"));
+            QVERIFY(!QFileInfo::exists(game + "saves/W/level.dat"));
+            QCOMPARE(TestUtil::readFile(game + "saves/W2/level.dat"), QByteArray("w2"));
+            QCOMPARE(savesAsked, 1);
+            QCOMPARE(m_questions->asked.first(), QStringLiteral("update (version 1.0)"));
+            const BaseInstance::Ptr instance = m_list->getInstanceById(id);
+            QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("2.0"));
+            QCOMPARE(instance->name(), QStringLiteral("Test Pack 2.0"));
+            QVERIFY(TestUtil::readFile(oldRoot + "/zvt-pack.json").contains("1.20.2"));
+            return;
+        }
+        // Whatever else happened, the installed version is as it was, byte for byte.
+        QCOMPARE(snapshot(oldRoot), before);
+        const bool separate = answer == PackInstallQuestions::CreateNew || skipPrompt;
+        if (separate) {
+            QVERIFY2(!id.isEmpty() && id != QStringLiteral("Test Pack 1.0"), qPrintable(m_lastFailure));
+            QCOMPARE(m_list->count(), 2);
+        } else {
+            QVERIFY(id.isEmpty());
+            QCOMPARE(m_list->count(), 1);
+        }
+        QCOMPARE(m_questions->asked.contains(QStringLiteral("update (version 1.0)")), !skipPrompt);
+        QTRY_VERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // An installed pack exported and imported again keeps its enabled and disabled files and its
+    // overrides; the hosted files travel as index entries, not as copies.
+    void exportRoundTrip()
+    {
+        const auto byId = [](const QString& fixture, const QString& id) {
+            for (const QJsonValue& value : QJsonDocument::fromJson(TestUtil::readData(QStringLiteral("modupdates/") + fixture)).array()) {
+                if (value.toObject().value(QStringLiteral("id")).toString() == id)
+                    return value.toObject();
+            }
+            return QJsonObject();
+        };
+        const QByteArray lithium = "lithium bytes";
+        const QByteArray fabricApi = "fabric api bytes";
+        m_platforms->addModrinthProject(byId(QStringLiteral("modrinth-projects.json"), QStringLiteral("gvQqBUqZ")));
+        m_platforms->addModrinthProject(byId(QStringLiteral("modrinth-projects.json"), QStringLiteral("P7dR8mSH")));
+        m_platforms->addModrinthVersion(byId(QStringLiteral("modrinth-lithium-versions.json"), QStringLiteral("m6sVgAi6")), lithium);
+        m_platforms->addModrinthVersion(
+            QJsonDocument::fromJson(TestUtil::readData(QStringLiteral("modupdates/modrinth-fabric-api-version.json")))
+                .array()
+                .first()
+                .toObject(),
+            fabricApi);
+        QJsonObject optional = served(QStringLiteral("mods/fabric-api.jar"), fabricApi, QStringLiteral("fabric"));
+        optional[QStringLiteral("env")] = QJsonObject{{"client", "optional"}, {"server", "optional"}};
+        const QString original = pack(index({served(QStringLiteral("mods/lithium.jar"), lithium, QStringLiteral("lithium")), optional}),
+                                      {file("overrides/config/a.cfg", "cfg")});
+        QCOMPARE(install(original, QStringLiteral("Original")), QStringLiteral("Original"));
+        const QString game = instancesPath() + QStringLiteral("/Original/minecraft/");
+        QVERIFY(QFileInfo::exists(game + "mods/fabric-api.jar.disabled"));
+
+        const BaseInstance::Ptr instance = m_list->getInstanceById(QStringLiteral("Original"));
+        const QString exported = m_dir->filePath(QStringLiteral("exported.mrpack"));
+        ModrinthPackExportTask task(QStringLiteral("Exported"), QStringLiteral("2.0"), QString(), true, instance.get(), exported,
+                                    [](const QFileInfo& file) { return file.fileName().endsWith(QStringLiteral(".pw.toml")); });
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QVERIFY(task.isFinished() || finished.wait(20000));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+
+        // The same pack name: kept apart from the original rather than updating it.
+        m_questions->update = PackInstallQuestions::CreateNew;
+        m_questions->optional = QStringList();
+        QCOMPARE(install(exported, QStringLiteral("Again"), {}), QStringLiteral("Again"));
+        const QString again = instancesPath() + QStringLiteral("/Again/minecraft/");
+        QCOMPARE(TestUtil::readFile(again + "mods/lithium.jar"), lithium);
+        QCOMPARE(TestUtil::readFile(again + "mods/fabric-api.jar.disabled"), fabricApi);
+        QVERIFY(!QFileInfo::exists(again + "mods/fabric-api.jar"));
+        QCOMPARE(TestUtil::readFile(again + "config/a.cfg"), QByteArray("cfg"));
+        const QByteArray components = TestUtil::readFile(instancesPath() + "/Again/zvt-pack.json");
+        QVERIFY(components.contains("\"1.20.1\"") && components.contains("\"0.15.0\""));
+        // The exported index lists both mods, the disabled one as optional under its own name.
+        const QByteArray stored = TestUtil::readFile(instancesPath() + QStringLiteral("/Again/mrpack/modrinth.index.json"));
+        const QJsonArray files = QJsonDocument::fromJson(stored).object().value(QStringLiteral("files")).toArray();
+        QCOMPARE(files.size(), 2);
+        QStringList paths;
+        for (const QJsonValue& value : files)
+            paths.append(value.toObject().value(QStringLiteral("path")).toString());
+        paths.sort();
+        QCOMPARE(paths, (QStringList{"mods/fabric-api.jar", "mods/lithium.jar"}));
+        QVERIFY(m_questions->offered.contains(QStringLiteral("mods/fabric-api.jar")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ModrinthPackInstallTest)
+#include "tst_ModrinthPackInstall.moc"
