@@ -11,8 +11,8 @@
 #include "ResourceDownloadTask.h"
 #include "content/ModFolderModel.h"
 #include "dialogs/ProgressDialog.h"
+#include "dialogs/ResourceUpdateDialog.h"
 #include "mainwindow/MainWindowSupport.h"
-#include "placeholders/MainWindowStandIns.h"
 #include "profile/PackProfile.h"
 
 using namespace MainWindowSupport;
