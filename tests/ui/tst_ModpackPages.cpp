@@ -389,6 +389,34 @@ private Q_SLOTS:
         QCOMPARE(dialog->takeTask(), nullptr);
     }
 
+    // Pack A chosen, then pack B before A's versions came: A's late answer changes nothing.
+    void lateAnswerOfOtherPack()
+    {
+        m_platforms->addModrinthProject(modrinthPack("a", "Alpha"));
+        m_platforms->addModrinthProject(modrinthPack("b", "Beta"));
+        const QJsonObject alpha =
+            m_platforms->addModrinthVersion(modrinthVersion("va1", "a", "Alpha 1.0", "1.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
+        m_platforms->addModrinthVersion(modrinthVersion("vb1", "b", "Beta 1", "1", "1.20.1", "2023-01-01T00:00:00Z"), "two");
+        TestHttpServer::Response slow = TestHttpServer::Response::ok(QJsonDocument(QJsonArray{alpha}).toJson(), "application/json");
+        slow.delayMs = 600;
+        server().route("/v2/project/a/version", slow);
+        auto dialog = makeDialog();
+        auto* page = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 2, 20000);
+        select(page, 0);
+        select(page, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(versionBox(page)->currentData().toString(), QStringLiteral("vb1"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(server().hits("/v2/project/a/version"), 1, 20000);
+        QTest::qWait(1000);
+        QCOMPARE(versionBox(page)->count(), 1);
+        QCOMPARE(versionBox(page)->currentData().toString(), QStringLiteral("vb1"));
+        std::unique_ptr<InstanceTask> task(dialog->takeTask());
+        auto* import = dynamic_cast<InstanceImportTask*>(task.get());
+        QVERIFY(import);
+        QCOMPARE(import->extraInfo().value("pack_id"), QStringLiteral("b"));
+        QCOMPARE(dialog->suggestedName(), QStringLiteral("Beta"));
+    }
+
     // A game-version filter hides versions for other games; none left shows the "none" item.
     void versionFilter()
     {
