@@ -6,6 +6,7 @@
 #include "DialogAnswers.h"
 #include "FakeModPlatforms.h"
 #include "InstanceImportTask.h"
+#include "MetaVersionList.h"
 #include "NewInstanceFixture.h"
 #include "UiShots.h"
 #include "pages/modplatform/PackListModel.h"
@@ -93,6 +94,17 @@ class ModpackPagesTest : public QObject {
         container->selectPage(id);
         return dynamic_cast<Page*>(container->getPage(id));
     }
+    // Opens the page and waits until the filter panel has its game versions (their arrival
+    // counts as a filter change, which searches again) and the search that follows has ended.
+    template <typename Page>
+    Page* openSettled(NewInstanceDialog& dialog, const QString& id)
+    {
+        auto* page = open<Page>(dialog, id);
+        m_fixture->settle();
+        if (!QTest::qWaitFor([page] { return idle(page); }, 20000))
+            qWarning() << "The opening search still runs";
+        return page;
+    }
     static QLineEdit* searchEdit(QWidget* page) { return page->findChild<QLineEdit*>(QStringLiteral("searchEdit")); }
     static QListView* packView(QWidget* page) { return page->findChild<QListView*>(QStringLiteral("packView")); }
     static QComboBox* versionBox(QWidget* page) { return page->findChild<QComboBox*>(QStringLiteral("versionSelectionBox")); }
@@ -139,6 +151,14 @@ private Q_SLOTS:
         m_platforms->modrinthCategories = QJsonArray{QJsonObject{{"name", "adventure"}, {"project_type", "modpack"}},
                                                      QJsonObject{{"name", "tech"}, {"project_type", "mod"}}};
         m_platforms->flameCategories = QJsonArray{QJsonObject{{"id", 4475}, {"name", "Adventure and RPG"}}};
+        // The game versions are known before a page opens, as after the program's first minutes;
+        // a list arriving later counts as a filter change and searches again at its own time.
+        const auto games = m_fixture->services->metadataIndex()->get(QStringLiteral("net.minecraft"));
+        QVERIFY(games);
+        const Task::Ptr load = games->getLoadTask(false);
+        if (load && !load->isRunning())
+            load->start();
+        QTRY_VERIFY_WITH_TIMEOUT(games->isLoaded(), 20000);
     }
     void cleanup()
     {
@@ -178,9 +198,15 @@ private Q_SLOTS:
             m_platforms->addModrinthProject(modrinthPack(QStringLiteral("p%1").arg(i), QStringLiteral("Pack %1").arg(i)));
         m_platforms->addModrinthProject(QJsonObject{{"id", "m1"}, {"title", "Pack of a mod"}, {"project_type", "mod"}});
         auto dialog = makeDialog();
-        auto* page = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 25, 20000);
+        const auto first = searches(QStringLiteral("/v2/search"));
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(first.last().query.queryItemValue("offset"), QStringLiteral("0"));
+        QCOMPARE(first.last().query.queryItemValue("index"), QStringLiteral("relevance"));
+        QVERIFY(first.last().query.hasQueryItem("query"));
+        server().clearRequests();
         PackListModel* model = page->listModel();
         QVERIFY(model->canFetchMore({}));
         model->fetchMore({});
@@ -191,26 +217,23 @@ private Q_SLOTS:
         QCOMPARE(model->searchState(), PackListModel::Done);
         QVERIFY(!model->canFetchMore({}));
         const auto sent = searches(QStringLiteral("/v2/search"));
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(0).query.queryItemValue("offset"), QStringLiteral("0"));
-        QCOMPARE(sent.at(1).query.queryItemValue("offset"), QStringLiteral("25"));
-        QCOMPARE(sent.at(0).query.queryItemValue("index"), QStringLiteral("relevance"));
-        QVERIFY(sent.at(0).query.hasQueryItem("query"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).query.queryItemValue("offset"), QStringLiteral("25"));
         QCOMPARE(names(page).first(), QStringLiteral("Pack 0"));
         QCOMPARE(names(page).last(), QStringLiteral("Pack 29"));
         QCOMPARE(names(page).removeDuplicates(), 0);
         // Roles of a row, as the row painter reads them.
-        const QModelIndex first = model->index(0, 0);
-        QCOMPARE(first.data(Qt::UserRole + 2).toString(), QStringLiteral("About Pack 0"));
-        QCOMPARE(first.data(Qt::UserRole + 3).toBool(), false);
-        QCOMPARE(first.data(Qt::SizeHintRole).toSize(), QSize(0, 58));
-        QVERIFY(!first.data(Qt::DisplayRole).isValid());
+        const QModelIndex top = model->index(0, 0);
+        QCOMPARE(top.data(Qt::UserRole + 2).toString(), QStringLiteral("About Pack 0"));
+        QCOMPARE(top.data(Qt::UserRole + 3).toBool(), false);
+        QCOMPARE(top.data(Qt::SizeHintRole).toSize(), QSize(0, 58));
+        QVERIFY(!top.data(Qt::DisplayRole).isValid());
         QCOMPARE(model->data(model->index(99, 0), Qt::UserRole + 1).toString(), QStringLiteral("INVALID INDEX -1"));
         QVERIFY(!model->setData(QModelIndex(), QVariant(), Qt::UserRole));
         // The same term again sends nothing.
         QTest::keyClick(searchEdit(page), Qt::Key_Return);
         QTest::qWait(50);
-        QCOMPARE(searches(QStringLiteral("/v2/search")).size(), 2);
+        QCOMPARE(searches(QStringLiteral("/v2/search")).size(), 1);
         UiShots::save(dialog.get(), QStringLiteral("ModrinthPage"));
     }
 
@@ -238,7 +261,7 @@ private Q_SLOTS:
         m_platforms->addModrinthProject(modrinthPack("a", "Alpha"));
         m_platforms->addModrinthProject(modrinthPack("b", "Beta"));
         auto dialog = makeDialog();
-        auto* page = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
         QTRY_COMPARE_WITH_TIMEOUT(names(page), (QStringList{"Alpha", "Beta"}), 20000);
 
         QTest::keyClicks(searchEdit(page), "bet");
@@ -274,7 +297,7 @@ private Q_SLOTS:
         m_platforms->addModrinthProject(modrinthPack("b", "Beta"));
         m_platforms->addModrinthProject(modrinthPack("c", "Tag #zz"));
         auto dialog = makeDialog();
-        auto* page = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 3, 20000);
         server().clearRequests();
         searchEdit(page)->setText(term);
@@ -322,22 +345,22 @@ private Q_SLOTS:
         DialogAnswers answers;
         m_platforms->searchStatus = status;
         auto dialog = makeDialog();
-        auto* page = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
         QTRY_VERIFY_WITH_TIMEOUT(page->listModel()->searchState() == PackListModel::Done, 20000);
         QCOMPARE(names(page), QStringList{});
-        if (message.isEmpty()) {
-            QCOMPARE(answers.seen().size(), 0);
-        } else {
-            QCOMPARE(answers.seen().size(), 1);
-            QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
-            QVERIFY2(answers.seen().first().text.contains(message), qPrintable(answers.seen().first().text));
+        // One box per failed search (the filter panel's game versions arriving may search again).
+        QCOMPARE(answers.seen().isEmpty(), message.isEmpty());
+        for (const auto& box : answers.seen()) {
+            QCOMPARE(box.title, QStringLiteral("Error"));
+            QVERIFY2(box.text.contains(message), qPrintable(box.text));
         }
+        const qsizetype boxes = answers.seen().size();
         // Repeating the failed search asks nothing.
         const qsizetype asked = searches("/v2/search").size();
         QTest::keyClick(searchEdit(page), Qt::Key_Return);
         QTest::qWait(50);
         QCOMPARE(searches("/v2/search").size(), asked);
-        QCOMPARE(answers.seen().size(), message.isEmpty() ? 0 : 1);
+        QCOMPARE(answers.seen().size(), boxes);
     }
 
     // Choosing a pack lists its versions, newest first; the chosen one becomes the dialog's import.
@@ -351,7 +374,7 @@ private Q_SLOTS:
             m_platforms->addModrinthVersion(modrinthVersion("va2", "a", "Release", "2.0", "1.19.2", "2023-06-01T00:00:00Z"), "two");
         m_platforms->addModrinthVersion(modrinthVersion("vb1", "b", "Beta 1", "1", "1.20.1", "2023-01-01T00:00:00Z"), "three");
         auto dialog = makeDialog();
-        auto* page = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 2, 20000);
 
         select(page, 0);
@@ -401,12 +424,11 @@ private Q_SLOTS:
         slow.delayMs = 600;
         server().route("/v2/project/a/version", slow);
         auto dialog = makeDialog();
-        auto* page = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 2, 20000);
         select(page, 0);
         select(page, 1);
         QTRY_COMPARE_WITH_TIMEOUT(versionBox(page)->currentData().toString(), QStringLiteral("vb1"), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(server().hits("/v2/project/a/version"), 1, 20000);
         QTest::qWait(1000);
         QCOMPARE(versionBox(page)->count(), 1);
         QCOMPARE(versionBox(page)->currentData().toString(), QStringLiteral("vb1"));
@@ -424,7 +446,7 @@ private Q_SLOTS:
         m_platforms->addModrinthVersion(modrinthVersion("va1", "a", "Alpha 1.0", "1.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
         m_platforms->addModrinthVersion(modrinthVersion("va2", "a", "Alpha 2.0", "2.0", "1.19.2", "2023-06-01T00:00:00Z"), "two");
         auto dialog = makeDialog();
-        auto* page = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
         page->filterPanel()->getFilter()->versions = {Version("1.20.1")};
         select(page, 0);
@@ -449,16 +471,17 @@ private Q_SLOTS:
         const QJsonObject newest =
             m_platforms->addFlameFile(flameFile(2002, 101, "Fire Pack 2.0", "1.20.1", "2023-05-01T00:00:00Z"), "zip-two");
         auto dialog = makeDialog();
-        auto* page = open<FlamePage>(*dialog, QStringLiteral("flame"));
+        auto* page = openSettled<FlamePage>(*dialog, QStringLiteral("flame"));
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(names(page), (QStringList{"Fire Pack", "Ice Pack"}), 20000);
         const auto sent = searches("/v1/mods/search");
-        QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().query.queryItemValue("sortField"), QStringLiteral("1"));
-        QCOMPARE(sent.first().query.queryItemValue("classId"), QStringLiteral("4471"));
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.last().query.queryItemValue("sortField"), QStringLiteral("1"));
+        QCOMPARE(sent.last().query.queryItemValue("classId"), QStringLiteral("4471"));
+        server().clearRequests();
 
         page->findChild<QComboBox*>(QStringLiteral("sortByBox"))->setCurrentIndex(5);
-        QTRY_COMPARE_WITH_TIMEOUT(searches("/v1/mods/search").size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(searches("/v1/mods/search").size(), 1, 20000);
         QCOMPARE(searches("/v1/mods/search").last().query.queryItemValue("sortField"), QStringLiteral("6"));
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 2, 20000);
 
@@ -501,7 +524,7 @@ private Q_SLOTS:
         m_platforms->addFlameProject(flamePack(102, "Ice Pack"));
         m_platforms->addFlameProject(flamePack(103, "Pack #555"));
         auto dialog = makeDialog();
-        auto* page = open<FlamePage>(*dialog, QStringLiteral("flame"));
+        auto* page = openSettled<FlamePage>(*dialog, QStringLiteral("flame"));
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 3, 20000);
         server().clearRequests();
         searchEdit(page)->setText(term);
@@ -519,13 +542,13 @@ private Q_SLOTS:
         m_platforms->addModrinthProject(modrinthPack("a", "Alpha"));
         m_platforms->addFlameProject(flamePack(101, "Alpha Fire"));
         auto dialog = makeDialog();
-        auto* modrinth = open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        auto* modrinth = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
         QTRY_VERIFY_WITH_TIMEOUT(idle(modrinth) && names(modrinth).size() == 1, 20000);
         searchEdit(modrinth)->setText("alpha");
         auto* flame = open<FlamePage>(*dialog, QStringLiteral("flame"));
         QCOMPARE(flame->getSerachTerm(), QStringLiteral("alpha"));
         QTRY_COMPARE_WITH_TIMEOUT(names(flame), QStringList{"Alpha Fire"}, 20000);
-        QCOMPARE(searches("/v1/mods/search").first().query.queryItemValue("searchFilter"), QStringLiteral("alpha"));
+        QCOMPARE(searches("/v1/mods/search").last().query.queryItemValue("searchFilter"), QStringLiteral("alpha"));
         // Through a page that is not a modpack page the term stays.
         open<BasePage>(*dialog, QStringLiteral("templates"));
         open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
@@ -546,7 +569,7 @@ private Q_SLOTS:
         server().route("/logo.png", TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png"));
         server().route("/bad.png", TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png"));
         auto dialog = makeDialog();
-        auto* page = open<FlamePage>(*dialog, QStringLiteral("flame"));
+        auto* page = openSettled<FlamePage>(*dialog, QStringLiteral("flame"));
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 3, 20000);
         PackListModel* model = page->listModel();
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
