@@ -26,6 +26,8 @@ public:
     ~InstanceImportTask() override;
 
     ModpackType modpackType() const { return m_modpackType; }
+    QUrl sourceUrl() const { return m_sourceUrl; }
+    QMap<QString, QString> extraInfo() const { return m_extra_info; }
 
     // Most bytes the pack may unpack to, before the start; a pack from anywhere may be a bomb.
     void setMaxExtractedSize(qint64 bytes) { m_maxExtractedSize = bytes; }

@@ -190,6 +190,12 @@ TestHttpServer::Response FakeModPlatforms::modrinth(const TestHttpServer::Reques
     }
 
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (path == QLatin1String("/search"))
+        return modrinthSearch(request);
+    if (path == QLatin1String("/tag/category"))
+        return answer(modrinthCategories);
+    if (searchStatus != 0 && parts.size() == 2 && parts.first() == QLatin1String("project"))
+        return TestHttpServer::Response::withStatus(searchStatus);
     if (parts.size() == 1 && parts.first() == QLatin1String("projects")) {
         const QJsonArray ids = jsonArrayParameter(request, QStringLiteral("ids"));
         QJsonArray projects;
@@ -267,10 +273,24 @@ TestHttpServer::Response FakeModPlatforms::flame(const TestHttpServer::Request& 
         }
         return answer(QJsonObject{{QStringLiteral("data"), mods}});
     }
+    if (path == QLatin1String("/categories"))
+        return answer(QJsonObject{{QStringLiteral("data"), flameCategories}});
+    if (path == QLatin1String("/mods/search"))
+        return flameSearch(request);
     if (parts.size() < 2 || parts.first() != QLatin1String("mods"))
         return TestHttpServer::Response::withStatus(404);
 
     const int modId = parts.at(1).toInt();
+    if (parts.size() == 3 && parts.at(2) == QLatin1String("description")) {
+        for (const QJsonObject& mod : m_flameProjects) {
+            if (mod.value(QStringLiteral("id")).toInt() == modId)
+                return answer(QJsonObject{
+                    {QStringLiteral("data"), QStringLiteral("<p>About %1</p>").arg(mod.value(QStringLiteral("name")).toString())}});
+        }
+        return TestHttpServer::Response::withStatus(404);
+    }
+    if (searchStatus != 0 && parts.size() == 2)
+        return TestHttpServer::Response::withStatus(searchStatus);
     if (parts.size() == 2) {
         for (const QJsonObject& mod : m_flameProjects) {
             if (mod.value(QStringLiteral("id")).toInt() == modId)
@@ -313,4 +333,82 @@ TestHttpServer::Response FakeModPlatforms::flame(const TestHttpServer::Request& 
                                                                              {QStringLiteral("totalCount"), files.size()}}}});
     }
     return TestHttpServer::Response::withStatus(404);
+}
+
+namespace {
+
+TestHttpServer::Response stalled()
+{
+    TestHttpServer::Response response = TestHttpServer::Response::ok(QByteArray(64, ' '), "application/json");
+    response.stallAfter = 0;
+    return response;
+}
+
+QJsonArray pageOf(const QList<QJsonObject>& hits, int offset, int limit)
+{
+    QJsonArray page;
+    for (int i = std::max(offset, 0); i < hits.size() && i < offset + limit; ++i)
+        page.append(hits.at(i));
+    return page;
+}
+
+}  // namespace
+
+TestHttpServer::Response FakeModPlatforms::modrinthSearch(const TestHttpServer::Request& request) const
+{
+    if (stallSearches)
+        return stalled();
+    if (searchStatus != 0)
+        return TestHttpServer::Response::withStatus(searchStatus);
+    const QString text = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
+    QString type;
+    const QJsonArray facets = jsonArrayParameter(request, QStringLiteral("facets"));
+    for (const QJsonValue& group : facets) {
+        for (const QJsonValue& facet : group.toArray()) {
+            if (facet.toString().startsWith(QLatin1String("project_type:")))
+                type = facet.toString().mid(13);
+        }
+    }
+    QList<QJsonObject> hits;
+    for (const QJsonObject& project : m_modrinthProjects) {
+        if (!type.isEmpty() && project.value(QStringLiteral("project_type")).toString() != type)
+            continue;
+        if (!project.value(QStringLiteral("title")).toString().contains(text, Qt::CaseInsensitive))
+            continue;
+        QJsonObject hit = project;
+        hit.insert(QStringLiteral("project_id"), project.value(QStringLiteral("id")));
+        hits.append(hit);
+    }
+    const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+    const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
+    return answer(QJsonObject{{QStringLiteral("hits"), pageOf(hits, offset, limit)},
+                              {QStringLiteral("offset"), offset},
+                              {QStringLiteral("limit"), limit},
+                              {QStringLiteral("total_hits"), hits.size()}});
+}
+
+TestHttpServer::Response FakeModPlatforms::flameSearch(const TestHttpServer::Request& request) const
+{
+    if (stallSearches)
+        return stalled();
+    if (searchStatus != 0)
+        return TestHttpServer::Response::withStatus(searchStatus);
+    const QString text = request.query.queryItemValue(QStringLiteral("searchFilter"), QUrl::FullyDecoded);
+    const int classId = request.query.queryItemValue(QStringLiteral("classId")).toInt();
+    QList<QJsonObject> hits;
+    for (const QJsonObject& mod : m_flameProjects) {
+        if (classId != 0 && mod.value(QStringLiteral("classId")).toInt() != classId)
+            continue;
+        if (!mod.value(QStringLiteral("name")).toString().contains(text, Qt::CaseInsensitive))
+            continue;
+        hits.append(mod);
+    }
+    const int index = request.query.queryItemValue(QStringLiteral("index")).toInt();
+    const int pageSize = request.query.queryItemValue(QStringLiteral("pageSize")).toInt();
+    const QJsonArray page = pageOf(hits, index, pageSize);
+    return answer(QJsonObject{{QStringLiteral("data"), page},
+                              {QStringLiteral("pagination"), QJsonObject{{QStringLiteral("index"), index},
+                                                                         {QStringLiteral("pageSize"), pageSize},
+                                                                         {QStringLiteral("resultCount"), page.size()},
+                                                                         {QStringLiteral("totalCount"), hits.size()}}}});
 }

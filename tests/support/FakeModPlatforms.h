@@ -30,6 +30,15 @@ public:
     // Files per page of a CurseForge file list, whatever is asked for; 0 for all at once.
     int flamePageSize = 0;
 
+    // The category lists ("/v2/tag/category" and the "data" of "/v1/categories").
+    QJsonArray modrinthCategories;
+    QJsonArray flameCategories;
+    // While set, every search request stays unanswered (the connection is kept open), so that a
+    // test can change its search while one runs.
+    bool stallSearches = false;
+    // A search (or a project lookup) answered with this status instead; 0 for a real answer.
+    int searchStatus = 0;
+
     static QString sha1(const QByteArray& bytes);
     static QString sha512(const QByteArray& bytes);
     static QString fingerprint(const QByteArray& bytes);
@@ -37,6 +46,9 @@ public:
 private:
     TestHttpServer::Response modrinth(const TestHttpServer::Request& request);
     TestHttpServer::Response flame(const TestHttpServer::Request& request);
+    // The search answers: projects of the type whose name holds the text, one page of them.
+    TestHttpServer::Response modrinthSearch(const TestHttpServer::Request& request) const;
+    TestHttpServer::Response flameSearch(const TestHttpServer::Request& request) const;
     QJsonObject modrinthVersionWithFile(const QString& hash, const QString& algorithm) const;
     QList<QJsonObject> modrinthVersionsOf(const QString& projectId, const QJsonArray& loaders, const QJsonArray& gameVersions) const;
 

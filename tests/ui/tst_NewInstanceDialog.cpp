@@ -111,7 +111,10 @@ private Q_SLOTS:
         for (const char* id : {"vanilla", "templates", "import"})
             ids.append(container->getPage(QString::fromLatin1(id)) ? QString::fromLatin1(id) : QString());
         QCOMPARE(ids, (QStringList{"vanilla", "templates", "import"}));
-        QCOMPARE(container->pageModel()->rowCount(), 3);
+        // Without a CurseForge key the modpack platforms bring only the Modrinth page.
+        QVERIFY(!container->getPage(QStringLiteral("flame")));
+        QVERIFY(container->getPage(QStringLiteral("modrinth")));
+        QCOMPARE(container->pageModel()->rowCount(), 4);
         QCOMPARE(NewInstanceFixture::currentPageId(dialog), page);
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("modpackEdit"))->text(), url);
         QCOMPARE(container->captionLabel()->text(), QStringLiteral("SOURCE"));

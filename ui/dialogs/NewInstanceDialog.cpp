@@ -20,7 +20,10 @@
 #include "pages/PageView.h"
 #include "pages/modplatform/CustomPage.h"
 #include "pages/modplatform/ImportPage.h"
+#include "pages/modplatform/ModpackProviderBasePage.h"
 #include "pages/modplatform/TemplatesPage.h"
+#include "pages/modplatform/flame/FlamePage.h"
+#include "pages/modplatform/modrinth/ModrinthPage.h"
 #include "settings/SettingsObject.h"
 #include "ui_NewInstanceDialog.h"
 #include "widgets/TarvelUI.h"
@@ -143,9 +146,14 @@ NewInstanceDialog::~NewInstanceDialog()
 QList<BasePage*> NewInstanceDialog::getPages()
 {
     m_importPage = new ImportPage(this);
-    // The modpack platforms' pages (ATLauncher, CurseForge, FTB, FTB Legacy, FTB App Import,
-    // Modrinth, Technic) follow the import page here, in that order, as their platforms land.
-    return {new CustomPage(this), new TemplatesPage(this), m_importPage};
+    QList<BasePage*> pages = {new CustomPage(this), new TemplatesPage(this), m_importPage};
+    // The modpack platforms' pages follow in this order as their platforms land: ATLauncher,
+    // CurseForge (only with an API key), FTB, FTB Legacy, FTB App Import, Modrinth, Technic.
+    auto* services = Tarvel::services();
+    if (services && !services->getFlameAPIKey().isEmpty())
+        pages.append(new FlamePage(this));
+    pages.append(new ModrinthPage(this));
+    return pages;
 }
 
 QString NewInstanceDialog::dialogTitle()
@@ -295,9 +303,10 @@ void NewInstanceDialog::on_instNameTextBox_textChanged(const QString& text)
 
 void NewInstanceDialog::selectedPageChanged(BasePage* previous, BasePage* selected)
 {
-    Q_UNUSED(previous)
-    Q_UNUSED(selected)
-    // The modpack pages carry their search text from one to the next (getSerachTerm and
-    // setSearchTerm into m_searchTerm) once their common base class lands.
     updateDialogState();
+    // The search text follows the user from one modpack platform to the next.
+    if (auto* left = dynamic_cast<ModpackProviderBasePage*>(previous))
+        m_searchTerm = left->getSerachTerm();
+    if (auto* shown = dynamic_cast<ModpackProviderBasePage*>(selected))
+        shown->setSearchTerm(m_searchTerm);
 }

@@ -11,6 +11,7 @@
 #include "ResourceDownloadTask.h"
 #include "content/ModFolderModel.h"
 #include "dialogs/ProgressDialog.h"
+#include "dialogs/ResourceUpdateDialog.h"
 #include "mainwindow/MainWindowSupport.h"
 #include "dialogs/ResourceUpdateDialog.h"
 #include "profile/PackProfile.h"
