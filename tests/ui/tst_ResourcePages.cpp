@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -292,9 +293,10 @@ private Q_SLOTS:
         QAction* homepage = action(&page, "actionViewHomepage");
         QAction* change = action(&page, "actionChangeVersion");
         QVERIFY(!remove->isEnabled());
-        // The platform dialogs are not built yet: their actions stay off the bar.
-        for (const char* name : {"actionDownloadItem", "actionUpdateItem", "actionChangeVersion"})
+        // The platform download dialogs are not built yet: their actions stay off the bar.
+        for (const char* name : {"actionDownloadItem", "actionChangeVersion"})
             QVERIFY2(!action(&page, name)->isVisible(), name);
+        QVERIFY(action(&page, "actionUpdateItem")->isVisible());
         QVERIFY(action(&page, "actionResetItemMetadata")->isVisible());
         QVERIFY(action(&page, "actionExportMetadata")->isVisible());
 
@@ -578,6 +580,27 @@ private Q_SLOTS:
         action(&page, "actionUpdateItem")->trigger();
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen()[0].text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
+    }
+
+    void updateCheckWithNothingToUpdate()
+    {
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        DialogAnswers answers;
+        // The mod has no metadata: the provider question, skipped, leaves nothing to check.
+        answers.queue([](QDialog* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("skipOneButton"))->click();
+            return dialog->result();
+        });
+        answers.queueButton(QMessageBox::Ok);
+        action(&page, "actionUpdateItem")->trigger();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[0].className, QStringLiteral("ChooseProviderDialog"));
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Update checker"));
+        QCOMPARE(answers.seen()[1].text, QStringLiteral("'ALPHA' is up-to-date! :)"));
     }
 
     void removingALibraryMindsItsDependents_data()

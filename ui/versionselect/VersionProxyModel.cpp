@@ -103,6 +103,13 @@ void VersionProxyModel::setSearch(const QString& search)
     m_filterModel->refilter();
 }
 
+void VersionProxyModel::clearFilters()
+{
+    m_filters.clear();
+    m_search.clear();
+    m_filterModel->refilter();
+}
+
 void VersionProxyModel::setCurrentVersion(const QString& version)
 {
     m_currentVersion = version;

@@ -26,6 +26,8 @@ public:
     void setSourceModel(QAbstractItemModel* model) override;
     void setFilter(BaseVersionList::ModelRoles role, Filters::Filter filter);
     void setSearch(const QString& search);
+    // Drops every role filter and the search text, so the whole list shows.
+    void clearFilters();
     void setCurrentVersion(const QString& version);
     // Column 0 of the last recommended row, else of row 0; invalid for an empty table.
     QModelIndex getRecommended() const;

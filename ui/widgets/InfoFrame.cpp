@@ -81,7 +81,8 @@ void InfoFrame::updateWithMod(const Mod& mod)
         clear();
         return;
     }
-    QString name = mod.name().isEmpty() ? mod.fileinfo().fileName() : renderColorCodes(mod.name());
+    // Names and descriptions of mods are plain text: escaped before their codes become markup.
+    QString name = mod.name().isEmpty() ? mod.fileinfo().fileName().toHtmlEscaped() : renderColorCodes(mod.name().toHtmlEscaped());
     QString heading = name;
     const QString target = linkTarget(mod.homepage());
     if (!target.isEmpty())
@@ -91,7 +92,7 @@ void InfoFrame::updateWithMod(const Mod& mod)
     setName(heading);
 
     const ModDetails& details = mod.details();
-    setDescription(details.description.isEmpty() ? QString() : renderColorCodes(details.description));
+    setDescription(details.description.isEmpty() ? QString() : renderColorCodes(details.description.toHtmlEscaped()));
     setImage(mod.icon({64, 64}, Qt::IgnoreAspectRatio));
 
     QString licenses;
@@ -100,13 +101,13 @@ void InfoFrame::updateWithMod(const Mod& mod)
             licenses += QLatin1Char('\n');
         const QString url = linkTarget(license.url);
         if (!license.name.isEmpty() && !url.isEmpty())
-            licenses += QStringLiteral("<a href=\"%1\">%2</a>").arg(url, license.name);
+            licenses += QStringLiteral("<a href=\"%1\">%2</a>").arg(url, license.name.toHtmlEscaped());
         else if (!license.name.isEmpty())
-            licenses += license.name;
+            licenses += license.name.toHtmlEscaped();
         else if (!url.isEmpty())
             licenses += QStringLiteral("<a href=\"%1\">%1</a>").arg(url);
         if (!license.description.isEmpty() && license.description != license.name)
-            licenses += QLatin1Char(' ') + license.description;
+            licenses += QLatin1Char(' ') + license.description.toHtmlEscaped();
     }
     setLicense(licenses.isEmpty() ? QString() : tr("License: %1").arg(licenses));
 
@@ -117,7 +118,7 @@ void InfoFrame::updateWithMod(const Mod& mod)
 
 void InfoFrame::setPackFrame(const QString& name, const QString& homepage, const QString& description, const QPixmap& image)
 {
-    const QString rendered = renderColorCodes(name);
+    const QString rendered = renderColorCodes(name.toHtmlEscaped());
     const QString target = linkTarget(homepage);
     setName(target.isEmpty() ? rendered : QStringLiteral("<a href=\"%1\">%2</a>").arg(target, rendered));
     setDescription(renderColorCodes(description));
@@ -126,12 +127,14 @@ void InfoFrame::setPackFrame(const QString& name, const QString& homepage, const
 
 void InfoFrame::updateWithResourcePack(ResourcePack& pack)
 {
+    // The description read from "pack.mcmeta" is already markup.
     setPackFrame(pack.name(), pack.homepage(), pack.description(), pack.image({64, 64}, Qt::IgnoreAspectRatio));
 }
 
 void InfoFrame::updateWithTexturePack(TexturePack& pack)
 {
-    setPackFrame(pack.name(), pack.homepage(), pack.description(), pack.image({64, 64}, Qt::IgnoreAspectRatio));
+    // "pack.txt" is plain text.
+    setPackFrame(pack.name(), pack.homepage(), pack.description().toHtmlEscaped(), pack.image({64, 64}, Qt::IgnoreAspectRatio));
 }
 
 void InfoFrame::clear()

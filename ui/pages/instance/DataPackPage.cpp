@@ -58,7 +58,7 @@ void DataPackPage::updateFrame(const QModelIndex& current, const QModelIndex&)
     if (!source.isValid() || source.row() >= m_model->size())
         return;
     const auto& pack = static_cast<const DataPack&>(m_model->at(source.row()));
-    ui->frame->setName(InfoFrame::renderColorCodes(pack.name()));
+    ui->frame->setName(InfoFrame::renderColorCodes(pack.name().toHtmlEscaped()));
     // The description is already an HTML fragment: only its colour codes are rendered.
     ui->frame->setDescription(InfoFrame::renderColorCodes(pack.description()));
     ui->frame->setImage(pack.image({64, 64}, Qt::IgnoreAspectRatio));

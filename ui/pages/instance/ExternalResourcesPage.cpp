@@ -324,7 +324,7 @@ void ExternalResourcesPage::updateFrame(const QModelIndex& current, const QModel
     if (!source.isValid() || source.row() >= m_model->size())
         return;
     const Resource& resource = m_model->at(source.row());
-    const QString name = InfoFrame::renderColorCodes(resource.name());
+    const QString name = InfoFrame::renderColorCodes(resource.name().toHtmlEscaped());
     const QString homepage = WebAddress::keepIfWeb(resource.homepage());
     if (homepage.isEmpty())
         ui->frame->setName(name);

@@ -12,12 +12,15 @@
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
+#include "ConcurrentTask.h"
 #include "MinecraftInstance.h"
 #include "content/ModFolderModel.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "dialogs/ExportToModListDialog.h"
 #include "dialogs/InstallLoaderDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "dialogs/ResourceUpdateDialog.h"
 #include "pages/BasePageContainer.h"
 #include "profile/PackProfile.h"
 #include "profiles/ModProfiles.h"
@@ -76,9 +79,9 @@ ModFolderPage::ModFolderPage(BaseInstance* instance, ModFolderModel* model, QWid
 
     connect(ui->actionExportMetadata, &QAction::triggered, this, &ModFolderPage::exportModMetadata);
 
-    // The platform download and update dialogs are not part of this build yet: their actions
-    // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionUpdateItem, ui->actionChangeVersion})
+    // The platform download dialogs are not part of this build yet: their actions stay off the
+    // bar instead of offering what cannot be done.
+    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
         action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
@@ -318,8 +321,58 @@ void ModFolderPage::updateMods(bool includeDeps)
                                                                      "and game crashes.\nThe old files may not be deleted as they are in "
                                                                      "use.\nAre you sure you want to do this?")))
         return;
-    // The update dialog comes with the platform dialogs.
-    qWarning() << "The mod update dialog is not available in this build" << includeDeps;
+
+    QList<Resource*> candidates;
+    for (Mod* mod : m_model->selectedMods(selection().indexes()))
+        candidates.append(mod);
+    const bool useAll = candidates.isEmpty();
+    if (useAll)
+        candidates = m_model->allResources();
+
+    auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
+    QList<ModPlatform::ModLoaderType> loaders = game ? game->packProfile()->getModLoadersList() : QList<ModPlatform::ModLoaderType>();
+    ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDeps, std::move(loaders));
+    dialog.checkCandidates();
+
+    if (dialog.wasAborted()) {
+        CustomMessageBox::selectable(this, tr("Aborted"), tr("The mod updater was aborted!"), QMessageBox::Warning)->show();
+        return;
+    }
+    if (dialog.hasNoUpdates()) {
+        QString message = tr("'%1' is up-to-date! :)").arg(candidates.isEmpty() ? QString() : candidates.first()->name());
+        if (candidates.size() > 1)
+            message = useAll ? tr("All mods are up-to-date! :)") : tr("All selected mods are up-to-date! :)");
+        QMessageBox* box = CustomMessageBox::selectable(this, tr("Update checker"), message);
+        DialogRunner::exec(box);
+        box->deleteLater();
+        return;
+    }
+    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
+        return;
+
+    auto* tasks =
+        new ConcurrentTask(QStringLiteral("Download Mods"),
+                           qMax(1, globalSettings() ? globalSettings()->get(QStringLiteral("NumberOfConcurrentDownloads")).toInt() : 6));
+    connect(tasks, &Task::failed, this, [this, tasks](const QString& reason) {
+        CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show();
+        tasks->deleteLater();
+    });
+    connect(tasks, &Task::aborted, this, [this, tasks] {
+        CustomMessageBox::selectable(this, tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information)->show();
+        tasks->deleteLater();
+    });
+    connect(tasks, &Task::succeeded, this, [this, tasks] {
+        const QStringList warnings = tasks->warnings();
+        if (!warnings.isEmpty())
+            CustomMessageBox::selectable(this, tr("Warnings"), warnings.join(QLatin1Char('\n')), QMessageBox::Warning)->show();
+        tasks->deleteLater();
+    });
+    for (const auto& task : dialog.getTasks())
+        tasks->addTask(task);
+    ProgressDialog progress(this);
+    progress.setSkipButton(true, tr("Abort"));
+    progress.execWithTask(tasks);
+    m_model->update();
 }
 
 void ModFolderPage::changeModVersion()

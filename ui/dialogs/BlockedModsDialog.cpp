@@ -1,0 +1,443 @@
+#include "BlockedModsDialog.h"
+
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ApplicationServices.h"
+#include "DesktopServices.h"
+#include "FileDialogs.h"
+#include "Hasher.h"
+#include "settings/SettingsObject.h"
+
+namespace {
+
+QVariant setting(const QString& key)
+{
+    auto* services = Tarvel::services();
+    const auto settings = services ? services->settings() : nullptr;
+    return settings ? settings->get(key) : QVariant();
+}
+
+QString downloadsFolder()
+{
+    const QString configured = setting(QStringLiteral("DownloadsDir")).toString();
+    return configured.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) : configured;
+}
+
+// Whether the file lies inside the folder, compared by whole path components after resolving links,
+// so that "Downloads2" does not count as inside "Downloads".
+bool isInside(const QString& file, const QString& folder)
+{
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalFile = QFileInfo(file).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalFile.isEmpty())
+        return false;
+    const QString prefix = canonicalFolder.endsWith(QLatin1Char('/')) ? canonicalFolder : canonicalFolder + QLatin1Char('/');
+    return canonicalFile.startsWith(prefix);
+}
+
+QString looseName(const QString& name)
+{
+    static const QRegularExpression separators(QStringLiteral("[-+._]"));
+    QString loose = name.toLower();
+    loose.replace(separators, QStringLiteral(" "));
+    return loose.simplified();
+}
+
+bool isWebLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+}  // namespace
+
+BlockedModsDialog::BlockedModsDialog(QWidget* parent, const QString& title, const QString& text, QList<BlockedMod>& mods, QString hashType)
+    : QDialog(parent),
+      m_mods(mods),
+      m_hashType(std::move(hashType)),
+      m_hashingTask(
+          new ConcurrentTask(QStringLiteral("MakeHashesTask"), qMax(1, setting(QStringLiteral("NumberOfConcurrentTasks")).toInt())))
+{
+    setObjectName(QStringLiteral("BlockedModsDialog"));
+    resize(800, 500);
+    setMinimumSize(700, 350);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+
+    m_labelDescription = new QLabel(this);
+    m_labelDescription->setObjectName(QStringLiteral("labelDescription"));
+    m_labelDescription->setTextFormat(Qt::RichText);
+    m_labelDescription->setWordWrap(true);
+    layout->addWidget(m_labelDescription);
+
+    auto* explain = new QLabel(this);
+    explain->setObjectName(QStringLiteral("labelExplain"));
+    explain->setWordWrap(true);
+    explain->setText(
+        tr("<html><head/><body><p>Your configured global mods folder and default downloads folder are automatically checked for the "
+           "downloaded mods and they will be copied to the instance if found.</p><p>Optionally, you may drag and drop the downloaded mods "
+           "onto this dialog or add a folder to watch if you did not download the mods to a default location.</p><p><span style=\" "
+           "font-weight:600;\">Click 'Open Missing' to open all the download links in the browser. </span></p></body></html>"));
+    layout->addWidget(explain);
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabWidget"));
+    auto* modsTab = new QWidget(tabs);
+    modsTab->setObjectName(QStringLiteral("tab"));
+    auto* modsLayout = new QVBoxLayout(modsTab);
+    modsLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    m_modsListing = new QTextBrowser(modsTab);
+    m_modsListing->setObjectName(QStringLiteral("textBrowserModsListing"));
+    m_modsListing->setAcceptRichText(true);
+    // Links come from the pack: only web pages go to the browser.
+    m_modsListing->setOpenLinks(false);
+    connect(m_modsListing, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (isWebLink(url))
+            DesktopServices::openUrl(url);
+    });
+    modsLayout->addWidget(m_modsListing);
+    auto* openMissingLayout = new QHBoxLayout;
+    openMissingLayout->setObjectName(QStringLiteral("openMissingLayout"));
+    m_openMissingButton = new QPushButton(tr("Open Missing"), modsTab);
+    m_openMissingButton->setObjectName(QStringLiteral("openMissingButton"));
+    openMissingLayout->addWidget(m_openMissingButton);
+    openMissingLayout->addStretch();
+    modsLayout->addLayout(openMissingLayout);
+    tabs->addTab(modsTab, tr("Blocked Mods"));
+
+    auto* watchedTab = new QWidget(tabs);
+    watchedTab->setObjectName(QStringLiteral("tab_2"));
+    auto* watchedLayout = new QVBoxLayout(watchedTab);
+    watchedLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    m_watchedListing = new QTextBrowser(watchedTab);
+    m_watchedListing->setObjectName(QStringLiteral("textBrowserWatched"));
+    m_watchedListing->setOpenLinks(false);
+    watchedLayout->addWidget(m_watchedListing);
+    auto* folderLayout = new QHBoxLayout;
+    folderLayout->setObjectName(QStringLiteral("downloadFolderLayout"));
+    m_downloadFolderButton = new QPushButton(tr("Add Download Folder"), watchedTab);
+    m_downloadFolderButton->setObjectName(QStringLiteral("downloadFolderButton"));
+    folderLayout->addWidget(m_downloadFolderButton);
+    folderLayout->addStretch();
+    watchedLayout->addLayout(folderLayout);
+    tabs->addTab(watchedTab, tr("Watched Folders"));
+    tabs->setCurrentIndex(0);
+    layout->addWidget(tabs);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setObjectName(QStringLiteral("bottomBoxH"));
+    m_labelModsFound = new QLabel(this);
+    m_labelModsFound->setObjectName(QStringLiteral("labelModsFound"));
+    bottom->addWidget(m_labelModsFound);
+    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    m_buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    bottom->addWidget(m_buttonBox);
+    layout->addLayout(bottom);
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    resize(974, 725);
+    setAcceptDrops(true);
+    setWindowTitle(title);
+    m_labelDescription->setText(text);
+
+    connect(m_hashingTask.get(), &Task::finished, this, &BlockedModsDialog::hashTaskFinished);
+    connect(m_openMissingButton, &QPushButton::clicked, this, &BlockedModsDialog::openMissing);
+    connect(m_downloadFolderButton, &QPushButton::clicked, this, &BlockedModsDialog::addDownloadFolder);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+    connect(m_watchedListing, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (url.isLocalFile())
+            DesktopServices::openPath(url.toLocalFile(), false);
+    });
+
+    qDebug() << "[Blocked Mods Dialog] Mods List:" << m_mods;
+    update();
+    QTimer::singleShot(0, this, [this] {
+        setupWatch();
+        scanPaths();
+        update();
+    });
+}
+
+BlockedModsDialog::~BlockedModsDialog() = default;
+
+void BlockedModsDialog::done(int result)
+{
+    QDialog::done(result);
+    disconnect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
+}
+
+void BlockedModsDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void BlockedModsDialog::dropEvent(QDropEvent* event)
+{
+    for (QUrl url : event->mimeData()->urls()) {
+        if (url.scheme().isEmpty())
+            url.setScheme(QStringLiteral("file"));
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (!info.isFile())
+            continue;
+        qDebug() << "[Blocked Mods Dialog] Dropped file:" << path;
+        addHashTask(path);
+        const QString folder = info.absoluteDir().absolutePath();
+        qDebug() << "[Blocked Mods Dialog] Adding watch path:" << folder;
+        if (!m_watcher.directories().contains(folder))
+            m_watcher.addPath(folder);
+    }
+    scanPaths();
+    update();
+}
+
+void BlockedModsDialog::setupWatch()
+{
+    const bool recursive = setting(QStringLiteral("DownloadsDirWatchRecursive")).toBool();
+    watchPath(downloadsFolder(), recursive);
+    QString modsFolder = setting(QStringLiteral("CentralModsDir")).toString();
+    if (modsFolder.isEmpty())
+        modsFolder = QStringLiteral("mods");
+    watchPath(modsFolder, true);
+}
+
+void BlockedModsDialog::watchPath(const QString& path, bool watchRecursive)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isReadable()) {
+        qWarning() << "[Blocked Mods Dialog] Failed to add Watch Path (unable to read):" << path;
+        return;
+    }
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || m_watcher.directories().contains(canonical) || m_watcher.files().contains(canonical))
+        return;
+
+    qDebug() << "[Blocked Mods Dialog] Adding Watch Path:" << path;
+    if (!m_watcher.addPath(canonical)) {
+        // Usually the system's limit of watches: going deeper would only fail again.
+        if (!m_watchLimitLogged)
+            qWarning() << "[Blocked Mods Dialog] The system refused to watch" << canonical << "; its subfolders are not watched either";
+        m_watchLimitLogged = true;
+        return;
+    }
+
+    if (!info.isDir() || !watchRecursive)
+        return;
+    QDirIterator it(canonical, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString sub = QFileInfo(it.next()).canonicalFilePath();
+        if (!sub.isEmpty())
+            watchPath(sub, true);
+    }
+}
+
+void BlockedModsDialog::scanPaths()
+{
+    for (const QString& path : m_watcher.directories())
+        scanPath(path, false);
+    runHashTask();
+}
+
+void BlockedModsDialog::scanPath(const QString& path, bool startHashing)
+{
+    const QDir folder(path);
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString& fileName : names) {
+        const QString filePath = path + QLatin1Char('/') + fileName;
+        const QString loose = looseName(fileName);
+        for (BlockedMod& mod : m_mods) {
+            if (mod.name.compare(fileName, Qt::CaseInsensitive) == 0) {
+                if (!mod.matched && mod.hash.isEmpty()) {
+                    markFound(mod, filePath);
+                } else {
+                    qDebug() << "[Blocked Mods Dialog] Name match found:" << mod.name << "| From path:" << filePath;
+                    addHashTask(filePath);
+                }
+                break;
+            }
+            // A loose name alone never marks a record, least of all one without digest.
+            if (!mod.hash.isEmpty() && looseName(mod.name) == loose) {
+                qDebug() << "[Blocked Mods Dialog] Lax name match found:" << mod.name << "| From path:" << filePath;
+                addHashTask(filePath);
+                break;
+            }
+        }
+    }
+    if (startHashing)
+        runHashTask();
+}
+
+void BlockedModsDialog::addHashTask(const QString& path)
+{
+    // A file that already stands for a record is not offered to a second one.
+    for (const BlockedMod& mod : std::as_const(m_mods))
+        if (mod.matched && mod.localPath == path)
+            return;
+    qDebug() << "[Blocked Mods Dialog] adding a Hash task for" << path << "to the pending set.";
+    m_pendingHashPaths.insert(path);
+}
+
+void BlockedModsDialog::markFound(BlockedMod& mod, const QString& path) const
+{
+    mod.matched = true;
+    mod.localPath = path;
+    if (setting(QStringLiteral("MoveModsFromDownloadsDir")).toBool())
+        mod.move = isInside(path, downloadsFolder());
+}
+
+void BlockedModsDialog::runHashTask()
+{
+    if (m_hashingTask->isRunning()) {
+        qDebug() << "[Blocked Mods Dialog] queueing another run of the hashing task";
+        qDebug() << "[Blocked Mods Dialog] pending hash tasks:" << m_pendingHashPaths;
+        m_rehashPending = true;
+        return;
+    }
+    m_rehashPending = false;
+    if (m_pendingHashPaths.isEmpty())
+        return;
+
+    qDebug() << "[Blocked Mods Dialog] there are pending hash tasks, building and running tasks";
+    QStringList paths = m_pendingHashPaths.values();
+    paths.sort();
+    m_pendingHashPaths.clear();
+    for (const QString& path : std::as_const(paths)) {
+        buildHashTask(path);
+        qDebug() << "[Blocked Mods Dialog] Creating Hash task for path:" << path;
+    }
+    m_hashingTask->start();
+}
+
+void BlockedModsDialog::buildHashTask(const QString& path)
+{
+    auto hasher = makeShared<Hashing::Hasher>(path, m_hashType);
+    Hashing::Hasher* raw = hasher.get();
+    connect(raw, &Task::succeeded, this, [this, raw, path] {
+        const QString digest = raw->getResult();
+        qDebug() << "[Blocked Mods Dialog] Checking for match on hash:" << digest << "| From path:" << path;
+        for (BlockedMod& mod : m_mods) {
+            if (mod.matched || mod.hash.isEmpty() || mod.hash.compare(digest, Qt::CaseInsensitive) != 0)
+                continue;
+            markFound(mod, path);
+            qDebug() << "[Blocked Mods Dialog] Hash match found:" << mod.name << digest << "| From path:" << path;
+            update();
+            break;
+        }
+    });
+    connect(raw, &Task::failed, this, [path] { qDebug() << "Failed to hash path:" << path; });
+    m_hashingTask->addTask(hasher);
+}
+
+void BlockedModsDialog::hashTaskFinished()
+{
+    qDebug() << "[Blocked Mods Dialog] All hash tasks finished";
+    if (m_rehashPending) {
+        qDebug() << "[Blocked Mods Dialog] task finished with a rehash pending, rerunning";
+        // After the finished signal has been handled everywhere, so the task counts as idle.
+        QTimer::singleShot(0, this, &BlockedModsDialog::runHashTask);
+    }
+}
+
+void BlockedModsDialog::directoryChanged(const QString& path)
+{
+    qDebug() << "[Blocked Mods Dialog] Directory changed:" << path;
+    bool reset = false;
+    for (BlockedMod& mod : m_mods) {
+        if (mod.matched && !QFileInfo(mod.localPath).isFile()) {
+            qDebug() << "[Blocked Mods Dialog] File" << mod.localPath << "for mod" << mod.name << "has vanshed! marking as not matched.";
+            mod.localPath.clear();
+            mod.matched = false;
+            reset = true;
+        }
+    }
+    if (reset)
+        update();
+    scanPath(path, true);
+    update();
+}
+
+void BlockedModsDialog::addDownloadFolder()
+{
+    const QString folder = FileDialogs::existingFolder(this, tr("Select directory where you downloaded the mods"),
+                                                       QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    if (folder.isEmpty())
+        return;
+    qDebug() << "[Blocked Mods Dialog] Adding watch path:" << folder;
+    if (!m_watcher.directories().contains(folder))
+        m_watcher.addPath(folder);
+    scanPath(folder, true);
+    update();
+}
+
+void BlockedModsDialog::openMissing()
+{
+    for (const BlockedMod& mod : std::as_const(m_mods)) {
+        if (mod.matched)
+            continue;
+        const QUrl url(mod.websiteUrl, QUrl::TolerantMode);
+        if (!isWebLink(url)) {
+            qWarning() << "[Blocked Mods Dialog] Not opening" << mod.websiteUrl << "for" << mod.name << ": not a web address";
+            continue;
+        }
+        DesktopServices::openUrl(url);
+    }
+}
+
+void BlockedModsDialog::update()
+{
+    QString listing;
+    for (const BlockedMod& mod : std::as_const(m_mods)) {
+        QString status;
+        if (mod.matched) {
+            status = tr("<span style=\"color:green\"> &#x2714; Found at %1 </span>").arg(mod.localPath.toHtmlEscaped());
+            if (mod.hash.isEmpty())
+                status += tr("<span> (by name only, not verified) </span>");
+        } else {
+            status = tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
+        }
+        const QString link = mod.websiteUrl.toHtmlEscaped();
+        listing +=
+            tr("%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
+    }
+    m_modsListing->setText(listing);
+
+    QString watched;
+    for (const QString& folder : m_watcher.directories())
+        watched += QStringLiteral("<a href=\"%1\">%2</a><br/>")
+                       .arg(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).toHtmlEscaped(), folder.toHtmlEscaped());
+    m_watchedListing->setText(watched);
+
+    const bool allFound = std::all_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod& mod) { return mod.matched; });
+    if (allFound) {
+        m_labelModsFound->setText(QStringLiteral("<span style=\"color:green\">✔</span>") + tr("All mods found"));
+        m_openMissingButton->setDisabled(true);
+        m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    } else {
+        m_labelModsFound->setText(tr("Please download the missing mods."));
+        m_openMissingButton->setDisabled(false);
+        m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Skip"));
+    }
+}

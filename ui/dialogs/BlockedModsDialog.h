@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+#include <QFileSystemWatcher>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include "ConcurrentTask.h"
+#include "modplatform/BlockedMod.h"
+
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class QDialogButtonBox;
+class QDragEnterEvent;
+class QDropEvent;
+
+// Lists the pack files a platform does not let launchers download, watches the downloads folder,
+// the global mods folder and any folder the user adds, and recognises each file by its exact name
+// or its digest. It edits the caller's records in place and never copies or moves a file itself.
+class BlockedModsDialog : public QDialog {
+    Q_OBJECT
+public:
+    BlockedModsDialog(QWidget* parent,
+                      const QString& title,
+                      const QString& text,
+                      QList<BlockedMod>& mods,
+                      QString hashType = QStringLiteral("sha1"));
+    ~BlockedModsDialog() override;
+
+    // For tests and callers: the watched folders, as the watcher holds them.
+    QStringList watchedFolders() const { return m_watcher.directories(); }
+
+public Q_SLOTS:
+    void done(int result) override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setupWatch();
+    void watchPath(const QString& path, bool watchRecursive = false);
+    void scanPaths();
+    void scanPath(const QString& path, bool startHashing);
+    void addDownloadFolder();
+    void addHashTask(const QString& path);
+    void buildHashTask(const QString& path);
+    void directoryChanged(const QString& path);
+    void update();
+    void runHashTask();
+    void hashTaskFinished();
+    void openMissing();
+    // Sets the record's place and whether the caller should move the file out of the downloads folder.
+    void markFound(BlockedMod& mod, const QString& path) const;
+
+    QList<BlockedMod>& m_mods;
+    QString m_hashType;
+    QFileSystemWatcher m_watcher;
+    shared_qobject_ptr<ConcurrentTask> m_hashingTask;
+    QSet<QString> m_pendingHashPaths;
+    bool m_rehashPending = false;
+    bool m_watchLimitLogged = false;
+
+    QLabel* m_labelDescription = nullptr;
+    QTextBrowser* m_modsListing = nullptr;
+    QTextBrowser* m_watchedListing = nullptr;
+    QPushButton* m_openMissingButton = nullptr;
+    QPushButton* m_downloadFolderButton = nullptr;
+    QLabel* m_labelModsFound = nullptr;
+    QDialogButtonBox* m_buttonBox = nullptr;
+};

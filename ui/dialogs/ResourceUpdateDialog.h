@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+#include <tuple>
+
+#include "ResourceDownloadTask.h"
+#include "ReviewMessageBox.h"
+#include "Version.h"
+#include "flame/FlameAPI.h"
+#include "modplatform/CheckUpdateTask.h"
+
+class BaseInstance;
+class ConcurrentTask;
+class Resource;
+class ResourceFolderModel;
+class QTreeWidgetItem;
+
+// Checks chosen installed resources for newer versions on Modrinth and CurseForge, first giving
+// resources without metadata one by hash, and offers the updates for review. The caller runs
+// checkCandidates, then the dialog, then the tasks of getTasks. Lives on the caller's stack and
+// borrows the candidate list, the folder model and the instance for its whole life.
+class ResourceUpdateDialog final : public ReviewMessageBox {
+    Q_OBJECT
+public:
+    using DownloadTaskPtr = shared_qobject_ptr<ResourceDownloadTask>;
+
+    ResourceUpdateDialog(QWidget* parent,
+                         BaseInstance* instance,
+                         ResourceFolderModel* resourceModel,
+                         QList<Resource*>& candidates,
+                         bool includeDeps,
+                         QList<ModPlatform::ModLoaderType> loaders);
+    ~ResourceUpdateDialog() override;
+
+    void checkCandidates();
+    QList<DownloadTaskPtr> getTasks() const;
+
+    bool wasAborted() const { return aborted; }
+    bool hasNoUpdates() const { return noUpdates; }
+
+private Q_SLOTS:
+    void onMetadataEnsured(Resource* resource);
+    void onMetadataFailed(Resource* resource,
+                          bool tryOthers = false,
+                          ModPlatform::ResourceProvider firstChoice = ModPlatform::ResourceProvider::Modrinth);
+
+private:
+    bool ensureMetadata();
+    void appendResource(const CheckUpdateTask::Update& info, const QStringList& requiredBy = {});
+    void showError(const QString& reason);
+    void showWarnings(const Task& task);
+    void abortAndClose();
+    // 1 when the task succeeded under its progress dialog.
+    bool runWithProgress(Task* task, const QString& title);
+
+    QWidget* hostWidget;
+    shared_qobject_ptr<CheckUpdateTask> modrinthCheckTask;
+    shared_qobject_ptr<CheckUpdateTask> flameCheckTask;
+    ResourceFolderModel* resourceModel;
+    QList<Resource*>& candidates;
+    QList<Resource*> modrinthToUpdate;
+    QList<Resource*> flameToUpdate;
+    shared_qobject_ptr<ConcurrentTask> secondTryMetadata;
+    QList<QPair<Resource*, QString>> failedMetadata;
+    QList<std::tuple<Resource*, QString, QUrl>> failedCheckUpdate;
+    // By row rather than by name: two rows of one name keep their own tasks.
+    QHash<const QTreeWidgetItem*, DownloadTaskPtr> downloadTasks;
+    BaseInstance* instance;
+    bool noUpdates = false;
+    bool aborted = false;
+    bool includeDeps;
+    QList<ModPlatform::ModLoaderType> loaders;
+    // The check tasks hold references to these while they run.
+    QList<Version> gameVersions;
+    FlameAPI flameApi;
+};
