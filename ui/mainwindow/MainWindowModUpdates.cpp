@@ -12,7 +12,7 @@
 #include "content/ModFolderModel.h"
 #include "dialogs/ProgressDialog.h"
 #include "mainwindow/MainWindowSupport.h"
-#include "placeholders/MainWindowStandIns.h"
+#include "dialogs/ResourceUpdateDialog.h"
 #include "profile/PackProfile.h"
 
 using namespace MainWindowSupport;
