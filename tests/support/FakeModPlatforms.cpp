@@ -50,6 +50,14 @@ QString flameLoaderName(int type)
     }
 }
 
+bool holdsTerm(const QJsonObject& project, const QStringList& keys, const QString& term)
+{
+    if (term.isEmpty())
+        return true;
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const QString& key) { return project.value(key).toString().contains(term, Qt::CaseInsensitive); });
+}
+
 }  // namespace
 
 FakeModPlatforms::FakeModPlatforms(TestHttpServer& server) : m_server(server)
@@ -189,6 +197,12 @@ TestHttpServer::Response FakeModPlatforms::modrinth(const TestHttpServer::Reques
         return answer(result);
     }
 
+    if (path == QLatin1String("/search"))
+        return modrinthSearch(request);
+    if (path == QLatin1String("/tag/category"))
+        return modrinthCategories.isEmpty() ? TestHttpServer::Response::withStatus(404)
+                                            : TestHttpServer::Response::ok(modrinthCategories, "application/json");
+
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.size() == 1 && parts.first() == QLatin1String("projects")) {
         const QJsonArray ids = jsonArrayParameter(request, QStringLiteral("ids"));
@@ -257,6 +271,11 @@ TestHttpServer::Response FakeModPlatforms::flame(const TestHttpServer::Request& 
         }
         return answer(QJsonObject{{QStringLiteral("data"), mods}});
     }
+    if (path == QLatin1String("/mods/search"))
+        return flameSearch(request);
+    if (path == QLatin1String("/categories"))
+        return flameCategories.isEmpty() ? TestHttpServer::Response::withStatus(404)
+                                         : TestHttpServer::Response::ok(flameCategories, "application/json");
     if (parts.size() < 2 || parts.first() != QLatin1String("mods"))
         return TestHttpServer::Response::withStatus(404);
 
@@ -303,4 +322,52 @@ TestHttpServer::Response FakeModPlatforms::flame(const TestHttpServer::Request& 
                                                                              {QStringLiteral("totalCount"), files.size()}}}});
     }
     return TestHttpServer::Response::withStatus(404);
+}
+
+TestHttpServer::Response FakeModPlatforms::modrinthSearch(const TestHttpServer::Request& request) const
+{
+    const QString term = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
+    const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+    const int limit =
+        request.query.hasQueryItem(QStringLiteral("limit")) ? request.query.queryItemValue(QStringLiteral("limit")).toInt() : 10;
+    QList<QJsonObject> found;
+    for (const QJsonObject& project : m_modrinthProjects)
+        if (holdsTerm(project, {QStringLiteral("title"), QStringLiteral("slug"), QStringLiteral("description")}, term))
+            found.append(project);
+    QJsonArray hits;
+    for (qsizetype i = offset; i < found.size() && i < offset + limit; ++i) {
+        QJsonObject hit = found.at(i);
+        hit.insert(QStringLiteral("project_id"), hit.value(QStringLiteral("id")));
+        hits.append(hit);
+    }
+    TestHttpServer::Response response = answer(QJsonObject{{QStringLiteral("hits"), hits},
+                                                           {QStringLiteral("offset"), offset},
+                                                           {QStringLiteral("limit"), limit},
+                                                           {QStringLiteral("total_hits"), found.size()}});
+    response.delayMs = searchDelayMs;
+    return response;
+}
+
+TestHttpServer::Response FakeModPlatforms::flameSearch(const TestHttpServer::Request& request) const
+{
+    const QString term = request.query.queryItemValue(QStringLiteral("searchFilter"), QUrl::FullyDecoded);
+    const int index = request.query.queryItemValue(QStringLiteral("index")).toInt();
+    int pageSize = request.query.queryItemValue(QStringLiteral("pageSize")).toInt();
+    if (pageSize <= 0)
+        pageSize = 50;
+    QList<QJsonObject> found;
+    for (const QJsonObject& mod : m_flameProjects)
+        if (holdsTerm(mod, {QStringLiteral("name"), QStringLiteral("slug"), QStringLiteral("summary")}, term))
+            found.append(mod);
+    QJsonArray data;
+    for (qsizetype i = index; i < found.size() && i < index + pageSize; ++i)
+        data.append(found.at(i));
+    TestHttpServer::Response response =
+        answer(QJsonObject{{QStringLiteral("data"), data},
+                           {QStringLiteral("pagination"), QJsonObject{{QStringLiteral("index"), index},
+                                                                      {QStringLiteral("pageSize"), pageSize},
+                                                                      {QStringLiteral("resultCount"), data.size()},
+                                                                      {QStringLiteral("totalCount"), found.size()}}}});
+    response.delayMs = searchDelayMs;
+    return response;
 }

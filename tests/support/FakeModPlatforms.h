@@ -30,6 +30,13 @@ public:
     // Files per page of a CurseForge file list, whatever is asked for; 0 for all at once.
     int flamePageSize = 0;
 
+    // The searches ("/v2/search", "/v1/mods/search") answer from the projects added, in the order
+    // added: those whose title, slug or summary holds the term (any case), paged by the request.
+    int searchDelayMs = 0;  // a pause before each search answer
+    // The category lists ("/v2/tag/category", "/v1/categories"); 404 while empty.
+    QByteArray modrinthCategories;
+    QByteArray flameCategories;
+
     static QString sha1(const QByteArray& bytes);
     static QString sha512(const QByteArray& bytes);
     static QString fingerprint(const QByteArray& bytes);
@@ -37,6 +44,8 @@ public:
 private:
     TestHttpServer::Response modrinth(const TestHttpServer::Request& request);
     TestHttpServer::Response flame(const TestHttpServer::Request& request);
+    TestHttpServer::Response modrinthSearch(const TestHttpServer::Request& request) const;
+    TestHttpServer::Response flameSearch(const TestHttpServer::Request& request) const;
     QJsonObject modrinthVersionWithFile(const QString& hash, const QString& algorithm) const;
     QList<QJsonObject> modrinthVersionsOf(const QString& projectId, const QJsonArray& loaders, const QJsonArray& gameVersions) const;
 

@@ -1,0 +1,241 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "../platforms/ModUpdatesFixture.h"
+#include "ConcurrentTask.h"
+#include "DialogAnswers.h"
+#include "RunTask.h"
+#include "UiShots.h"
+#include "content/modplatform/Packwiz.h"
+#include "dialogs/ReviewMessageBox.h"
+#include "pages/PageContainer.h"
+#include "resourcedownload/PackModels.h"
+#include "resourcedownload/ResourceDownloadDialog.h"
+#include "resourcedownload/ResourcePage.h"
+#include "widgets/ProjectDescriptionPage.h"
+
+using namespace ResourceDownload;
+
+namespace {
+
+QJsonArray mcPublishProjects()
+{
+    return fixtureArray(QStringLiteral("modrinth-projects.json"));
+}
+
+// Chunky's project, made from Lithium's record: the recorded versions name its id.
+QJsonObject chunkyProject()
+{
+    for (const QJsonValue& value : mcPublishProjects()) {
+        QJsonObject project = value.toObject();
+        if (project.value(QStringLiteral("slug")).toString() != QLatin1String("lithium"))
+            continue;
+        project.insert(QStringLiteral("id"), QStringLiteral("fALzjamp"));
+        project.insert(QStringLiteral("slug"), QStringLiteral("chunky"));
+        project.insert(QStringLiteral("title"), QStringLiteral("Chunky"));
+        project.insert(QStringLiteral("description"), QStringLiteral("Pre-generates chunks, quickly and efficiently"));
+        project.remove(QStringLiteral("icon_url"));
+        return project;
+    }
+    return {};
+}
+
+QJsonObject jeiProject()
+{
+    return fixtureObject(QStringLiteral("curseforge-mod-238222.json")).value(QStringLiteral("data")).toObject();
+}
+
+}  // namespace
+
+class ResourceDownloadDialogTest : public QObject {
+    Q_OBJECT
+
+    ModUpdatesServices m_services;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<FakeModPlatforms> m_platforms;
+
+    void servePlatforms()
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_server->listen());
+        m_services.useServer(*m_server);
+        m_platforms = std::make_unique<FakeModPlatforms>(*m_server);
+        m_services.flameKey = QStringLiteral("test-key");
+    }
+
+    int searches(const QString& path) const { return int(m_server->requestsTo(path).size()); }
+
+    static ResourcePage* page(ResourceDownloadDialog& dialog, const QString& id)
+    {
+        for (ResourcePage* page : dialog.resourcePages())
+            if (page->id() == id)
+                return page;
+        return nullptr;
+    }
+
+    // Picks the row of that title on the shown page and waits until its versions are offered.
+    static bool chooseRow(ResourcePage* page, const QString& title)
+    {
+        for (int row = 0; row < page->model()->rowCount(); ++row) {
+            if (page->model()->data(page->model()->index(row, 0), Qt::UserRole + 1).toString() != title)
+                continue;
+            page->packView()->setCurrentIndex(page->model()->index(row, 0));
+            QDeadlineTimer deadline(10000);
+            while (!page->resourceSelectionButton()->isEnabled() && !deadline.hasExpired())
+                QTest::qWait(10);
+            return page->resourceSelectionButton()->isEnabled();
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        servePlatforms();
+        TexturePackResourceModel::resetAvailableVersions();
+    }
+
+    void cleanup()
+    {
+        m_platforms.reset();
+        m_server.reset();
+    }
+
+    void modDialogInstallsChosenModsWithDependencies()
+    {
+        ModsFolder mods;
+        for (const QJsonValue& project : mcPublishProjects())
+            m_platforms->addModrinthProject(project.toObject());
+        m_platforms->addModrinthProject(chunkyProject());
+        for (const QJsonValue& version : fixtureArray(QStringLiteral("modrinth-chunky-versions.json")))
+            m_platforms->addModrinthVersion(version.toObject(), modJar(QStringLiteral("chunky"), QStringLiteral("1.4.16")));
+        for (const QJsonValue& version : fixtureArray(QStringLiteral("modrinth-fabric-api-version.json")))
+            m_platforms->addModrinthVersion(version.toObject(), modJar(QStringLiteral("fabric-api"), QStringLiteral("0.102.1")));
+        m_platforms->addFlameProject(jeiProject());
+        const QJsonObject jeiFile = jeiProject().value(QStringLiteral("latestFiles")).toArray().first().toObject();
+        QJsonObject fabricJei = jeiFile;
+        fabricJei.insert(QStringLiteral("gameVersions"), QJsonArray{QStringLiteral("1.21.1"), QStringLiteral("Fabric")});
+        m_platforms->addFlameFile(fabricJei, modJar(QStringLiteral("jei")));
+
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Download mods"));
+        const QList<ResourcePage*> pages = dialog.resourcePages();
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.at(0)->id(), QStringLiteral("modrinth"));
+        QCOMPARE(pages.at(1)->id(), QStringLiteral("curseforge"));
+        auto* ok = dialog.buttons()->button(QDialogButtonBox::Ok);
+        QVERIFY(!ok->isEnabled());
+
+        // The first page searches on opening.
+        ResourcePage* modrinth = pages.at(0);
+        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        QCOMPARE(searches(QStringLiteral("/v2/search")), 1);
+        const QModelIndex first = modrinth->model()->index(0, 0);
+        QCOMPARE(first.data(Qt::UserRole + 1).toString(), QStringLiteral("Fabric API"));
+        QVERIFY(!first.data(Qt::UserRole + 2).toString().isEmpty());
+
+        // Typing searches once, after the pause.
+        QTest::keyClicks(modrinth->searchEdit(), QStringLiteral("chunk"));
+        QCOMPARE(searches(QStringLiteral("/v2/search")), 1);
+        QTRY_COMPARE(searches(QStringLiteral("/v2/search")), 2);
+        QTRY_COMPARE(modrinth->model()->rowCount(), 1);
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/v2/search")).last().query.queryItemValue(QStringLiteral("query")),
+                 QStringLiteral("chunk"));
+        QTest::qWait(400);
+        QCOMPARE(searches(QStringLiteral("/v2/search")), 2);
+
+        QVERIFY(chooseRow(modrinth, QStringLiteral("Chunky")));
+        QCOMPARE(modrinth->resourceSelectionButton()->text(), QStringLiteral("Select mod for download"));
+        modrinth->resourceSelectionButton()->click();
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(modrinth->resourceSelectionButton()->text(), QStringLiteral("Deselect mod for download"));
+
+        // The other page takes the search text along, and Return searches at once.
+        QVERIFY(dialog.selectPage(QStringLiteral("curseforge")));
+        ResourcePage* flame = dialog.selectedPage();
+        QCOMPARE(flame->searchEdit()->text(), QStringLiteral("chunk"));
+        QTRY_COMPARE(searches(QStringLiteral("/v1/mods/search")), 1);
+        flame->searchEdit()->clear();
+        QTest::keyClicks(flame->searchEdit(), QStringLiteral("jei"));
+        QTest::keyClick(flame->searchEdit(), Qt::Key_Return);
+        QTRY_COMPARE(searches(QStringLiteral("/v1/mods/search")), 2);
+        QTRY_COMPARE(flame->model()->rowCount(), 1);
+        QVERIFY(chooseRow(flame, QStringLiteral("Just Enough Items (JEI)")));
+        flame->resourceSelectionButton()->click();
+        UiShots::save(&dialog, QStringLiteral("ResourceDownloadDialog"));
+
+        QStringList reviewed;
+        QStringList requiredBy;
+        answers.queue([&](QDialog* box) {
+            auto* review = qobject_cast<ReviewMessageBox*>(box);
+            if (!review)
+                return int(QDialog::Rejected);
+            auto* tree = review->findChild<QTreeWidget*>(QStringLiteral("modTreeWidget"));
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                reviewed.append(tree->topLevelItem(i)->text(0));
+                for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+                    if (tree->topLevelItem(i)->child(c)->text(0).startsWith(QStringLiteral("Required by")))
+                        requiredBy.append(tree->topLevelItem(i)->child(c)->text(0));
+            }
+            review->show();
+            UiShots::save(review, QStringLiteral("ResourceDownloadReview"));
+            review->accept();
+            return int(QDialog::Accepted);
+        });
+        QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(reviewed,
+                 (QStringList{QStringLiteral("Chunky"), QStringLiteral("Fabric API"), QStringLiteral("Just Enough Items (JEI)")}));
+        QCOMPARE(requiredBy, QStringList{QStringLiteral("Required by: Chunky")});
+
+        // The caller runs the downloads: jars and records in the mods folder. The Modrinth page's
+        // choice comes first; the dependency joined the page shown when confirming.
+        const QList<DownloadTaskPtr> tasks = dialog.getTasks();
+        QStringList names;
+        for (const auto& task : tasks)
+            names.append(task->getName());
+        QCOMPARE(names, (QStringList{QStringLiteral("Chunky"), QStringLiteral("Just Enough Items (JEI)"), QStringLiteral("Fabric API")}));
+        ConcurrentTask all;
+        for (const auto& task : tasks)
+            all.addTask(task);
+        QString reason;
+        QVERIFY2(TestUtil::runTask(all, &reason), qPrintable(reason));
+        QVERIFY(QFile::exists(mods.path(QStringLiteral("Chunky-1.4.16.jar"))));
+        QVERIFY(QFile::exists(mods.path(QStringLiteral("fabric-api-0.102.1+1.21.1.jar"))));
+        QVERIFY(QFile::exists(mods.path(fabricJei.value(QStringLiteral("fileName")).toString())));
+        QCOMPARE(mods.record(QStringLiteral("chunky")).projectId.toString(), QStringLiteral("fALzjamp"));
+        QVERIFY(!m_services.settings()->get(QStringLiteral("ModDownloadGeometry")).toString().isEmpty());
+
+        // Reopened: installed projects are marked and can be hidden.
+        QVERIFY(mods.rescan());
+        ModDownloadDialog again(nullptr, mods.model.get(), mods.instance.get());
+        again.show();
+        ResourcePage* second = again.resourcePages().first();
+        QTRY_COMPARE(second->model()->rowCount(), 7);
+        int chunkyRow = -1;
+        for (int row = 0; row < second->model()->rowCount(); ++row)
+            if (second->model()->index(row, 0).data(Qt::UserRole + 1).toString() == QLatin1String("Chunky"))
+                chunkyRow = row;
+        QVERIFY(chunkyRow >= 0);
+        QVERIFY(second->model()->index(chunkyRow, 0).data(Qt::UserRole + 3).toBool());
+        QVERIFY(chooseRow(second, QStringLiteral("Chunky")));
+        QVERIFY(second->versionSelectionBox()->itemText(0).endsWith(QStringLiteral(" [installed]")));
+        auto* hide = second->findChild<QCheckBox*>(QStringLiteral("hideInstalled"));
+        QVERIFY(hide);
+        const int before = searches(QStringLiteral("/v2/search"));
+        hide->setChecked(true);
+        QTRY_COMPARE(searches(QStringLiteral("/v2/search")), before + 1);
+        QTRY_COMPARE(second->model()->rowCount(), 5);
+        QTest::qWait(100);
+        QCOMPARE(searches(QStringLiteral("/v2/search")), before + 1);
+    }
+};
+
+QTEST_MAIN(ResourceDownloadDialogTest)
+#include "tst_ResourceDownloadDialog.moc"
