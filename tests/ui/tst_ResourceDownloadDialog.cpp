@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "pages/PageView.h"
+
 #include "../platforms/ModUpdatesFixture.h"
 #include "ConcurrentTask.h"
 #include "DialogAnswers.h"
@@ -92,6 +94,32 @@ class ResourceDownloadDialogTest : public QObject {
         return false;
     }
 
+    // The six recorded Modrinth projects and Chunky with its version (which needs Fabric API), Fabric
+    // API's version, and JEI on CurseForge with a Fabric file for 1.21.1; returns that file.
+    QJsonObject serveContent()
+    {
+        for (const QJsonValue& project : mcPublishProjects())
+            m_platforms->addModrinthProject(project.toObject());
+        m_platforms->addModrinthProject(chunkyProject());
+        for (const QJsonValue& version : fixtureArray(QStringLiteral("modrinth-chunky-versions.json")))
+            m_platforms->addModrinthVersion(version.toObject(), modJar(QStringLiteral("chunky"), QStringLiteral("1.4.16")));
+        for (const QJsonValue& version : fixtureArray(QStringLiteral("modrinth-fabric-api-version.json")))
+            m_platforms->addModrinthVersion(version.toObject(), modJar(QStringLiteral("fabric-api"), QStringLiteral("0.102.1")));
+        m_platforms->addFlameProject(jeiProject());
+        QJsonObject fabricJei = jeiProject().value(QStringLiteral("latestFiles")).toArray().first().toObject();
+        fabricJei.insert(QStringLiteral("gameVersions"), QJsonArray{QStringLiteral("1.21.1"), QStringLiteral("Fabric")});
+        m_platforms->addFlameFile(fabricJei, modJar(QStringLiteral("jei")));
+        return fabricJei;
+    }
+
+    static int rowOf(ResourcePage* page, const QString& title)
+    {
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            if (page->model()->index(row, 0).data(Qt::UserRole + 1).toString() == title)
+                return row;
+        return -1;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -108,18 +136,7 @@ private Q_SLOTS:
     void modDialogInstallsChosenModsWithDependencies()
     {
         ModsFolder mods;
-        for (const QJsonValue& project : mcPublishProjects())
-            m_platforms->addModrinthProject(project.toObject());
-        m_platforms->addModrinthProject(chunkyProject());
-        for (const QJsonValue& version : fixtureArray(QStringLiteral("modrinth-chunky-versions.json")))
-            m_platforms->addModrinthVersion(version.toObject(), modJar(QStringLiteral("chunky"), QStringLiteral("1.4.16")));
-        for (const QJsonValue& version : fixtureArray(QStringLiteral("modrinth-fabric-api-version.json")))
-            m_platforms->addModrinthVersion(version.toObject(), modJar(QStringLiteral("fabric-api"), QStringLiteral("0.102.1")));
-        m_platforms->addFlameProject(jeiProject());
-        const QJsonObject jeiFile = jeiProject().value(QStringLiteral("latestFiles")).toArray().first().toObject();
-        QJsonObject fabricJei = jeiFile;
-        fabricJei.insert(QStringLiteral("gameVersions"), QJsonArray{QStringLiteral("1.21.1"), QStringLiteral("Fabric")});
-        m_platforms->addFlameFile(fabricJei, modJar(QStringLiteral("jei")));
+        const QJsonObject fabricJei = serveContent();
 
         DialogAnswers answers;
         ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
@@ -234,6 +251,207 @@ private Q_SLOTS:
         QTRY_COMPARE(second->model()->rowCount(), 5);
         QTest::qWait(100);
         QCOMPARE(searches(QStringLiteral("/v2/search")), before + 1);
+    }
+
+    void oneChoicePerNameAndCancelledReviewKeepsOwnChoices()
+    {
+        ModsFolder mods;
+        serveContent();
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        QVERIFY(chooseRow(modrinth, QStringLiteral("Chunky")));
+        modrinth->resourceSelectionButton()->click();
+
+        // A project of the same name chosen on the other page replaces the first choice.
+        QVERIFY(dialog.selectPage(QStringLiteral("curseforge")));
+        ResourcePage* flame = dialog.selectedPage();
+        QTRY_VERIFY(!flame->model()->searching());
+        auto pack = std::make_shared<ModPlatform::IndexedPack>();
+        pack->name = QStringLiteral("Chunky");
+        pack->provider = ModPlatform::ResourceProvider::Flame;
+        pack->addonId = 1;
+        ModPlatform::IndexedVersion version;
+        version.fileId = 2;
+        version.fileName = QStringLiteral("chunky-cf.jar");
+        dialog.addResource(pack, version, QStringLiteral("standalone"));
+        QCOMPARE(dialog.getTasks().size(), 1);
+        QCOMPARE(dialog.getTasks().first()->getFilename(), QStringLiteral("chunky-cf.jar"));
+        QVERIFY(modrinth->selectedPacks().isEmpty());
+
+        // Back to the Chunky from Modrinth; the review is cancelled: the dependency goes, the choice stays.
+        dialog.removeResource(QStringLiteral("Chunky"));
+        QVERIFY(dialog.selectPage(QStringLiteral("modrinth")));
+        QVERIFY(chooseRow(modrinth, QStringLiteral("Chunky")));
+        modrinth->resourceSelectionButton()->click();
+        answers.queue([](QDialog* box) {
+            box->reject();
+            return int(QDialog::Rejected);
+        });
+        dialog.confirm();
+        QCOMPARE(answers.seen().last().className, QStringLiteral("ReviewMessageBox"));
+        QCOMPARE(dialog.getTasks().size(), 1);
+        QCOMPARE(dialog.getTasks().first()->getName(), QStringLiteral("Chunky"));
+        QVERIFY(dialog.buttons()->button(QDialogButtonBox::Ok)->isEnabled());
+        QVERIFY(dialog.isVisible());
+
+        // Closing with a choice asks; No keeps everything.
+        answers.queueButton(QMessageBox::No);
+        dialog.reject();
+        QCOMPARE(answers.seen().last().title, QStringLiteral("Confirmation Needed"));
+        QCOMPARE(answers.seen().last().text, QStringLiteral("You have 1 selected resources.\nAre you sure you want to close this dialog?"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.getTasks().size(), 1);
+        answers.queueButton(QMessageBox::Yes);
+        dialog.reject();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void geometryIsKeptPerKind()
+    {
+        ModsFolder mods;
+        serveContent();
+        m_services.set(QStringLiteral("ModDownloadGeometry"), QString());
+        m_services.set(QStringLiteral("RPDownloadGeometry"), QString());
+        {
+            ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+            dialog.show();
+            dialog.resize(700, 500);
+            dialog.reject();
+        }
+        QVERIFY(!m_services.settings()->get(QStringLiteral("ModDownloadGeometry")).toString().isEmpty());
+        QVERIFY(m_services.settings()->get(QStringLiteral("RPDownloadGeometry")).toString().isEmpty());
+        ModDownloadDialog again(nullptr, mods.model.get(), mods.instance.get());
+        QCOMPARE(again.size(), QSize(700, 500));
+        ResourcePackDownloadDialog packs(nullptr, nullptr, mods.instance.get());
+        QCOMPARE(packs.size(), QSize(974, 725));
+    }
+
+    void pagesFollowLoadersAndKey_data()
+    {
+        QTest::addColumn<QList<ModPlatform::ModLoaderType>>("loaders");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<QStringList>("pages");
+        using ModPlatform::ModLoaderType;
+        const QStringList both{QStringLiteral("modrinth"), QStringLiteral("curseforge")};
+        const QStringList modrinth{QStringLiteral("modrinth")};
+        QTest::newRow("fabric") << QList<ModLoaderType>{ModLoaderType::Fabric} << true << both;
+        QTest::newRow("liteloader") << QList<ModLoaderType>{ModLoaderType::LiteLoader} << true << modrinth;
+        QTest::newRow("no key") << QList<ModLoaderType>{ModLoaderType::Fabric} << false << modrinth;
+        QTest::newRow("cauldron only") << QList<ModLoaderType>{ModLoaderType::Cauldron} << true << QStringList{};
+    }
+    void pagesFollowLoadersAndKey()
+    {
+        QFETCH(QList<ModPlatform::ModLoaderType>, loaders);
+        QFETCH(bool, key);
+        QFETCH(QStringList, pages);
+        m_services.flameKey = key ? QStringLiteral("k") : QString();
+        ModsFolder mods(QStringLiteral("1.21.1"), loaders);
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        QStringList ids;
+        for (ResourcePage* page : dialog.resourcePages())
+            ids.append(page->id());
+        QCOMPARE(ids, pages);
+        ShaderPackDownloadDialog shaders(nullptr, nullptr, mods.instance.get());
+        QCOMPARE(shaders.resourcePages().size(), key ? 2 : 1);
+        QCOMPARE(shaders.windowTitle(), QStringLiteral("Download shader packs"));
+    }
+
+    void changeVersionReinstalls()
+    {
+        ModsFolder mods;
+        serveContent();
+        QVERIFY(mods.write(QStringLiteral("chunky-old.jar"), modJar(QStringLiteral("chunky"), QStringLiteral("1.0"))));
+        Packwiz::V1::Mod record;
+        record.slug = QStringLiteral("chunky");
+        record.name = QStringLiteral("Chunky");
+        record.filename = QStringLiteral("chunky-old.jar");
+        record.provider = ModPlatform::ResourceProvider::Modrinth;
+        record.projectId = QStringLiteral("fALzjamp");
+        record.fileId = QStringLiteral("old");
+        record.hashFormat = QStringLiteral("sha512");
+        record.hash = QStringLiteral("00");
+        record.mode = QStringLiteral("url");
+        Packwiz::V1::updateModIndex(mods.indexDir(), record);
+        QVERIFY(mods.rescan());
+        Resource* installed = mods.resource(QStringLiteral("chunky-old.jar"));
+        QVERIFY(installed && installed->metadata());
+
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get(), true);
+        dialog.setResourceMetadata(installed->metadata());
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Change Chunky version"));
+        QVERIFY(!dialog.container()->pageList()->isVisible());
+        QVERIFY(!dialog.buttons()->isVisible());
+        ResourcePage* modrinth = dialog.selectedPage();
+        QCOMPARE(modrinth->id(), QStringLiteral("modrinth"));
+        QVERIFY(!modrinth->packView()->isVisible());
+        QCOMPARE(m_server->hits(QStringLiteral("/v2/search")), 0);
+        auto* buttons = modrinth->findChild<QDialogButtonBox*>(QStringLiteral("projectButtons"));
+        QVERIFY(buttons);
+        QPushButton* reinstall = buttons->button(QDialogButtonBox::Ok);
+        QCOMPARE(reinstall->text(), QStringLiteral("Reinstall"));
+        QTRY_VERIFY(reinstall->isEnabled());
+        UiShots::save(&dialog, QStringLiteral("ResourceDownloadChangeVersion"));
+        reinstall->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.getTasks().size(), 1);
+        ConcurrentTask all;
+        all.addTask(dialog.getTasks().first());
+        QString reason;
+        QVERIFY2(TestUtil::runTask(all, &reason), qPrintable(reason));
+        QVERIFY(QFile::exists(mods.path(QStringLiteral("Chunky-1.4.16.jar"))));
+        QVERIFY(!QFile::exists(mods.path(QStringLiteral("chunky-old.jar"))));
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
+    void changeVersionOfUnknownProject()
+    {
+        ModsFolder mods;
+        serveContent();
+        auto metadata = std::make_shared<Packwiz::V1::Mod>();
+        metadata->name = QStringLiteral("Ghost");
+        metadata->provider = ModPlatform::ResourceProvider::Modrinth;
+        metadata->projectId = QStringLiteral("gone0000");
+        DialogAnswers answers;
+        // The unknown id is searched as text; the fake finds projects for "#"-less terms only, so
+        // answer the search with rows to show that none of them becomes current.
+        m_server->route(QStringLiteral("/v2/search"), [this](const TestHttpServer::Request&) {
+            return TestHttpServer::Response::ok(
+                QJsonDocument(QJsonObject{{QStringLiteral("hits"), QJsonArray{mcPublishProjects().first()}}}).toJson(), "application/json");
+        });
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get(), true);
+        dialog.setResourceMetadata(metadata);
+        dialog.show();
+        ResourcePage* modrinth = dialog.selectedPage();
+        QTRY_COMPARE(modrinth->packDescription()->toPlainText(), QStringLiteral("The resource was not found"));
+        QCOMPARE(m_server->hits(QStringLiteral("/v2/project/gone0000")), 1);
+        QCOMPARE(modrinth->model()->rowCount(), 1);
+        QVERIFY(!modrinth->packView()->currentIndex().isValid());
+        auto* buttons = modrinth->findChild<QDialogButtonBox*>(QStringLiteral("projectButtons"));
+        QTest::qWait(50);
+        QVERIFY(!buttons->button(QDialogButtonBox::Ok)->isEnabled());
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
+    void changeVersionWithoutItsPlatform()
+    {
+        ModsFolder mods;
+        m_services.flameKey.clear();
+        auto metadata = std::make_shared<Packwiz::V1::Mod>();
+        metadata->name = QStringLiteral("JEI");
+        metadata->provider = ModPlatform::ResourceProvider::Flame;
+        metadata->projectId = 238222;
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get(), true);
+        dialog.setResourceMetadata(metadata);
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QTRY_COMPARE(dialog.result(), int(QDialog::Rejected));
     }
 };
 
