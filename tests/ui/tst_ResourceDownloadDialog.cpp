@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -50,6 +51,26 @@ QJsonObject jeiProject()
 {
     return fixtureObject(QStringLiteral("curseforge-mod-238222.json")).value(QStringLiteral("data")).toObject();
 }
+
+// Stands in for the desktop's browser: records what it was asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder()
+    {
+        for (const char* scheme : {"http", "https", "javascript", "file", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        for (const char* scheme : {"http", "https", "javascript", "file", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 }  // namespace
 
@@ -452,6 +473,141 @@ private Q_SLOTS:
         QTRY_COMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
         QTRY_COMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void projectLinks_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("other platform") << "modrinth"
+                                        << "https://www.curseforge.com/minecraft/mc-mods/jei"
+                                        << "curseforge"
+                                        << "Just Enough Items (JEI)" << false;
+        QTest::newRow("legacy host") << "modrinth"
+                                     << "https://minecraft.curseforge.com/projects/jei/"
+                                     << "curseforge"
+                                     << "Just Enough Items (JEI)" << false;
+        QTest::newRow("same platform") << "modrinth"
+                                       << "https://modrinth.com/mod/lithium"
+                                       << "modrinth"
+                                       << "Lithium" << false;
+        QTest::newRow("extra segment") << "modrinth"
+                                       << "https://modrinth.com/mod/lithium/versions"
+                                       << "modrinth"
+                                       << "Chunky" << true;
+        QTest::newRow("own project") << "modrinth"
+                                     << "https://modrinth.com/mod/chunky"
+                                     << "modrinth"
+                                     << "Chunky" << true;
+        QTest::newRow("unknown slug") << "modrinth"
+                                      << "https://modrinth.com/mod/nothing-like-it"
+                                      << "modrinth" << QString() << true;
+        QTest::newRow("javascript") << "modrinth"
+                                    << "javascript:alert(1)"
+                                    << "modrinth"
+                                    << "Chunky" << false;
+        QTest::newRow("file") << "modrinth"
+                              << "file:///etc/passwd"
+                              << "modrinth"
+                              << "Chunky" << false;
+        QTest::newRow("mailto") << "modrinth"
+                                << "mailto:someone@example.org"
+                                << "modrinth"
+                                << "Chunky" << false;
+        QTest::newRow("redirect unwrapped") << "curseforge"
+                                            << "/linkout?remoteUrl=https%253A%252F%252Fmodrinth.com%252Fmod%252Fchunky"
+                                            << "modrinth"
+                                            << "Chunky" << false;
+        QTest::newRow("redirect to javascript") << "curseforge"
+                                                << "/linkout?remoteUrl=javascript%253Aalert(1)"
+                                                << "curseforge"
+                                                << "Just Enough Items (JEI)" << false;
+    }
+    void projectLinks()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, link);
+        QFETCH(QString, page);
+        QFETCH(QString, selected);
+        QFETCH(bool, browser);
+        ModsFolder mods;
+        serveContent();
+        UrlRecorder desktop;
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        ResourcePage* modrinth = this->page(dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        QVERIFY(dialog.selectPage(QStringLiteral("curseforge")));
+        ResourcePage* flame = dialog.selectedPage();
+        QTRY_COMPARE(flame->model()->rowCount(), 1);
+        // Opening a page again clears its current row; the link is clicked on the project shown.
+        QVERIFY(dialog.selectPage(from));
+        QVERIFY(chooseRow(dialog.selectedPage(),
+                          from == QLatin1String("modrinth") ? QStringLiteral("Chunky") : QStringLiteral("Just Enough Items (JEI)")));
+
+        dialog.selectedPage()->openUrl(QUrl(link));
+        ResourcePage* shown = dialog.selectedPage();
+        QCOMPARE(shown->id(), page);
+        if (!selected.isEmpty()) {
+            QTRY_VERIFY(!shown->model()->searching());
+            QTRY_COMPARE(shown->packView()->currentIndex().data(Qt::UserRole + 1).toString(), selected);
+        }
+        QTest::qWait(50);
+        QCOMPARE(desktop.opened.size(), browser ? 1 : 0);
+        if (browser)
+            QCOMPARE(desktop.opened.first(), QUrl(link));
+    }
+
+    void closingDuringDelayedSearchLeavesNothingBehind()
+    {
+        ModsFolder mods;
+        serveContent();
+        DialogAnswers answers;
+        m_platforms->searchDelayMs = 300;
+        {
+            auto first = std::make_unique<ModDownloadDialog>(nullptr, mods.model.get(), mods.instance.get());
+            first->show();
+            QTRY_COMPARE(searches(QStringLiteral("/v2/search")), 1);
+        }
+        m_platforms->searchDelayMs = 0;
+        ModDownloadDialog second(nullptr, mods.model.get(), mods.instance.get());
+        second.show();
+        ResourcePage* modrinth = second.resourcePages().first();
+        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        QTest::qWait(500);
+        QCOMPARE(modrinth->model()->rowCount(), 7);
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
+    void laterChoiceWinsOverSlowVersions()
+    {
+        ModsFolder mods;
+        serveContent();
+        QJsonObject version = fixtureArray(QStringLiteral("modrinth-lithium-versions.json")).first().toObject();
+        version.insert(QStringLiteral("game_versions"), QJsonArray{QStringLiteral("1.21.1")});
+        m_platforms->addModrinthVersion(version, modJar(QStringLiteral("lithium")));
+        m_server->route(QStringLiteral("/v2/project/fALzjamp/version"), [](const TestHttpServer::Request&) {
+            TestHttpServer::Response slow = TestHttpServer::Response::ok("[]", "application/json");
+            slow.delayMs = 400;
+            return slow;
+        });
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        ResourcePage* modrinth = dialog.resourcePages().first();
+        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        modrinth->packView()->setCurrentIndex(modrinth->model()->index(rowOf(modrinth, QStringLiteral("Chunky")), 0));
+        QVERIFY(chooseRow(modrinth, QStringLiteral("Lithium")));
+        const QString lithium = modrinth->versionSelectionBox()->itemText(0);
+        QVERIFY(lithium.startsWith(version.value(QStringLiteral("name")).toString()));
+        QTest::qWait(600);
+        QCOMPARE(modrinth->packView()->currentIndex().data(Qt::UserRole + 1).toString(), QStringLiteral("Lithium"));
+        QCOMPARE(modrinth->versionSelectionBox()->itemText(0), lithium);
+        QCOMPARE(modrinth->versionSelectionBox()->count(), 1);
     }
 };
 
