@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "ConcurrentTask.h"
 #include "DialogAnswers.h"
 #include "RunTask.h"
+#include "TestMetadataRepo.h"
 #include "UiShots.h"
 #include "content/modplatform/Packwiz.h"
 #include "dialogs/ReviewMessageBox.h"
@@ -70,6 +72,13 @@ public:
 
 public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url); }
+};
+
+// Services with a data folder, so that the metadata index and the HTTP cache exist.
+class IndexServices : public TestServices {
+public:
+    explicit IndexServices(const QString& folder) : TestServices(folder) {}
+    int capabilities() const override { return SupportsFlame; }
 };
 
 }  // namespace
@@ -608,6 +617,73 @@ private Q_SLOTS:
         QCOMPARE(modrinth->packView()->currentIndex().data(Qt::UserRole + 1).toString(), QStringLiteral("Lithium"));
         QCOMPARE(modrinth->versionSelectionBox()->itemText(0), lithium);
         QCOMPARE(modrinth->versionSelectionBox()->count(), 1);
+    }
+
+    void texturePacksAskForOldGameVersions()
+    {
+        QTemporaryDir dir;
+        IndexServices services(dir.path());
+        services.modrinthBase = m_server->url(QStringLiteral("/v2"), QStringLiteral("localhost")).toString();
+        services.flameBase = m_server->url(QStringLiteral("/v1")).toString();
+        TestMetadataRepo repo(*m_server);
+        services.set(QStringLiteral("MetaURLOverride"), repo.baseUrl());
+        repo.addVersion("net.minecraft", "1.5.2", {}, false, "2013-04-25T15:45:00+00:00");
+        repo.addVersion("net.minecraft", "1.6", {}, false, "2013-06-25T15:45:00+00:00");
+        repo.addVersion("net.minecraft", "1.6.4", {}, true, "2013-09-19T15:52:37+00:00");
+        repo.addVersion("net.minecraft", "13w16a", {{"type", "snapshot"}}, false, "2013-04-18T15:00:00+00:00");
+        repo.publish();
+        ModsFolder mods(QStringLiteral("1.5.2"), {});
+
+        TexturePackDownloadDialog dialog(nullptr, nullptr, mods.instance.get());
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Download texture packs"));
+        QTRY_COMPARE(searches(QStringLiteral("/v2/search")), 1);
+        const QString facets =
+            m_server->requestsTo(QStringLiteral("/v2/search")).first().query.queryItemValue(QStringLiteral("facets"), QUrl::FullyDecoded);
+        QVERIFY2(facets.contains(QStringLiteral("versions:1.6\"")) && facets.contains(QStringLiteral("versions:1.5.2")),
+                 qPrintable(facets));
+        QVERIFY2(!facets.contains(QStringLiteral("1.6.4")), qPrintable(facets));
+        QVERIFY2(facets.contains(QStringLiteral("project_type:resourcepack")), qPrintable(facets));
+        QVERIFY(TexturePackResourceModel::availableVersions().contains(Version(QStringLiteral("1.6"))));
+
+        QVERIFY(dialog.selectPage(QStringLiteral("curseforge")));
+        QTRY_COMPARE(searches(QStringLiteral("/v1/mods/search")), 1);
+        const QUrlQuery flame = m_server->requestsTo(QStringLiteral("/v1/mods/search")).first().query;
+        QCOMPARE(flame.queryItemValue(QStringLiteral("gameVersion")), QStringLiteral("1.5.2"));
+        QCOMPARE(flame.queryItemValue(QStringLiteral("classId")), QStringLiteral("12"));
+    }
+
+    void stalledVersionListDelaysOnlyTheFirstSearch()
+    {
+        QTemporaryDir dir;
+        IndexServices services(dir.path());
+        services.modrinthBase = m_server->url(QStringLiteral("/v2"), QStringLiteral("localhost")).toString();
+        services.flameBase = m_server->url(QStringLiteral("/v1")).toString();
+        TestMetadataRepo repo(*m_server);
+        services.set(QStringLiteral("MetaURLOverride"), repo.baseUrl());
+        repo.addVersion("net.minecraft", "1.6", {}, true);
+        repo.publish();
+        TestHttpServer::Response stalled = TestHttpServer::Response::ok("{}", "application/json");
+        stalled.delayMs = 5000;
+        m_server->route(QStringLiteral("/meta/net.minecraft/index.json"), stalled);
+        ModsFolder mods(QStringLiteral("1.5.2"), {});
+        const int wait = TexturePackResourceModel::s_versionListWaitMs;
+        TexturePackResourceModel::s_versionListWaitMs = 400;
+
+        QElapsedTimer clock;
+        clock.start();
+        TexturePackDownloadDialog dialog(nullptr, nullptr, mods.instance.get());
+        dialog.show();
+        QVERIFY(clock.elapsed() < 400);
+        QTest::qWait(200);
+        QCOMPARE(searches(QStringLiteral("/v2/search")), 0);
+        QTRY_COMPARE(searches(QStringLiteral("/v2/search")), 1);
+        QVERIFY(clock.elapsed() >= 400);
+        const QString facets =
+            m_server->requestsTo(QStringLiteral("/v2/search")).first().query.queryItemValue(QStringLiteral("facets"), QUrl::FullyDecoded);
+        QVERIFY2(!facets.contains(QStringLiteral("versions:")), qPrintable(facets));
+        QVERIFY(TexturePackResourceModel::availableVersions().isEmpty());
+        TexturePackResourceModel::s_versionListWaitMs = wait;
     }
 };
 
