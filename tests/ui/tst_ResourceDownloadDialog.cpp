@@ -13,6 +13,7 @@
 #include "ConcurrentTask.h"
 #include "DialogAnswers.h"
 #include "RunTask.h"
+#include "TestImage.h"
 #include "TestMetadataRepo.h"
 #include "UiShots.h"
 #include "content/modplatform/Packwiz.h"
@@ -684,6 +685,67 @@ private Q_SLOTS:
         QVERIFY2(!facets.contains(QStringLiteral("versions:")), qPrintable(facets));
         QVERIFY(TexturePackResourceModel::availableVersions().isEmpty());
         TexturePackResourceModel::s_versionListWaitMs = wait;
+    }
+
+    void logosAreFetchedOncePerAddress()
+    {
+        QTemporaryDir dir;
+        IndexServices services(dir.path());
+        services.modrinthBase = m_server->url(QStringLiteral("/v2"), QStringLiteral("localhost")).toString();
+        m_server->route(QStringLiteral("/logos/shared.png"), TestHttpServer::Response::ok(TestImage::png(32, 32, Qt::red), "image/png"));
+        m_server->route(QStringLiteral("/logos/missing.png"), TestHttpServer::Response::withStatus(404));
+        TestHttpServer::Response stalled = TestHttpServer::Response::ok(TestImage::png(32, 32, Qt::blue), "image/png");
+        stalled.delayMs = 3000;
+        m_server->route(QStringLiteral("/logos/slow.png"), stalled);
+        const QStringList logos{m_server->url(QStringLiteral("/logos/shared.png")).toString(),
+                                m_server->url(QStringLiteral("/logos/shared.png")).toString(),
+                                m_server->url(QStringLiteral("/logos/missing.png")).toString(),
+                                m_server->url(QStringLiteral("/logos/slow.png")).toString(), QStringLiteral("file:///etc/hostname")};
+        int i = 0;
+        for (const QJsonValue& value : mcPublishProjects()) {
+            QJsonObject project = value.toObject();
+            project.insert(QStringLiteral("icon_url"), logos.value(i++));
+            m_platforms->addModrinthProject(project);
+        }
+        ModsFolder mods;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        ResourcePage* modrinth = dialog.resourcePages().first();
+        QTRY_COMPARE(modrinth->model()->rowCount(), 6);
+        auto iconKey = [&](int row) { return modrinth->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(); };
+        const qint64 placeholder = QIcon::fromTheme(QStringLiteral("screenshot-placeholder")).cacheKey();
+        for (int row = 0; row < 6; ++row)
+            iconKey(row);
+        QTRY_VERIFY(iconKey(0) != placeholder && !modrinth->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        QTRY_COMPARE(m_server->hits(QStringLiteral("/logos/missing.png")), 1);
+        QTest::qWait(100);
+        for (int row = 0; row < 6; ++row)
+            iconKey(row);
+        QTest::qWait(100);
+        QCOMPARE(m_server->hits(QStringLiteral("/logos/shared.png")), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/logos/missing.png")), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/logos/slow.png")), 1);
+        QVERIFY(!modrinth->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        UiShots::save(&dialog, QStringLiteral("ResourceDownloadLogos"));
+    }
+
+    void descriptionEscapesPlatformTexts()
+    {
+        ModsFolder mods;
+        QJsonObject project = chunkyProject();
+        project.insert(QStringLiteral("title"), QStringLiteral("<b>Bold</b> & co"));
+        project.insert(QStringLiteral("body"), QString());
+        project.insert(QStringLiteral("issues_url"), QStringLiteral("https://example.org/a\"onmouseover=\"x"));
+        m_platforms->addModrinthProject(project);
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        ResourcePage* modrinth = dialog.resourcePages().first();
+        QTRY_COMPARE(modrinth->model()->rowCount(), 1);
+        modrinth->packView()->setCurrentIndex(modrinth->model()->index(0, 0));
+        QTRY_VERIFY(modrinth->packDescription()->toPlainText().contains(QStringLiteral("<b>Bold</b> & co")));
+        QTRY_VERIFY(modrinth->packDescription()->toPlainText().contains(QStringLiteral("Issues:")));
+        const QString html = modrinth->packDescription()->toHtml();
+        QVERIFY2(!html.contains(QStringLiteral("onmouseover=\"")), qPrintable(html));
     }
 };
 

@@ -314,7 +314,6 @@ void ResourceModel::loadEntry(const QModelIndex& entry)
     if (!m_info_job->isRunning())
         m_info_job->clear();
     QPointer<ResourceModel> self(this);
-    const QPersistentModelIndex index(entry);
     const int row = entry.row();
 
     if (!pack->versionsLoaded) {
@@ -374,10 +373,9 @@ void ResourceModel::loadEntry(const QModelIndex& entry)
         if (auto job = m_api->getProjectInfo(createInfoArguments(entry), std::move(callbacks), true))
             runInfoJob(job);
     }
-    Q_UNUSED(index)
 }
 
-std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl& url)
+std::optional<QIcon> ResourceModel::getIcon(const QModelIndex&, const QUrl& url)
 {
     const QString key = url.toString();
     QPixmap pixmap;
@@ -401,12 +399,10 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     job->setAskRetry(false);
     job->addNetAction(Net::Download::makeCached(url, entry));
     const QString path = FS::PathCombine(entry->getBasePath(), entry->getRelativeFilePath());
-    const QPersistentModelIndex row(index);
     m_icons_in_flight.insert(url);
-    // Each logo has its own job and handlers: a failure marks only its own address, and the row is
-    // found again by its address when the logo arrives, since rows may have moved meanwhile.
-    connect(job.get(), &Task::succeeded, this, [this, url, path, job] {
-        Q_UNUSED(job)
+    // Each logo has its own job and handlers: a failure marks only its own address, and the rows
+    // are found again by their address when the logo arrives, since rows may have moved meanwhile.
+    connect(job.get(), &Task::succeeded, this, [this, url, path] {
         const QIcon icon(path);
         const QPixmap loaded = icon.pixmap(icon.actualSize(QSize(64, 64)));
         m_icons_in_flight.remove(url);
@@ -424,11 +420,11 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
         m_failed_icons.insert(url);
     });
     connect(job.get(), &Task::aborted, this, [this, url] { m_icons_in_flight.remove(url); });
-    // The job keeps itself alive through the handler that holds it until it ended.
+    // The model keeps the job until it ended; a job that ends after the model is gone finds no handler.
     connect(
-        job.get(), &Task::finished, this, [job]() mutable { job.reset(); }, Qt::QueuedConnection);
+        job.get(), &Task::finished, this, [this, url] { m_icon_jobs.remove(url); }, Qt::QueuedConnection);
+    m_icon_jobs.insert(url, job);
     QMetaObject::invokeMethod(job.get(), &Task::start, Qt::QueuedConnection);
-    Q_UNUSED(row)
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include "modplatform/ModIndex.h"
 #include "modplatform/ResourceAPI.h"
 
+class NetJob;
 class ResourceFolderModel;
 
 namespace ResourceDownload {
@@ -106,6 +107,7 @@ protected:
     std::unique_ptr<ResourceAPI> m_api;
     Task::Ptr m_search_job;
     ConcurrentTask::Ptr m_info_job;
+    QHash<QUrl, shared_qobject_ptr<NetJob>> m_icon_jobs;  // one per logo being fetched
     QSet<QUrl> m_icons_in_flight;
     QSet<QUrl> m_failed_icons;
     QList<ModPlatform::IndexedPack::Ptr> m_packs;
