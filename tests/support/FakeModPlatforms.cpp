@@ -50,6 +50,14 @@ QString flameLoaderName(int type)
     }
 }
 
+bool holdsTerm(const QJsonObject& project, const QStringList& keys, const QString& term)
+{
+    if (term.isEmpty())
+        return true;
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const QString& key) { return project.value(key).toString().contains(term, Qt::CaseInsensitive); });
+}
+
 }  // namespace
 
 FakeModPlatforms::FakeModPlatforms(TestHttpServer& server) : m_server(server)
@@ -193,7 +201,7 @@ TestHttpServer::Response FakeModPlatforms::modrinth(const TestHttpServer::Reques
     if (path == QLatin1String("/search"))
         return modrinthSearch(request);
     if (path == QLatin1String("/tag/category"))
-        return answer(modrinthCategories);
+        return modrinthCategories.isEmpty() ? TestHttpServer::Response::withStatus(404) : answer(modrinthCategories);
     if (searchStatus != 0 && parts.size() == 2 && parts.first() == QLatin1String("project"))
         return TestHttpServer::Response::withStatus(searchStatus);
     if (parts.size() == 1 && parts.first() == QLatin1String("projects")) {
@@ -273,10 +281,11 @@ TestHttpServer::Response FakeModPlatforms::flame(const TestHttpServer::Request& 
         }
         return answer(QJsonObject{{QStringLiteral("data"), mods}});
     }
-    if (path == QLatin1String("/categories"))
-        return answer(QJsonObject{{QStringLiteral("data"), flameCategories}});
     if (path == QLatin1String("/mods/search"))
         return flameSearch(request);
+    if (path == QLatin1String("/categories"))
+        return flameCategories.isEmpty() ? TestHttpServer::Response::withStatus(404)
+                                         : answer(QJsonObject{{QStringLiteral("data"), flameCategories}});
     if (parts.size() < 2 || parts.first() != QLatin1String("mods"))
         return TestHttpServer::Response::withStatus(404);
 
@@ -344,14 +353,6 @@ TestHttpServer::Response stalled()
     return response;
 }
 
-QJsonArray pageOf(const QList<QJsonObject>& hits, int offset, int limit)
-{
-    QJsonArray page;
-    for (int i = std::max(offset, 0); i < hits.size() && i < offset + limit; ++i)
-        page.append(hits.at(i));
-    return page;
-}
-
 }  // namespace
 
 TestHttpServer::Response FakeModPlatforms::modrinthSearch(const TestHttpServer::Request& request) const
@@ -360,31 +361,37 @@ TestHttpServer::Response FakeModPlatforms::modrinthSearch(const TestHttpServer::
         return stalled();
     if (searchStatus != 0)
         return TestHttpServer::Response::withStatus(searchStatus);
-    const QString text = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
+    const QString term = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
     QString type;
-    const QJsonArray facets = jsonArrayParameter(request, QStringLiteral("facets"));
-    for (const QJsonValue& group : facets) {
+    for (const QJsonValue& group : jsonArrayParameter(request, QStringLiteral("facets"))) {
         for (const QJsonValue& facet : group.toArray()) {
             if (facet.toString().startsWith(QLatin1String("project_type:")))
                 type = facet.toString().mid(13);
         }
     }
-    QList<QJsonObject> hits;
+    const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
+    const int limit =
+        request.query.hasQueryItem(QStringLiteral("limit")) ? request.query.queryItemValue(QStringLiteral("limit")).toInt() : 10;
+    QList<QJsonObject> found;
     for (const QJsonObject& project : m_modrinthProjects) {
-        if (!type.isEmpty() && project.value(QStringLiteral("project_type")).toString() != type)
+        if (!type.isEmpty() && project.contains(QStringLiteral("project_type")) &&
+            project.value(QStringLiteral("project_type")).toString() != type)
             continue;
-        if (!project.value(QStringLiteral("title")).toString().contains(text, Qt::CaseInsensitive))
-            continue;
-        QJsonObject hit = project;
-        hit.insert(QStringLiteral("project_id"), project.value(QStringLiteral("id")));
+        if (holdsTerm(project, {QStringLiteral("title"), QStringLiteral("slug"), QStringLiteral("description")}, term))
+            found.append(project);
+    }
+    QJsonArray hits;
+    for (qsizetype i = std::max(offset, 0); i < found.size() && i < offset + limit; ++i) {
+        QJsonObject hit = found.at(i);
+        hit.insert(QStringLiteral("project_id"), hit.value(QStringLiteral("id")));
         hits.append(hit);
     }
-    const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
-    const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
-    return answer(QJsonObject{{QStringLiteral("hits"), pageOf(hits, offset, limit)},
-                              {QStringLiteral("offset"), offset},
-                              {QStringLiteral("limit"), limit},
-                              {QStringLiteral("total_hits"), hits.size()}});
+    TestHttpServer::Response response = answer(QJsonObject{{QStringLiteral("hits"), hits},
+                                                           {QStringLiteral("offset"), offset},
+                                                           {QStringLiteral("limit"), limit},
+                                                           {QStringLiteral("total_hits"), found.size()}});
+    response.delayMs = searchDelayMs;
+    return response;
 }
 
 TestHttpServer::Response FakeModPlatforms::flameSearch(const TestHttpServer::Request& request) const
@@ -393,22 +400,28 @@ TestHttpServer::Response FakeModPlatforms::flameSearch(const TestHttpServer::Req
         return stalled();
     if (searchStatus != 0)
         return TestHttpServer::Response::withStatus(searchStatus);
-    const QString text = request.query.queryItemValue(QStringLiteral("searchFilter"), QUrl::FullyDecoded);
+    const QString term = request.query.queryItemValue(QStringLiteral("searchFilter"), QUrl::FullyDecoded);
     const int classId = request.query.queryItemValue(QStringLiteral("classId")).toInt();
-    QList<QJsonObject> hits;
-    for (const QJsonObject& mod : m_flameProjects) {
-        if (classId != 0 && mod.value(QStringLiteral("classId")).toInt() != classId)
-            continue;
-        if (!mod.value(QStringLiteral("name")).toString().contains(text, Qt::CaseInsensitive))
-            continue;
-        hits.append(mod);
-    }
     const int index = request.query.queryItemValue(QStringLiteral("index")).toInt();
-    const int pageSize = request.query.queryItemValue(QStringLiteral("pageSize")).toInt();
-    const QJsonArray page = pageOf(hits, index, pageSize);
-    return answer(QJsonObject{{QStringLiteral("data"), page},
-                              {QStringLiteral("pagination"), QJsonObject{{QStringLiteral("index"), index},
-                                                                         {QStringLiteral("pageSize"), pageSize},
-                                                                         {QStringLiteral("resultCount"), page.size()},
-                                                                         {QStringLiteral("totalCount"), hits.size()}}}});
+    int pageSize = request.query.queryItemValue(QStringLiteral("pageSize")).toInt();
+    if (pageSize <= 0)
+        pageSize = 50;
+    QList<QJsonObject> found;
+    for (const QJsonObject& mod : m_flameProjects) {
+        if (classId != 0 && mod.contains(QStringLiteral("classId")) && mod.value(QStringLiteral("classId")).toInt() != classId)
+            continue;
+        if (holdsTerm(mod, {QStringLiteral("name"), QStringLiteral("slug"), QStringLiteral("summary")}, term))
+            found.append(mod);
+    }
+    QJsonArray data;
+    for (qsizetype i = std::max(index, 0); i < found.size() && i < index + pageSize; ++i)
+        data.append(found.at(i));
+    TestHttpServer::Response response =
+        answer(QJsonObject{{QStringLiteral("data"), data},
+                           {QStringLiteral("pagination"), QJsonObject{{QStringLiteral("index"), index},
+                                                                      {QStringLiteral("pageSize"), pageSize},
+                                                                      {QStringLiteral("resultCount"), data.size()},
+                                                                      {QStringLiteral("totalCount"), found.size()}}}});
+    response.delayMs = searchDelayMs;
+    return response;
 }

@@ -38,6 +38,10 @@ public:
     bool stallSearches = false;
     // A search (or a project lookup) answered with this status instead; 0 for a real answer.
     int searchStatus = 0;
+    // The searches ("/v2/search", "/v1/mods/search") answer from the projects added, in the order
+    // added: those of the asked type whose title, slug or summary holds the term (any case),
+    // paged by the request, after this pause.
+    int searchDelayMs = 0;
 
     static QString sha1(const QByteArray& bytes);
     static QString sha512(const QByteArray& bytes);
@@ -46,7 +50,6 @@ public:
 private:
     TestHttpServer::Response modrinth(const TestHttpServer::Request& request);
     TestHttpServer::Response flame(const TestHttpServer::Request& request);
-    // The search answers: projects of the type whose name holds the text, one page of them.
     TestHttpServer::Response modrinthSearch(const TestHttpServer::Request& request) const;
     TestHttpServer::Response flameSearch(const TestHttpServer::Request& request) const;
     QJsonObject modrinthVersionWithFile(const QString& hash, const QString& algorithm) const;

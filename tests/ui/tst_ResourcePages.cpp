@@ -293,9 +293,9 @@ private Q_SLOTS:
         QAction* homepage = action(&page, "actionViewHomepage");
         QAction* change = action(&page, "actionChangeVersion");
         QVERIFY(!remove->isEnabled());
-        // The platform download dialogs are not built yet: their actions stay off the bar.
+        // Downloads and version changes go through the platform download dialogs.
         for (const char* name : {"actionDownloadItem", "actionChangeVersion"})
-            QVERIFY2(!action(&page, name)->isVisible(), name);
+            QVERIFY2(action(&page, name)->isVisible(), name);
         QVERIFY(action(&page, "actionUpdateItem")->isVisible());
         QVERIFY(action(&page, "actionResetItemMetadata")->isVisible());
         QVERIFY(action(&page, "actionExportMetadata")->isVisible());
@@ -576,10 +576,13 @@ private Q_SLOTS:
         m_services->set(QStringLiteral("ModMetadataDisabled"), true);
         DialogAnswers answers;
         action(&page, "actionDownloadItem")->trigger();
-        QCOMPARE(answers.seen().size(), 0);
+        // Downloads need no metadata: at most the download dialog itself opened, no refusal.
+        const qsizetype before = answers.seen().size();
+        for (const auto& seen : answers.seen())
+            QCOMPARE(seen.className, QStringLiteral("ResourceDownload::ModDownloadDialog"));
         action(&page, "actionUpdateItem")->trigger();
-        QCOMPARE(answers.seen().size(), 1);
-        QCOMPARE(answers.seen()[0].text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
+        QCOMPARE(answers.seen().size(), before + 1);
+        QCOMPARE(answers.seen().last().text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
     }
 
     void updateCheckWithNothingToUpdate()

@@ -13,7 +13,6 @@
 #include "dialogs/ProgressDialog.h"
 #include "dialogs/ResourceUpdateDialog.h"
 #include "mainwindow/MainWindowSupport.h"
-#include "dialogs/ResourceUpdateDialog.h"
 #include "profile/PackProfile.h"
 
 using namespace MainWindowSupport;

@@ -11,6 +11,7 @@
 #include "content/DataPack.h"
 #include "content/DataPackFolderModel.h"
 #include "dialogs/DialogRunner.h"
+#include "resourcedownload/ResourceDownloadDialog.h"
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
 #include "widgets/WideBar.h"
@@ -39,10 +40,6 @@ DataPackPage::DataPackPage(BaseInstance* instance, DataPackFolderModel* model, Q
     connect(ui->actionChangeVersion, &QAction::triggered, this, &DataPackPage::changeDataPackVersion);
     ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
 
-    // The platform download dialogs are not part of this build yet: their actions
-    // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
-        action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
 }
@@ -68,7 +65,8 @@ void DataPackPage::downloadDataPacks()
 {
     if (!isGameInstance())
         return;
-    qWarning() << "The data pack download dialog is not available in this build";
+    ResourceDownload::DataPackDownloadDialog dialog(this, m_model, m_instance);
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }
 
 void DataPackPage::updateDataPacks()
@@ -100,5 +98,10 @@ void DataPackPage::changeDataPackVersion()
 {
     if (!isGameInstance() || !metadataAllowed(tr("Data pack updates are unavailable when metadata is disabled!")))
         return;
-    qWarning() << "The data pack download dialog is not available in this build";
+    const QList<Resource*> selected = m_model->selectedResources(selection().indexes());
+    if (selected.size() != 1 || !selected.first()->metadata())
+        return;
+    ResourceDownload::DataPackDownloadDialog dialog(this, m_model, m_instance, true);
+    dialog.setResourceMetadata(selected.first()->metadata());
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }

@@ -21,6 +21,7 @@
 #include "pages/BasePageContainer.h"
 #include "profile/PackProfile.h"
 #include "profiles/ModProfiles.h"
+#include "resourcedownload/ResourceDownloadDialog.h"
 #include "settings/Setting.h"
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
@@ -76,11 +77,7 @@ ModFolderPage::ModFolderPage(BaseInstance* instance, ModFolderModel* model, QWid
 
     connect(ui->actionExportMetadata, &QAction::triggered, this, &ModFolderPage::exportModMetadata);
 
-    // The platform download dialogs are not part of this build yet: their actions stay off the
-    // bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
-        action->setVisible(false);
-    // Until then the metadata reset, which needs no dialog, sits on the bar itself.
+    // The metadata reset sits on the bar itself, beside the version change.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
 
     ui->actionsToolbar->addSeparator();
@@ -306,8 +303,8 @@ void ModFolderPage::downloadMods()
 {
     if (!passesCommonGuards())
         return;
-    // The mod download dialog comes with the platform dialogs.
-    qWarning() << "The mod download dialog is not available in this build";
+    ResourceDownload::ModDownloadDialog dialog(this, m_model, m_instance);
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }
 
 void ModFolderPage::updateMods(bool includeDeps)
@@ -335,8 +332,9 @@ void ModFolderPage::changeModVersion()
     const QList<Mod*> mods = m_model->selectedMods(selection().indexes());
     if (mods.size() != 1 || !mods.first()->metadata())
         return;
-    // The download dialog in version-change mode comes with the platform dialogs.
-    qWarning() << "The mod download dialog is not available in this build";
+    ResourceDownload::ModDownloadDialog dialog(this, m_model, m_instance, true);
+    dialog.setResourceMetadata(mods.first()->metadata());
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }
 
 void ModFolderPage::removeItems(const QItemSelection& selection)

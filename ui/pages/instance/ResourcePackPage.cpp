@@ -11,6 +11,7 @@
 #include "content/ResourcePack.h"
 #include "content/ResourcePackFolderModel.h"
 #include "dialogs/DialogRunner.h"
+#include "resourcedownload/ResourceDownloadDialog.h"
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
 #include "widgets/WideBar.h"
@@ -39,10 +40,6 @@ ResourcePackPage::ResourcePackPage(MinecraftInstance* instance, ResourcePackFold
     connect(ui->actionChangeVersion, &QAction::triggered, this, &ResourcePackPage::changeResourcePackVersion);
     ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
 
-    // The platform download dialogs are not part of this build yet: their actions
-    // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
-        action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
 }
@@ -65,7 +62,8 @@ void ResourcePackPage::downloadResourcePacks()
 {
     if (!isGameInstance())
         return;
-    qWarning() << "The resource pack download dialog is not available in this build";
+    ResourceDownload::ResourcePackDownloadDialog dialog(this, m_model, m_instance);
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }
 
 void ResourcePackPage::updateResourcePacks()
@@ -97,5 +95,10 @@ void ResourcePackPage::changeResourcePackVersion()
 {
     if (!isGameInstance() || !metadataAllowed(tr("Resource pack updates are unavailable when metadata is disabled!")))
         return;
-    qWarning() << "The resource pack download dialog is not available in this build";
+    const QList<Resource*> selected = m_model->selectedResources(selection().indexes());
+    if (selected.size() != 1 || !selected.first()->metadata())
+        return;
+    ResourceDownload::ResourcePackDownloadDialog dialog(this, m_model, m_instance, true);
+    dialog.setResourceMetadata(selected.first()->metadata());
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }

@@ -10,6 +10,7 @@
 #include "MinecraftInstance.h"
 #include "content/ShaderPackFolderModel.h"
 #include "dialogs/DialogRunner.h"
+#include "resourcedownload/ResourceDownloadDialog.h"
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
 #include "widgets/WideBar.h"
@@ -38,10 +39,6 @@ ShaderPackPage::ShaderPackPage(MinecraftInstance* instance, ShaderPackFolderMode
     connect(ui->actionChangeVersion, &QAction::triggered, this, &ShaderPackPage::changeShaderPackVersion);
     ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
 
-    // The platform download dialogs are not part of this build yet: their actions
-    // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
-        action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
 }
@@ -55,7 +52,8 @@ void ShaderPackPage::downloadShaderPack()
 {
     if (!isGameInstance())
         return;
-    qWarning() << "The shader pack download dialog is not available in this build";
+    ResourceDownload::ShaderPackDownloadDialog dialog(this, m_model, m_instance);
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }
 
 void ShaderPackPage::updateShaderPacks()
@@ -87,5 +85,10 @@ void ShaderPackPage::changeShaderPackVersion()
 {
     if (!isGameInstance() || !metadataAllowed(tr("Shader pack updates are unavailable when metadata is disabled!")))
         return;
-    qWarning() << "The shader pack download dialog is not available in this build";
+    const QList<Resource*> selected = m_model->selectedResources(selection().indexes());
+    if (selected.size() != 1 || !selected.first()->metadata())
+        return;
+    ResourceDownload::ShaderPackDownloadDialog dialog(this, m_model, m_instance, true);
+    dialog.setResourceMetadata(selected.first()->metadata());
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }

@@ -11,6 +11,7 @@
 #include "content/TexturePack.h"
 #include "content/TexturePackFolderModel.h"
 #include "dialogs/DialogRunner.h"
+#include "resourcedownload/ResourceDownloadDialog.h"
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
 #include "widgets/WideBar.h"
@@ -40,10 +41,6 @@ TexturePackPage::TexturePackPage(MinecraftInstance* instance, TexturePackFolderM
     ui->actionsToolbar->insertActionAfter(ui->actionUpdateItem, ui->actionChangeVersion);
     ui->actionViewHomepage->setToolTip(tr("View the homepages of all selected texture packs."));
 
-    // The platform download dialogs are not part of this build yet: their actions
-    // stay off the bar instead of offering what cannot be done.
-    for (QAction* action : {ui->actionDownloadItem, ui->actionChangeVersion})
-        action->setVisible(false);
     // Until then the metadata reset, which needs no dialog, sits on the bar itself.
     ui->actionsToolbar->insertActionAfter(ui->actionChangeVersion, ui->actionResetItemMetadata);
 }
@@ -65,7 +62,8 @@ void TexturePackPage::downloadTexturePacks()
 {
     if (!isGameInstance())
         return;
-    qWarning() << "The texture pack download dialog is not available in this build";
+    ResourceDownload::TexturePackDownloadDialog dialog(this, m_model, m_instance);
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }
 
 void TexturePackPage::updateTexturePacks()
@@ -97,5 +95,10 @@ void TexturePackPage::changeTexturePackVersion()
 {
     if (!isGameInstance() || !metadataAllowed(tr("Texture pack updates are unavailable when metadata is disabled!")))
         return;
-    qWarning() << "The texture pack download dialog is not available in this build";
+    const QList<Resource*> selected = m_model->selectedResources(selection().indexes());
+    if (selected.size() != 1 || !selected.first()->metadata())
+        return;
+    ResourceDownload::TexturePackDownloadDialog dialog(this, m_model, m_instance, true);
+    dialog.setResourceMetadata(selected.first()->metadata());
+    ResourceDownload::runDownloadDialog(this, dialog, m_model);
 }

@@ -1,0 +1,349 @@
+#include <QSignalSpy>
+
+#include "../platforms/ModUpdatesFixture.h"
+#include "DialogAnswers.h"
+#include "content/modplatform/Packwiz.h"
+#include "flame/FlameAPI.h"
+#include "modrinth/ModrinthAPI.h"
+#include "resourcedownload/ModModel.h"
+#include "resourcedownload/PackModels.h"
+
+using namespace ResourceDownload;
+using ModPlatform::IndexedVersionType;
+using ModPlatform::ModLoaderType;
+using ModPlatform::Side;
+
+namespace {
+
+QJsonObject project(int i)
+{
+    return QJsonObject{{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                       {QStringLiteral("project_id"), QStringLiteral("p%1").arg(i)},
+                       {QStringLiteral("slug"), QStringLiteral("project-%1").arg(i)},
+                       {QStringLiteral("title"), QStringLiteral("Project %1").arg(i)},
+                       {QStringLiteral("description"), QStringLiteral("Number %1").arg(i)},
+                       {QStringLiteral("author"), QStringLiteral("someone")}};
+}
+
+TestHttpServer::Response hits(int count, int offset = 0)
+{
+    QJsonArray array;
+    for (int i = 0; i < count; ++i)
+        array.append(project(offset + i));
+    return TestHttpServer::Response::ok(QJsonDocument(QJsonObject{{QStringLiteral("hits"), array},
+                                                                  {QStringLiteral("offset"), offset},
+                                                                  {QStringLiteral("limit"), 25},
+                                                                  {QStringLiteral("total_hits"), 100}})
+                                            .toJson(),
+                                        "application/json");
+}
+
+// Exposes the failure step, to show the texts the landed clients' reasons cannot reach.
+class OpenModModel : public ModModel {
+public:
+    using ModModel::ModModel;
+    using ModModel::searchRequestFailed;
+};
+
+ModPlatform::IndexedVersion version(ModPlatform::ModLoaderTypes loaders, Side side, IndexedVersionType type, QStringList games)
+{
+    ModPlatform::IndexedVersion v;
+    v.loaders = loaders;
+    v.side = side;
+    v.releaseType = type;
+    v.gameVersions = std::move(games);
+    v.fileId = QStringLiteral("v");
+    return v;
+}
+
+}  // namespace
+
+class ResourceModelTest : public QObject {
+    Q_OBJECT
+
+    ModUpdatesServices m_services;
+    std::unique_ptr<TestHttpServer> m_server;
+
+    bool searchDone(ResourceModel& model, int timeoutMs = 10000)
+    {
+        QSignalSpy finished(&model, &ResourceModel::searchFinished);
+        return finished.wait(timeoutMs);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_server->listen());
+        m_services.useServer(*m_server);
+    }
+    void cleanup() { m_server.reset(); }
+
+    void pagingEndsOnShortPage_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("25 fetch on") << 25 << true;
+        QTest::newRow("24 end") << 24 << false;
+    }
+    void pagingEndsOnShortPage()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, more);
+        m_server->route(QStringLiteral("/v2/search"), [count](const TestHttpServer::Request& request) {
+            return hits(count, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+        });
+        ModsFolder mods;
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.setSearchTerm(QStringLiteral("x"));
+        model.refresh();
+        QVERIFY(searchDone(model));
+        QCOMPARE(model.rowCount(), count);
+        QCOMPARE(model.canFetchMore({}), more);
+        model.fetchMore({});
+        if (more) {
+            QVERIFY(searchDone(model));
+            QCOMPARE(m_server->requestsTo(QStringLiteral("/v2/search")).last().query.queryItemValue(QStringLiteral("offset")),
+                     QStringLiteral("25"));
+            QCOMPARE(model.rowCount(), 2 * count);
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(m_server->hits(QStringLiteral("/v2/search")), 1);
+        }
+    }
+
+    void searchFailuresTell_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("start");
+        const QString generic = QStringLiteral("A network error occurred. Could not load mods.");
+        QTest::newRow("401") << 401 << false << QByteArray() << QStringLiteral("The mod provider rejected the request (HTTP 401).");
+        QTest::newRow("403") << 403 << false << QByteArray() << QStringLiteral("The mod provider rejected the request (HTTP 403).");
+        QTest::newRow("409") << 409 << false << QByteArray() << QStringLiteral("API version too old!\nPlease update ");
+        QTest::newRow("500") << 500 << false << QByteArray() << generic;
+        QTest::newRow("refused") << 0 << true << QByteArray() << generic;
+        QTest::newRow("not JSON") << 200 << false << QByteArray("<html>") << generic;
+        QTest::newRow("404 silent") << 404 << false << QByteArray() << QString();
+    }
+    void searchFailuresTell()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, start);
+        TestHttpServer::Response response = status == 200 ? TestHttpServer::Response::ok(body, "application/json")
+                                                          : TestHttpServer::Response::withStatus(drop ? 200 : status);
+        response.dropConnection = drop;
+        m_server->route(QStringLiteral("/v2/search"), response);
+        DialogAnswers answers;
+        ModsFolder mods;
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.setSearchTerm(QStringLiteral("x"));
+        model.refresh();
+        QVERIFY(searchDone(model));
+        QCOMPARE(model.searchState(), ResourceModel::SearchState::Finished);
+        QTest::qWait(20);
+        if (start.isEmpty()) {
+            QCOMPARE(answers.seen().size(), 0);
+            return;
+        }
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QVERIFY2(answers.seen().first().text.startsWith(start), qPrintable(answers.seen().first().text));
+    }
+
+    void rejectionWithoutReasonSaysEmpty()
+    {
+        DialogAnswers answers;
+        ModsFolder mods;
+        OpenModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.searchRequestFailed(QString(), 403);
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QVERIFY(answers.seen().first().text.endsWith(QStringLiteral("Server response: (empty)")));
+    }
+
+    void unknownIdFallsBackToTextSearch()
+    {
+        m_server->route(QStringLiteral("/v2/search"), hits(2));
+        DialogAnswers answers;
+        ModsFolder mods;
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.setSearchTerm(QStringLiteral("#nope"));
+        model.refresh();
+        QTRY_COMPARE(model.rowCount(), 2);
+        QCOMPARE(m_server->hits(QStringLiteral("/v2/project/nope")), 1);
+        QCOMPARE(
+            m_server->requestsTo(QStringLiteral("/v2/search")).first().query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded),
+            QStringLiteral("#nope"));
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
+    void projectTwiceIsListedTwice()
+    {
+        QJsonArray twice{project(1), project(1)};
+        m_server->route(
+            QStringLiteral("/v2/search"),
+            TestHttpServer::Response::ok(QJsonDocument(QJsonObject{{QStringLiteral("hits"), twice}}).toJson(), "application/json"));
+        ModsFolder mods;
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.refresh();
+        QVERIFY(searchDone(model));
+        QCOMPARE(model.rowCount(), 2);
+    }
+
+    void tooltipIsShortened_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("tooltip");
+        const QString hundred = QString(95, QLatin1Char('a')) + QStringLiteral(" bcde");
+        QTest::newRow("100 whole") << hundred << hundred;
+        const QString hundredOne = QString(90, QLatin1Char('a')) + QStringLiteral(" bcdefghijk");
+        QTest::newRow("101 cut at the last space") << hundredOne << QString(90, QLatin1Char('a')) + QStringLiteral("...");
+        const QString withBreak =
+            QString(40, QLatin1Char('a')) + QStringLiteral("<br>") + QString(57, QLatin1Char('b')) + QStringLiteral(" c");
+        QTest::newRow("cut at a break") << withBreak << QString(40, QLatin1Char('a')) + QStringLiteral("...");
+    }
+    void tooltipIsShortened()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, tooltip);
+        QJsonObject one = project(1);
+        one.insert(QStringLiteral("description"), description);
+        m_server->route(QStringLiteral("/v2/search"),
+                        TestHttpServer::Response::ok(QJsonDocument(QJsonObject{{QStringLiteral("hits"), QJsonArray{one}}}).toJson(),
+                                                     "application/json"));
+        ModsFolder mods;
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.refresh();
+        QVERIFY(searchDone(model));
+        QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), tooltip);
+        QCOMPARE(model.index(0, 0).data(Qt::UserRole + 2).toString(), description);
+        QCOMPARE(model.index(0, 0).data(Qt::SizeHintRole).toSize(), QSize(0, 58));
+        QCOMPARE(model.data(QModelIndex(), Qt::ToolTipRole).toString(), QStringLiteral("INVALID INDEX -1"));
+    }
+
+    void modVersionFilters_data()
+    {
+        QTest::addColumn<int>("filterLoaders");
+        QTest::addColumn<int>("filterSide");
+        QTest::addColumn<QList<int>>("releases");
+        QTest::addColumn<QStringList>("games");
+        QTest::addColumn<int>("versionLoaders");
+        QTest::addColumn<int>("versionSide");
+        QTest::addColumn<int>("versionType");
+        QTest::addColumn<QStringList>("versionGames");
+        QTest::addColumn<bool>("accepted");
+        const int fabric = int(ModLoaderType::Fabric);
+        const int forge = int(ModLoaderType::Forge);
+        const int release = int(IndexedVersionType::Release);
+        // The instance supports Fabric; a cleared loader filter falls back to it.
+        QTest::newRow("instance loader") << 0 << 0 << QList<int>{} << QStringList{} << fabric << 0 << release << QStringList{} << true;
+        QTest::newRow("other loader") << 0 << 0 << QList<int>{} << QStringList{} << forge << 0 << release << QStringList{} << false;
+        QTest::newRow("chosen loader") << forge << 0 << QList<int>{} << QStringList{} << forge << 0 << release << QStringList{} << true;
+        QTest::newRow("version names none") << forge << 0 << QList<int>{} << QStringList{} << 0 << 0 << release << QStringList{} << true;
+        QTest::newRow("side server-only") << 0 << 1 << QList<int>{} << QStringList{} << fabric << 2 << release << QStringList{} << false;
+        QTest::newRow("side both") << 0 << 1 << QList<int>{} << QStringList{} << fabric << 3 << release << QStringList{} << true;
+        QTest::newRow("alpha left out") << 0 << 0 << QList<int>{release, int(IndexedVersionType::Beta)} << QStringList{} << fabric << 0
+                                        << int(IndexedVersionType::Alpha) << QStringList{} << false;
+        QTest::newRow("unknown type left out") << 0 << 0 << QList<int>{release} << QStringList{} << fabric << 0 << 0 << QStringList{}
+                                               << false;
+        QTest::newRow("game texts exact") << 0 << 0 << QList<int>{} << QStringList{"1.20.1", "1.20.2"} << fabric << 0 << release
+                                          << QStringList{"1.20"} << false;
+        QTest::newRow("game text matches") << 0 << 0 << QList<int>{} << QStringList{"1.20.1", "1.20.2"} << fabric << 0 << release
+                                           << QStringList{"1.20.2"} << true;
+    }
+    void modVersionFilters()
+    {
+        QFETCH(int, filterLoaders);
+        QFETCH(int, filterSide);
+        QFETCH(QList<int>, releases);
+        QFETCH(QStringList, games);
+        QFETCH(int, versionLoaders);
+        QFETCH(int, versionSide);
+        QFETCH(int, versionType);
+        QFETCH(QStringList, versionGames);
+        QFETCH(bool, accepted);
+        ModsFolder mods;
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        auto filter = std::make_shared<ModFilterWidget::Filter>();
+        filter->loaders = ModPlatform::ModLoaderTypes::fromInt(filterLoaders);
+        filter->side = Side(filterSide);
+        for (int type : releases)
+            filter->releases.append(IndexedVersionType::VersionType(type));
+        for (const QString& game : games)
+            filter->versions.append(Version(game));
+        model.setFilter(filter);
+        const auto v = version(ModPlatform::ModLoaderTypes::fromInt(versionLoaders), Side(versionSide),
+                               IndexedVersionType::VersionType(versionType), versionGames);
+        QCOMPARE(model.checkVersionFilters(v), accepted);
+    }
+
+    void modSearchCarriesFilterAndLoaders()
+    {
+        ModsFolder mods;
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        auto filter = std::make_shared<ModFilterWidget::Filter>();
+        model.setFilter(filter);
+        ResourceAPI::SearchArgs args = model.createSearchArguments();
+        QCOMPARE(args.type, ModPlatform::ResourceType::Mod);
+        QCOMPARE(*args.loaders, ModPlatform::ModLoaderTypes(ModLoaderType::Fabric));
+        QCOMPARE(*args.side, Side::None);
+        QVERIFY(!args.versions);
+        filter->categoryIds = {QStringLiteral("utility")};
+        filter->versions = {Version(QStringLiteral("1.21.1"))};
+        args = model.createSearchArguments();
+        QCOMPARE(*args.categoryIds, QStringList{QStringLiteral("utility")});
+        QCOMPARE(args.versions->size(), 1);
+        mods.setProfile(QStringLiteral("1.21.1"), {});
+        QVERIFY(!model.createSearchArguments().loaders);
+    }
+
+    void packKindsAskTheirTypes()
+    {
+        ModsFolder mods;
+        ResourcePackResourceModel resource(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        ShaderPackResourceModel shader(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        DataPackResourceModel data(*mods.instance, new FlameAPI(), QStringLiteral("Flame"), QStringLiteral("FlameMods"));
+        QCOMPARE(resource.createSearchArguments().type, ModPlatform::ResourceType::ResourcePack);
+        QVERIFY(!resource.createSearchArguments().loaders);
+        QCOMPARE(shader.createSearchArguments().type, ModPlatform::ResourceType::ShaderPack);
+        QCOMPARE(data.createSearchArguments().type, ModPlatform::ResourceType::DataPack);
+        QCOMPARE(*data.createSearchArguments().loaders, ModPlatform::ModLoaderTypes(ModLoaderType::DataPack));
+        QCOMPARE(data.createVersionsArguments({}).resourceType, ModPlatform::ResourceType::Mod);
+        QCOMPARE(*data.createVersionsArguments({}).loaders, ModPlatform::ModLoaderTypes(ModLoaderType::DataPack));
+        QCOMPARE(data.debugName(), QStringLiteral("Flame (Model)"));
+    }
+
+    void installedOnlyByProviderAndId()
+    {
+        ModsFolder mods;
+        QVERIFY(mods.write(QStringLiteral("lithium.jar"), modJar(QStringLiteral("lithium"))));
+        Packwiz::V1::Mod record;
+        record.slug = QStringLiteral("lithium");
+        record.name = QStringLiteral("Lithium");
+        record.filename = QStringLiteral("lithium.jar");
+        record.provider = ModPlatform::ResourceProvider::Modrinth;
+        record.projectId = QStringLiteral("gvQqBUqZ");
+        record.fileId = QStringLiteral("abc");
+        record.hashFormat = QStringLiteral("sha512");
+        record.hash = QStringLiteral("00");
+        record.mode = QStringLiteral("url");
+        Packwiz::V1::updateModIndex(mods.indexDir(), record);
+        QVERIFY(mods.rescan());
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        auto pack = std::make_shared<ModPlatform::IndexedPack>();
+        pack->addonId = QStringLiteral("gvQqBUqZ");
+        QVERIFY(model.isPackInstalled(pack));
+        QCOMPARE(model.getInstalledPackVersion(pack).toString(), QStringLiteral("abc"));
+        pack->provider = ModPlatform::ResourceProvider::Flame;
+        QVERIFY(!model.isPackInstalled(pack));
+        pack->provider = ModPlatform::ResourceProvider::Modrinth;
+        pack->addonId = QVariant();
+        QVERIFY(!model.isPackInstalled(pack));
+    }
+};
+
+QTEST_MAIN(ResourceModelTest)
+#include "tst_ResourceModel.moc"
