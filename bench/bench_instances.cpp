@@ -126,7 +126,8 @@ int main(int argc, char** argv)
 
     std::printf("bench_instances: 200 instances %.1f ms, 2000 instances %.1f ms (median of %d)\n", smallTime * 1e3, largeTime * 1e3,
                 kRounds);
-    std::printf("bench_instances: ratio 2000/200 = %.2f (10.00 is linear)\n", largeTime / smallTime);
-    std::printf("bench_instances: cat of the same 4000 files %.1f ms; list load / cat = %.1f\n", catTime * 1e3, largeTime / catTime);
+    std::printf("bench_instances: ratio 2000/200 = %.2f (10.00 is linear, goal <= 12)\n", largeTime / smallTime);
+    std::printf("bench_instances: cat of the same 4000 files %.1f ms; list load / cat = %.2f (goal <= 2.0)\n", catTime * 1e3,
+                largeTime / catTime);
     return 0;
 }

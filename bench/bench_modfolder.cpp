@@ -41,12 +41,16 @@ public:
         QElapsedTimer timer;
         timer.start();
         const bool result = QGuiApplication::notify(receiver, event);
-        busyNs += timer.nsecsElapsed();
+        const qint64 spent = timer.nsecsElapsed();
+        busyNs += spent;
+        longestNs = std::max(longestNs, spent);
         --m_depth;
         return result;
     }
 
     static inline qint64 busyNs = 0;
+    // The longest single stretch: what a user sees as a frozen window.
+    static inline qint64 longestNs = 0;
 
 private:
     int m_depth = 0;
@@ -59,8 +63,9 @@ QByteArray readFixture(const QString& name)
 }
 
 // Jars as the build tools make them: the manifest first, then classes and assets, the mod's
-// own metadata among the resources at the end.
-bool writeJars(const QString& folder, int count)
+// own metadata among the resources at the end. Jars without classes keep a folder of thousands
+// small on disk; the GUI thread's share of the work does not depend on their size.
+bool writeJars(const QString& folder, int count, bool withClasses = true)
 {
     struct Kind {
         QString entry;
@@ -81,7 +86,7 @@ bool writeJars(const QString& folder, int count)
         QList<TestArchive::Entry> entries;
         entries.append(TestArchive::file("META-INF/MANIFEST.MF",
                                          "Manifest-Version: 1.0\nImplementation-Version: 1.2." + QByteArray::number(i) + "\n"));
-        const int classes = 30 + int(random.bounded(40));
+        const int classes = withClasses ? 30 + int(random.bounded(40)) : 0;
         for (int c = 0; c < classes; ++c) {
             QByteArray data(1024 + int(random.bounded(3072)), Qt::Uninitialized);
             for (int b = 0; b < data.size(); ++b)
@@ -126,6 +131,7 @@ print(time.perf_counter() - start, read)
 struct ScanResult {
     double seconds = -1;
     double guiBusySeconds = -1;
+    double longestStretchSeconds = -1;
     int rows = 0;
     int parsed = 0;
 };
@@ -134,6 +140,7 @@ ScanResult scanOnce(const QString& folder, BaseInstance* instance)
 {
     ScanResult result;
     BenchApplication::busyNs = 0;
+    BenchApplication::longestNs = 0;
     QElapsedTimer timer;
     timer.start();
     {
@@ -155,11 +162,14 @@ ScanResult scanOnce(const QString& folder, BaseInstance* instance)
             QElapsedTimer call;
             call.start();
             model.update();
-            BenchApplication::busyNs += call.nsecsElapsed();
+            const qint64 spent = call.nsecsElapsed();
+            BenchApplication::busyNs += spent;
+            BenchApplication::longestNs = std::max(BenchApplication::longestNs, spent);
         }
         loop.exec();
         result.seconds = timer.nsecsElapsed() / 1e9;
         result.guiBusySeconds = BenchApplication::busyNs / 1e9;
+        result.longestStretchSeconds = BenchApplication::longestNs / 1e9;
         result.rows = model.rowCount();
         for (Mod* mod : model.allMods())
             result.parsed += mod->isResolved() && !mod->details().mod_id.isEmpty();
@@ -167,10 +177,10 @@ ScanResult scanOnce(const QString& folder, BaseInstance* instance)
     return result;
 }
 
-ScanResult bestScan(const QString& folder, BaseInstance* instance)
+ScanResult bestScan(const QString& folder, BaseInstance* instance, int count = rounds)
 {
     ScanResult best;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < count; ++i) {
         const ScanResult run = scanOnce(folder, instance);
         if (best.seconds < 0 || run.seconds < best.seconds)
             best = run;
@@ -202,9 +212,11 @@ int main(int argc, char** argv)
     TestGameInstance instance(makeInstanceGlobalSettings(), std::make_shared<MemorySettingsObject>(), tmp.filePath("inst"));
     const QString small = tmp.filePath("small");
     const QString large = tmp.filePath("large");
+    const QString huge = tmp.filePath("huge");
     QDir().mkpath(small);
     QDir().mkpath(large);
-    if (!writeJars(small, 50) || !writeJars(large, 500)) {
+    QDir().mkpath(huge);
+    if (!writeJars(small, 50) || !writeJars(large, 500) || !writeJars(huge, 5000, false)) {
         out << "could not write the jars\n";
         return 1;
     }
@@ -212,7 +224,8 @@ int main(int argc, char** argv)
     const double python500 = bestPython(large);
     const ScanResult ours500 = bestScan(large, &instance);
     const ScanResult ours50 = bestScan(small, &instance);
-    if (python500 <= 0 || ours500.seconds <= 0 || ours50.seconds <= 0) {
+    const ScanResult ours5000 = bestScan(huge, &instance, 2);
+    if (python500 <= 0 || ours500.seconds <= 0 || ours50.seconds <= 0 || ours5000.seconds <= 0) {
         out << "a measurement failed\n";
         return 1;
     }
@@ -225,6 +238,13 @@ int main(int argc, char** argv)
     out << QStringLiteral("  GUI thread busy:             %1 s of %2 s\n")
                .arg(ours500.guiBusySeconds, 0, 'f', 3)
                .arg(ours500.seconds, 0, 'f', 3);
+    out << QStringLiteral("  longest GUI-thread stretch:  %1 ms (goal <= 16 ms)\n").arg(ours500.longestStretchSeconds * 1e3, 0, 'f', 1);
+    out << QStringLiteral("mods folder, 5000 small jars: %1 rows, %2 parsed, %3 s\n")
+               .arg(ours5000.rows)
+               .arg(ours5000.parsed)
+               .arg(ours5000.seconds, 0, 'f', 3);
+    out << QStringLiteral("  GUI thread busy:             %1 s\n").arg(ours5000.guiBusySeconds, 0, 'f', 3);
+    out << QStringLiteral("  longest GUI-thread stretch:  %1 ms (goal <= 16 ms)\n").arg(ours5000.longestStretchSeconds * 1e3, 0, 'f', 1);
     out.flush();
-    return ours500.parsed == 500 ? 0 : 1;
+    return ours500.parsed == 500 && ours5000.parsed == 5000 ? 0 : 1;
 }

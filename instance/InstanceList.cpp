@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "DesktopEntry.h"
@@ -65,13 +66,21 @@ bool isDesktopEntryOf(const QString& path, const QString& instanceId)
 
 // A settings file that cannot be read, or that holds binary data or a section header the
 // INI reader rejects: its values would all read as defaults, so the instance shows as broken.
-bool isBrokenSettingsFile(const QString& path)
+// The whole file, or nothing when it cannot be read.
+std::optional<QByteArray> readSettingsFile(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError || data.contains('\0'))
+        return std::nullopt;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
+bool isBrokenSettingsText(const QByteArray& data)
+{
+    if (data.contains('\0'))
         return true;
     for (const QByteArray& line : data.split('\n')) {
         const QByteArray trimmed = line.trimmed();
@@ -290,12 +299,15 @@ BaseInstance::Ptr InstanceList::loadInstance(const QString& id)
     const QString folder = FS::PathCombine(m_instancesFolder, id);
     const QString settingsPath = FS::PathCombine(folder, QStringLiteral("instance.cfg"));
 
-    auto settings = std::make_shared<INISettingsObject>(settingsPath);
+    // Read once: the same bytes are checked and become the settings.
+    const std::optional<QByteArray> content = readSettingsFile(settingsPath);
+    auto settings =
+        content ? std::make_shared<INISettingsObject>(settingsPath, *content) : std::make_shared<INISettingsObject>(settingsPath);
     settings->registerSetting(QStringLiteral("InstanceType"), QString());
     const QString type = settings->get(QStringLiteral("InstanceType")).toString();
 
     BaseInstance* instance = nullptr;
-    if (isBrokenSettingsFile(settingsPath)) {
+    if (!content || isBrokenSettingsText(*content)) {
         qWarning() << "The settings file" << settingsPath << "cannot be read; the instance is shown as broken";
     } else if (type == QStringLiteral("OneSix") || type.isEmpty()) {
         if (InstanceFactory* factory = InstanceFactory::installed()) {

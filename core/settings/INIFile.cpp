@@ -603,6 +603,11 @@ bool INIFile::loadFile(const QByteArray& data)
     return load(data, QString(), Source::Outside);
 }
 
+bool INIFile::loadData(const QByteArray& data, const QString& path)
+{
+    return load(data, path, Source::Own);
+}
+
 bool INIFile::load(const QByteArray& data, const QString& path, Source source)
 {
     QMap<QString, QVariant> read;

@@ -21,6 +21,8 @@ public:
     bool loadFile(const QString& path);
     // Outside text.
     bool loadFile(const QByteArray& data);
+    // The content of the program's own file at path, read by the caller.
+    bool loadData(const QByteArray& data, const QString& path);
     // Replaces the file atomically with the map; the old file stays whole on failure.
     bool saveFile(const QString& path);
     QVariant get(const QString& key, const QVariant& defaultValue) const;

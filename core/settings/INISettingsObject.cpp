@@ -9,6 +9,13 @@ INISettingsObject::INISettingsObject(QString path, QObject* parent) : SettingsOb
     load();
 }
 
+INISettingsObject::INISettingsObject(QString path, const QByteArray& content, QObject* parent)
+    : SettingsObject(parent), m_filePath(std::move(path))
+{
+    if (!m_ini.loadData(content, m_filePath))
+        m_unreadableFile = m_filePath;
+}
+
 INISettingsObject::INISettingsObject(const QStringList& paths, QObject* parent) : SettingsObject(parent)
 {
     if (!paths.isEmpty()) {

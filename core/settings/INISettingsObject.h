@@ -12,6 +12,8 @@ public:
     // The first path is the file used. When it does not exist yet, the first of the
     // others that does is copied to it (settings of an older launcher of the family).
     explicit INISettingsObject(const QStringList& paths, QObject* parent = nullptr);
+    // The file's content already read by the caller, so it is read once.
+    INISettingsObject(QString path, const QByteArray& content, QObject* parent = nullptr);
 
     bool reload() override;
     // A plain flag, not a counter: one resumeSave() ends any number of suspendSave().

@@ -30,12 +30,23 @@ QVariant Setting::defValue() const
     return m_defaultValue;
 }
 
+// The registry is told directly rather than through four connections per setting: instances
+// register dozens of settings each, and the connections were most of their cost. The order is
+// the one the connections had: storage first, then the registry's listeners, then the setting's.
 void Setting::set(QVariant value)
 {
+    if (SettingsObject* storage = m_storage.data()) {
+        storage->changeSetting(*this, value);
+        Q_EMIT storage->SettingChanged(*this, value);
+    }
     Q_EMIT SettingChanged(*this, value);
 }
 
 void Setting::reset()
 {
+    if (SettingsObject* storage = m_storage.data()) {
+        storage->resetSetting(*this);
+        Q_EMIT storage->settingReset(*this);
+    }
     Q_EMIT settingReset(*this);
 }

@@ -16,12 +16,8 @@ SettingsObject::~SettingsObject()
 
 std::shared_ptr<Setting> SettingsObject::adopt(std::shared_ptr<Setting> setting)
 {
+    // The setting tells its registry of changes itself (Setting::set and reset).
     setting->m_storage = this;
-    // Storage first, so a listener of the registry's signals already reads the new value.
-    connect(setting.get(), &Setting::SettingChanged, this, &SettingsObject::changeSetting, Qt::DirectConnection);
-    connect(setting.get(), &Setting::SettingChanged, this, &SettingsObject::SettingChanged, Qt::DirectConnection);
-    connect(setting.get(), &Setting::settingReset, this, &SettingsObject::resetSetting, Qt::DirectConnection);
-    connect(setting.get(), &Setting::settingReset, this, &SettingsObject::settingReset, Qt::DirectConnection);
     m_settings.insert(setting->id(), setting);
     return setting;
 }

@@ -164,10 +164,19 @@ void ModFolderModel::onParseFinished()
     requiredByIndex.clear();
     requiresIndex.clear();
 
+    // One look-up table for the whole graph: searching the list for each dependency took
+    // seconds of the GUI thread for a folder of thousands. The first mod of an id wins, as
+    // the search found it.
+    QHash<QString, Mod*> byId;
+    byId.reserve(mods.size());
+    for (Mod* mod : mods)
+        if (!byId.contains(mod->mod_id()))
+            byId.insert(mod->mod_id(), mod);
+
     for (Mod* mod : mods) {
         const QString id = mod->mod_id();
         for (const QString& dependency : mod->details().dependencies) {
-            if (Mod* target = findById(mods, dependency)) {
+            if (Mod* target = byId.value(dependency)) {
                 requiresIndex[id].insert(target);
                 requiredByIndex[target->mod_id()].insert(mod);
             }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
 #include <QJsonDocument>
@@ -265,6 +266,11 @@ bool ResourceFolderModel::update()
 
 void ResourceFolderModel::onUpdateFinished()
 {
+    // The scan counts as running until its last rows are in: a new scan waits for them.
+    if (!m_pending_additions.isEmpty() && !m_shutting_down) {
+        m_finish_after_additions = true;
+        return;
+    }
     m_current_update_task.reset();
     if (m_shutting_down)
         return;
@@ -359,21 +365,51 @@ void ResourceFolderModel::applyUpdates(QSet<QString>& current_set, QSet<QString>
         endRemoveRows();
     }
 
-    // Added ids, in one batch at the end; the views sort through the proxy.
-    const QSet<QString> added = new_set - current_set;
-    if (!added.isEmpty()) {
-        const int first = static_cast<int>(m_resources.size());
-        beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-        for (const QString& id : added) {
-            Resource::Ptr resource = new_resources[id];
-            resource->updateIssues(gameVersion);
-            m_resources.append(resource);
-            resolveResource(resource);
-        }
-        endInsertRows();
-    }
-
     rebuildIndex();
+
+    // Added ids, at the end in slices (the views sort through the proxy): a folder of thousands
+    // would otherwise hold the GUI thread for the whole batch.
+    const QSet<QString> added = new_set - current_set;
+    m_pending_additions.reserve(m_pending_additions.size() + added.size());
+    for (const QString& id : added)
+        m_pending_additions.append(new_resources[id]);
+    if (!m_pending_additions.isEmpty())
+        addPendingSlice();
+}
+
+void ResourceFolderModel::addPendingSlice()
+{
+    if (m_shutting_down) {
+        m_pending_additions.clear();
+        return;
+    }
+    // A few milliseconds of rows each time, so the window keeps drawing between slices.
+    constexpr qint64 sliceBudgetNs = 4'000'000;
+    const auto gameVersion = instanceGameVersion();
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype taken = 0;
+    while (taken < m_pending_additions.size() && (taken == 0 || timer.nsecsElapsed() < sliceBudgetNs)) {
+        const Resource::Ptr& resource = m_pending_additions.at(taken++);
+        resource->updateIssues(gameVersion);
+        // Parse results arrive queued, after this slice has added the row.
+        resolveResource(resource);
+    }
+    const int first = static_cast<int>(m_resources.size());
+    beginInsertRows({}, first, first + static_cast<int>(taken) - 1);
+    for (qsizetype i = 0; i < taken; ++i) {
+        m_resources_index.insert(m_pending_additions.at(i)->internal_id(), first + static_cast<int>(i));
+        m_resources.append(m_pending_additions.at(i));
+    }
+    m_pending_additions.remove(0, taken);
+    endInsertRows();
+
+    if (!m_pending_additions.isEmpty()) {
+        QMetaObject::invokeMethod(this, &ResourceFolderModel::addPendingSlice, Qt::QueuedConnection);
+    } else if (m_finish_after_additions) {
+        m_finish_after_additions = false;
+        onUpdateFinished();
+    }
 }
 
 void ResourceFolderModel::rebuildIndex()

@@ -194,6 +194,9 @@ protected:
 
     QList<Resource::Ptr> m_resources;
     QMap<QString, int> m_resources_index;
+    // Rows of the last scan not yet added, and whether the scan has finished meanwhile.
+    QList<Resource::Ptr> m_pending_additions;
+    bool m_finish_after_additions = false;
 
     ConcurrentTask m_helper_thread_task;
     bool m_helper_thread_started = false;
@@ -207,6 +210,7 @@ private:
     QString settingKey(const char* suffix) const;
     std::shared_ptr<class SettingsObject> visibilitySettings();
     void rebuildIndex();
+    void addPendingSlice();
 
     QStringList m_column_names;
     QStringList m_column_names_translated;

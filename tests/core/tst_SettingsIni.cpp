@@ -175,6 +175,29 @@ private Q_SLOTS:
         QCOMPARE(onDisk(path).value("name"), QVariant("saved"));
     }
 
+    // Content the caller read already counts as the file's: a malformed one is never overwritten either.
+    void contentReadByTheCaller()
+    {
+        TestUtil::writeFile(path, "ConfigVersion=1.3\nname=on disk\n");
+        INISettingsObject given(path, QByteArray("[General]\nConfigVersion=1.3\nname=given\n"));
+        given.registerSetting("name", "Unnamed");
+        QCOMPARE(given.get("name"), QVariant("given"));
+        given.set("name", "saved");
+        QCOMPARE(onDisk(path).value("name"), QVariant("saved"));
+
+        const QByteArray malformed = TestUtil::readFile(TestUtil::dataPath("settings/malformed.cfg"));
+        QVERIFY(QFile::copy(TestUtil::dataPath("settings/malformed.cfg"), dir->filePath("other.cfg")));
+        MessageCapture log;
+        INISettingsObject broken(dir->filePath("other.cfg"), malformed);
+        QCOMPARE(log.count(QtCriticalMsg, "A format error occurred while loading INI file \"" + dir->filePath("other.cfg") +
+                                              "\" (is the file malformed or corrupted?)"),
+                 1);
+        broken.registerSetting("name", "Unnamed");
+        broken.set("name", "changed");
+        QCOMPARE(broken.get("name"), QVariant("changed"));
+        QCOMPARE(TestUtil::readFile(dir->filePath("other.cfg")), malformed);
+    }
+
     void unreadableFileIsNeverOverwritten()
     {
         QVERIFY(QDir().mkdir(path));

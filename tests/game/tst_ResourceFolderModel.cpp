@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -74,11 +75,15 @@ public:
     ~ParsingModel() override { shutDown(); }
 
     int created = 0;
+    // Makes each parse task take this long to create, so a scan's rows arrive in many slices.
+    int createDelayMs = 0;
 
 protected:
     Task* createParseTask(Resource& resource) override
     {
         ++created;
+        if (createDelayMs > 0)
+            QThread::msleep(createDelayMs);
         return new FlakyParseTask(resource);
     }
 };
@@ -169,6 +174,38 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(f.ids(), (QStringList{"a.zip", "b.zip"}));
         QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+    }
+
+    void largeScanArrivesInSlicesBeforeFinishing()
+    {
+        Fixture f;
+        const int count = 60;
+        for (int i = 0; i < count; ++i)
+            writeFile(f.path(QStringLiteral("pack%1.zip").arg(i)));
+        f.model->createDelayMs = 1;
+        QSignalSpy inserted(f.model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy finished(f.model.get(), &ResourceFolderModel::updateFinished);
+        int rowsAtFinish = -1;
+        connect(f.model.get(), &ResourceFolderModel::updateFinished, this, [&] { rowsAtFinish = f.model->rowCount(); });
+        QVERIFY(f.model->update());
+        // A change noticed while the rows still arrive asks for one more scan, which starts only
+        // once they are all in (else it would see them as new and add them twice).
+        QVERIFY(inserted.wait(5000));
+        QVERIFY(f.model->rowCount() < count);
+        writeFile(f.path("late.zip"));
+        QVERIFY(!f.model->update());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(rowsAtFinish, count + 1);
+        QVERIFY(inserted.size() > 2);
+        QCOMPARE(f.model->created, count + 1);
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("pack%1.zip").arg(i);
+            QCOMPARE(f.model->at(f.rowOf(id)).internal_id(), id);
+            QCOMPARE(f.model->find(id)->internal_id(), id);
+        }
+        QVERIFY(f.model->find("late.zip"));
+        QTest::qWait(50);
         QCOMPARE(finished.size(), 1);
     }
 
