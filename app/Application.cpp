@@ -46,6 +46,7 @@
 #include "LocalPeer.h"
 #include "LogModel.h"
 #include "MinecraftInstanceInfo.h"
+#include "PackInstallers.h"
 #include "PasteUpload.h"
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
@@ -421,6 +422,8 @@ void Application::createServices()
     GameInstanceInfo::install(m_instanceInfo.get());
     m_instances = new InstanceList(m_settings, instanceFolder, this);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances, &InstanceList::on_InstFolderChanged);
+    m_packInstallers = std::make_unique<PackInstallers>(m_instances);
+    ModpackInstallers::install(m_packInstallers.get());
 
     qInfo() << "Loading accounts...";
     const QString accountsFile = QStringLiteral("accounts.json");
@@ -546,6 +549,8 @@ Application::~Application()
     m_translations.reset();
     ShortcutUtils::platform().icons = nullptr;
     m_icons.reset();
+    ModpackInstallers::install(nullptr);
+    m_packInstallers.reset();
     delete m_instances;
     m_instances = nullptr;
     InstanceFactory::install(nullptr);

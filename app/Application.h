@@ -28,6 +28,7 @@ class GameInstanceFactory;
 class MinecraftInstanceInfo;
 class IconList;
 class InstanceList;
+class PackInstallers;
 class InstanceWindow;
 class JavaInstallList;
 class LauncherLog;
@@ -203,6 +204,7 @@ private:
     InstanceList* m_instances = nullptr;
     std::unique_ptr<IconList> m_icons;
     std::unique_ptr<GameInstanceFactory> m_instanceFactory;
+    std::unique_ptr<PackInstallers> m_packInstallers;
     std::unique_ptr<MinecraftInstanceInfo> m_instanceInfo;
     std::unique_ptr<TranslationsModel> m_translations;
     std::shared_ptr<GenericPageProvider> m_globalSettingsProvider;

@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include "FileSystem.h"
+#include "InstanceImportTask.h"
+#include "InstanceList.h"
+#include "InstanceStaging.h"
 #include "PackInstallers.h"
 #include "TestArchive.h"
 #include "TestServices.h"
@@ -210,6 +213,32 @@ private Q_SLOTS:
         const std::optional<QString> reason = installers.processTechnicPack(services->settings(), "Pack", "default", staging, "");
         QVERIFY(reason);
         QVERIFY2(reason->startsWith("Unable to open \"version.json\": ") && reason->size() > 30, qPrintable(*reason));
+    }
+
+    // An imported Technic archive goes through the installed installers to the processor, without
+    // a game version: the pack's own version file names it.
+    void importedArchiveBecomesAnInstance()
+    {
+        QTemporaryDir dir;
+        const QString zip = TestArchive::writeZip(
+            dir.filePath("pack.zip"),
+            {file("bin/modpack.jar", TestArchive::bytes("zip", {file("version.json", TestUtil::readData("technic/forge-1.20.2.json"))})),
+             file("config/x.cfg", "c")});
+        PackInstallers installers(nullptr);
+        ModpackInstallers::install(&installers);
+        InstanceList list(services->settings(), dir.filePath("instances"), nullptr);
+        auto* task = new InstanceImportTask(QUrl::fromLocalFile(zip));
+        task->setModifiedName("Tekkit");
+        task->setIcon("default");
+        InstanceStaging staging(&list, task, services->settings());
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(staging.isFinished() || finished.wait(10000));
+        ModpackInstallers::install(nullptr);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString instance = dir.filePath("instances/Tekkit");
+        QCOMPARE(savedComponents(instance), (QStringList{"net.minecraft=1.20.2", "net.minecraftforge=48.1.0"}));
+        QVERIFY(QFileInfo::exists(instance + "/minecraft/config/x.cfg"));
     }
 
     void iconKeyDefaultIsLeftUnset_data()
