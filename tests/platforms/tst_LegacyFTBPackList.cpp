@@ -1,9 +1,11 @@
 #include <QFile>
+#include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "TestUtil.h"
+#include "legacy_ftb/FilterModel.h"
 #include "legacy_ftb/PackFetchTask.h"
 #include "legacy_ftb/PrivatePackManager.h"
 
@@ -104,6 +106,49 @@ private Q_SLOTS:
         QCOMPARE(list.size(), packs);
         if (packs)
             QCOMPARE(list[0].name, QStringLiteral("Caf\u00e9"));
+    }
+
+    // What a tab's list view shows: the page sorts descending, so by name A to Z, by game version
+    // newest first; "#code" finds a private pack by its whole code.
+    void filterAndSort_data()
+    {
+        QTest::addColumn<int>("sorting");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("by game version") << int(LegacyFTB::FilterModel::ByGameVersion) << ""
+                                         << QStringList{"pack 10", "Alpha", "pack 2", "beta"};
+        QTest::newRow("by name") << int(LegacyFTB::FilterModel::ByName) << "" << QStringList{"Alpha", "beta", "pack 2", "pack 10"};
+        QTest::newRow("name part, any case") << int(LegacyFTB::FilterModel::ByName) << "PACK" << QStringList{"pack 2", "pack 10"};
+        QTest::newRow("private code") << int(LegacyFTB::FilterModel::ByName) << "#secret" << QStringList{"beta"};
+        QTest::newRow("private code, part only") << int(LegacyFTB::FilterModel::ByName) << "#secr" << QStringList{};
+    }
+    void filterAndSort()
+    {
+        QFETCH(int, sorting);
+        QFETCH(QString, term);
+        QFETCH(QStringList, shown);
+        QStandardItemModel source;
+        const QList<std::pair<QString, QString>> packs{{"pack 2", "1.7.10"}, {"Alpha", "1.12.2"}, {"beta", "1.6.4"}, {"pack 10", "1.20.1"}};
+        for (const auto& [name, game] : packs) {
+            Modpack pack;
+            pack.name = name;
+            pack.mcVersion = game;
+            pack.packCode = name == "beta" ? "secret" : QString();
+            auto* item = new QStandardItem(name);
+            item->setData(QVariant::fromValue(pack), Qt::UserRole);
+            source.appendRow(item);
+        }
+        LegacyFTB::FilterModel filter;
+        QCOMPARE(filter.sorting(), LegacyFTB::FilterModel::ByGameVersion);
+        QCOMPARE(filter.availableSortings().size(), 2);
+        filter.setSourceModel(&source);
+        filter.setSorting(LegacyFTB::FilterModel::Sorting(sorting));
+        filter.setSearchTerm(term);
+        filter.sort(0, Qt::DescendingOrder);
+        QStringList names;
+        for (int row = 0; row < filter.rowCount(); ++row)
+            names.append(filter.index(row, 0).data().toString());
+        QCOMPARE(names, shown);
     }
 
     void privateCodesAreKeptOwnerOnly()
