@@ -1,9 +1,8 @@
 #include "PackInstallers.h"
 
-#include <QCoreApplication>
-
 #include "flame/FlameCreationTask.h"
 #include "modrinth/ModrinthCreationTask.h"
+#include "technic/TechnicPackProcessor.h"
 
 InstanceCreationTask* PackInstallers::createFlameTask(const QString& stagingPath,
                                                       SettingsObjectPtr globalSettings,
@@ -25,7 +24,15 @@ InstanceCreationTask* PackInstallers::createModrinthTask(const QString& stagingP
     return new ModrinthCreationTask(stagingPath, std::move(globalSettings), parent, packId, packVersionId, originalInstanceId, m_instances);
 }
 
-std::optional<QString> PackInstallers::processTechnicPack(SettingsObjectPtr, const QString&, const QString&, const QString&, const QString&)
+std::optional<QString> PackInstallers::processTechnicPack(SettingsObjectPtr globalSettings,
+                                                          const QString& instanceName,
+                                                          const QString& iconKey,
+                                                          const QString& stagingPath,
+                                                          const QString& gameVersion)
 {
-    return QCoreApplication::translate("PackInstallers", "Technic modpacks cannot be imported: their installer is not available.");
+    Technic::TechnicPackProcessor processor;
+    std::optional<QString> failure;
+    QObject::connect(&processor, &Technic::TechnicPackProcessor::failed, [&failure](const QString& reason) { failure = reason; });
+    processor.run(std::move(globalSettings), instanceName, iconKey, stagingPath, gameVersion);
+    return failure;
 }

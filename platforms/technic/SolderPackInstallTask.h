@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "InstanceTask.h"
+#include "NetJob.h"
+
+class QNetworkAccessManager;
+
+namespace Technic {
+
+// Installs a Technic pack whose files a Solder server lists per build: asks for the build,
+// downloads its archives into a temporary folder (each checked against the MD5 the server
+// gives), extracts them in order into the staging folder's "minecraft" folder on a pool
+// thread, then fixes the modes and lets the pack processor write the instance.
+class SolderPackInstallTask : public InstanceTask {
+    Q_OBJECT
+public:
+    SolderPackInstallTask(QNetworkAccessManager* network,
+                          const QUrl& solderUrl,
+                          const QString& pack,
+                          const QString& version,
+                          const QString& minecraftVersion);
+    ~SolderPackInstallTask() override;
+
+    bool canAbort() const override { return true; }
+    bool abort() override;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void fileListSucceeded(QByteArray* response);
+    void downloadSucceeded();
+    void downloadFailed(QString reason);
+    void downloadProgressChanged(qint64 current, qint64 total);
+    void downloadAborted();
+    void extractFinished();
+    void extractAborted();
+
+private:
+    bool m_abortable = false;
+    QNetworkAccessManager* m_network;
+    NetJob::Ptr m_filesNetJob;
+    QUrl m_solderUrl;
+    QString m_pack;
+    QString m_version;
+    QString m_minecraftVersion;
+    QTemporaryDir m_outputDir;
+    int m_modCount = 0;
+    QFuture<bool> m_extractFuture;
+    QFutureWatcher<bool> m_extractFutureWatcher;
+};
+
+}  // namespace Technic
