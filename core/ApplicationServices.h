@@ -51,6 +51,9 @@ public:
     // test points them elsewhere, which is why these are not pure.
     virtual QString modrinthApiBaseUrl() const;
     virtual QString flameApiBaseUrl() const;
+    // The ATLauncher download server and API, each with its trailing "/".
+    virtual QString atlDownloadServerUrl() const;
+    virtual QString atlApiBaseUrl() const;
     // The authentication agent's download and its SHA-256 (hex): the build's, like the above.
     virtual QString authlibInjectorUrl() const;
     virtual QString authlibInjectorSha256() const;

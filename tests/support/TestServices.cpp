@@ -35,6 +35,8 @@ TestServices::TestServices() : m_settings(makeTestGlobalSettings())
     msaClientId = ApplicationServices::getMSAClientID();
     modrinthBase = ApplicationServices::modrinthApiBaseUrl();
     flameBase = ApplicationServices::flameApiBaseUrl();
+    atlDownloadBase = ApplicationServices::atlDownloadServerUrl();
+    atlApiBase = ApplicationServices::atlApiBaseUrl();
     agentUrl = ApplicationServices::authlibInjectorUrl();
     agentSha256 = ApplicationServices::authlibInjectorSha256();
     m_previous = Tarvel::services();

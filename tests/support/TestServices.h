@@ -41,6 +41,8 @@ public:
     InstanceIconStore* instanceIcons() override { return iconStore; }
     QString modrinthApiBaseUrl() const override { return modrinthBase; }
     QString flameApiBaseUrl() const override { return flameBase; }
+    QString atlDownloadServerUrl() const override { return atlDownloadBase; }
+    QString atlApiBaseUrl() const override { return atlApiBase; }
     QString authlibInjectorUrl() const override { return agentUrl; }
     QString authlibInjectorSha256() const override { return agentSha256; }
     // The file of that name in jarFolder; empty when there is none or no folder is set.
@@ -78,6 +80,8 @@ public:
     QString msaClientId;
     QString modrinthBase;
     QString flameBase;
+    QString atlDownloadBase;
+    QString atlApiBase;
     QString agentUrl;
     QString agentSha256;
     QString jarFolder;
