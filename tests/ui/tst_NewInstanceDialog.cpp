@@ -108,10 +108,10 @@ private Q_SLOTS:
         NewInstanceDialog dialog(QString(), url, {{"pack_id", "7"}}, nullptr, true);
         auto* container = dialog.findChild<PageContainer*>();
         QStringList ids;
-        for (const char* id : {"vanilla", "templates", "import"})
+        for (const char* id : {"vanilla", "templates", "import", "import_ftb"})
             ids.append(container->getPage(QString::fromLatin1(id)) ? QString::fromLatin1(id) : QString());
-        QCOMPARE(ids, (QStringList{"vanilla", "templates", "import"}));
-        QCOMPARE(container->pageModel()->rowCount(), 3);
+        QCOMPARE(ids, (QStringList{"vanilla", "templates", "import", "import_ftb"}));
+        QCOMPARE(container->pageModel()->rowCount(), 4);
         QCOMPARE(NewInstanceFixture::currentPageId(dialog), page);
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("modpackEdit"))->text(), url);
         QCOMPARE(container->captionLabel()->text(), QStringLiteral("SOURCE"));

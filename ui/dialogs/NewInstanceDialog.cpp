@@ -19,6 +19,7 @@
 #include "pages/PageContainer.h"
 #include "pages/PageView.h"
 #include "pages/modplatform/CustomPage.h"
+#include "pages/modplatform/ImportFTBPage.h"
 #include "pages/modplatform/ImportPage.h"
 #include "pages/modplatform/TemplatesPage.h"
 #include "settings/SettingsObject.h"
@@ -145,7 +146,7 @@ QList<BasePage*> NewInstanceDialog::getPages()
     m_importPage = new ImportPage(this);
     // The modpack platforms' pages (ATLauncher, CurseForge, FTB, FTB Legacy, FTB App Import,
     // Modrinth, Technic) follow the import page here, in that order, as their platforms land.
-    return {new CustomPage(this), new TemplatesPage(this), m_importPage};
+    return {new CustomPage(this), new TemplatesPage(this), m_importPage, new FTBImportAPP::ImportFTBPage(this)};
 }
 
 QString NewInstanceDialog::dialogTitle()
