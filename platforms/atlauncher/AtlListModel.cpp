@@ -122,19 +122,23 @@ void ListModel::requestFinished(QByteArray* response)
         return;
     }
 
+    // One entry the reader does not understand is left out instead of hiding the whole index.
     QList<ATLauncher::IndexedPack> kept;
-    try {
-        for (const QJsonValue& value : document.array()) {
-            ATLauncher::IndexedPack pack;
+    bool bodyLogged = false;
+    for (const QJsonValue& value : document.array()) {
+        ATLauncher::IndexedPack pack;
+        try {
             ATLauncher::loadIndexedPack(pack, value.toObject());
-            if (pack.versions.isEmpty() || pack.type == ATLauncher::PackType::Private || pack.system)
-                continue;
-            kept.append(pack);
+        } catch (const Json::JsonException& e) {
+            if (!bodyLogged)
+                qDebug() << QString::fromUtf8(body);
+            bodyLogged = true;
+            qWarning() << "Error while reading pack manifest from ATLauncher:" << e.cause();
+            continue;
         }
-    } catch (const Json::JsonException& e) {
-        qDebug() << QString::fromUtf8(body);
-        qWarning() << "Error while reading pack manifest from ATLauncher:" << e.cause();
-        return;
+        if (pack.versions.isEmpty() || pack.type == ATLauncher::PackType::Private || pack.system)
+            continue;
+        kept.append(pack);
     }
     if (kept.isEmpty())
         return;

@@ -41,25 +41,20 @@ class AtlListModelTest : public QObject {
     std::unique_ptr<TestServices> m_services;
     TestHttpServer m_server;
 
-    // The names listed for that index. A valid index gets a last pack "Sentinel" whose arrival
-    // shows that the reply was handled; a broken one is awaited through its warning.
+    // The names listed for that index. The index gets a last pack "Sentinel" whose arrival shows
+    // that the reply was handled; a broken entry must also have logged its warning.
     void load(QJsonArray index, bool broken, QStringList& names)
     {
         MessageCapture capture;
-        if (!broken)
-            index.append(pack(999, "Sentinel"));
+        index.append(pack(999, "Sentinel"));
         m_server.route("/atl/launcher/json/packsnew.json", TestHttpServer::Response::ok(QJsonDocument(index).toJson(), "application/json"));
         Atl::ListModel model;
         model.request();
-        if (broken) {
-            QTRY_COMPARE_WITH_TIMEOUT(capture.countContaining(QtWarningMsg, "Error while reading pack manifest from ATLauncher:"), 1,
-                                      10000);
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > 0, 10000);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > 0, 10000);
+        QCOMPARE(capture.countContaining(QtWarningMsg, "Error while reading pack manifest from ATLauncher:"), broken ? 1 : 0);
         for (int row = 0; row < model.rowCount(); ++row)
             names.append(model.index(row).data(Qt::DisplayRole).toString());
-        if (!broken && names.value(names.size() - 1) == QLatin1String("Sentinel"))
+        if (names.value(names.size() - 1) == QLatin1String("Sentinel"))
             names.removeLast();
     }
 
@@ -85,8 +80,8 @@ private Q_SLOTS:
                                 << QStringList{"B"};
         QJsonObject broken = pack(3, "C");
         broken.remove("position");
-        QTest::newRow("third entry broken") << QJsonArray{pack(1, "A"), pack(2, "B"), broken} << true << QStringList{};
-        QTest::newRow("entry not object") << QJsonArray{pack(1, "A"), 5} << true << QStringList{};
+        QTest::newRow("third entry broken") << QJsonArray{pack(1, "A"), pack(2, "B"), broken} << true << QStringList{"A", "B"};
+        QTest::newRow("entry not object") << QJsonArray{pack(1, "A"), 5} << true << QStringList{"A"};
         QTest::newRow("version element not object")
             << QJsonArray{with(pack(1, "A"), "versions", QJsonArray{"1.0"})} << true << QStringList{};
     }
