@@ -34,6 +34,16 @@ QString ApplicationServices::flameApiBaseUrl() const
     return BuildConfig.flameApiBaseUrl;
 }
 
+QString ApplicationServices::atlDownloadServerUrl() const
+{
+    return BuildConfig.atlCdnBaseUrl;
+}
+
+QString ApplicationServices::atlApiBaseUrl() const
+{
+    return BuildConfig.atlApiBaseUrl;
+}
+
 QString ApplicationServices::authlibInjectorUrl() const
 {
     return BuildConfig.authlibInjectorUrl;

@@ -54,6 +54,9 @@ public:
     virtual QString flameApiBaseUrl() const;
     // The hosts a Modrinth pack may download its files from, compared exactly.
     virtual QStringList modrinthTrustedHosts() const;
+    // The ATLauncher download server and API, each with its trailing "/".
+    virtual QString atlDownloadServerUrl() const;
+    virtual QString atlApiBaseUrl() const;
     // The authentication agent's download and its SHA-256 (hex): the build's, like the above.
     virtual QString authlibInjectorUrl() const;
     virtual QString authlibInjectorSha256() const;

@@ -36,6 +36,8 @@ TestServices::TestServices() : m_settings(makeTestGlobalSettings())
     modrinthBase = ApplicationServices::modrinthApiBaseUrl();
     flameBase = ApplicationServices::flameApiBaseUrl();
     trustedHosts = ApplicationServices::modrinthTrustedHosts();
+    atlDownloadBase = ApplicationServices::atlDownloadServerUrl();
+    atlApiBase = ApplicationServices::atlApiBaseUrl();
     agentUrl = ApplicationServices::authlibInjectorUrl();
     agentSha256 = ApplicationServices::authlibInjectorSha256();
     m_previous = Tarvel::services();

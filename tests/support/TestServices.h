@@ -42,6 +42,8 @@ public:
     QString modrinthApiBaseUrl() const override { return modrinthBase; }
     QString flameApiBaseUrl() const override { return flameBase; }
     QStringList modrinthTrustedHosts() const override { return trustedHosts; }
+    QString atlDownloadServerUrl() const override { return atlDownloadBase; }
+    QString atlApiBaseUrl() const override { return atlApiBase; }
     QString authlibInjectorUrl() const override { return agentUrl; }
     QString authlibInjectorSha256() const override { return agentSha256; }
     // The file of that name in jarFolder; empty when there is none or no folder is set.
@@ -80,6 +82,8 @@ public:
     QString modrinthBase;
     QString flameBase;
     QStringList trustedHosts;
+    QString atlDownloadBase;
+    QString atlApiBase;
     QString agentUrl;
     QString agentSha256;
     QString jarFolder;

@@ -19,6 +19,7 @@
 #include "pages/PageContainer.h"
 #include "pages/PageView.h"
 #include "pages/modplatform/CustomPage.h"
+#include "pages/modplatform/ImportFTBPage.h"
 #include "pages/modplatform/ImportPage.h"
 #include "pages/modplatform/ModpackProviderBasePage.h"
 #include "pages/modplatform/TemplatesPage.h"
@@ -152,6 +153,7 @@ QList<BasePage*> NewInstanceDialog::getPages()
     auto* services = Tarvel::services();
     if (services && !services->getFlameAPIKey().isEmpty())
         pages.append(new FlamePage(this));
+    pages.append(new FTBImportAPP::ImportFTBPage(this));
     pages.append(new ModrinthPage(this));
     return pages;
 }
