@@ -650,13 +650,13 @@ bool INIFile::load(const QByteArray& data, const QString& path, Source source)
 
 namespace {
 
-// A writer killed while saving leaves its scratch file (and the lock Qt's writer takes on it)
-// behind; the next save clears those of its own target, so they never pile up. Only regular
+// A writer killed while saving leaves its scratch file behind, with the lock Qt's writer takes
+// on it and the writer's own staged copy of it; the next save clears those of its own target, so they never pile up. Only regular
 // files of exactly our naming are touched.
 void removeStaleScratchFiles(const QFileInfo& target)
 {
     const QRegularExpression scratchName(
-        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}(\\.lock)?$").arg(QRegularExpression::escape(target.fileName())));
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}(\\.lock|\\.[A-Za-z0-9]{6})?$").arg(QRegularExpression::escape(target.fileName())));
     const QDir folder = target.absoluteDir();
     const QStringList candidates =
         folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);

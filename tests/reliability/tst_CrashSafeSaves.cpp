@@ -29,9 +29,11 @@ private:
         const QFileInfo target(folder + QLatin1Char('/') + fileName);
         QStringList names = target.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
         names.removeAll(target.fileName());
-        // Qt's settings writer locks the file it writes: a scratch file and its lock are one write.
+        // Qt's settings writer locks the file it writes and stages its content beside it: a scratch
+        // file with its lock and staged copy are the temporaries of one write.
         for (const QString& name : QStringList(names)) {
-            if (name.endsWith(QStringLiteral(".lock")) && names.contains(name.chopped(5)))
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot > 0 && names.contains(name.left(dot)))
                 names.removeAll(name);
         }
         return names;

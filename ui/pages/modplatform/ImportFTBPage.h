@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "ftb_app_import/FTBAppInstance.h"
-#include "placeholders/AtlStandIns.h"
+#include "pages/modplatform/ModpackProviderBasePage.h"
 
 class NewInstanceDialog;
 class QComboBox;
