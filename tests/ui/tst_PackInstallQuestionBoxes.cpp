@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 
@@ -69,6 +70,28 @@ private Q_SLOTS:
         QVERIFY(!boxes.confirmRename(nullptr, QStringLiteral("Pack 1.0"), QStringLiteral("Pack 2.0")));
         QCOMPARE(answers.seen().at(2).title, QStringLiteral("Change instance name"));
         QVERIFY(answers.seen().at(2).text.endsWith(QStringLiteral("Old name: Pack 1.0\nNew name: Pack 2.0")));
+    }
+
+    // The optional files and blocked files questions open their dialogs; cancelling either one
+    // cancels the install.
+    void optionalAndBlockedFiles()
+    {
+        DialogAnswers answers;
+        PackInstallQuestionBoxes boxes;
+        answers.queue([](QDialog* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("list"));
+            list->item(1)->setCheckState(Qt::Checked);
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(boxes.chooseOptionalFiles(nullptr, {QStringLiteral("a.jar"), QStringLiteral("b.jar")}),
+                 QStringList{QStringLiteral("b.jar")});
+        QCOMPARE(boxes.chooseOptionalFiles(nullptr, {QStringLiteral("a.jar")}), std::nullopt);
+
+        QList<BlockedMod> blocked{BlockedMod{QStringLiteral("blocked.jar"), QStringLiteral("https://example.org/blocked"), QString()}};
+        QVERIFY(!boxes.supplyBlockedFiles(nullptr, blocked));
+        QCOMPARE(answers.seen().at(2).title, QStringLiteral("Blocked mods found"));
+        answers.queue([](QDialog*) { return int(QDialog::Accepted); });
+        QVERIFY(boxes.supplyBlockedFiles(nullptr, blocked));
     }
 };
 

@@ -1,4 +1,6 @@
 #include "ExportPackDialog.h"
+#include "flame/FlamePackExportTask.h"
+#include "modrinth/ModrinthPackExportTask.h"
 #include "ui_ExportPackDialog.h"
 
 #include <QDir>
@@ -148,8 +150,24 @@ void ExportPackDialog::validate()
 
 Task::Ptr ExportPackDialog::makeExportTask(const ExportRequest& request)
 {
-    Q_UNUSED(request)
-    return nullptr;
+    if (!m_instance)
+        return nullptr;
+    FileIgnoreProxy* proxy = m_proxy;
+    auto leftOut = [proxy](const QFileInfo& file) { return proxy->filterFile(file); };
+    if (m_provider == ModPlatform::ResourceProvider::Flame) {
+        FlamePackExportOptions options;
+        options.packName = request.name;
+        options.packVersion = request.version;
+        options.packAuthor = request.author;
+        options.disabledAsOptional = request.optionalFiles;
+        options.gameInstance = m_instance;
+        options.outputPath = request.output;
+        options.fileFilter = leftOut;
+        options.recommendedRAM = request.recommendedRam;
+        return makeShared<FlamePackExportTask>(options);
+    }
+    return makeShared<ModrinthPackExportTask>(request.name, request.version, request.summary, request.optionalFiles, m_instance,
+                                              request.output, leftOut);
 }
 
 void ExportPackDialog::finish(int result)

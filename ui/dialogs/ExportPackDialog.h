@@ -45,7 +45,7 @@ protected:
         QString output;
         int recommendedRam = 0;  // MiB; 0 means none
     };
-    // The platform's export task for the request; null while this build has none.
+    // The platform's export task for the request (tests put their own in its place).
     virtual Task::Ptr makeExportTask(const ExportRequest& request);
 
 private:

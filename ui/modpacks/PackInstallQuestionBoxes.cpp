@@ -2,13 +2,16 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
 
 #include "InstanceCreationTask.h"
+#include "dialogs/BlockedModsDialog.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "dialogs/OptionalModDialog.h"
 
 PackInstallQuestions::UpdateAnswer PackInstallQuestionBoxes::askUpdate(QWidget* parent, const QString& versionText)
 {
@@ -39,14 +42,19 @@ bool PackInstallQuestionBoxes::confirmMissingIndex(QWidget* parent)
     return DialogRunner::exec(box.get()) == QMessageBox::Ok;
 }
 
-std::optional<QStringList> PackInstallQuestionBoxes::chooseOptionalFiles(QWidget*, const QStringList&)
+std::optional<QStringList> PackInstallQuestionBoxes::chooseOptionalFiles(QWidget* parent, const QStringList& files)
 {
-    return QStringList();
+    return OptionalModDialog::ask(parent, files);
 }
 
-bool PackInstallQuestionBoxes::supplyBlockedFiles(QWidget*, QList<BlockedMod>&)
+bool PackInstallQuestionBoxes::supplyBlockedFiles(QWidget* parent, QList<BlockedMod>& files)
 {
-    return false;
+    qWarning() << "Blocked mods found, displaying mod list";
+    BlockedModsDialog dialog(parent, QObject::tr("Blocked mods found"),
+                             QObject::tr("The following files are not available for download in third party launchers.<br/>You will need "
+                                         "to manually download them and add them to the instance."),
+                             files, QStringLiteral("sha1"));
+    return DialogRunner::exec(&dialog) == QDialog::Accepted;
 }
 
 bool PackInstallQuestionBoxes::confirmRename(QWidget* parent, const QString& oldName, const QString& newName)
