@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QSet>
 #include <QUrl>
 
 #include "Exception.h"
@@ -117,15 +118,17 @@ bool SkinList::update()
         }
     }
     bool needsSave = addAccountSkin(entries);
+    // Files the index already describes are not read again: only new ones are.
+    QSet<QString> known;
+    for (const SkinModel& entry : std::as_const(entries))
+        known.insert(entry.name());
     for (const QFileInfo& info : m_dir.entryInfoList()) {
-        if (!info.isFile() || info.suffix() != QLatin1String("png"))
+        if (!info.isFile() || info.suffix() != QLatin1String("png") || known.contains(info.completeBaseName()))
             continue;
         SkinModel entry(info.absoluteFilePath());
         if (!entry.isValid())
             continue;
-        const QString name = entry.name();
-        if (std::any_of(entries.begin(), entries.end(), [&](const SkinModel& e) { return e.name() == name; }))
-            continue;
+        known.insert(entry.name());
         entries.append(entry);
         needsSave = true;
     }
