@@ -23,20 +23,17 @@ bool PSaveFile::isStagedCopyName(const QString& targetFileName, const QString& n
 {
     if (name.size() != targetFileName.size() + 7 || !name.startsWith(targetFileName) || name.at(targetFileName.size()) != QLatin1Char('.'))
         return false;
-    bool lower = false;
-    bool upper = false;
-    bool digit = false;
+    bool onlyLowerCase = true;
     for (const QChar c : QStringView(name).mid(targetFileName.size() + 1)) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            lower = true;
-        else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            upper = true;
-        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digit = true;
+            continue;
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            onlyLowerCase = false;
         else
             return false;
     }
-    return int(lower) + int(upper) + int(digit) >= 2;
+    // A person names a copy with a lower-case word ("backup"); Qt's random suffix almost never is one.
+    return !onlyLowerCase;
 }
 
 bool PSaveFile::open(OpenMode flags)

@@ -15,7 +15,7 @@ public:
     bool open(OpenMode flags) override;
 
     // Whether a sibling's name is one Qt gives the staged copy of target ("<name>.XXXXXX");
-    // suffixes of one letter case only are spared, as a person may name a copy so.
+    // suffixes of lower-case letters only are spared, as a person may name a copy so.
     static bool isStagedCopyName(const QString& targetFileName, const QString& name);
 
 private:

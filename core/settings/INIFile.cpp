@@ -713,6 +713,8 @@ bool INIFile::saveFile(const QString& path)
     if (status == QSettings::NoError) {
         try {
             const QByteArray text = FS::read(scratch.fileName());
+            // Gone before the target is replaced, so a writer killed now leaves one temporary.
+            scratch.remove();
             if (isCompleteText(text, keys.size())) {
                 // Settings files may hold tokens and passwords.
                 FS::write(path, text, FS::FileAccess::OwnerOnly);

@@ -12,6 +12,7 @@
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "Index.h"
+#include "PSaveFile.h"
 #include "PackProfile.h"
 #include "PackProfileHost.h"
 #include "ProfileLogging.h"
@@ -130,7 +131,7 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
         VersionFile::Ptr file = ProfileUtils::parseJsonFile(QFileInfo(patchPath), false);
         if (file->uid != component->m_uid) {
             file->uid = component->m_uid;
-            QSaveFile out(patchPath);
+            PSaveFile out(patchPath);
             if (!out.open(QIODevice::WriteOnly)) {
                 qWarning() << "Couldn't open" << patchPath << "for writing:" << out.errorString();
                 out.cancelWriting();

@@ -13,6 +13,7 @@
 #include "ComponentUpdateTask.h"
 #include "FileSystem.h"
 #include "Json.h"
+#include "PSaveFile.h"
 #include "PackProfileHost.h"
 #include "ProfileLogging.h"
 #include "ProfileUtils.h"
@@ -148,7 +149,7 @@ bool PackProfile::save_internal()
     root.insert(QStringLiteral("components"), components);
     const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
 
-    QSaveFile out(path);
+    PSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         qCCritical(instanceProfileC) << m_instance->name() << "|"
                                      << "Couldn't open" << out.fileName() << "for writing:" << out.errorString();

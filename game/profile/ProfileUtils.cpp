@@ -10,6 +10,7 @@
 #include "ApplicationServices.h"
 #include "Exception.h"
 #include "FileSystem.h"
+#include "PSaveFile.h"
 #include "versionfile/OneSixVersionFormat.h"
 
 namespace ProfileUtils {
@@ -70,7 +71,7 @@ VersionFile::Ptr parseJsonFile(const QFileInfo& fileInfo, bool requireOrder)
 
 bool saveJsonFile(const VersionFile::Ptr& file, const QString& path, QString* error)
 {
-    QSaveFile out(path);
+    PSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error)
             *error = out.errorString();

@@ -17,7 +17,7 @@ private Q_SLOTS:
         QTest::newRow("mixed case") << "accounts.json.QwErTy" << true;
         QTest::newRow("letters and digits") << "accounts.json.bak001" << true;
         QTest::newRow("a person's backup") << "accounts.json.backup" << false;
-        QTest::newRow("upper case word") << "accounts.json.BACKUP" << false;
+        QTest::newRow("upper case letters") << "accounts.json.CKTTGO" << true;
         QTest::newRow("too short") << "accounts.json.aB3xY" << false;
         QTest::newRow("too long") << "accounts.json.aB3xYzz" << false;
         QTest::newRow("other file") << "accounts.jsom.aB3xYz" << false;
