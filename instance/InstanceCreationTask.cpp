@@ -5,6 +5,7 @@
 
 #include "FileSystem.h"
 #include "InstanceFactory.h"
+#include "InstanceList.h"
 #include "SequentialTask.h"
 
 namespace {
@@ -224,4 +225,15 @@ void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QString& fold
             schedule(absolute + disabled);
         }
     }
+}
+
+BaseInstance::Ptr InstanceCreationTask::instanceToUpdate(const InstanceList* instances) const
+{
+    if (!instances)
+        return nullptr;
+    if (!m_originalInstanceId.isEmpty())
+        return instances->getInstanceById(m_originalInstanceId);
+    if (BaseInstance::Ptr managed = instances->getInstanceByManagedName(originalName()))
+        return managed;
+    return instances->getInstanceById(originalName());
 }

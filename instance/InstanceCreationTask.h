@@ -9,6 +9,8 @@
 #include "BaseInstance.h"
 #include "InstanceTask.h"
 
+class InstanceList;
+
 class QWidget;
 
 // The base of every task that builds one instance: a plain new one, or a modpack installed
@@ -33,6 +35,9 @@ public Q_SLOTS:
     bool abort() override;
 
 protected:
+    // The installed instance an update replaces: the one of the given original id, else the one
+    // managing a pack of this task's original name, else the one whose id is that name.
+    BaseInstance::Ptr instanceToUpdate(const InstanceList* instances) const;
     void executeTask() final;
 
     // True when the subclass did the whole job itself.

@@ -102,16 +102,7 @@ bool FlameCreationTask::loadManifest(Flame::Manifest& manifest, const QString& p
 
 bool FlameCreationTask::updateInstance()
 {
-    if (!m_instances)
-        return false;
-    BaseInstance::Ptr old;
-    if (!m_originalInstanceId.isEmpty())
-        old = m_instances->getInstanceById(m_originalInstanceId);
-    else {
-        old = m_instances->getInstanceByManagedName(originalName());
-        if (!old)
-            old = m_instances->getInstanceById(originalName());
-    }
+    const BaseInstance::Ptr old = instanceToUpdate(m_instances);
     if (!old)
         return false;
     if (!loadManifest(m_manifest, FS::PathCombine(m_stagingPath, QStringLiteral("manifest.json"))))

@@ -248,16 +248,7 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath, std::vector<F
 
 bool ModrinthCreationTask::updateInstance()
 {
-    if (!m_instances)
-        return false;
-    BaseInstance::Ptr old;
-    if (!m_originalInstanceId.isEmpty())
-        old = m_instances->getInstanceById(m_originalInstanceId);
-    else {
-        old = m_instances->getInstanceByManagedName(originalName());
-        if (!old)
-            old = m_instances->getInstanceById(originalName());
-    }
+    const BaseInstance::Ptr old = instanceToUpdate(m_instances);
     if (!old)
         return false;
 
