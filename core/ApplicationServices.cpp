@@ -44,6 +44,21 @@ QString ApplicationServices::atlApiBaseUrl() const
     return BuildConfig.atlApiBaseUrl;
 }
 
+QString ApplicationServices::technicApiBaseUrl() const
+{
+    return BuildConfig.technicApiBaseUrl;
+}
+
+QString ApplicationServices::ftbApiBaseUrl() const
+{
+    return BuildConfig.ftbApiBaseUrl;
+}
+
+QString ApplicationServices::legacyFtbCdnBaseUrl() const
+{
+    return BuildConfig.legacyFtbCdnBaseUrl;
+}
+
 QString ApplicationServices::authlibInjectorUrl() const
 {
     return BuildConfig.authlibInjectorUrl;

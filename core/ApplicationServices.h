@@ -57,6 +57,11 @@ public:
     // The ATLauncher download server and API, each with its trailing "/".
     virtual QString atlDownloadServerUrl() const;
     virtual QString atlApiBaseUrl() const;
+    // The Technic platform API, the FTB modpacks API and the legacy FTB file distribution: the
+    // build's, like the above.
+    virtual QString technicApiBaseUrl() const;
+    virtual QString ftbApiBaseUrl() const;
+    virtual QString legacyFtbCdnBaseUrl() const;
     // The authentication agent's download and its SHA-256 (hex): the build's, like the above.
     virtual QString authlibInjectorUrl() const;
     virtual QString authlibInjectorSha256() const;

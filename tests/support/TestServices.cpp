@@ -38,6 +38,9 @@ TestServices::TestServices() : m_settings(makeTestGlobalSettings())
     trustedHosts = ApplicationServices::modrinthTrustedHosts();
     atlDownloadBase = ApplicationServices::atlDownloadServerUrl();
     atlApiBase = ApplicationServices::atlApiBaseUrl();
+    technicBase = ApplicationServices::technicApiBaseUrl();
+    ftbBase = ApplicationServices::ftbApiBaseUrl();
+    legacyFtbBase = ApplicationServices::legacyFtbCdnBaseUrl();
     agentUrl = ApplicationServices::authlibInjectorUrl();
     agentSha256 = ApplicationServices::authlibInjectorSha256();
     m_previous = Tarvel::services();

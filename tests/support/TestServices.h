@@ -44,6 +44,9 @@ public:
     QStringList modrinthTrustedHosts() const override { return trustedHosts; }
     QString atlDownloadServerUrl() const override { return atlDownloadBase; }
     QString atlApiBaseUrl() const override { return atlApiBase; }
+    QString technicApiBaseUrl() const override { return technicBase; }
+    QString ftbApiBaseUrl() const override { return ftbBase; }
+    QString legacyFtbCdnBaseUrl() const override { return legacyFtbBase; }
     QString authlibInjectorUrl() const override { return agentUrl; }
     QString authlibInjectorSha256() const override { return agentSha256; }
     // The file of that name in jarFolder; empty when there is none or no folder is set.
@@ -84,6 +87,9 @@ public:
     QStringList trustedHosts;
     QString atlDownloadBase;
     QString atlApiBase;
+    QString technicBase;
+    QString ftbBase;
+    QString legacyFtbBase;
     QString agentUrl;
     QString agentSha256;
     QString jarFolder;
