@@ -1,7 +1,9 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include "AdWebBanner.h"
 #include "Application.h"
 #include "EntryPoint.h"
+#include "home/AdBanner.h"
 
 int main(int argc, char* argv[])
 {
@@ -9,6 +11,7 @@ int main(int argc, char* argv[])
     // Must come before the application object; it starts no web engine process by itself.
     QtWebEngineQuick::initialize();
     EntryPoint::registerMainResources();
+    AdStrips::setWebStripMaker([](QWidget* parent) { return new AdWebBanner(parent); });
 
     Application app(argc, argv);
     switch (app.status()) {

@@ -286,3 +286,23 @@ void AdBanner::firePixel(const QUrl& url)
     if (QNetworkReply* reply = get(url))
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
+
+namespace AdStrips {
+namespace {
+WebStripMaker& maker()
+{
+    static WebStripMaker instance;
+    return instance;
+}
+}  // namespace
+
+void setWebStripMaker(WebStripMaker webStripMaker)
+{
+    maker() = std::move(webStripMaker);
+}
+
+QFrame* makeWebStrip(QWidget* parent)
+{
+    return maker() ? maker()(parent) : nullptr;
+}
+}  // namespace AdStrips

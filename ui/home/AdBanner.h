@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QPixmap>
 #include <QUrl>
+#include <functional>
 
 class QLabel;
 class QNetworkReply;
@@ -57,3 +58,13 @@ private:
     QNetworkReply* m_metadataReply = nullptr;
     QNetworkReply* m_imageReply = nullptr;
 };
+
+namespace AdStrips {
+// How the program makes a web strip (which lives in a library of its own, so that only the program
+// loads the web engine). The main window asks it and falls back to the native strip where nothing
+// is registered: tools and tests that do not load the web engine.
+using WebStripMaker = std::function<QFrame*(QWidget* parent)>;
+void setWebStripMaker(WebStripMaker maker);
+// Null when no maker is registered.
+QFrame* makeWebStrip(QWidget* parent);
+}  // namespace AdStrips

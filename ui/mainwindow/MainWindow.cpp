@@ -196,11 +196,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(m_homePage->delegate(), &InstanceSidebarDelegate::textChanged, this, &MainWindow::renameInstanceFolder);
     connect(m_homePage->proxyModel(), &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
     // The banner strip exists only while switched on; a change takes effect at the next start.
-    // The native strip also serves AdWebViewEnabled until the web engine has a place to live.
+    // Where the program carries no web engine (tools, tests) the native strip stands in for the web one.
     if (setting(QStringLiteral("AdsEnabled"), false).toBool()) {
-        auto* banner = new AdBanner(ui->centralWidget);
-        banner->refresh();
-        m_homePage->setBanner(banner);
+        QFrame* strip = nullptr;
+        if (setting(QStringLiteral("AdWebViewEnabled"), false).toBool())
+            m_adWebBanner = strip = AdStrips::makeWebStrip(ui->centralWidget);
+        if (!strip) {
+            auto* banner = new AdBanner(ui->centralWidget);
+            banner->refresh();
+            strip = banner;
+        } else {
+            QMetaObject::invokeMethod(strip, "refresh", Qt::DirectConnection);
+        }
+        m_homePage->setBanner(strip);
     }
     m_screenStack = new QStackedWidget(ui->centralWidget);
     m_screenStack->addWidget(m_homePage);

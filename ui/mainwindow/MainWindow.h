@@ -18,6 +18,7 @@ class BasePageProvider;
 class KonamiCode;
 class LaunchController;
 class PageContainer;
+class QFrame;
 class QDialog;
 class QLabel;
 class QMenu;
@@ -107,6 +108,7 @@ public:
     QString updateUrl() const { return m_updateUrl; }
 
     TarvelHomePage* homePage() const { return m_homePage; }
+    QFrame* adWebBanner() const { return m_adWebBanner; }
     BaseInstance::Ptr selectedInstance() const { return m_selectedInstance; }
     LaunchNotice* launchNotice() const { return m_launchNotice; }
     int pendingLaunchCount() const { return int(m_pendingLaunches.size()); }
@@ -244,6 +246,8 @@ private:
     KonamiCode* m_konami = nullptr;
     Task::Ptr m_modUpdateTask;
     TarvelHomePage* m_homePage = nullptr;
+    // The web banner strip, when the program made one; a QFrame so this library needs no web engine.
+    QFrame* m_adWebBanner = nullptr;
     QStackedWidget* m_screenStack = nullptr;
     QToolButton* m_updateBadge = nullptr;
     QToolButton* m_overflowButton = nullptr;

@@ -1,0 +1,271 @@
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+#include <optional>
+
+#include "AdWebBanner.h"
+#include "FileSystem.h"
+#include "InstanceList.h"
+#include "ScopedEnvironmentVariable.h"
+#include "ShellTestServices.h"
+#include "TestHttpServer.h"
+#include "home/AdBanner.h"
+#include "home/TarvelHomePage.h"
+#include "mainwindow/MainWindow.h"
+
+// Catches what would go to the desktop browser.
+class BrowserCatcher : public QObject {
+    Q_OBJECT
+public:
+    BrowserCatcher()
+    {
+        for (const char* scheme : {"file", "https", "http", "mailto"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~BrowserCatcher() override
+    {
+        for (const char* scheme : {"file", "https", "http", "mailto"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// The page's hooks, reachable from the test.
+class ExposedPage : public AdWebPage {
+public:
+    using AdWebPage::acceptNavigationRequest;
+    using AdWebPage::AdWebPage;
+    using AdWebPage::createWindow;
+};
+
+class AdWebBannerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ShellTestServices> m_services;
+    std::unique_ptr<TestHttpServer> m_http;
+
+    static void fail(AdWebBanner& strip) { QMetaObject::invokeMethod(&strip, "onLoadFinished", Qt::DirectConnection, Q_ARG(bool, false)); }
+    static void succeed(AdWebBanner& strip)
+    {
+        QMetaObject::invokeMethod(&strip, "onLoadFinished", Qt::DirectConnection, Q_ARG(bool, true));
+    }
+
+    // An address where nothing listens: loading it fails at once.
+    static QUrl deadAddress()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/ad").arg(port));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_services = std::make_unique<ShellTestServices>(m_dir->path());
+        m_http = std::make_unique<TestHttpServer>();
+        QVERIFY(m_http->listen());
+        m_http->route(QStringLiteral("/ad"),
+                      TestHttpServer::Response::ok(
+                          "<html><body style='margin:0'><a id='go' href='https://example.org/offer'>Offer</a></body></html>", "text/html"));
+        m_services->set(QStringLiteral("AdsEnabled"), true);
+        m_services->set(QStringLiteral("AdBannerPageUrl"), m_http->url(QStringLiteral("/ad")).toString());
+        // The native fallback asks no endpoint.
+        m_services->set(QStringLiteral("AdEndpointUrl"), QString());
+    }
+    void cleanup() { AdStrips::setWebStripMaker({}); }
+
+    void hiddenWithoutAWebAddress_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("ads off") << false << "http://127.0.0.1/ad";
+        QTest::newRow("no address") << true << "";
+        QTest::newRow("blank") << true << "   ";
+        QTest::newRow("local file") << true << "file:///etc/hostname";
+        QTest::newRow("script") << true << "javascript:alert(1)";
+        QTest::newRow("no scheme") << true << "example.org/ad";
+    }
+    void hiddenWithoutAWebAddress()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, address);
+        m_services->set(QStringLiteral("AdsEnabled"), enabled);
+        m_services->set(QStringLiteral("AdBannerPageUrl"), address);
+        AdWebBanner strip;
+        strip.show();
+        strip.refresh();
+        QVERIFY(strip.isHidden());
+        QVERIFY(strip.view()->url().isEmpty());
+    }
+
+    void servedPageLoads()
+    {
+        AdWebBanner strip;
+        QCOMPARE(strip.objectName(), QStringLiteral("announcementsBanner"));
+        QCOMPARE(strip.view()->maximumWidth(), 728);
+        QCOMPARE(strip.view()->height(), 90);
+        strip.refresh();
+        QVERIFY(!strip.isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(strip.loaded(), 30000);
+        QCOMPARE(strip.retryCount(), 0);
+        QVERIFY(!strip.view()->isHidden());
+        QCOMPARE(m_http->hits(QStringLiteral("/ad")), 1);
+        // A later failed navigation keeps the rendered page.
+        fail(strip);
+        QVERIFY(strip.loaded());
+        QVERIFY(!strip.view()->isHidden());
+        QVERIFY(!strip.fallback());
+    }
+
+    void failedPageIsRetriedAfterItsDelay()
+    {
+        m_services->set(QStringLiteral("AdBannerPageUrl"), deadAddress().toString());
+        AdWebBanner strip;
+        strip.refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(strip.retryCount(), 1, 30000);
+        QVERIFY(strip.view()->isHidden());
+        QVERIFY(!strip.loaded());
+        // The first retry comes after five seconds and fails the same way.
+        QSignalSpy started(strip.view(), &QWebEngineView::loadStarted);
+        QVERIFY(!started.wait(AdWebBanner::kRetryDelaysMs[0] - 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(strip.retryCount(), 2, 15000);
+    }
+
+    void threeRetriesThenTheNativeStrip()
+    {
+        m_services->set(QStringLiteral("AdBannerPageUrl"), deadAddress().toString());
+        AdWebBanner strip;
+        strip.refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(strip.retryCount(), 1, 30000);
+        fail(strip);
+        QCOMPARE(strip.retryCount(), 2);
+        fail(strip);
+        QCOMPARE(strip.retryCount(), 3);
+        QVERIFY(!strip.fallback());
+        fail(strip);
+        QVERIFY(strip.fallback());
+        QCOMPARE(strip.fallback()->parent(), &strip);
+        QVERIFY(strip.objectName().isEmpty());
+        QCOMPARE(strip.layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+        QVERIFY(strip.view()->isHidden());
+        QVERIFY(!strip.isHidden());
+
+        // For good: the web view's answers and refreshes no longer touch it.
+        AdBanner* native = strip.fallback();
+        succeed(strip);
+        QVERIFY(!strip.loaded());
+        QSignalSpy started(strip.view(), &QWebEngineView::loadStarted);
+        strip.refresh();
+        QVERIFY(!started.wait(500));
+        QCOMPARE(strip.fallback(), native);
+    }
+
+    void contentOpensOnlyWebAddressesInTheBrowser_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << QUrl("https://example.org/offer") << true;
+        QTest::newRow("http") << QUrl("http://example.org/") << true;
+        QTest::newRow("file") << QUrl("file:///etc/passwd") << false;
+        QTest::newRow("mail") << QUrl("mailto:someone@example.org") << false;
+    }
+    void contentOpensOnlyWebAddressesInTheBrowser()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, opened);
+        BrowserCatcher browser;
+        ExposedPage page;
+        // A click never navigates the strip itself.
+        QVERIFY(!page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeLinkClicked, true));
+        QCOMPARE(browser.opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
+        QVERIFY(page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeTyped, true));
+        QVERIFY(page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeRedirect, false));
+
+        // A new window's page is a catcher: its address goes to the browser and the page goes.
+        browser.opened.clear();
+        QPointer<QWebEnginePage> temporary = page.createWindow(QWebEnginePage::WebBrowserTab);
+        QVERIFY(temporary);
+        QCOMPARE(temporary->parent(), &page);
+        temporary->setUrl(url);
+        QTRY_VERIFY_WITH_TIMEOUT(!temporary, 30000);
+        QCOMPARE(browser.opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
+    }
+
+    void clickInThePageGoesToTheBrowser()
+    {
+        BrowserCatcher browser;
+        AdWebBanner strip;
+        strip.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(strip.loaded(), 30000);
+        strip.view()->page()->runJavaScript(QStringLiteral("document.getElementById('go').click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl("https://example.org/offer")}, 30000);
+        QCOMPARE(strip.view()->url(), m_http->url(QStringLiteral("/ad")));
+    }
+
+    void mainWindowMakesTheStripTheSettingsAskFor_data()
+    {
+        QTest::addColumn<bool>("ads");
+        QTest::addColumn<bool>("web");
+        QTest::addColumn<bool>("maker");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("off") << false << true << true << "";
+        QTest::newRow("native") << true << false << true << "AdBanner";
+        QTest::newRow("web") << true << true << true << "AdWebBanner";
+        QTest::newRow("web without engine") << true << true << false << "AdBanner";
+    }
+    void mainWindowMakesTheStripTheSettingsAskFor()
+    {
+        QFETCH(bool, ads);
+        QFETCH(bool, web);
+        QFETCH(bool, maker);
+        QFETCH(QString, kind);
+        m_services->set(QStringLiteral("AdsEnabled"), ads);
+        m_services->set(QStringLiteral("AdWebViewEnabled"), web);
+        if (maker)
+            AdStrips::setWebStripMaker([](QWidget* parent) { return new AdWebBanner(parent); });
+        QDir().mkpath(m_dir->filePath(QStringLiteral("instances")));
+        InstanceList instances(m_services->settings(), m_dir->filePath(QStringLiteral("instances")), nullptr);
+        m_services->instances = &instances;
+        ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")));
+        FS::setFlatpakMarkerForTesting(m_dir->filePath(QStringLiteral("no-flatpak-info")));
+        instances.loadList();
+        MainWindow window;
+        QWidget* banner = window.homePage()->banner();
+        if (kind.isEmpty()) {
+            QVERIFY(!banner);
+            return;
+        }
+        QVERIFY(banner);
+        QCOMPARE(QString::fromLatin1(banner->metaObject()->className()), kind);
+        QCOMPARE(window.adWebBanner(), kind == QStringLiteral("AdWebBanner") ? banner : nullptr);
+        if (auto* strip = qobject_cast<AdWebBanner*>(banner))
+            QTRY_VERIFY_WITH_TIMEOUT(strip->loaded(), 30000);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The web engine's own set-up, as the program does it: before the application object.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    AdWebBannerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_AdWebBanner.moc"

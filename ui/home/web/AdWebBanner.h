@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFrame>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <iterator>
+
+class AdBanner;
+class QHBoxLayout;
+class QWebEngineView;
+
+// The web banner strip: a page of the launcher's web services in a view of at most 728x90
+// pixels. A page that will not load is retried three times, then the space goes to the native
+// strip for good. It lives in a library of its own so that only the program loads the web engine.
+class AdWebBanner : public QFrame {
+    Q_OBJECT
+public:
+    explicit AdWebBanner(QWidget* parent = nullptr);
+
+    QWebEngineView* view() const { return m_view; }
+    AdBanner* fallback() const { return m_fallback; }
+    QUrl pageUrl() const { return m_url; }
+    bool loaded() const { return m_loaded; }
+    int retryCount() const { return m_retryCount; }
+
+    static constexpr int kRetryDelaysMs[] = {5000, 15000, 45000};
+    static constexpr int kRetryLimit = int(std::size(kRetryDelaysMs));
+
+public Q_SLOTS:
+    // Loads the page the settings name; hides the strip when they name none.
+    void refresh();
+
+private Q_SLOTS:
+    void onLoadFinished(bool ok);
+
+private:
+    void scheduleRetry();
+    void giveUp();
+
+    QHBoxLayout* m_layout = nullptr;
+    QWebEngineView* m_view = nullptr;
+    AdBanner* m_fallback = nullptr;
+    QUrl m_url;
+    bool m_loaded = false;
+    int m_retryCount = 0;
+};
+
+// The strip's page: what the content opens, by a click or in a new window, goes to the desktop
+// browser instead.
+class AdWebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+};
