@@ -13,7 +13,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
     -DCMAKE_C_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# Only the programs of the tests that run: a whole sanitized build takes far longer.
+mapfile -t targets < <(ninja -C "$build" -t targets all | grep -oE "^tst_[A-Za-z0-9_]+:" | tr -d : | grep -E "^($pattern)$" | sort -u)
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 # Reports name the racing frames; second_deadlock_stack helps with the lock-order ones.
 export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:history_size=4:log_path=$build/tsan"
