@@ -402,8 +402,11 @@ void FlameCreationTask::buildInstance()
                            .arg(cap));
             memory = cap;
         }
-        settings->set(QStringLiteral("OverrideMemory"), true);
-        settings->set(QStringLiteral("MaxMemAlloc"), qulonglong(memory));
+        // Through the instance, which registers its memory settings first: set on the bare file
+        // object, unregistered keys were dropped and the recommendation was lost.
+        const SettingsObjectPtr instanceSettings = m_building->settings();
+        instanceSettings->set(QStringLiteral("OverrideMemory"), true);
+        instanceSettings->set(QStringLiteral("MaxMemAlloc"), qulonglong(memory));
     }
 
     const QString jarmods = FS::PathCombine(gameFolder(), QStringLiteral("jarmods"));

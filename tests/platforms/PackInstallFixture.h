@@ -185,7 +185,7 @@ protected:
         QSslConfiguration tls = m_defaultTls;
         tls.addCaCertificate(TestHttpServer::testCertificateAuthority());
         QSslConfiguration::setDefaultConfiguration(tls);
-        m_services = std::make_unique<PlatformTestServices>();
+        m_services = std::make_unique<PlatformTestServices>(m_dir->filePath(QStringLiteral("data")));
         m_server = std::make_unique<TestHttpServer>();
         QVERIFY(m_server->listenTls());
         m_services->useServer(*m_server);

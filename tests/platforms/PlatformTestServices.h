@@ -12,7 +12,8 @@
 // host name "localhost" and CurseForge under "127.0.0.1" so that the two hosts differ.
 class PlatformTestServices : public TestServices {
 public:
-    PlatformTestServices()
+    // With a data folder the services also hold a download cache and a metadata index there.
+    explicit PlatformTestServices(const QString& dataFolder = {}) : TestServices(dataFolder)
     {
         modrinthBase = QStringLiteral("https://api.modrinth.com/v2");
         flameBase = QStringLiteral("https://api.curseforge.com/v1");

@@ -1,7 +1,9 @@
 #include <QTest>
 
+#include "HardwareInfo.h"
 #include "MinecraftInstance.h"
 #include "PackInstallFixture.h"
+#include "TestMetadataRepo.h"
 #include "flame/FlamePackExportTask.h"
 
 using PackInstall::snapshot;
@@ -290,6 +292,173 @@ private Q_SLOTS:
         QCOMPARE(placed.value("1000").toString(), QStringLiteral("mods/keep.jar"));
         QCOMPARE(placed.value("1050").toString(), QStringLiteral("mods/new.jar"));
         QVERIFY(!placed.contains("1030"));
+    }
+
+    // How an update of an installed pack is answered: only "Update existing instance" with an old
+    // index (or an accepted missing one) replaces it; everything else leaves it byte for byte.
+    void updateQuestions_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("skipPrompt");
+        QTest::addColumn<bool>("dropIndex");
+        QTest::addColumn<bool>("acceptMissing");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("cancel") << int(PackInstallQuestions::Cancel) << false << false << false << "aborted";
+        QTest::newRow("create new") << int(PackInstallQuestions::CreateNew) << false << false << false << "separate";
+        QTest::newRow("prompt skipped") << int(PackInstallQuestions::UpdateExisting) << true << false << false << "separate";
+        QTest::newRow("no index, cancelled") << int(PackInstallQuestions::UpdateExisting) << false << true << false << "aborted";
+        QTest::newRow("no index, go on") << int(PackInstallQuestions::UpdateExisting) << false << true << true << "updated";
+    }
+    void updateQuestions()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, skipPrompt);
+        QFETCH(bool, dropIndex);
+        QFETCH(bool, acceptMissing);
+        QFETCH(QString, outcome);
+        const QJsonObject keep = addProject(100, 6, 1000, QStringLiteral("keep.jar"), "keep");
+        const QJsonObject dropped = addProject(101, 6, 1010, QStringLiteral("dropped.jar"), "dropped");
+        QCOMPARE(install(flamePack(manifest({keep, dropped})), QStringLiteral("CF Pack")), QStringLiteral("CF Pack"));
+        const QString root = instancesPath() + QStringLiteral("/CF Pack");
+        if (dropIndex)
+            QVERIFY(QFile::remove(root + QStringLiteral("/flame/manifest.json")));
+        const QMap<QString, QByteArray> before = snapshot(root);
+
+        m_questions->update = PackInstallQuestions::UpdateAnswer(answer);
+        m_questions->missingIndexOk = acceptMissing;
+        m_services->set(QStringLiteral("SkipModpackUpdatePrompt"), skipPrompt);
+        const QString id = install(flamePack(manifest({keep}, "2.0")), QStringLiteral("CF Pack 2"),
+                                   {{"pack_id", "900"}, {"pack_version_id", "9001"}, {"original_instance_id", "CF Pack"}});
+        QCOMPARE(m_questions->asked.contains(QStringLiteral("no index")),
+                 dropIndex && !skipPrompt && answer == PackInstallQuestions::UpdateExisting);
+        QCOMPARE(m_questions->asked.contains(QStringLiteral("update (version 1.0)")), !skipPrompt);
+        if (outcome == QStringLiteral("updated")) {
+            QCOMPARE(id, QStringLiteral("CF Pack"));
+            QCOMPARE(m_list->count(), 1);
+            // Without the old index nothing is known to be the old version's: the dropped file stays.
+            QVERIFY(QFileInfo::exists(root + "/minecraft/mods/dropped.jar"));
+            QCOMPARE(m_list->getInstanceById(id)->getManagedPackVersionName(), QStringLiteral("2.0"));
+            return;
+        }
+        QCOMPARE(snapshot(root), before);
+        if (outcome == QStringLiteral("separate")) {
+            QVERIFY2(!id.isEmpty() && id != QStringLiteral("CF Pack"), qPrintable(m_lastFailure));
+            QCOMPARE(m_list->count(), 2);
+        } else {
+            QVERIFY(id.isEmpty());
+            QCOMPARE(m_list->count(), 1);
+        }
+        QTRY_VERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // An update of an instance installed before placed paths were recorded: the files the old
+    // version named are found where the manifest put them.
+    void updateWithoutPlacedPaths()
+    {
+        const QJsonObject keep = addProject(100, 6, 1000, QStringLiteral("keep.jar"), "keep");
+        const QJsonObject dropped = addProject(101, 6, 1010, QStringLiteral("dropped.jar"), "dropped");
+        QCOMPARE(install(flamePack(manifest({keep, dropped})), QStringLiteral("CF Pack")), QStringLiteral("CF Pack"));
+        const QString root = instancesPath() + QStringLiteral("/CF Pack");
+        QVERIFY(QFile::remove(root + QStringLiteral("/flame/files.json")));
+        const QString id = install(flamePack(manifest({keep}, "2.0")), QStringLiteral("CF Pack"),
+                                   {{"pack_id", "900"}, {"pack_version_id", "9001"}, {"original_instance_id", "CF Pack"}});
+        QVERIFY2(id == QStringLiteral("CF Pack"), qPrintable(m_lastFailure));
+        QVERIFY(!QFileInfo::exists(root + "/minecraft/mods/dropped.jar"));
+        QCOMPARE(TestUtil::readFile(root + "/minecraft/mods/keep.jar"), QByteArray("keep"));
+    }
+
+    // "recommended" loader versions are looked up in the metadata: for Forge the recommended one made
+    // for the pack's game version, for other loaders the first recommended one.
+    void recommendedLoaders_data()
+    {
+        QTest::addColumn<QString>("loaderId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("forge") << "forge-recommended"
+                               << "\"net.minecraftforge\",\"version\":\"47.2.0\"";
+        QTest::newRow("fabric") << "fabric-recommended"
+                                << "\"net.fabricmc.fabric-loader\",\"version\":\"0.15.1\"";
+        QTest::newRow("neoforge without a fitting one") << "neoforge-recommended"
+                                                        << "Failed to find version for neoforge loader";
+    }
+    void recommendedLoaders()
+    {
+        QFETCH(QString, loaderId);
+        QFETCH(QString, expected);
+        TestMetadataRepo repo(*m_server);
+        m_services->set(QStringLiteral("MetaURLOverride"), repo.baseUrl());
+        const auto requiring = [](const QString& game) {
+            return QJsonObject{{"requires", QJsonArray{QJsonObject{{"uid", "net.minecraft"}, {"equals", game}}}}};
+        };
+        repo.addVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), {}, true);
+        repo.addVersion(QStringLiteral("net.minecraftforge"), QStringLiteral("47.3.0"), requiring("1.20.1"), false,
+                        "2024-03-01T00:00:00+00:00");
+        repo.addVersion(QStringLiteral("net.minecraftforge"), QStringLiteral("47.2.0"), requiring("1.20.1"), true,
+                        "2024-02-01T00:00:00+00:00");
+        repo.addVersion(QStringLiteral("net.minecraftforge"), QStringLiteral("43.3.0"), requiring("1.19.2"), true,
+                        "2024-01-01T00:00:00+00:00");
+        repo.addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("0.15.2"), {}, false, "2024-03-01T00:00:00+00:00");
+        repo.addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("0.15.1"), {}, true, "2024-02-01T00:00:00+00:00");
+        repo.addVersion(QStringLiteral("net.neoforged"), QStringLiteral("20.4.1"), requiring("1.20.4"), true);
+        repo.publish();
+
+        QJsonObject pack = manifest({});
+        pack[QStringLiteral("minecraft")] =
+            QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{QJsonObject{{"id", loaderId}, {"primary", true}}}}};
+        const QString id = install(flamePack(pack));
+        if (expected.startsWith(QStringLiteral("Failed"))) {
+            QVERIFY(id.isEmpty());
+            QVERIFY2(m_lastFailure.contains(expected), qPrintable(m_lastFailure));
+            QCOMPARE(m_list->count(), 0);
+            return;
+        }
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QString components = QString::fromUtf8(TestUtil::readFile(instancesPath() + "/Test Pack/zvt-pack.json"));
+        QVERIFY2(QString(components).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')).contains(expected), qPrintable(components));
+    }
+
+    // The pack's recommended memory, capped at 90% of the machine's; the icon by the pack's name;
+    // jar mods from the overrides installed as components.
+    void instanceSettingsFromTheManifest_data()
+    {
+        QTest::addColumn<qint64>("recommendedRam");
+        QTest::addColumn<QString>("packName");
+        QTest::addColumn<qint64>("expectedMemory");
+        QTest::addColumn<QString>("icon");
+        const auto cap = qint64(double(HardwareInfo::totalRamMiB()) * 0.9);
+        QTest::newRow("no recommendation") << qint64(0) << "CF Pack" << qint64(-1) << "flame";
+        QTest::newRow("recommended") << qint64(2048) << "FTB Revelation" << qint64(2048) << "ftb_logo";
+        QTest::newRow("above the cap") << qint64(HardwareInfo::totalRamMiB() + 4096) << "ftb revelation" << cap << "flame";
+        QTest::newRow("feed the beast") << qint64(0) << "Feed The Beast Beyond" << qint64(-1) << "ftb_logo";
+    }
+    void instanceSettingsFromTheManifest()
+    {
+        QFETCH(qint64, recommendedRam);
+        QFETCH(QString, packName);
+        QFETCH(qint64, expectedMemory);
+        QFETCH(QString, icon);
+        QVERIFY(HardwareInfo::totalRamMiB() > 0);
+        QJsonObject pack = manifest({});
+        pack[QStringLiteral("name")] = packName;
+        QJsonObject minecraft = pack.value(QStringLiteral("minecraft")).toObject();
+        minecraft[QStringLiteral("recommendedRam")] = recommendedRam;
+        pack[QStringLiteral("minecraft")] = minecraft;
+        const QByteArray jarMod = TestArchive::bytes("zip", {file("a/Patch.class", "class bytes")});
+        const QString id = install(flamePack(pack, {file("overrides/jarmods/patch.zip", jarMod)}));
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const BaseInstance::Ptr instance = m_list->getInstanceById(id);
+        QCOMPARE(instance->iconKey(), icon);
+        if (expectedMemory < 0) {
+            QCOMPARE(instance->settings()->get(QStringLiteral("OverrideMemory")).toBool(), false);
+        } else {
+            QCOMPARE(instance->settings()->get(QStringLiteral("OverrideMemory")).toBool(), true);
+            QCOMPARE(instance->settings()->get(QStringLiteral("MaxMemAlloc")).toLongLong(), expectedMemory);
+        }
+        // The jar mod became a component of its own; its folder is gone from the game folder.
+        const QString root = instancesPath() + QStringLiteral("/Test Pack");
+        QVERIFY(!QFileInfo::exists(root + "/minecraft/jarmods"));
+        const QByteArray components = TestUtil::readFile(root + "/zvt-pack.json");
+        QVERIFY2(components.contains("custom.jarmod."), components.constData());
+        QCOMPARE(QDir(root + "/jarmods").entryList(QDir::Files).size(), 1);
     }
 
     // An installed pack exported and imported again keeps its enabled and disabled files and its
