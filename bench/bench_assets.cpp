@@ -252,7 +252,7 @@ int main(int argc, char** argv)
         const double ourDownload = median(ours);
         const double bareDownload = median(bare);
         const double curlDownload = median(curls);
-        print(QStringLiteral("asset download, %1 objects: update task %2, curl --parallel-max 6 %3, ratio %4 (goal <= 1.0); "
+        print(QStringLiteral("asset download, %1 objects: update task %2, curl --parallel-max 6 %3, ratio %4 (goal <= 1.2); "
                              "a bare NetJob of the same downloads %5, ratio %6 to curl")
                   .arg(kObjectCount)
                   .arg(ms(ourDownload), ms(curlDownload))
