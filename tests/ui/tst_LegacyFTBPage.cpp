@@ -282,6 +282,54 @@ private Q_SLOTS:
         QCOMPARE(savedCodes(), QStringList{"new code"});
     }
 
+    // The icon suggested with a private pack is its logo, named for FTB unless it already is.
+    void iconNames_data()
+    {
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<QString>("iconKey");
+        QTest::newRow("plain") << "skyblock.png"
+                               << "ftb_skyblock";
+        QTest::newRow("already FTB's") << "FTBLogo.png"
+                                       << "FTBLogo";
+    }
+    void iconNames()
+    {
+        QFETCH(QString, logo);
+        QFETCH(QString, iconKey);
+        writeCodes("icons");
+        server().route("/ftb/static/icons.xml",
+                       TestHttpServer::Response::ok("<modpacks><modpack name=\"Iconic\" version=\"1.0\" mcVersion=\"1.7.10\" logo=\"" +
+                                                    logo.toUtf8() + "\"/></modpacks>"));
+        auto dialog = makeDialog();
+        LegacyFTB::Page* page = open(*dialog);
+        QTreeView* privateList = list(page, "privatePackList");
+        QTRY_COMPARE_WITH_TIMEOUT(privateList->model()->rowCount(), 1, 10000);
+        tabs(page)->setCurrentIndex(2);
+        // The first choice asks for the logo; the next one, once it is there, brings it along.
+        select(privateList, "Iconic");
+        QTRY_COMPARE_WITH_TIMEOUT(server().requestsTo("/ftb/static/" + logo).size(), 1, 10000);
+        QTest::qWait(100);
+        tabs(page)->setCurrentIndex(0);
+        tabs(page)->setCurrentIndex(2);
+        select(privateList, "Iconic");
+        NewInstanceFixture::okButton(*dialog)->click();
+        QCOMPARE(dialog->iconKey(), iconKey);
+    }
+
+    // A list that cannot be fetched says so, and the page does not try again.
+    void failedListsAreShown()
+    {
+        server().route("/ftb/static/modpacks.xml", TestHttpServer::Response::withStatus(500));
+        DialogAnswers answers;
+        auto dialog = makeDialog();
+        LegacyFTB::Page* page = open(*dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 20000);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QVERIFY(!answers.seen().first().text.isEmpty());
+        QCOMPARE(list(page, "publicPackList")->model()->rowCount(), 0);
+        QCOMPARE(list(page, "thirdPartyPackList")->model()->rowCount(), 0);
+    }
+
     // A suggested pack becomes an instance, with the pack's logo as its icon.
     void installsThroughTheDialog()
     {
