@@ -25,6 +25,7 @@
 #include "pages/modplatform/TemplatesPage.h"
 #include "pages/modplatform/flame/FlamePage.h"
 #include "pages/modplatform/modrinth/ModrinthPage.h"
+#include "pages/modplatform/technic/TechnicPage.h"
 #include "settings/SettingsObject.h"
 #include "ui_NewInstanceDialog.h"
 #include "widgets/TarvelUI.h"
@@ -155,6 +156,7 @@ QList<BasePage*> NewInstanceDialog::getPages()
         pages.append(new FlamePage(this));
     pages.append(new FTBImportAPP::ImportFTBPage(this));
     pages.append(new ModrinthPage(this));
+    pages.append(new TechnicPage(this));
     return pages;
 }
 
