@@ -26,6 +26,7 @@
 #include "pages/modplatform/flame/FlamePage.h"
 #include "pages/modplatform/legacy_ftb/Page.h"
 #include "pages/modplatform/modrinth/ModrinthPage.h"
+#include "pages/modplatform/technic/TechnicPage.h"
 #include "settings/SettingsObject.h"
 #include "ui_NewInstanceDialog.h"
 #include "widgets/TarvelUI.h"
@@ -157,6 +158,7 @@ QList<BasePage*> NewInstanceDialog::getPages()
     pages.append(new LegacyFTB::Page(this));
     pages.append(new FTBImportAPP::ImportFTBPage(this));
     pages.append(new ModrinthPage(this));
+    pages.append(new TechnicPage(this));
     return pages;
 }
 
