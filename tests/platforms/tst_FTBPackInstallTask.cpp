@@ -8,6 +8,10 @@
 #include <QTest>
 
 #include "FakeModPlatforms.h"
+#include "GameInstanceFactory.h"
+#include "InstanceList.h"
+#include "InstanceStaging.h"
+#include "MinecraftInstance.h"
 #include "PackInstallFixture.h"
 #include "PlatformTestServices.h"
 #include "RunTask.h"
@@ -398,6 +402,49 @@ private Q_SLOTS:
         TaskEnds ends(task.get());
         run(*task, ends);
         QVERIFY2(ends.reason().contains(QStringLiteral("Could not copy")), qPrintable(ends.reason()));
+    }
+
+    // Run as the new-instance dialog runs it: a success becomes an instance whose game folder is
+    // ".minecraft"; a failure leaves neither an instance nor a staging folder.
+    void commitsThroughTheStaging_data()
+    {
+        QTest::addColumn<bool>("fine");
+        QTest::newRow("success") << true;
+        QTest::newRow("bad digest") << false;
+    }
+    void commitsThroughTheStaging()
+    {
+        QFETCH(bool, fine);
+        QJsonObject mod = served(QStringLiteral("./mods/"), QStringLiteral("mod.jar"), "mod bytes");
+        if (!fine)
+            mod[QStringLiteral("sha1")] = TestUtil::sha1Hex("other");
+        serveManifest({mod});
+        GameInstanceFactory factory;
+        InstanceFactory::install(&factory);
+        const QString instances = m_dir->path() + QStringLiteral("/instances");
+        {
+            InstanceList list(m_services->settings(), instances, nullptr);
+            list.loadList();
+            auto* task = new FTB::PackInstallTask(skyFactory(), QStringLiteral("1.1.0"), nullptr);
+            task->setOriginalName(QStringLiteral("Sky"));
+            task->setIcon(QStringLiteral("ftb_ftbskyfactory4.png"));
+            InstanceStaging staging(&list, task, m_services->settings());
+            TaskEnds ends(&staging);
+            run(staging, ends);
+            QCOMPARE(staging.wasSuccessful(), fine);
+            QCOMPARE(QDir(instances + QStringLiteral("/.tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+            QCOMPARE(list.count(), fine ? 1 : 0);
+            if (fine) {
+                auto instance = std::dynamic_pointer_cast<MinecraftInstance>(list.at(0));
+                QVERIFY(instance);
+                QVERIFY(instance->gameRoot().endsWith(QStringLiteral("/.minecraft")));
+                QCOMPARE(TestUtil::readFile(instance->gameRoot() + QStringLiteral("/mods/mod.jar")), QByteArray("mod bytes"));
+                QCOMPARE(instance->getManagedPackName(), QStringLiteral("FTB Sky Factory 4"));
+                QCOMPARE(instance->getManagedPackID(), QStringLiteral("99"));
+                QCOMPARE(instance->name(), QStringLiteral("Sky"));
+            }
+        }
+        InstanceFactory::install(nullptr);
     }
 
     // Aborting while the manifest or a file is on its way ends the task once, as aborted.
