@@ -114,7 +114,8 @@ private Q_SLOTS:
         // Without a CurseForge key the modpack platforms bring no CurseForge page.
         QVERIFY(!container->getPage(QStringLiteral("flame")));
         QVERIFY(container->getPage(QStringLiteral("modrinth")));
-        QCOMPARE(container->pageModel()->rowCount(), 5);
+        QVERIFY(container->getPage(QStringLiteral("ftb")));
+        QCOMPARE(container->pageModel()->rowCount(), 6);
         QCOMPARE(NewInstanceFixture::currentPageId(dialog), page);
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("modpackEdit"))->text(), url);
         QCOMPARE(container->captionLabel()->text(), QStringLiteral("SOURCE"));
