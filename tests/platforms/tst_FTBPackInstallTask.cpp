@@ -118,9 +118,9 @@ class FTBPackInstallTaskTest : public QObject {
         m_server->route(kManifestPath, jsonAnswer(QJsonDocument(manifest).toJson()));
     }
 
-    std::unique_ptr<FTB::PackInstallTask> makeTask(const QString& version = QStringLiteral("1.1.0"))
+    std::unique_ptr<FTB::PackInstallTask> makeTask(const QString& version = QStringLiteral("1.1.0"), FTB::Modpack pack = skyFactory())
     {
-        auto task = std::make_unique<FTB::PackInstallTask>(skyFactory(), version, nullptr);
+        auto task = std::make_unique<FTB::PackInstallTask>(std::move(pack), version, nullptr);
         QDir().mkpath(staging());
         task->setStagingPath(staging());
         task->setGlobalSettings(m_services->settings());
@@ -265,6 +265,23 @@ private Q_SLOTS:
         QVERIFY2(!ends.succeeded.isEmpty(), qPrintable(ends.reason()));
         QCOMPARE(components(staging()), expected);
         QVERIFY(m_questions->asked.isEmpty());
+    }
+
+    // Of two versions with the chosen name the first listed is installed.
+    void installsTheFirstVersionOfThatName()
+    {
+        serveManifest({});
+        FTB::Modpack pack = skyFactory();
+        FTB::VersionInfo twin = pack.versions.at(1);
+        twin.id = 7000;
+        pack.versions.append(twin);
+        pack.versions.swapItemsAt(0, 1);
+        auto task = makeTask(QStringLiteral("1.1.0"), pack);
+        TaskEnds ends(task.get());
+        run(*task, ends);
+        QVERIFY2(!ends.succeeded.isEmpty(), qPrintable(ends.reason()));
+        QCOMPARE(m_server->hits(kManifestPath), 1);
+        QCOMPARE(m_server->requests().size(), 1);
     }
 
     // Broken and hostile manifests fail with a clear reason; those whose files cannot be placed or

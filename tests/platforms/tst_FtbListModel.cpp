@@ -86,6 +86,8 @@ class FtbListModelTest : public QObject {
             if (request.path.startsWith(kBase + QStringLiteral("/modpack/")) && !request.path.endsWith(QStringLiteral("/all")))
                 ids.append(request.path.section(QLatin1Char('/'), -1));
         }
+        // A server error is asked again by the job's own retry rounds.
+        ids.removeDuplicates();
         return ids;
     }
 
@@ -125,6 +127,8 @@ private Q_SLOTS:
                                        << QStringList{"Two"} << QStringList{"1", "2", "999"};
         QTest::newRow("missing pack") << QByteArray(R"({"packs": [7, 2, 999]})") << QList<QJsonObject>{pack(2, "Two")} << QStringList{"Two"}
                                       << QStringList{"7", "2", "999"};
+        QTest::newRow("server error") << QByteArray(R"({"packs": [8, 2, 999]})") << QList<QJsonObject>{pack(2, "Two")} << QStringList{"Two"}
+                                      << QStringList{"8", "2", "999"};
         QTest::newRow("string id") << QByteArray(R"({"packs": ["5", 999]})") << QList<QJsonObject>{pack(0, "Zero")} << QStringList{"Zero"}
                                    << QStringList{"0", "999"};
     }
@@ -136,7 +140,7 @@ private Q_SLOTS:
         QFETCH(QStringList, asked);
         for (const QJsonObject& document : packs)
             servePack(document.value("id").toInt(), document);
-        m_server->route(kBase + QStringLiteral("/modpack/broken"), TestHttpServer::Response::ok("{"));
+        m_server->route(kBase + QStringLiteral("/modpack/8"), TestHttpServer::Response::withStatus(500));
         Ftb::ListModel model;
         QCOMPARE(load(model, list), names);
         QCOMPARE(packRequests(), asked);
