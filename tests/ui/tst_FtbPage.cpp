@@ -207,15 +207,22 @@ private Q_SLOTS:
     {
         serveThree();
         auto dialog = makeDialog();
-        QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+        QSignalSpy accepted(dialog.get(), &NewInstanceDialog::embeddedFinished);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         auto* page = open(*dialog);
         QTRY_COMPARE_WITH_TIMEOUT(shown(page).size(), 3, 20000);
         select(page, QStringLiteral("Stoneblock"));
-        QTest::keyClicks(searchEdit(page), QStringLiteral("  sky "));
-        QCOMPARE(shown(page), QStringList{"SkyFactory"});
+        QTest::keyClicks(searchEdit(page), QStringLiteral("  stone "));
+        QCOMPARE(shown(page), QStringList{"Stoneblock"});
+        // With a suggestion held, Return would accept the dialog if it went on.
         QTest::keyClick(searchEdit(page), Qt::Key_Return);
         QCOMPARE(accepted.size(), 0);
-        QVERIFY(dialog->isVisible() || !dialog->result());
+        QCOMPARE(suggested(*dialog), QStringLiteral("Stoneblock 1.0.0"));
+
+        searchEdit(page)->clear();
+        QTest::keyClicks(searchEdit(page), QStringLiteral(" SKY"));
+        QCOMPARE(shown(page), QStringList{"SkyFactory"});
 
         page->setSearchTerm(QStringLiteral("wolf"));
         QCOMPARE(page->getSerachTerm(), QStringLiteral("wolf"));
