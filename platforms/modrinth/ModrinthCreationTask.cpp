@@ -19,7 +19,7 @@
 #include "MinecraftInstance.h"
 #include "NetJob.h"
 #include "PackOverrides.h"
-#include "Validator.h"
+#include "SizeLimitValidator.h"
 #include "content/Mod.h"
 #include "modplatform/EnsureMetadataTask.h"
 #include "modplatform/ModIndex.h"
@@ -30,29 +30,6 @@
 namespace {
 
 const QLatin1String kDisabled(".disabled");
-
-// Stops a body that grows past the size the index declared: a pack's file may not fill the disk.
-class SizeLimitValidator : public Net::Validator {
-public:
-    explicit SizeLimitValidator(qint64 limit) : m_limit(limit) {}
-    bool init(QNetworkRequest&) override
-    {
-        m_received = 0;
-        return true;
-    }
-    bool write(QByteArray& data) override
-    {
-        m_received += data.size();
-        return m_received <= m_limit;
-    }
-    bool abort() override { return true; }
-    bool validate(QNetworkReply&) override { return m_received <= m_limit; }
-    QString failureReason() const override { return QObject::tr("The file is larger than the %1 bytes the pack declares.").arg(m_limit); }
-
-private:
-    qint64 m_limit;
-    qint64 m_received = 0;
-};
 
 // The characters a path may not hold become "-"; "!" stays, packs use it as a load-order prefix.
 QString cleanPackPath(QString path)
@@ -452,7 +429,7 @@ void ModrinthCreationTask::startDownloadRound()
         auto download = Net::ApiDownload::makeFile(url, m_targets[it.key()], Net::NetRequest::Option::NoOptions, meta);
         download->addValidator(new Net::ChecksumValidator(file.hashAlgorithm, file.hash));
         if (file.size >= 0)
-            download->addValidator(new SizeLimitValidator(file.size));
+            download->addValidator(new Net::SizeLimitValidator(file.size));
         job->addNetAction(download);
         it.value() = download;
     }

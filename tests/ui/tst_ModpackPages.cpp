@@ -170,8 +170,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("with a CurseForge key") << "test-key" << QStringList{"vanilla", "templates", "import", "flame", "modrinth"};
-        QTest::newRow("without") << "" << QStringList{"vanilla", "templates", "import", "modrinth"};
+        QTest::newRow("with a CurseForge key") << "test-key" << QStringList{"vanilla", "templates", "import", "flame", "ftb", "modrinth"};
+        QTest::newRow("without") << "" << QStringList{"vanilla", "templates", "import", "ftb", "modrinth"};
     }
     void pageList()
     {
@@ -182,7 +182,7 @@ private Q_SLOTS:
         auto* container = dialog->findChild<PageContainer*>();
         QStringList shown;
         for (int row = 0; row < container->pageModel()->rowCount(); ++row) {
-            for (const char* id : {"vanilla", "templates", "import", "flame", "modrinth"}) {
+            for (const char* id : {"vanilla", "templates", "import", "flame", "ftb", "modrinth"}) {
                 BasePage* page = container->getPage(QString::fromLatin1(id));
                 if (page && page->listPosition == row)
                     shown.append(QString::fromLatin1(id));

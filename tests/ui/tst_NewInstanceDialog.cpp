@@ -115,7 +115,8 @@ private Q_SLOTS:
         QVERIFY(!container->getPage(QStringLiteral("flame")));
         QVERIFY(container->getPage(QStringLiteral("modrinth")));
         QVERIFY(container->getPage(QStringLiteral("technic")));
-        QCOMPARE(container->pageModel()->rowCount(), 7);
+        QVERIFY(container->getPage(QStringLiteral("ftb")));
+        QCOMPARE(container->pageModel()->rowCount(), 8);
         QCOMPARE(NewInstanceFixture::currentPageId(dialog), page);
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("modpackEdit"))->text(), url);
         QCOMPARE(container->captionLabel()->text(), QStringLiteral("SOURCE"));

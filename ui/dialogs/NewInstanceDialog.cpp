@@ -24,6 +24,7 @@
 #include "pages/modplatform/ModpackProviderBasePage.h"
 #include "pages/modplatform/TemplatesPage.h"
 #include "pages/modplatform/flame/FlamePage.h"
+#include "pages/modplatform/ftb/FtbPage.h"
 #include "pages/modplatform/legacy_ftb/Page.h"
 #include "pages/modplatform/modrinth/ModrinthPage.h"
 #include "pages/modplatform/technic/TechnicPage.h"
@@ -155,6 +156,7 @@ QList<BasePage*> NewInstanceDialog::getPages()
     auto* services = Tarvel::services();
     if (services && !services->getFlameAPIKey().isEmpty())
         pages.append(new FlamePage(this));
+    pages.append(new FtbPage(this));
     pages.append(new LegacyFTB::Page(this));
     pages.append(new FTBImportAPP::ImportFTBPage(this));
     pages.append(new ModrinthPage(this));

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <utility>
+
+#include "Validator.h"
+
+namespace Net {
+
+// Stops a body that grows past a size known beforehand, so that a file from outside cannot fill
+// the disk or the memory it is collected in.
+class SizeLimitValidator : public Validator {
+public:
+    // reason: the refusal in words for the user; empty names the pack's declared size.
+    explicit SizeLimitValidator(qint64 limit, QString reason = QString()) : m_limit(limit), m_reason(std::move(reason)) {}
+    bool init(QNetworkRequest&) override
+    {
+        m_received = 0;
+        return true;
+    }
+    bool write(QByteArray& data) override
+    {
+        m_received += data.size();
+        return m_received <= m_limit;
+    }
+    bool abort() override { return true; }
+    bool validate(QNetworkReply&) override { return m_received <= m_limit; }
+    QString failureReason() const override
+    {
+        return m_reason.isEmpty() ? QObject::tr("The file is larger than the %1 bytes the pack declares.").arg(m_limit) : m_reason;
+    }
+
+private:
+    qint64 m_limit;
+    QString m_reason;
+    qint64 m_received = 0;
+};
+
+}  // namespace Net

@@ -1,0 +1,320 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "MessageCapture.h"
+#include "TestHttpServer.h"
+#include "TestImage.h"
+#include "TestServices.h"
+#include "TestUtil.h"
+#include "ftb/FTBPackManifest.h"
+#include "ftb/FtbListModel.h"
+
+namespace {
+
+const QString kBase = QStringLiteral("/api/v1/modpacks/public");
+
+// The recorded pack document with another id, name and counts; no logo unless one is given.
+QJsonObject pack(int id, const QString& name, int plays = 10, int installs = 10, const QString& logoUrl = {})
+{
+    QJsonObject document = QJsonDocument::fromJson(TestUtil::readData(QStringLiteral("ftb/pack-99.json"))).object();
+    document[QStringLiteral("id")] = id;
+    document[QStringLiteral("name")] = name;
+    document[QStringLiteral("plays")] = plays;
+    document[QStringLiteral("installs")] = installs;
+    QJsonArray art = document.value(QStringLiteral("art")).toArray();
+    QJsonObject square = art.first().toObject();
+    square[QStringLiteral("url")] = logoUrl;
+    art[0] = square;
+    if (logoUrl.isEmpty())
+        art.removeFirst();
+    document[QStringLiteral("art")] = art;
+    return document;
+}
+
+QJsonObject with(QJsonObject base, const QString& key, const QJsonValue& value)
+{
+    if (value.isUndefined())
+        base.remove(key);
+    else
+        base.insert(key, value);
+    return base;
+}
+
+}  // namespace
+
+// The FTB pack list against the service served on 127.0.0.1, and the proxy the page shows.
+class FtbListModelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<TestServices> m_services;
+    std::unique_ptr<TestHttpServer> m_server;
+
+    void serveList(const QByteArray& body) { m_server->route(kBase + QStringLiteral("/modpack/all"), TestHttpServer::Response::ok(body)); }
+    void servePack(int id, const QJsonObject& document)
+    {
+        m_server->route(kBase + QStringLiteral("/modpack/%1").arg(id), TestHttpServer::Response::ok(QJsonDocument(document).toJson()));
+    }
+    // Loads the list; the last pack answered is the sentinel 999, whose row shows the chain ended.
+    QStringList load(Ftb::ListModel& model, const QByteArray& list, bool withSentinel = true)
+    {
+        servePack(999, pack(999, QStringLiteral("Sentinel")));
+        serveList(list);
+        model.request();
+        if (withSentinel) {
+            if (!QTest::qWaitFor([&] { return model.rowCount() > 0 && model.index(model.rowCount() - 1).data().toString() == "Sentinel"; },
+                                 10000))
+                return {QStringLiteral("(no sentinel)")};
+        } else {
+            QTest::qWait(300);
+        }
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names.append(model.index(row).data().toString());
+        if (withSentinel)
+            names.removeLast();
+        return names;
+    }
+    QStringList packRequests() const
+    {
+        QStringList ids;
+        for (const auto& request : m_server->requests()) {
+            if (request.path.startsWith(kBase + QStringLiteral("/modpack/")) && !request.path.endsWith(QStringLiteral("/all")))
+                ids.append(request.path.section(QLatin1Char('/'), -1));
+        }
+        // A server error is asked again by the job's own retry rounds.
+        ids.removeDuplicates();
+        return ids;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_data = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_server->listen());
+        m_services = std::make_unique<TestServices>(m_data->path());
+        m_services->ftbBase = m_server->url(kBase).toString();
+    }
+    void cleanup()
+    {
+        m_services.reset();
+        m_server.reset();
+        m_data.reset();
+    }
+
+    // Packs arrive one by one in the service's order; a pack that cannot be read or fetched, or
+    // has no versions, is left out and the packs after it still come.
+    void listsThePacks_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QList<QJsonObject>>("packs");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("asked");
+
+        QTest::newRow("in order") << QByteArray(R"({"packs": [2, 1, 999], "total": 3})")
+                                  << QList<QJsonObject>{pack(1, "One"), pack(2, "Two")} << QStringList{"Two", "One"}
+                                  << QStringList{"2", "1", "999"};
+        QTest::newRow("without versions") << QByteArray(R"({"packs": [1, 2, 999]})")
+                                          << QList<QJsonObject>{with(pack(1, "Empty"), "versions", QJsonArray{}), pack(2, "Two")}
+                                          << QStringList{"Two"} << QStringList{"1", "2", "999"};
+        QTest::newRow("lacking plays") << QByteArray(R"({"packs": [1, 2, 999]})")
+                                       << QList<QJsonObject>{with(pack(1, "Broken"), "plays", QJsonValue::Undefined), pack(2, "Two")}
+                                       << QStringList{"Two"} << QStringList{"1", "2", "999"};
+        QTest::newRow("missing pack") << QByteArray(R"({"packs": [7, 2, 999]})") << QList<QJsonObject>{pack(2, "Two")} << QStringList{"Two"}
+                                      << QStringList{"7", "2", "999"};
+        QTest::newRow("server error") << QByteArray(R"({"packs": [8, 2, 999]})") << QList<QJsonObject>{pack(2, "Two")} << QStringList{"Two"}
+                                      << QStringList{"8", "2", "999"};
+        QTest::newRow("string id") << QByteArray(R"({"packs": ["5", 999]})") << QList<QJsonObject>{pack(0, "Zero")} << QStringList{"Zero"}
+                                   << QStringList{"0", "999"};
+    }
+    void listsThePacks()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QList<QJsonObject>, packs);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, asked);
+        for (const QJsonObject& document : packs)
+            servePack(document.value("id").toInt(), document);
+        m_server->route(kBase + QStringLiteral("/modpack/8"), TestHttpServer::Response::withStatus(500));
+        Ftb::ListModel model;
+        QCOMPARE(load(model, list), names);
+        QCOMPARE(packRequests(), asked);
+        const FTB::Modpack first = model.index(0).data(Qt::UserRole).value<FTB::Modpack>();
+        QCOMPARE(first.name, names.first());
+        QCOMPARE(model.index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("A skyblock pack with quests"));
+        QCOMPARE(model.data(model.index(5), Qt::DisplayRole).toString(), QStringLiteral("INVALID INDEX -1"));
+    }
+
+    // A pack answer that is not JSON is skipped with its warning, and the list goes on.
+    void skipsAnAnswerThatIsNotJson()
+    {
+        MessageCapture capture;
+        m_server->route(kBase + QStringLiteral("/modpack/1"), TestHttpServer::Response::ok("{\"id\": 1,"));
+        servePack(2, pack(2, "Two"));
+        Ftb::ListModel model;
+        QCOMPARE(load(model, R"({"packs": [1, 2, 999]})"), QStringList{"Two"});
+        QCOMPARE(capture.countContaining(QtWarningMsg, "Error while parsing JSON response from FTB at"), 1);
+    }
+
+    void emptyListsAskForNothing_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("no packs key") << QByteArray(R"({"total": 0})");
+        QTest::newRow("empty array") << QByteArray(R"({"packs": []})");
+        QTest::newRow("array root") << QByteArray(R"([1, 2])");
+        QTest::newRow("not JSON") << QByteArray(R"({"packs": [1,)");
+    }
+    void emptyListsAskForNothing()
+    {
+        QFETCH(QByteArray, list);
+        Ftb::ListModel model;
+        QCOMPARE(load(model, list, false), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->hits(kBase + QStringLiteral("/modpack/all")), 1, 5000);
+        QCOMPARE(packRequests(), QStringList{});
+    }
+
+    // Closing the page stops the chain; the next request starts the list from the beginning.
+    void abortingStopsLoading()
+    {
+        servePack(1, pack(1, "One"));
+        TestHttpServer::Response stalled = TestHttpServer::Response::ok(QJsonDocument(pack(2, "Two")).toJson());
+        stalled.stallAfter = 5;
+        m_server->route(kBase + QStringLiteral("/modpack/2"), stalled);
+        serveList(R"({"packs": [1, 2, 3]})");
+        Ftb::ListModel model;
+        model.request();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->hits(kBase + QStringLiteral("/modpack/2")), 1, 10000);
+        model.abortLoading();
+        QVERIFY(model.wasAborted());
+        QTest::qWait(100);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(m_server->hits(kBase + QStringLiteral("/modpack/3")), 0);
+
+        servePack(2, pack(2, "Two"));
+        servePack(3, pack(3, "Three"));
+        model.request();
+        QVERIFY(!model.wasAborted());
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, 10000);
+        QCOMPARE(model.index(0).data().toString(), QStringLiteral("One"));
+    }
+
+    // Two packs with one logo name share one download; both rows are told when it ends, and the
+    // page's lookup calls back only once the picture has been read.
+    void logosLoadOnce()
+    {
+        m_server->route(QStringLiteral("/logo.png"), TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png"));
+        const QString logo = m_server->url(QStringLiteral("/logo.png")).toString();
+        servePack(1, pack(1, "My Pack!", 10, 10, logo));
+        servePack(2, pack(2, "my-pack", 10, 10, logo));
+        Ftb::ListModel model;
+        QCOMPARE(load(model, R"({"packs": [1, 2, 999]})"), (QStringList{"My Pack!", "my-pack"}));
+
+        QStringList called;
+        model.lookupLogo(QStringLiteral("mypack.png"), logo, [&](const QString& path) { called.append(path); });
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.index(0).data(Qt::DecorationRole);
+        model.index(1).data(Qt::DecorationRole);
+        model.lookupLogo(QStringLiteral("mypack.png"), logo, [&](const QString& path) { called.append(path); });
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 10000);
+        QCOMPARE(m_server->hits(QStringLiteral("/logo.png")), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{Qt::DecorationRole});
+        QVERIFY(called.isEmpty());
+
+        model.lookupLogo(QStringLiteral("mypack.png"), logo, [&](const QString& path) { called.append(path); });
+        QCOMPARE(called.size(), 1);
+        const QIcon icon = model.index(1).data(Qt::DecorationRole).value<QIcon>();
+        QCOMPARE(icon.pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::red));
+        QVERIFY(called.first().endsWith(QStringLiteral("/FTBPacks/logos/mypack.png")));
+        QCOMPARE(QImage(called.first()).pixelColor(0, 0), QColor(Qt::red));
+    }
+
+    // A logo that fails, or that names no web address, is never asked for again and never
+    // reaches the page.
+    void failedLogosStayFailed_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("missing") << "/gone.png";
+        QTest::newRow("not a picture") << "/text.png";
+        QTest::newRow("local file") << "file:///etc/hostname";
+    }
+    void failedLogosStayFailed()
+    {
+        QFETCH(QString, address);
+        m_server->route(QStringLiteral("/text.png"), TestHttpServer::Response::ok("not a picture", "image/png"));
+        const QString url = address.startsWith(QLatin1Char('/')) ? m_server->url(address).toString() : address;
+        servePack(1, pack(1, "Pack", 10, 10, url));
+        Ftb::ListModel model;
+        load(model, R"({"packs": [1, 999]})");
+        model.index(0).data(Qt::DecorationRole);
+        QTest::qWait(300);
+        model.index(0).data(Qt::DecorationRole);
+        bool called = false;
+        model.lookupLogo(QStringLiteral("pack.png"), url, [&](const QString&) { called = true; });
+        QVERIFY(!called);
+        const int hits = m_server->hits(address);
+        QVERIFY(hits <= 1);
+        QTest::qWait(100);
+        QCOMPARE(m_server->hits(address), hits);
+    }
+
+    void sortsAndFilters_data()
+    {
+        QTest::addColumn<int>("sorting");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("plays") << int(Ftb::FilterModel::ByPlays) << "" << QStringList{"Pack 10", "SkyFactory", "Pack 2", "Stoneblock"};
+        QTest::newRow("installs") << int(Ftb::FilterModel::ByInstalls) << ""
+                                  << QStringList{"Stoneblock", "Pack 2", "SkyFactory", "Pack 10"};
+        QTest::newRow("name") << int(Ftb::FilterModel::ByName) << "" << QStringList{"Pack 2", "Pack 10", "SkyFactory", "Stoneblock"};
+        QTest::newRow("search") << int(Ftb::FilterModel::ByName) << "sky" << QStringList{"SkyFactory"};
+        QTest::newRow("invalid sorting") << 7 << "PACK" << QStringList{"Pack 10", "Pack 2"};
+    }
+    void sortsAndFilters()
+    {
+        QFETCH(int, sorting);
+        QFETCH(QString, term);
+        QFETCH(QStringList, shown);
+        servePack(1, pack(1, "Pack 2", 20, 300));
+        servePack(2, pack(2, "Pack 10", 500, 100));
+        servePack(3, pack(3, "SkyFactory", 400, 200));
+        servePack(4, pack(4, "Stoneblock", 10, 400));
+        Ftb::ListModel model;
+        load(model, R"({"packs": [2, 1, 3, 4, 999]})");
+        Ftb::FilterModel filter;
+        filter.setSourceModel(&model);
+        filter.setSearchTerm(term);
+        filter.setSorting(Ftb::FilterModel::Sorting(sorting));
+        filter.sort(0, Qt::DescendingOrder);
+        QStringList names;
+        for (int row = 0; row < filter.rowCount(); ++row) {
+            const QString name = filter.index(row, 0).data().toString();
+            if (name != QLatin1String("Sentinel"))
+                names.append(name);
+        }
+        if (sorting == 7) {
+            // No order: only the filter holds.
+            names.sort();
+            shown.sort();
+        }
+        QCOMPARE(names, shown);
+    }
+
+    void sortCaptions()
+    {
+        Ftb::FilterModel filter;
+        QCOMPARE(filter.availableSortings().keys(), (QStringList{"Sort by Installs", "Sort by Name", "Sort by Plays"}));
+        QCOMPARE(filter.currentSortingCaption(), QStringLiteral("Sort by Plays"));
+        filter.setSorting(Ftb::FilterModel::ByName);
+        QCOMPARE(filter.currentSortingCaption(), QStringLiteral("Sort by Name"));
+    }
+};
+
+QTEST_MAIN(FtbListModelTest)
+#include "tst_FtbListModel.moc"
