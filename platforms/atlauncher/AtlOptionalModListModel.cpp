@@ -35,11 +35,14 @@ AtlOptionalModListModel::AtlOptionalModListModel(QObject* parent,
 {
     for (int row = 0; row < optionalMods.size(); ++row)
         rowByName.insert(optionalMods.at(row).name, row);
-    // The pack's defaults go through the same rules as a click, so they start consistent.
+    // Everything starts off and the pack's defaults then go through the same rules as a click:
+    // a default mod keeps the dependencies it turned on, also those listed after it.
+    for (const ATLauncher::VersionMod& mod : std::as_const(optionalMods))
+        selectionByName.insert(mod.name, false);
     for (int row = 0; row < optionalMods.size(); ++row) {
         const ATLauncher::VersionMod& mod = optionalMods.at(row);
-        selectionByName.insert(mod.name, false);
-        setMod(mod, row, mod.selected, false);
+        if (mod.selected)
+            setMod(mod, row, true, false);
     }
 }
 

@@ -122,7 +122,9 @@ private Q_SLOTS:
         QTest::newRow("one group, the later wins")
             << QStringList{"a +selected group=g", "b +selected group=g", "c +selected group=h"} << QStringList{"b", "c"};
         QTest::newRow("earlier dependency comes along") << QStringList{"lib", "a +selected needs=lib"} << QStringList{"lib", "a"};
-        QTest::newRow("later unselected dependency is reset") << QStringList{"a +selected needs=lib", "lib"} << QStringList{"a"};
+        QTest::newRow("later unselected dependency comes along") << QStringList{"a +selected needs=lib", "lib"} << QStringList{"a", "lib"};
+        QTest::newRow("group member's dependency")
+            << QStringList{"a +selected group=g needs=lib", "b +selected group=g", "lib +hidden"} << QStringList{"b"};
         QTest::newRow("later selected dependency stays")
             << QStringList{"a +selected needs=lib", "lib +selected"} << QStringList{"a", "lib"};
         QTest::newRow("unknown dependency") << QStringList{"a +selected needs=ghost"} << QStringList{"a"};
