@@ -108,13 +108,13 @@ private Q_SLOTS:
         NewInstanceDialog dialog(QString(), url, {{"pack_id", "7"}}, nullptr, true);
         auto* container = dialog.findChild<PageContainer*>();
         QStringList ids;
-        for (const char* id : {"vanilla", "templates", "import", "import_ftb"})
+        for (const char* id : {"vanilla", "templates", "import", "atl", "import_ftb"})
             ids.append(container->getPage(QString::fromLatin1(id)) ? QString::fromLatin1(id) : QString());
-        QCOMPARE(ids, (QStringList{"vanilla", "templates", "import", "import_ftb"}));
+        QCOMPARE(ids, (QStringList{"vanilla", "templates", "import", "atl", "import_ftb"}));
         // Without a CurseForge key the modpack platforms bring no CurseForge page.
         QVERIFY(!container->getPage(QStringLiteral("flame")));
         QVERIFY(container->getPage(QStringLiteral("modrinth")));
-        QCOMPARE(container->pageModel()->rowCount(), 5);
+        QCOMPARE(container->pageModel()->rowCount(), 6);
         QCOMPARE(NewInstanceFixture::currentPageId(dialog), page);
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("modpackEdit"))->text(), url);
         QCOMPARE(container->captionLabel()->text(), QStringLiteral("SOURCE"));
