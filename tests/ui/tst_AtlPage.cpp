@@ -1,19 +1,25 @@
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include "DialogAnswers.h"
 #include "NewInstanceFixture.h"
 #include "UiShots.h"
+#include "dialogs/MessageBoxUserPrompt.h"
 #include "pages/modplatform/ImportFTBPage.h"
 #include "pages/modplatform/atlauncher/AtlPage.h"
 #include "placeholders/AtlStandIns.h"
+#include "widgets/ModListView.h"
 
 namespace {
 
@@ -32,6 +38,22 @@ QStringList names(QTreeView* view)
     for (int row = 0; row < view->model()->rowCount(); ++row)
         result.append(view->model()->index(row, 0).data().toString());
     return result;
+}
+
+QString md5(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// One mod of a pack version, served from the download server under "mods/".
+QJsonObject atlMod(const QString& name, const QString& file, const QByteArray& data, const QJsonObject& extra = {})
+{
+    QJsonObject mod{{"name", name},   {"version", "1"},   {"url", QString("mods/" + file)},
+                    {"file", file},   {"md5", md5(data)}, {"download", "server"},
+                    {"type", "mods"}, {"client", true},   {"description", QString("About " + name)}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        mod.insert(it.key(), it.value());
+    return mod;
 }
 
 QStringList items(QComboBox* box)
@@ -191,6 +213,80 @@ private Q_SLOTS:
         QVERIFY(container()->selectPage("atl"));
         QCOMPARE(search()->text(), QStringLiteral("tides"));
         QTRY_COMPARE_WITH_TIMEOUT(names(view()), QStringList({"Arcane Tides"}), 10000);
+    }
+
+    // A whole install from the page: the pack's message, the optional mods chosen in their
+    // dialog (a group, a dependency, a warning declined), then the instance on disk.
+    void installsThroughTheDialog()
+    {
+#if !__has_include("atlauncher/ATLPackInstallTask.h")
+        QSKIP("The ATLauncher install task is not in this tree yet");
+#endif
+        TestHttpServer& server = *m_fixture->server;
+        const QList<QPair<QString, QJsonObject>> files = {
+            {"core.jar", {}},
+            {"alpha.jar", {{"optional", true}, {"group", "flavour"}, {"selected", true}}},
+            {"beta.jar", {{"optional", true}, {"group", "flavour"}}},
+            {"cartographer.jar", {{"optional", true}, {"depends", QJsonArray{"Maps Lib"}}}},
+            {"mapslib.jar", {{"optional", true}, {"library", true}}},
+            {"risky.jar", {{"optional", true}, {"warning", "danger"}}},
+        };
+        const QStringList names = {"Core", "Alpha", "Beta", "Cartographer", "Maps Lib", "Risky"};
+        QJsonArray mods;
+        for (int i = 0; i < files.size(); ++i) {
+            const QByteArray data = "jar of " + files[i].first.toUtf8();
+            server.route("/atl/mods/" + files[i].first, TestHttpServer::Response::ok(data));
+            mods.append(atlMod(names[i], files[i].first, data, files[i].second));
+        }
+        const QJsonObject configs{{"version", "4.2.3"},
+                                  {"minecraft", "1.20.1"},
+                                  {"noConfigs", true},
+                                  {"loader", QJsonObject{{"type", "forge"}, {"metadata", QJsonObject{{"recommended", true}}}}},
+                                  {"mods", mods},
+                                  {"warnings", QJsonObject{{"danger", "It may eat worlds."}}},
+                                  {"messages", QJsonObject{{"install", "Welcome to the factory."}}}};
+        server.route("/atl/packs/SkyFactory4/versions/4.2.3/Configs.json",
+                     TestHttpServer::Response::ok(QJsonDocument(configs).toJson(), "application/json"));
+
+        QVERIFY(container()->selectPage("atl"));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), 4, 10000);
+        select("Sky Factory 4");
+        versions()->setCurrentText("4.2.3");
+
+        MessageBoxUserPrompt prompt;
+        UserPrompt::install(&prompt);
+        DialogAnswers dialogs;
+        dialogs.queueButton(QMessageBox::Ok);
+        dialogs.queue([&dialogs](QDialog* dialog) -> int {
+            auto* list = dialog->findChild<ModListView*>("treeView");
+            if (!list)
+                return QDialog::Rejected;
+            QAbstractItemModel* model = list->model();
+            UiShots::save(dialog, "AtlPage-optional-mods");
+            const auto tick = [model](int row) { model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole); };
+            tick(1);  // Beta, which turns Alpha off
+            tick(2);  // Cartographer, which brings Maps Lib
+            dialogs.queueButton(QMessageBox::No);
+            tick(4);  // Risky, declined
+            dialog->findChild<QPushButton*>("installButton")->click();
+            return dialog->result();
+        });
+        QString reason;
+        const BaseInstance::Ptr instance = m_fixture->createFrom(*m_dialog, &reason);
+        UserPrompt::install(nullptr);
+        QVERIFY2(instance, qPrintable(reason));
+        QCOMPARE(dialogs.pending(), 0);
+        QCOMPARE(dialogs.seen().first().text, QStringLiteral("Welcome to the factory."));
+
+        const QString game = instance->instanceRoot() + "/minecraft/mods/";
+        for (const QString& file : QStringList{"core.jar", "beta.jar", "cartographer.jar", "mapslib.jar"})
+            QVERIFY2(QFile::exists(game + file), qPrintable(file));
+        for (const QString& file : QStringList{"alpha.jar", "risky.jar"})
+            QVERIFY2(!QFile::exists(game + file), qPrintable(file));
+        QCOMPARE(instance->settings()->get("ManagedPackType").toString(), QStringLiteral("atlauncher"));
+        const QStringList components = NewInstanceFixture::components(instance);
+        QVERIFY2(components.contains("net.minecraft 1.20.1"), qPrintable(components.join(", ")));
+        QVERIFY2(components.contains("net.minecraftforge 47.1.0"), qPrintable(components.join(", ")));
     }
 
     void retranslateKeepsCaptions()
