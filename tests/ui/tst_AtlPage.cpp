@@ -219,9 +219,6 @@ private Q_SLOTS:
     // dialog (a group, a dependency, a warning declined), then the instance on disk.
     void installsThroughTheDialog()
     {
-#if !__has_include("atlauncher/ATLPackInstallTask.h")
-        QSKIP("The ATLauncher install task is not in this tree yet");
-#endif
         TestHttpServer& server = *m_fixture->server;
         const QList<QPair<QString, QJsonObject>> files = {
             {"core.jar", {}},
@@ -274,6 +271,8 @@ private Q_SLOTS:
         QString reason;
         const BaseInstance::Ptr instance = m_fixture->createFrom(*m_dialog, &reason);
         UserPrompt::install(nullptr);
+        if (reason == QLatin1String("Installing ATLauncher packs is not available in this build."))
+            QSKIP("The ATLauncher install task is not in this build yet");
         QVERIFY2(instance, qPrintable(reason));
         QCOMPARE(dialogs.pending(), 0);
         QCOMPARE(dialogs.seen().first().text, QStringLiteral("Welcome to the factory."));
