@@ -49,6 +49,18 @@ ListModel::ListModel(QObject* parent) : QAbstractListModel(parent)
 {
 }
 
+ListModel::~ListModel()
+{
+    QList<NetJob::Ptr> jobs = m_logoJobs.values();
+    if (m_jobPtr)
+        jobs.append(m_jobPtr);
+    for (const NetJob::Ptr& job : std::as_const(jobs)) {
+        disconnect(job.get(), nullptr, this, nullptr);
+        if (job->isRunning())
+            job->abort();
+    }
+}
+
 int ListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_modpacks.size());
@@ -166,19 +178,21 @@ void ListModel::requestLogo(const QString& file, const QString& url)
         return;
     const QString fullPath = entry->getFullPath();
 
-    auto* job = new NetJob(QStringLiteral("ATLauncher Icon Download %1").arg(file), network());
+    NetJob::Ptr job(new NetJob(QStringLiteral("ATLauncher Icon Download %1").arg(file), network()));
     job->setAskRetry(false);
     job->addNetAction(Net::ApiDownload::makeCached(QUrl(url), entry));
-    connect(job, &NetJob::succeeded, this, [this, job, file, fullPath] {
-        job->deleteLater();
+    // Released from the map, the job is deleted later, after its signal is delivered.
+    connect(job.get(), &NetJob::succeeded, this, [this, file, fullPath] {
+        m_logoJobs.remove(file);
         logoLoaded(file, QIcon(fullPath));
     });
-    connect(job, &NetJob::failed, this, [this, job, file] {
-        job->deleteLater();
+    connect(job.get(), &NetJob::failed, this, [this, file] {
+        m_logoJobs.remove(file);
         logoFailed(file);
     });
-    job->start();
+    m_logoJobs.insert(file, job);
     m_loadingLogos.append(file);
+    job->start();
 }
 
 void ListModel::logoFailed(const QString& logo)

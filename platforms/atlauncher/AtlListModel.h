@@ -17,6 +17,7 @@ class ListModel : public QAbstractListModel {
 
 public:
     explicit ListModel(QObject* parent = nullptr);
+    ~ListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -38,6 +39,9 @@ private:
     QStringList m_failedLogos;
     QStringList m_loadingLogos;
     QMap<QString, QIcon> m_logoMap;
+    // The running logo downloads: they end with the model, not after it on a network manager
+    // that may be gone by then.
+    QMap<QString, NetJob::Ptr> m_logoJobs;
     NetJob::Ptr m_jobPtr;
     std::shared_ptr<QByteArray> m_response;
 };

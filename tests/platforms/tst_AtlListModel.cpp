@@ -217,6 +217,33 @@ private Q_SLOTS:
         filter.setSorting(Atl::FilterModel::Name);
         QCOMPARE(filter.translateCurrentSorting(), QStringLiteral("Sort by Name"));
     }
+
+    // The downloads a model started end with it: none starts later on a network manager that
+    // went away after the model, as when a dialog closes while its logos load.
+    void downloadsEndWithTheModel()
+    {
+        struct OwnNetwork : TestServices {
+            using TestServices::TestServices;
+            QNetworkAccessManager* network() override { return manager.get(); }
+            std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+        };
+        QTemporaryDir data;
+        OwnNetwork services(data.path());
+        services.atlDownloadBase = m_server.url("/atl/").toString();
+        m_server.clearRequests();
+        {
+            Atl::ListModel model;
+            model.request();
+            model.requestLogo("late.png", m_server.url("/atl/launcher/images/late.png").toString());
+        }
+        services.manager.reset();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_server.requests().size(), 0);
+    }
 };
 
 QTEST_MAIN(AtlListModelTest)

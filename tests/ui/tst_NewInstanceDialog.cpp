@@ -108,15 +108,15 @@ private Q_SLOTS:
         NewInstanceDialog dialog(QString(), url, {{"pack_id", "7"}}, nullptr, true);
         auto* container = dialog.findChild<PageContainer*>();
         QStringList ids;
-        for (const char* id : {"vanilla", "templates", "import", "legacy_ftb", "import_ftb"})
+        for (const char* id : {"vanilla", "templates", "import", "atl", "legacy_ftb", "import_ftb"})
             ids.append(container->getPage(QString::fromLatin1(id)) ? QString::fromLatin1(id) : QString());
-        QCOMPARE(ids, (QStringList{"vanilla", "templates", "import", "legacy_ftb", "import_ftb"}));
+        QCOMPARE(ids, (QStringList{"vanilla", "templates", "import", "atl", "legacy_ftb", "import_ftb"}));
         // Without a CurseForge key the modpack platforms bring no CurseForge page.
         QVERIFY(!container->getPage(QStringLiteral("flame")));
         QVERIFY(container->getPage(QStringLiteral("modrinth")));
         QVERIFY(container->getPage(QStringLiteral("technic")));
         QVERIFY(container->getPage(QStringLiteral("ftb")));
-        QCOMPARE(container->pageModel()->rowCount(), 8);
+        QCOMPARE(container->pageModel()->rowCount(), 9);
         QCOMPARE(NewInstanceFixture::currentPageId(dialog), page);
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("modpackEdit"))->text(), url);
         QCOMPARE(container->captionLabel()->text(), QStringLiteral("SOURCE"));

@@ -23,6 +23,7 @@
 #include "pages/modplatform/ImportPage.h"
 #include "pages/modplatform/ModpackProviderBasePage.h"
 #include "pages/modplatform/TemplatesPage.h"
+#include "pages/modplatform/atlauncher/AtlPage.h"
 #include "pages/modplatform/flame/FlamePage.h"
 #include "pages/modplatform/ftb/FtbPage.h"
 #include "pages/modplatform/legacy_ftb/Page.h"
@@ -153,6 +154,7 @@ QList<BasePage*> NewInstanceDialog::getPages()
     QList<BasePage*> pages = {new CustomPage(this), new TemplatesPage(this), m_importPage};
     // The modpack platforms' pages follow in this order as their platforms land: ATLauncher,
     // CurseForge (only with an API key), FTB, FTB Legacy, FTB App Import, Modrinth, Technic.
+    pages.append(new AtlPage(this));
     auto* services = Tarvel::services();
     if (services && !services->getFlameAPIKey().isEmpty())
         pages.append(new FlamePage(this));
