@@ -714,7 +714,8 @@ bool PackInstallTask::queueMod(const VersionMod& mod, const QString& address)
     if (!archive && getDirForModType(mod.type, mod.typeRaw).isEmpty())
         return true;
 
-    auto download = Net::ApiDownload::makeCached(url, entry);
+    // Direct addresses lead anywhere: they get a plain download, without any API headers.
+    auto download = mod.download == DownloadType::Direct ? Net::Download::makeCached(url, entry) : Net::ApiDownload::makeCached(url, entry);
     if (!mod.md5.isEmpty())
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, mod.md5));
     job->addNetAction(download);
@@ -809,7 +810,7 @@ void PackInstallTask::queueLibraries()
         if (!entry || entry->getFullPath().isEmpty())
             continue;
         entry->setStale(true);
-        auto download = Net::ApiDownload::makeCached(QUrl(address), entry, Net::NetRequest::Option::EternalEntry);
+        auto download = Net::Download::makeCached(QUrl(address), entry, Net::NetRequest::Option::EternalEntry);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, library.md5));
         job->addNetAction(download);
     }

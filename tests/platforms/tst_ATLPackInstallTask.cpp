@@ -700,6 +700,62 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(instance + QStringLiteral("/minecraft/mods/gamma.jar")));
     }
 
+    void extraction_data()
+    {
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QStringList>("present");  // below the game folder
+        QTest::addColumn<QStringList>("absent");
+
+        const QByteArray zip = TestArchive::bytes("zip", {TestArchive::file("config/a.cfg", "a"), TestArchive::file("b.txt", "b")});
+        const QByteArray emptyZip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+        QTest::newRow("whole archive") << QJsonObject{{"type", "extract"}, {"extractTo", "mods"}, {"extractFolder", "%s%"}} << zip
+                                       << QStringList{"mods/config/a.cfg", "mods/b.txt"} << QStringList{};
+        QTest::newRow("one folder") << QJsonObject{{"type", "extract"}, {"extractTo", "mods"}, {"extractFolder", "config%s%"}} << zip
+                                    << QStringList{"mods/a.cfg"} << QStringList{"mods/b.txt", "mods/config"};
+        QTest::newRow("into the game folder") << QJsonObject{{"type", "extract"}, {"extractTo", "root"}} << zip
+                                              << QStringList{"config/a.cfg", "b.txt"} << QStringList{};
+        QTest::newRow("empty archive") << QJsonObject{{"type", "extract"}, {"extractTo", "mods"}} << emptyZip << QStringList{}
+                                       << QStringList{"mods/b.txt"};
+        QTest::newRow("texture pack") << QJsonObject{{"type", "texturepackextract"}} << zip
+                                      << QStringList{"texturepacks/extracted/b.txt", "texturepacks/extracted/config/a.cfg"}
+                                      << QStringList{};
+        QTest::newRow("one file") << QJsonObject{{"type", "decomp"}, {"decompType", "resourcepack"}, {"decompFile", "config/a.cfg"}} << zip
+                                  << QStringList{"resourcepacks/config/a.cfg"} << QStringList{"resourcepacks/b.txt"};
+        QTest::newRow("one file of an empty archive") << QJsonObject{{"type", "decomp"}, {"decompType", "mods"}, {"decompFile", "x.jar"}}
+                                                      << emptyZip << QStringList{} << QStringList{"mods/x.jar"};
+    }
+
+    void extraction()
+    {
+        QFETCH(QJsonObject, fields);
+        QFETCH(QByteArray, archive);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("noConfigs"), true);
+        addMod(pack, modEntry("Archive", "archive.zip", "extract", fields), archive);
+        const QString instance = install(pack);
+        QVERIFY2(!instance.isEmpty(), qPrintable(m_failure));
+        for (const QString& file : present)
+            QVERIFY2(QFileInfo::exists(instance + QStringLiteral("/minecraft/") + file), qPrintable(file));
+        for (const QString& file : absent)
+            QVERIFY2(!QFileInfo::exists(instance + QStringLiteral("/minecraft/") + file), qPrintable(file));
+    }
+
+    // The forge mod names a version the metadata does not list: the component still gets it.
+    void forgeModOfAnUnlistedVersion()
+    {
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("noConfigs"), true);
+        addMod(pack, modEntry("Minecraft Forge", "forge.jar", "jar", {{"version", "14.23.5.9999"}}), "forge bytes");
+        const QString instance = install(pack);
+        QVERIFY2(!instance.isEmpty(), qPrintable(m_failure));
+        QCOMPARE(componentUids(instance), (QStringList{QStringLiteral("net.minecraft"), QStringLiteral("net.minecraftforge")}));
+        QCOMPARE(componentVersion(instance, QStringLiteral("net.minecraftforge")), QStringLiteral("14.23.5.9999"));
+        QVERIFY(!QFileInfo::exists(instance + QStringLiteral("/minecraft/jarmods/forge.jar")));
+    }
+
     void hostilePacks_data()
     {
         QTest::addColumn<PackChange>("change");
