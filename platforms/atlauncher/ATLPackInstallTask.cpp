@@ -591,11 +591,6 @@ void PackInstallTask::downloadMods()
             continue;
         installedMods.append(mod.name);
 
-        // Every file lands under its own name below its folder; a name with a path in it could go anywhere.
-        if (!isPlainName(mod.file)) {
-            emitFailed(tr("The pack's mod %1 has the file name \"%2\", which is not a plain file name.").arg(mod.name, mod.file));
-            return;
-        }
         if (!mod.md5.isEmpty() && !isHexDigest(mod.md5, 32)) {
             emitFailed(tr("The pack gives the mod %1 the malformed MD5 digest \"%2\".").arg(mod.name, mod.md5));
             return;
@@ -693,6 +688,11 @@ bool PackInstallTask::queueMod(const VersionMod& mod, const QString& address)
         emitFailed(tr("The download address of the mod %1 is not a web address: %2").arg(mod.name, address));
         return false;
     }
+    // Files that are neither unpacked nor placed anywhere are not fetched at all.
+    if (!isPlaced(mod))
+        return true;
+    if (!hasPlainFileName(mod))
+        return false;
     const QFileInfo fileInfo(mod.file);
     // Without a digest the address tells apart files of one name.
     const QString key = mod.md5.isEmpty()
@@ -708,12 +708,6 @@ bool PackInstallTask::queueMod(const VersionMod& mod, const QString& address)
     entry->setStale(true);
     const QString localPath = entry->getFullPath();
 
-    // Files that are neither unpacked nor placed anywhere are not fetched at all.
-    const bool archive = mod.type == ModType::Extract || mod.type == ModType::TexturePackExtract ||
-                         mod.type == ModType::ResourcePackExtract || mod.type == ModType::Decomp;
-    if (!archive && getDirForModType(mod.type, mod.typeRaw).isEmpty())
-        return true;
-
     // Direct addresses lead anywhere: they get a plain download, without any API headers.
     auto download = mod.download == DownloadType::Direct ? Net::Download::makeCached(url, entry) : Net::ApiDownload::makeCached(url, entry);
     if (!mod.md5.isEmpty())
@@ -723,8 +717,28 @@ bool PackInstallTask::queueMod(const VersionMod& mod, const QString& address)
     return placeMod(mod, localPath);
 }
 
+bool PackInstallTask::isPlaced(const VersionMod& mod) const
+{
+    const bool archive = mod.type == ModType::Extract || mod.type == ModType::TexturePackExtract ||
+                         mod.type == ModType::ResourcePackExtract || mod.type == ModType::Decomp;
+    return archive || !getDirForModType(mod.type, mod.typeRaw).isEmpty();
+}
+
+bool PackInstallTask::hasPlainFileName(const VersionMod& mod)
+{
+    // Every file lands under its own name below its folder; a name with a path in it could go anywhere.
+    if (isPlainName(mod.file))
+        return true;
+    emitFailed(tr("The pack's mod %1 has the file name \"%2\", which is not a plain file name.").arg(mod.name, mod.file));
+    return false;
+}
+
 bool PackInstallTask::placeMod(const VersionMod& mod, const QString& localPath)
 {
+    if (!isPlaced(mod))
+        return true;
+    if (!hasPlainFileName(mod))
+        return false;
     const QString game = gameFolder();
     if (mod.type == ModType::Extract || mod.type == ModType::TexturePackExtract || mod.type == ModType::ResourcePackExtract) {
         QString folder;

@@ -69,6 +69,10 @@ private:
     void downloadMods();
     // Queues the mod's file into the job and records where it goes; false when the task failed.
     bool queueMod(const VersionMod& mod, const QString& address);
+    // Whether the mod's file goes anywhere: unpacked, or into a folder.
+    bool isPlaced(const VersionMod& mod) const;
+    // Fails the task unless the mod's file name is one plain name.
+    bool hasPlainFileName(const VersionMod& mod);
     // Records where a mod file goes once it is local; false when the task failed.
     bool placeMod(const VersionMod& mod, const QString& localPath);
     void queueLibraries();

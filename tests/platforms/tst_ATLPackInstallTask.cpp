@@ -743,6 +743,22 @@ private Q_SLOTS:
             QVERIFY2(!QFileInfo::exists(instance + QStringLiteral("/minecraft/") + file), qPrintable(file));
     }
 
+    // Root and server-wrapper files go nowhere: they are not fetched, so their names do not matter.
+    void unplacedModsAreNotFetched()
+    {
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("noConfigs"), true);
+        addMod(pack, modEntry("Root", "a/root.txt", "root"), "root");
+        addMod(pack, modEntry("Server", "mcpc.jar", "mcpc"), "mcpc");
+        addMod(pack, modEntry("Village", "millenaire.zip", "millenaire"), "millenaire");
+        const QString instance = install(pack);
+        QVERIFY2(!instance.isEmpty(), qPrintable(m_failure));
+        for (const QString& url :
+             {QStringLiteral("/atl/mods/a/root.txt"), QStringLiteral("/atl/mods/mcpc.jar"), QStringLiteral("/atl/mods/millenaire.zip")})
+            QVERIFY2(m_server->requestsTo(url).isEmpty(), qPrintable(url));
+        QCOMPARE(readFile(instance + QStringLiteral("/minecraft/mods/beta.jar")), QByteArray("beta bytes"));
+    }
+
     // The forge mod names a version the metadata does not list: the component still gets it.
     void forgeModOfAnUnlistedVersion()
     {
