@@ -1046,8 +1046,20 @@ private Q_SLOTS:
             status.wait(50);
         QCOMPARE(task->getStatus(), QStringLiteral("Extracting mods..."));
         delete task;
-        // Nothing of the install runs on after the task is gone.
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(0));
+        // Nothing of the install runs on after the task is gone: what it left stays as it was
+        // while the pool winds down.
+        const auto files = [&staging] {
+            QMap<QString, qint64> found;
+            QDirIterator it(staging, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                found.insert(it.filePath(), it.fileInfo().size());
+            }
+            return found;
+        };
+        const QMap<QString, qint64> left = files();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QCOMPARE(files(), left);
     }
 };
 
