@@ -29,6 +29,12 @@ public:
     // "Blocked mods found": the user finds the files the platform will not hand out, which fills
     // in the records. False when the user cancelled.
     virtual bool supplyBlockedFiles(QWidget* parent, QList<BlockedMod>& files) = 0;
+    // The same for files whose digests are of another kind than SHA-1 ("md5", "sha256"...).
+    virtual bool supplyBlockedFilesWithHash(QWidget* parent, QList<BlockedMod>& files, const QString& hashType)
+    {
+        Q_UNUSED(hashType);
+        return supplyBlockedFiles(parent, files);
+    }
     // "Change instance name": rename the updated instance from oldName to newName?
     virtual bool confirmRename(QWidget* parent, const QString& oldName, const QString& newName) = 0;
 

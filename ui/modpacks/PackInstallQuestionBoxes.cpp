@@ -49,11 +49,16 @@ std::optional<QStringList> PackInstallQuestionBoxes::chooseOptionalFiles(QWidget
 
 bool PackInstallQuestionBoxes::supplyBlockedFiles(QWidget* parent, QList<BlockedMod>& files)
 {
+    return supplyBlockedFilesWithHash(parent, files, QStringLiteral("sha1"));
+}
+
+bool PackInstallQuestionBoxes::supplyBlockedFilesWithHash(QWidget* parent, QList<BlockedMod>& files, const QString& hashType)
+{
     qWarning() << "Blocked mods found, displaying mod list";
     BlockedModsDialog dialog(parent, QObject::tr("Blocked mods found"),
                              QObject::tr("The following files are not available for download in third party launchers.<br/>You will need "
                                          "to manually download them and add them to the instance."),
-                             files, QStringLiteral("sha1"));
+                             files, hashType);
     return DialogRunner::exec(&dialog) == QDialog::Accepted;
 }
 

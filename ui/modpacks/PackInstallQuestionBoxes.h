@@ -11,6 +11,7 @@ public:
     std::optional<QStringList> chooseOptionalFiles(QWidget* parent, const QStringList& files) override;
     // Until the blocked files dialog is there, a pack with blocked files is not installed.
     bool supplyBlockedFiles(QWidget* parent, QList<BlockedMod>& files) override;
+    bool supplyBlockedFilesWithHash(QWidget* parent, QList<BlockedMod>& files, const QString& hashType) override;
     bool confirmRename(QWidget* parent, const QString& oldName, const QString& newName) override;
 
     // Installs the program's one set of boxes for the rest of its run, with the instance

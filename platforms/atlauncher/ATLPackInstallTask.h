@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "ATLPackManifest.h"
+#include "ATLUserInteractionSupport.h"
+#include "InstanceTask.h"
+#include "NetJob.h"
+
+class PackProfile;
+
+namespace Meta {
+class Version;
+}
+
+namespace ATLauncher {
+
+enum class InstallMode { Install, Reinstall, Update };
+
+// Installs one version of an ATLauncher pack into the staging folder: its configuration, the
+// configuration archive, the mods (with the optional ones the user picks), then the instance with
+// its components.
+class PackInstallTask : public InstanceTask {
+    Q_OBJECT
+
+public:
+    // One archive to unpack, or to take a single file from, into the game folder.
+    struct ArchiveWork {
+        QString archive;
+        VersionMod mod;
+    };
+
+    // Takes ownership of support.
+    explicit PackInstallTask(UserInteractionSupport* support,
+                             QString packName,
+                             QString version,
+                             InstallMode installMode = InstallMode::Install);
+    ~PackInstallTask() override;
+
+    bool canAbort() const override { return true; }
+    bool abort() override;
+
+    // The most bytes the archives of one install may unpack to.
+    void setMaxExtractedSize(qint64 bytes) { m_maxExtractedSize = bytes; }
+
+    static constexpr qint64 kDefaultMaxExtractedSize = qint64(2048) * 1024 * 1024;
+
+protected:
+    void executeTask() override;
+
+private Q_SLOTS:
+    void onDownloadSucceeded(const std::shared_ptr<QByteArray>& responsePtr);
+    void onDownloadFailed(QString reason);
+    void onDownloadAborted();
+    void onModsDownloaded();
+    void onModsExtracted();
+
+private:
+    void installConfigs();
+    void extractConfigs();
+    void deleteExistingFiles();
+    void downloadMods();
+    // Queues the mod's file into the job and records where it goes; false when the task failed.
+    bool queueMod(const VersionMod& mod, const QString& address);
+    // Whether the mod's file goes anywhere: unpacked, or into a folder.
+    bool isPlaced(const VersionMod& mod) const;
+    // Fails the task unless the mod's file name is one plain name.
+    bool hasPlainFileName(const VersionMod& mod);
+    // Records where a mod file goes once it is local; false when the task failed.
+    bool placeMod(const VersionMod& mod, const QString& localPath);
+    void queueLibraries();
+    void install();
+    QString getVersionForLoader(const QString& uid);
+    bool createLibrariesComponent(const QString& instanceRoot, PackProfile* profile);
+    QString getDirForModType(ModType type, const QString& raw) const;
+    QString gameFolder() const;
+
+    // The worker: unpacks, takes and copies; an empty answer means everything was done.
+    static QString extractMods(const QMap<QString, ArchiveWork>& toExtract,
+                               const QMap<QString, ArchiveWork>& toDecomp,
+                               const QMap<QString, QString>& toCopy,
+                               const QString& gameFolder,
+                               qint64 maxSize,
+                               std::shared_ptr<std::atomic_bool> cancelled);
+
+    std::unique_ptr<UserInteractionSupport> support;
+    NetJob::Ptr job;
+    InstallMode installMode;
+    QString packName;
+    QString packSafeName;
+    QString versionName;
+    PackVersion version;
+    // Keyed by target, so that one download may serve several places.
+    QMap<QString, ArchiveWork> modsToExtract;
+    QMap<QString, ArchiveWork> modsToDecomp;
+    QMap<QString, QString> modsToCopy;  // target path to source path
+    QString archivePath;
+    QStringList jarmods;
+    std::shared_ptr<Meta::Version> minecraftVersion;
+    QMap<QString, std::shared_ptr<Meta::Version>> componentsToInstall;
+    // The names of the mods this install takes, for the "depends" of main class and arguments.
+    QStringList installedMods;
+
+    QFuture<QString> extractFuture;
+    QFutureWatcher<QString> extractWatcher;
+    QFuture<QString> modExtractFuture;
+    QFutureWatcher<QString> modExtractWatcher;
+    std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
+    qint64 m_maxExtractedSize = kDefaultMaxExtractedSize;
+};
+
+}  // namespace ATLauncher
