@@ -18,7 +18,7 @@
 #include "dialogs/MessageBoxUserPrompt.h"
 #include "pages/modplatform/ImportFTBPage.h"
 #include "pages/modplatform/atlauncher/AtlPage.h"
-#include "placeholders/AtlStandIns.h"
+#include "atlauncher/ATLPackInstallTask.h"
 #include "widgets/ModListView.h"
 
 namespace {
@@ -271,8 +271,6 @@ private Q_SLOTS:
         QString reason;
         const BaseInstance::Ptr instance = m_fixture->createFrom(*m_dialog, &reason);
         UserPrompt::install(nullptr);
-        if (reason == QLatin1String("Installing ATLauncher packs is not available in this build."))
-            QSKIP("The ATLauncher install task is not in this build yet");
         QVERIFY2(instance, qPrintable(reason));
         QCOMPARE(dialogs.pending(), 0);
         QCOMPARE(dialogs.seen().first().text, QStringLiteral("Welcome to the factory."));

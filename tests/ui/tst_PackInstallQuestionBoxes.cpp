@@ -87,7 +87,10 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("b.jar")});
         QCOMPARE(boxes.chooseOptionalFiles(nullptr, {QStringLiteral("a.jar")}), std::nullopt);
 
-        QList<BlockedMod> blocked{BlockedMod{QStringLiteral("blocked.jar"), QStringLiteral("https://example.org/blocked"), QString()}};
+        BlockedMod mod;
+        mod.name = QStringLiteral("blocked.jar");
+        mod.websiteUrl = QStringLiteral("https://example.org/blocked");
+        QList<BlockedMod> blocked{mod};
         QVERIFY(!boxes.supplyBlockedFiles(nullptr, blocked));
         QCOMPARE(answers.seen().at(2).title, QStringLiteral("Blocked mods found"));
         answers.queue([](QDialog*) { return int(QDialog::Accepted); });

@@ -11,7 +11,7 @@
 #include "StringUtils.h"
 #include "atlauncher/AtlListModel.h"
 #include "dialogs/NewInstanceDialog.h"
-#include "placeholders/AtlStandIns.h"
+#include "atlauncher/ATLPackInstallTask.h"
 #include "ui_AtlPage.h"
 #include "widgets/ProjectItemDelegate.h"
 
