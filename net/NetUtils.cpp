@@ -59,6 +59,12 @@ QString trRequest(const char* text)
 
 }  // namespace
 
+bool isWebAddress(const QUrl& url)
+{
+    // QUrl keeps schemes in lower case.
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty();
+}
+
 bool isApplicationError(QNetworkReply::NetworkError error)
 {
     static const QSet<int> errors = {105, 201, 202, 203, 204, 206, 207, 299, 302, 401, 402, 403, 499};

@@ -7,6 +7,10 @@
 // Small helpers of the network layer that several request kinds and their callers share.
 namespace Net {
 
+// An address outside data may name for a download or a link to open: http or https with a host.
+// Anything else (local files, other schemes, relative names) is refused by the callers.
+bool isWebAddress(const QUrl& url);
+
 // A refusal by the service (authentication, missing content, server-side errors) as opposed to a
 // failure to reach it.
 bool isApplicationError(QNetworkReply::NetworkError error);

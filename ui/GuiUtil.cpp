@@ -11,6 +11,7 @@
 #include "AnonymizeLog.h"
 #include "ApplicationServices.h"
 #include "NetJob.h"
+#include "NetUtils.h"
 #include "PasteUpload.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
@@ -39,11 +40,6 @@ void showNonModal(QWidget* parent, const QString& title, const QString& text, QM
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
-}
-
-bool isHttp(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty();
 }
 
 QHash<QString, QString>& savedPaths()
@@ -78,7 +74,7 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
 
     const QUrl base(baseUrl, QUrl::TolerantMode);
     // Only http(s) services: anything else would hand the log to whatever the address names.
-    if (!isHttp(base)) {
+    if (!Net::isWebAddress(base)) {
         showNonModal(parentWidget, QObject::tr("Failed to upload logs!"),
                      QObject::tr("The paste service address \"%1\" is not a web address.").arg(baseUrl.toHtmlEscaped()),
                      QMessageBox::Critical);
@@ -142,7 +138,7 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
     QApplication::clipboard()->setText(copied, QClipboard::Clipboard);
     // The service chose the link: show it as a link only when it is a web address.
     const QString shown =
-        isHttp(QUrl(link))
+        Net::isWebAddress(QUrl(link))
             ? QObject::tr("The <a href=\"%1\">link to the uploaded log</a> has been placed in your clipboard.").arg(link.toHtmlEscaped())
             : QObject::tr("The link to the uploaded log has been placed in your clipboard.");
     QMessageBox* finished = CustomMessageBox::selectable(parentWidget, QObject::tr("Upload finished"), shown, QMessageBox::Information);

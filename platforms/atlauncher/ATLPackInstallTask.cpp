@@ -25,6 +25,7 @@
 #include "MetaVersion.h"
 #include "MetaVersionList.h"
 #include "MinecraftInstance.h"
+#include "NetUtils.h"
 #include "Require.h"
 #include "Version.h"
 #include "archive/ZVTZip.h"
@@ -91,11 +92,6 @@ bool isHexDigest(const QString& text, int length)
             return false;
     }
     return true;
-}
-
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 // "%s%" stands for the path separator in ATLauncher paths.
@@ -684,7 +680,7 @@ void PackInstallTask::downloadMods()
 bool PackInstallTask::queueMod(const VersionMod& mod, const QString& address)
 {
     const QUrl url(address);
-    if (!isWebAddress(url)) {
+    if (!Net::isWebAddress(url)) {
         emitFailed(tr("The download address of the mod %1 is not a web address: %2").arg(mod.name, address));
         return false;
     }
@@ -816,7 +812,7 @@ void PackInstallTask::queueLibraries()
             address = library.url;
         else
             continue;  // the assembly reports these
-        if (!isWebAddress(QUrl(address))) {
+        if (!Net::isWebAddress(QUrl(address))) {
             emitFailed(tr("The download address of the library %1 is not a web address: %2").arg(library.file, address));
             return;
         }
@@ -1204,7 +1200,7 @@ bool PackInstallTask::createLibrariesComponent(const QString& instanceRoot, Pack
                 emitFailed(tr("Unknown or unsupported download type: %1").arg(library.downloadRaw));
                 return false;
         }
-        if (!isWebAddress(QUrl(address))) {
+        if (!Net::isWebAddress(QUrl(address))) {
             emitFailed(tr("The download address of the library %1 is not a web address: %2").arg(library.file, address));
             return false;
         }

@@ -14,6 +14,7 @@
 #include "FileSystemCopy.h"
 #include "Json.h"
 #include "MinecraftInstance.h"
+#include "NetUtils.h"
 #include "SizeLimitValidator.h"
 #include "flame/FileResolvingTask.h"
 #include "flame/PackManifest.h"
@@ -31,13 +32,6 @@ constexpr qint64 kManifestLimit = 32 * 1024 * 1024;
 QNetworkAccessManager* network()
 {
     return Tarvel::services() ? Tarvel::services()->network() : nullptr;
-}
-
-// Pack data may only send us to web servers: no local files, no other schemes.
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !url.host().isEmpty();
 }
 
 bool isSha1Hex(const QString& digest)
@@ -214,7 +208,7 @@ void PackInstallTask::resolveMods()
             failOutside(entryPath(file.path, file.name));
             return;
         }
-        if (!file.url.isEmpty() && !isWebAddress(QUrl(file.url, QUrl::StrictMode))) {
+        if (!file.url.isEmpty() && !Net::isWebAddress(QUrl(file.url, QUrl::StrictMode))) {
             emitFailed(tr("Invalid manifest: The address of the file '%1' is not a web address: %2").arg(file.name, file.url));
             return;
         }
@@ -271,7 +265,7 @@ void PackInstallTask::onResolveModsSucceeded()
         resolved = result.files.value(fileId, resolved);
         VersionFile& entry = m_version.files[i];
         if (!resolved.resolvedVersion.downloadUrl.isEmpty()) {
-            if (!isWebAddress(QUrl(resolved.resolvedVersion.downloadUrl, QUrl::StrictMode))) {
+            if (!Net::isWebAddress(QUrl(resolved.resolvedVersion.downloadUrl, QUrl::StrictMode))) {
                 emitFailed(tr("Invalid manifest: The address of the file '%1' is not a web address: %2")
                                .arg(entry.name, resolved.resolvedVersion.downloadUrl));
                 return;

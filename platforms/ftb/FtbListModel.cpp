@@ -12,6 +12,7 @@
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "Json.h"
+#include "NetUtils.h"
 #include "SizeLimitValidator.h"
 #include "StringUtils.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 // The list and a pack document are a few kilobytes; nothing near this is an answer.
 constexpr qint64 kAnswerLimit = 16 * 1024 * 1024;
-
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !url.host().isEmpty();
-}
 
 QString logoRelativePath(const QString& logo)
 {
@@ -220,7 +215,7 @@ void ListModel::requestLogo(const QString& logo, const QString& url)
     const auto cache = services ? services->metacache() : nullptr;
     const MetaEntry::Ptr cached = cache ? cache->resolveEntry(QStringLiteral("FTBPacks"), logoRelativePath(logo)) : nullptr;
     // A logo with no place in the cache or no web address is never asked for.
-    if (!cached || cached->getFullPath().isEmpty() || !isWebAddress(QUrl(url, QUrl::StrictMode))) {
+    if (!cached || cached->getFullPath().isEmpty() || !Net::isWebAddress(QUrl(url, QUrl::StrictMode))) {
         entry.failed = true;
         return;
     }

@@ -8,6 +8,7 @@
 #include "Download.h"
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
+#include "NetUtils.h"
 #include "QObjectPtr.h"
 #include "technic/TechnicPackFinish.h"
 #include "technic/TechnicPackProcessor.h"
@@ -37,7 +38,7 @@ void SingleZipPackInstallTask::executeTask()
     setStatus(tr("Downloading modpack:\n%1").arg(m_sourceUrl.toString()));
 
     // The address comes from the pack's data: only a web address, never a local file or another scheme.
-    if (!isWebAddress(m_sourceUrl)) {
+    if (!Net::isWebAddress(m_sourceUrl)) {
         emitFailed(tr("The modpack's address is not a web address: %1").arg(m_sourceUrl.toString()));
         return;
     }

@@ -10,6 +10,7 @@
 #include "Download.h"
 #include "FileSystem.h"
 #include "Json.h"
+#include "NetUtils.h"
 #include "QObjectPtr.h"
 #include "archive/ZVTZip.h"
 #include "technic/SolderPackManifest.h"
@@ -47,7 +48,7 @@ void SolderPackInstallTask::executeTask()
         emitFailed(tr("Could not create a temporary folder for the modpack's files: %1").arg(m_outputDir.errorString()));
         return;
     }
-    if (!isWebAddress(m_solderUrl)) {
+    if (!Net::isWebAddress(m_solderUrl)) {
         emitFailed(tr("The modpack's Solder address is not a web address: %1").arg(m_solderUrl.toString()));
         return;
     }
@@ -95,7 +96,7 @@ void SolderPackInstallTask::fileListSucceeded(QByteArray* response)
     // Every archive is checked before the first request: a bad address or digest fails the whole build.
     static const QRegularExpression md5Hex(QStringLiteral("^[0-9a-fA-F]{32}$"));
     for (const TechnicSolder::PackBuildMod& mod : build.mods) {
-        if (!isWebAddress(QUrl(mod.url, QUrl::TolerantMode))) {
+        if (!Net::isWebAddress(QUrl(mod.url, QUrl::TolerantMode))) {
             m_filesNetJob.reset();
             emitFailed(tr("Could not understand pack manifest:\n%1 is not a web address").arg(mod.url));
             return;

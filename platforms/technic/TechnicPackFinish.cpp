@@ -34,10 +34,4 @@ void fixPackPermissions(const QString& root, const std::function<void(const QStr
     }
 }
 
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
-
 }  // namespace Technic

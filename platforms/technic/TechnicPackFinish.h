@@ -12,7 +12,4 @@ namespace Technic {
 // cannot be set is reported through warn and the walk goes on.
 void fixPackPermissions(const QString& root, const std::function<void(const QString&)>& warn);
 
-// Whether the address is one a pack may name for its files: http or https with a host.
-bool isWebAddress(const QUrl& url);
-
 }  // namespace Technic

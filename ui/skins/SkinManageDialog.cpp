@@ -33,6 +33,7 @@
 #include "FileDialogs.h"
 #include "FileSystem.h"
 #include "NetJob.h"
+#include "NetUtils.h"
 #include "Parsers.h"
 #include "SkinOpenGLWindow.h"
 #include "WaitTask.h"
@@ -89,12 +90,6 @@ Net::Download::Ptr boundedFileDownload(const QUrl& url, const QString& path)
     auto download = Net::Download::makeFile(url, path);
     download->addValidator(new SizeLimit(kMaxSkinDownload));
     return download;
-}
-
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 // A skin image by its header alone: 64 wide and 64 or 32 high, before anything decodes it whole.
@@ -622,7 +617,7 @@ void SkinManageDialog::on_urlBtn_clicked()
     const QString typed = m_urlLine->text();
     const QUrl url(typed, QUrl::TolerantMode);
     // Only web addresses are fetched: a typed file: or other scheme is refused like a bad address.
-    if (!isWebAddress(url)) {
+    if (!Net::isWebAddress(url)) {
         critical(tr("Invalid url"), tr("Invalid url"));
         return;
     }
@@ -738,7 +733,7 @@ void SkinManageDialog::on_userBtn_clicked()
         lookupWait->quit();
     });
     connect(profileRequest.get(), &Task::succeeded, this, [&, profileData = profileData, texture = texture] {
-        if (Parsers::parseMinecraftProfileMojang(*profileData, profile) && isWebAddress(QUrl(profile.skin.url))) {
+        if (Parsers::parseMinecraftProfileMojang(*profileData, profile) && Net::isWebAddress(QUrl(profile.skin.url))) {
             texture->setUrl(QUrl(profile.skin.url));
         } else {
             fail(tr("failed to parse get user profile response"));

@@ -15,6 +15,7 @@
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
+#include "NetUtils.h"
 #include "Validator.h"
 
 namespace {
@@ -44,12 +45,6 @@ private:
     qint64 m_limit;
     qint64 m_received = 0;
 };
-
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
 
 }  // namespace
 
@@ -143,7 +138,7 @@ void VariableSizedImageObject::loadImage(QTextDocument* doc, const std::shared_p
     auto* services = Tarvel::services();
     const auto cache = services ? services->metacache() : nullptr;
     // Only web images are fetched; local, resource and relative sources of platform text are never read.
-    if (!isWebAddress(meta->url) || !cache || cache->getBasePath(m_metaEntry).isEmpty()) {
+    if (!Net::isWebAddress(meta->url) || !cache || cache->getBasePath(m_metaEntry).isEmpty()) {
         qWarning() << "Refused to load the image at" << meta->url.toDisplayString() << "of a description";
         // Deferred: the document is being painted right now.
         QMetaObject::invokeMethod(

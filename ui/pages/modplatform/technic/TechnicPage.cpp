@@ -14,6 +14,7 @@
 #include "BuildConfig.h"
 #include "Download.h"
 #include "Json.h"
+#include "NetUtils.h"
 #include "StringUtils.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/NewInstanceDialog.h"
@@ -49,8 +50,7 @@ QString encoded(const QString& text)
 
 bool isWebAddress(const QString& address)
 {
-    const QUrl url(address, QUrl::TolerantMode);
-    return url.isValid() && !url.host().isEmpty() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    return Net::isWebAddress(QUrl(address, QUrl::TolerantMode));
 }
 
 }  // namespace
