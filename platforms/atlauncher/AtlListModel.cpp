@@ -13,6 +13,7 @@
 #include "Json.h"
 #include "StringUtils.h"
 #include "Version.h"
+#include "modplatform/PackText.h"
 
 namespace Atl {
 
@@ -31,19 +32,6 @@ QNetworkAccessManager* network()
 }
 
 }  // namespace
-
-QString shortenedToolTip(const QString& description)
-{
-    const QString head = description.left(97);
-    QString kept = head;
-    const qsizetype lineBreak = head.lastIndexOf(QStringLiteral("<br>"));
-    if (lineBreak >= 0)
-        kept = head.left(lineBreak);
-    const qsizetype space = head.lastIndexOf(QLatin1Char(' '));
-    if (space >= 0 && space < kept.size())
-        kept = kept.left(space);
-    return kept + QStringLiteral("...");
-}
 
 ListModel::ListModel(QObject* parent) : QAbstractListModel(parent)
 {
@@ -89,7 +77,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme(QStringLiteral("atlauncher-placeholder"));
         }
         case Qt::ToolTipRole:
-            return pack.description.size() > 100 ? shortenedToolTip(pack.description) : pack.description;
+            return ModPlatform::shortenedDescription(pack.description);
         case Qt::UserRole + 2:
             return pack.description;
         case Qt::SizeHintRole:

@@ -70,7 +70,4 @@ private:
     QString m_searchTerm;
 };
 
-// The description shortened for a tool tip: at most 97 characters, cut at a line break or a space.
-QString shortenedToolTip(const QString& description);
-
 }  // namespace Atl

@@ -9,6 +9,7 @@
 #include "ApplicationServices.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
+#include "modplatform/PackText.h"
 
 namespace LegacyFTB {
 
@@ -28,19 +29,6 @@ MetaEntry::Ptr logoEntry(const QString& logo)
     auto* services = Tarvel::services();
     const auto cache = services ? services->metacache() : nullptr;
     return cache ? cache->resolveEntry(QStringLiteral("FTBPacks"), QStringLiteral("logos/%1").arg(logo)) : nullptr;
-}
-
-QString toolTip(const QString& description)
-{
-    if (description.size() <= 100)
-        return description;
-    const QString first = description.left(97);
-    const qsizetype lineBreak = first.lastIndexOf(QLatin1String("<br>"));
-    QString shortened = lineBreak >= 0 ? first.left(lineBreak) : first;
-    const qsizetype space = first.lastIndexOf(QLatin1Char(' '));
-    if (space >= 0 && space < shortened.size())
-        shortened = shortened.left(space);
-    return shortened + QStringLiteral("...");
 }
 
 }  // namespace
@@ -87,7 +75,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme(QStringLiteral("screenshot-placeholder"));
         }
         case Qt::ToolTipRole:
-            return toolTip(pack.description);
+            return ModPlatform::shortenedDescription(pack.description);
         case Qt::ForegroundRole:
             if (pack.broken)
                 return QColor(255, 0, 50);

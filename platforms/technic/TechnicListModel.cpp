@@ -15,7 +15,7 @@
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "Json.h"
-#include "atlauncher/AtlListModel.h"
+#include "modplatform/PackText.h"
 #include "settings/SettingsObject.h"
 
 namespace Technic {
@@ -107,7 +107,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme(QStringLiteral("screenshot-placeholder"));
         }
         case Qt::ToolTipRole:
-            return pack.description.size() > 100 ? Atl::shortenedToolTip(pack.description) : pack.description;
+            return ModPlatform::shortenedDescription(pack.description);
         case Qt::UserRole + 2:
             return pack.description;
         case Qt::UserRole + 3:

@@ -12,6 +12,7 @@
 #include "TestServices.h"
 #include "atlauncher/ATLPackIndex.h"
 #include "atlauncher/AtlListModel.h"
+#include "modplatform/PackText.h"
 
 Q_DECLARE_METATYPE(QJsonArray)
 
@@ -112,10 +113,10 @@ private Q_SLOTS:
         ATLauncher::loadIndexedPack(record, with(pack(7, "Sky Factory 4!"), "description", QString(150, 'x')));
         QCOMPARE(record.logoFileName, QStringLiteral("skyfactory4.png"));
         QCOMPARE(record.id, 7);
-        QCOMPARE(Atl::shortenedToolTip(record.description), QString(97, 'x') + "...");
-        QCOMPARE(Atl::shortenedToolTip("word " + QString(100, 'y')), QStringLiteral("word..."));
-        QCOMPARE(Atl::shortenedToolTip("aa bb<br>" + QString(100, 'z')), QStringLiteral("aa..."));
-        QCOMPARE(Atl::shortenedToolTip("aa<br>bb cc" + QString(100, 'z')), QStringLiteral("aa..."));
+        QCOMPARE(ModPlatform::shortenedDescription(record.description), QString(97, 'x') + "...");
+        QCOMPARE(ModPlatform::shortenedDescription("word " + QString(100, 'y')), QStringLiteral("word..."));
+        QCOMPARE(ModPlatform::shortenedDescription("aa bb<br>" + QString(100, 'z')), QStringLiteral("aa..."));
+        QCOMPARE(ModPlatform::shortenedDescription("aa<br>bb cc" + QString(100, 'z')), QStringLiteral("aa..."));
         try {
             ATLauncher::loadIndexedPack(record, with(pack(1, "A"), "id", "1"));
             QFAIL("read a text id");

@@ -9,6 +9,7 @@
 #include "MetaVersionList.h"
 #include "NewInstanceFixture.h"
 #include "UiShots.h"
+#include "modplatform/PackText.h"
 #include "pages/modplatform/PackListModel.h"
 #include "pages/modplatform/flame/FlamePage.h"
 #include "pages/modplatform/modrinth/ModrinthPage.h"
@@ -251,8 +252,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, description);
         QFETCH(QString, tooltip);
-        QCOMPARE(PackListModel::shortenedDescription(description), tooltip);
-        QVERIFY(PackListModel::shortenedDescription(description).size() <= 100);
+        QCOMPARE(ModPlatform::shortenedDescription(description), tooltip);
+        QVERIFY(ModPlatform::shortenedDescription(description).size() <= 100);
     }
 
     // Typing searches after a pause, Return at once; the keypad Enter only restarts the pause.

@@ -14,6 +14,7 @@
 #include "NetJob.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "modplatform/PackText.h"
 #include "settings/SettingsObject.h"
 
 namespace ResourceDownload {
@@ -74,19 +75,8 @@ QVariant ResourceModel::data(const QModelIndex& index, int role) const
         return QStringLiteral("INVALID INDEX %1").arg(row);
     const ModPlatform::IndexedPack::Ptr& pack = m_packs.at(row);
     switch (role) {
-        case Qt::ToolTipRole: {
-            if (pack->description.length() <= 100)
-                return pack->description;
-            QString cut = pack->description.left(97);
-            const qsizetype br = cut.lastIndexOf(QStringLiteral("<br>"));
-            const qsizetype space = cut.lastIndexOf(QLatin1Char(' '));
-            QString shown = cut;
-            if (br >= 0 && br < cut.length())
-                shown = shown.left(br);
-            if (space >= 0 && space < shown.length())
-                shown = shown.left(space);
-            return QString(shown + QStringLiteral("..."));
-        }
+        case Qt::ToolTipRole:
+            return ModPlatform::shortenedDescription(pack->description);
         case Qt::DecorationRole: {
             if (!Tarvel::services())
                 return {};

@@ -13,6 +13,7 @@
 #include "NetJob.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "modplatform/PackText.h"
 
 namespace {
 
@@ -47,21 +48,6 @@ Qt::ItemFlags PackListModel::flags(const QModelIndex& index) const
     return QAbstractListModel::flags(index);
 }
 
-QString PackListModel::shortenedDescription(const QString& description)
-{
-    if (description.size() <= 100)
-        return description;
-    const QString first = description.left(97);
-    QString cut = first;
-    const qsizetype br = first.lastIndexOf(QLatin1String("<br>"));
-    if (br >= 0)
-        cut = first.left(br);
-    const qsizetype space = first.lastIndexOf(QLatin1Char(' '));
-    if (space >= 0 && space < cut.size())
-        cut = cut.left(space);
-    return cut + QLatin1String("...");
-}
-
 QVariant PackListModel::data(const QModelIndex& index, int role) const
 {
     const int row = index.row();
@@ -78,7 +64,7 @@ QVariant PackListModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme(QStringLiteral("screenshot-placeholder"));
         }
         case Qt::ToolTipRole:
-            return shortenedDescription(pack->description);
+            return ModPlatform::shortenedDescription(pack->description);
         case Qt::SizeHintRole:
             return QSize(0, 58);
         case Qt::UserRole:

@@ -44,9 +44,6 @@ public:
     SearchState searchState() const { return m_searchState; }
     int nextOffset() const { return m_nextOffset; }
 
-    // A description cut to at most 100 characters for the tooltip.
-    static QString shortenedDescription(const QString& description);
-
 public Q_SLOTS:
     void searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr>& packs);
     void searchRequestFailed(const QString& reason, int code);
