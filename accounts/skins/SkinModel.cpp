@@ -70,19 +70,44 @@ const PreviewPart kPreviewParts[] = {
 
 }  // namespace
 
-SkinModel::SkinModel(const QString& path) : m_path(path), m_texture(getSkin(path)), m_preview(generatePreviews(m_texture, false))
+SkinModel::SkinModel(const QString& path) : m_path(path)
 {
+    read();
 }
 
-SkinModel::SkinModel(const QDir& skinDir, const QJsonObject& entry)
+SkinModel::SkinModel(const QDir& skinDir, const QJsonObject& entry, const SkinModel* unchanged)
 {
     const QString name = entry.value(QStringLiteral("name")).toString();
     m_capeId = entry.value(QStringLiteral("capeId")).toString();
     m_url = entry.value(QStringLiteral("url")).toString();
     m_model = entry.value(QStringLiteral("model")).toString() == QLatin1String("SLIM") ? SLIM : CLASSIC;
     m_path = skinDir.absoluteFilePath(name + QStringLiteral(".png"));
+    if (unchanged && unchanged->m_path == m_path) {
+        m_readSize = unchanged->m_readSize;
+        m_readModified = unchanged->m_readModified;
+        m_readChanged = unchanged->m_readChanged;
+        m_texture = unchanged->m_texture;
+        m_preview = unchanged->m_model == m_model ? unchanged->m_preview : generatePreviews(m_texture, m_model == SLIM);
+        return;
+    }
+    read();
+}
+
+void SkinModel::read()
+{
+    // Taken before the read, so a file written meanwhile looks changed the next time.
+    const QFileInfo file(m_path);
+    m_readSize = file.exists() ? file.size() : -1;
+    m_readModified = file.lastModified();
+    m_readChanged = file.metadataChangeTime();
     m_texture = getSkin(m_path);
     m_preview = generatePreviews(m_texture, m_model == SLIM);
+}
+
+bool SkinModel::isReadFrom(const QFileInfo& file) const
+{
+    return m_readSize >= 0 && file.exists() && file.size() == m_readSize && file.lastModified() == m_readModified &&
+           file.metadataChangeTime() == m_readChanged;
 }
 
 QString SkinModel::name() const
@@ -97,14 +122,15 @@ bool SkinModel::isValid() const
 
 void SkinModel::setModel(Model model)
 {
+    if (model == m_model && !m_preview.isNull())
+        return;
     m_model = model;
     m_preview = generatePreviews(m_texture, m_model == SLIM);
 }
 
 void SkinModel::reload()
 {
-    m_texture = getSkin(m_path);
-    m_preview = generatePreviews(m_texture, m_model == SLIM);
+    read();
 }
 
 QJsonObject SkinModel::toJson() const
@@ -164,7 +190,7 @@ QImage SkinModel::generatePreviews(const QImage& texture, bool slim)
         const int width = (slim && part.slimNarrow) ? 3 : part.width;
         const QPoint source = slim ? part.slimSource : part.source;
         const QPoint destination = slim ? part.slimDestination : part.destination;
-        painter.drawImage(destination, texture.copy(QRect(source, QSize(width, part.height))));
+        painter.drawImage(destination, texture, QRect(source, QSize(width, part.height)));
     }
     return preview;
 }

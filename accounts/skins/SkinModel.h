@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QPixmap>
@@ -14,8 +16,10 @@ public:
 
     SkinModel() = default;
     explicit SkinModel(const QString& path);
-    // An entry of the folder's index; its file is the name with ".png" in that folder.
-    SkinModel(const QDir& skinDir, const QJsonObject& entry);
+    // An entry of the folder's index; its file is the name with ".png" in that folder. unchanged,
+    // when given, was read from that file as it still stands (isReadFrom): its texture is taken
+    // instead of a read.
+    SkinModel(const QDir& skinDir, const QJsonObject& entry, const SkinModel* unchanged = nullptr);
     virtual ~SkinModel() = default;
     SkinModel(const SkinModel&) = default;
     SkinModel& operator=(const SkinModel&) = default;
@@ -28,10 +32,12 @@ public:
     Model model() const { return m_model; }
     QString url() const { return m_url; }
     bool isValid() const;
+    // Whether the texture was read from this file as it still stands (same size and times).
+    bool isReadFrom(const QFileInfo& file) const;
 
     void setCapeId(const QString& capeId) { m_capeId = capeId; }
     void setUrl(const QString& url) { m_url = url; }
-    // Also redraws the preview with the arms of that model.
+    // Also redraws the preview with the arms of that model, when they change.
     void setModel(Model model);
     // A changed file: the texture read again and the preview redrawn with the current model.
     void reload();
@@ -50,7 +56,13 @@ public:
     static QPixmap previewCape(const QImage& cape, bool elytra);
 
 private:
+    void read();
+
     QString m_path;
+    // The file's size and times as they were just before its texture was read.
+    qint64 m_readSize = -1;
+    QDateTime m_readModified;
+    QDateTime m_readChanged;
     QImage m_texture;
     QImage m_preview;
     QString m_capeId;
