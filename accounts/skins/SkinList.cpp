@@ -113,8 +113,7 @@ bool SkinList::update()
         previous.insert(entry.path(), &entry);
     const auto unchanged = [&](const QString& path) -> const SkinModel* {
         const SkinModel* entry = previous.value(path);
-        const auto file = files.constFind(path);
-        return entry && file != files.cend() && entry->isReadFrom(*file) ? entry : nullptr;
+        return entry && files.contains(path) && entry->isCurrent() ? entry : nullptr;
     };
     const QString indexPath = m_dir.absoluteFilePath(QStringLiteral("index.json"));
     m_savedIndex.clear();

@@ -1,9 +1,12 @@
 #include "SkinModel.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QTransform>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,9 +86,7 @@ SkinModel::SkinModel(const QDir& skinDir, const QJsonObject& entry, const SkinMo
     m_model = entry.value(QStringLiteral("model")).toString() == QLatin1String("SLIM") ? SLIM : CLASSIC;
     m_path = skinDir.absoluteFilePath(name + QStringLiteral(".png"));
     if (unchanged && unchanged->m_path == m_path) {
-        m_readSize = unchanged->m_readSize;
-        m_readModified = unchanged->m_readModified;
-        m_readChanged = unchanged->m_readChanged;
+        m_read = unchanged->m_read;
         m_texture = unchanged->m_texture;
         m_preview = unchanged->m_model == m_model ? unchanged->m_preview : generatePreviews(m_texture, m_model == SLIM);
         return;
@@ -93,21 +94,30 @@ SkinModel::SkinModel(const QDir& skinDir, const QJsonObject& entry, const SkinMo
     read();
 }
 
+SkinModel::FileStamp SkinModel::FileStamp::of(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true,
+            quint64(info.st_dev),
+            quint64(info.st_ino),
+            qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
 void SkinModel::read()
 {
     // Taken before the read, so a file written meanwhile looks changed the next time.
-    const QFileInfo file(m_path);
-    m_readSize = file.exists() ? file.size() : -1;
-    m_readModified = file.lastModified();
-    m_readChanged = file.metadataChangeTime();
+    m_read = FileStamp::of(m_path);
     m_texture = getSkin(m_path);
     m_preview = generatePreviews(m_texture, m_model == SLIM);
 }
 
-bool SkinModel::isReadFrom(const QFileInfo& file) const
+bool SkinModel::isCurrent() const
 {
-    return m_readSize >= 0 && file.exists() && file.size() == m_readSize && file.lastModified() == m_readModified &&
-           file.metadataChangeTime() == m_readChanged;
+    return m_read.valid && FileStamp::of(m_path) == m_read;
 }
 
 QString SkinModel::name() const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QPixmap>
@@ -17,7 +15,7 @@ public:
     SkinModel() = default;
     explicit SkinModel(const QString& path);
     // An entry of the folder's index; its file is the name with ".png" in that folder. unchanged,
-    // when given, was read from that file as it still stands (isReadFrom): its texture is taken
+    // when given, was read from that file as it still stands (isCurrent): its texture is taken
     // instead of a read.
     SkinModel(const QDir& skinDir, const QJsonObject& entry, const SkinModel* unchanged = nullptr);
     virtual ~SkinModel() = default;
@@ -32,8 +30,9 @@ public:
     Model model() const { return m_model; }
     QString url() const { return m_url; }
     bool isValid() const;
-    // Whether the texture was read from this file as it still stands (same size and times).
-    bool isReadFrom(const QFileInfo& file) const;
+    // Whether the texture was read from the entry's file as it still stands (the same file, with
+    // the same size and times).
+    bool isCurrent() const;
 
     void setCapeId(const QString& capeId) { m_capeId = capeId; }
     void setUrl(const QString& url) { m_url = url; }
@@ -59,10 +58,19 @@ private:
     void read();
 
     QString m_path;
-    // The file's size and times as they were just before its texture was read.
-    qint64 m_readSize = -1;
-    QDateTime m_readModified;
-    QDateTime m_readChanged;
+    // What the file system told of the file just before its texture was read; compared as
+    // plain numbers, since building a local date per file costs more than the read it saves.
+    struct FileStamp {
+        bool valid = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+        static FileStamp of(const QString& path);
+    };
+    FileStamp m_read;
     QImage m_texture;
     QImage m_preview;
     QString m_capeId;
