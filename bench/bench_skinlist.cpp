@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
 
     const int sizes[2] = {100, 1000};
     double listTimes[2];
+    double readerTimes[2];
     for (int s = 0; s < 2; ++s) {
         const QString folder = dir.filePath(QStringLiteral("skins%1").arg(sizes[s]));
         if (!fill(folder, sizes[s])) {
@@ -97,22 +99,40 @@ int main(int argc, char** argv)
         }
         listTimes[s] = median(list);
         const double plain = median(reader);
+        readerTimes[s] = plain;
         std::printf("bench_skinlist: %d skins: SkinList::update %.1f ms, QImageReader loop %.1f ms, ratio %.2f (goal <= 2)\n", sizes[s],
                     listTimes[s] * 1e3, plain * 1e3, listTimes[s] / plain);
     }
     std::printf("bench_skinlist: 1000/100 skins = %.2f (10.00 is linear)\n", listTimes[1] / listTimes[0]);
 
-    // One file added to a read folder: the second update reads only what changed.
+    // One file added to a read folder: an update reads only that file, and the folder watch settles
+    // after at most two reads of the folder (the one that adds it, and the one its index write causes).
     const QString folder = dir.filePath(QStringLiteral("skins1000"));
     SkinList list(nullptr, folder, nullptr);
-    list.update();
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(qRgba(1, 2, 3, 255));
-    image.save(folder + QStringLiteral("/added.png"), "PNG");
+    QCoreApplication::processEvents();
+    const auto add = [&](const QString& name) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(qRgba(1, 2, 3, 255));
+        image.save(folder + QLatin1Char('/') + name, "PNG");
+    };
+    add(QStringLiteral("added.png"));
     QElapsedTimer timer;
     timer.start();
     list.update();
-    std::printf("bench_skinlist: one added file settles in %.2f ms (a whole read of 1000 is %.1f ms)\n", timer.nsecsElapsed() / 1e6,
-                listTimes[1] * 1e3);
+    const double settled = timer.nsecsElapsed() / 1e9;
+    const double oneRead = readerTimes[1] / 1000;
+    std::printf(
+        "bench_skinlist: one added file, one update: %.2f ms (one file read by QImageReader: %.3f ms; a whole read of 1000: %.1f ms)\n",
+        settled * 1e3, oneRead * 1e3, listTimes[1] * 1e3);
+    // Let the watch report the index write above first.
+    QSignalSpy reads(&list, &QAbstractItemModel::modelReset);
+    while (reads.wait(1000)) {
+    }
+    reads.clear();
+    add(QStringLiteral("added2.png"));
+    while (reads.wait(1000)) {
+    }
+    std::printf("bench_skinlist: one file added under the folder watch settles after %d read(s) of the folder (goal <= 2), %d rows\n",
+                int(reads.count()), list.rowCount());
     return 0;
 }

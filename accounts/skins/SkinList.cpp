@@ -3,11 +3,14 @@
 #include <QCollator>
 #include <QDebug>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "Exception.h"
 #include "FileSystem.h"
@@ -98,6 +101,20 @@ bool SkinList::update()
 {
     QList<SkinModel> entries;
     m_dir.refresh();
+    // The order of the listing does not matter: the rows are sorted below.
+    const QFileInfoList listing = m_dir.entryInfoList(m_dir.nameFilters(), m_dir.filter(), QDir::Unsorted);
+    QHash<QString, QFileInfo> files;
+    for (const QFileInfo& info : listing)
+        if (info.isFile() && info.suffix() == QLatin1String("png"))
+            files.insert(info.absoluteFilePath(), info);
+    // Entries already read keep their texture while their file stays as it was.
+    QHash<QString, const SkinModel*> previous;
+    for (const SkinModel& entry : std::as_const(m_skinList))
+        previous.insert(entry.path(), &entry);
+    const auto unchanged = [&](const QString& path) -> const SkinModel* {
+        const SkinModel* entry = previous.value(path);
+        return entry && files.contains(path) && entry->isCurrent() ? entry : nullptr;
+    };
     const QString indexPath = m_dir.absoluteFilePath(QStringLiteral("index.json"));
     m_savedIndex.clear();
     if (QFileInfo::exists(indexPath)) {
@@ -107,9 +124,10 @@ bool SkinList::update()
             const QJsonArray skins = doc.object().value(QStringLiteral("skins")).toArray();
             for (const QJsonValue& value : skins) {
                 const QJsonObject object = value.toObject();
-                if (!isPlainName(object.value(QStringLiteral("name")).toString()))
+                const QString name = object.value(QStringLiteral("name")).toString();
+                if (!isPlainName(name))
                     continue;
-                SkinModel entry(m_dir, object);
+                SkinModel entry(m_dir, object, unchanged(m_dir.absoluteFilePath(name + QStringLiteral(".png"))));
                 if (entry.isValid())
                     entries.append(entry);
             }
@@ -122,21 +140,30 @@ bool SkinList::update()
     QSet<QString> known;
     for (const SkinModel& entry : std::as_const(entries))
         known.insert(entry.name());
-    for (const QFileInfo& info : m_dir.entryInfoList()) {
-        if (!info.isFile() || info.suffix() != QLatin1String("png") || known.contains(info.completeBaseName()))
+    for (const QFileInfo& info : std::as_const(files)) {
+        if (known.contains(info.completeBaseName()))
             continue;
-        SkinModel entry(info.absoluteFilePath());
+        // A file the index does not describe starts without cape, address or slim arms.
+        SkinModel entry(m_dir, QJsonObject{{QStringLiteral("name"), info.completeBaseName()}}, unchanged(info.absoluteFilePath()));
         if (!entry.isValid())
             continue;
         known.insert(entry.name());
         entries.append(entry);
         needsSave = true;
     }
+    // One collation key per path rather than a collation per comparison.
     QCollator collator;
-    std::sort(entries.begin(), entries.end(),
-              [&](const SkinModel& a, const SkinModel& b) { return collator.compare(a.path(), b.path()) < 0; });
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> order;
+    order.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        order.emplace_back(collator.sortKey(entries.at(i).path()), i);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QList<SkinModel> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& [key, i] : order)
+        sorted.append(entries.at(i));
     beginResetModel();
-    m_skinList.swap(entries);
+    m_skinList.swap(sorted);
     endResetModel();
     if (needsSave)
         save();

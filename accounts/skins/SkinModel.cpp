@@ -1,9 +1,12 @@
 #include "SkinModel.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QTransform>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,19 +73,51 @@ const PreviewPart kPreviewParts[] = {
 
 }  // namespace
 
-SkinModel::SkinModel(const QString& path) : m_path(path), m_texture(getSkin(path)), m_preview(generatePreviews(m_texture, false))
+SkinModel::SkinModel(const QString& path) : m_path(path)
 {
+    read();
 }
 
-SkinModel::SkinModel(const QDir& skinDir, const QJsonObject& entry)
+SkinModel::SkinModel(const QDir& skinDir, const QJsonObject& entry, const SkinModel* unchanged)
 {
     const QString name = entry.value(QStringLiteral("name")).toString();
     m_capeId = entry.value(QStringLiteral("capeId")).toString();
     m_url = entry.value(QStringLiteral("url")).toString();
     m_model = entry.value(QStringLiteral("model")).toString() == QLatin1String("SLIM") ? SLIM : CLASSIC;
     m_path = skinDir.absoluteFilePath(name + QStringLiteral(".png"));
+    if (unchanged && unchanged->m_path == m_path) {
+        m_read = unchanged->m_read;
+        m_texture = unchanged->m_texture;
+        m_preview = unchanged->m_model == m_model ? unchanged->m_preview : generatePreviews(m_texture, m_model == SLIM);
+        return;
+    }
+    read();
+}
+
+SkinModel::FileStamp SkinModel::FileStamp::of(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true,
+            quint64(info.st_dev),
+            quint64(info.st_ino),
+            qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
+void SkinModel::read()
+{
+    // Taken before the read, so a file written meanwhile looks changed the next time.
+    m_read = FileStamp::of(m_path);
     m_texture = getSkin(m_path);
     m_preview = generatePreviews(m_texture, m_model == SLIM);
+}
+
+bool SkinModel::isCurrent() const
+{
+    return m_read.valid && FileStamp::of(m_path) == m_read;
 }
 
 QString SkinModel::name() const
@@ -97,14 +132,15 @@ bool SkinModel::isValid() const
 
 void SkinModel::setModel(Model model)
 {
+    if (model == m_model && !m_preview.isNull())
+        return;
     m_model = model;
     m_preview = generatePreviews(m_texture, m_model == SLIM);
 }
 
 void SkinModel::reload()
 {
-    m_texture = getSkin(m_path);
-    m_preview = generatePreviews(m_texture, m_model == SLIM);
+    read();
 }
 
 QJsonObject SkinModel::toJson() const
@@ -164,7 +200,7 @@ QImage SkinModel::generatePreviews(const QImage& texture, bool slim)
         const int width = (slim && part.slimNarrow) ? 3 : part.width;
         const QPoint source = slim ? part.slimSource : part.source;
         const QPoint destination = slim ? part.slimDestination : part.destination;
-        painter.drawImage(destination, texture.copy(QRect(source, QSize(width, part.height))));
+        painter.drawImage(destination, texture, QRect(source, QSize(width, part.height)));
     }
     return preview;
 }

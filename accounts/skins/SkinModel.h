@@ -14,8 +14,10 @@ public:
 
     SkinModel() = default;
     explicit SkinModel(const QString& path);
-    // An entry of the folder's index; its file is the name with ".png" in that folder.
-    SkinModel(const QDir& skinDir, const QJsonObject& entry);
+    // An entry of the folder's index; its file is the name with ".png" in that folder. unchanged,
+    // when given, was read from that file as it still stands (isCurrent): its texture is taken
+    // instead of a read.
+    SkinModel(const QDir& skinDir, const QJsonObject& entry, const SkinModel* unchanged = nullptr);
     virtual ~SkinModel() = default;
     SkinModel(const SkinModel&) = default;
     SkinModel& operator=(const SkinModel&) = default;
@@ -28,10 +30,13 @@ public:
     Model model() const { return m_model; }
     QString url() const { return m_url; }
     bool isValid() const;
+    // Whether the texture was read from the entry's file as it still stands (the same file, with
+    // the same size and times).
+    bool isCurrent() const;
 
     void setCapeId(const QString& capeId) { m_capeId = capeId; }
     void setUrl(const QString& url) { m_url = url; }
-    // Also redraws the preview with the arms of that model.
+    // Also redraws the preview with the arms of that model, when they change.
     void setModel(Model model);
     // A changed file: the texture read again and the preview redrawn with the current model.
     void reload();
@@ -50,7 +55,22 @@ public:
     static QPixmap previewCape(const QImage& cape, bool elytra);
 
 private:
+    void read();
+
     QString m_path;
+    // What the file system told of the file just before its texture was read; compared as
+    // plain numbers, since building a local date per file costs more than the read it saves.
+    struct FileStamp {
+        bool valid = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+        static FileStamp of(const QString& path);
+    };
+    FileStamp m_read;
     QImage m_texture;
     QImage m_preview;
     QString m_capeId;

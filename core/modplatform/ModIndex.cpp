@@ -1,4 +1,5 @@
 #include "modplatform/ModIndex.h"
+#include "modplatform/ModIdKey.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -95,6 +96,15 @@ bool sameId(const QVariant& a, const QVariant& b)
     if (textA || textB || numberA || numberB)
         return false;
     return a.toString() == b.toString();
+}
+
+QString idKey(const QVariant& id)
+{
+    if (!id.isValid() || id.isNull())
+        return {};
+    if (const auto number = idNumber(id))
+        return QStringLiteral("#") + QString::number(*number);
+    return QStringLiteral("=") + id.toString();
 }
 
 QString safeFileName(const QString& platformFileName)

@@ -261,6 +261,82 @@ private Q_SLOTS:
         QCOMPARE(indexOf(m_skins).size(), 1);
     }
 
+    // An update reads only the files that changed since their last read: unchanged ones keep the
+    // texture already read (the same image), changed ones are read again.
+    void updateRereadsOnlyChangedFiles_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reread");
+        QTest::newRow("untouched") << "untouched" << false;
+        QTest::newRow("rewritten, same size") << "rewritten" << true;
+        QTest::newRow("rewritten, old time put back") << "time kept" << true;
+        QTest::newRow("removed") << "removed" << true;
+    }
+    void updateRereadsOnlyChangedFiles()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reread);
+        const QString path = put(QStringLiteral("changing.png"), skinImage(64, qRgba(10, 20, 30, 255)));
+        put(QStringLiteral("steady.png"));
+        SkinList list(nullptr, m_skins, nullptr);
+        const qint64 steadyKey = list.skin(QStringLiteral("steady"))->texture().cacheKey();
+        const qint64 changingKey = list.skin(QStringLiteral("changing"))->texture().cacheKey();
+        const QDateTime modified = QFileInfo(path).lastModified();
+        const qint64 size = QFileInfo(path).size();
+        QRgb newColour = 0;
+        if (change != QLatin1String("untouched")) {
+            QVERIFY(QFile::remove(path));
+            if (change != QLatin1String("removed")) {
+                // Another colour whose file has the same size, so only the times tell.
+                for (int red = 40; red < 250; ++red) {
+                    newColour = qRgba(red, 50, 60, 255);
+                    put(QStringLiteral("changing.png"), skinImage(64, newColour));
+                    if (QFileInfo(path).size() == size)
+                        break;
+                }
+                QCOMPARE(QFileInfo(path).size(), size);
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(change == QLatin1String("time kept") ? modified : modified.addSecs(-60),
+                                         QFileDevice::FileModificationTime));
+            }
+        }
+        QVERIFY(list.update());
+        QCOMPARE(list.skin(QStringLiteral("steady"))->texture().cacheKey(), steadyKey);
+        const SkinModel* changing = list.skin(QStringLiteral("changing"));
+        if (change == QLatin1String("removed")) {
+            QVERIFY(!changing);
+            QCOMPARE(names(list), QStringList{QStringLiteral("steady")});
+            return;
+        }
+        QVERIFY(changing);
+        QCOMPARE(changing->texture().cacheKey() != changingKey, reread);
+        QCOMPARE(changing->texture().pixel(8, 8), reread ? newColour : qRgba(10, 20, 30, 255));
+    }
+
+    // What another list wrote into the index reaches an entry whose file did not change.
+    void indexChangesReachUnchangedFiles()
+    {
+        put(QStringLiteral("one.png"));
+        SkinList list(nullptr, m_skins, nullptr);
+        const qint64 key = list.skin(QStringLiteral("one"))->texture().cacheKey();
+        QCOMPARE(list.skin(QStringLiteral("one"))->model(), SkinModel::CLASSIC);
+        const QJsonArray skins{QJsonObject{{QStringLiteral("name"), QStringLiteral("one")},
+                                           {QStringLiteral("capeId"), QStringLiteral("cape-c")},
+                                           {QStringLiteral("url"), QStringLiteral("https://textures.example/one")},
+                                           {QStringLiteral("model"), QStringLiteral("SLIM")}}};
+        FS::write(QDir(m_skins).filePath(QStringLiteral("index.json")),
+                  QJsonDocument(QJsonObject{{QStringLiteral("skins"), skins}}).toJson());
+        QVERIFY(list.update());
+        const SkinModel* entry = list.skin(QStringLiteral("one"));
+        QCOMPARE(entry->texture().cacheKey(), key);
+        QCOMPARE(entry->model(), SkinModel::SLIM);
+        QCOMPARE(entry->capeId(), QStringLiteral("cape-c"));
+        QCOMPARE(entry->url(), QStringLiteral("https://textures.example/one"));
+        QCOMPARE(entry->preview(), SkinModel::generatePreviews(entry->texture(), true));
+        QVERIFY(entry->preview() != SkinModel::generatePreviews(entry->texture(), false));
+    }
+
     void drops()
     {
         SkinList list(nullptr, m_skins, nullptr);

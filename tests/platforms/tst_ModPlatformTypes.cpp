@@ -2,6 +2,7 @@
 #include <QDataStream>
 #include <QTest>
 
+#include "modplatform/ModIdKey.h"
 #include "modplatform/ModIndex.h"
 
 using namespace ModPlatform;
@@ -229,6 +230,8 @@ private Q_SLOTS:
         QTest::newRow("number and spaced text") << QVariant(12) << QVariant(QStringLiteral(" 12")) << false;
         QTest::newRow("null ids") << QVariant() << QVariant() << false;
         QTest::newRow("null and empty text") << QVariant() << QVariant(QString()) << false;
+        QTest::newRow("whole double and text") << QVariant(306612.0) << QVariant(QStringLiteral("306612")) << true;
+        QTest::newRow("zero-led text and number") << QVariant(QStringLiteral("007")) << QVariant(7) << true;
     }
 
     void ids()
@@ -237,6 +240,11 @@ private Q_SLOTS:
         QFETCH(QVariant, b);
         QFETCH(bool, same);
         QCOMPARE(sameId(a, b), same);
+        // The hash key never separates ids that match, so a lookup through it finds them.
+        if (same)
+            QCOMPARE(idKey(a), idKey(b));
+        if (a.isNull())
+            QVERIFY(idKey(a).isEmpty());
     }
 
     void fileNames_data()

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -712,6 +713,7 @@ private Q_SLOTS:
         dialog.show();
         ResourcePage* modrinth = dialog.resourcePages().first();
         QTRY_COMPARE(modrinth->model()->rowCount(), 6);
+        QSignalSpy changed(modrinth->model(), &QAbstractItemModel::dataChanged);
         auto iconKey = [&](int row) { return modrinth->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(); };
         const qint64 placeholder = QIcon::fromTheme(QStringLiteral("screenshot-placeholder")).cacheKey();
         for (int row = 0; row < 6; ++row)
@@ -727,6 +729,21 @@ private Q_SLOTS:
         QCOMPARE(m_server->hits(QStringLiteral("/logos/slow.png")), 1);
         QVERIFY(!modrinth->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
         UiShots::save(&dialog, QStringLiteral("ResourceDownloadLogos"));
+
+        // The late logo is announced for its row; a pixmap the cache dropped comes back from the
+        // fetched file, not from the server.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(changed.cbegin(), changed.cend(),
+                                             [](const QList<QVariant>& args) {
+                                                 return args.at(0).toModelIndex().row() == 3 &&
+                                                        args.at(2).value<QList<int>>().contains(Qt::DecorationRole);
+                                             }),
+                                 10000);
+        QPixmapCache::clear();
+        QVERIFY(iconKey(0) != placeholder);
+        QVERIFY(iconKey(3) != placeholder);
+        QTest::qWait(100);
+        QCOMPARE(m_server->hits(QStringLiteral("/logos/shared.png")), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/logos/slow.png")), 1);
     }
 
     void descriptionEscapesPlatformTexts()

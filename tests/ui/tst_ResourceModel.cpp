@@ -343,6 +343,51 @@ private Q_SLOTS:
         pack->addonId = QVariant();
         QVERIFY(!model.isPackInstalled(pack));
     }
+
+    // Rows ask for the installed ids one by one; the answers follow the mods folder's changes.
+    void installedFollowsTheModsFolder()
+    {
+        ModsFolder mods;
+        const auto record = [&](const QString& slug, const QVariant& projectId, const QString& fileId) {
+            Packwiz::V1::Mod mod;
+            mod.slug = slug;
+            mod.name = slug;
+            mod.filename = slug + QStringLiteral(".jar");
+            mod.provider = ModPlatform::ResourceProvider::Flame;
+            mod.projectId = projectId;
+            mod.fileId = fileId;
+            mod.hashFormat = QStringLiteral("sha1");
+            mod.hash = QStringLiteral("00");
+            mod.mode = QStringLiteral("metadata:curseforge");
+            return mods.write(mod.filename, modJar(slug)) && (Packwiz::V1::updateModIndex(mods.indexDir(), mod), true);
+        };
+        QVERIFY(record(QStringLiteral("first"), 238222, QStringLiteral("1")));
+        QVERIFY(mods.rescan());
+        ModModel model(*mods.instance, new FlameAPI(), QStringLiteral("Flame"), QStringLiteral("FlameMods"));
+        auto first = std::make_shared<ModPlatform::IndexedPack>();
+        first->provider = ModPlatform::ResourceProvider::Flame;
+        first->addonId = QStringLiteral("238222");
+        auto second = std::make_shared<ModPlatform::IndexedPack>(*first);
+        second->addonId = 306612;
+        QVERIFY(model.isPackInstalled(first));
+        QVERIFY(!model.isPackInstalled(second));
+
+        QVERIFY(record(QStringLiteral("second"), QStringLiteral("306612"), QStringLiteral("2")));
+        QVERIFY(mods.rescan());
+        QVERIFY(model.isPackInstalled(second));
+        QCOMPARE(model.getInstalledPackVersion(second).toString(), QStringLiteral("2"));
+
+        QVERIFY(record(QStringLiteral("second"), QStringLiteral("306612"), QStringLiteral("3")));
+        QVERIFY(mods.rescan());
+        QCOMPARE(model.getInstalledPackVersion(second).toString(), QStringLiteral("3"));
+
+        QVERIFY(QFile::remove(mods.path(QStringLiteral("first.jar"))));
+        QString slug = QStringLiteral("first");
+        Packwiz::V1::deleteModIndex(mods.indexDir(), slug);
+        QVERIFY(mods.rescan());
+        QVERIFY(!model.isPackInstalled(first));
+        QVERIFY(model.isPackInstalled(second));
+    }
 };
 
 QTEST_MAIN(ResourceModelTest)

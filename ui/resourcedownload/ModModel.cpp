@@ -5,6 +5,7 @@
 #include "content/ModFolderModel.h"
 #include "content/modplatform/PackwizMod.h"
 #include "modplatform/GameInstanceInfo.h"
+#include "modplatform/ModIdKey.h"
 
 namespace ResourceDownload {
 
@@ -102,19 +103,54 @@ bool ModModel::checkVersionFilters(const ModPlatform::IndexedVersion& version)
     return false;
 }
 
-Mod* ModModel::installedMod(const ModPlatform::IndexedPack::Ptr& pack) const
+void ModModel::refreshInstalled() const
+{
+    auto* info = GameInstanceInfo::installed();
+    ModFolderModel* mods = info ? info->modsModel(m_base_instance) : nullptr;
+    if (mods != m_installed_source || (mods && !m_installed_watch)) {
+        m_installed_source = mods;
+        m_installed_stale = true;
+        m_installed_watch.reset();
+        if (mods) {
+            // Any change of the rows may add, drop or re-pair a metadata record.
+            m_installed_watch = std::make_unique<QObject>();
+            const auto stale = [this] { m_installed_stale = true; };
+            connect(mods, &QAbstractItemModel::dataChanged, m_installed_watch.get(), stale);
+            connect(mods, &QAbstractItemModel::rowsInserted, m_installed_watch.get(), stale);
+            connect(mods, &QAbstractItemModel::rowsRemoved, m_installed_watch.get(), stale);
+            connect(mods, &QAbstractItemModel::modelReset, m_installed_watch.get(), stale);
+            connect(mods, &QAbstractItemModel::layoutChanged, m_installed_watch.get(), stale);
+            connect(mods, &ResourceFolderModel::updateFinished, m_installed_watch.get(), stale);
+        }
+    }
+    if (!m_installed_stale)
+        return;
+    m_installed_stale = false;
+    m_installed.clear();
+    if (!mods)
+        return;
+    for (const Mod* mod : mods->allMods()) {
+        const auto metadata = mod->metadata();
+        if (!metadata)
+            continue;
+        const QString key = ModPlatform::idKey(metadata->projectId);
+        if (!key.isEmpty())
+            m_installed[key].append({metadata->provider, metadata->projectId, metadata->fileId});
+    }
+}
+
+const ModModel::InstalledMod* ModModel::installedMod(const ModPlatform::IndexedPack::Ptr& pack) const
 {
     // A null id names nothing, so a record without one never counts as this project.
     if (!pack || pack->addonId.isNull() || !pack->addonId.isValid())
         return nullptr;
-    auto* info = GameInstanceInfo::installed();
-    ModFolderModel* mods = info ? info->modsModel(m_base_instance) : nullptr;
-    if (!mods)
+    refreshInstalled();
+    const auto found = m_installed.constFind(ModPlatform::idKey(pack->addonId));
+    if (found == m_installed.cend())
         return nullptr;
-    for (Mod* mod : mods->allMods()) {
-        const auto metadata = mod->metadata();
-        if (metadata && metadata->provider == pack->provider && ModPlatform::sameId(metadata->projectId, pack->addonId))
-            return mod;
+    for (const InstalledMod& mod : *found) {
+        if (mod.provider == pack->provider && ModPlatform::sameId(mod.projectId, pack->addonId))
+            return &mod;
     }
     return nullptr;
 }
@@ -126,8 +162,8 @@ bool ModModel::isPackInstalled(ModPlatform::IndexedPack::Ptr pack) const
 
 QVariant ModModel::getInstalledPackVersion(ModPlatform::IndexedPack::Ptr pack) const
 {
-    Mod* mod = installedMod(pack);
-    return mod ? mod->metadata()->fileId : QVariant();
+    const InstalledMod* mod = installedMod(pack);
+    return mod ? mod->fileId : QVariant();
 }
 
 }  // namespace ResourceDownload

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <memory>
 
 #include "ResourceModel.h"
 #include "widgets/ModFilterWidget.h"
 
 class BaseInstance;
-class Mod;
+class ModFolderModel;
 
 namespace ResourceDownload {
 
@@ -33,13 +35,24 @@ public Q_SLOTS:
 
 private:
     std::optional<ModPlatform::ModLoaderTypes> effectiveLoaders() const;
-    // The first installed mod with metadata of the pack's provider and id, or null.
-    Mod* installedMod(const ModPlatform::IndexedPack::Ptr& pack) const;
+    struct InstalledMod {
+        ModPlatform::ResourceProvider provider;
+        QVariant projectId;
+        QVariant fileId;
+    };
+    // The metadata of the first installed mod of the pack's provider and id, or null.
+    const InstalledMod* installedMod(const ModPlatform::IndexedPack::Ptr& pack) const;
+    // The installed ids, read again from the mods model after it changed: each row asks for them.
+    void refreshInstalled() const;
 
     BaseInstance& m_base_instance;
     std::shared_ptr<ModFilterWidget::Filter> m_filter;
     QString m_debug_name;
     QString m_meta_entry_base;
+    mutable QPointer<ModFolderModel> m_installed_source;
+    mutable std::unique_ptr<QObject> m_installed_watch;  // the context of the source's signals
+    mutable bool m_installed_stale = true;
+    mutable QHash<QString, QList<InstalledMod>> m_installed;  // by ModPlatform::idKey, in folder order
 };
 
 }  // namespace ResourceDownload

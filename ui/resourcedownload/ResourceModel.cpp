@@ -32,6 +32,17 @@ void showError(const QString& text)
     DialogRunner::open(box);
 }
 
+// A fetched logo file as a pixmap within 64 by 64. Read by content into a pixmap first: the cache
+// file has no suffix, and an icon made from the path would look its type up in the MIME database.
+QPixmap logoPixmap(const QString& path)
+{
+    const QPixmap read(path);
+    if (read.isNull())
+        return {};
+    const QIcon icon(read);
+    return icon.pixmap(icon.actualSize(QSize(64, 64)));
+}
+
 }  // namespace
 
 ResourceModel::ResourceModel(ResourceAPI* api) : m_api(api), m_info_job(new ConcurrentTask(QString(), 6))
@@ -365,51 +376,77 @@ void ResourceModel::loadEntry(const QModelIndex& entry)
     }
 }
 
-std::optional<QIcon> ResourceModel::getIcon(const QModelIndex&, const QUrl& url)
+std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl& url)
 {
     const QString key = url.toString();
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return QIcon(pixmap);
+    if (const auto file = m_icon_files.constFind(url); file != m_icon_files.cend()) {
+        const QPixmap loaded = logoPixmap(*file);
+        if (!loaded.isNull()) {
+            QPixmapCache::insert(key, loaded);
+            return QIcon(loaded);
+        }
+        m_icon_files.erase(file);
+    }
     // Logos come from anywhere a project names: only plain web downloads, never through the API
     // header proxy, which would hand the platform's key to whatever host the address names.
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
         return std::nullopt;
-    if (m_icons_in_flight.contains(url) || m_failed_icons.contains(url))
+    if (m_failed_icons.contains(url))
         return std::nullopt;
     auto* services = Tarvel::services();
     if (!services || !services->metacache())
         return std::nullopt;
+    auto& texts = m_icon_texts[url];
+    texts.insert(key);
+    if (const auto pack = index.isValid() ? m_packs.value(index.row()) : nullptr)
+        texts.insert(pack->logoUrl);
+    if (m_icons_in_flight.contains(url))
+        return std::nullopt;
 
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1).toHex());
     MetaEntry::Ptr entry = services->metacache()->resolveEntry(metaEntryBase(), QStringLiteral("logos/%1").arg(hash));
-    if (!entry)
+    if (!entry) {
+        m_icon_texts.remove(url);
         return std::nullopt;
+    }
     NetJob::Ptr job(new NetJob(QStringLiteral("IconJob"), services->network()));
     job->setAskRetry(false);
     job->addNetAction(Net::Download::makeCached(url, entry));
     const QString path = FS::PathCombine(entry->getBasePath(), entry->getRelativeFilePath());
     m_icons_in_flight.insert(url);
     // Each logo has its own job and handlers: a failure marks only its own address, and the rows
-    // are found again by their address when the logo arrives, since rows may have moved meanwhile.
+    // are found again by their address's text when the logo arrives, since rows may have moved
+    // meanwhile.
     connect(job.get(), &Task::succeeded, this, [this, url, path] {
-        const QIcon icon(path);
-        const QPixmap loaded = icon.pixmap(icon.actualSize(QSize(64, 64)));
+        const QPixmap loaded = logoPixmap(path);
         m_icons_in_flight.remove(url);
+        const QSet<QString> texts = m_icon_texts.take(url);
         if (loaded.isNull()) {
             m_failed_icons.insert(url);
             return;
         }
         QPixmapCache::insert(url.toString(), loaded);
-        for (int i = 0; i < m_packs.size(); ++i)
-            if (QUrl(m_packs.at(i)->logoUrl) == url)
+        m_icon_files.insert(url, path);
+        // Nearly always one text: compared directly, without hashing every row's.
+        const QString only = texts.size() == 1 ? *texts.cbegin() : QString();
+        for (int i = 0; i < m_packs.size(); ++i) {
+            const QString& logo = m_packs.at(i)->logoUrl;
+            if (only.isNull() ? texts.contains(logo) : logo == only)
                 Q_EMIT dataChanged(this->index(i, 0), this->index(i, 0), {Qt::DecorationRole});
+        }
     });
     connect(job.get(), &Task::failed, this, [this, url] {
         m_icons_in_flight.remove(url);
+        m_icon_texts.remove(url);
         m_failed_icons.insert(url);
     });
-    connect(job.get(), &Task::aborted, this, [this, url] { m_icons_in_flight.remove(url); });
+    connect(job.get(), &Task::aborted, this, [this, url] {
+        m_icons_in_flight.remove(url);
+        m_icon_texts.remove(url);
+    });
     // The model keeps the job until it ended; a job that ends after the model is gone finds no handler.
     connect(
         job.get(), &Task::finished, this, [this, url] { m_icon_jobs.remove(url); }, Qt::QueuedConnection);

@@ -110,6 +110,12 @@ protected:
     QHash<QUrl, shared_qobject_ptr<NetJob>> m_icon_jobs;  // one per logo being fetched
     QSet<QUrl> m_icons_in_flight;
     QSet<QUrl> m_failed_icons;
+    // The logo files fetched in this model's life: a pixmap the cache dropped is read again from
+    // its file, not downloaded again.
+    QHash<QUrl, QString> m_icon_files;
+    // The logo texts of the rows that asked for an address being fetched, to find them on arrival
+    // by plain text comparison rather than by parsing every row's address.
+    QHash<QUrl, QSet<QString>> m_icon_texts;
     QList<ModPlatform::IndexedPack::Ptr> m_packs;
     QList<DownloadTaskPtr> m_selected;
     bool m_search_waiting = false;
