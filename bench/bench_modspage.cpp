@@ -39,6 +39,29 @@ const QByteArray modernGame =
 const QByteArray fabric = R"({"formatVersion": 1, "uid": "net.fabricmc.fabric-loader", "name": "Fabric Loader", "version": "0.15.0"})";
 const QString kTyped = QStringLiteral("k");
 
+// Counts the paints of one widget and the time they take: the share of the page's opening that
+// goes to drawing the rows while results arrive.
+class BenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (receiver != watched || event->type() != QEvent::Paint)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QApplication::notify(receiver, event);
+        paintNs += timer.nsecsElapsed();
+        ++paints;
+        return result;
+    }
+
+    static inline QObject* watched = nullptr;
+    static inline qint64 paintNs = 0;
+    static inline int paints = 0;
+};
+
 // Runs the event loop until the model has scanned the folder and parsed every jar.
 void waitUntilParsed(ModFolderModel& model)
 {
@@ -79,6 +102,9 @@ double timeModel(const QString& folder, BaseInstance* instance, int count)
 
 struct PageRun {
     double opening = -1;
+    double painting = -1;
+    int paints = 0;
+    int layoutChanges = 0;
     double keystroke = -1;
     int shownAfterKeystroke = 0;
     QStringList names;
@@ -91,6 +117,11 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
     timer.start();
     ModFolderModel model(QDir(folder), instance, true, false);
     ModFolderPage page(instance, &model);
+    auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+    BenchApplication::watched = tree->viewport();
+    BenchApplication::paintNs = 0;
+    BenchApplication::paints = 0;
+    QObject::connect(tree->model(), &QAbstractItemModel::layoutChanged, [&run] { ++run.layoutChanges; });
     page.resize(1100, 700);
     page.show();
     QMetaObject::invokeMethod(
@@ -98,8 +129,10 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
     waitUntilParsed(model);
     QCoreApplication::processEvents();
     run.opening = timer.nsecsElapsed() / 1e9;
+    run.painting = BenchApplication::paintNs / 1e9;
+    run.paints = BenchApplication::paints;
+    BenchApplication::watched = nullptr;
 
-    auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
     QAbstractItemModel* shown = tree->model();
     static const QRegularExpression fileName(QStringLiteral("^mod\\d+"));
     for (int row = 0; row < shown->rowCount(); ++row) {
@@ -148,6 +181,7 @@ double timePlainFilter(const QStringList& names)
 }
 
 struct Result {
+    PageRun last;
     double page;
     double model;
     double keystroke;
@@ -162,19 +196,21 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
     std::vector<double> keystroke;
     std::vector<double> plain;
     int shownAfterKeystroke = 0;
+    PageRun last;
     timeModel(folder, instance, count);  // the jars into the page cache
     for (int round = 0; round < rounds; ++round) {
         const PageRun run = timePage(folder, instance, count);
         page.push_back(run.opening);
         keystroke.push_back(run.keystroke);
         shownAfterKeystroke = run.shownAfterKeystroke;
+        last = run;
         model.push_back(timeModel(folder, instance, count));
         std::vector<double> filters;
         for (int i = 0; i < 3; ++i)
             filters.push_back(timePlainFilter(run.names));
         plain.push_back(median(filters));
     }
-    return {median(page), median(model), median(keystroke), median(plain), shownAfterKeystroke};
+    return {last, median(page), median(model), median(keystroke), median(plain), shownAfterKeystroke};
 }
 
 }  // namespace
@@ -183,7 +219,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     QTemporaryDir dir;
     ShellTestServices services(dir.path());
 
@@ -210,6 +246,8 @@ int main(int argc, char** argv)
         std::printf("  page opening until every name is parsed: %8.1f ms\n", r.page * 1e3);
         std::printf("  folder model alone, update to parsed:    %8.1f ms\n", r.model * 1e3);
         std::printf("  page / model:                            %8.2f (goal <= 1.3)\n", r.page / r.model);
+        std::printf("  last opening: %d paints of the rows taking %.1f ms, %d re-sorts of the view's rows\n", r.last.paints,
+                    r.last.painting * 1e3, r.last.layoutChanges);
         std::printf("  \"%s\" typed into the search, rows settled: %6.2f ms (%d rows left)\n", qPrintable(kTyped), r.keystroke * 1e3,
                     r.shownAfterKeystroke);
         std::printf("  plain proxy over the names:              %8.2f ms\n", r.plainFilter * 1e3);
