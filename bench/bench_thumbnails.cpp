@@ -76,7 +76,7 @@ double median(std::vector<double> values)
 
 // The page: from its opening, with every item's icon asked for as the view does while it is
 // scrolled through, until every thumbnail is fresh.
-double timePage(const QString& folder, int count, int* jobs)
+double timePage(const QString& folder, int count, int* jobs, double* listing)
 {
     ScreenshotsPage page(folder);
     page.resize(1000, 700);
@@ -92,6 +92,7 @@ double timePage(const QString& folder, int count, int* jobs)
                      count);
         std::exit(1);
     }
+    *listing = timer.nsecsElapsed() / 1e9;
     FilterModel* model = page.filterModel();
     QStringList paths;
     for (int row = 0; row < count; ++row)
@@ -144,6 +145,7 @@ double timePool(const QString& folder, int count)
 }
 
 struct Result {
+    double listing;
     double page;
     double pool;
     int jobs;
@@ -151,17 +153,20 @@ struct Result {
 
 Result measure(const QString& folder, int count)
 {
+    std::vector<double> listing;
     std::vector<double> page;
     std::vector<double> pool;
     int jobs = 0;
     timePool(folder, count);  // the files into the page cache
     for (int round = 0; round < kRounds; ++round) {
         int started = 0;
-        page.push_back(timePage(folder, count, &started));
+        double listed = 0;
+        page.push_back(timePage(folder, count, &started, &listed));
+        listing.push_back(listed);
         jobs = std::max(jobs, started);
         pool.push_back(timePool(folder, count));
     }
-    return {median(page), median(pool), jobs};
+    return {median(listing), median(page), median(pool), jobs};
 }
 
 }  // namespace
@@ -193,6 +198,7 @@ int main(int argc, char** argv)
         std::printf("bench_thumbnails: %d screenshots of 1920x1080 (%lld KiB each), median of %d\n", sizes[s],
                     QFileInfo(originals[0]).size() / 1024, kRounds);
         std::printf("  screenshots page until cached: %8.1f ms, %d thumbnail jobs\n", results[s].page * 1e3, results[s].jobs);
+        std::printf("    of which listing the folder:  %8.1f ms\n", results[s].listing * 1e3);
         std::printf("  pool of 4 decoding and scaling: %7.1f ms\n", results[s].pool * 1e3);
         std::printf("  page / pool:                   %8.2f (goal <= 1.2)\n", results[s].page / results[s].pool);
         std::printf("  decodes per file:              %8.2f (goal 1)\n", double(results[s].jobs) / sizes[s]);
