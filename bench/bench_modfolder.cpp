@@ -4,10 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,7 +15,7 @@
 #include <algorithm>
 
 #include "ContentTestServices.h"
-#include "TestArchive.h"
+#include "ModJars.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
 #include "content/ModFolderModel.h"
@@ -55,51 +53,6 @@ public:
 private:
     int m_depth = 0;
 };
-
-QByteArray readFixture(const QString& name)
-{
-    QFile file(TestUtil::dataPath("content/mods/" + name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Jars as the build tools make them: the manifest first, then classes and assets, the mod's
-// own metadata among the resources at the end. Jars without classes keep a folder of thousands
-// small on disk; the GUI thread's share of the work does not depend on their size.
-bool writeJars(const QString& folder, int count, bool withClasses = true)
-{
-    struct Kind {
-        QString entry;
-        QByteArray data;
-    };
-    const QList<Kind> kinds = {
-        {"fabric.mod.json", readFixture("fabric.mod.json-fabric-api")},
-        {"fabric.mod.json", readFixture("fabric.mod.json-modmenu")},
-        {"META-INF/mods.toml", readFixture("mods.toml-create-alloyed")},
-        {"META-INF/mods.toml", readFixture("mods.toml-appleskin")},
-        {"mcmod.info", readFixture("mcmod.info-buildcraft")},
-    };
-    QRandomGenerator random(42);
-    for (int i = 0; i < count; ++i) {
-        const Kind& kind = kinds[i % kinds.size()];
-        if (kind.data.isEmpty())
-            return false;
-        QList<TestArchive::Entry> entries;
-        entries.append(TestArchive::file("META-INF/MANIFEST.MF",
-                                         "Manifest-Version: 1.0\nImplementation-Version: 1.2." + QByteArray::number(i) + "\n"));
-        const int classes = withClasses ? 30 + int(random.bounded(40)) : 0;
-        for (int c = 0; c < classes; ++c) {
-            QByteArray data(1024 + int(random.bounded(3072)), Qt::Uninitialized);
-            for (int b = 0; b < data.size(); ++b)
-                data[b] = char(random.bounded(64) + (b % 7 == 0 ? 0 : 32));
-            entries.append(TestArchive::file(QStringLiteral("com/example/mod%1/Class%2.class").arg(i).arg(c), data));
-        }
-        entries.append(TestArchive::file(QStringLiteral("assets/mod%1/lang/en_us.json").arg(i), "{\"item.example\": \"Example\"}"));
-        entries.append(TestArchive::file(kind.entry, kind.data));
-        if (!TestArchive::write(QStringLiteral("%1/mod%2.jar").arg(folder).arg(i, 3, 10, QLatin1Char('0')), "zip", entries))
-            return false;
-    }
-    return true;
-}
 
 // Seconds Python's zipfile takes to open every jar and read its metadata entry (its own clock,
 // so the interpreter's start-up is left out).
@@ -216,7 +169,7 @@ int main(int argc, char** argv)
     QDir().mkpath(small);
     QDir().mkpath(large);
     QDir().mkpath(huge);
-    if (!writeJars(small, 50) || !writeJars(large, 500) || !writeJars(huge, 5000, false)) {
+    if (!ModJars::writeJars(small, 50) || !ModJars::writeJars(large, 500) || !ModJars::writeJars(huge, 5000, false)) {
         out << "could not write the jars\n";
         return 1;
     }

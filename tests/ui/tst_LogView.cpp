@@ -3,6 +3,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "UiShots.h"
 #include "widgets/LogView.h"
@@ -77,6 +79,36 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 50);
         QCOMPARE(lines.first(), QStringLiteral("line 0"));
         QCOMPARE(lines.last(), QStringLiteral("line 49"));
+    }
+
+    void aBatchIsOneEditKeepingTheCapAndTheSelection()
+    {
+        QStandardItemModel model;
+        LogView view;
+        view.document()->setMaximumBlockCount(11);
+        view.setModel(&model);
+        model.appendRow(line(QStringLiteral("selected")));
+        QMetaObject::invokeMethod(&view, "flushPending");
+        QTextCursor selection(view.document());
+        selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        view.setTextCursor(selection);
+
+        int edits = 0;
+        connect(view.document(), &QTextDocument::contentsChange, &view, [&edits] { ++edits; });
+        for (int i = 0; i < 5; ++i)
+            model.appendRow(line(QStringLiteral("line %1").arg(i)));
+        QMetaObject::invokeMethod(&view, "flushPending");
+        QCOMPARE(edits, 1);
+        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("selected"));
+
+        for (int i = 5; i < 30; ++i)
+            model.appendRow(line(QStringLiteral("line %1").arg(i)));
+        QMetaObject::invokeMethod(&view, "flushPending");
+        // The document drops its oldest lines at the cap: ten lines and the empty last block.
+        QCOMPARE(view.document()->blockCount(), 11);
+        const QStringList lines = shownLines(view);
+        QCOMPARE(lines.first(), QStringLiteral("line 20"));
+        QCOMPARE(lines.last(), QStringLiteral("line 29"));
     }
 
     void reversedRangeChangesNothing()

@@ -162,6 +162,60 @@ private Q_SLOTS:
         page.closed();
     }
 
+    void linesStayWholeAcrossReads_data()
+    {
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("plain") << false;
+        QTest::newRow("gzipped") << true;
+    }
+    void linesStayWholeAcrossReads()
+    {
+        QFETCH(bool, compressed);
+        // A character split between two 16 KiB reads, a line longer than one read, CRLF, an empty
+        // line and a last line without a newline.
+        QByteArray text(16383, 'x');
+        text += "\xc3\xa9 split\n" + QByteArray(40000, 'y') + "\r\n\nlast";
+        const QString name = compressed ? QStringLiteral("logs/a.log.gz") : QStringLiteral("logs/a.log");
+        write(name, compressed ? gzip(text) : text);
+        OtherLogsPage page(QStringLiteral("logs"), QStringLiteral("Other Logs"), QStringLiteral("Other-Logs"), m_instance.get());
+        page.opened();
+        QCOMPARE(page.currentFile(), name);
+        QCOMPARE(shownLines(viewOf(page)), QStringList({QString(16383, QLatin1Char('x')) + QStringLiteral("\u00e9 split"),
+                                                        QString(40000, QLatin1Char('y')), QStringLiteral("last")}));
+        page.closed();
+    }
+
+    void lineLimitStopsOrKeepsTheNewest_data()
+    {
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList stopped{"line 1", "line 2", "line 3", "line 4",
+                                  "Cannot display this log since the log length surpassed 5 lines."};
+        const QStringList newest{"line 5", "line 6", "line 7", "line 8", "line 9"};
+        QTest::newRow("plain, stop") << false << true << stopped;
+        QTest::newRow("gzipped, stop") << true << true << stopped;
+        QTest::newRow("plain, newest") << false << false << newest;
+        QTest::newRow("gzipped, newest") << true << false << newest;
+    }
+    void lineLimitStopsOrKeepsTheNewest()
+    {
+        QFETCH(bool, compressed);
+        QFETCH(bool, stop);
+        QFETCH(QStringList, expected);
+        m_services->settings()->set(QStringLiteral("ConsoleMaxLines"), 5);
+        m_services->settings()->set(QStringLiteral("ConsoleOverflowStop"), stop);
+        QByteArray text;
+        for (int i = 1; i <= 9; ++i)
+            text += "line " + QByteArray::number(i) + "\n";
+        const QString name = compressed ? QStringLiteral("logs/a.log.gz") : QStringLiteral("logs/a.log");
+        write(name, compressed ? gzip(text) : text);
+        OtherLogsPage page(QStringLiteral("logs"), QStringLiteral("Other Logs"), QStringLiteral("Other-Logs"), m_instance.get());
+        page.opened();
+        QCOMPARE(shownLines(viewOf(page)), expected);
+        page.closed();
+    }
+
     void copyIsMasked()
     {
         write(QStringLiteral("logs/latest.log"), "Loading /home/bob/.minecraft/x\n");

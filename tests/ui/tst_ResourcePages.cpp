@@ -442,6 +442,38 @@ private Q_SLOTS:
         QVERIFY(filesOnDisk().contains("extra.jar"));
     }
 
+    void parsedRowsTakeTheirOrderAndFilterOnceParsingSettles()
+    {
+        auto instance = makeInstance();
+        // File names sort the other way round from the parsed names.
+        QVERIFY(makeJar(modsFolder() + "/a.jar", "zulu"));
+        QVERIFY(makeJar(modsFolder() + "/b.jar", "alpha"));
+        QVERIFY(makeJar(modsFolder() + "/c.jar", "mike"));
+        ModFolderModel* model = instance->loaderModList().get();
+        ModFolderPage page(instance.get(), model);
+        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+        tree->sortByColumn(ModFolderModel::NameColumn, Qt::AscendingOrder);
+        // Typed before the names are known: it matches no file name, only a parsed name.
+        auto* search = page.findChild<QLineEdit*>(QStringLiteral("filterEdit"));
+        search->setText(QStringLiteral("^(alpha|zulu)$"));
+        page.opened();
+        QVERIFY(rescan(model));
+        const auto shownNames = [tree] {
+            QStringList names;
+            for (int row = 0; row < tree->model()->rowCount(); ++row)
+                names.append(tree->model()->index(row, ModFolderModel::NameColumn).data().toString());
+            return names;
+        };
+        QCOMPARE(shownNames(), (QStringList{"ALPHA", "ZULU"}));
+        search->clear();
+        QCOMPARE(shownNames(), (QStringList{"ALPHA", "MIKE", "ZULU"}));
+
+        // Later changes re-sort at once again.
+        tree->sortByColumn(ModFolderModel::NameColumn, Qt::DescendingOrder);
+        QCOMPARE(shownNames(), (QStringList{"ZULU", "MIKE", "ALPHA"}));
+        page.closed();
+    }
+
     void hideableColumnsFollowTheStoredVisibility()
     {
         auto instance = makeInstance();

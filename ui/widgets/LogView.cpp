@@ -3,7 +3,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -101,7 +100,10 @@ void LogView::rowsInserted(const QModelIndex& parent, int first, int last)
 {
     if (last < first || !m_model)
         return;
-    m_pending.reserve(m_pending.size() + (last - first + 1));
+    // Only a fresh queue is sized up front: the model inserts its lines one row at a time, and
+    // growing by one each time would copy the whole queue per line.
+    if (m_pending.isEmpty())
+        m_pending.reserve(last - first + 1);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
         PendingLine line{m_model->data(index, Qt::DisplayRole).toString(), m_defaultFormat};
@@ -132,20 +134,17 @@ void LogView::flushPending()
     m_flushTimer->stop();
     if (m_pending.isEmpty())
         return;
-    QTextDocument batch;
-    QTextCursor batchCursor(&batch);
-    batchCursor.movePosition(QTextCursor::End);
-    batchCursor.beginEditBlock();
-    for (const PendingLine& line : std::as_const(m_pending)) {
-        batchCursor.insertText(line.text, line.format);
-        batchCursor.insertBlock();
-    }
-    batchCursor.endEditBlock();
-    m_pending.clear();
-
-    QTextCursor cursor = textCursor();
+    // One edit block on the view's own document: the layout hears of the batch once, and the
+    // lines are not copied through a detached document and a fragment first.
+    QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertFragment(QTextDocumentFragment(&batch));
+    cursor.beginEditBlock();
+    for (const PendingLine& line : std::as_const(m_pending)) {
+        cursor.insertText(line.text, line.format);
+        cursor.insertBlock();
+    }
+    cursor.endEditBlock();
+    m_pending.clear();
 
     if (m_follow && !m_scrollQueued) {
         m_scrollQueued = true;

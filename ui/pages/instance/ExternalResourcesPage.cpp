@@ -76,6 +76,22 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
     connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateActions);
     connect(m_model, &ResourceFolderModel::rowsInserted, this, &ExternalResourcesPage::updateActions);
     connect(m_model, &ResourceFolderModel::rowsRemoved, this, &ExternalResourcesPage::updateActions);
+    // While the folder model parses, every parsed row would re-sort the proxy and so re-lay out the
+    // whole tree: a folder of thousands arrives far slower on the page than in the model. The
+    // rows keep their places until the parsing settles, then take their order and filter at once.
+    const auto holdSorting = [this] {
+        if (m_filterModel->dynamicSortFilter() && m_model->hasPendingParseTasks())
+            m_filterModel->setDynamicSortFilter(false);
+    };
+    connect(m_model, &ResourceFolderModel::rowsInserted, this, holdSorting);
+    connect(m_model, &ResourceFolderModel::dataChanged, this, holdSorting);
+    connect(m_model, &ResourceFolderModel::parseFinished, this, [this] {
+        if (m_filterModel->dynamicSortFilter() || m_model->hasPendingParseTasks())
+            return;
+        m_filterModel->setDynamicSortFilter(true);
+        if (!m_viewFilter.isEmpty())
+            m_filterModel->invalidate();
+    });
 
     QHeaderView* header = ui->treeView->header();
     header->setContextMenuPolicy(Qt::CustomContextMenu);

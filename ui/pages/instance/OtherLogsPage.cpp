@@ -364,24 +364,25 @@ void OtherLogsPage::reload()
         return m_model->isFull() && m_model->stopOnOverflow();
     };
 
+    // The partial line stays bytes until its newline comes, so a character split between two
+    // chunks is decoded whole.
+    QByteArray pending;
+    const auto handleChunk = [&pending, &handleLine](const QByteArray& chunk) {
+        qsizetype start = 0;
+        qsizetype newline;
+        while ((newline = chunk.indexOf('\n', start)) >= 0) {
+            pending.append(chunk.constData() + start, newline - start);
+            start = newline + 1;
+            const QString line = QString::fromUtf8(pending);
+            pending.clear();
+            if (handleLine(line))
+                return false;
+        }
+        pending.append(chunk.constData() + start, chunk.size() - start);
+        return true;
+    };
+
     if (fullPath.endsWith(QLatin1String(".gz"))) {
-        // The partial line stays bytes until its newline comes, so a character split between
-        // two chunks is decoded whole.
-        QByteArray pending;
-        const auto handleChunk = [&pending, &handleLine](const QByteArray& chunk) {
-            qsizetype start = 0;
-            qsizetype newline;
-            while ((newline = chunk.indexOf('\n', start)) >= 0) {
-                pending.append(chunk.constData() + start, newline - start);
-                start = newline + 1;
-                const QString line = QString::fromUtf8(pending);
-                pending.clear();
-                if (handleLine(line))
-                    return false;
-            }
-            pending.append(chunk.constData() + start, chunk.size() - start);
-            return true;
-        };
         const int status = inf(&file, handleChunk);
         QString reason;
         switch (status) {
@@ -409,14 +410,17 @@ void OtherLogsPage::reload()
             showMessage(tr("The file (%1) encountered an error when reading: %2.").arg(fullPath, reason));
             return;
         }
-        if (!pending.isEmpty())
-            handleLine(QString::fromUtf8(pending));
     } else {
-        while (!file.atEnd()) {
-            if (handleLine(QString::fromUtf8(file.readLine())))
+        // Read in blocks and split here: a read per line costs more than the lines' parsing.
+        QByteArray block(16384, Qt::Uninitialized);
+        qint64 read;
+        while ((read = file.read(block.data(), block.size())) > 0) {
+            if (!handleChunk(QByteArray::fromRawData(block.constData(), read)))
                 break;
         }
     }
+    if (!pending.isEmpty())
+        handleLine(QString::fromUtf8(pending));
 
     m_proxy->setSourceModel(m_model);
     ui->text->setModel(m_proxy);

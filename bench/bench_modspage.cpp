@@ -1,0 +1,260 @@
+// The mods page over a folder of 1,000 and 10,000 mod jars, each against a reference measured in
+// the same run:
+// - the first opening of a shown page until every row shows its parsed name, against the folder
+//   model alone from update() to its last parseFinished (goal: at most 1.3x);
+// - one character typed into the search field until the rows settle, against a
+//   QSortFilterProxyModel with the same expression over a QStringListModel of the names (goal:
+//   at most 5x);
+// - both at 10,000 against 1,000 jars (goal: at most 12x).
+// The jars carry no classes, so that ten thousand stay small on disk; the work of the page does
+// not depend on their size. Medians of a few rounds.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "GameInstanceFolder.h"
+#include "ModJars.h"
+#include "ShellTestServices.h"
+#include "content/ModFolderModel.h"
+#include "pages/instance/ModFolderPage.h"
+#include "widgets/ModListView.h"
+
+namespace {
+
+const QByteArray modernGame =
+    R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.20.1", "type": "release",
+        "releaseTime": "2023-06-12T13:25:51+00:00", "mainClass": "net.minecraft.client.main.Main"})";
+const QByteArray fabric = R"({"formatVersion": 1, "uid": "net.fabricmc.fabric-loader", "name": "Fabric Loader", "version": "0.15.0"})";
+const QString kTyped = QStringLiteral("k");
+
+// Counts the paints of one widget and the time they take: the share of the page's opening that
+// goes to drawing the rows while results arrive.
+class BenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (receiver != watched || event->type() != QEvent::Paint)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QApplication::notify(receiver, event);
+        paintNs += timer.nsecsElapsed();
+        ++paints;
+        return result;
+    }
+
+    static inline QObject* watched = nullptr;
+    static inline qint64 paintNs = 0;
+    static inline int paints = 0;
+};
+
+// Runs the event loop until the model has scanned the folder and parsed every jar.
+void waitUntilParsed(ModFolderModel& model)
+{
+    QEventLoop loop;
+    bool scanned = false;
+    auto check = [&] {
+        if (scanned && !model.hasPendingParseTasks())
+            loop.quit();
+    };
+    QObject::connect(&model, &ResourceFolderModel::updateFinished, &loop, [&] {
+        scanned = true;
+        check();
+    });
+    QObject::connect(&model, &ResourceFolderModel::parseFinished, &loop, check, Qt::QueuedConnection);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double timeModel(const QString& folder, BaseInstance* instance, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ModFolderModel model(QDir(folder), instance, true, false);
+    QMetaObject::invokeMethod(
+        &model, [&model] { model.update(); }, Qt::QueuedConnection);
+    waitUntilParsed(model);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (model.rowCount() != count)
+        std::exit(1);
+    return seconds;
+}
+
+struct PageRun {
+    double opening = -1;
+    double painting = -1;
+    int paints = 0;
+    int layoutChanges = 0;
+    double keystroke = -1;
+    int shownAfterKeystroke = 0;
+    QStringList names;
+};
+
+PageRun timePage(const QString& folder, BaseInstance* instance, int count)
+{
+    PageRun run;
+    QElapsedTimer timer;
+    timer.start();
+    ModFolderModel model(QDir(folder), instance, true, false);
+    ModFolderPage page(instance, &model);
+    auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+    BenchApplication::watched = tree->viewport();
+    BenchApplication::paintNs = 0;
+    BenchApplication::paints = 0;
+    QObject::connect(tree->model(), &QAbstractItemModel::layoutChanged, [&run] { ++run.layoutChanges; });
+    page.resize(1100, 700);
+    page.show();
+    QMetaObject::invokeMethod(
+        &page, [&page] { page.opened(); }, Qt::QueuedConnection);
+    waitUntilParsed(model);
+    QCoreApplication::processEvents();
+    run.opening = timer.nsecsElapsed() / 1e9;
+    run.painting = BenchApplication::paintNs / 1e9;
+    run.paints = BenchApplication::paints;
+    BenchApplication::watched = nullptr;
+
+    QAbstractItemModel* shown = tree->model();
+    static const QRegularExpression fileName(QStringLiteral("^mod\\d+"));
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QString name = shown->index(row, ModFolderModel::NameColumn).data().toString();
+        if (name.isEmpty() || fileName.match(name).hasMatch()) {
+            std::fprintf(stderr, "row %d shows \"%s\", not a parsed name\n", row, qPrintable(name));
+            std::exit(1);
+        }
+        run.names.append(name);
+    }
+    if (run.names.size() != count) {
+        std::fprintf(stderr, "the page shows %d of %d rows\n", int(run.names.size()), count);
+        std::exit(1);
+    }
+
+    auto* search = page.findChild<QLineEdit*>(QStringLiteral("filterEdit"));
+    std::vector<double> keystrokes;
+    for (int i = 0; i < 3; ++i) {
+        search->clear();
+        QCoreApplication::processEvents();
+        timer.restart();
+        QTest::keyClicks(search, kTyped);
+        QCoreApplication::processEvents();
+        keystrokes.push_back(timer.nsecsElapsed() / 1e9);
+        run.shownAfterKeystroke = shown->rowCount();
+    }
+    run.keystroke = median(keystrokes);
+    page.closed();
+    return run;
+}
+
+double timePlainFilter(const QStringList& names)
+{
+    QStringListModel list(names);
+    QSortFilterProxyModel proxy;
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy.setSourceModel(&list);
+    proxy.sort(0);
+    QElapsedTimer timer;
+    timer.start();
+    proxy.setFilterRegularExpression(QRegularExpression(kTyped, QRegularExpression::CaseInsensitiveOption));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (proxy.rowCount() > names.size())
+        std::exit(1);
+    return seconds;
+}
+
+struct Result {
+    PageRun last;
+    double page;
+    double model;
+    double keystroke;
+    double plainFilter;
+    int shownAfterKeystroke;
+};
+
+Result measure(const QString& folder, BaseInstance* instance, int count, int rounds)
+{
+    std::vector<double> page;
+    std::vector<double> model;
+    std::vector<double> keystroke;
+    std::vector<double> plain;
+    int shownAfterKeystroke = 0;
+    PageRun last;
+    timeModel(folder, instance, count);  // the jars into the page cache
+    for (int round = 0; round < rounds; ++round) {
+        const PageRun run = timePage(folder, instance, count);
+        page.push_back(run.opening);
+        keystroke.push_back(run.keystroke);
+        shownAfterKeystroke = run.shownAfterKeystroke;
+        last = run;
+        model.push_back(timeModel(folder, instance, count));
+        std::vector<double> filters;
+        for (int i = 0; i < 3; ++i)
+            filters.push_back(timePlainFilter(run.names));
+        plain.push_back(median(filters));
+    }
+    return {last, median(page), median(model), median(keystroke), median(plain), shownAfterKeystroke};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    BenchApplication app(argc, argv);
+    QTemporaryDir dir;
+    ShellTestServices services(dir.path());
+
+    GameInstanceFolder folder(QDir(dir.path()).filePath(QStringLiteral("instances/inst")));
+    folder.writePatch(QStringLiteral("net.minecraft"), modernGame);
+    folder.writePatch(QStringLiteral("net.fabricmc.fabric-loader"), fabric);
+    folder.writeComponents(R"([{"uid": "net.minecraft", "important": true}, {"uid": "net.fabricmc.fabric-loader"}])");
+    std::shared_ptr<MinecraftInstance> instance = folder.open(services.settings());
+    GameInstanceFolder::load(*instance);
+
+    const int sizes[2] = {1000, 10000};
+    const int rounds[2] = {5, 3};
+    Result results[2];
+    for (int s = 0; s < 2; ++s) {
+        const QString mods = dir.filePath(QStringLiteral("mods%1").arg(sizes[s]));
+        QDir().mkpath(mods);
+        if (!ModJars::writeJars(mods, sizes[s], false)) {
+            std::fprintf(stderr, "could not write the jars\n");
+            return 1;
+        }
+        results[s] = measure(mods, instance.get(), sizes[s], rounds[s]);
+        const Result& r = results[s];
+        std::printf("bench_modspage: %d jars, median of %d\n", sizes[s], rounds[s]);
+        std::printf("  page opening until every name is parsed: %8.1f ms\n", r.page * 1e3);
+        std::printf("  folder model alone, update to parsed:    %8.1f ms\n", r.model * 1e3);
+        std::printf("  page / model:                            %8.2f (goal <= 1.3)\n", r.page / r.model);
+        std::printf("  last opening: %d paints of the rows taking %.1f ms, %d re-sorts of the view's rows\n", r.last.paints,
+                    r.last.painting * 1e3, r.last.layoutChanges);
+        std::printf("  \"%s\" typed into the search, rows settled: %6.2f ms (%d rows left)\n", qPrintable(kTyped), r.keystroke * 1e3,
+                    r.shownAfterKeystroke);
+        std::printf("  plain proxy over the names:              %8.2f ms\n", r.plainFilter * 1e3);
+        std::printf("  keystroke / plain proxy:                 %8.2f (goal <= 5)\n", r.keystroke / r.plainFilter);
+    }
+    std::printf("bench_modspage: 10000 / 1000 jars: opening %.2f, model %.2f, keystroke %.2f, plain proxy %.2f (goal <= 12)\n",
+                results[1].page / results[0].page, results[1].model / results[0].model, results[1].keystroke / results[0].keystroke,
+                results[1].plainFilter / results[0].plainFilter);
+    return 0;
+}
