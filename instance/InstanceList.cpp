@@ -147,7 +147,8 @@ QVariant InstanceList::data(const QModelIndex& index, int role) const
         case Qt::AccessibleTextRole:
             return tr("%1 Instance").arg(instance->name());
         case InstanceGroupRole:
-            return getInstanceGroup(instance->id());
+            // The row is in the list, so no search for it by id (filters ask this of every row).
+            return m_groupOfInstance.value(instance->id());
         case InstanceObjectRole:
             return QVariant::fromValue(static_cast<void*>(instance));
         case InstanceIdRole:

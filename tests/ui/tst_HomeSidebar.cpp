@@ -205,6 +205,47 @@ private Q_SLOTS:
         QCOMPARE(shownNames(sidebar->model()), (QStringList{"Gamma", "Alpha", "Beta"}));
     }
 
+    // The order and the search follow an instance's change after both have been used once.
+    void changesResortAndRefilter_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("renamed, by name") << "b"
+                                          << "rename:Aaron" << QString() << QStringList{"Aaron", "Alpha", "Gamma"};
+        QTest::newRow("launched, to the top") << "c"
+                                              << "launch" << QString() << QStringList{"Gamma", "Alpha", "Beta"};
+        QTest::newRow("pinned, to the top") << "b"
+                                            << "pin" << QString() << QStringList{"Beta", "Alpha", "Gamma"};
+        QTest::newRow("renamed out of the search") << "a"
+                                                   << "rename:Omega"
+                                                   << "alp" << QStringList{};
+        QTest::newRow("renamed into the search") << "c"
+                                                 << "rename:Alps"
+                                                 << "alp" << QStringList{"Alpha", "Alps"};
+    }
+
+    void changesResortAndRefilter()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, change);
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        load({"a|Alpha||0", "b|Beta||0", "c|Gamma||0"});
+        auto sidebar = makeSidebar();
+        QCOMPARE(shownNames(sidebar->model()), (QStringList{"Alpha", "Beta", "Gamma"}));
+        sidebar->model()->setFilterText(search);
+        const BaseInstance::Ptr instance = m_instances->getInstanceById(id);
+        if (change.startsWith(QStringLiteral("rename:")))
+            instance->setName(change.mid(7));
+        else if (change == QLatin1String("launch"))
+            instance->setMinecraftRunning(true, QDateTime());
+        else
+            instance->setPinned(true);
+        QCOMPARE(shownNames(sidebar->model()), expected);
+    }
+
     void filter_data()
     {
         QTest::addColumn<QString>("text");

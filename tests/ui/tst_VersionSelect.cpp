@@ -490,6 +490,34 @@ private Q_SLOTS:
         box->close();
     }
 
+    // A column that fits its contents fits the rows in view, over a long list and after a search.
+    void fittedColumnFitsTheRowsInView()
+    {
+        const QString wide = QStringLiteral("1.99-a-rather-long-experimental-snapshot-name");
+        QList<ItemPtr> items;
+        for (int i = 0; i < 3000; ++i)
+            items.append(item(QStringLiteral("1.0.%1").arg(i), i));
+        items.append(item(wide, 5000));
+        TestList list;
+        list.setItems(items);
+        list.loaded = true;
+        VersionSelectWidget widget;
+        widget.resize(900, 400);
+        widget.setResizeOn(1);
+        widget.initialize(&list);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCOMPARE(widget.proxy()->index(0, 0).data().toString(), wide);
+        QHeaderView* header = widget.view()->header();
+        const int needed = widget.view()->fontMetrics().horizontalAdvance(wide);
+        QTRY_VERIFY(header->sectionSize(0) >= needed);
+
+        widget.searchField()->setFocus();
+        QTest::keyClicks(widget.searchField(), QStringLiteral("snap"));
+        QTRY_COMPARE(widget.proxy()->rowCount(), 1);
+        QTRY_VERIFY(header->sectionSize(0) >= needed);
+    }
+
     void emptyBubbleFollowsTheRows()
     {
         TestList list;

@@ -166,6 +166,16 @@ private Q_SLOTS:
                  key(style->standardIcon(QStyle::SP_DirLinkIcon)));
         QCOMPARE(key(provider.icon(QFileInfo(root.filePath(QStringLiteral("filelink"))))),
                  key(style->standardIcon(QStyle::SP_FileLinkIcon)));
+
+        // Made once per style: a folder of thousands of files does not read the images thousands
+        // of times, and a new style gets its own icons.
+        const QFileInfo folder(root.filePath(QStringLiteral("folder")));
+        const qint64 first = provider.icon(folder).cacheKey();
+        QCOMPARE(provider.icon(folder).cacheKey(), first);
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QVERIFY(QApplication::style() != style);
+        QVERIFY(provider.icon(folder).cacheKey() != first);
+        QCOMPARE(key(provider.icon(folder)), key(QApplication::style()->standardIcon(QStyle::SP_DirIcon)));
     }
 };
 

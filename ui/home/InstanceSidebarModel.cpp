@@ -48,9 +48,55 @@ bool InstanceSidebarModel::filterAcceptsRow(int sourceRow, const QModelIndex& so
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
     if (!index.isValid())
         return true;
-    if (index.data(Qt::DisplayRole).toString().contains(m_filterText, Qt::CaseInsensitive))
+    const auto* instance = static_cast<const BaseInstance*>(index.internalPointer());
+    const QString name = instance ? sortKey(instance).name : index.data(Qt::DisplayRole).toString();
+    if (name.contains(m_filterText, Qt::CaseInsensitive))
         return true;
     return index.data(InstanceList::InstanceGroupRole).toString().contains(m_filterText, Qt::CaseInsensitive);
+}
+
+void InstanceSidebarModel::setSourceModel(QAbstractItemModel* source)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    m_sortKeys.clear();
+    // Connected before the base class connects its own handlers, so a changed row is re-sorted
+    // by its new key.
+    if (source) {
+        const auto dropAll = [this] { m_sortKeys.clear(); };
+        m_sourceConnections = {
+            connect(source, &QAbstractItemModel::dataChanged, this, &InstanceSidebarModel::dropSortKeys),
+            connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, dropAll),
+            connect(source, &QAbstractItemModel::modelAboutToBeReset, this, dropAll),
+            connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, dropAll),
+        };
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+}
+
+void InstanceSidebarModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortKeys.clear();
+    QSortFilterProxyModel::sort(column, order);
+}
+
+void InstanceSidebarModel::dropSortKeys(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        m_sortKeys.erase(static_cast<const BaseInstance*>(sourceModel()->index(row, 0, topLeft.parent()).internalPointer()));
+}
+
+const InstanceSidebarModel::SortKey& InstanceSidebarModel::sortKey(const BaseInstance* instance) const
+{
+    auto found = m_sortKeys.find(instance);
+    if (found == m_sortKeys.end()) {
+        const QString name = instance->name();
+        found = m_sortKeys.emplace(instance, SortKey{instance->isPinned(), instance->lastLaunch(), name, m_collator.sortKey(name)}).first;
+    }
+    return found->second;
 }
 
 bool InstanceSidebarModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
@@ -59,12 +105,11 @@ bool InstanceSidebarModel::lessThan(const QModelIndex& left, const QModelIndex& 
     const auto* b = static_cast<const BaseInstance*>(right.internalPointer());
     if (!a || !b)
         return false;
-    const bool pinnedA = a->isPinned();
-    if (pinnedA != b->isPinned())
-        return pinnedA;
-    const qint64 launchA = a->lastLaunch();
-    const qint64 launchB = b->lastLaunch();
-    if (launchA == launchB)
-        return m_collator.compare(a->name(), b->name()) < 0;
-    return launchA > launchB;
+    const SortKey& keyA = sortKey(a);
+    const SortKey& keyB = sortKey(b);
+    if (keyA.pinned != keyB.pinned)
+        return keyA.pinned;
+    if (keyA.lastLaunch == keyB.lastLaunch)
+        return keyA.collation.compare(keyB.collation) < 0;
+    return keyA.lastLaunch > keyB.lastLaunch;
 }

@@ -2,6 +2,9 @@
 
 #include <QCollator>
 #include <QSortFilterProxyModel>
+#include <unordered_map>
+
+class BaseInstance;
 
 // The instance list as the home page's sidebar shows it: pinned instances first, then the most
 // recently launched, then natural name order; filtered by name or group name, and with icon
@@ -12,6 +15,8 @@ public:
     explicit InstanceSidebarModel(QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void setSourceModel(QAbstractItemModel* sourceModel) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     QString filterText() const { return m_filterText; }
     // Stores the text and refilters when it differs; used as typed, without trimming.
@@ -22,6 +27,21 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    // What the order and the search compare, read once per instance: the settings lookups and the
+    // name collation would otherwise run in every comparison. Dropped when the list reports a
+    // change.
+    struct SortKey {
+        bool pinned;
+        qint64 lastLaunch;
+        QString name;
+        QCollatorSortKey collation;
+    };
+    const SortKey& sortKey(const BaseInstance* instance) const;
+    void dropSortKeys(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
     QString m_filterText;
     QCollator m_collator;
+    // Node-based, so a key stays where it is while another one is added.
+    mutable std::unordered_map<const BaseInstance*, SortKey> m_sortKeys;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "HeroCard.h"
 #include "InstanceList.h"
@@ -125,20 +127,23 @@ void TarvelHomePage::populateSwitchMenu()
 {
     QMenu* menu = switchMenu();
     menu->clear();
-    QList<BaseInstance::Ptr> all;
+    // Each launch time read once, not in every comparison of the sort.
+    std::vector<std::pair<qint64, BaseInstance::Ptr>> all;
     if (m_instances) {
-        for (int row = 0; row < m_instances->count(); ++row)
-            all.append(m_instances->at(row));
+        all.reserve(m_instances->count());
+        for (int row = 0; row < m_instances->count(); ++row) {
+            BaseInstance::Ptr instance = m_instances->at(row);
+            all.emplace_back(instance->lastLaunch(), std::move(instance));
+        }
     }
-    std::sort(all.begin(), all.end(),
-              [](const BaseInstance::Ptr& a, const BaseInstance::Ptr& b) { return a->lastLaunch() > b->lastLaunch(); });
-    if (all.isEmpty()) {
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (all.empty()) {
         menu->addAction(tr("No instances yet"))->setEnabled(false);
         return;
     }
     const QString selected = Tarvel::UI::globalSetting(QStringLiteral("SelectedInstance"), QString()).toString();
     Tarvel::ShellServices* shell = Tarvel::shellServices();
-    for (const BaseInstance::Ptr& instance : std::as_const(all)) {
+    for (const auto& [launched, instance] : all) {
         const QString id = instance->id();
         QAction* entry = menu->addAction(shell ? shell->instanceIcon(instance->iconKey()) : QIcon(), instance->name());
         entry->setCheckable(true);

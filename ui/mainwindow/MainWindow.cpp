@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -55,6 +56,7 @@
 #include "themes/ThemeManager.h"
 #include "updater/ExternalUpdater.h"
 #include "widgets/TarvelSpinner.h"
+#include "widgets/TarvelUI.h"
 #include "widgets/Toast.h"
 
 using namespace MainWindowSupport;
@@ -92,7 +94,18 @@ bool checkLinkedInstances(const QString& id, QWidget* parent, const QString& ver
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
+    // Lap times of the construction steps, with TARVEL_PERF set.
+    const bool perf = Tarvel::UI::perfLogEnabled();
+    QElapsedTimer perfTimer;
+    if (perf)
+        perfTimer.start();
+    const auto perfMark = [perf, &perfTimer](const char* mark) {
+        if (perf)
+            qDebug().noquote() << "[perf]" << mark << perfTimer.restart() << "ms";
+    };
+
     ui->setupUi(this);
+    perfMark("MainWindow setupUi:");
     setWindowIcon(QIcon(QStringLiteral(":/") + BuildConfig.iconName));
     setWindowTitle(BuildConfig.displayName);
     setAccessibleName(BuildConfig.displayName);
@@ -213,6 +226,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_screenStack = new QStackedWidget(ui->centralWidget);
     m_screenStack->addWidget(m_homePage);
     ui->horizontalLayout->addWidget(m_screenStack);
+    perfMark("MainWindow home page:");
 
     QListView* view = m_homePage->instanceView();
     // The window's filter on the whole application already sees the list's keys.
@@ -272,9 +286,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(m_updateBadge, &QToolButton::clicked, this, &MainWindow::promptUpdateDownload);
     connect(ui->actionUndoTrashInstance, &QAction::triggered, this, &MainWindow::undoTrashInstance);
     ui->actionUndoTrashInstance->setEnabled(instances && instances->canUndoTrash());
+    perfMark("MainWindow connects/accounts/menus:");
 
     if (setting(QStringLiteral("ReopenLastInstance"), true).toBool())
         restoreSelection();
+    perfMark("MainWindow P18 selection restore:");
     view->setFocus();
 
     if (shell && !shell->updaterEnabled() && setting(QStringLiteral("UpdateCheckOnStartup"), true).toBool())
@@ -302,6 +318,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     updateThemeMenu();
     updateMainToolBar();
     retranslateUi();
+    perfMark("MainWindow retranslateUi:");
     scheduleUpdateHero();
 }
 

@@ -1,6 +1,7 @@
 #include "VersionListView.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -8,6 +9,11 @@ VersionListView::VersionListView(QWidget* parent) : QTreeView(parent)
 {
     m_emptyString = tr("No versions are currently available.");
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Every row is one line of text. Scrolling per pixel would otherwise measure every row of
+    // the list to size the scroll bar, and the columns that fit their contents the first 1,000
+    // rows, at each keystroke of the search: the columns fit the rows in view.
+    setUniformRowHeights(true);
+    header()->setResizeContentsPrecision(0);
 }
 
 void VersionListView::setModel(QAbstractItemModel* model)
