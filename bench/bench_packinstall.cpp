@@ -6,7 +6,9 @@
 //   that changes one file;
 // - exporting an instance of 300 and 3,000 mods of 1 MiB in both pack formats, against sha512sum
 //   plus bsdtar -a -cf of the same files, with the longest stall of the GUI thread meanwhile.
-// The file server runs as a child process (this program with --serve).
+// The file server runs as a child process (this program with --serve). Each phase deletes what it
+// made before the next one starts, so the 3,000-mod export fits in about 7 GB of /tmp.
+// Usage: bench_packinstall [install | export | all] [large count, 3000 by default]
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,7 +44,7 @@
 namespace {
 
 constexpr int kSmall = 300;
-constexpr int kLarge = 3000;
+int kLarge = 3000;
 constexpr int kPackFileSize = 64 * 1024;
 constexpr int kModSize = 1024 * 1024;
 
@@ -228,14 +230,19 @@ InstallTimes benchInstall(PlatformTestServices& services, const QString& folder,
     const Pack second = makePack(packFolder, prefix, count, QStringLiteral("2"), count / 2);
 
     const QString instances = QDir(folder).filePath(QStringLiteral("instances-%1").arg(count));
-    InstanceList list(services.settings(), instances, nullptr);
-    list.loadList();
-    PackInstallers installers(&list);
-    ModpackInstallers::install(&installers);
-    times.install = install(services, list, first.archive, QStringLiteral("Bench"), QString());
-    times.update = install(services, list, second.archive, QStringLiteral("Bench"), QStringLiteral("Bench"));
-    ModpackInstallers::install(nullptr);
+    {
+        InstanceList list(services.settings(), instances, nullptr);
+        list.loadList();
+        PackInstallers installers(&list);
+        ModpackInstallers::install(&installers);
+        times.install = install(services, list, first.archive, QStringLiteral("Bench"), QString());
+        times.update = install(services, list, second.archive, QStringLiteral("Bench"), QStringLiteral("Bench"));
+        ModpackInstallers::install(nullptr);
+    }
+    FS::deletePath(instances);
     times.reference = curlReference(folder, prefix, caPath, first.names);
+    FS::deletePath(QDir(folder).filePath(QStringLiteral("curl")));
+    FS::deletePath(packFolder);
     return times;
 }
 
@@ -272,6 +279,7 @@ ExportTimes benchExport(PlatformTestServices& services, const QString& folder, i
                                     QDir(folder).filePath(QStringLiteral("out-%1.mrpack").arg(count)), all);
         std::tie(times.modrinth, times.modrinthStall) = runTask(task);
     }
+    FS::deletePath(QDir(folder).filePath(QStringLiteral("out-%1.mrpack").arg(count)));
     {
         FlamePackExportOptions options;
         options.packName = QStringLiteral("Bench");
@@ -282,6 +290,7 @@ ExportTimes benchExport(PlatformTestServices& services, const QString& folder, i
         FlamePackExportTask task(options);
         std::tie(times.flame, times.flameStall) = runTask(task);
     }
+    FS::deletePath(QDir(folder).filePath(QStringLiteral("out-%1.zip").arg(count)));
     const QString reference = QDir(folder).filePath(QStringLiteral("reference-%1.zip").arg(count));
     const double hash = runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sha512sum mods/* > /dev/null")},
                                    QDir(root).filePath(QStringLiteral("minecraft")));
@@ -289,6 +298,7 @@ ExportTimes benchExport(PlatformTestServices& services, const QString& folder, i
         runCommand(QStringLiteral("bsdtar"), {QStringLiteral("-a"), QStringLiteral("-cf"), reference, QStringLiteral("mods")},
                    QDir(root).filePath(QStringLiteral("minecraft")));
     times.reference = hash < 0 || archive < 0 ? -1 : hash + archive;
+    FS::deletePath(reference);
     FS::deletePath(instances);
     return times;
 }
@@ -304,6 +314,20 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QStringList arguments = app.arguments().mid(1);
+    const QString mode = arguments.value(0, QStringLiteral("all"));
+    if (mode != QStringLiteral("install") && mode != QStringLiteral("export") && mode != QStringLiteral("all")) {
+        print(QStringLiteral("usage: bench_packinstall [install | export | all] [large count]"));
+        return 2;
+    }
+    if (arguments.size() > 1) {
+        bool ok = false;
+        kLarge = arguments.at(1).toInt(&ok);
+        if (!ok || kLarge <= kSmall) {
+            print(QStringLiteral("the large count must be a number above %1").arg(kSmall));
+            return 2;
+        }
+    }
 
     QTemporaryDir dir;
     const QString folder = dir.path();
@@ -328,39 +352,45 @@ int main(int argc, char** argv)
     UpdateInPlace answers;
     PackInstallQuestions::install(&answers);
 
-    const InstallTimes small = benchInstall(services, folder, base, caPath, kSmall);
-    const InstallTimes large = benchInstall(services, folder, base, caPath, kLarge);
-    print(QStringLiteral("Modrinth install over TLS, %1 files of 64 KiB: %2, curl --parallel-max 6 + sha512sum %3, ratio %4 (goal <= 1.5)")
-              .arg(kSmall)
-              .arg(ms(small.install), ms(small.reference), ratio(small.install, small.reference)));
-    print(QStringLiteral("  %1 files: %2, reference %3, ratio %4; %1 vs %5: %6 (reference %7; linear is %8)")
-              .arg(kLarge)
-              .arg(ms(large.install), ms(large.reference), ratio(large.install, large.reference))
-              .arg(kSmall)
-              .arg(ratio(large.install, small.install), ratio(large.reference, small.reference))
-              .arg(double(kLarge) / kSmall, 0, 'f', 0));
-    print(QStringLiteral("  update changing one file: %1 at %2 files, %3 at %4 files, growth %5")
-              .arg(ms(small.update))
-              .arg(kSmall)
-              .arg(ms(large.update))
-              .arg(kLarge)
-              .arg(ratio(large.update, small.update)));
-
-    const ExportTimes smallExport = benchExport(services, folder, kSmall);
-    const ExportTimes largeExport = benchExport(services, folder, kLarge);
-    for (const auto& [label, ours, stall, oursLarge, stallLarge] :
-         {std::tuple{QStringLiteral("Modrinth"), smallExport.modrinth, smallExport.modrinthStall, largeExport.modrinth,
-                     largeExport.modrinthStall},
-          std::tuple{QStringLiteral("CurseForge"), smallExport.flame, smallExport.flameStall, largeExport.flame, largeExport.flameStall}}) {
-        print(QStringLiteral("%1 export, %2 mods of 1 MiB: %3, sha512sum + bsdtar -a -cf %4, ratio %5 (goal <= 2.0); "
-                             "%6 mods: %7, ratio %8; growth %9 (reference %10); longest GUI-thread stall %11 / %12 (goal < 100 ms)")
-                  .arg(label)
+    if (mode != QStringLiteral("export")) {
+        const InstallTimes small = benchInstall(services, folder, base, caPath, kSmall);
+        const InstallTimes large = benchInstall(services, folder, base, caPath, kLarge);
+        print(QStringLiteral(
+                  "Modrinth install over TLS, %1 files of 64 KiB: %2, curl --parallel-max 6 + sha512sum %3, ratio %4 (goal <= 1.5)")
                   .arg(kSmall)
-                  .arg(ms(ours), ms(smallExport.reference), ratio(ours, smallExport.reference))
+                  .arg(ms(small.install), ms(small.reference), ratio(small.install, small.reference)));
+        print(QStringLiteral("  %1 files: %2, reference %3, ratio %4; %1 vs %5: %6 (reference %7; linear is %8)")
                   .arg(kLarge)
-                  .arg(ms(oursLarge), ratio(oursLarge, largeExport.reference), ratio(oursLarge, ours),
-                       ratio(largeExport.reference, smallExport.reference))
-                  .arg(ms(stall), ms(stallLarge)));
+                  .arg(ms(large.install), ms(large.reference), ratio(large.install, large.reference))
+                  .arg(kSmall)
+                  .arg(ratio(large.install, small.install), ratio(large.reference, small.reference))
+                  .arg(double(kLarge) / kSmall, 0, 'f', 0));
+        print(QStringLiteral("  update changing one file: %1 at %2 files, %3 at %4 files, growth %5")
+                  .arg(ms(small.update))
+                  .arg(kSmall)
+                  .arg(ms(large.update))
+                  .arg(kLarge)
+                  .arg(ratio(large.update, small.update)));
+    }
+
+    if (mode != QStringLiteral("install")) {
+        const ExportTimes smallExport = benchExport(services, folder, kSmall);
+        const ExportTimes largeExport = benchExport(services, folder, kLarge);
+        for (const auto& [label, ours, stall, oursLarge, stallLarge] :
+             {std::tuple{QStringLiteral("Modrinth"), smallExport.modrinth, smallExport.modrinthStall, largeExport.modrinth,
+                         largeExport.modrinthStall},
+              std::tuple{QStringLiteral("CurseForge"), smallExport.flame, smallExport.flameStall, largeExport.flame,
+                         largeExport.flameStall}}) {
+            print(QStringLiteral("%1 export, %2 mods of 1 MiB: %3, sha512sum + bsdtar -a -cf %4, ratio %5 (goal <= 2.0); "
+                                 "%6 mods: %7, ratio %8; growth %9 (reference %10); longest GUI-thread stall %11 / %12 (goal < 100 ms)")
+                      .arg(label)
+                      .arg(kSmall)
+                      .arg(ms(ours), ms(smallExport.reference), ratio(ours, smallExport.reference))
+                      .arg(kLarge)
+                      .arg(ms(oursLarge), ratio(oursLarge, largeExport.reference), ratio(oursLarge, ours),
+                           ratio(largeExport.reference, smallExport.reference))
+                      .arg(ms(stall), ms(stallLarge)));
+        }
     }
 
     PackInstallQuestions::install(nullptr);

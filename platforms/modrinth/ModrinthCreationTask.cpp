@@ -366,6 +366,8 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
 
     auto settings = std::make_shared<INISettingsObject>(FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg")));
     m_building = std::make_unique<MinecraftInstance>(m_globalSettings, settings, m_stagingPath);
+    // "instance.cfg" is written once for all the settings below, not once per setting.
+    settings->suspendSave();
     PackProfile* components = m_building->packProfile();
     components->markAsNew();
     components->setComponentVersion(QStringLiteral("net.minecraft"), m_minecraftVersion, true);
@@ -394,6 +396,7 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
     else
         m_building->setManagedPack(QStringLiteral("modrinth"), QString(), name(), QString(), QString());
     m_building->setName(name());
+    settings->resumeSave();
     components->saveNow();
 
     for (int i = 0; i < int(m_files.size()); ++i) {
@@ -511,12 +514,18 @@ void ModrinthCreationTask::finishInstance()
         const QString oldName = m_instanceToUpdate->name();
         const QString oldVersion = m_instanceToUpdate->getManagedPackVersionName();
         const QString newName = m_building->name();
+        bool rename = false;
         if (oldName.contains(oldVersion) && newName != oldName) {
             PackInstallQuestions* questions = PackInstallQuestions::installed();
-            if (questions && questions->confirmRename(m_parent, oldName, newName))
-                m_instanceToUpdate->setName(newName);
+            rename = questions && questions->confirmRename(m_parent, oldName, newName);
         }
+        // The updated instance's "instance.cfg" is written once, after all its changes.
+        const SettingsObjectPtr updated = m_instanceToUpdate->settings();
+        updated->suspendSave();
+        if (rename)
+            m_instanceToUpdate->setName(newName);
         m_instanceToUpdate->copyManagedPack(*m_building);
+        updated->resumeSave();
     }
     instanceReady(std::move(m_building));
 }

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QtConcurrent>
+#include <algorithm>
 
 #include "ApplicationServices.h"
 #include "Json.h"
@@ -21,6 +23,7 @@
 #include "modrinth/ModrinthAPI.h"
 #include "profile/Component.h"
 #include "profile/PackProfile.h"
+#include "settings/SettingsObject.h"
 
 namespace {
 
@@ -62,6 +65,11 @@ ModrinthPackExportTask::ModrinthPackExportTask(const QString& name,
       m_output(output),
       m_filter(std::move(filter))
 {
+    // The hashing keeps to the number of concurrent tasks the user set, like the CurseForge
+    // export: a job per core would leave the window's thread waiting behind the whole pool.
+    Tarvel::ApplicationServices* services = Tarvel::services();
+    const int limit = services && services->settings() ? services->settings()->get(QStringLiteral("NumberOfConcurrentTasks")).toInt() : 10;
+    m_hashPool.setMaxThreadCount(std::clamp(limit, 1, std::max(1, QThread::idealThreadCount() - 1)));
 }
 
 void ModrinthPackExportTask::executeTask()
@@ -115,7 +123,7 @@ void ModrinthPackExportTask::collectHashes()
     });
     connect(watcher, &QFutureWatcher<Hashed>::progressValueChanged, this,
             [this, watcher](int value) { setProgress(value, watcher->progressMaximum()); });
-    watcher->setFuture(QtConcurrent::mapped(paths, [gameRoot](const QString& relative) {
+    watcher->setFuture(QtConcurrent::mapped(&m_hashPool, paths, [gameRoot](const QString& relative) {
         Hashed result;
         result.path = relative;
         QFile file(QDir(gameRoot).filePath(relative));

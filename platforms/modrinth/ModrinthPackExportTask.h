@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
 
 #include "BaseInstance.h"
@@ -68,4 +69,6 @@ private:
     QMap<QString, ResolvedFile> m_resolved;
     Task::Ptr m_runningSubtask;
     bool m_aborted = false;
+    // Last, so that it is destroyed first: its destruction waits for the hashing jobs.
+    QThreadPool m_hashPool;
 };
