@@ -185,15 +185,18 @@ EntryTarget entryTarget(const QString& entryName, const QString& subFolder, cons
 ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder, const ExtractHooks& hooks)
 {
     ExtractReport report;
-    // Only this walk's names count: a reader keeps every name it ever collected.
     qsizetype fileCount = 0;
     if (hooks.countFirst) {
-        const qsizetype known = reader.collectedNames().size();
-        if (!reader.collectFiles(true)) {
+        // Only the number is wanted: no name is decoded or kept, which is most of such a walk's cost.
+        const bool listed = reader.parse([&fileCount](ArchiveReader::File* file) {
+            if (archive_entry_filetype(file->entry()) == AE_IFREG)
+                ++fileCount;
+            return file->skip();
+        });
+        if (!listed) {
             report.failure = ExtractReport::Failure::Enumerate;
             return report;
         }
-        fileCount = reader.collectedNames().size() - known;
         if (fileCount == 0) {
             report.empty = true;
             return report;

@@ -17,9 +17,12 @@ const QString program = QStringLiteral(TARVEL_BINARY_DIR "/app/dorozozirivodu");
 // all inside the test's folder, headless.
 class Run {
 public:
-    Run(const QTemporaryDir& sandbox, const QStringList& arguments)
+    Run(const QTemporaryDir& sandbox, const QStringList& arguments, const QList<std::pair<QString, QString>>& moreEnvironment = {})
     {
-        m_process.setProcessEnvironment(launcherSandboxEnvironment(sandbox.path()));
+        QProcessEnvironment environment = launcherSandboxEnvironment(sandbox.path());
+        for (const auto& [name, value] : moreEnvironment)
+            environment.insert(name, value);
+        m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(sandbox.path());
         m_process.start(program, arguments);
     }
@@ -65,12 +68,12 @@ private:
 };
 
 // Settings that make the start-up go straight to the main window.
-void prepareDataFolder(const QString& data)
+void prepareDataFolder(const QString& data, const QByteArray& moreSettings = {})
 {
     QDir().mkpath(data);
     QFile settings(QDir(data).filePath("dorozozirivodu.cfg"));
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[General]\nConfigVersion=1.3\nLanguage=en_US\n");
+    settings.write("[General]\nConfigVersion=1.3\nLanguage=en_US\n" + moreSettings);
 }
 
 // The programs that the process and its children run, by the name the kernel keeps for each.
@@ -122,8 +125,8 @@ private Q_SLOTS:
         QVERIFY(QDir(sandbox.filePath("tmp")).entryList({"*-lockfile"}, QDir::Files).isEmpty());
     }
 
-    // The web engine is set up before the application object, but its own process only starts
-    // with the first web view, which plain start-up never makes.
+    // The web engine is set up before the application object, but its libraries load and its own
+    // process starts only with the first web strip, which plain start-up never makes.
     void webEngineStartsNoProcessOfItsOwn()
     {
         QTemporaryDir sandbox;
@@ -133,12 +136,36 @@ private Q_SLOTS:
         Run run(sandbox, {"--dir", data});
         QVERIFY2(run.waitForError("<> Main window shown."), run.errorOutput().constData());
 
-        QVERIFY(TestUtil::readFile(QStringLiteral("/proc/%1/maps").arg(run.processId())).contains("libQt6WebEngineQuick"));
+        const QByteArray maps = TestUtil::readFile(QStringLiteral("/proc/%1/maps").arg(run.processId()));
+        QVERIFY(maps.contains("libQt6Widgets"));
+        QVERIFY(!maps.contains("libQt6WebEngine"));
+        QVERIFY(!maps.contains("libtarvel_webstrip"));
         const QStringList programs = processTree(run.processId());
         QVERIFY(!programs.isEmpty());
         for (const QString& name : programs)
             QVERIFY2(!name.contains("WebEngine", Qt::CaseInsensitive), qPrintable(programs.join(", ")));
         QVERIFY2(!run.errorOutput().contains("WebEngine"), run.errorOutput().constData());
+    }
+
+    // A web strip loads the web engine from the plugin beside the program, which finds it set up in time.
+    void webStripLoadsTheWebEngineOnFirstUse()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString data = sandbox.filePath("data");
+        // No page to show: the strip is made and hidden, and nothing is fetched.
+        prepareDataFolder(data, "AdsEnabled=true\nAdWebViewEnabled=true\nAdBannerPageUrl=\n");
+        // The engine's own sandbox refuses to start under root, as in containers.
+        Run run(sandbox, {"--dir", data},
+                {{"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox"}, {"QTWEBENGINE_DISABLE_SANDBOX", "1"}});
+        QVERIFY2(run.waitForError("<> Main window shown."), run.errorOutput().constData());
+
+        const QByteArray maps = TestUtil::readFile(QStringLiteral("/proc/%1/maps").arg(run.processId()));
+        QVERIFY(maps.contains("/libtarvel_webstrip.so"));
+        QVERIFY(maps.contains("libQt6WebEngineWidgets"));
+        QVERIFY2(!run.errorOutput().contains("web banner strip is not available"), run.errorOutput().constData());
+        QVERIFY2(!run.errorOutput().contains("initialized from a plugin"), run.errorOutput().constData());
+        QVERIFY2(!run.errorOutput().contains("ad page failed to load"), run.errorOutput().constData());
     }
 
     void secondCopyHandsItsCommandOver()
