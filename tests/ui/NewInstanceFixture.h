@@ -72,6 +72,15 @@ public:
         addLoader("org.quiltmc.quilt-loader", "0.20.0", QString(), false, "2023-08-01T00:00:00+00:00");
         repo->publish();
         services->set(QStringLiteral("MetaURLOverride"), repo->baseUrl());
+        // The platforms' pages ask their services as soon as they exist: here, never the internet.
+        // A test of a page points its platform at its own routes.
+        services->modrinthBase = server->url(QStringLiteral("/unserved/modrinth")).toString();
+        services->flameBase = server->url(QStringLiteral("/unserved/curseforge")).toString();
+        services->atlDownloadBase = server->url(QStringLiteral("/unserved/atl/")).toString();
+        services->atlApiBase = server->url(QStringLiteral("/unserved/atlapi/")).toString();
+        services->technicBase = server->url(QStringLiteral("/unserved/technic/")).toString();
+        services->ftbBase = server->url(QStringLiteral("/unserved/ftb")).toString();
+        services->legacyFtbBase = server->url(QStringLiteral("/unserved/legacyftb/")).toString();
 
         QDir().mkpath(QStringLiteral("icons"));
         icons = std::make_unique<IconList>(QStringList(), dir.filePath(QStringLiteral("icons")));
@@ -93,6 +102,8 @@ public:
     ~NewInstanceFixture()
     {
         settle();
+        // Jobs let go of by the dialogs are deleted later; they hold the services' network.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         list.reset();
         InstanceFactory::install(nullptr);
         services->iconStore = nullptr;
