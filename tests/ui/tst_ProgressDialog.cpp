@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -6,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <climits>
+#include <vector>
 
 #include "Task.h"
 #include "UiShots.h"
@@ -59,6 +61,47 @@ T* child(QWidget* parent, const char* name)
 {
     return parent->findChild<T*>(QString::fromLatin1(name));
 }
+
+// Counts the work the window system does for one window: widgets made ready (polished),
+// layout passes asked for, widgets moved or resized by a layout, and paints.
+class WindowWorkCounter : public QObject {
+public:
+    explicit WindowWorkCounter(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~WindowWorkCounter() override { qApp->removeEventFilter(this); }
+    int polishes = 0;
+    int layouts = 0;
+    int geometryChanges = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != m_window && !m_window->isAncestorOf(widget)))
+            return false;
+        switch (event->type()) {
+            case QEvent::Polish:
+                ++polishes;
+                break;
+            case QEvent::LayoutRequest:
+                ++layouts;
+                break;
+            case QEvent::Resize:
+            case QEvent::Move:
+                ++geometryChanges;
+                break;
+            case QEvent::Paint:
+                ++paints;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
 }  // namespace
 
 class ProgressDialogTest : public QObject {
@@ -106,8 +149,9 @@ private Q_SLOTS:
             QVERIFY(dialog.isVisible());
             task.setStatus(QStringLiteral("Working"));
             task.sendDetails(QStringLiteral("1 of 2"));
-            QCOMPARE(child<QLabel>(&dialog, "globalStatusLabel")->text(), QStringLiteral("Working"));
-            QCOMPARE(child<QLabel>(&dialog, "globalStatusDetailsLabel")->text(), QStringLiteral("1 of 2"));
+            // Texts are drawn on the next frame.
+            QTRY_COMPARE(child<QLabel>(&dialog, "globalStatusLabel")->text(), QStringLiteral("Working"));
+            QTRY_COMPARE(child<QLabel>(&dialog, "globalStatusDetailsLabel")->text(), QStringLiteral("1 of 2"));
             UiShots::save(&dialog, QStringLiteral("ProgressDialog"));
             task.succeed();
         });
@@ -204,30 +248,97 @@ private Q_SLOTS:
             record.update(5, 10);
             record.status = QStringLiteral("Downloading");
             task.step(record);
-            QVERIFY(!area->isHidden());
+            QTRY_VERIFY(!area->isHidden());
             QVERIFY(dialog.height() > before.height());
             QVERIFY((dialog.geometry().center() - centreBefore).manhattanLength() <= 2);
             QCOMPARE(dialog.stepRows().size(), 1);
             SubTaskProgressBar* row = dialog.stepRows().value(record.uid);
+            QVERIFY(row);
             QCOMPARE(row->maximum(), INT_MAX);
             QCOMPARE(row->value(), INT_MAX / 2);
             QCOMPARE(row->status(), QStringLiteral("Downloading"));
 
             record.update(5, 20);
             task.step(record);
+            QTRY_COMPARE(row->value(), int(0.25 * INT_MAX));
             QCOMPARE(dialog.stepRows().size(), 1);
-            QCOMPARE(row->value(), int(0.25 * INT_MAX));
+            QCOMPARE(dialog.stepRows().value(record.uid), row);
             record.update(0, 0);
             task.step(record);
-            QCOMPARE(row->maximum(), 0);
+            QTRY_COMPARE(row->maximum(), 0);
             UiShots::save(&dialog, QStringLiteral("ProgressDialog-steps"));
             record.state = TaskStepState::Succeeded;
             task.step(record);
-            QVERIFY(dialog.stepRows().isEmpty());
+            QTRY_VERIFY(dialog.stepRows().isEmpty());
+            const QPointer<SubTaskProgressBar> ended = row;
+            QTRY_VERIFY(!ended || !ended->isVisible());
             record.state = TaskStepState::Running;
             task.step(record);
-            QCOMPARE(dialog.stepRows().size(), 1);
+            QTRY_COMPARE(dialog.stepRows().size(), 1);
             QVERIFY(!dialog.stepRows().value(record.uid)->isHidden());
+            task.succeed();
+        });
+        QCOMPARE(dialog.execWithTask(&task), 1);
+    }
+
+    void burstOfStepUpdatesIsDrawnInBoundedWork()
+    {
+        // 200 steps, ten at a time, five records each: a start, three progress records and the end.
+        // The dialog shows where the burst ends, without a row, layout or paint per record.
+        constexpr int kSteps = 200;
+        constexpr int kParallel = 10;
+        ManualTask task;
+        task.multiStep = true;
+        ProgressDialog dialog;
+        std::vector<TaskStepProgress> records(kSteps);
+        whenStarted(task, [&] {
+            // Let the window settle first, so only the burst is counted.
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QTest::qWait(50);
+            WindowWorkCounter work(&dialog);
+            int sent = 0;
+            for (int first = 0; first < kSteps; first += kParallel) {
+                for (int part = 0; part <= 4; ++part) {
+                    for (int i = first; i < first + kParallel; ++i) {
+                        TaskStepProgress& record = records[i];
+                        record.status = QStringLiteral("Downloading file %1").arg(i);
+                        record.details = QStringLiteral("%1 of 4").arg(part);
+                        record.update(part, 4);
+                        // The last group stays running.
+                        if (part == 4 && first + kParallel < kSteps)
+                            record.state = TaskStepState::Succeeded;
+                        task.step(record);
+                        task.setStatus(QStringLiteral("Step %1").arg(i));
+                        task.setProgress(i * 5 + part, kSteps * 5);
+                        ++sent;
+                    }
+                }
+            }
+            QCOMPARE(sent, kSteps * 5);
+            const int last = kSteps - kParallel;
+            QTRY_COMPARE(dialog.stepRows().size(), kParallel);
+            QTRY_COMPARE(child<QLabel>(&dialog, "globalStatusLabel")->text(), QStringLiteral("Step %1").arg(kSteps - 1));
+            QCOMPARE(child<QProgressBar>(&dialog, "globalProgressBar")->value(), kSteps * 5 - 1);
+            for (int i = last; i < kSteps; ++i) {
+                SubTaskProgressBar* row = dialog.stepRows().value(records[i].uid);
+                QVERIFY(row);
+                QVERIFY(row->isVisible());
+                QCOMPARE(row->status(), QStringLiteral("Downloading file %1").arg(i));
+                QCOMPARE(row->details(), QStringLiteral("4 of 4"));
+                QCOMPARE(row->value(), INT_MAX);
+            }
+            QTest::qWait(50);
+            // The rows stand in the order their steps started.
+            for (int i = last + 1; i < kSteps; ++i)
+                QVERIFY(dialog.stepRows().value(records[i - 1].uid)->y() < dialog.stepRows().value(records[i].uid)->y());
+            qInfo("burst of %d records: %d polishes, %d layout requests, %d moves or resizes, %d paints", sent, work.polishes, work.layouts,
+                  work.geometryChanges, work.paints);
+            // Drawn one by one, the burst made a row per step (800 polished widgets), about 200 layout
+            // requests, 7,500 moves or resizes and 4,400 paints; drawn together it needs a small, fixed part.
+            QVERIFY2(work.polishes <= 8 * kParallel, qPrintable(QString::number(work.polishes)));
+            QVERIFY2(work.layouts <= 60, qPrintable(QString::number(work.layouts)));
+            QVERIFY2(work.geometryChanges <= 2000, qPrintable(QString::number(work.geometryChanges)));
+            QVERIFY2(work.paints <= 200, qPrintable(QString::number(work.paints)));
             task.succeed();
         });
         QCOMPARE(dialog.execWithTask(&task), 1);

@@ -7,6 +7,13 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+// About one frame: changes closer together than this are drawn together.
+constexpr int kRefreshIntervalMs = 16;
+// Hidden rows kept for reuse once fewer steps run; more are deleted.
+constexpr int kSpareRows = 16;
+}  // namespace
+
 #include "ui_ProgressDialog.h"
 #include "widgets/SubTaskProgressBar.h"
 #include "widgets/WindowTitleBar.h"
@@ -14,10 +21,13 @@
 ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ProgressDialog)
 {
     ui->setupUi(this);
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(kRefreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &ProgressDialog::refresh);
     ui->taskProgressScrollArea->setHidden(true);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAttribute(Qt::WA_QuitOnClose, true);
-    changeProgress(0, 100);
+    setScaledProgress(ui->globalProgressBar, 0, 100);
     updateSize(true);
     setSkipButton(false);
     WindowTitleBar::applyTo(this, false);
@@ -105,6 +115,7 @@ int ProgressDialog::execWithTask(Task* task)
     if (task->isRunning()) {
         changeStatus(QString());
         changeProgress(task->getProgress(), task->getTotalProgress());
+        refresh();
     } else {
         QMetaObject::invokeMethod(task, &Task::start, Qt::QueuedConnection);
     }
@@ -131,14 +142,11 @@ void ProgressDialog::onTaskSucceeded()
 void ProgressDialog::changeStatus(const QString& status)
 {
     Q_UNUSED(status)
-    // Composite tasks repeat their texts for every step; only a change needs a new layout.
-    if (ui->globalStatusLabel->text() == m_task->getStatus() && ui->globalStatusDetailsLabel->text() == m_task->getDetails())
-        return;
-    ui->globalStatusLabel->setText(m_task->getStatus());
-    ui->globalStatusLabel->adjustSize();
-    ui->globalStatusDetailsLabel->setText(m_task->getDetails());
-    ui->globalStatusDetailsLabel->adjustSize();
-    updateSize();
+    // Both texts are read now: the task may be gone by the time they are drawn.
+    m_status = m_task->getStatus();
+    m_details = m_task->getDetails();
+    m_statusChanged = true;
+    scheduleRefresh();
 }
 
 void ProgressDialog::setScaledProgress(QProgressBar* bar, qint64 current, qint64 total)
@@ -156,44 +164,107 @@ void ProgressDialog::setScaledProgress(QProgressBar* bar, qint64 current, qint64
 
 void ProgressDialog::changeProgress(qint64 current, qint64 total)
 {
-    setScaledProgress(ui->globalProgressBar, current, total);
+    m_progressCurrent = current;
+    m_progressTotal = total;
+    m_progressChanged = true;
+    scheduleRefresh();
 }
 
 void ProgressDialog::changeStepProgress(const TaskStepProgress& task_progress)
 {
     m_isMultiStep = true;
+    m_stepsChanged = true;
+    const bool known = m_steps.contains(task_progress.uid);
+    if (task_progress.isDone()) {
+        // A later record of the same step starts a new row at the end.
+        if (known) {
+            m_steps.remove(task_progress.uid);
+            m_stepOrder.removeOne(task_progress.uid);
+        }
+    } else {
+        if (!known)
+            m_stepOrder.append(task_progress.uid);
+        m_steps.insert(task_progress.uid, task_progress);
+    }
+    scheduleRefresh();
+}
+
+void ProgressDialog::scheduleRefresh()
+{
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+void ProgressDialog::refresh()
+{
+    m_refreshTimer.stop();
+    if (m_progressChanged) {
+        m_progressChanged = false;
+        setScaledProgress(ui->globalProgressBar, m_progressCurrent, m_progressTotal);
+    }
+    if (m_stepsChanged) {
+        m_stepsChanged = false;
+        refreshSteps();
+    }
+    if (m_statusChanged) {
+        m_statusChanged = false;
+        refreshStatus();
+    }
+}
+
+void ProgressDialog::refreshStatus()
+{
+    // Composite tasks repeat their texts for every step; only a change needs a new layout.
+    if (ui->globalStatusLabel->text() == m_status && ui->globalStatusDetailsLabel->text() == m_details)
+        return;
+    ui->globalStatusLabel->setText(m_status);
+    ui->globalStatusLabel->adjustSize();
+    ui->globalStatusDetailsLabel->setText(m_details);
+    ui->globalStatusDetailsLabel->adjustSize();
+    updateSize();
+}
+
+void ProgressDialog::refreshSteps()
+{
     if (ui->taskProgressScrollArea->isHidden()) {
         ui->taskProgressScrollArea->setHidden(false);
         updateSize();
     }
-    SubTaskProgressBar* row = m_taskProgress.value(task_progress.uid);
-    // Finished rows go away rather than hide: a task of thousands of steps would otherwise keep
-    // thousands of hidden widgets in the layout. A later record of the same step makes a new row.
-    if (task_progress.isDone()) {
-        if (row) {
-            m_taskProgress.remove(task_progress.uid);
-            ui->taskProgressLayout->removeWidget(row);
-            row->hide();
-            row->deleteLater();
+    // Rows are handed out by position, so a step that ends lets the rows below move up as if its
+    // own row had gone, while the widgets themselves are reused rather than made per step.
+    m_taskProgress.clear();
+    const int running = int(m_stepOrder.size());
+    for (int i = 0; i < running; ++i) {
+        const TaskStepProgress& step = m_steps[m_stepOrder.at(i)];
+        if (i == int(m_rows.size())) {
+            auto* row = new SubTaskProgressBar(this);
+            m_rows.append(row);
+            ui->taskProgressLayout->addWidget(row);
         }
-        return;
+        SubTaskProgressBar* row = m_rows.at(i);
+        if (step.total > 0) {
+            row->setRange(0, INT_MAX);
+            const double scaled = double(step.current) / double(step.total) * double(INT_MAX);
+            if (scaled >= double(INT_MIN) && scaled <= double(INT_MAX))
+                row->setValue(int(scaled));
+        } else {
+            row->setRange(0, 0);
+        }
+        row->setStatus(step.status);
+        row->setDetails(step.details);
+        if (row->isHidden())
+            row->show();
+        m_taskProgress.insert(step.uid, row);
     }
-    if (!row) {
-        row = new SubTaskProgressBar(this);
-        m_taskProgress.insert(task_progress.uid, row);
-        ui->taskProgressLayout->addWidget(row);
-        row->show();
+    for (int i = running; i < int(m_rows.size()); ++i)
+        if (!m_rows.at(i)->isHidden())
+            m_rows.at(i)->hide();
+    // A task that once ran thousands of steps at a time keeps only a few spare rows.
+    while (int(m_rows.size()) > running + kSpareRows) {
+        SubTaskProgressBar* spare = m_rows.takeLast();
+        ui->taskProgressLayout->removeWidget(spare);
+        spare->deleteLater();
     }
-    if (task_progress.total > 0) {
-        row->setRange(0, INT_MAX);
-        const double scaled = double(task_progress.current) / double(task_progress.total) * double(INT_MAX);
-        if (scaled >= double(INT_MIN) && scaled <= double(INT_MAX))
-            row->setValue(int(scaled));
-    } else {
-        row->setRange(0, 0);
-    }
-    row->setStatus(task_progress.status);
-    row->setDetails(task_progress.details);
 }
 
 void ProgressDialog::keyPressEvent(QKeyEvent* event)

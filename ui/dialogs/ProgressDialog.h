@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
+#include <QTimer>
 #include <QUuid>
 
 #include "Task.h"
@@ -32,7 +33,7 @@ public:
     // Puts a 64-bit progress into a progress bar's int range, keeping the ratio.
     static void setScaledProgress(QProgressBar* bar, qint64 current, qint64 total);
 
-    // For tests: the step rows by step id.
+    // For tests: the step rows by step id, as last drawn.
     const QHash<QUuid, SubTaskProgressBar*>& stepRows() const { return m_taskProgress; }
 
 protected:
@@ -49,9 +50,28 @@ private Q_SLOTS:
     void on_skipButton_clicked(bool checked);
 
 private:
+    void scheduleRefresh();
+    void refresh();
+    void refreshStatus();
+    void refreshSteps();
+
     Ui::ProgressDialog* ui;
     Task* m_task = nullptr;
     QList<QMetaObject::Connection> m_taskConnections;
     bool m_isMultiStep = false;
     QHash<QUuid, SubTaskProgressBar*> m_taskProgress;
+
+    // A task can report thousands of changes a second; they are kept here and drawn at most once
+    // per frame, so a burst costs one layout and one paint instead of one per change.
+    QTimer m_refreshTimer;
+    bool m_statusChanged = false;
+    QString m_status;
+    QString m_details;
+    bool m_progressChanged = false;
+    qint64 m_progressCurrent = 0;
+    qint64 m_progressTotal = 100;
+    bool m_stepsChanged = false;
+    QList<QUuid> m_stepOrder;  // running steps in the order they started
+    QHash<QUuid, TaskStepProgress> m_steps;
+    QList<SubTaskProgressBar*> m_rows;  // in layout order; those past the running steps are hidden
 };
