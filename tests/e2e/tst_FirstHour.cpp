@@ -1,0 +1,464 @@
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWizard>
+#include <cstdio>
+#include <functional>
+
+#include "AccountList.h"
+#include "Application.h"
+#include "BaseVersionList.h"
+#include "EntryPoint.h"
+#include "GameServers.h"
+#include "InstanceList.h"
+#include "LauncherSandbox.h"
+#include "TestUtil.h"
+#include "UiShots.h"
+#include "XvfbDisplay.h"
+#include "java/JavaWizardWidget.h"
+#include "mainwindow/MainWindow.h"
+#include "settings/INIFile.h"
+#include "versionselect/VersionListView.h"
+#include "versionselect/VersionProxyModel.h"
+#include "versionselect/VersionSelectWidget.h"
+
+// A new user's first hour in the real program: the test runs itself again as the program (the
+// same start-up as the shipped executable, its real windows and dialogs on an X server of its
+// own) and drives it through its widgets only, found by object name and worked with events.
+// The program reaches nothing but the servers the test runs on 127.0.0.1.
+namespace {
+
+constexpr const char* kRoadArgument = "--first-hour-road";
+constexpr int kStepTimeoutMs = 60000;
+constexpr int kRunTimeoutMs = 240000;
+const QString kAccountName = QStringLiteral("Wanderer");
+const QString kInstanceName = QStringLiteral("First World");
+// The release the user picks, from the vendor manifest's list.
+const QString kChosenRelease = QStringLiteral("26.2");
+const QString kFabricVersion = QStringLiteral("0.16.14");
+
+// ---------------------------------------------------------------------------------------------
+// The driver, inside the program.
+
+// The window a person looks at: the modal dialog, else the active window, else the last one shown.
+QWidget* windowOnTop()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* last = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow() && !window->inherits("QMenu"))
+            last = window;
+    }
+    return last;
+}
+
+// What is on the screen, for a failure report: every shown window and the texts of the one on top.
+QString describeScreen()
+{
+    QStringList lines;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        lines.append(QStringLiteral("window %1 \"%2\" (%3)")
+                         .arg(QString::fromLatin1(window->metaObject()->className()), window->windowTitle(), window->objectName()));
+    }
+    if (QWidget* top = windowOnTop()) {
+        for (QLabel* label : top->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().trimmed().isEmpty())
+                lines.append(QStringLiteral("  label: ") + label->text().simplified().left(200));
+        }
+        for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && !button->text().isEmpty())
+                lines.append(
+                    QStringLiteral("  button: %1%2").arg(button->text(), button->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+        }
+        UiShots::save(top, QStringLiteral("e2e-failure"));
+    }
+    for (QString& line : lines)
+        line.prepend(QStringLiteral("road: "));
+    return lines.join(QLatin1Char('\n'));
+}
+
+template <typename T>
+T* findShown(const QString& name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (auto* self = qobject_cast<T*>(window); self && window->objectName() == name)
+            return self;
+        for (T* child : window->findChildren<T*>(name)) {
+            if (auto* widget = qobject_cast<QWidget*>(child); !widget || widget->isVisible())
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* findShownOfType()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (auto* self = qobject_cast<T*>(window))
+            return self;
+        for (T* child : window->findChildren<T*>()) {
+            if (child->isVisible())
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+// A person's click, delivered from the event loop rather than from the driver's own call, so
+// that a dialog the click opens runs its loop while the driver keeps watching.
+void clickLater(QAbstractButton* button)
+{
+    QPointer<QAbstractButton> target(button);
+    QTimer::singleShot(0, qApp, [target] {
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    });
+}
+
+[[maybe_unused]] void triggerLater(QAction* action)
+{
+    QPointer<QAction> target(action);
+    QTimer::singleShot(0, qApp, [target] {
+        if (target)
+            target->trigger();
+    });
+}
+
+[[maybe_unused]] bool clickVersionRow(VersionSelectWidget* chooser, const QString& version)
+{
+    VersionProxyModel* proxy = chooser->proxy();
+    for (int row = 0; row < proxy->rowCount(); row++) {
+        const QModelIndex index = proxy->index(row, 0);
+        if (index.data(BaseVersionList::VersionRole).toString() != version)
+            continue;
+        chooser->view()->scrollTo(index);
+        QTest::mouseClick(chooser->view()->viewport(), Qt::LeftButton, {}, chooser->view()->visualRect(index).center());
+        return true;
+    }
+    return false;
+}
+
+// The road as a list of moves: each waits for what the person would see, then acts. A polling
+// timer checks the condition, so the moves go on while a dialog runs its own loop.
+class RoadDriver : public QObject {
+public:
+    struct Move {
+        int step;
+        QString what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+        QString shot;
+    };
+
+    void add(int step, const QString& what, std::function<bool()> ready, std::function<void()> act = {}, const QString& shot = {})
+    {
+        m_moves.append({step, what, std::move(ready), std::move(act), shot});
+    }
+
+    void start()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, &RoadDriver::tick);
+        m_clock.start();
+        m_timer.start();
+    }
+
+private:
+    void tick()
+    {
+        if (m_busy)
+            return;
+        if (m_next >= m_moves.size()) {
+            m_timer.stop();
+            std::fprintf(stdout, "road: done\n");
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            return;
+        }
+        const Move& move = m_moves.at(m_next);
+        m_busy = true;
+        const bool ready = move.ready();
+        m_busy = false;
+        if (!ready) {
+            if (m_clock.elapsed() > kStepTimeoutMs)
+                fail(move);
+            return;
+        }
+        if (!move.shot.isEmpty()) {
+            UiShots::save(windowOnTop(), move.shot);
+        }
+        std::fprintf(stdout, "road: step %d: %s\n", move.step, qPrintable(move.what));
+        std::fflush(stdout);
+        ++m_next;
+        m_clock.restart();
+        if (move.act) {
+            m_busy = true;
+            move.act();
+            m_busy = false;
+        }
+    }
+
+    [[noreturn]] static void fail(const Move& move)
+    {
+        std::fprintf(stderr, "road: FAILED at step %d while waiting for: %s\nroad: on the screen:\n%s\n", move.step, qPrintable(move.what),
+                     qPrintable(describeScreen()));
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+
+    QList<Move> m_moves;
+    qsizetype m_next = 0;
+    bool m_busy = false;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+// The program as shipped, with only the mod platform's address pointed at the test's server.
+class RoadApplication : public Application {
+public:
+    RoadApplication(int& argc, char** argv) : Application(argc, argv) {}
+    QString modrinthApiBaseUrl() const override { return qEnvironmentVariable("FIRST_HOUR_MODRINTH"); }
+};
+
+void addFirstStart(RoadDriver& road)
+{
+    auto wizard = [] { return findShown<QWizard>(QStringLiteral("SetupWizard")); };
+    auto onPage = [wizard](const char* name) {
+        QWizard* w = wizard();
+        return w && w->currentPage() && w->currentPage()->objectName() == QLatin1String(name);
+    };
+    auto next = [wizard] { clickLater(wizard()->button(QWizard::NextButton)); };
+
+    road.add(
+        1, QStringLiteral("the setup wizard on its language page"), [onPage] { return onPage("languagePage"); }, next,
+        QStringLiteral("e2e-01-language"));
+    // The pages in between take their defaults (Java management, the paste service, the theme,
+    // the sign-in): Next once on each, until the last page. Where the Java page is shown, the
+    // machine's own JDK is chosen from the list and probed first.
+    auto clicked = std::make_shared<QPointer<QWizardPage>>();
+    auto javaChosen = std::make_shared<bool>(false);
+    road.add(
+        1, QStringLiteral("the first-instance page"),
+        [wizard, onPage, clicked, javaChosen] {
+            if (onPage("FirstInstanceWizardPage"))
+                return true;
+            QWizard* w = wizard();
+            if (!w || !w->currentPage() || *clicked == w->currentPage())
+                return false;
+            if (onPage("javaPage")) {
+                auto* download = findShown<QCheckBox>(QStringLiteral("autodownloadCheckBox"));
+                if (download && download->isChecked())
+                    QTest::mouseClick(download, Qt::LeftButton, {}, QPoint(4, download->height() / 2));
+                auto* list = findShown<VersionSelectWidget>(QStringLiteral("javaList"));
+                if (!*javaChosen) {
+                    if (!list || list->isLoading() || list->proxy()->rowCount() == 0)
+                        return false;
+                    const QModelIndex first = list->proxy()->index(0, 0);
+                    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->visualRect(first).center());
+                    *javaChosen = true;
+                    return false;
+                }
+                auto* widget = findShownOfType<JavaWizardWidget>();
+                if (!widget || widget->status() != JavaWizardWidget::JavaStatus::Working)
+                    return false;
+            }
+            *clicked = w->currentPage();
+            UiShots::save(w, QStringLiteral("e2e-01-") + w->currentPage()->objectName());
+            clickLater(w->button(QWizard::NextButton));
+            return false;
+        },
+        [wizard] {
+            auto* launchAfter = findShown<QCheckBox>(QStringLiteral("launchAfterCheckBox"));
+            if (launchAfter && launchAfter->isChecked())
+                QTest::mouseClick(launchAfter, Qt::LeftButton, {}, QPoint(4, launchAfter->height() / 2));
+            UiShots::save(wizard(), QStringLiteral("e2e-01-first-instance"));
+            clickLater(wizard()->button(QWizard::FinishButton));
+        });
+    road.add(
+        1, QStringLiteral("the main window after Finish"),
+        [wizard] {
+            return !wizard() && APPLICATION->mainWindow() && APPLICATION->mainWindow()->isVisible() && !QApplication::activeModalWidget();
+        },
+        {}, QStringLiteral("e2e-01-main-window"));
+}
+
+}  // namespace
+
+// Runs inside the program: the moves of one phase of the road.
+static int runRoad(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (qstrcmp(argv[i], kRoadArgument) != 0)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const int phase = qEnvironmentVariableIntValue("FIRST_HOUR_PHASE");
+    std::vector<QByteArray> storage;
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char*> programArgv;
+    for (QByteArray& argument : storage)
+        programArgv.push_back(argument.data());
+    programArgv.push_back(nullptr);
+    int programArgc = int(storage.size());
+
+    EntryPoint::applyChromiumFlagsDefault();
+    EntryPoint::registerMainResources();
+    RoadApplication app(programArgc, programArgv.data());
+    if (app.status() != Application::StartingUp && app.status() != Application::Initialized) {
+        std::fprintf(stderr, "road: the program did not start (status %d)\n", int(app.status()));
+        return 2;
+    }
+    EntryPoint::registerRemainingResources();
+    // The servers of the test; a person would type them into the settings.
+    app.settings()->set(QStringLiteral("MetaURLOverride"), qEnvironmentVariable("FIRST_HOUR_META"));
+    app.settings()->set(QStringLiteral("ResourceURLOverride"), qEnvironmentVariable("FIRST_HOUR_RESOURCES"));
+
+    RoadDriver road;
+    if (phase == 1) {
+        addFirstStart(road);
+    }
+    road.start();
+    return Application::exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The test, outside the program: the servers, the X server and the checks on disk.
+
+class FirstHourTest : public QObject {
+    Q_OBJECT
+
+    XvfbDisplay m_display;
+    QTemporaryDir m_sandbox;
+    GameServers m_servers;
+    QString m_data;
+
+    QString data(const QString& relative) const { return QDir(m_data).filePath(relative); }
+
+    // Runs one phase of the road in a fresh program; its output on failure.
+    bool runPhase(int phase, QString* report)
+    {
+        QProcessEnvironment environment = launcherSandboxEnvironment(m_sandbox.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+        environment.insert(QStringLiteral("FIRST_HOUR_PHASE"), QString::number(phase));
+        environment.insert(QStringLiteral("FIRST_HOUR_META"), m_servers.metaUrl());
+        environment.insert(QStringLiteral("FIRST_HOUR_RESOURCES"), m_servers.resourceUrl());
+        environment.insert(QStringLiteral("FIRST_HOUR_MODRINTH"), QStringLiteral("http://127.0.0.1:1/v2"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(m_sandbox.path());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kRoadArgument), QStringLiteral("--dir"), m_data});
+        QByteArray output;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                output += program.readAll();
+                return program.state() == QProcess::NotRunning;
+            },
+            kRunTimeoutMs);
+        output += program.readAll();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        const bool passed = ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+        // The program's own log is long; the road's lines and the failure are what matter.
+        QStringList lines;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("road:"))
+                lines.append(QString::fromUtf8(line));
+        }
+        *report = (ended ? QString() : QStringLiteral("the program did not end in time\n")) + lines.join(QLatin1Char('\n'));
+        if (!passed && lines.isEmpty())
+            *report += QString::fromUtf8(output.right(4000));
+        return passed;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_sandbox.isValid());
+        if (!m_display.start())
+            QSKIP("Xvfb is not installed");
+        QString error;
+        const QString jars = m_sandbox.filePath(QStringLiteral("game"));
+        if (!GameServers::build(jars, &error))
+            QSKIP(qPrintable(error));
+        QVERIFY(m_servers.start(jars));
+        // The releases and snapshots of the vendor's list, each the test game under its name.
+        const QJsonObject manifest =
+            QJsonDocument::fromJson(TestUtil::readFile(QStringLiteral(TARVEL_TEST_DATA "/e2e/version_manifest_v2.json"))).object();
+        QJsonArray versions = manifest.value(QStringLiteral("versions")).toArray();
+        if (versions.isEmpty())
+            versions = QJsonArray{QJsonObject{{QStringLiteral("id"), kChosenRelease},
+                                              {QStringLiteral("type"), QStringLiteral("release")},
+                                              {QStringLiteral("releaseTime"), QStringLiteral("2026-06-01T00:00:00+00:00")}}};
+        TestMetadataRepo* metadata = m_servers.metadata();
+        for (const QJsonValue& value : versions) {
+            const QJsonObject entry = value.toObject();
+            QJsonObject file = m_servers.versionFile();
+            file.insert(QStringLiteral("type"), entry.value(QStringLiteral("type")));
+            metadata->addVersion(QStringLiteral("net.minecraft"), entry.value(QStringLiteral("id")).toString(), file, false,
+                                 entry.value(QStringLiteral("releaseTime")).toString());
+        }
+        metadata->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), kFabricVersion, {}, true,
+                             QStringLiteral("2026-05-01T00:00:00+00:00"));
+        metadata->publish();
+        m_data = m_sandbox.filePath(QStringLiteral("data"));
+    }
+
+    void firstStart()
+    {
+        QString report;
+        const bool passed = runPhase(1, &report);
+        qInfo().noquote() << report;
+        QVERIFY2(passed, qPrintable(report));
+        INIFile settings;
+        QVERIFY(settings.loadFile(data(QStringLiteral("dorozozirivodu.cfg"))));
+        // What the wizard's pages chose is stored.
+        QCOMPARE(settings.get(QStringLiteral("Language"), QString()).toString(), QStringLiteral("en_US"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], kRoadArgument) == 0)
+            return runRoad(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    FirstHourTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_FirstHour.moc"
