@@ -31,6 +31,7 @@
 #include "GameServers.h"
 #include "InstanceList.h"
 #include "LauncherSandbox.h"
+#include "MinecraftAccount.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "XvfbDisplay.h"
@@ -311,6 +312,50 @@ void addFirstStart(RoadDriver& road)
         {}, QStringLiteral("e2e-01-main-window"));
 }
 
+void addAccount(RoadDriver& road)
+{
+    road.add(
+        2, QStringLiteral("the accounts action of the main window"),
+        [] { return APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionManageAccounts")) != nullptr; },
+        [] { triggerLater(APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionManageAccounts"))); });
+    // The toolbar's button for the page's "actionAddOffline", as a person sees it.
+    auto addOffline = []() -> QAbstractButton* {
+        auto* page = findShown<QWidget>(QStringLiteral("AccountListPage"));
+        auto* action = page ? page->findChild<QAction*>(QStringLiteral("actionAddOffline")) : nullptr;
+        if (!action)
+            return nullptr;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text() == action->text())
+                return button;
+        }
+        return nullptr;
+    };
+    road.add(
+        2, QStringLiteral("the accounts page with its Add Offline button"), [addOffline] { return addOffline() != nullptr; },
+        [addOffline] { clickLater(addOffline()); }, QStringLiteral("e2e-02-accounts-empty"));
+    road.add(
+        2, QStringLiteral("the offline name dialog"),
+        [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal && modal->inherits("ChooseOfflineNameDialog") && modal->findChild<QLineEdit*>(QStringLiteral("usernameTextBox"));
+        },
+        [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("usernameTextBox"));
+            QTest::mouseClick(name, Qt::LeftButton);
+            QTest::keyClicks(name, kAccountName);
+            UiShots::save(dialog, QStringLiteral("e2e-02-offline-name"));
+            clickLater(dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok));
+        });
+    road.add(
+        2, QStringLiteral("the offline account listed and the default"),
+        [] {
+            const MinecraftAccountPtr account = APPLICATION->accounts()->defaultAccount();
+            return !QApplication::activeModalWidget() && account && account->profileName() == kAccountName;
+        },
+        {}, QStringLiteral("e2e-02-accounts"));
+}
+
 }  // namespace
 
 // Runs inside the program: the moves of one phase of the road.
@@ -346,6 +391,7 @@ static int runRoad(int argc, char** argv)
     RoadDriver road;
     if (phase == 1) {
         addFirstStart(road);
+        addAccount(road);
     }
     road.start();
     return Application::exec();
@@ -447,6 +493,9 @@ private Q_SLOTS:
         QVERIFY(settings.loadFile(data(QStringLiteral("dorozozirivodu.cfg"))));
         // What the wizard's pages chose is stored.
         QCOMPARE(settings.get(QStringLiteral("Language"), QString()).toString(), QStringLiteral("en_US"));
+        // The offline account is stored for the next start.
+        const QByteArray accounts = TestUtil::readFile(data(QStringLiteral("accounts.json")));
+        QVERIFY2(accounts.contains(kAccountName.toUtf8()), accounts.constData());
     }
 };
 
