@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +29,7 @@
 #include "Application.h"
 #include "BaseVersionList.h"
 #include "EntryPoint.h"
+#include "FakeModPlatforms.h"
 #include "GameServers.h"
 #include "InstanceList.h"
 #include "LauncherSandbox.h"
@@ -35,6 +37,8 @@
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "XvfbDisplay.h"
+#include "dialogs/NewInstanceDialog.h"
+#include "home/TarvelHomePage.h"
 #include "java/JavaWizardWidget.h"
 #include "mainwindow/MainWindow.h"
 #include "settings/INIFile.h"
@@ -145,7 +149,7 @@ void clickLater(QAbstractButton* button)
     });
 }
 
-[[maybe_unused]] void triggerLater(QAction* action)
+void triggerLater(QAction* action)
 {
     QPointer<QAction> target(action);
     QTimer::singleShot(0, qApp, [target] {
@@ -154,7 +158,7 @@ void clickLater(QAbstractButton* button)
     });
 }
 
-[[maybe_unused]] bool clickVersionRow(VersionSelectWidget* chooser, const QString& version)
+bool clickVersionRow(VersionSelectWidget* chooser, const QString& version)
 {
     VersionProxyModel* proxy = chooser->proxy();
     for (int row = 0; row < proxy->rowCount(); row++) {
@@ -356,6 +360,100 @@ void addAccount(RoadDriver& road)
         {}, QStringLiteral("e2e-02-accounts"));
 }
 
+// The home page's instance list holds a row of that name with an icon.
+bool instanceListed(const QString& name)
+{
+    auto* home = APPLICATION->mainWindow()->findChild<TarvelHomePage*>();
+    QListView* view = home ? home->instanceView() : nullptr;
+    if (!view || !view->isVisible() || !view->model())
+        return false;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(Qt::DisplayRole).toString() == name)
+            return !index.data(Qt::DecorationRole).value<QIcon>().isNull();
+    }
+    return false;
+}
+
+template <typename T>
+T* inNewInstanceDialog(const char* name)
+{
+    auto* dialog = findShownOfType<NewInstanceDialog>();
+    return dialog ? dialog->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+void addInstance(RoadDriver& road)
+{
+    road.add(
+        3, QStringLiteral("the main window's Add Instance action"),
+        [] {
+            return !QApplication::activeModalWidget() &&
+                   APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionAddInstance"));
+        },
+        [] { triggerLater(APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionAddInstance"))); });
+    road.add(
+        3, QStringLiteral("the New Instance dialog listing the served versions"),
+        [] {
+            auto* games = inNewInstanceDialog<VersionSelectWidget>("versionList");
+            if (!games || games->isLoading())
+                return false;
+            VersionProxyModel* proxy = games->proxy();
+            for (int row = 0; row < proxy->rowCount(); ++row) {
+                if (proxy->index(row, 0).data(BaseVersionList::VersionRole).toString() == kChosenRelease)
+                    return true;
+            }
+            return false;
+        },
+        [] {
+            clickVersionRow(inNewInstanceDialog<VersionSelectWidget>("versionList"), kChosenRelease);
+            auto* fabric = inNewInstanceDialog<QRadioButton>("fabricFilter");
+            QTest::mouseClick(fabric, Qt::LeftButton, {}, QPoint(4, fabric->height() / 2));
+        },
+        QStringLiteral("e2e-03-new-instance"));
+    road.add(
+        3, QStringLiteral("the Fabric loader versions"),
+        [] {
+            auto* games = inNewInstanceDialog<VersionSelectWidget>("versionList");
+            auto* loaders = inNewInstanceDialog<VersionSelectWidget>("loaderVersionList");
+            const BaseVersion::Ptr game = games ? games->selectedVersion() : nullptr;
+            return game && game->descriptor() == kChosenRelease && loaders && !loaders->isLoading() && loaders->proxy()->rowCount() > 0;
+        },
+        [] {
+            auto* loaders = inNewInstanceDialog<VersionSelectWidget>("loaderVersionList");
+            clickVersionRow(loaders, kFabricVersion);
+            auto* name = inNewInstanceDialog<QLineEdit>("instNameTextBox");
+            QTest::mouseClick(name, Qt::LeftButton);
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, kInstanceName);
+        });
+    road.add(
+        3, QStringLiteral("the loader chosen and the name typed"),
+        [] {
+            auto* loaders = inNewInstanceDialog<VersionSelectWidget>("loaderVersionList");
+            auto* name = inNewInstanceDialog<QLineEdit>("instNameTextBox");
+            const BaseVersion::Ptr loader = loaders ? loaders->selectedVersion() : nullptr;
+            auto* buttons = inNewInstanceDialog<QDialogButtonBox>("buttonBox");
+            return loader && loader->descriptor() == kFabricVersion && name && name->text() == kInstanceName && buttons &&
+                   buttons->button(QDialogButtonBox::Ok)->isEnabled();
+        },
+        [] { clickLater(inNewInstanceDialog<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)); },
+        QStringLiteral("e2e-03-new-instance-chosen"));
+    road.add(
+        3, QStringLiteral("the new instance in the list with its name and icon"),
+        [] {
+            if (auto* progress = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                progress && progress->inherits("ProgressDialog")) {
+                static bool shot = false;
+                if (!shot)
+                    shot = UiShots::save(progress, QStringLiteral("e2e-03-progress"));
+                return false;
+            }
+            return !QApplication::activeModalWidget() && instanceListed(kInstanceName);
+        },
+        {}, QStringLiteral("e2e-03-instance-listed"));
+}
+
 }  // namespace
 
 // Runs inside the program: the moves of one phase of the road.
@@ -392,6 +490,7 @@ static int runRoad(int argc, char** argv)
     if (phase == 1) {
         addFirstStart(road);
         addAccount(road);
+        addInstance(road);
     }
     road.start();
     return Application::exec();
@@ -406,9 +505,35 @@ class FirstHourTest : public QObject {
     XvfbDisplay m_display;
     QTemporaryDir m_sandbox;
     GameServers m_servers;
+    TestHttpServer m_platformServer;
+    std::unique_ptr<FakeModPlatforms> m_platforms;
     QString m_data;
 
     QString data(const QString& relative) const { return QDir(m_data).filePath(relative); }
+
+    // The folder of the instance of that name; empty when there is none.
+    QString instanceFolder(const QString& name) const
+    {
+        const QDir instances(data(QStringLiteral("instances")));
+        for (const QString& id : instances.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            INIFile config;
+            if (config.loadFile(instances.filePath(id + QStringLiteral("/instance.cfg"))) &&
+                config.get(QStringLiteral("name"), QString()).toString() == name)
+                return instances.filePath(id);
+        }
+        return {};
+    }
+
+    // "uid version" of each component of the instance.
+    static QStringList components(const QString& folder)
+    {
+        QStringList result;
+        const QJsonObject pack =
+            QJsonDocument::fromJson(TestUtil::readFile(QDir(folder).filePath(QStringLiteral("zvt-pack.json")))).object();
+        for (const QJsonValue& entry : pack.value(QStringLiteral("components")).toArray())
+            result.append(entry[QStringLiteral("uid")].toString() + QLatin1Char(' ') + entry[QStringLiteral("version")].toString());
+        return result;
+    }
 
     // Runs one phase of the road in a fresh program; its output on failure.
     bool runPhase(int phase, QString* report)
@@ -419,7 +544,7 @@ class FirstHourTest : public QObject {
         environment.insert(QStringLiteral("FIRST_HOUR_PHASE"), QString::number(phase));
         environment.insert(QStringLiteral("FIRST_HOUR_META"), m_servers.metaUrl());
         environment.insert(QStringLiteral("FIRST_HOUR_RESOURCES"), m_servers.resourceUrl());
-        environment.insert(QStringLiteral("FIRST_HOUR_MODRINTH"), QStringLiteral("http://127.0.0.1:1/v2"));
+        environment.insert(QStringLiteral("FIRST_HOUR_MODRINTH"), m_platformServer.url(QStringLiteral("/v2")).toString());
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(m_sandbox.path());
@@ -481,6 +606,14 @@ private Q_SLOTS:
                              QStringLiteral("2026-05-01T00:00:00+00:00"));
         metadata->publish();
         m_data = m_sandbox.filePath(QStringLiteral("data"));
+
+        QVERIFY(m_platformServer.listen());
+        m_platforms = std::make_unique<FakeModPlatforms>(m_platformServer);
+        for (const char* type : {"mod", "modpack"})
+            m_platforms->modrinthCategories.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("adventure")},
+                                                               {QStringLiteral("project_type"), QString::fromLatin1(type)},
+                                                               {QStringLiteral("header"), QStringLiteral("categories")},
+                                                               {QStringLiteral("icon"), QString()}});
     }
 
     void firstStart()
@@ -496,6 +629,12 @@ private Q_SLOTS:
         // The offline account is stored for the next start.
         const QByteArray accounts = TestUtil::readFile(data(QStringLiteral("accounts.json")));
         QVERIFY2(accounts.contains(kAccountName.toUtf8()), accounts.constData());
+        // The instance of the New Instance dialog holds the chosen game and loader.
+        const QString folder = instanceFolder(kInstanceName);
+        QVERIFY(!folder.isEmpty());
+        const QStringList parts = components(folder);
+        QVERIFY2(parts.contains(QStringLiteral("net.minecraft ") + kChosenRelease), qPrintable(parts.join(QLatin1Char(','))));
+        QVERIFY2(parts.contains(QStringLiteral("net.fabricmc.fabric-loader ") + kFabricVersion), qPrintable(parts.join(QLatin1Char(','))));
     }
 };
 
