@@ -14,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QWizard>
@@ -316,6 +318,69 @@ void addFirstStart(RoadDriver& road)
         {}, QStringLiteral("e2e-01-main-window"));
 }
 
+void clickRow(QAbstractItemView* view, const QModelIndex& index)
+{
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// Clicks the entry of that name in the page list of the main window's current screen, unless it
+// is the one shown; true once it is.
+bool selectPageEntry(const QString& name)
+{
+    for (QAbstractItemView* view : APPLICATION->mainWindow()->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || !view->model() || !view->selectionModel())
+            continue;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() != name)
+                continue;
+            if (view->selectionModel()->isSelected(index) || view->currentIndex() == index)
+                return true;
+            clickRow(view, index);
+            return false;
+        }
+    }
+    return false;
+}
+
+// The machine's Java instead of a download: on the Java settings page, which the wizard leaves out
+// while the launcher manages Java itself.
+void addJavaChoice(RoadDriver& road)
+{
+    road.add(
+        1, QStringLiteral("the main window's settings action"),
+        [] { return APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionSettings")) != nullptr; },
+        [] { triggerLater(APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionSettings"))); });
+    road.add(
+        1, QStringLiteral("the Java settings page"),
+        [] { return selectPageEntry(QStringLiteral("Java")) && findShown<QCheckBox>(QStringLiteral("manageJavaCheckBox")); },
+        [] {
+            auto* manage = findShown<QCheckBox>(QStringLiteral("manageJavaCheckBox"));
+            if (manage->isChecked())
+                QTest::mouseClick(manage, Qt::LeftButton, {}, QPoint(4, manage->height() / 2));
+        });
+    road.add(
+        1, QStringLiteral("the Java installation choices"), [] { return findShown<QCheckBox>(QStringLiteral("autodownloadJavaCheckBox")); },
+        [] {
+            auto* download = findShown<QCheckBox>(QStringLiteral("autodownloadJavaCheckBox"));
+            if (download->isChecked())
+                QTest::mouseClick(download, Qt::LeftButton, {}, QPoint(4, download->height() / 2));
+        });
+    road.add(
+        1, QStringLiteral("Java downloads switched off, installed Javas still chosen automatically"),
+        [] {
+            auto* download = findShown<QCheckBox>(QStringLiteral("autodownloadJavaCheckBox"));
+            auto* detect = findShown<QCheckBox>(QStringLiteral("autodetectJavaCheckBox"));
+            return download && !download->isChecked() && detect && detect->isChecked();
+        },
+        [] { clickLater(findShown<QAbstractButton>(QStringLiteral("embeddedBackButton"))); }, QStringLiteral("e2e-01-java-settings"));
+    road.add(1, QStringLiteral("the home page again, the Java choice stored"), [] {
+        return !findShown<QCheckBox>(QStringLiteral("autodownloadJavaCheckBox")) &&
+               !APPLICATION->settings()->get(QStringLiteral("AutomaticJavaDownload")).toBool();
+    });
+}
+
 void addAccount(RoadDriver& road)
 {
     road.add(
@@ -454,6 +519,107 @@ void addInstance(RoadDriver& road)
         {}, QStringLiteral("e2e-03-instance-listed"));
 }
 
+std::shared_ptr<BaseInstance> instanceNamed(const QString& name)
+{
+    InstanceList* instances = APPLICATION->instances();
+    for (int row = 0; row < instances->count(); ++row) {
+        if (instances->at(row)->name() == name)
+            return instances->at(row);
+    }
+    return nullptr;
+}
+
+// The row of the home page's instance list of that name.
+QModelIndex instanceRow(const QString& name)
+{
+    auto* home = APPLICATION->mainWindow()->findChild<TarvelHomePage*>();
+    QListView* view = home ? home->instanceView() : nullptr;
+    if (!view || !view->model())
+        return {};
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        if (index.data(Qt::DisplayRole).toString() == name)
+            return index;
+    }
+    return {};
+}
+
+// The console of the instance screen, once it shows.
+QPlainTextEdit* console()
+{
+    for (QPlainTextEdit* text : APPLICATION->mainWindow()->findChildren<QPlainTextEdit*>(QStringLiteral("text"))) {
+        if (text->isVisible() && text->inherits("LogView"))
+            return text;
+    }
+    return nullptr;
+}
+
+// The colour the console draws the first line holding that text in; invalid when there is none.
+QColor lineColour(QPlainTextEdit* text, const QString& needle)
+{
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().contains(needle))
+            continue;
+        const QTextCharFormat format = block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : text->palette().color(QPalette::Text);
+    }
+    return {};
+}
+
+void addLaunch(RoadDriver& road)
+{
+    road.add(
+        4, QStringLiteral("the instance in the list, to select"), [] { return instanceRow(kInstanceName).isValid(); },
+        [] { clickRow(APPLICATION->mainWindow()->findChild<TarvelHomePage*>()->instanceView(), instanceRow(kInstanceName)); });
+    road.add(
+        4, QStringLiteral("the launch button of the selected instance"),
+        [] {
+            auto* launch = findShown<QAbstractButton>(QStringLiteral("heroLaunchButton"));
+            return launch && launch->isEnabled() && launch->text().contains(kInstanceName);
+        },
+        [] { clickLater(findShown<QAbstractButton>(QStringLiteral("heroLaunchButton"))); }, QStringLiteral("e2e-04-before-launch"));
+    road.add(
+        4, QStringLiteral("the game running"),
+        [] {
+            const std::shared_ptr<BaseInstance> instance = instanceNamed(kInstanceName);
+            return instance && instance->isRunning();
+        },
+        [] { triggerLater(APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionEditInstance"))); });
+    road.add(
+        4, QStringLiteral("the game's lines in the instance's console"),
+        [] {
+            QPlainTextEdit* text = console();
+            if (!text) {
+                // The instance screen opened on another page: its list holds the log page.
+                selectPageEntry(QStringLiteral("Minecraft Log"));
+                return false;
+            }
+            return text->toPlainText().contains(QStringLiteral("[main/INFO]"));
+        },
+        {}, QStringLiteral("e2e-04-console"));
+    road.add(
+        4, QStringLiteral("the game ended, its lines coloured by level"),
+        [] {
+            const std::shared_ptr<BaseInstance> instance = instanceNamed(kInstanceName);
+            QPlainTextEdit* text = console();
+            if (!instance || instance->isRunning() || !text || !text->toPlainText().contains(QStringLiteral("native: loaded")))
+                return false;
+            // The launcher's own lines and the game's information stand apart.
+            const QColor launcher = lineColour(text, QStringLiteral("Minecraft folder is"));
+            const QColor game = lineColour(text, QStringLiteral("[main/INFO]"));
+            return launcher.isValid() && game.isValid() && launcher != game;
+        },
+        [] { clickLater(findShown<QAbstractButton>(QStringLiteral("embeddedBackButton"))); }, QStringLiteral("e2e-04-console-ended"));
+    road.add(
+        4, QStringLiteral("the play time on the instance"),
+        [] {
+            const std::shared_ptr<BaseInstance> instance = instanceNamed(kInstanceName);
+            return instance && instance->lastTimePlayed() > 0 && instance->totalTimePlayed() > 0 && instanceListed(kInstanceName) &&
+                   !console();
+        },
+        {}, QStringLiteral("e2e-04-played"));
+}
+
 }  // namespace
 
 // Runs inside the program: the moves of one phase of the road.
@@ -489,8 +655,10 @@ static int runRoad(int argc, char** argv)
     RoadDriver road;
     if (phase == 1) {
         addFirstStart(road);
+        addJavaChoice(road);
         addAccount(road);
         addInstance(road);
+        addLaunch(road);
     }
     road.start();
     return Application::exec();
@@ -542,6 +710,9 @@ class FirstHourTest : public QObject {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
         environment.insert(QStringLiteral("FIRST_HOUR_PHASE"), QString::number(phase));
+        // The test game plays long enough for a play time, and tells what it loaded.
+        environment.insert(QStringLiteral("GAME_SLEEP_MS"), QStringLiteral("2500"));
+        environment.insert(QStringLiteral("GAME_MARKER"), m_sandbox.filePath(QStringLiteral("marker.txt")));
         environment.insert(QStringLiteral("FIRST_HOUR_META"), m_servers.metaUrl());
         environment.insert(QStringLiteral("FIRST_HOUR_RESOURCES"), m_servers.resourceUrl());
         environment.insert(QStringLiteral("FIRST_HOUR_MODRINTH"), m_platformServer.url(QStringLiteral("/v2")).toString());
@@ -635,6 +806,10 @@ private Q_SLOTS:
         const QStringList parts = components(folder);
         QVERIFY2(parts.contains(QStringLiteral("net.minecraft ") + kChosenRelease), qPrintable(parts.join(QLatin1Char(','))));
         QVERIFY2(parts.contains(QStringLiteral("net.fabricmc.fabric-loader ") + kFabricVersion), qPrintable(parts.join(QLatin1Char(','))));
+        // The game ran in the instance's folder with its native library loaded.
+        const QString marker = QString::fromUtf8(TestUtil::readFile(m_sandbox.filePath(QStringLiteral("marker.txt"))));
+        QVERIFY2(marker.contains(QStringLiteral("native: loaded")), qPrintable(marker));
+        QVERIFY2(marker.contains(QStringLiteral("dir: ") + QDir(folder).filePath(QStringLiteral("minecraft"))), qPrintable(marker));
     }
 };
 
