@@ -221,7 +221,11 @@ private:
             return;
         }
         if (!move.shot.isEmpty()) {
-            UiShots::save(windowOnTop(), move.shot);
+            // The picture waits for a screen change's cross-fade to end.
+            QWidget* top = windowOnTop();
+            if (top && top->findChild<QLabel*>(QStringLiteral("tarvelFadeOverlay")))
+                return;
+            UiShots::save(top, move.shot);
         }
         std::fprintf(stdout, "road: step %d: %s\n", move.step, qPrintable(move.what));
         std::fflush(stdout);
