@@ -464,8 +464,10 @@ void addInstance(RoadDriver& road)
     road.add(
         3, QStringLiteral("the New Instance dialog listing the served versions"),
         [] {
+            // An error box over the dialog would stop a person here.
             auto* games = inNewInstanceDialog<VersionSelectWidget>("versionList");
-            if (!games || games->isLoading())
+            auto* loaders = inNewInstanceDialog<VersionSelectWidget>("loaderVersionList");
+            if (!games || games->isLoading() || !loaders || loaders->isLoading() || QApplication::activeModalWidget())
                 return false;
             VersionProxyModel* proxy = games->proxy();
             for (int row = 0; row < proxy->rowCount(); ++row) {
@@ -779,6 +781,11 @@ private Q_SLOTS:
         }
         metadata->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), kFabricVersion, {}, true,
                              QStringLiteral("2026-05-01T00:00:00+00:00"));
+        // The New Instance dialog opens on the Forge list, which a real server has; none fits the chosen release.
+        metadata->addVersion(QStringLiteral("net.minecraftforge"), QStringLiteral("58.0.0"),
+                             {{QStringLiteral("requires"), QJsonArray{QJsonObject{{QStringLiteral("uid"), QStringLiteral("net.minecraft")},
+                                                                                  {QStringLiteral("equals"), QStringLiteral("1.21.8")}}}}},
+                             true, QStringLiteral("2025-07-20T00:00:00+00:00"));
         metadata->publish();
         m_data = m_sandbox.filePath(QStringLiteral("data"));
 
