@@ -40,6 +40,9 @@ public:
     QString assetHash() const;
     // The version file of the game as served.
     QJsonObject versionFile() const { return m_versionFile; }
+    // The metadata server while running, for tests that offer more versions than the game's own:
+    // add them, then publish() again.
+    TestMetadataRepo* metadata() const { return m_meta.get(); }
     // Requests seen so far (none once stopped).
     int requestCount() const { return m_http ? m_http->requests().size() : 0; }
 
