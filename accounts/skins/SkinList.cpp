@@ -379,8 +379,8 @@ void SkinList::directoryChanged(const QString& path)
     }
     m_dir.setPath(path);
     m_dir.refresh();
+    // Watched before the one read, so a change made during the read is reported afterwards.
     if (!m_isWatching) {
-        update();
         const QString current = m_dir.absolutePath();
         m_isWatching = m_watcher->addPath(current);
         qDebug() << (m_isWatching ? "Started watching" : "Failed to start watching") << current;

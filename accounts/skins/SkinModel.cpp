@@ -153,8 +153,15 @@ QJsonObject SkinModel::toJson() const
 
 QImage SkinModel::getSkin(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Skins are PNG files nearly always: those go straight to the PNG reader, any other content
+    // to the reader that recognises it, whatever the file's suffix says.
+    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    const bool png = file.peek(pngSignature.size()) == pngSignature;
+    QImageReader reader(&file, png ? QByteArray("png") : QByteArray());
+    reader.setDecideFormatFromContent(!png);
     QImage image = reader.read();
     if (image.width() != 64 || (image.height() != 32 && image.height() != 64))
         return image;

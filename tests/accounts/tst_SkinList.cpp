@@ -352,6 +352,23 @@ private Q_SLOTS:
         // The folder watch brings the new file in.
         QTRY_COMPARE(names(list), QStringList{QStringLiteral("dropped")});
     }
+
+    // Another folder is read once, and is watched from then on.
+    void switchingFolderReadsItOnceAndWatchesIt()
+    {
+        put(QStringLiteral("first.png"));
+        const QString other = m_dir->filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        QVERIFY(skinImage().save(QDir(other).filePath(QStringLiteral("second.png")), "PNG"));
+        SkinList list(nullptr, m_skins, nullptr);
+        QCOMPARE(names(list), QStringList{QStringLiteral("first")});
+        QSignalSpy reads(&list, &QAbstractItemModel::modelReset);
+        list.directoryChanged(other);
+        QCOMPARE(reads.count(), 1);
+        QCOMPARE(names(list), QStringList{QStringLiteral("second")});
+        QVERIFY(skinImage().save(QDir(other).filePath(QStringLiteral("third.png")), "PNG"));
+        QTRY_COMPARE(names(list), (QStringList{QStringLiteral("second"), QStringLiteral("third")}));
+    }
 };
 
 QTEST_MAIN(SkinListTest)

@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QJsonObject>
@@ -156,6 +157,47 @@ private Q_SLOTS:
         const SkinModel skin(path);
         QVERIFY(skin.isValid());
         QCOMPARE(skin.texture().format(), QImage::Format_ARGB32);
+    }
+
+    // The content decides how a file is read, never its name; broken files are no skin.
+    void contentDecidesTheReader_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("valid");
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            greySkin(64).save(&buffer, "PNG");
+        }
+        QByteArray bmp;
+        {
+            QBuffer buffer(&bmp);
+            buffer.open(QIODevice::WriteOnly);
+            greySkin(64).save(&buffer, "BMP");
+        }
+        QTest::newRow("png") << "plain.png" << png << true;
+        QTest::newRow("png named gif") << "named.gif" << png << true;
+        QTest::newRow("bmp named png") << "bitmap.png" << bmp << true;
+        QTest::newRow("png cut short") << "short.png" << png.left(png.size() / 2) << false;
+        QTest::newRow("signature only") << "signature.png" << png.left(8) << false;
+        QTest::newRow("empty") << "empty.png" << QByteArray() << false;
+    }
+    void contentDecidesTheReader()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, valid);
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+        file.close();
+        const SkinModel skin(path);
+        QCOMPARE(skin.isValid(), valid);
+        if (valid)
+            QCOMPARE(skin.texture(), SkinModel::improveSkin(greySkin(64)));
     }
 
     void previewArms_data()

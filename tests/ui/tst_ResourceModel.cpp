@@ -1,7 +1,13 @@
+#include <QIcon>
+#include <QPixmapCache>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "../platforms/ModUpdatesFixture.h"
 #include "DialogAnswers.h"
+#include "HttpMetaCache.h"
+#include "TestImage.h"
 #include "content/modplatform/Packwiz.h"
 #include "flame/FlameAPI.h"
 #include "modrinth/ModrinthAPI.h"
@@ -43,6 +49,27 @@ class OpenModModel : public ModModel {
 public:
     using ModModel::ModModel;
     using ModModel::searchRequestFailed;
+};
+
+// Rows put in place directly, with the given logo addresses.
+class LogoModModel : public ModModel {
+public:
+    using ModModel::ModModel;
+
+    void fill(const QStringList& logos)
+    {
+        beginResetModel();
+        for (int i = 0; i < logos.size(); ++i) {
+            auto pack = std::make_shared<ModPlatform::IndexedPack>();
+            pack->provider = ModPlatform::ResourceProvider::Modrinth;
+            pack->addonId = QStringLiteral("p%1").arg(i);
+            pack->name = QStringLiteral("Project %1").arg(i);
+            pack->logoUrl = logos.at(i);
+            m_packs.append(pack);
+        }
+        m_search_state = SearchState::Finished;
+        endResetModel();
+    }
 };
 
 ModPlatform::IndexedVersion version(ModPlatform::ModLoaderTypes loaders, Side side, IndexedVersionType type, QStringList games)
@@ -387,6 +414,84 @@ private Q_SLOTS:
         QVERIFY(mods.rescan());
         QVERIFY(!model.isPackInstalled(first));
         QVERIFY(model.isPackInstalled(second));
+    }
+
+    // A fetched logo is read off the GUI thread: until it is in, asking again fetches nothing, and
+    // only a body that is an image replaces the placeholder, for every row with that address.
+    void logosAreReadOnceArrived_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("png") << TestImage::png(80, 40, Qt::red) << true;
+        QTest::newRow("not an image") << QByteArray("<html>moved</html>") << false;
+        QTest::newRow("cut short") << TestImage::png(64, 64, Qt::red).left(40) << false;
+    }
+    void logosAreReadOnceArrived()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, shown);
+        QTemporaryDir data;
+        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
+        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
+        m_services.cache->addLauncherBases(data.path());
+        m_server->route(QStringLiteral("/logo.png"), TestHttpServer::Response::ok(body, "image/png"));
+        const QString logo = m_server->url(QStringLiteral("/logo.png")).toString();
+        ModsFolder mods;
+        LogoModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.fill({logo, QStringLiteral("https://other.invalid/none.png"), logo});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const auto icon = [&](int row) { return model.index(row, 0).data(Qt::DecorationRole).value<QIcon>(); };
+        icon(0);
+        QTRY_COMPARE(m_server->hits(QStringLiteral("/logo.png")), 1);
+        // Asked for while it is fetched and read: neither starts another request.
+        QElapsedTimer asking;
+        asking.start();
+        while (asking.elapsed() < 300) {
+            icon(0);
+            icon(2);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_server->hits(QStringLiteral("/logo.png")), 1);
+        if (shown) {
+            QTRY_COMPARE(changed.count(), 2);
+            QList<int> rows;
+            for (const QList<QVariant>& args : std::as_const(changed)) {
+                QVERIFY(args.at(2).value<QList<int>>().contains(Qt::DecorationRole));
+                rows << args.at(0).toModelIndex().row();
+            }
+            std::sort(rows.begin(), rows.end());
+            QCOMPARE(rows, (QList<int>{0, 2}));
+            QCOMPARE(icon(0).actualSize(QSize(64, 64)), QSize(64, 32));
+            QPixmapCache::clear();
+            QCOMPARE(icon(2).actualSize(QSize(64, 64)), QSize(64, 32));
+        } else {
+            QCOMPARE(changed.count(), 0);
+            // The placeholder: no icon where the theme has none.
+            QVERIFY(icon(0).isNull() || icon(0).name() == QLatin1String("screenshot-placeholder"));
+        }
+        QCOMPARE(m_server->hits(QStringLiteral("/logo.png")), 1);
+    }
+
+    // A model gone while its logo is read leaves nothing behind that could touch it.
+    void modelGoneWhileALogoIsRead()
+    {
+        QTemporaryDir data;
+        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
+        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
+        m_services.cache->addLauncherBases(data.path());
+        m_server->route(QStringLiteral("/logo.png"), TestHttpServer::Response::ok(TestImage::png(64, 64, Qt::blue), "image/png"));
+        ModsFolder mods;
+        for (int round = 0; round < 20; ++round) {
+            auto model = std::make_unique<LogoModModel>(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"),
+                                                        QStringLiteral("ModrinthPacks"));
+            model->fill({m_server->url(QStringLiteral("/logo.png?round=%1").arg(round)).toString()});
+            model->index(0, 0).data(Qt::DecorationRole);
+            // Gone at a later point of the download and read each round.
+            QTRY_COMPARE(m_server->hits(QStringLiteral("/logo.png")), round + 1);
+            QTest::qWait(round);
+            model.reset();
+        }
+        QTest::qWait(100);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
@@ -32,15 +33,20 @@ void showError(const QString& text)
     DialogRunner::open(box);
 }
 
-// A fetched logo file as a pixmap within 64 by 64. Read by content into a pixmap first: the cache
-// file has no suffix, and an icon made from the path would look its type up in the MIME database.
+// A fetched logo as a pixmap within 64 by 64. The file is read by content into an image first: the
+// cache file has no suffix, and an icon made from the path would look its type up in the MIME
+// database.
+QPixmap logoPixmap(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const QIcon icon(QPixmap::fromImage(image));
+    return icon.pixmap(icon.actualSize(QSize(64, 64)));
+}
+
 QPixmap logoPixmap(const QString& path)
 {
-    const QPixmap read(path);
-    if (read.isNull())
-        return {};
-    const QIcon icon(read);
-    return icon.pixmap(icon.actualSize(QSize(64, 64)));
+    return logoPixmap(QImage(path));
 }
 
 }  // namespace
@@ -421,22 +427,11 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     // are found again by their address's text when the logo arrives, since rows may have moved
     // meanwhile.
     connect(job.get(), &Task::succeeded, this, [this, url, path] {
-        const QPixmap loaded = logoPixmap(path);
-        m_icons_in_flight.remove(url);
-        const QSet<QString> texts = m_icon_texts.take(url);
-        if (loaded.isNull()) {
-            m_failed_icons.insert(url);
-            return;
-        }
-        QPixmapCache::insert(url.toString(), loaded);
-        m_icon_files.insert(url, path);
-        // Nearly always one text: compared directly, without hashing every row's.
-        const QString only = texts.size() == 1 ? *texts.cbegin() : QString();
-        for (int i = 0; i < m_packs.size(); ++i) {
-            const QString& logo = m_packs.at(i)->logoUrl;
-            if (only.isNull() ? texts.contains(logo) : logo == only)
-                Q_EMIT dataChanged(this->index(i, 0), this->index(i, 0), {Qt::DecorationRole});
-        }
+        // Decoded on the pool: a page of logos arriving together would otherwise stall scrolling.
+        // The address stays in flight until the image is in, so it is not fetched twice.
+        QtConcurrent::run([path] { return QImage(path); }).then(this, [this, url, path](const QImage& image) {
+            logoDecoded(url, path, image);
+        });
     });
     connect(job.get(), &Task::failed, this, [this, url] {
         m_icons_in_flight.remove(url);
@@ -453,6 +448,26 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     m_icon_jobs.insert(url, job);
     QMetaObject::invokeMethod(job.get(), &Task::start, Qt::QueuedConnection);
     return std::nullopt;
+}
+
+void ResourceModel::logoDecoded(const QUrl& url, const QString& path, const QImage& image)
+{
+    const QPixmap loaded = logoPixmap(image);
+    m_icons_in_flight.remove(url);
+    const QSet<QString> texts = m_icon_texts.take(url);
+    if (loaded.isNull()) {
+        m_failed_icons.insert(url);
+        return;
+    }
+    QPixmapCache::insert(url.toString(), loaded);
+    m_icon_files.insert(url, path);
+    // Nearly always one text: compared directly, without hashing every row's.
+    const QString only = texts.size() == 1 ? *texts.cbegin() : QString();
+    for (int i = 0; i < m_packs.size(); ++i) {
+        const QString& logo = m_packs.at(i)->logoUrl;
+        if (only.isNull() ? texts.contains(logo) : logo == only)
+            Q_EMIT dataChanged(this->index(i, 0), this->index(i, 0), {Qt::DecorationRole});
+    }
 }
 
 void ResourceModel::addPack(ModPlatform::IndexedPack::Ptr pack,

@@ -99,6 +99,8 @@ protected:
     void searchRequestAborted();
     void clearRows();
     void startSearch();
+    // A fetched logo read into an image: kept and announced to the rows that show it.
+    void logoDecoded(const QUrl& url, const QString& path, const QImage& image);
 
     SearchState m_search_state = SearchState::None;
     int m_next_search_offset = 0;
