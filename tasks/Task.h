@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
 #include <memory>
 
 #include "QObjectPtr.h"
@@ -121,7 +122,8 @@ protected Q_SLOTS:
     virtual void propagateStepProgress(const TaskStepProgress& taskProgress);
 
 protected:
-    State m_state = State::Inactive;
+    // Read from other threads while a task runs on the pool (isRunning, isFinished).
+    std::atomic<State> m_state{State::Inactive};
     QStringList m_warnings;
     QString m_failReason;
     QString m_status;
