@@ -229,6 +229,8 @@ ResourceAPI::JobAndBuffer FlameAPI::getCategories(ModPlatform::ResourceType type
                          {{QStringLiteral("gameId"), kGameId}, {QStringLiteral("classId"), QString::number(getClassId(type))}});
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address));
     netJob->addNetAction(download);
+    // In the background, as Modrinth's: no retry box when the categories cannot be had.
+    netJob->setAskRetry(false);
     QObject::connect(netJob.get(), &Task::failed, netJob.get(),
                      [](const QString& reason) { qDebug().noquote() << "Flame failed to get categories:" << reason; });
     return {netJob, response};

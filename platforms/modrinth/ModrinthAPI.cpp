@@ -218,6 +218,9 @@ ResourceAPI::JobAndBuffer ModrinthAPI::getModCategories()
     auto netJob = makeShared<NetJob>(QStringLiteral("Modrinth::GetCategories"), network());
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/tag/category")));
     netJob->addNetAction(download);
+    // The filter's categories load in the background: when they cannot be had, the filter goes
+    // without them rather than a retry box interrupting whatever the user is doing.
+    netJob->setAskRetry(false);
     QObject::connect(netJob.get(), &Task::failed, netJob.get(),
                      [](const QString& reason) { qDebug().noquote() << "Modrinth failed to get categories:" << reason; });
     return {netJob, response};

@@ -105,6 +105,8 @@ private Q_SLOTS:
         m_server->route("/v1/categories", jsonAnswer(readFixture("curseforge-categories.json")));
         auto [job, response] = FlameAPI::getCategories(ModPlatform::ResourceType::ShaderPack);
         QCOMPARE(job->objectName(), QStringLiteral("Flame::GetCategories"));
+        // Background work: a failure never asks the user to retry.
+        QVERIFY(!qobject_cast<NetJob*>(job.get())->askRetry());
         QVERIFY(run(job));
         const auto request = m_server->requestsTo("/v1/categories").first();
         QCOMPARE(request.query.queryItemValue("gameId"), QStringLiteral("432"));
@@ -184,6 +186,7 @@ private Q_SLOTS:
         m_server->route("/v2/tag/category", jsonAnswer(QJsonDocument(tags).toJson()));
         auto [job, response] = ModrinthAPI::getModCategories();
         QCOMPARE(job->objectName(), QStringLiteral("Modrinth::GetCategories"));
+        QVERIFY(!qobject_cast<NetJob*>(job.get())->askRetry());
         QVERIFY(run(job));
         const auto modpacks = ModrinthAPI::loadCategories(*response, QStringLiteral("modpack"));
         QCOMPARE(modpacks.size(), 1);
