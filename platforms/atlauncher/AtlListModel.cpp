@@ -14,6 +14,7 @@
 #include "StringUtils.h"
 #include "Version.h"
 #include "modplatform/PackText.h"
+#include "modplatform/SortCaptions.h"
 
 namespace Atl {
 
@@ -208,11 +209,7 @@ FilterModel::FilterModel(QObject* parent) : QSortFilterProxyModel(parent)
 
 QString FilterModel::translateCurrentSorting() const
 {
-    for (auto it = m_sortings.constBegin(); it != m_sortings.constEnd(); ++it) {
-        if (it.value() == m_currentSorting)
-            return it.key();
-    }
-    return {};
+    return ModPlatform::sortCaption(m_sortings, m_currentSorting);
 }
 
 void FilterModel::setSorting(Sorting sorting)

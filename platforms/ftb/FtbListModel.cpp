@@ -15,6 +15,7 @@
 #include "NetUtils.h"
 #include "SizeLimitValidator.h"
 #include "StringUtils.h"
+#include "modplatform/SortCaptions.h"
 
 namespace Ftb {
 
@@ -270,11 +271,7 @@ FilterModel::FilterModel(QObject* parent) : QSortFilterProxyModel(parent)
 
 QString FilterModel::currentSortingCaption() const
 {
-    for (auto it = m_sortings.cbegin(); it != m_sortings.cend(); ++it) {
-        if (it.value() == m_currentSorting)
-            return it.key();
-    }
-    return {};
+    return ModPlatform::sortCaption(m_sortings, m_currentSorting);
 }
 
 void FilterModel::setSorting(Sorting sorting)

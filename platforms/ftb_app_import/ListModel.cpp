@@ -10,6 +10,7 @@
 #include "ApplicationServices.h"
 #include "StringUtils.h"
 #include "Version.h"
+#include "modplatform/SortCaptions.h"
 #include "settings/SettingsObject.h"
 
 namespace FTBImportAPP {
@@ -92,11 +93,7 @@ FilterModel::FilterModel(QObject* parent) : QSortFilterProxyModel(parent)
 
 QString FilterModel::translateCurrentSorting() const
 {
-    for (auto it = m_sortCaptions.constBegin(); it != m_sortCaptions.constEnd(); ++it) {
-        if (it.value() == m_activeSorting)
-            return it.key();
-    }
-    return {};
+    return ModPlatform::sortCaption(m_sortCaptions, m_activeSorting);
 }
 
 void FilterModel::setSorting(Sorting sorting)
