@@ -197,22 +197,17 @@ int DataPack::compare(const Resource& other, SortType type) const
     return compareValues(m_pack_format, pack ? pack->packFormat() : 0);
 }
 
-bool DataPack::applyFilter(QRegularExpression filter) const
+QStringList DataPack::searchTexts() const
 {
-    if (filter.match(m_description).hasMatch())
-        return true;
-    if (filter.match(QString::number(m_pack_format)).hasMatch())
-        return true;
-
+    QStringList texts{m_description, QString::number(m_pack_format)};
     const PackFormatMappings table = mappings();
     for (const PackFormat& format : {PackFormat{m_pack_format, 0}, m_min_format, m_max_format}) {
         const auto versions = map(format, table);
         if (versions.first.toString().isEmpty())
             continue;
-        if (filter.match(versions.first.toString()).hasMatch() || filter.match(versions.second.toString()).hasMatch())
-            return true;
+        texts << versions.first.toString() << versions.second.toString();
     }
-    return Resource::applyFilter(filter);
+    return texts + Resource::searchTexts();
 }
 
 PackFormatMappings DataPack::mappings() const

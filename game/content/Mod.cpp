@@ -129,15 +129,9 @@ int Mod::compare(const Resource& other, SortType type) const
     }
 }
 
-bool Mod::applyFilter(QRegularExpression filter) const
+QStringList Mod::searchTexts() const
 {
-    if (filter.match(m_local_details.description).hasMatch())
-        return true;
-    for (const QString& author : m_local_details.authors) {
-        if (filter.match(author).hasMatch())
-            return true;
-    }
-    return Resource::applyFilter(filter);
+    return QStringList{m_local_details.description} + m_local_details.authors + Resource::searchTexts();
 }
 
 QPixmap Mod::icon(QSize size, Qt::AspectRatioMode mode) const
