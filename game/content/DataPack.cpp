@@ -197,17 +197,22 @@ int DataPack::compare(const Resource& other, SortType type) const
     return compareValues(m_pack_format, pack ? pack->packFormat() : 0);
 }
 
-QStringList DataPack::searchTexts() const
+bool DataPack::applyFilter(QRegularExpression filter) const
 {
-    QStringList texts{m_description, QString::number(m_pack_format)};
+    if (filter.match(m_description).hasMatch())
+        return true;
+    if (filter.match(QString::number(m_pack_format)).hasMatch())
+        return true;
+
     const PackFormatMappings table = mappings();
     for (const PackFormat& format : {PackFormat{m_pack_format, 0}, m_min_format, m_max_format}) {
         const auto versions = map(format, table);
         if (versions.first.toString().isEmpty())
             continue;
-        texts << versions.first.toString() << versions.second.toString();
+        if (filter.match(versions.first.toString()).hasMatch() || filter.match(versions.second.toString()).hasMatch())
+            return true;
     }
-    return texts + Resource::searchTexts();
+    return Resource::applyFilter(filter);
 }
 
 PackFormatMappings DataPack::mappings() const

@@ -129,9 +129,15 @@ int Mod::compare(const Resource& other, SortType type) const
     }
 }
 
-QStringList Mod::searchTexts() const
+bool Mod::applyFilter(QRegularExpression filter) const
 {
-    return QStringList{m_local_details.description} + m_local_details.authors + Resource::searchTexts();
+    if (filter.match(m_local_details.description).hasMatch())
+        return true;
+    for (const QString& author : m_local_details.authors) {
+        if (filter.match(author).hasMatch())
+            return true;
+    }
+    return Resource::applyFilter(filter);
 }
 
 QPixmap Mod::icon(QSize size, Qt::AspectRatioMode mode) const

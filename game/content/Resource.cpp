@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <algorithm>
 
 #include "FileSystem.h"
 #include "StringUtils.h"
@@ -131,13 +130,7 @@ int Resource::compare(const Resource& other, SortType type) const
 
 bool Resource::applyFilter(QRegularExpression filter) const
 {
-    const QStringList texts = searchTexts();
-    return std::any_of(texts.begin(), texts.end(), [&filter](const QString& text) { return filter.match(text).hasMatch(); });
-}
-
-QStringList Resource::searchTexts() const
-{
-    return {name(), fileinfo().fileName()};
+    return filter.match(name()).hasMatch() || filter.match(fileinfo().fileName()).hasMatch();
 }
 
 void Resource::setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata)

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QString>
-#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -82,10 +81,7 @@ public:
     virtual QString homepage() const;
     // Below 0 when this sorts before other in ascending order, 0 when equal, above 0 after.
     virtual int compare(const Resource& other, SortType type) const;
-    // Whether the filter matches any of the texts a search looks at.
-    bool applyFilter(QRegularExpression filter) const;
-    // The texts a search of the resource looks at, each matched on its own.
-    virtual QStringList searchTexts() const;
+    virtual bool applyFilter(QRegularExpression filter) const;
 
     // "Modrinth", "CurseForge", or the translated "Unknown" without metadata.
     QString provider() const;

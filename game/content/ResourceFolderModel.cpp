@@ -12,7 +12,6 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
-#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -1048,30 +1047,7 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int source_row, const QMo
         return true;
     if (source_parent.isValid() || source_row < 0 || source_row >= model->size())
         return false;
-    const QStringMatcher* plain = plainTextFilter();
-    if (!plain)
-        return model->at(source_row).applyFilter(filterRegularExpression());
-    if (plain->pattern().isEmpty())
-        return true;
-    const QStringList texts = model->at(source_row).searchTexts();
-    return std::any_of(texts.begin(), texts.end(), [plain](const QString& text) { return plain->indexIn(text) >= 0; });
-}
-
-const QStringMatcher* ResourceFolderModel::ProxyModel::plainTextFilter() const
-{
-    const QRegularExpression filter = filterRegularExpression();
-    if (filter != m_plain_source) {
-        m_plain_source = filter;
-        m_plain.reset();
-        static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
-        const QString pattern = filter.pattern();
-        const auto options = filter.patternOptions();
-        const bool plainOptions = options == QRegularExpression::NoPatternOption || options == QRegularExpression::CaseInsensitiveOption;
-        const bool plainText = std::none_of(pattern.begin(), pattern.end(), [](QChar c) { return special.contains(c); });
-        if (plainOptions && plainText)
-            m_plain.emplace(pattern, options & QRegularExpression::CaseInsensitiveOption ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    }
-    return m_plain ? &*m_plain : nullptr;
+    return model->at(source_row).applyFilter(filterRegularExpression());
 }
 
 bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const

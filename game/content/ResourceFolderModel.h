@@ -10,11 +10,9 @@
 #include <QSize>
 #include <QSortFilterProxyModel>
 #include <QStringList>
-#include <QStringMatcher>
 #include <QVariantMap>
 #include <atomic>
 #include <functional>
-#include <optional>
 
 #include "ConcurrentTask.h"
 #include "Task.h"
@@ -127,15 +125,6 @@ public:
     protected:
         bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
         bool lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const override;
-
-    private:
-        // The filter as plain text, when its pattern holds no special character of a regular
-        // expression: a text search gives the same answer, far cheaper than running the
-        // expression over every text of every row.
-        const QStringMatcher* plainTextFilter() const;
-
-        mutable QRegularExpression m_plain_source;
-        mutable std::optional<QStringMatcher> m_plain;
     };
 
 Q_SIGNALS:
