@@ -119,6 +119,9 @@ public:
     public:
         explicit ProxyModel(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {}
 
+        // Filters every row again, keeping the order of the rows.
+        void refilter() { invalidateFilter(); }
+
     protected:
         bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
         bool lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const override;

@@ -359,6 +359,59 @@ private Q_SLOTS:
         QVERIFY(finished.wait(5000));
         QCOMPARE(updates, 1);
     }
+
+    // The search looks at the description, each author, the name and the file name, each on its
+    // own, without regard to case.
+    void searchThroughTheProxy_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("description") << "shiny" << QStringList{"alpha"};
+        QTest::newRow("author, other case") << "BOB" << QStringList{"alpha"};
+        QTest::newRow("file name only") << "extra" << QStringList{"beta"};
+        QTest::newRow("case beyond ASCII") << QString::fromUtf8("\xc3\xa4rger") << QStringList{"beta"};
+        QTest::newRow("name and description") << "alpha" << QStringList{"alpha", "gamma"};
+        QTest::newRow("never across two texts") << "tools shiny" << QStringList{};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{"alpha", "beta", "gamma"};
+        QTest::newRow("one whole author") << "^bob$" << QStringList{"alpha"};
+        QTest::newRow("start of a text") << "^gam" << QStringList{"gamma"};
+        QTest::newRow("any character") << "a.ph" << QStringList{"alpha", "gamma"};
+        QTest::newRow("broken expression") << "(alpha" << QStringList{};
+    }
+
+    void searchThroughTheProxy()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, shown);
+        Fixture f;
+        const auto write = [&f](const QString& file, const QJsonObject& json) {
+            return TestArchive::write(f.path(file), "zip", {TestArchive::file("fabric.mod.json", QJsonDocument(json).toJson())});
+        };
+        QVERIFY(write("alpha.jar", {{"schemaVersion", 1},
+                                    {"id", "alpha"},
+                                    {"version", "1"},
+                                    {"name", "Alpha Tools"},
+                                    {"description", "Shiny things"},
+                                    {"authors", QJsonArray{"Bob"}}}));
+        QVERIFY(write("beta-extra.jar", {{"schemaVersion", 1},
+                                         {"id", "beta"},
+                                         {"version", "1"},
+                                         {"name", "Beta"},
+                                         {"authors", QJsonArray{QString::fromUtf8("\xc3\x84rger Ann")}}}));
+        QVERIFY(write("gamma.jar",
+                      {{"schemaVersion", 1}, {"id", "gamma"}, {"version", "1"}, {"name", "Gamma"}, {"description", "Needs alpha"}}));
+        QVERIFY(f.rescan());
+
+        ResourceFolderModel::ProxyModel proxy;
+        proxy.setSourceModel(f.model.get());
+        proxy.sort(ModFolderModel::NameColumn);
+        proxy.setFilterRegularExpression(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+        QStringList ids;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            ids.append(static_cast<Mod&>(f.model->at(proxy.mapToSource(proxy.index(row, 0)).row())).mod_id());
+        QCOMPARE(ids, shown);
+    }
 };
 
 QTEST_MAIN(ModFolderModelTest)

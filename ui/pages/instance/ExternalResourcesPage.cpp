@@ -88,9 +88,10 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
     connect(m_model, &ResourceFolderModel::parseFinished, this, [this] {
         if (m_filterModel->dynamicSortFilter() || m_model->hasPendingParseTasks())
             return;
+        // Turning the dynamic sorting back on sorts once; only the filter is left to catch up.
         m_filterModel->setDynamicSortFilter(true);
         if (!m_viewFilter.isEmpty())
-            m_filterModel->invalidate();
+            m_filterModel->refilter();
     });
 
     QHeaderView* header = ui->treeView->header();
