@@ -26,6 +26,8 @@
 #include "TestServices.h"
 #include "atlauncher/ATLPackInstallTask.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 3;
@@ -42,12 +44,6 @@ public:
     QString chooseVersion(std::shared_ptr<Meta::VersionList>, QString) override { return {}; }
     void displayMessage(QString) override {}
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 bool run(const QString& program, const QStringList& arguments, const QString& folder)
 {
@@ -213,9 +209,9 @@ int main(int argc, char** argv)
         largeTimes.push_back(l);
         toolTimes.push_back(t);
     }
-    const double smallTime = median(smallTimes);
-    const double largeTime = median(largeTimes);
-    const double toolTime = median(toolTimes);
+    const double smallTime = Bench::median(smallTimes);
+    const double largeTime = Bench::median(largeTimes);
+    const double toolTime = Bench::median(toolTimes);
     std::printf(
         "bench_atlmods: 300 mods + 50 archives: install %.0f ms; curl --parallel-max 6 + md5sum + bsdtar -xf %.0f ms (median of %d)\n",
         largeTime * 1e3, toolTime * 1e3, kRounds);

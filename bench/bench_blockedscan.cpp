@@ -19,6 +19,8 @@
 #include "dialogs/BlockedModsDialog.h"
 #include "modplatform/BlockedMod.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRecords = 200;
@@ -99,12 +101,6 @@ double timeReference(const QString& folder)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -135,8 +131,8 @@ int main(int argc, char** argv)
             dialog.push_back(timeDialog());
             reference.push_back(timeReference(folder));
         }
-        dialogTimes[s] = median(dialog);
-        referenceTimes[s] = median(reference);
+        dialogTimes[s] = Bench::median(dialog);
+        referenceTimes[s] = Bench::median(reference);
         std::printf("bench_blockedscan: %d files: dialog %.1f ms, listing + sha1sum %.1f ms, ratio %.2f (goal <= 2)\n", sizes[s],
                     dialogTimes[s] * 1e3, referenceTimes[s] * 1e3, dialogTimes[s] / referenceTimes[s]);
     }

@@ -14,6 +14,8 @@
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kFolders = 200;
@@ -65,12 +67,6 @@ double timeFsCopy(const QString& source, const QString& destination)
     return seconds;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -99,8 +95,8 @@ int main(int argc, char** argv)
         FS::deletePath(fsTarget);
     }
 
-    const double cp = median(cpTimes);
-    const double fs = median(fsTimes);
+    const double cp = Bench::median(cpTimes);
+    const double fs = Bench::median(fsTimes);
     std::printf("bench_copy: %d small files, median of %d rounds\n", kFolders * kFilesPerFolder, kRounds);
     std::printf("  cp -a    %.3f s\n", cp);
     std::printf("  FS::copy %.3f s\n", fs);

@@ -29,15 +29,12 @@
 #include "dialogs/ExportInstanceDialog.h"
 #include "dialogs/FileIgnoreProxy.h"
 
+#include "BenchSupport.h"
+#include "PaintWatch.h"
+
 namespace {
 
 constexpr int kRounds = 3;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Words from a small alphabet: compresses about as well as the configs and mods of a pack.
 QByteArray pseudoText(qsizetype size, quint32 seed)
@@ -52,12 +49,6 @@ QByteArray pseudoText(qsizetype size, quint32 seed)
     return data;
 }
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
 // An instance folder with `small` files of 0.5 to 4 KiB in folders of 100, optionally one large
 // file, and a ".packignore" of 1,000 lines: 900 paths that are not there (old worlds and
 // configs) and every 100th small file.
@@ -69,11 +60,11 @@ bool makeInstance(const QString& root, const QString& name, int small, qint64 la
         const QString folder = QStringLiteral("%1/minecraft/config/d%2").arg(root).arg(i / 100);
         if (i % 100 == 0 && !QDir().mkpath(folder))
             return false;
-        if (!writeFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(i), pseudoText(512 + (i * 37) % 3584, i)))
+        if (!Bench::writeFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(i), pseudoText(512 + (i * 37) % 3584, i)))
             return false;
     }
     if (large > 0 && (!QDir().mkpath(root + QStringLiteral("/minecraft/mods")) ||
-                      !writeFile(root + QStringLiteral("/minecraft/mods/big.jar"), pseudoText(large, 42))))
+                      !Bench::writeFile(root + QStringLiteral("/minecraft/mods/big.jar"), pseudoText(large, 42))))
         return false;
     QStringList ignore;
     for (int i = 0; i < 900; ++i)
@@ -82,7 +73,7 @@ bool makeInstance(const QString& root, const QString& name, int small, qint64 la
         const int file = i * small / 100 + 1;
         ignore.append(QStringLiteral("minecraft/config/d%1/f%2.txt").arg(file / 100).arg(file));
     }
-    return writeFile(root + QStringLiteral("/.packignore"), ignore.join(QLatin1Char('\n')).toUtf8());
+    return Bench::writeFile(root + QStringLiteral("/.packignore"), ignore.join(QLatin1Char('\n')).toUtf8());
 }
 
 bool runBsdtar(const QString& root, const QString& list, const QString& output)
@@ -149,7 +140,7 @@ bool measureExport(InstanceList& instances, const QString& id, const QString& sc
         for (const QFileInfo& file : std::as_const(files))
             relative.append(QDir(root).relativeFilePath(file.absoluteFilePath()));
         const QString list = QDir(scratch).filePath(QStringLiteral("list-%1.txt").arg(id));
-        if (!writeFile(list, relative.join(QLatin1Char('\n')).toUtf8()))
+        if (!Bench::writeFile(list, relative.join(QLatin1Char('\n')).toUtf8()))
             return false;
         timer.start();
         if (!runBsdtar(root, list, reference)) {
@@ -170,10 +161,10 @@ bool measureExport(InstanceList& instances, const QString& id, const QString& sc
         collect.push_back(c);
         bsdtar.push_back(b);
     }
-    out->ours = median(ours);
-    out->clicked = median(clicked);
-    out->collect = median(collect);
-    out->bsdtar = median(bsdtar);
+    out->ours = Bench::median(ours);
+    out->clicked = Bench::median(clicked);
+    out->collect = Bench::median(collect);
+    out->bsdtar = Bench::median(bsdtar);
     return true;
 }
 
@@ -195,32 +186,6 @@ bool loadFolder(QFileSystemModel* model, const QString& path)
     }
     return false;
 }
-
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    void reset() { m_painted = false; }
-    bool wait()
-    {
-        QElapsedTimer guard;
-        guard.start();
-        while (!m_painted && guard.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-    bool m_painted = false;
-};
 
 // Milliseconds from checking one file of a blocked folder to the painted tree; -1 on failure.
 double measureRecheck(InstanceList& instances, const QString& id, int entries)
@@ -248,7 +213,7 @@ double measureRecheck(InstanceList& instances, const QString& id, int entries)
     const auto row = [proxy, files](const QString& path) { return proxy->mapFromSource(files->index(path)); };
     tree->expand(row(QDir(root).filePath(QStringLiteral("minecraft"))));
     tree->expand(row(folder));
-    PaintWatch watch(tree->viewport());
+    Bench::PaintWatch watch(tree->viewport());
     std::vector<double> times;
     for (int round = 0; round <= kRounds + 2; ++round) {
         proxy->setData(row(folder), Qt::Unchecked, Qt::CheckStateRole);
@@ -265,7 +230,7 @@ double measureRecheck(InstanceList& instances, const QString& id, int entries)
         if (round > 0)
             times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return median(times);
+    return Bench::median(times);
 }
 
 }  // namespace
@@ -293,7 +258,7 @@ int main(int argc, char** argv)
         const QString folder = QStringLiteral("%1/%2/minecraft/blocked").arg(instancesRoot, id);
         made = made && QDir().mkpath(folder);
         for (int i = 0; made && i < entries; ++i)
-            made = writeFile(QStringLiteral("%1/e%2.txt").arg(folder).arg(i), "x");
+            made = Bench::writeFile(QStringLiteral("%1/e%2.txt").arg(folder).arg(i), "x");
     }
     if (!made) {
         std::printf("could not write the instances\n");

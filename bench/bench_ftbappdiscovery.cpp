@@ -21,6 +21,8 @@
 #include "TestServices.h"
 #include "ftb_app_import/ListModel.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 7;
@@ -120,12 +122,6 @@ double timePlain(const QString& folder, int expected)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,8 +150,8 @@ int main(int argc, char** argv)
             model.push_back(timeModel(sizes[s]));
             plain.push_back(timePlain(folder, sizes[s]));
         }
-        modelTimes[s] = median(model);
-        const double reference = median(plain);
+        modelTimes[s] = Bench::median(model);
+        const double reference = Bench::median(plain);
         std::printf(
             "bench_ftbappdiscovery: %d instances: ListModel::update + icons %.2f ms, plain Qt loop %.2f ms, ratio %.2f "
             "(goal <= 1.5)\n",

@@ -20,6 +20,8 @@
 #include "TestInstanceKind.h"
 #include "settings/SettingsBackup.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 5;
@@ -81,12 +83,6 @@ double timeWrite(const QJsonObject& document, const QString& path)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,9 +116,9 @@ int main(int argc, char** argv)
                 writeTimes.push_back(timeWrite(groupsDocument(sizes[s]), dir.filePath(QStringLiteral("written.json"))));
         }
     }
-    const double small = median(times[0]);
-    const double large = median(times[1]);
-    const double write = median(writeTimes);
+    const double small = Bench::median(times[0]);
+    const double large = Bench::median(times[1]);
+    const double write = Bench::median(writeTimes);
     std::printf("bench_grouprestore: 200 instances %.2f ms, 2000 instances %.2f ms (median of %d)\n", small * 1e3, large * 1e3, kRounds);
     std::printf("bench_grouprestore: ratio 2000/200 = %.2f (10.00 is linear)\n", large / small);
     std::printf("bench_grouprestore: one Json::write of the same file %.2f ms; restore / write = %.1f (goal <= 20)\n", write * 1e3,

@@ -15,6 +15,8 @@
 #include "InstanceList.h"
 #include "TestInstanceKind.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 5;
@@ -84,12 +86,6 @@ double timeCat(const QString& root, int count)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,9 +116,9 @@ int main(int argc, char** argv)
         catTimes.push_back(timeCat(large, 2000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    const double smallTime = median(smallTimes);
-    const double largeTime = median(largeTimes);
-    const double catTime = median(catTimes);
+    const double smallTime = Bench::median(smallTimes);
+    const double largeTime = Bench::median(largeTimes);
+    const double catTime = Bench::median(catTimes);
 
     std::printf("bench_instances: 200 instances %.1f ms, 2000 instances %.1f ms (median of %d)\n", smallTime * 1e3, largeTime * 1e3,
                 kRounds);

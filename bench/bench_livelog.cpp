@@ -30,6 +30,8 @@
 #include "settings/SettingsObject.h"
 #include "widgets/LogView.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 3;
@@ -210,12 +212,6 @@ struct Measure {
     double mib = -1;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 Measure measure(const QString& program, const QString& variant, int lines)
 {
     std::vector<double> seconds;
@@ -232,7 +228,7 @@ Measure measure(const QString& program, const QString& variant, int lines)
         seconds.push_back(fields.value(0).toDouble());
         mib.push_back(fields.value(1).toDouble() / 1024.0);
     }
-    return {median(seconds), median(mib)};
+    return {Bench::median(seconds), Bench::median(mib)};
 }
 
 }  // namespace

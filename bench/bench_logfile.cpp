@@ -23,6 +23,8 @@
 #include "settings/SettingsObject.h"
 #include "widgets/LogView.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 5;
@@ -85,12 +87,6 @@ bool write(const QString& path, const QByteArray& data)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Reloads the shown file on the page; it is read, parsed and written to the view at once.
@@ -171,7 +167,7 @@ Result measure(const ColouredServices& services, MinecraftInstance& instance, in
         referenceRuns.push_back(timePlain(edit, plainPath, lines));
     }
     page.closed();
-    return {median(plainRuns), median(gzipRuns), median(referenceRuns)};
+    return {Bench::median(plainRuns), Bench::median(gzipRuns), Bench::median(referenceRuns)};
 }
 
 }  // namespace

@@ -43,17 +43,14 @@
 #include "mainwindow/MainWindow.h"
 #include "settings/SettingsObject.h"
 
+#include "BenchSupport.h"
+#include "PaintWatch.h"
+
 namespace {
 
 constexpr int kRounds = 5;
 const QSize kWindowSize(1100, 720);
 const QString kSearch = QStringLiteral("Instance 12");
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 QString instanceName(int i, int count)
 {
@@ -91,38 +88,6 @@ bool makeInstances(const QString& root, int count)
     return true;
 }
 
-// Notes the next paint of a widget; the wait returns once that paint has been done.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    void reset() { m_painted = false; }
-    bool wait()
-    {
-        QElapsedTimer guard;
-        guard.start();
-        while (!m_painted) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (guard.elapsed() > 30000) {
-                std::fprintf(stderr, "no paint within 30 s\n");
-                return false;
-            }
-        }
-        return true;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-    bool m_painted = false;
-};
-
 // The instance icons as the icon store hands them out: one loaded icon per key.
 class BenchShellServices : public ShellTestServices {
 public:
@@ -157,7 +122,7 @@ int childReference(int argc, char** argv)
     quietDebugLines();
     QMainWindow window;
     window.resize(kWindowSize);
-    PaintWatch watch(&window);
+    Bench::PaintWatch watch(&window);
     window.show();
     if (!watch.wait())
         return 1;
@@ -187,7 +152,7 @@ int childWindow(int argc, char** argv, const QString& instancesRoot)
         MainWindow window;
         window.resize(kWindowSize);
         const double constructMs = clock.nsecsElapsed() / 1e6;
-        PaintWatch watch(window.homePage()->instanceView()->viewport());
+        Bench::PaintWatch watch(window.homePage()->instanceView()->viewport());
         window.show();
         if (!watch.wait())
             result = 1;
@@ -250,9 +215,9 @@ bool measureStart(const QString& root1k, const QString& root10k)
         small.push_back(s);
         large.push_back(l);
     }
-    const double ref = median(reference);
-    const double s = median(small);
-    const double l = median(large);
+    const double ref = Bench::median(reference);
+    const double s = Bench::median(small);
+    const double l = Bench::median(large);
     std::printf("Start to a shown window with a painted sidebar (median of %d processes)\n", kRounds);
     std::printf("  empty QMainWindow (reference)  %8.1f ms\n", ref);
     std::printf("  1,000 instances               %8.1f ms   ratio %.2fx %s\n", s, s / ref,
@@ -284,7 +249,7 @@ struct Times {
 // after that count.
 class TimerWatch : public QObject {
 public:
-    TimerWatch(QTimer* timer, QElapsedTimer* clock, PaintWatch* paint) : m_clock(clock), m_paint(paint) { timer->installEventFilter(this); }
+    TimerWatch(QTimer* timer, QElapsedTimer* clock, Bench::PaintWatch* paint) : m_clock(clock), m_paint(paint) { timer->installEventFilter(this); }
     void reset() { m_fired = false; }
     bool wait()
     {
@@ -308,13 +273,13 @@ protected:
 
 private:
     QElapsedTimer* m_clock;
-    PaintWatch* m_paint;
+    Bench::PaintWatch* m_paint;
     bool m_fired = false;
 };
 
 double openMenu(QMenu* menu)
 {
-    PaintWatch watch(menu);
+    Bench::PaintWatch watch(menu);
     QElapsedTimer timer;
     timer.start();
     menu->popup(QPoint(10, 10));
@@ -342,7 +307,7 @@ bool measureWindow(const QString& root, Times* out)
             window.resize(kWindowSize);
             QListView* view = window.homePage()->instanceView();
             InstanceSidebar* sidebar = window.homePage()->sidebar();
-            PaintWatch watch(view->viewport());
+            Bench::PaintWatch watch(view->viewport());
             window.show();
             ok = watch.wait();
 
@@ -377,10 +342,10 @@ bool measureWindow(const QString& root, Times* out)
                     menu.push_back(m);
                 }
             }
-            out->search = median(search);
-            out->clear = median(clear);
-            out->resort = median(resort);
-            out->menu = median(menu);
+            out->search = Bench::median(search);
+            out->clear = Bench::median(clear);
+            out->resort = Bench::median(resort);
+            out->menu = Bench::median(menu);
         }
         services.instances = nullptr;
     }
@@ -403,7 +368,7 @@ bool measureReference(int count, Times* out)
     view.setUniformItemSizes(true);
     view.setModel(&proxy);
     view.resize(kWindowSize);
-    PaintWatch watch(view.viewport());
+    Bench::PaintWatch watch(view.viewport());
     view.show();
     bool ok = watch.wait();
 
@@ -444,10 +409,10 @@ bool measureReference(int count, Times* out)
             menuTimes.push_back(m);
         }
     }
-    out->search = median(search);
-    out->clear = median(clear);
-    out->resort = median(resort);
-    out->menu = median(menuTimes);
+    out->search = Bench::median(search);
+    out->clear = Bench::median(clear);
+    out->resort = Bench::median(resort);
+    out->menu = Bench::median(menuTimes);
     return ok;
 }
 

@@ -21,26 +21,14 @@
 #include "pages/global/AppearanceWidgetForm.h"
 #include "themes/ThemeManager.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 3;
 constexpr int kFiles = 2000;
 // Just under the import's limit of 52,428,800 bytes in all.
 constexpr int kFileSize = 26200;
-
-bool run(const QString& program, const QStringList& arguments, const QString& folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -108,15 +96,15 @@ int main(int argc, char** argv)
         const QString staging = dir.filePath(QStringLiteral("tool-%1").arg(round));
         QDir().mkpath(staging);
         timer.restart();
-        if (!run(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), archive}, staging) ||
-            !run(QStringLiteral("cp"), {QStringLiteral("-r"), staging, dir.filePath(QStringLiteral("copied-%1").arg(round))}, dir.path())) {
+        if (!Bench::run(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), archive}, staging) ||
+            !Bench::run(QStringLiteral("cp"), {QStringLiteral("-r"), staging, dir.filePath(QStringLiteral("copied-%1").arg(round))}, dir.path())) {
             std::fprintf(stderr, "bsdtar or cp failed\n");
             return 1;
         }
         toolTimes.push_back(timer.nsecsElapsed() / 1e9);
     }
-    const double importTime = median(importTimes);
-    const double toolTime = median(toolTimes);
+    const double importTime = Bench::median(importTimes);
+    const double toolTime = Bench::median(toolTimes);
     std::printf("bench_packimport: %d files, %d MiB: import %.0f ms, bsdtar -xf + cp -r %.0f ms (median of %d)\n", kFiles,
                 int(qint64(kFiles) * kFileSize / (1024 * 1024)), importTime * 1e3, toolTime * 1e3, kRounds);
     std::printf("bench_packimport: import / tools = %.2f (goal <= 2)\n", importTime / toolTime);

@@ -35,43 +35,13 @@
 #include "versionselect/VersionProxyModel.h"
 #include "versionselect/VersionSelectWidget.h"
 
+#include "BenchSupport.h"
+#include "PaintWatch.h"
+
 namespace {
 
 constexpr int kRounds = 7;
 const QSize kSize(700, 500);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    void reset() { m_painted = false; }
-    bool painted() const { return m_painted; }
-    bool wait()
-    {
-        QElapsedTimer guard;
-        guard.start();
-        while (!m_painted && guard.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return m_painted;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-    bool m_painted = false;
-};
 
 // Forge-like numbering, "<major>.<minor>.<patch>": typing "1", then "12", narrows the list twice.
 QString loaderVersion(int i)
@@ -82,7 +52,7 @@ QString loaderVersion(int i)
 // Types "1" then "2", timing each keystroke to the painted list, then clears the field.
 bool timeKeystrokes(QLineEdit* field, QWidget* viewport, std::vector<double>* times)
 {
-    PaintWatch watch(viewport);
+    Bench::PaintWatch watch(viewport);
     for (int round = 0; round <= kRounds; ++round) {
         for (char key : {'1', '2'}) {
             watch.reset();
@@ -144,7 +114,7 @@ double chooserKeystroke(TestServices& services, TestHttpServer& server, int coun
     std::vector<double> times;
     if (!timeKeystrokes(chooser->searchField(), chooser->view()->viewport(), &times))
         return -1;
-    return median(times);
+    return Bench::median(times);
 }
 
 double referenceKeystroke(int count)
@@ -168,7 +138,7 @@ double referenceKeystroke(int count)
     layout->addWidget(field);
     layout->addWidget(view);
     QObject::connect(field, &QLineEdit::textEdited, &proxy, &QSortFilterProxyModel::setFilterFixedString);
-    PaintWatch first(view->viewport());
+    Bench::PaintWatch first(view->viewport());
     window.show();
     if (!first.wait())
         return -1;
@@ -176,7 +146,7 @@ double referenceKeystroke(int count)
     std::vector<double> times;
     if (!timeKeystrokes(field, view->viewport(), &times))
         return -1;
-    return median(times);
+    return Bench::median(times);
 }
 
 // Milliseconds from the first of `added` new files to the painted picker that lists them all.
@@ -198,7 +168,7 @@ double iconsAppear(TestServices& services, const QString& folder, int existing, 
         picker.show();
         auto* view = picker.findChild<QListView*>(QStringLiteral("iconView"));
         const int before = view->model()->rowCount();
-        PaintWatch watch(view->viewport());
+        Bench::PaintWatch watch(view->viewport());
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();

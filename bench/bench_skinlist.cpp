@@ -17,6 +17,8 @@
 #include "TestServices.h"
 #include "skins/SkinList.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 5;
@@ -65,12 +67,6 @@ double timeReader(const QString& folder)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -97,8 +93,8 @@ int main(int argc, char** argv)
             list.push_back(timeList(folder, sizes[s]));
             reader.push_back(timeReader(folder));
         }
-        listTimes[s] = median(list);
-        const double plain = median(reader);
+        listTimes[s] = Bench::median(list);
+        const double plain = Bench::median(reader);
         readerTimes[s] = plain;
         std::printf("bench_skinlist: %d skins: SkinList::update %.1f ms, QImageReader loop %.1f ms, ratio %.2f (goal <= 2)\n", sizes[s],
                     listTimes[s] * 1e3, plain * 1e3, listTimes[s] / plain);

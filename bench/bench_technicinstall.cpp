@@ -18,24 +18,12 @@
 #include "TestServices.h"
 #include "technic/SingleZipPackInstallTask.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 3;
 constexpr int kFileSize = 512;
-
-bool run(const QString& program, const QStringList& arguments, const QString& folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QByteArray packArchive(int files)
 {
@@ -92,8 +80,8 @@ bool measure(int files, const QString& folder, TestServices& services, TestHttpS
         const QString target = QDir(folder).filePath(QStringLiteral("tool-%1-%2").arg(files).arg(round));
         QDir().mkpath(target);
         timer.restart();
-        if (!run(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), archiveFile}, target) ||
-            !run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwX"), target}, folder)) {
+        if (!Bench::run(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), archiveFile}, target) ||
+            !Bench::run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwX"), target}, folder)) {
             std::fprintf(stderr, "bsdtar or chmod failed\n");
             return false;
         }
@@ -105,8 +93,8 @@ bool measure(int files, const QString& folder, TestServices& services, TestHttpS
         QDir(staging).removeRecursively();
         QDir(target).removeRecursively();
     }
-    times.install = median(installTimes);
-    times.tools = median(toolTimes);
+    times.install = Bench::median(installTimes);
+    times.tools = Bench::median(toolTimes);
     return true;
 }
 

@@ -26,6 +26,8 @@
 #include "pages/instance/screenshots/ScreenshotsFSModel.h"
 #include "pages/instance/screenshots/ThumbnailRunnable.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int kRounds = 3;
@@ -66,12 +68,6 @@ bool fill(const QString& folder, const QStringList& originals, int count)
             return false;
     }
     return true;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The page: from its opening, with every item's icon asked for as the view does while it is
@@ -166,7 +162,7 @@ Result measure(const QString& folder, int count)
         jobs = std::max(jobs, started);
         pool.push_back(timePool(folder, count));
     }
-    return {median(listing), median(page), median(pool), jobs};
+    return {Bench::median(listing), Bench::median(page), Bench::median(pool), jobs};
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "flame/FlameCheckUpdate.h"
 #include "modrinth/ModrinthCheckUpdate.h"
 
+#include "BenchSupport.h"
+
 using ModPlatform::ModLoaderType;
 using ModPlatform::ResourceProvider;
 
@@ -128,12 +130,6 @@ void installPairs(ModsFolder& mods, FakeModPlatforms& platforms, int pairs)
     }
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The review as the dialog fills it, to its last row.
 double dialogRound(ModsFolder& mods, int expected)
 {
@@ -208,8 +204,8 @@ double bench(ModUpdatesServices& services, int count)
         dialog.push_back(dialogRound(mods, count));
         headless.push_back(headlessRound(mods, count));
     }
-    const double time = median(dialog);
-    const double reference = median(headless);
+    const double time = Bench::median(dialog);
+    const double reference = Bench::median(headless);
     std::printf(
         "bench_updatecheck: %d mods, all updated: checkCandidates to the review %.1f ms, the two checks headless %.1f ms, ratio %.2f (goal "
         "<= 1.5)\n",
