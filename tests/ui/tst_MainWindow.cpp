@@ -1,23 +1,30 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <optional>
 
+#include "AccountList.h"
 #include "DialogAnswers.h"
 #include "FileSystem.h"
+#include "GameInstanceFactory.h"
 #include "InstanceList.h"
 #include "LaunchController.h"
 #include "LaunchNotice.h"
+#include "MinecraftAccount.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestInstanceKind.h"
@@ -121,6 +128,64 @@ private Q_SLOTS:
         QCOMPARE(closing.size(), 1);
         QCOMPARE(answers.seen().size(), 0);
         QVERIFY(!m_services->settings()->get(QStringLiteral("MainWindowGeometry")).toString().isEmpty());
+    }
+
+    // A start on the data folder of an earlier run: the stored default account names the accounts
+    // button, whose menu lists it, and the hero offers the instance selected last with its game
+    // version; a change of language keeps both.
+    void startShowsStoredAccountAndInstance()
+    {
+        GameInstanceFactory gameKind;
+        InstanceFactory::install(&gameKind);
+        const auto restore = qScopeGuard([this] { InstanceFactory::install(m_factory.get()); });
+        const QString folder = QDir(instancesPath()).filePath(QStringLiteral("world"));
+        QVERIFY(writeTestInstance(folder, "InstanceType=OneSix\nname=First World\n"));
+        TestUtil::writeFile(QDir(folder).filePath(QStringLiteral("zvt-pack.json")),
+                            R"({"formatVersion": 1, "components": [{"uid": "net.minecraft", "version": "26.2", "important": true,
+                                                               "cachedName": "Minecraft", "cachedVersion": "26.2"}]})");
+        const QString accountsFile = m_dir->filePath(QStringLiteral("accounts.json"));
+        {
+            AccountList earlier(nullptr);
+            earlier.setListFilePath(accountsFile);
+            earlier.addAccount(MinecraftAccount::createOffline(QStringLiteral("Wanderer")));
+            earlier.setDefaultAccount(earlier.at(0));
+            QVERIFY(earlier.saveList());
+        }
+        m_services->accountListEnabled = true;
+        AccountList* accounts = m_services->accounts();
+        accounts->setListFilePath(accountsFile, true);
+        QVERIFY(accounts->loadList());
+        QVERIFY(accounts->defaultAccount());
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("world"));
+
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* pill = window->findChild<QToolButton*>(QStringLiteral("accountsPill"));
+        QVERIFY(pill);
+        QPushButton* launch = window->homePage()->launchButton();
+        for (const char* when : {"at start", "after a change of language"}) {
+            QTRY_COMPARE(pill->text(), QStringLiteral("Wanderer"));
+            QTRY_COMPARE(launch->text(), QStringLiteral("Launch 26.2\nFirst World"));
+            // The button's drop-down, as a click opens it.
+            QStringList entries;
+            QTimer watch;
+            watch.setInterval(10);
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    for (QAction* action : menu->actions())
+                        entries.append(action->text());
+                    menu->close();
+                    watch.stop();
+                }
+            });
+            watch.start();
+            QTest::mouseClick(pill, Qt::LeftButton);
+            QTRY_VERIFY2(!watch.isActive(), when);
+            QVERIFY2(entries.contains(QStringLiteral("Wanderer")), qPrintable(entries.join(QLatin1Char(','))));
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(window.get(), &change);
+        }
     }
 
     void selectionRestoredWhenRowsArrive()

@@ -142,7 +142,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         pill->setPopupMode(QToolButton::InstantPopup);
         pill->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         pill->setCursor(Qt::PointingHandCursor);
-        pill->setMenu(ui->accountsMenu);
+        // The button pops up its action's drop-down. Handing it a menu of its own would detach
+        // the action, so its label and icon would no longer follow the default account.
     }
 
     // Overflow: folders, local games, then the help menu.
@@ -768,8 +769,13 @@ void MainWindow::updateHero()
         QString version;
         QString gameRoot;
         if (auto* game = dynamic_cast<MinecraftInstance*>(hero.get())) {
-            if (game->packProfile())
-                version = game->packProfile()->getComponentVersion(QStringLiteral("net.minecraft"));
+            if (PackProfile* components = game->packProfile()) {
+                // At start the instances' component lists are not read yet: the hero's is read
+                // once from its file; one loaded or being resolved is taken as it stands.
+                if (!components->isLoaded() && !components->currentUpdateTask())
+                    components->reload(Net::Mode::Offline);
+                version = components->getComponentVersion(QStringLiteral("net.minecraft"));
+            }
             gameRoot = game->gameRoot();
         }
         m_homePage->quickPlayBar()->setGameRoot(gameRoot);

@@ -54,7 +54,6 @@ QIcon accountIcon(const MinecraftAccountPtr& account)
 void MainWindow::repopulateAccountsMenu()
 {
     ui->accountsMenu->clear();
-    auto* pill = qobject_cast<QToolButton*>(ui->mainToolBar->widgetForAction(ui->actionAccountsButton));
     QMenu* dropDown = ui->actionAccountsButton->menu();
     if (dropDown && dropDown != ui->accountsMenu) {
         dropDown->clear();
@@ -62,8 +61,6 @@ void MainWindow::repopulateAccountsMenu()
         dropDown = new QMenu(this);
         ui->actionAccountsButton->setMenu(dropDown);
     }
-    if (pill)
-        pill->setMenu(dropDown);
     // The entries of the last build go with their group.
     if (auto* oldGroup = findChild<QActionGroup*>(QStringLiteral("accountsGroup"), Qt::FindDirectChildrenOnly)) {
         oldGroup->removeAction(ui->actionNoDefaultAccount);
