@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <optional>
 
 #include "AccountList.h"
+#include "BuildConfig.h"
 #include "DialogAnswers.h"
 #include "FileSystem.h"
 #include "GameInstanceFactory.h"
@@ -158,6 +160,8 @@ private Q_SLOTS:
         QVERIFY(accounts->defaultAccount());
         m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("world"));
 
+        // Filling in the program's name where a text has no place for it is a mistake.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QString::arg: Argument missing")));
         auto window = makeWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -183,6 +187,9 @@ private Q_SLOTS:
             QTest::mouseClick(pill, Qt::LeftButton);
             QTRY_VERIFY2(!watch.isActive(), when);
             QVERIFY2(entries.contains(QStringLiteral("Wanderer")), qPrintable(entries.join(QLatin1Char(','))));
+            // The help entries that name the program, named once.
+            QCOMPARE(act(*window, "actionAbout")->text(), QStringLiteral("&About ") + BuildConfig.displayName);
+            QCOMPARE(act(*window, "actionAbout")->toolTip(), QStringLiteral("View information about %1.").arg(BuildConfig.displayName));
             QEvent change(QEvent::LanguageChange);
             QCoreApplication::sendEvent(window.get(), &change);
         }

@@ -359,9 +359,13 @@ void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
     const QString name = BuildConfig.displayName;
-    for (QAction* action : {ui->actionCheckUpdate, ui->actionGitHub, ui->actionReportBug, ui->actionAbout, ui->actionSupportTarvel}) {
-        action->setText(action->text().arg(name));
-        action->setToolTip(action->toolTip().arg(name));
+    // Only texts that name the program take its name: arg() on any other text is a mistake.
+    const QLatin1String placeholder("%1");
+    for (QAction* action : ui->helpMenu->actions()) {
+        if (action->text().contains(placeholder))
+            action->setText(action->text().arg(name));
+        if (action->toolTip().contains(placeholder))
+            action->setToolTip(action->toolTip().arg(name));
     }
     if (AccountList* accounts = accountList(); accounts && accounts->defaultAccount()) {
         const MinecraftAccountPtr account = accounts->defaultAccount();
