@@ -3,26 +3,34 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QWizard>
 #include <cstdio>
 #include <functional>
@@ -36,13 +44,20 @@
 #include "InstanceList.h"
 #include "LauncherSandbox.h"
 #include "MinecraftAccount.h"
+#include "TestArchive.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "XvfbDisplay.h"
+#include "content/ModFolderModel.h"
+#include "dialogs/ExportPackDialog.h"
 #include "dialogs/NewInstanceDialog.h"
 #include "home/TarvelHomePage.h"
 #include "java/JavaWizardWidget.h"
 #include "mainwindow/MainWindow.h"
+#include "pages/instance/ModFolderPage.h"
+#include "resourcedownload/ResourceDownloadDialog.h"
+#include "resourcedownload/ResourceModel.h"
+#include "resourcedownload/ResourcePage.h"
 #include "settings/INIFile.h"
 #include "versionselect/VersionListView.h"
 #include "versionselect/VersionProxyModel.h"
@@ -258,6 +273,8 @@ class RoadApplication : public Application {
 public:
     RoadApplication(int& argc, char** argv) : Application(argc, argv) {}
     QString modrinthApiBaseUrl() const override { return qEnvironmentVariable("FIRST_HOUR_MODRINTH"); }
+    // The stand-in serves the mods' files too, as Modrinth's own hosts do.
+    QStringList modrinthTrustedHosts() const override { return Application::modrinthTrustedHosts() << QStringLiteral("127.0.0.1"); }
 };
 
 void addFirstStart(RoadDriver& road)
@@ -626,6 +643,458 @@ void addLaunch(RoadDriver& road)
         {}, QStringLiteral("e2e-04-played"));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Mods, export and import.
+
+// The mod the user downloads, and the one it needs, as their jars name themselves.
+const QString kModName = QStringLiteral("Chunky");
+const QString kDependencyName = QStringLiteral("Fabric API");
+const QString kModFile = QStringLiteral("Chunky-1.4.16.jar");
+const QString kDependencyFile = QStringLiteral("fabric-api-0.102.1+1.21.1.jar");
+
+// The tool bar button a person presses for that action of the page; only while it can be pressed.
+QAbstractButton* barButton(QWidget* page, const char* actionName)
+{
+    auto* action = page ? page->findChild<QAction*>(QString::fromLatin1(actionName)) : nullptr;
+    if (!action || !action->isEnabled())
+        return nullptr;
+    for (QToolButton* button : page->findChildren<QToolButton*>()) {
+        if (button->isVisible() && button->isEnabled() && (button->defaultAction() == action || button->text() == action->text()))
+            return button;
+    }
+    return nullptr;
+}
+
+// Clicks the entry of that name in a page list inside the window, unless it is the one shown; true once it is.
+bool selectEntryIn(QWidget* window, const QString& name)
+{
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || !view->model() || !view->selectionModel())
+            continue;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() != name)
+                continue;
+            if (view->selectionModel()->isSelected(index) || view->currentIndex() == index)
+                return true;
+            clickRow(view, index);
+            return false;
+        }
+    }
+    return false;
+}
+
+QTreeView* modList()
+{
+    auto* page = findShownOfType<ModFolderPage>();
+    return page ? page->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+}
+
+// The rows of the Mods page: each mod's name and whether its box is ticked.
+QMap<QString, bool> listedMods()
+{
+    QMap<QString, bool> rows;
+    QTreeView* view = modList();
+    if (!view || !view->model())
+        return rows;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, ModFolderModel::NameColumn).data(Qt::DisplayRole).toString();
+        rows.insert(name, model->index(row, ModFolderModel::ActiveColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    }
+    return rows;
+}
+
+QModelIndex listedMod(const QString& name)
+{
+    QTreeView* view = modList();
+    if (!view || !view->model())
+        return {};
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, ModFolderModel::NameColumn);
+        if (index.data(Qt::DisplayRole).toString() == name)
+            return index;
+    }
+    return {};
+}
+
+// The files of the instance's mods folder and of its metadata folder.
+QStringList modFiles(const QString& instanceName)
+{
+    const std::shared_ptr<BaseInstance> instance = instanceNamed(instanceName);
+    if (!instance)
+        return {};
+    const QDir mods(instance->modsRoot());
+    QStringList files = mods.entryList(QDir::Files);
+    for (const QString& record : QDir(mods.filePath(QStringLiteral(".index"))).entryList(QDir::Files))
+        files.append(QStringLiteral(".index/") + record);
+    files.sort();
+    return files;
+}
+
+ResourceDownload::ResourcePage* shownDownloadPage()
+{
+    auto* dialog = qobject_cast<ResourceDownload::ModDownloadDialog*>(QApplication::activeModalWidget());
+    ResourceDownload::ResourcePage* page = dialog ? dialog->selectedPage() : nullptr;
+    return page && page->id() == QLatin1String("modrinth") ? page : nullptr;
+}
+
+// The row of that title in the download dialog's list, once no search runs.
+QModelIndex foundProject(const QString& title)
+{
+    ResourceDownload::ResourcePage* page = shownDownloadPage();
+    if (!page || page->model()->searching())
+        return {};
+    for (int row = 0; row < page->model()->rowCount(); ++row) {
+        const QModelIndex index = page->model()->index(row, 0);
+        if (index.data(Qt::UserRole + 1).toString() == title)
+            return index;
+    }
+    return {};
+}
+
+// The names the review lists, with their "Required by" lines.
+QStringList reviewedResources(QWidget* review)
+{
+    QStringList lines;
+    auto* tree = review ? review->findChild<QTreeWidget*>(QStringLiteral("modTreeWidget")) : nullptr;
+    if (!tree)
+        return lines;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        lines.append(item->text(0));
+        for (int c = 0; c < item->childCount(); ++c) {
+            if (item->child(c)->text(0).startsWith(QStringLiteral("Required by")))
+                lines.append(item->text(0) + QStringLiteral(" ") + item->child(c)->text(0));
+        }
+    }
+    return lines;
+}
+
+void addMods(RoadDriver& road)
+{
+    road.add(
+        5, QStringLiteral("the instance selected, to edit"),
+        [] {
+            auto* edit = APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionEditInstance"));
+            return !QApplication::activeModalWidget() && instanceListed(kInstanceName) && edit && edit->isEnabled();
+        },
+        [] { triggerLater(APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionEditInstance"))); });
+    road.add(
+        5, QStringLiteral("the instance's Mods page, empty, with its Download Mods button"),
+        [] {
+            if (!selectPageEntry(QStringLiteral("Mods")))
+                return false;
+            return modList() && listedMods().isEmpty() && barButton(findShownOfType<ModFolderPage>(), "actionDownloadItem");
+        },
+        [] { clickLater(barButton(findShownOfType<ModFolderPage>(), "actionDownloadItem")); }, QStringLiteral("e2e-05-mods-empty"));
+    road.add(
+        5, QStringLiteral("the Download mods dialog with the Modrinth search's results"),
+        [] {
+            ResourceDownload::ResourcePage* page = shownDownloadPage();
+            return page && !page->model()->searching() && page->model()->rowCount() > 1;
+        },
+        [] {
+            QLineEdit* search = shownDownloadPage()->searchEdit();
+            QTest::mouseClick(search, Qt::LeftButton);
+            QTest::keyClicks(search, kModName);
+        },
+        QStringLiteral("e2e-05-download"));
+    road.add(
+        5, QStringLiteral("the search for the mod, answered with it alone"),
+        [] { return foundProject(kModName).isValid() && shownDownloadPage()->model()->rowCount() == 1; },
+        [] { clickRow(shownDownloadPage()->packView(), foundProject(kModName)); });
+    road.add(
+        5, QStringLiteral("the mod's versions offered"),
+        [] {
+            ResourceDownload::ResourcePage* page = shownDownloadPage();
+            return page && page->versionSelectionBox()->count() > 0 && page->resourceSelectionButton()->isEnabled();
+        },
+        [] { clickLater(shownDownloadPage()->resourceSelectionButton()); });
+    road.add(
+        5, QStringLiteral("the mod chosen, the dialog's OK button"),
+        [] {
+            auto* dialog = qobject_cast<ResourceDownload::ModDownloadDialog*>(QApplication::activeModalWidget());
+            return dialog && dialog->buttons()->button(QDialogButtonBox::Ok)->isEnabled();
+        },
+        [] {
+            auto* dialog = qobject_cast<ResourceDownload::ModDownloadDialog*>(QApplication::activeModalWidget());
+            clickLater(dialog->buttons()->button(QDialogButtonBox::Ok));
+        },
+        QStringLiteral("e2e-05-download-chosen"));
+    road.add(
+        5, QStringLiteral("the review listing the mod and the dependency it requires"),
+        [] {
+            QWidget* review = QApplication::activeModalWidget();
+            return review && review->inherits("ReviewMessageBox") &&
+                   reviewedResources(review) == QStringList{kModName, kDependencyName,
+                                                            kDependencyName + QStringLiteral(" Required by: ") + kModName};
+        },
+        [] {
+            auto* buttons = QApplication::activeModalWidget()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            clickLater(buttons->button(QDialogButtonBox::Ok));
+        },
+        QStringLiteral("e2e-05-review"));
+    road.add(
+        5, QStringLiteral("both jars and their records in the mods folder, both listed by the names in their jars"),
+        [] {
+            const QStringList expected{QStringLiteral(".index/chunky.pw.toml"), QStringLiteral(".index/fabric-api.pw.toml"), kModFile,
+                                       kDependencyFile};
+            QStringList wanted = expected;
+            wanted.sort();
+            const QMap<QString, bool> rows = listedMods();
+            return !QApplication::activeModalWidget() && modFiles(kInstanceName) == wanted && rows.value(kModName) &&
+                   rows.value(kDependencyName) && rows.size() == 2;
+        },
+        [] { clickRow(modList(), listedMod(kModName)); }, QStringLiteral("e2e-05-mods-listed"));
+    road.add(
+        5, QStringLiteral("the mod selected, its Disable button"),
+        [] {
+            QTreeView* view = modList();
+            return view && view->selectionModel()->isRowSelected(listedMod(kModName).row(), listedMod(kModName).parent()) &&
+                   barButton(findShownOfType<ModFolderPage>(), "actionDisableItem");
+        },
+        [] { clickLater(barButton(findShownOfType<ModFolderPage>(), "actionDisableItem")); });
+    road.add(
+        5, QStringLiteral("the mod disabled: its box cleared, its jar renamed"),
+        [] {
+            const QStringList files = modFiles(kInstanceName);
+            const QMap<QString, bool> rows = listedMods();
+            return rows.contains(kModName) && !rows.value(kModName) && rows.value(kDependencyName) &&
+                   files.contains(kModFile + QStringLiteral(".disabled")) && !files.contains(kModFile) && files.contains(kDependencyFile);
+        },
+        [] { clickLater(findShown<QAbstractButton>(QStringLiteral("embeddedBackButton"))); }, QStringLiteral("e2e-05-mod-disabled"));
+}
+
+// The path of the pack the user exports and imports again.
+QString exportedPack()
+{
+    return QDir::home().filePath(kInstanceName + QStringLiteral(".mrpack"));
+}
+
+QFileDialog* fileChooser()
+{
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    return name && name->isVisible() ? chooser : nullptr;
+}
+
+QAbstractButton* fileChooserAccept(QFileDialog* chooser)
+{
+    auto* buttons = chooser ? chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+    for (QAbstractButton* button : buttons ? buttons->buttons() : QList<QAbstractButton*>()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return button;
+    }
+    return nullptr;
+}
+
+QLineEdit* fileChooserName(QFileDialog* chooser)
+{
+    return chooser ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+}
+
+// A person's answer to a file chooser: a click into its name field, the path typed once the
+// field has the keys (the chooser marks what is typed in its list only then), the list of
+// suggestions closed with Escape, then its accept button.
+void addFileChooserAnswer(RoadDriver& road, int step, const QString& what, const QString& path, const QString& shot)
+{
+    road.add(
+        step, what,
+        [] {
+            QLineEdit* name = fileChooserName(fileChooser());
+            if (!name)
+                return false;
+            if (!name->hasFocus())
+                QTest::mouseClick(name, Qt::LeftButton);
+            return name->hasFocus();
+        },
+        [path] {
+            QLineEdit* name = fileChooserName(fileChooser());
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, path);
+        });
+    road.add(
+        step, QStringLiteral("the path typed, the chooser's accept button"),
+        [path] {
+            QFileDialog* chooser = fileChooser();
+            QLineEdit* name = fileChooserName(chooser);
+            if (!name || name->text() != path)
+                return false;
+            if (QCompleter* completer = name->completer(); completer && completer->popup() && completer->popup()->isVisible()) {
+                QTest::keyClick(completer->popup(), Qt::Key_Escape);
+                return false;
+            }
+            QAbstractButton* accept = fileChooserAccept(chooser);
+            return accept && accept->isEnabled() && chooser->selectedFiles() == QStringList{path};
+        },
+        [] { clickLater(fileChooserAccept(fileChooser())); }, shot);
+}
+
+void addExportAndImport(RoadDriver& road)
+{
+    road.add(
+        6, QStringLiteral("the home page, the instance's Modrinth export action"),
+        [] {
+            auto* action = APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionExportInstanceMrPack"));
+            return !QApplication::activeModalWidget() && !modList() && instanceListed(kInstanceName) && action && action->isEnabled();
+        },
+        [] { triggerLater(APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionExportInstanceMrPack"))); });
+    road.add(
+        6, QStringLiteral("the Modrinth export dialog offering the instance's name, disabled files as optional"),
+        [] {
+            auto* dialog = findShownOfType<ExportPackDialog>();
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("name")) : nullptr;
+            auto* optional = dialog ? dialog->findChild<QCheckBox*>(QStringLiteral("optionalFiles")) : nullptr;
+            return name && (name->text() == kInstanceName || (name->text().isEmpty() && name->placeholderText() == kInstanceName)) &&
+                   optional && optional->isChecked();
+        },
+        [] {
+            auto* buttons = findShownOfType<ExportPackDialog>()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            clickLater(buttons->button(QDialogButtonBox::Ok));
+        },
+        QStringLiteral("e2e-06-export"));
+    addFileChooserAnswer(road, 6, QStringLiteral("the file chooser for the pack"), exportedPack(), QStringLiteral("e2e-06-export-chooser"));
+    road.add(
+        6, QStringLiteral("the pack written, the export dialog closed"),
+        [] { return !QApplication::activeModalWidget() && !findShownOfType<ExportPackDialog>() && QFileInfo(exportedPack()).size() > 0; },
+        {}, QStringLiteral("e2e-06-exported"));
+    road.add(
+        6, QStringLiteral("the instance's Delete action"),
+        [] {
+            auto* action = APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionDeleteInstance"));
+            return instanceListed(kInstanceName) && action && action->isEnabled();
+        },
+        [] { triggerLater(APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionDeleteInstance"))); });
+    road.add(
+        6, QStringLiteral("the question whether to delete the instance"),
+        [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && box->text().contains(kInstanceName) && box->button(QMessageBox::Yes);
+        },
+        [] { clickLater(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Yes)); },
+        QStringLiteral("e2e-06-delete"));
+    road.add(
+        6, QStringLiteral("the instance gone from the list"),
+        [] { return !QApplication::activeModalWidget() && !instanceNamed(kInstanceName) && !instanceRow(kInstanceName).isValid(); }, {},
+        QStringLiteral("e2e-06-deleted"));
+    road.add(
+        6, QStringLiteral("the main window's Add Instance action"),
+        [] { return APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionAddInstance")) != nullptr; },
+        [] { triggerLater(APPLICATION->mainWindow()->findChild<QAction*>(QStringLiteral("actionAddInstance"))); });
+    road.add(
+        6, QStringLiteral("the New Instance dialog's Import page"),
+        [] {
+            auto* dialog = findShownOfType<NewInstanceDialog>();
+            if (!dialog || QApplication::activeModalWidget() || !selectEntryIn(dialog, QStringLiteral("Import")))
+                return false;
+            auto* browse = dialog->findChild<QPushButton*>(QStringLiteral("modpackBtn"));
+            return browse && browse->isVisible();
+        },
+        [] { clickLater(findShownOfType<NewInstanceDialog>()->findChild<QPushButton*>(QStringLiteral("modpackBtn"))); },
+        QStringLiteral("e2e-06-import-page"));
+    addFileChooserAnswer(road, 6, QStringLiteral("the file chooser for the pack to import"), exportedPack(),
+                         QStringLiteral("e2e-06-import-chooser"));
+    road.add(
+        6, QStringLiteral("the chosen pack and its name in the dialog"),
+        [] {
+            auto* edit = inNewInstanceDialog<QLineEdit>("modpackEdit");
+            auto* name = inNewInstanceDialog<QLineEdit>("instNameTextBox");
+            auto* buttons = inNewInstanceDialog<QDialogButtonBox>("buttonBox");
+            // The pack's name is offered as the instance's, shown until the user types another.
+            const bool named = name && (name->text() == kInstanceName || (name->text().isEmpty() && name->placeholderText() == kInstanceName));
+            return edit && edit->text() == exportedPack() && named && buttons &&
+                   buttons->button(QDialogButtonBox::Ok)->isEnabled() && !QApplication::activeModalWidget();
+        },
+        [] { clickLater(inNewInstanceDialog<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)); },
+        QStringLiteral("e2e-06-import-chosen"));
+    // The disabled mod was exported as an optional file; left unticked, it comes back disabled.
+    road.add(
+        6, QStringLiteral("the pack's optional files offered, none ticked"),
+        [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* list = dialog && dialog->inherits("OptionalModDialog") ? dialog->findChild<QListWidget*>(QStringLiteral("list")) : nullptr;
+            return list && list->count() == 1 && list->item(0)->text() == QStringLiteral("mods/") + kModFile &&
+                   list->item(0)->checkState() == Qt::Unchecked;
+        },
+        [] {
+            auto* buttons = QApplication::activeModalWidget()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            clickLater(buttons->button(QDialogButtonBox::Ok));
+        },
+        QStringLiteral("e2e-06-optional-files"));
+    road.add(
+        6, QStringLiteral("the instance back in the list with the same enabled and disabled mods"),
+        [] {
+            if (QApplication::activeModalWidget() || !instanceListed(kInstanceName))
+                return false;
+            const QStringList files = modFiles(kInstanceName);
+            return files.contains(kModFile + QStringLiteral(".disabled")) && files.contains(kDependencyFile) && !files.contains(kModFile);
+        },
+        {}, QStringLiteral("e2e-06-imported"));
+}
+
+// The second start: the main window with the instance of the last session selected, and what was
+// chosen before still chosen.
+void addRestart(RoadDriver& road)
+{
+    // With Java no longer managed by the launcher, the wizard asks once on this machine which Java
+    // to use: the machine's JDK is found, chosen and probed.
+    auto chosen = std::make_shared<bool>(false);
+    auto finished = std::make_shared<bool>(false);
+    auto refreshed = std::make_shared<bool>(false);
+    road.add(7, QStringLiteral("past the wizard's Java page, where it asks"), [chosen, finished, refreshed] {
+        auto* wizard = findShown<QWizard>(QStringLiteral("SetupWizard"));
+        if (!wizard)
+            return APPLICATION->mainWindow() && APPLICATION->mainWindow()->isVisible();
+        if (*finished || !wizard->currentPage() || wizard->currentPage()->objectName() != QLatin1String("javaPage"))
+            return false;
+        auto* download = findShown<QCheckBox>(QStringLiteral("autodownloadCheckBox"));
+        if (download && download->isChecked())
+            QTest::mouseClick(download, Qt::LeftButton, {}, QPoint(4, download->height() / 2));
+        auto* list = findShown<VersionSelectWidget>(QStringLiteral("javaList"));
+        if (!*chosen) {
+            if (!list || list->isLoading())
+                return false;
+            if (list->proxy()->rowCount() == 0) {
+                // The page opens with an empty list; its Refresh button looks for the installed Javas.
+                if (!*refreshed) {
+                    clickLater(wizard->button(QWizard::CustomButton1));
+                    *refreshed = true;
+                }
+                return false;
+            }
+            clickRow(list->view(), list->proxy()->index(0, 0));
+            *chosen = true;
+            return false;
+        }
+        auto* widget = findShownOfType<JavaWizardWidget>();
+        if (!widget || widget->status() != JavaWizardWidget::JavaStatus::Working)
+            return false;
+        UiShots::save(wizard, QStringLiteral("e2e-07-java-page"));
+        QAbstractButton* finish = wizard->button(QWizard::FinishButton);
+        clickLater(finish->isVisible() ? finish : wizard->button(QWizard::NextButton));
+        *finished = true;
+        return false;
+    });
+    road.add(
+        7, QStringLiteral("the main window again, the same instance selected"),
+        [] {
+            auto* launch = findShown<QAbstractButton>(QStringLiteral("heroLaunchButton"));
+            return APPLICATION->mainWindow() && APPLICATION->mainWindow()->isVisible() && !QApplication::activeModalWidget() && launch &&
+                   launch->text().contains(kInstanceName);
+        },
+        {}, QStringLiteral("e2e-07-restarted"));
+    road.add(7, QStringLiteral("the account, language and Java choices kept"), [] {
+        const MinecraftAccountPtr account = APPLICATION->accounts()->defaultAccount();
+        auto* pill = findShown<QAbstractButton>(QStringLiteral("accountsPill"));
+        const auto settings = APPLICATION->settings();
+        return account && account->profileName() == kAccountName && pill && pill->text().contains(kAccountName) &&
+               settings->get(QStringLiteral("Language")).toString() == QStringLiteral("en_US") &&
+               !settings->get(QStringLiteral("ManageJavaAutomatically")).toBool() &&
+               !settings->get(QStringLiteral("AutomaticJavaDownload")).toBool();
+    });
+}
+
 }  // namespace
 
 // Runs inside the program: the moves of one phase of the road.
@@ -654,6 +1123,10 @@ static int runRoad(int argc, char** argv)
         return 2;
     }
     EntryPoint::registerRemainingResources();
+    // The mod platform's stand-in answers over TLS with the test's own certificate.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificate(TestHttpServer::testCertificateAuthority());
+    QSslConfiguration::setDefaultConfiguration(tls);
     // The servers of the test; a person would type them into the settings.
     app.settings()->set(QStringLiteral("MetaURLOverride"), qEnvironmentVariable("FIRST_HOUR_META"));
     app.settings()->set(QStringLiteral("ResourceURLOverride"), qEnvironmentVariable("FIRST_HOUR_RESOURCES"));
@@ -665,6 +1138,10 @@ static int runRoad(int argc, char** argv)
         addAccount(road);
         addInstance(road);
         addLaunch(road);
+        addMods(road);
+        addExportAndImport(road);
+    } else {
+        addRestart(road);
     }
     road.start();
     return Application::exec();
@@ -707,6 +1184,51 @@ class FirstHourTest : public QObject {
         for (const QJsonValue& entry : pack.value(QStringLiteral("components")).toArray())
             result.append(entry[QStringLiteral("uid")].toString() + QLatin1Char(' ') + entry[QStringLiteral("version")].toString());
         return result;
+    }
+
+    // The Modrinth records of Chunky and Fabric API, both for the chosen release; Chunky requires
+    // Fabric API. Their jars name them in their own metadata.
+    void serveMods()
+    {
+        const auto fixture = [](const char* name) {
+            return QJsonDocument::fromJson(TestUtil::readFile(QStringLiteral(TARVEL_TEST_DATA "/modupdates/") + QLatin1String(name)));
+        };
+        const auto jar = [](const QString& id, const QString& name, const QString& version) {
+            const QJsonObject json{{"schemaVersion", 1}, {"id", id}, {"version", version}, {"name", name}};
+            return TestArchive::bytes(QStringLiteral("zip"),
+                                      {TestArchive::file(QStringLiteral("fabric.mod.json"), QJsonDocument(json).toJson())});
+        };
+        // Nothing the lists show may reach the internet.
+        const auto local = [](QJsonObject project) {
+            for (const char* key : {"icon_url", "gallery", "body_url"})
+                project.remove(QLatin1String(key));
+            project.insert(QStringLiteral("body"), QString(QStringLiteral("About ") + project.value(QStringLiteral("title")).toString()));
+            return project;
+        };
+        const auto forRelease = [](QJsonObject version) {
+            version.insert(QStringLiteral("game_versions"), QJsonArray{kChosenRelease});
+            return version;
+        };
+        for (const QJsonValue& value : fixture("modrinth-projects.json").array()) {
+            QJsonObject project = value.toObject();
+            const QString slug = project.value(QStringLiteral("slug")).toString();
+            if (slug == QLatin1String("fabric-api")) {
+                m_platforms->addModrinthProject(local(project));
+            } else if (slug == QLatin1String("lithium")) {
+                // Chunky's own record has not been recorded: Lithium's under Chunky's id, which its versions name.
+                project.insert(QStringLiteral("id"), QStringLiteral("fALzjamp"));
+                project.insert(QStringLiteral("slug"), QStringLiteral("chunky"));
+                project.insert(QStringLiteral("title"), QStringLiteral("Chunky"));
+                project.insert(QStringLiteral("description"), QStringLiteral("Pre-generates chunks, quickly and efficiently"));
+                m_platforms->addModrinthProject(local(project));
+            }
+        }
+        const QJsonArray chunky = fixture("modrinth-chunky-versions.json").array();
+        m_platforms->addModrinthVersion(forRelease(chunky.first().toObject()),
+                                        jar(QStringLiteral("chunky"), QStringLiteral("Chunky"), QStringLiteral("1.4.16")));
+        const QJsonArray fabricApi = fixture("modrinth-fabric-api-version.json").array();
+        m_platforms->addModrinthVersion(forRelease(fabricApi.first().toObject()),
+                                        jar(QStringLiteral("fabric-api"), QStringLiteral("Fabric API"), QStringLiteral("0.102.1")));
     }
 
     // Runs one phase of the road in a fresh program; its output on failure.
@@ -789,8 +1311,9 @@ private Q_SLOTS:
         metadata->publish();
         m_data = m_sandbox.filePath(QStringLiteral("data"));
 
-        QVERIFY(m_platformServer.listen());
+        QVERIFY(m_platformServer.listenTls());
         m_platforms = std::make_unique<FakeModPlatforms>(m_platformServer);
+        serveMods();
         for (const char* type : {"mod", "modpack"})
             m_platforms->modrinthCategories.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("adventure")},
                                                                {QStringLiteral("project_type"), QString::fromLatin1(type)},
@@ -821,6 +1344,14 @@ private Q_SLOTS:
         const QString marker = QString::fromUtf8(TestUtil::readFile(m_sandbox.filePath(QStringLiteral("marker.txt"))));
         QVERIFY2(marker.contains(QStringLiteral("native: loaded")), qPrintable(marker));
         QVERIFY2(marker.contains(QStringLiteral("dir: ") + QDir(folder).filePath(QStringLiteral("minecraft"))), qPrintable(marker));
+    }
+
+    void startAgain()
+    {
+        QString report;
+        const bool passed = runPhase(2, &report);
+        qInfo().noquote() << report;
+        QVERIFY2(passed, qPrintable(report));
     }
 };
 
