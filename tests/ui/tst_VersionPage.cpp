@@ -18,6 +18,7 @@
 #include "UiShots.h"
 #include "dialogs/NewComponentDialog.h"
 #include "pages/instance/VersionPage.h"
+#include "profile/LaunchProfile.h"
 #include "profile/PackProfile.h"
 #include "settings/SettingsObject.h"
 #include "versionselect/VersionListView.h"
@@ -620,6 +621,28 @@ private Q_SLOTS:
         QCOMPARE(settings->get(QStringLiteral("OverrideJavaLocation")).toBool(), !reset);
         QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), reset ? QString() : QStringLiteral("/opt/java/bin/java"));
         page->closed();
+    }
+
+    // A launch reads the resolved list step after step: the page opened while it runs (the
+    // console opens on it) must not read the list again under it.
+    void openingWhileRunningLeavesTheListAlone()
+    {
+        m_folder->writeComponents(gameOnly);
+        m_instance = m_folder->open(m_services->settings());
+        QVERIFY(profile()->reload(Net::Mode::Online).success);
+        QTRY_VERIFY(!profile()->currentUpdateTask());
+        const std::shared_ptr<LaunchProfile> resolved = profile()->getProfile();
+        QCOMPARE(uids(), (QStringList{QStringLiteral("org.lwjgl3"), QStringLiteral("net.minecraft")}));
+        m_instance->setRunning(true);
+        auto page = std::make_unique<VersionPage>(m_instance.get());
+        QVERIFY(!profile()->currentUpdateTask());
+        QCOMPARE(profile()->getProfile(), resolved);
+        QCOMPARE(view(*page)->model()->rowCount(), 2);
+        m_instance->setRunning(false);
+        // Once the game is gone the page reads the file as always.
+        page = std::make_unique<VersionPage>(m_instance.get());
+        QVERIFY(profile()->getProfile() != resolved);
+        QTRY_VERIFY(!profile()->currentUpdateTask());
     }
 };
 

@@ -73,7 +73,11 @@ VersionPage::VersionPage(MinecraftInstance* instance, QWidget* parent)
     ui->setupUi(this);
     ui->toolBar->insertSpacer(ui->actionReload);
 
-    reloadPackProfile();
+    // A launch in progress has just read and resolved the list and goes on reading it (its Java,
+    // its class path): reading it again under it would leave it empty until the new resolution
+    // ends. The page shows the list as the launch has it.
+    if (!m_instance->isRunning())
+        reloadPackProfile();
 
     m_iconProxy = new IconProxy(ui->packageView);
     m_iconProxy->setSourceModel(m_profile);
