@@ -1269,8 +1269,16 @@ class FirstHourTest : public QObject {
                 lines.append(QString::fromUtf8(line));
         }
         *report = (ended ? QString() : QStringLiteral("the program did not end in time\n")) + lines.join(QLatin1Char('\n'));
-        if (!passed && lines.isEmpty())
-            *report += QString::fromUtf8(output.right(4000));
+        // On a failure the program's last lines tell what it was doing; its whole log goes beside
+        // the pictures, where there are pictures.
+        if (!passed) {
+            *report += QStringLiteral("\nroad: the program's last output:\n") + QString::fromUtf8(output.right(6000));
+            if (const QString shots = qEnvironmentVariable("TARVEL_UI_SHOTS"); !shots.isEmpty() && QDir().mkpath(shots)) {
+                QFile log(QDir(shots).filePath(QStringLiteral("e2e-failure-phase%1.log").arg(phase)));
+                if (log.open(QIODevice::WriteOnly))
+                    log.write(output);
+            }
+        }
         return passed;
     }
 
