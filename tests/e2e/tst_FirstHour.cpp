@@ -1080,7 +1080,11 @@ void addRestart(RoadDriver& road)
         7, QStringLiteral("the main window again, the same instance selected"),
         [] {
             auto* launch = findShown<QAbstractButton>(QStringLiteral("heroLaunchButton"));
-            return APPLICATION->mainWindow() && APPLICATION->mainWindow()->isVisible() && !QApplication::activeModalWidget() && launch &&
+            if (!APPLICATION->mainWindow() || !APPLICATION->mainWindow()->isVisible() || QApplication::activeModalWidget())
+                return false;
+            auto* home = APPLICATION->mainWindow()->findChild<TarvelHomePage*>();
+            QListView* list = home ? home->instanceView() : nullptr;
+            return list && list->currentIndex().data(Qt::DisplayRole).toString() == kInstanceName && launch &&
                    launch->text().contains(kInstanceName);
         },
         {}, QStringLiteral("e2e-07-restarted"));
@@ -1352,6 +1356,15 @@ private Q_SLOTS:
         const QString marker = QString::fromUtf8(TestUtil::readFile(m_sandbox.filePath(QStringLiteral("marker.txt"))));
         QVERIFY2(marker.contains(QStringLiteral("native: loaded")), qPrintable(marker));
         QVERIFY2(marker.contains(QStringLiteral("dir: ") + QDir(folder).filePath(QStringLiteral("minecraft"))), qPrintable(marker));
+        // The deleted instance went to the trash of the sandbox's data folder, not out of existence.
+        const QDir trash(m_sandbox.filePath(QStringLiteral("home/.local/share/Trash/files")));
+        QStringList trashed;
+        for (const QString& entry : trash.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            INIFile config;
+            if (config.loadFile(trash.filePath(entry + QStringLiteral("/instance.cfg"))))
+                trashed.append(config.get(QStringLiteral("name"), QString()).toString());
+        }
+        QCOMPARE(trashed, QStringList{kInstanceName});
     }
 
     void startAgain()

@@ -13,7 +13,9 @@ inline QProcessEnvironment launcherSandboxEnvironment(const QString& sandbox)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QDir base(sandbox);
-    for (const char* folder : {"tmp", "home", "runtime"})
+    // The data home exists as on any desktop: without it Qt's trash makes its "files" and "info"
+    // folders in the working folder.
+    for (const char* folder : {"tmp", "home", "home/.local/share", "runtime"})
         base.mkpath(QString::fromLatin1(folder));
     QFile::setPermissions(base.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
