@@ -342,6 +342,12 @@ bool trash(const QString& path, QString* pathInTrash)
 {
     if (isFlatpak())
         return false;
+    // The home trash lives in the data home. Where that folder does not exist yet, Qt cannot make
+    // its trash there and puts "files" and "info" into the working folder instead: the data
+    // home is made first, owner-only as the desktop's rules ask.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!dataHome.isEmpty() && !QFileInfo::exists(dataHome) && QDir().mkpath(dataHome))
+        QFile::setPermissions(dataHome, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QFile::moveToTrash(path, pathInTrash);
 }
 

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -676,13 +677,23 @@ private Q_SLOTS:
         QCOMPARE(readRaw(tmp.filePath("kept/inner/precious")), QByteArray("p"));
     }
 
+    void trashToFreedesktopTrash_data()
+    {
+        QTest::addColumn<bool>("dataHomeExists");
+        QTest::newRow("data home present") << true;
+        // A fresh account may have none yet: the trash must not land in the working folder.
+        QTest::newRow("data home missing") << false;
+    }
     void trashToFreedesktopTrash()
     {
+        QFETCH(bool, dataHomeExists);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         QDir dir(tmp.path());
         QVERIFY(dir.mkpath("home"));
-        QVERIFY(dir.mkpath("data"));
+        if (dataHomeExists)
+            QVERIFY(dir.mkpath("data"));
+        QVERIFY(dir.mkpath("work"));
         const QString file = dir.absoluteFilePath("home/doomed.txt");
         QString inTrash;
         bool trashed = false;
@@ -692,6 +703,9 @@ private Q_SLOTS:
             const ScopedEnvironmentVariable home("HOME", dir.absoluteFilePath("home"));
             const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", dir.absoluteFilePath("data"));
             FS::setFlatpakMarkerForTesting(tmp.filePath("no-such-marker"));
+            const QString before = QDir::currentPath();
+            QVERIFY(QDir::setCurrent(dir.absoluteFilePath("work")));
+            const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
 
             writeRaw(file, "bye");
             trashed = FS::trash(file, &inTrash);
@@ -701,6 +715,7 @@ private Q_SLOTS:
             folderTrashed = FS::trash(dir.absoluteFilePath("home/folder"));
         }
 
+        QCOMPARE(QDir(dir.absoluteFilePath("work")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         QVERIFY(trashed);
         QVERIFY(!QFileInfo::exists(file));
         const QString trashFiles = dir.absoluteFilePath("data/Trash/files");
