@@ -210,6 +210,12 @@ public:
     {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, &RoadDriver::tick);
+        // The road ends as a person leaves: the last move closes the window and the program
+        // quits by itself. Quitting before the last move is a failure the test sees.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            std::fprintf(stdout, m_next >= m_moves.size() ? "road: done\n" : "road: the program quit before the road's end\n");
+            std::fflush(stdout);
+        });
         m_clock.start();
         m_timer.start();
     }
@@ -220,10 +226,8 @@ private:
         if (m_busy)
             return;
         if (m_next >= m_moves.size()) {
-            m_timer.stop();
-            std::fprintf(stdout, "road: done\n");
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            if (m_clock.elapsed() > kStepTimeoutMs)
+                fail({m_moves.constLast().step, QStringLiteral("the program quitting after its window closed"), {}, {}, {}});
             return;
         }
         const Move& move = m_moves.at(m_next);
@@ -1033,6 +1037,19 @@ void addExportAndImport(RoadDriver& road)
         {}, QStringLiteral("e2e-06-imported"));
 }
 
+// Quit as a person quits: the main window's close button, with nothing else open.
+void addQuit(RoadDriver& road, int step)
+{
+    road.add(
+        step, QStringLiteral("the main window alone, its close button"),
+        [] {
+            MainWindow* window = APPLICATION->mainWindow();
+            auto* close = window ? window->findChild<QAbstractButton*>(QStringLiteral("windowCloseButton")) : nullptr;
+            return window && window->isVisible() && !QApplication::activeModalWidget() && close && close->isVisible();
+        },
+        [] { clickLater(APPLICATION->mainWindow()->findChild<QAbstractButton*>(QStringLiteral("windowCloseButton"))); });
+}
+
 // The second start: the main window with the instance of the last session selected, and what was
 // chosen before still chosen.
 void addRestart(RoadDriver& road)
@@ -1147,6 +1164,7 @@ static int runRoad(int argc, char** argv)
     } else {
         addRestart(road);
     }
+    addQuit(road, 7);
     road.start();
     return Application::exec();
 }
@@ -1265,7 +1283,7 @@ class FirstHourTest : public QObject {
             program.kill();
             program.waitForFinished(5000);
         }
-        const bool passed = ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+        const bool passed = ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0 && output.contains("\nroad: done\n");
         // The program's own log is long; the road's lines and the failure are what matter.
         QStringList lines;
         for (const QByteArray& line : output.split('\n')) {
