@@ -9,15 +9,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QListView>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -831,8 +831,8 @@ void addMods(RoadDriver& road)
         [] {
             QWidget* review = QApplication::activeModalWidget();
             return review && review->inherits("ReviewMessageBox") &&
-                   reviewedResources(review) == QStringList{kModName, kDependencyName,
-                                                            kDependencyName + QStringLiteral(" Required by: ") + kModName};
+                   reviewedResources(review) ==
+                       QStringList{kModName, kDependencyName, kDependencyName + QStringLiteral(" Required by: ") + kModName};
         },
         [] {
             auto* buttons = QApplication::activeModalWidget()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -1006,9 +1006,10 @@ void addExportAndImport(RoadDriver& road)
             auto* name = inNewInstanceDialog<QLineEdit>("instNameTextBox");
             auto* buttons = inNewInstanceDialog<QDialogButtonBox>("buttonBox");
             // The pack's name is offered as the instance's, shown until the user types another.
-            const bool named = name && (name->text() == kInstanceName || (name->text().isEmpty() && name->placeholderText() == kInstanceName));
-            return edit && edit->text() == exportedPack() && named && buttons &&
-                   buttons->button(QDialogButtonBox::Ok)->isEnabled() && !QApplication::activeModalWidget();
+            const bool named =
+                name && (name->text() == kInstanceName || (name->text().isEmpty() && name->placeholderText() == kInstanceName));
+            return edit && edit->text() == exportedPack() && named && buttons && buttons->button(QDialogButtonBox::Ok)->isEnabled() &&
+                   !QApplication::activeModalWidget();
         },
         [] { clickLater(inNewInstanceDialog<QDialogButtonBox>("buttonBox")->button(QDialogButtonBox::Ok)); },
         QStringLiteral("e2e-06-import-chosen"));
@@ -1017,7 +1018,8 @@ void addExportAndImport(RoadDriver& road)
         6, QStringLiteral("the pack's optional files offered, none ticked"),
         [] {
             QWidget* dialog = QApplication::activeModalWidget();
-            auto* list = dialog && dialog->inherits("OptionalModDialog") ? dialog->findChild<QListWidget*>(QStringLiteral("list")) : nullptr;
+            auto* list =
+                dialog && dialog->inherits("OptionalModDialog") ? dialog->findChild<QListWidget*>(QStringLiteral("list")) : nullptr;
             return list && list->count() == 1 && list->item(0)->text() == QStringLiteral("mods/") + kModFile &&
                    list->item(0)->checkState() == Qt::Unchecked;
         },
@@ -1283,7 +1285,8 @@ class FirstHourTest : public QObject {
             program.kill();
             program.waitForFinished(5000);
         }
-        const bool passed = ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0 && output.contains("\nroad: done\n");
+        const bool passed =
+            ended && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0 && output.contains("\nroad: done\n");
         // The program's own log is long; the road's lines and the failure are what matter.
         QStringList lines;
         for (const QByteArray& line : output.split('\n')) {
