@@ -16,6 +16,7 @@
 #include <QTextStream>
 #include <algorithm>
 
+#include "BenchSupport.h"
 #include "GameInstanceCreator.h"
 #include "GameServers.h"
 #include "LauncherSandbox.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr int rounds = 5;
+// Nine rather than five: on a busy machine the median of five still moved by a tenth.
+constexpr int rounds = 9;
 const QString program = QStringLiteral(TARVEL_BINARY_DIR "/app/dorozozirivodu");
 
 QTextStream out(stdout);
@@ -57,12 +59,6 @@ double timeToFirstSign(QTcpServer& signal, const QString& executable, const QStr
         return -1;
     }
     return seconds;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
 }  // namespace
@@ -144,8 +140,8 @@ int main(int argc, char** argv)
         out << "bench_launch: a run failed\n";
         return 1;
     }
-    const double launchMedian = median(launched);
-    const double directMedian = median(direct);
+    const double launchMedian = Bench::median(launched);
+    const double directMedian = Bench::median(direct);
     out << QStringLiteral("bench_launch: to the game's first sign of life, median of %1 rounds\n").arg(rounds);
     out << QStringLiteral("  through the launcher (--launch)  %1 ms (best %2 ms)\n")
                .arg(launchMedian * 1000, 0, 'f', 1)

@@ -3,9 +3,9 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QIODevice>
+#include <algorithm>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include <openssl/evp.h>
 
@@ -17,6 +17,7 @@ namespace Hashing {
 namespace {
 
 constexpr qint64 readBufferSize = 1024 * 1024;
+constexpr qint64 minimumBufferSize = 64 * 1024;
 
 struct EvpContextDeleter {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -26,19 +27,24 @@ struct EvpContextDeleter {
 template <typename Update>
 bool feed(QIODevice* device, Update&& update)
 {
-    std::vector<char> buffer(readBufferSize);
+    // Most files hashed are small metadata files: a buffer of about their size, left
+    // uninitialised, spares them the clearing and first touch of a whole megabyte. Not below
+    // a floor, for the files that say they are empty or grow while being read.
+    const qint64 remaining = device->isSequential() ? readBufferSize : device->size() - device->pos();
+    const qint64 bufferSize = std::clamp<qint64>(remaining + 1, minimumBufferSize, readBufferSize);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(bufferSize));
     for (;;) {
-        const qint64 read = device->read(buffer.data(), readBufferSize);
+        const qint64 read = device->read(buffer.get(), bufferSize);
         if (read < 0)
             return false;
         if (read == 0)
             break;
-        update(buffer.data(), static_cast<size_t>(read));
+        update(buffer.get(), static_cast<size_t>(read));
     }
     return device->isSequential() || device->atEnd();
 }
 
-const EVP_MD* evpDigest(Algorithm algorithm)
+const EVP_MD* legacyDigest(Algorithm algorithm)
 {
     switch (algorithm) {
         case Algorithm::Md5:
@@ -50,6 +56,35 @@ const EVP_MD* evpDigest(Algorithm algorithm)
         default:
             return EVP_sha1();
     }
+}
+
+// Fetched once per program: with the built-in objects every digest would look its
+// implementation up again in the providers, which costs more than hashing a small file.
+const EVP_MD* evpDigest(Algorithm algorithm)
+{
+    struct Fetched {
+        EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+        EVP_MD* sha512 = EVP_MD_fetch(nullptr, "SHA2-512", nullptr);
+    };
+    static const Fetched fetched;
+    const EVP_MD* digest = nullptr;
+    switch (algorithm) {
+        case Algorithm::Md5:
+            digest = fetched.md5;
+            break;
+        case Algorithm::Sha256:
+            digest = fetched.sha256;
+            break;
+        case Algorithm::Sha512:
+            digest = fetched.sha512;
+            break;
+        default:
+            digest = fetched.sha1;
+            break;
+    }
+    return digest ? digest : legacyDigest(algorithm);
 }
 
 // OpenSSL's digests use the processor's hashing instructions where it has them.

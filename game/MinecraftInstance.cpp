@@ -221,7 +221,10 @@ void MinecraftInstance::loadSpecificSettings()
         auto environmentGate = s.registerSetting(QStringLiteral("OverrideEnv"), false);
         registerFollower(QStringLiteral("Env"), environmentGate, false, QStringLiteral("{}"));
 
-        s.set(QStringLiteral("InstanceType"), QStringLiteral("OneSix"));
+        // Storing writes the whole file out again, which every launch would pay for when the
+        // file already says so.
+        if (s.get(QStringLiteral("InstanceType")).toString() != QStringLiteral("OneSix"))
+            s.set(QStringLiteral("InstanceType"), QStringLiteral("OneSix"));
     }
 
     s.registerSetting(QStringLiteral("JoinServerOnLaunch"), false);

@@ -659,6 +659,22 @@ private Q_SLOTS:
                  QStringLiteral("0.16.9"));
     }
 
+    void settingsLeaveAFileOfTheRightKindAlone()
+    {
+        const QByteArray stored = "name=Kept\nInstanceType=OneSix\n";
+        FS::write(m_folder->path(QStringLiteral("instance.cfg")), stored);
+        auto instance = m_folder->open(global());
+        QCOMPARE(instance->settings()->get(QStringLiteral("InstanceType")).toString(), QStringLiteral("OneSix"));
+        QCOMPARE(FS::read(m_folder->path(QStringLiteral("instance.cfg"))), stored);
+
+        // Any other kind is stored as this one, which rewrites the file.
+        instance.reset();
+        FS::write(m_folder->path(QStringLiteral("instance.cfg")), "name=Kept\nInstanceType=onesix\n");
+        instance = m_folder->open(global());
+        QCOMPARE(instance->settings()->get(QStringLiteral("InstanceType")).toString(), QStringLiteral("OneSix"));
+        QVERIFY(FS::read(m_folder->path(QStringLiteral("instance.cfg"))).contains("InstanceType=OneSix"));
+    }
+
     void instanceListLoadsGameInstances()
     {
         GameInstanceFactory factory;
