@@ -73,6 +73,7 @@ void Resource::parseFile()
     }
 
     m_changed_date_time = m_file_info.lastModified();
+    m_known_links.reset();
 }
 
 QString Resource::name() const
