@@ -826,7 +826,8 @@ Qt::ItemFlags ResourceFolderModel::flags(const QModelIndex& index) const
 
 QBrush ResourceFolderModel::rowBackground(int row) const
 {
-    if (globalFlag("ShowModIncompat") && row >= 0 && row < m_resources.size() && !m_resources[row]->issues().isEmpty())
+    // The setting is looked up only for a row with issues: this runs for every cell of every paint.
+    if (row >= 0 && row < m_resources.size() && !m_resources[row]->issues().isEmpty() && globalFlag("ShowModIncompat"))
         return QBrush(QColor(255, 0, 0, 40));
     return QBrush();
 }
@@ -887,7 +888,7 @@ QVariant ResourceFolderModel::commonCell(int row, const Resource& resource, Cell
         case Qt::DecorationRole: {
             if (cell != Cell::Name)
                 return {};
-            if ((globalFlag("ShowModIncompat") && !resource.issues().isEmpty()) || parseFailed(row))
+            if ((!resource.issues().isEmpty() && globalFlag("ShowModIncompat")) || parseFailed(row))
                 return QIcon::fromTheme(QStringLiteral("status-bad"));
             const Resource::Links links = linksOf(resource);
             if (links.symbolic || links.hard)
