@@ -20,10 +20,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "GameInstanceFolder.h"
 #include "ModJars.h"
 #include "ShellTestServices.h"
@@ -78,12 +78,6 @@ void waitUntilParsed(ModFolderModel& model)
     QObject::connect(&model, &ResourceFolderModel::parseFinished, &loop, check, Qt::QueuedConnection);
     QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double timeModel(const QString& folder, BaseInstance* instance, int count)
@@ -159,7 +153,7 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
         keystrokes.push_back(timer.nsecsElapsed() / 1e9);
         run.shownAfterKeystroke = shown->rowCount();
     }
-    run.keystroke = median(keystrokes);
+    run.keystroke = Bench::median(keystrokes);
     page.closed();
     return run;
 }
@@ -208,9 +202,9 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
         std::vector<double> filters;
         for (int i = 0; i < 3; ++i)
             filters.push_back(timePlainFilter(run.names));
-        plain.push_back(median(filters));
+        plain.push_back(Bench::median(filters));
     }
-    return {last, median(page), median(model), median(keystroke), median(plain), shownAfterKeystroke};
+    return {last, Bench::median(page), Bench::median(model), Bench::median(keystroke), Bench::median(plain), shownAfterKeystroke};
 }
 
 }  // namespace

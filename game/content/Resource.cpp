@@ -15,10 +15,21 @@ const QString s_modrinthModsUrl = QStringLiteral("https://modrinth.com/mod/");
 
 const QString s_disabledSuffix = QStringLiteral(".disabled");
 
+// The name without a leading "the" or "teh" and the spaces after it, in any case. Sorting by name
+// asks this twice per comparison, so it reads the first characters instead of running an
+// expression.
 QString withoutArticle(QString name)
 {
-    static const QRegularExpression article(QStringLiteral("^(?:the|teh) +"), QRegularExpression::CaseInsensitiveOption);
-    name.remove(article);
+    const QStringView view(name);
+    const auto isArticle = [](QStringView word) {
+        return word.compare(u"the", Qt::CaseInsensitive) == 0 || word.compare(u"teh", Qt::CaseInsensitive) == 0;
+    };
+    if (view.size() > 3 && view[3] == u' ' && isArticle(view.first(3))) {
+        qsizetype end = 4;
+        while (end < view.size() && view[end] == u' ')
+            ++end;
+        name.remove(0, end);
+    }
     return name.trimmed();
 }
 
@@ -73,6 +84,7 @@ void Resource::parseFile()
     }
 
     m_changed_date_time = m_file_info.lastModified();
+    m_known_links.reset();
 }
 
 QString Resource::name() const

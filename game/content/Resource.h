@@ -120,6 +120,16 @@ public:
     // Whether the entry, or a folder on its way from the instance folder, is a symbolic link.
     bool isSymLinkUnder(const QString& instPath) const;
 
+    // How the entry is linked, as the folder model last read it: the rows show it in every
+    // paint, which must not touch the disk each time. A rescan forgets it.
+    struct Links {
+        bool symbolic = false;  // isSymLinkUnder the instance folder
+        bool hard = false;      // the file has other hard links
+    };
+    std::optional<Links> knownLinks() const { return m_known_links; }
+    void setKnownLinks(Links links) const { m_known_links = links; }
+    void forgetLinks() { m_known_links.reset(); }
+
 protected:
     // What compare() answers for the two values of one sort key: 1, 0 or -1 as left is greater,
     // equal or smaller.
@@ -146,4 +156,5 @@ protected:
     int m_resolution_ticket = 0;
     QString m_size_str;
     qint64 m_size_info = 0;
+    mutable std::optional<Links> m_known_links;
 };

@@ -333,6 +333,8 @@ void ResourceFolderModel::applyUpdates(QSet<QString>& current_set, QSet<QString>
                 current->setStatus(incoming->status());
             }
             current->updateIssues(gameVersion);
+            // A link made or removed beside an unchanged file shows from the next paint on.
+            current->forgetLinks();
             if (pairingChanged || hadIssues != !current->issues().isEmpty())
                 emitRowChanged(row);
             continue;
@@ -824,7 +826,8 @@ Qt::ItemFlags ResourceFolderModel::flags(const QModelIndex& index) const
 
 QBrush ResourceFolderModel::rowBackground(int row) const
 {
-    if (globalFlag("ShowModIncompat") && row >= 0 && row < m_resources.size() && !m_resources[row]->issues().isEmpty())
+    // The setting is looked up only for a row with issues: this runs for every cell of every paint.
+    if (row >= 0 && row < m_resources.size() && !m_resources[row]->issues().isEmpty() && globalFlag("ShowModIncompat"))
         return QBrush(QColor(255, 0, 0, 40));
     return QBrush();
 }
@@ -885,9 +888,10 @@ QVariant ResourceFolderModel::commonCell(int row, const Resource& resource, Cell
         case Qt::DecorationRole: {
             if (cell != Cell::Name)
                 return {};
-            if ((globalFlag("ShowModIncompat") && !resource.issues().isEmpty()) || parseFailed(row))
+            if ((!resource.issues().isEmpty() && globalFlag("ShowModIncompat")) || parseFailed(row))
                 return QIcon::fromTheme(QStringLiteral("status-bad"));
-            if (resource.isSymLinkUnder(instDirPath()) || FS::hardLinkCount(resource.fileinfo().absoluteFilePath()) > 1)
+            const Resource::Links links = linksOf(resource);
+            if (links.symbolic || links.hard)
                 return QIcon::fromTheme(QStringLiteral("status-yellow"));
             return {};
         }
@@ -901,11 +905,12 @@ QVariant ResourceFolderModel::commonCell(int row, const Resource& resource, Cell
             }
             if (parseFailed(row))
                 tip += tr("\nThis file could not be read: it may be damaged or of another kind.");
-            if (resource.isSymLinkUnder(instDirPath()))
+            const Resource::Links links = linksOf(resource);
+            if (links.symbolic)
                 tip += tr("\nWarning: This resource is symbolically linked from elsewhere. Editing it will also change the original."
                           "\nCanonical Path: %1")
                            .arg(resource.fileinfo().canonicalFilePath());
-            if (FS::hardLinkCount(resource.fileinfo().absoluteFilePath()) > 1)
+            if (links.hard)
                 tip += tr("\nWarning: This resource is hard linked elsewhere. Editing it will also change the original.");
             return tip;
         }
@@ -916,6 +921,15 @@ QVariant ResourceFolderModel::commonCell(int row, const Resource& resource, Cell
         default:
             return {};
     }
+}
+
+Resource::Links ResourceFolderModel::linksOf(const Resource& resource) const
+{
+    if (const auto known = resource.knownLinks())
+        return *known;
+    const Resource::Links links{resource.isSymLinkUnder(instDirPath()), FS::hardLinkCount(resource.fileinfo().absoluteFilePath()) > 1};
+    resource.setKnownLinks(links);
+    return links;
 }
 
 bool ResourceFolderModel::setData(const QModelIndex& index, const QVariant&, int role)

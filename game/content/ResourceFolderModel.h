@@ -208,6 +208,7 @@ protected:
 
 private:
     QVariant commonCell(int row, const Resource& resource, Cell cell, int role) const;
+    Resource::Links linksOf(const Resource& resource) const;
     void onUpdateFinished();
     void installAfterMetadata(const QString& path, std::shared_ptr<QByteArray> response, ModPlatform::IndexedVersion version);
     QString settingKey(const char* suffix) const;

@@ -361,28 +361,37 @@ private Q_SLOTS:
     }
 
     // The search looks at the description, each author, the name and the file name, each on its
-    // own, without regard to case.
+    // own, without regard to case unless asked.
     void searchThroughTheProxy_data()
     {
         QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("description") << "shiny" << QStringList{"alpha"};
-        QTest::newRow("author, other case") << "BOB" << QStringList{"alpha"};
-        QTest::newRow("file name only") << "extra" << QStringList{"beta"};
-        QTest::newRow("case beyond ASCII") << QString::fromUtf8("\xc3\xa4rger") << QStringList{"beta"};
-        QTest::newRow("name and description") << "alpha" << QStringList{"alpha", "gamma"};
-        QTest::newRow("never across two texts") << "tools shiny" << QStringList{};
-        QTest::newRow("nothing") << "zzz" << QStringList{};
-        QTest::newRow("empty") << "" << QStringList{"alpha", "beta", "gamma"};
-        QTest::newRow("one whole author") << "^bob$" << QStringList{"alpha"};
-        QTest::newRow("start of a text") << "^gam" << QStringList{"gamma"};
-        QTest::newRow("any character") << "a.ph" << QStringList{"alpha", "gamma"};
-        QTest::newRow("broken expression") << "(alpha" << QStringList{};
+        QTest::newRow("description") << "shiny" << false << QStringList{"alpha"};
+        QTest::newRow("author, other case") << "BOB" << false << QStringList{"alpha"};
+        QTest::newRow("file name only") << "extra" << false << QStringList{"beta"};
+        QTest::newRow("case beyond ASCII") << QString::fromUtf8("\xc3\xa4rger") << false << QStringList{"beta"};
+        QTest::newRow("name and description") << "alpha" << false << QStringList{"alpha", "gamma"};
+        QTest::newRow("never across two texts") << "tools shiny" << false << QStringList{};
+        QTest::newRow("white space between two texts") << "things\\sbob" << false << QStringList{};
+        QTest::newRow("any but a letter between two texts") << "things[^a-z]bob" << false << QStringList{};
+        QTest::newRow("a line break between two texts") << "things\nbob" << false << QStringList{};
+        QTest::newRow("nothing") << "zzz" << false << QStringList{};
+        QTest::newRow("empty") << "" << false << QStringList{"alpha", "beta", "gamma"};
+        QTest::newRow("one whole author") << "^bob$" << false << QStringList{"alpha"};
+        QTest::newRow("start of a text") << "^gam" << false << QStringList{"gamma"};
+        QTest::newRow("end of a text") << "things$" << false << QStringList{"alpha"};
+        QTest::newRow("any character") << "a.ph" << false << QStringList{"alpha", "gamma"};
+        QTest::newRow("broken expression") << "(alpha" << false << QStringList{};
+        QTest::newRow("same case") << "Alpha" << true << QStringList{"alpha"};
+        QTest::newRow("other case") << "bob" << true << QStringList{};
+        QTest::newRow("other case beyond ASCII") << QString::fromUtf8("\xc3\xa4rger") << true << QStringList{};
     }
 
     void searchThroughTheProxy()
     {
         QFETCH(QString, pattern);
+        QFETCH(bool, caseSensitive);
         QFETCH(QStringList, shown);
         Fixture f;
         const auto write = [&f](const QString& file, const QJsonObject& json) {
@@ -406,7 +415,8 @@ private Q_SLOTS:
         ResourceFolderModel::ProxyModel proxy;
         proxy.setSourceModel(f.model.get());
         proxy.sort(ModFolderModel::NameColumn);
-        proxy.setFilterRegularExpression(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+        proxy.setFilterRegularExpression(
+            QRegularExpression(pattern, caseSensitive ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption));
         QStringList ids;
         for (int row = 0; row < proxy.rowCount(); ++row)
             ids.append(static_cast<Mod&>(f.model->at(proxy.mapToSource(proxy.index(row, 0)).row())).mod_id());

@@ -111,18 +111,35 @@ private Q_SLOTS:
         QCOMPARE(Resource(QFileInfo(path("empty"))).sizeStr(), QString("0 items"));
     }
 
+    // A leading "the" or "teh" and the spaces after it do not count, in any case; a word that
+    // only starts so, or one not followed by a space, does.
+    void orderByName_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("order");
+        QTest::newRow("article") << QStringList{"The Mod.jar", "Mod.jar"} << 0;
+        QTest::newRow("article in capitals, spaces") << QStringList{"THE   Mod.jar", "mod.jar"} << 0;
+        QTest::newRow("misspelt article") << QStringList{"teh   zed.jar", "Zed.jar"} << 0;
+        QTest::newRow("word starting alike") << QStringList{"Thematic.jar", "Mod.jar"} << 1;
+        QTest::newRow("after the article") << QStringList{"teh   zed.jar", "Thematic.jar"} << 1;
+        QTest::newRow("before the article") << QStringList{"Mod.jar", "teh   zed.jar"} << -1;
+        QTest::newRow("tab, not a space") << QStringList{"The\tZed.jar", "Zed.jar"} << -1;
+        QTest::newRow("article alone") << QStringList{"The.jar", "Them.jar"} << -1;
+        QTest::newRow("not at the start") << QStringList{"A The Mod.jar", "A Mod.jar"} << 1;
+    }
+
     void orderByName()
     {
-        for (const char* name : {"The Mod.jar", "Mod.jar", "Thematic.jar", "teh   zed.jar"})
-            QVERIFY(touch(path(name)));
-        Resource theMod{QFileInfo(path("The Mod.jar"))};
-        Resource mod{QFileInfo(path("Mod.jar"))};
-        Resource thematic{QFileInfo(path("Thematic.jar"))};
-        Resource zed{QFileInfo(path("teh   zed.jar"))};
-        QCOMPARE(theMod.compare(mod, SortType::NAME), 0);
-        QVERIFY(thematic.compare(mod, SortType::NAME) > 0);
-        QVERIFY(zed.compare(thematic, SortType::NAME) > 0);
-        QVERIFY(mod.compare(zed, SortType::NAME) < 0);
+        QFETCH(QStringList, names);
+        QFETCH(int, order);
+        QVERIFY(touch(path(names[0])));
+        QVERIFY(touch(path(names[1])));
+        const Resource a{QFileInfo(path(names[0]))};
+        const Resource b{QFileInfo(path(names[1]))};
+        const int result = a.compare(b, SortType::NAME);
+        QCOMPARE((result > 0) - (result < 0), order);
+        const int reverse = b.compare(a, SortType::NAME);
+        QCOMPARE((reverse > 0) - (reverse < 0), -order);
     }
 
     void orderBySizeAndEnabled()

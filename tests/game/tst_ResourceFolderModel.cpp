@@ -669,6 +669,29 @@ private Q_SLOTS:
         QVERIFY(f.indexOf("hard.zip", 1).data(Qt::DecorationRole).isValid());
     }
 
+    // A link made or removed while the file itself stays unchanged shows after the next scan,
+    // although the row keeps its resource.
+    void linkChangesBesideAnUnchangedFile()
+    {
+        Fixture f;
+        writeFile(f.path("plain.zip"));
+        writeFile(f.path("hard.zip"));
+        QCOMPARE(::link(QFile::encodeName(f.path("hard.zip")).constData(), QFile::encodeName(f.tmp.filePath("other")).constData()), 0);
+        QVERIFY(f.rescan());
+        Resource* plain = f.model->find("plain.zip").get();
+        QVERIFY(!f.indexOf("plain.zip", 1).data(Qt::DecorationRole).isValid());
+        QVERIFY(f.indexOf("hard.zip", 1).data(Qt::DecorationRole).isValid());
+
+        QCOMPARE(::link(QFile::encodeName(f.path("plain.zip")).constData(), QFile::encodeName(f.tmp.filePath("copy")).constData()), 0);
+        QVERIFY(QFile::remove(f.tmp.filePath("other")));
+        QVERIFY(f.rescan());
+        QCOMPARE(f.model->find("plain.zip").get(), plain);
+        QVERIFY(f.indexOf("plain.zip", 1).data(Qt::DecorationRole).isValid());
+        QVERIFY(f.indexOf("plain.zip", 1).data(Qt::ToolTipRole).toString().contains("hard linked elsewhere"));
+        QVERIFY(!f.indexOf("hard.zip", 1).data(Qt::DecorationRole).isValid());
+        QVERIFY(!f.indexOf("hard.zip", 1).data(Qt::ToolTipRole).toString().contains("hard linked elsewhere"));
+    }
+
     void columnVisibility()
     {
         Fixture f;
