@@ -145,17 +145,17 @@ void writeInstance(TestPackProfileHost& host, const Index& index, const QJsonArr
 {
     QJsonArray libraries = allLibraries;
     const QJsonObject mainJar = libraries.takeAt(libraries.size() - 1).toObject();
-    const QJsonObject game{
-        {QStringLiteral("formatVersion"), 1},
-        {QStringLiteral("uid"), QStringLiteral("net.minecraft")},
-        {QStringLiteral("version"), QStringLiteral("1.0")},
-        {QStringLiteral("libraries"), libraries},
-        {QStringLiteral("mainJar"), mainJar},
-        {QStringLiteral("assetIndex"), QJsonObject{{QStringLiteral("id"), index.id},
-                                                   {QStringLiteral("sha1"), sha1(index.data)},
-                                                   {QStringLiteral("size"), int(index.data.size())},
-                                                   {QStringLiteral("totalSize"), 0},
-                                                   {QStringLiteral("url"), QString(base + QStringLiteral("indexes/%1.json").arg(index.id))}}}};
+    const QJsonObject game{{QStringLiteral("formatVersion"), 1},
+                           {QStringLiteral("uid"), QStringLiteral("net.minecraft")},
+                           {QStringLiteral("version"), QStringLiteral("1.0")},
+                           {QStringLiteral("libraries"), libraries},
+                           {QStringLiteral("mainJar"), mainJar},
+                           {QStringLiteral("assetIndex"),
+                            QJsonObject{{QStringLiteral("id"), index.id},
+                                        {QStringLiteral("sha1"), sha1(index.data)},
+                                        {QStringLiteral("size"), int(index.data.size())},
+                                        {QStringLiteral("totalSize"), 0},
+                                        {QStringLiteral("url"), QString(base + QStringLiteral("indexes/%1.json").arg(index.id))}}}};
     FS::write(host.packProfile()->patchFilePath(QStringLiteral("net.minecraft")), QJsonDocument(game).toJson());
     FS::write(QDir(host.instanceRoot()).filePath(QStringLiteral("zvt-pack.json")),
               R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
@@ -208,7 +208,10 @@ struct DownloadTimes {
 
 // Medians of a few rounds of the same downloads: the update task into an empty store, a bare job of the
 // objects alone, and curl of the index and the objects.
-DownloadTimes measureDownloads(TestPackProfileHost& host, const Index& index, TestServices& services, const QString& base,
+DownloadTimes measureDownloads(TestPackProfileHost& host,
+                               const Index& index,
+                               TestServices& services,
+                               const QString& base,
                                const QString& scratch)
 {
     const QString objects = QDir::current().filePath(QStringLiteral("assets/objects"));
@@ -239,14 +242,16 @@ DownloadTimes measureDownloads(TestPackProfileHost& host, const Index& index, Te
         FS::deletePath(bareTarget);
         auto job = makeShared<NetJob>(QStringLiteral("bare"), services.network());
         for (const QString& relative : index.objectPaths)
-            job->addNetAction(Net::Download::makeFile(QUrl(base + QStringLiteral("objects/") + relative), QDir(bareTarget).filePath(relative)));
+            job->addNetAction(
+                Net::Download::makeFile(QUrl(base + QStringLiteral("objects/") + relative), QDir(bareTarget).filePath(relative)));
         bare.append(runTask(*job));
 
         FS::deletePath(curlTarget);
-        curl.append(runTool(QStringLiteral("curl"),
-                            {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--create-dirs"), QStringLiteral("--parallel"),
-                             QStringLiteral("--parallel-max"), QStringLiteral("6"), QStringLiteral("--config"), configPath},
-                            scratch));
+        curl.append(
+            runTool(QStringLiteral("curl"),
+                    {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--create-dirs"), QStringLiteral("--parallel"),
+                     QStringLiteral("--parallel-max"), QStringLiteral("6"), QStringLiteral("--config"), configPath},
+                    scratch));
     }
     if (task.contains(-1) || bare.contains(-1) || curl.contains(-1))
         return {};
