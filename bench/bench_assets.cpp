@@ -1,8 +1,12 @@
 // Game-file update against the command-line tools, on the same files in the same run:
+// - downloading 4,000 small asset objects with the asset update task into an empty store, against
+//   curl --parallel with at most 6 transfers (goal <= 1.2x), and the growth from 400 objects to 4,000
+//   (goal: 10x the work within 12x the time); a bare NetJob of the same downloads tells the task's own
+//   cost from the network layer's;
 // - checking a complete instance (4,000 asset objects and 300 libraries, all present) with the asset
-//   and library update tasks, against stat-ing the same files with find and hashing them with sha1sum;
-// - downloading 4,000 small asset objects with the asset update task, against curl --parallel with at
-//   most 6 transfers. The server runs as a child process (this program with --serve).
+//   and library update tasks, against stat-ing the same files with find and hashing them with sha1sum.
+// The server runs as a child process (this program with --serve), so that its work is not counted as
+// the launcher's.
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,11 +21,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "Download.h"
 #include "FileSystem.h"
 #include "NetJob.h"
@@ -34,9 +38,10 @@
 namespace {
 
 constexpr int kObjectCount = 4000;
+constexpr int kSmallObjectCount = 400;
 constexpr int kLibraryCount = 300;
 constexpr int kCheckRounds = 11;
-constexpr int kDownloadRounds = 3;
+constexpr int kDownloadRounds = 5;
 
 void print(const QString& line)
 {
@@ -70,13 +75,30 @@ QString sha1(const QByteArray& data)
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
 }
 
-struct Source {
-    QByteArray index;
+bool writeServed(const QString& path, const QByteArray& data)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && Bench::writeFile(path, data);
+}
+
+// One asset index of the server and the objects it names.
+struct Index {
+    QString id;
+    QByteArray data;
     QStringList objectPaths;  // relative to the objects folder, "ab/abcdef..."
+};
+
+struct Source {
+    Index small;  // the first objects of the full index
+    Index full;
     QJsonArray libraries;
 };
 
-// The server's tree: "objects/xx/hash", "libraries/..." and "indexes/bench.json".
+QByteArray indexJson(const QJsonObject& objects)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson(QJsonDocument::Compact);
+}
+
+// The server's tree: "objects/xx/hash", "libraries/..." and the two indexes in "indexes".
 bool makeSource(const QString& folder, const QString& base, Source& source)
 {
     QRandomGenerator random(42);
@@ -85,18 +107,29 @@ bool makeSource(const QString& folder, const QString& base, Source& source)
         const QByteArray data = randomBytes(random, 512 + int(random.bounded(4096)));
         const QString hash = sha1(data);
         const QString relative = hash.left(2) + QLatin1Char('/') + hash;
-        FS::write(QDir(folder).filePath(QStringLiteral("objects/") + relative), data);
+        if (!writeServed(QDir(folder).filePath(QStringLiteral("objects/") + relative), data))
+            return false;
         objects.insert(QStringLiteral("bench/file-%1.bin").arg(i),
                        QJsonObject{{QStringLiteral("hash"), hash}, {QStringLiteral("size"), int(data.size())}});
-        source.objectPaths.append(relative);
+        source.full.objectPaths.append(relative);
+        if (i + 1 == kSmallObjectCount) {
+            source.small.objectPaths = source.full.objectPaths;
+            source.small.data = indexJson(objects);
+        }
     }
-    source.index = QJsonDocument(QJsonObject{{QStringLiteral("objects"), objects}}).toJson(QJsonDocument::Compact);
-    FS::write(QDir(folder).filePath(QStringLiteral("indexes/bench.json")), source.index);
+    source.full.data = indexJson(objects);
+    source.small.id = QStringLiteral("bench-small");
+    source.full.id = QStringLiteral("bench");
+    for (const Index* index : {&source.small, &source.full}) {
+        if (!writeServed(QDir(folder).filePath(QStringLiteral("indexes/%1.json").arg(index->id)), index->data))
+            return false;
+    }
 
     for (int i = 0; i < kLibraryCount; ++i) {
         const QByteArray data = randomBytes(random, 8192 + int(random.bounded(57344)));
         const QString path = QStringLiteral("org/bench/lib%1/1.0/lib%1-1.0.jar").arg(i);
-        FS::write(QDir(folder).filePath(QStringLiteral("libraries/") + path), data);
+        if (!writeServed(QDir(folder).filePath(QStringLiteral("libraries/") + path), data))
+            return false;
         const QJsonObject artifact{{QStringLiteral("path"), path},
                                    {QStringLiteral("url"), QString(base + QStringLiteral("libraries/") + path)},
                                    {QStringLiteral("sha1"), sha1(data)},
@@ -108,21 +141,21 @@ bool makeSource(const QString& folder, const QString& base, Source& source)
 }
 
 // The instance's game, as its own component file, names the libraries, a main jar and the index.
-void writeInstance(TestPackProfileHost& host, const Source& source, const QString& base)
+void writeInstance(TestPackProfileHost& host, const Index& index, const QJsonArray& allLibraries, const QString& base)
 {
-    QJsonArray libraries = source.libraries;
+    QJsonArray libraries = allLibraries;
     const QJsonObject mainJar = libraries.takeAt(libraries.size() - 1).toObject();
-    const QJsonObject game{
-        {QStringLiteral("formatVersion"), 1},
-        {QStringLiteral("uid"), QStringLiteral("net.minecraft")},
-        {QStringLiteral("version"), QStringLiteral("1.0")},
-        {QStringLiteral("libraries"), libraries},
-        {QStringLiteral("mainJar"), mainJar},
-        {QStringLiteral("assetIndex"), QJsonObject{{QStringLiteral("id"), QStringLiteral("bench")},
-                                                   {QStringLiteral("sha1"), sha1(source.index)},
-                                                   {QStringLiteral("size"), int(source.index.size())},
-                                                   {QStringLiteral("totalSize"), 0},
-                                                   {QStringLiteral("url"), QString(base + QStringLiteral("indexes/bench.json"))}}}};
+    const QJsonObject game{{QStringLiteral("formatVersion"), 1},
+                           {QStringLiteral("uid"), QStringLiteral("net.minecraft")},
+                           {QStringLiteral("version"), QStringLiteral("1.0")},
+                           {QStringLiteral("libraries"), libraries},
+                           {QStringLiteral("mainJar"), mainJar},
+                           {QStringLiteral("assetIndex"),
+                            QJsonObject{{QStringLiteral("id"), index.id},
+                                        {QStringLiteral("sha1"), sha1(index.data)},
+                                        {QStringLiteral("size"), int(index.data.size())},
+                                        {QStringLiteral("totalSize"), 0},
+                                        {QStringLiteral("url"), QString(base + QStringLiteral("indexes/%1.json").arg(index.id))}}}};
     FS::write(host.packProfile()->patchFilePath(QStringLiteral("net.minecraft")), QJsonDocument(game).toJson());
     FS::write(QDir(host.instanceRoot()).filePath(QStringLiteral("zvt-pack.json")),
               R"({"formatVersion": 1, "components": [{"uid": "net.minecraft"}]})");
@@ -145,13 +178,13 @@ double runTask(Task& task)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// Wall seconds of a command, its output discarded, or a negative value when it failed.
-double runCommand(const QString& program, const QStringList& arguments, const QString& workingFolder = QString())
+// Wall seconds of a tool run to its clean end, or a negative value when it failed. Its output is
+// discarded, not read here, so that reading it is not counted as the tool's time.
+double runTool(const QString& program, const QStringList& arguments, const QString& folder)
 {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
+    process.setWorkingDirectory(folder);
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
@@ -162,15 +195,67 @@ double runCommand(const QString& program, const QStringList& arguments, const QS
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
-}
-
 QString ms(double seconds)
 {
     return QStringLiteral("%1 ms").arg(seconds * 1000, 0, 'f', 1);
+}
+
+struct DownloadTimes {
+    double task = -1;
+    double bare = -1;
+    double curl = -1;
+};
+
+// Medians of a few rounds of the same downloads: the update task into an empty store, a bare job of the
+// objects alone, and curl of the index and the objects.
+DownloadTimes measureDownloads(TestPackProfileHost& host,
+                               const Index& index,
+                               TestServices& services,
+                               const QString& base,
+                               const QString& scratch)
+{
+    const QString objects = QDir::current().filePath(QStringLiteral("assets/objects"));
+    const QString bareTarget = QDir(scratch).filePath(QStringLiteral("bare-objects"));
+    const QString curlTarget = QDir(scratch).filePath(QStringLiteral("curl-objects"));
+    const QString configPath = QDir(scratch).filePath(QStringLiteral("curl.cfg"));
+    QByteArray config;
+    {
+        QTextStream out(&config);
+        out << "url = \"" << base << "indexes/" << index.id << ".json\"\noutput = \""
+            << QDir(curlTarget).filePath(index.id + QStringLiteral(".json")) << "\"\n";
+        for (const QString& relative : index.objectPaths)
+            out << "url = \"" << base << "objects/" << relative << "\"\noutput = \"" << QDir(curlTarget).filePath(relative) << "\"\n";
+    }
+    if (!Bench::writeFile(configPath, config))
+        return {};
+
+    QList<double> task;
+    QList<double> bare;
+    QList<double> curl;
+    for (int round = 0; round < kDownloadRounds; ++round) {
+        FS::deletePath(objects);
+        AssetUpdateTask download(&host);
+        task.append(runTask(download));
+        if (QDir(objects).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+            print(QStringLiteral("nothing was downloaded"));
+
+        FS::deletePath(bareTarget);
+        auto job = makeShared<NetJob>(QStringLiteral("bare"), services.network());
+        for (const QString& relative : index.objectPaths)
+            job->addNetAction(
+                Net::Download::makeFile(QUrl(base + QStringLiteral("objects/") + relative), QDir(bareTarget).filePath(relative)));
+        bare.append(runTask(*job));
+
+        FS::deletePath(curlTarget);
+        curl.append(
+            runTool(QStringLiteral("curl"),
+                    {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--create-dirs"), QStringLiteral("--parallel"),
+                     QStringLiteral("--parallel-max"), QStringLiteral("6"), QStringLiteral("--config"), configPath},
+                    scratch));
+    }
+    if (task.contains(-1) || bare.contains(-1) || curl.contains(-1))
+        return {};
+    return {Bench::median(task), Bench::median(bare), Bench::median(curl)};
 }
 
 }  // namespace
@@ -200,65 +285,44 @@ int main(int argc, char** argv)
     const QString base = QStringLiteral("http://127.0.0.1:%1/f/").arg(portLine.section(QLatin1Char(' '), 1));
 
     Source source;
-    if (!makeSource(sourceFolder, base, source))
+    if (!makeSource(sourceFolder, base, source)) {
+        print(QStringLiteral("could not write the files to serve"));
         return 1;
+    }
     QDir::setCurrent(dataFolder);
     {
         ProfileTestServices services(dataFolder);
         services.set(QStringLiteral("ResourceURLOverride"), QString(base + QStringLiteral("objects/")));
         services.set(QStringLiteral("MetaURLOverride"), QString(base + QStringLiteral("meta/")));
+        TestPackProfileHost smallHost(QDir(dataFolder).filePath(QStringLiteral("instances/bench-small")));
+        writeInstance(smallHost, source.small, source.libraries, base);
         TestPackProfileHost host(QDir(dataFolder).filePath(QStringLiteral("instances/bench")));
-        writeInstance(host, source, base);
+        writeInstance(host, source.full, source.libraries, base);
 
-        // Download of every object into an empty store.
-        const QString objects = QDir(dataFolder).filePath(QStringLiteral("assets/objects"));
-        QList<double> ours;
-        QList<double> bare;
-        QList<double> curls;
-        for (int round = 0; round < kDownloadRounds; ++round) {
-            FS::deletePath(objects);
-            AssetUpdateTask download(&host);
-            ours.append(runTask(download));
-            if (QDir(objects).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
-                print(QStringLiteral("nothing was downloaded"));
-
-            // The same downloads as a bare job, to tell the task's own cost from the network layer's.
-            const QString bareTarget = QDir(dir.path()).filePath(QStringLiteral("bare-objects"));
-            FS::deletePath(bareTarget);
-            auto job = makeShared<NetJob>(QStringLiteral("bare"), services.network());
-            for (const QString& relative : std::as_const(source.objectPaths))
-                job->addNetAction(
-                    Net::Download::makeFile(QUrl(base + QStringLiteral("objects/") + relative), QDir(bareTarget).filePath(relative)));
-            bare.append(runTask(*job));
-
-            const QString curlTarget = QDir(dir.path()).filePath(QStringLiteral("curl-objects"));
-            FS::deletePath(curlTarget);
-            const QString configPath = QDir(dir.path()).filePath(QStringLiteral("curl.cfg"));
-            QFile config(configPath);
-            if (!config.open(QIODevice::WriteOnly))
-                return 1;
-            QTextStream out(&config);
-            out << "url = \"" << base << "indexes/bench.json\"\noutput = \"" << QDir(curlTarget).filePath(QStringLiteral("bench.json"))
-                << "\"\n";
-            for (const QString& relative : std::as_const(source.objectPaths))
-                out << "url = \"" << base << "objects/" << relative << "\"\noutput = \"" << QDir(curlTarget).filePath(relative) << "\"\n";
-            out.flush();
-            config.close();
-            curls.append(runCommand(
-                QStringLiteral("curl"),
-                {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--create-dirs"), QStringLiteral("--parallel"),
-                 QStringLiteral("--parallel-max"), QStringLiteral("6"), QStringLiteral("--config"), configPath}));
-        }
-        const double ourDownload = median(ours);
-        const double bareDownload = median(bare);
-        const double curlDownload = median(curls);
+        // Downloads of every object into an empty store, the small index first.
+        const DownloadTimes small = measureDownloads(smallHost, source.small, services, base, dir.path());
+        const DownloadTimes full = measureDownloads(host, source.full, services, base, dir.path());
+        if (small.task < 0 || full.task < 0)
+            return 1;
         print(QStringLiteral("asset download, %1 objects: update task %2, curl --parallel-max 6 %3, ratio %4 (goal <= 1.2); "
                              "a bare NetJob of the same downloads %5, ratio %6 to curl")
                   .arg(kObjectCount)
-                  .arg(ms(ourDownload), ms(curlDownload))
-                  .arg(ourDownload / curlDownload, 0, 'f', 2)
-                  .arg(ms(bareDownload))
-                  .arg(bareDownload / curlDownload, 0, 'f', 2));
+                  .arg(ms(full.task), ms(full.curl))
+                  .arg(full.task / full.curl, 0, 'f', 2)
+                  .arg(ms(full.bare))
+                  .arg(full.bare / full.curl, 0, 'f', 2));
+        print(QStringLiteral("asset download, %1 objects: update task %2, curl %3, ratio %4; bare NetJob %5")
+                  .arg(kSmallObjectCount)
+                  .arg(ms(small.task), ms(small.curl))
+                  .arg(small.task / small.curl, 0, 'f', 2)
+                  .arg(ms(small.bare)));
+        print(QStringLiteral("asset download growth %1 -> %2 objects: update task %3x (goal <= 12x for 10x the objects), "
+                             "bare NetJob %4x, curl %5x")
+                  .arg(kSmallObjectCount)
+                  .arg(kObjectCount)
+                  .arg(full.task / small.task, 0, 'f', 1)
+                  .arg(full.bare / small.bare, 0, 'f', 1)
+                  .arg(full.curl / small.curl, 0, 'f', 1));
 
         // Libraries into the shared folder once; then the check of the complete instance.
         LibrariesTask fill(&host);
@@ -276,20 +340,20 @@ int main(int argc, char** argv)
             if (runTask(libraries) < 0 || runTask(assets) < 0)
                 return 1;
             checks.append(double(timer.nsecsElapsed()) / 1e9);
-            finds.append(runCommand(QStringLiteral("find"),
-                                    folders + QStringList{QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
-                                                          QStringLiteral("%s %T@ %p\\n")},
-                                    dataFolder));
+            finds.append(runTool(QStringLiteral("find"),
+                                 folders + QStringList{QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+                                                       QStringLiteral("%s %T@ %p\\n")},
+                                 dataFolder));
             if (round < 3) {
-                hashes.append(runCommand(QStringLiteral("find"),
-                                         folders + QStringList{QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-exec"),
-                                                               QStringLiteral("sha1sum"), QStringLiteral("{}"), QStringLiteral("+")},
-                                         dataFolder));
+                hashes.append(runTool(QStringLiteral("find"),
+                                      folders + QStringList{QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-exec"),
+                                                            QStringLiteral("sha1sum"), QStringLiteral("{}"), QStringLiteral("+")},
+                                      dataFolder));
             }
         }
-        const double check = median(checks);
-        const double find = median(finds);
-        const double hash = median(hashes);
+        const double check = Bench::median(checks);
+        const double find = Bench::median(finds);
+        const double hash = Bench::median(hashes);
         print(QStringLiteral(
                   "check of a complete instance, %1 objects and %2 libraries: update tasks %3, find -printf %4, ratio %5 (goal <= 2.0); "
                   "sha1sum of all %6, ratio %7")

@@ -1,5 +1,6 @@
 #include "ApiHeaderProxy.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -9,6 +10,22 @@
 #include "settings/SettingsObject.h"
 
 namespace Net {
+
+namespace {
+
+// The host of a base address. Every request asks for the same few, so each is parsed once; the
+// addresses can change with the settings, so the record is small and starts over when full.
+QString hostOf(const QString& url)
+{
+    thread_local QHash<QString, QString> hosts;
+    if (const auto found = hosts.constFind(url); found != hosts.cend())
+        return *found;
+    if (hosts.size() >= 16)
+        hosts.clear();
+    return *hosts.insert(url, QUrl(url).host());
+}
+
+}  // namespace
 
 QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
 {
@@ -21,10 +38,10 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
 
     // The key is for the API alone: the file host does not need it, and a key sent along with every
     // file download would reach whoever serves or caches those files.
-    const bool flameHost = !host.isEmpty() && host == QUrl(flameApi).host();
+    const bool flameHost = !host.isEmpty() && host == hostOf(flameApi);
     if (flameHost && services && (services->capabilities() & Tarvel::ApplicationServices::SupportsFlame)) {
         result.append({"x-api-key", services->getFlameAPIKey().toUtf8()});
-    } else if (!host.isEmpty() && (host == QUrl(modrinthApi).host() || host == QUrl(BuildConfig.modrinthStagingApiBaseUrl).host())) {
+    } else if (!host.isEmpty() && (host == hostOf(modrinthApi) || host == hostOf(BuildConfig.modrinthStagingApiBaseUrl))) {
         const auto settings = services ? services->settings() : nullptr;
         const QString token = settings ? settings->get(QStringLiteral("ModrinthToken")).toString() : QString();
         if (!token.isEmpty())

@@ -178,6 +178,8 @@ void NetJob::updateState()
     // Called for every progress report of every request: the text is made only when it changes.
     if (running != m_shownCounts[0] || done != m_shownCounts[1] || total != m_shownCounts[2]) {
         m_shownCounts = {running, done, total};
-        setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)").arg(running).arg(done).arg(total));
+        // One pass over the text for all three numbers: it changes with every start and every end.
+        setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)")
+                      .arg(QString::number(running), QString::number(done), QString::number(total)));
     }
 }

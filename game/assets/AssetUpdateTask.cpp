@@ -100,6 +100,10 @@ void AssetUpdateTask::assetIndexFinished()
     auto* services = Tarvel::services();
     auto job = makeShared<NetJob>(tr("Assets for %1").arg(index.id), services ? services->network() : nullptr);
     const QString base = resourceUrl();
+    // Made absolute once: the store is below the working folder, and a relative path would have
+    // every later step of every object (its status query, its part file) ask for that folder again.
+    m_objectsFolder = QFileInfo(AssetsUtils::objectsFolder()).absoluteFilePath();
+    const QString objectsPrefix = m_objectsFolder + QLatin1Char('/');
     int skipped = 0;
     for (auto it = index.objects.constBegin(); it != index.objects.constEnd(); ++it) {
         const AssetObject& object = it.value();
@@ -109,13 +113,11 @@ void AssetUpdateTask::assetIndexFinished()
             continue;
         }
         const QString relPath = object.getRelPath();
-        const QString localPath = AssetsUtils::objectPath(object);
+        const QString localPath = objectsPrefix + relPath;
         const QFileInfo info(localPath);
         if (info.isFile() && info.size() == object.size)
             continue;
         auto download = Net::ApiDownload::makeFile(QUrl(base + relPath, QUrl::TolerantMode), localPath);
-        if (m_objectsFolder.isEmpty())
-            m_objectsFolder = QFileInfo(info.absolutePath()).absolutePath();
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, object.hash));
         download->setProgress(download->getProgress(), object.size);
         job->addNetAction(download);

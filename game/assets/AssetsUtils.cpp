@@ -31,9 +31,14 @@ QString indexPath(const QString& id)
     return QStringLiteral("assets/indexes/") + id + QStringLiteral(".json");
 }
 
+QString objectsFolder()
+{
+    return QStringLiteral("assets/objects");
+}
+
 QString objectPath(const AssetObject& object)
 {
-    return QStringLiteral("assets/objects/") + object.getRelPath();
+    return objectsFolder() + QLatin1Char('/') + object.getRelPath();
 }
 
 bool isValidIndexId(const QString& id)

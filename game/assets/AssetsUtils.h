@@ -39,8 +39,10 @@ bool reconstructAssets(const QString& assetsId, const QString& resourcesFolder);
 // Whether an asset index id can name the index file and the virtual folder: one path segment.
 bool isValidIndexId(const QString& id);
 
-// The store's file of the index with that id, and of one object, relative to the data folder.
+// The store's file of the index with that id, its folder of objects, and one object, relative to the
+// data folder.
 QString indexPath(const QString& id);
+QString objectsFolder();
 QString objectPath(const AssetObject& object);
 // Whether a logical asset path stays inside the folder it is placed in: relative, without "..".
 bool isSafeAssetPath(const QString& path);

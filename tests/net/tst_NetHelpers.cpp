@@ -55,6 +55,23 @@ private Q_SLOTS:
         QCOMPARE(headers.size(), key.isEmpty() ? 0 : 1);
     }
 
+    // The proxy keeps the hosts of the base addresses it has seen; an address changed in the settings
+    // must move the key with it, also past the number of addresses it keeps.
+    void flameKeyFollowsAChangedApiAddress()
+    {
+        NetTestServices services;
+        services.capabilityBits = Tarvel::ApplicationServices::SupportsFlame;
+        services.flameKey = QStringLiteral("k3y");
+        const Net::ApiHeaderProxy proxy;
+        for (int i = 0; i < 40; ++i) {
+            services.flameBase = QStringLiteral("https://api%1.example/v1").arg(i % 20);
+            const QString own = QStringLiteral("https://api%1.example/v1/mods/1").arg(i % 20);
+            const QString previous = QStringLiteral("https://api%1.example/v1/mods/1").arg((i + 19) % 20);
+            QCOMPARE(headerOf(headersFor(proxy, own), "x-api-key"), QByteArray("k3y"));
+            QVERIFY2(headersFor(proxy, previous).isEmpty(), qPrintable(previous));
+        }
+    }
+
     void modrinthToken_data()
     {
         QTest::addColumn<QString>("token");
