@@ -246,6 +246,7 @@ private:
 struct LogoTimes {
     double model = 0;
     double reference = 0;
+    double withoutLogos = 0;  // the same rows and scroll with no logo to fetch: the painting alone
     int maxRequestsPerUrl = 0;
 };
 
@@ -257,6 +258,15 @@ LogoTimes logoRound(LogoServer& server, ModsFolder& mods, int count, int round)
     QList<ModPlatform::IndexedPack::Ptr> packs;
     for (int i = 0; i < count; ++i)
         packs.append(pack(i, server.url(QStringLiteral("%1/model/%2.png").arg(prefix).arg(i)).toString()));
+    {
+        QList<ModPlatform::IndexedPack::Ptr> plain;
+        for (int i = 0; i < count; ++i)
+            plain.append(pack(i));
+        FilledModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.fill(plain);
+        std::unique_ptr<QListView> view(makeView(&model));
+        times.withoutLogos = scroll(view.get());
+    }
     server.clearRequests();
     {
         FilledModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
@@ -327,12 +337,14 @@ double logoBench(int count)
     ModsFolder mods;
     std::vector<double> model;
     std::vector<double> reference;
+    std::vector<double> withoutLogos;
     int maxRequests = 0;
     logoRound(server, mods, count, -1);  // warm up
     for (int round = 0; round < kRounds; ++round) {
         const LogoTimes times = logoRound(server, mods, count, round);
         model.push_back(times.model);
         reference.push_back(times.reference);
+        withoutLogos.push_back(times.withoutLogos);
         maxRequests = std::max(maxRequests, times.maxRequestsPerUrl);
     }
     const double time = Bench::median(model);
@@ -341,6 +353,10 @@ double logoBench(int count)
         "bench_resourcelist: %d distinct logos: rows shown %.1f ms, one NetJob %.1f ms, ratio %.2f (goal <= 1.5), at most %d request(s) "
         "per address\n",
         count, time * 1e3, plain * 1e3, time / plain, maxRequests);
+    // Painting every screen is part of the measured side only; printed so its share can be seen.
+    const double painting = Bench::median(withoutLogos);
+    std::printf("bench_resourcelist: %d rows without logos, the same scroll: %.1f ms, %.2f of one NetJob\n", count, painting * 1e3,
+                painting / plain);
     return time;
 }
 
