@@ -4,7 +4,8 @@
 //   delegate (goal: at most 1.5x; 2,000 vs 200 installed: flat);
 // - 100 and 1,000 rows with distinct logos served on 127.0.0.1, scrolled until every logo is shown,
 //   against one NetJob fetching the same logos into the cache (goal: at most 1.5x; linear; one
-//   request per address).
+//   request per address). The server answers on a thread of its own for both sides, as a remote
+//   one would, so that it does not take the GUI thread's time from the page it serves.
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,7 @@
 
 #include "../tests/platforms/ModUpdatesFixture.h"
 #include "ApplicationServices.h"
+#include "BenchSupport.h"
 #include "Download.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
@@ -117,12 +120,6 @@ double scroll(QListView* view)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 QStandardItemModel* sameRows(const ResourceModel& model)
 {
     auto* plain = new QStandardItemModel;
@@ -169,8 +166,8 @@ Pair scrollBench(int installed)
         times.push_back(scroll(modelView.get()));
         references.push_back(scroll(plainView.get()));
     }
-    const double time = median(times);
-    const double reference = median(references);
+    const double time = Bench::median(times);
+    const double reference = Bench::median(references);
     std::printf(
         "bench_resourcelist: %d rows, %d installed (%d rows installed): model %.1f ms, QStandardItemModel %.1f ms, ratio %.2f (goal <= "
         "1.5)\n",
@@ -189,20 +186,87 @@ QByteArray logoPng(int i)
     return bytes;
 }
 
+// The logo server, created, run and asked on a thread of its own; every call waits for its answer.
+class LogoServer {
+    template <typename F>
+    auto call(F f)
+    {
+        decltype(f()) result{};
+        QMetaObject::invokeMethod(&m_context, std::move(f), Qt::BlockingQueuedConnection, &result);
+        return result;
+    }
+
+public:
+    explicit LogoServer(const QList<QByteArray>& logos)
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        m_listening = call([this, logos] {
+            m_server = std::make_unique<TestHttpServer>();
+            m_server->setRecording(true);
+            m_server->setFallback([logos](const TestHttpServer::Request& request) {
+                const int number = QFileInfo(request.path).completeBaseName().toInt();
+                return TestHttpServer::Response::ok(logos.value(number), "image/png");
+            });
+            return m_server->listen();
+        });
+    }
+    ~LogoServer()
+    {
+        call([this] {
+            m_server.reset();
+            return true;
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    bool listening() const { return m_listening; }
+    // The port is fixed once listening, so the address is made here without asking the thread.
+    QUrl url(const QString& path) const { return m_server->url(path); }
+    void clearRequests()
+    {
+        call([this] {
+            m_server->clearRequests();
+            return true;
+        });
+    }
+    QList<TestHttpServer::Request> requests()
+    {
+        return call([this] { return m_server->requests(); });
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<TestHttpServer> m_server;
+    bool m_listening = false;
+};
+
 struct LogoTimes {
     double model = 0;
     double reference = 0;
+    double withoutLogos = 0;  // the same rows and scroll with no logo to fetch: the painting alone
     int maxRequestsPerUrl = 0;
 };
 
 // One round: fresh addresses, so neither side finds the other's logos in a cache.
-LogoTimes logoRound(TestHttpServer& server, ModsFolder& mods, int count, int round)
+LogoTimes logoRound(LogoServer& server, ModsFolder& mods, int count, int round)
 {
     LogoTimes times;
     const QString prefix = QStringLiteral("/r%1-%2").arg(count).arg(round);
     QList<ModPlatform::IndexedPack::Ptr> packs;
     for (int i = 0; i < count; ++i)
         packs.append(pack(i, server.url(QStringLiteral("%1/model/%2.png").arg(prefix).arg(i)).toString()));
+    {
+        QList<ModPlatform::IndexedPack::Ptr> plain;
+        for (int i = 0; i < count; ++i)
+            plain.append(pack(i));
+        FilledModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.fill(plain);
+        std::unique_ptr<QListView> view(makeView(&model));
+        times.withoutLogos = scroll(view.get());
+    }
     server.clearRequests();
     {
         FilledModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
@@ -262,36 +326,37 @@ LogoTimes logoRound(TestHttpServer& server, ModsFolder& mods, int count, int rou
 
 double logoBench(int count)
 {
-    TestHttpServer server;
-    server.setRecording(true);
-    if (!server.listen()) {
-        std::fprintf(stderr, "no server\n");
-        std::exit(1);
-    }
     QList<QByteArray> logos;
     for (int i = 0; i < count; ++i)
         logos.append(logoPng(i));
-    server.setFallback([logos](const TestHttpServer::Request& request) {
-        const int number = QFileInfo(request.path).completeBaseName().toInt();
-        return TestHttpServer::Response::ok(logos.value(number), "image/png");
-    });
+    LogoServer server(logos);
+    if (!server.listening()) {
+        std::fprintf(stderr, "no server\n");
+        std::exit(1);
+    }
     ModsFolder mods;
     std::vector<double> model;
     std::vector<double> reference;
+    std::vector<double> withoutLogos;
     int maxRequests = 0;
     logoRound(server, mods, count, -1);  // warm up
     for (int round = 0; round < kRounds; ++round) {
         const LogoTimes times = logoRound(server, mods, count, round);
         model.push_back(times.model);
         reference.push_back(times.reference);
+        withoutLogos.push_back(times.withoutLogos);
         maxRequests = std::max(maxRequests, times.maxRequestsPerUrl);
     }
-    const double time = median(model);
-    const double plain = median(reference);
+    const double time = Bench::median(model);
+    const double plain = Bench::median(reference);
     std::printf(
         "bench_resourcelist: %d distinct logos: rows shown %.1f ms, one NetJob %.1f ms, ratio %.2f (goal <= 1.5), at most %d request(s) "
         "per address\n",
         count, time * 1e3, plain * 1e3, time / plain, maxRequests);
+    // Painting every screen is part of the measured side only; printed so its share can be seen.
+    const double painting = Bench::median(withoutLogos);
+    std::printf("bench_resourcelist: %d rows without logos, the same scroll: %.1f ms, %.2f of one NetJob\n", count, painting * 1e3,
+                painting / plain);
     return time;
 }
 

@@ -291,6 +291,61 @@ private Q_SLOTS:
         }
     }
 
+    // A delegate that painted a row before draws it as a fresh one would once the row's text, font,
+    // width, height or elide mode changed.
+    void repaintedRowMatchesAFreshDelegate_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << "none";
+        QTest::newRow("narrower") << "width";
+        QTest::newRow("lower") << "height";
+        QTest::newRow("other text") << "text";
+        QTest::newRow("larger font") << "font";
+        QTest::newRow("elided on the left") << "elide";
+    }
+
+    void repaintedRowMatchesAFreshDelegate()
+    {
+        QFETCH(QString, change);
+        QStringList words;
+        for (int i = 0; i < 40; ++i)
+            words << QStringLiteral("wordy%1 text").arg(i);
+        QStandardItem* item = addRow(QStringLiteral("Title"), words.join(QLatin1Char(' ')), false, false, false, false);
+        const QModelIndex index = model.index(0, 0);
+        const auto drawn = [](const RecordingEngine* engine) {
+            QStringList all;
+            for (const DrawnText& text : engine->texts)
+                all << QStringLiteral("%1 @%2,%3 %4pt").arg(text.text).arg(text.pos.x()).arg(text.pos.y()).arg(text.font.pointSize());
+            return all;
+        };
+
+        QStyleOptionViewItem opt = optionFor(QRect(0, 0, 400, 58));
+        RecordingDevice first;
+        const QStringList before = drawn(paintRow(first, opt, index));
+        if (change == QLatin1String("width"))
+            opt.rect.setWidth(250);
+        else if (change == QLatin1String("height"))
+            opt.rect.setHeight(30);
+        else if (change == QLatin1String("text"))
+            item->setData(QStringLiteral("Short text"), Qt::UserRole + 2);
+        else if (change == QLatin1String("font"))
+            item->setData(QFont(view.font().family(), view.font().pointSize() + 4), Qt::FontRole);
+        else if (change == QLatin1String("elide"))
+            opt.textElideMode = Qt::ElideLeft;
+
+        RecordingDevice again;
+        const QStringList repainted = drawn(paintRow(again, opt, index));
+        ProjectItemDelegate fresh(&view);
+        RecordingDevice expected;
+        {
+            QPainter painter(&expected);
+            fresh.paint(&painter, opt, index);
+        }
+        QCOMPARE(repainted, drawn(&expected.engine));
+        // Each change shows in what is drawn, so every row checks something.
+        QCOMPARE(repainted != before, change != QLatin1String("none"));
+    }
+
     void windowsStyleSelectedRowIsPlainHighlight()
     {
         view.setStyle(QStyleFactory::create(QStringLiteral("Windows")));

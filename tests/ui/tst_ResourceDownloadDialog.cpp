@@ -24,6 +24,7 @@
 #include "resourcedownload/ResourceDownloadDialog.h"
 #include "resourcedownload/ResourcePage.h"
 #include "widgets/ProjectDescriptionPage.h"
+#include "widgets/ProjectItemDelegate.h"
 
 using namespace ResourceDownload;
 
@@ -152,6 +153,42 @@ class ResourceDownloadDialogTest : public QObject {
         return -1;
     }
 
+    static QStringList taskNames(const QList<DownloadTaskPtr>& tasks)
+    {
+        QStringList names;
+        for (const auto& task : tasks)
+            names.append(task->getName());
+        return names;
+    }
+
+    // Toggles the row's choice the way the user does: "double click" on the text, "check box",
+    // "return" on the current row or "middle click".
+    static void toggle(ResourcePage* page, int row, const QString& gesture)
+    {
+        QListView* view = page->packView();
+        const QModelIndex index = page->model()->index(row, 0);
+        view->scrollTo(index);
+        const QRect rect = view->visualRect(index);
+        if (gesture == QLatin1String("double click")) {
+            // The widget variant sends the second press alone; the view wants the first click too.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        } else if (gesture == QLatin1String("check box")) {
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.rect = rect;
+            option.widget = view;
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            auto* delegate = qobject_cast<ProjectItemDelegate*>(view->itemDelegate());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, delegate->makeCheckboxStyleOption(option, view->style()).rect.center());
+        } else if (gesture == QLatin1String("return")) {
+            view->setCurrentIndex(index);
+            QTest::keyClick(view, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(view->viewport(), Qt::MiddleButton, {}, rect.center());
+        }
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -161,6 +198,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_services.set(QStringLiteral("ModMetadataDisabled"), false);
         m_platforms.reset();
         m_server.reset();
     }
@@ -340,6 +378,133 @@ private Q_SLOTS:
         dialog.reject();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
+    }
+
+    void rowGesturesToggleTheChoice_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        for (const char* gesture : {"double click", "check box", "return", "middle click"})
+            QTest::newRow(gesture) << QString::fromLatin1(gesture);
+    }
+    void rowGesturesToggleTheChoice()
+    {
+        QFETCH(QString, gesture);
+        ModsFolder mods;
+        serveContent();
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        const QPersistentModelIndex chunky = modrinth->model()->index(rowOf(modrinth, QStringLiteral("Chunky")), 0);
+        const QModelIndex lithium = modrinth->model()->index(rowOf(modrinth, QStringLiteral("Lithium")), 0);
+        QVERIFY(!chunky.data(Qt::UserRole).value<ModPlatform::IndexedPack::Ptr>()->versionsLoaded);
+
+        // Before its versions are in: chosen once they arrive, with the newest that passes the
+        // filters, although another row became current meanwhile.
+        toggle(modrinth, chunky.row(), gesture);
+        modrinth->packView()->setCurrentIndex(lithium);
+        QTRY_COMPARE(taskNames(dialog.getTasks()), QStringList{QStringLiteral("Chunky")});
+        QCOMPARE(dialog.getTasks().first()->getFilename(), QStringLiteral("Chunky-1.4.16.jar"));
+        QCOMPARE(chunky.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(modrinth->packView()->currentIndex(), lithium);
+        QVERIFY(dialog.buttons()->button(QDialogButtonBox::Ok)->isEnabled());
+
+        // With its versions in, the same gesture drops the choice.
+        toggle(modrinth, chunky.row(), gesture);
+        QTRY_VERIFY(dialog.getTasks().isEmpty());
+        QCOMPARE(chunky.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
+    void togglingAProjectWithoutVersionsWarns()
+    {
+        ModsFolder mods;
+        serveContent();
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        // A warning for the page, with one OK button, that does not block the page.
+        int rightBoxes = 0;
+        const auto expectWarning = [&answers, &rightBoxes, modrinth] {
+            answers.queue([&rightBoxes, modrinth](QDialog* dialog) {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                if (box && box->parent() == modrinth && box->icon() == QMessageBox::Warning && box->standardButtons() == QMessageBox::Ok &&
+                    box->windowModality() == Qt::WindowModal)
+                    ++rightBoxes;
+                dialog->accept();
+                return int(QDialog::Accepted);
+            });
+        };
+        const int lithium = rowOf(modrinth, QStringLiteral("Lithium"));
+        // Its versions are asked for first, then found wanting; once they are in, the warning comes again.
+        expectWarning();
+        toggle(modrinth, lithium, QStringLiteral("double click"));
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(rightBoxes, 1);
+        expectWarning();
+        toggle(modrinth, lithium, QStringLiteral("middle click"));
+        QTRY_COMPARE(answers.seen().size(), 2);
+        QCOMPARE(rightBoxes, 2);
+        for (const auto& seen : answers.seen()) {
+            QCOMPARE(seen.title, QStringLiteral("No versions available"));
+            QCOMPARE(seen.text, QStringLiteral("No versions for 'Lithium' are available.\nThe author likely blocked third-party launchers."));
+        }
+        QCOMPARE(modrinth->versionSelectionBox()->count(), 1);
+        QCOMPARE(modrinth->versionSelectionBox()->itemText(0), QStringLiteral("No valid version found."));
+        QVERIFY(!modrinth->resourceSelectionButton()->isEnabled());
+        QVERIFY(dialog.getTasks().isEmpty());
+        QVERIFY(!dialog.buttons()->button(QDialogButtonBox::Ok)->isEnabled());
+    }
+
+    // Chosen downloads write their metadata records unless the setting says not to, read when the
+    // version is chosen; without a record the mod later counts as not installed.
+    void metadataSettingDecidesTheRecords_data()
+    {
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("kept") << false << QStringList{QStringLiteral("chunky.pw.toml"), QStringLiteral("fabric-api.pw.toml")};
+        QTest::newRow("disabled") << true << QStringList{};
+    }
+    void metadataSettingDecidesTheRecords()
+    {
+        QFETCH(bool, disabled);
+        QFETCH(QStringList, records);
+        ModsFolder mods;
+        serveContent();
+        DialogAnswers answers;
+        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
+        dialog.show();
+        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        m_services.set(QStringLiteral("ModMetadataDisabled"), disabled);
+        QVERIFY(chooseRow(modrinth, QStringLiteral("Chunky")));
+        modrinth->resourceSelectionButton()->click();
+        answers.queue([](QDialog* box) {
+            box->accept();
+            return int(QDialog::Accepted);
+        });
+        dialog.confirm();
+        QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+        const QList<DownloadTaskPtr> tasks = dialog.getTasks();
+        QCOMPARE(taskNames(tasks), (QStringList{QStringLiteral("Chunky"), QStringLiteral("Fabric API")}));
+        ConcurrentTask all;
+        for (const auto& task : tasks)
+            all.addTask(task);
+        QString reason;
+        QVERIFY2(TestUtil::runTask(all, &reason), qPrintable(reason));
+        QVERIFY(QFile::exists(mods.path(QStringLiteral("Chunky-1.4.16.jar"))));
+        QVERIFY(QFile::exists(mods.path(QStringLiteral("fabric-api-0.102.1+1.21.1.jar"))));
+        QCOMPARE(mods.indexDir().entryList({QStringLiteral("*.pw.toml")}, QDir::Files, QDir::Name), records);
+
+        QVERIFY(mods.rescan());
+        ModDownloadDialog again(nullptr, mods.model.get(), mods.instance.get());
+        again.show();
+        ResourcePage* second = page(again, QStringLiteral("modrinth"));
+        QTRY_COMPARE(second->model()->rowCount(), 7);
+        QCOMPARE(second->model()->index(rowOf(second, QStringLiteral("Chunky")), 0).data(Qt::UserRole + 3).toBool(), !disabled);
     }
 
     void geometryIsKeptPerKind()

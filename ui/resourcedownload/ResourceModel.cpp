@@ -53,6 +53,13 @@ QPixmap logoPixmap(const QString& path)
 
 ResourceModel::ResourceModel(ResourceAPI* api) : m_api(api), m_info_job(new ConcurrentTask(QString(), 6))
 {
+    // Rows are put in place by subclasses too; every change of them is announced by one of these.
+    const auto rowsChanged = [this] { m_rows_by_logo_valid = false; };
+    connect(this, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(this, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+    connect(this, &QAbstractItemModel::layoutChanged, this, rowsChanged);
     if (auto* services = Tarvel::services()) {
         if (auto settings = services->settings()) {
             const int limit = settings->get(QStringLiteral("NumberOfConcurrentDownloads")).toInt();
@@ -130,6 +137,7 @@ bool ResourceModel::setData(const QModelIndex& index, const QVariant& value, int
     if (row < 0 || row >= m_packs.size())
         return false;
     m_packs[row] = value.value<ModPlatform::IndexedPack::Ptr>();
+    m_rows_by_logo_valid = false;
     Q_EMIT dataChanged(index, index);
     return true;
 }
@@ -461,12 +469,19 @@ void ResourceModel::logoDecoded(const QUrl& url, const QString& path, const QIma
     }
     QPixmapCache::insert(url.toString(), loaded);
     m_icon_files.insert(url, path);
-    // Nearly always one text: compared directly, without hashing every row's.
-    const QString only = texts.size() == 1 ? *texts.cbegin() : QString();
-    for (int i = 0; i < m_packs.size(); ++i) {
-        const QString& logo = m_packs.at(i)->logoUrl;
-        if (only.isNull() ? texts.contains(logo) : logo == only)
-            Q_EMIT dataChanged(this->index(i, 0), this->index(i, 0), {Qt::DecorationRole});
+    if (!m_rows_by_logo_valid) {
+        m_rows_by_logo.clear();
+        for (int i = 0; i < m_packs.size(); ++i)
+            m_rows_by_logo[m_packs.at(i)->logoUrl].append(i);
+        m_rows_by_logo_valid = true;
+    }
+    // Each row has one text, so no row is announced twice; one whose pack changed its logo in
+    // place since it was indexed is left out.
+    for (const QString& text : texts) {
+        for (int row : m_rows_by_logo.value(text)) {
+            if (row < m_packs.size() && m_packs.at(row)->logoUrl == text)
+                Q_EMIT dataChanged(this->index(row, 0), this->index(row, 0), {Qt::DecorationRole});
+        }
     }
 }
 

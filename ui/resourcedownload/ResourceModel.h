@@ -116,8 +116,12 @@ protected:
     // its file, not downloaded again.
     QHash<QUrl, QString> m_icon_files;
     // The logo texts of the rows that asked for an address being fetched, to find them on arrival
-    // by plain text comparison rather than by parsing every row's address.
+    // by their text rather than by parsing every row's address.
     QHash<QUrl, QSet<QString>> m_icon_texts;
+    // The rows by logo text, built on the first arrival after the rows changed: a scan of every
+    // row per arrival made a long list quadratic.
+    QHash<QString, QList<int>> m_rows_by_logo;
+    bool m_rows_by_logo_valid = false;
     QList<ModPlatform::IndexedPack::Ptr> m_packs;
     QList<DownloadTaskPtr> m_selected;
     bool m_search_waiting = false;

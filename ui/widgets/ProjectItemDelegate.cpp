@@ -1,6 +1,7 @@
 #include "ProjectItemDelegate.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,11 +18,87 @@ const QStyle* styleOf(const QStyleOptionViewItem& opt)
     return opt.widget ? opt.widget->style() : QApplication::style();
 }
 
+// The description as drawn below the title: one or two lines, the last elided when the text goes on.
+struct DescriptionLines {
+    QString text;
+    int lineCount = 0;  // none when the description is empty
+};
+
+DescriptionLines layoutDescription(const QString& raw, const QStyleOptionViewItem& opt, int width, int room)
+{
+    const QString description = raw.simplified();
+    QTextLayout layout(description, opt.font);
+    struct LineText {
+        qreal width;
+        QString text;
+    };
+    QList<LineText> lines;
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (line.textLength() == 0)
+            break;
+        lines.append({line.naturalTextWidth(), description.mid(line.textStart(), line.textLength())});
+    }
+    layout.endLayout();
+
+    DescriptionLines result;
+    if (lines.isEmpty())
+        return result;
+    const int lineHeight = opt.fontMetrics.height();
+    result.lineCount = 1;
+    if (lines.size() == 1) {
+        result.text = lines.at(0).text;
+    } else if (2.5 * lineHeight >= room) {
+        result.text = opt.fontMetrics.elidedText(lines.at(0).text, opt.textElideMode, int(lines.at(0).width));
+    } else {
+        result.text = lines.at(0).text;
+        if (lines.size() == 2)
+            result.text += lines.at(1).text;
+        else
+            result.text += opt.fontMetrics.elidedText(lines.at(1).text, opt.textElideMode, int(lines.at(1).width));
+        result.lineCount = 2;
+    }
+    return result;
+}
+
+// What decides a description's lines; the metrics follow from the font.
+struct DescriptionKey {
+    QString description;
+    QFont font;
+    int width;
+    int room;
+    Qt::TextElideMode elideMode;
+
+    bool operator==(const DescriptionKey& other) const
+    {
+        return width == other.width && room == other.room && elideMode == other.elideMode && description == other.description &&
+               font == other.font;
+    }
+};
+
+size_t qHash(const DescriptionKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.description, key.font, key.width, key.room, int(key.elideMode));
+}
+
 }  // namespace
 
-ProjectItemDelegate::ProjectItemDelegate(QWidget* parent) : QStyledItemDelegate(parent)
+// Laying a description out is a large share of a row's painting, and a list paints the same rows
+// again as it scrolls back, as logos arrive and as rows are hovered; the lines are kept for the
+// most recently painted rows.
+struct ProjectItemDelegate::DescriptionCache {
+    QCache<DescriptionKey, DescriptionLines> lines{2000};
+};
+
+ProjectItemDelegate::ProjectItemDelegate(QWidget* parent) : QStyledItemDelegate(parent), m_descriptions(new DescriptionCache)
 {
 }
+
+ProjectItemDelegate::~ProjectItemDelegate() = default;
 
 QStyleOptionViewItem ProjectItemDelegate::makeCheckboxStyleOption(const QStyleOptionViewItem& opt, const QStyle* style) const
 {
@@ -103,46 +180,20 @@ void ProjectItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawText(textRect.left(), textRect.top() + titleHeight, title);
     painter->restore();
 
-    const QString description = index.data(DescriptionRole).toString().simplified();
-
-    QTextLayout layout(description, opt.font);
-    struct LineText {
-        qreal width;
-        QString text;
-    };
-    QList<LineText> lines;
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(textRect.width());
-        if (line.textLength() == 0)
-            break;
-        lines.append({line.naturalTextWidth(), description.mid(line.textStart(), line.textLength())});
+    const int room = textRect.height() - titleHeight;
+    DescriptionKey key{index.data(DescriptionRole).toString(), opt.font, textRect.width(), room, opt.textElideMode};
+    const DescriptionLines* lines = m_descriptions->lines.object(key);
+    if (!lines) {
+        auto* laidOut = new DescriptionLines(layoutDescription(key.description, opt, key.width, room));
+        lines = laidOut;
+        m_descriptions->lines.insert(std::move(key), laidOut);
     }
-    layout.endLayout();
 
-    if (!lines.isEmpty()) {
+    if (lines->lineCount > 0) {
         const int lineHeight = opt.fontMetrics.height();
-        const int room = textRect.height() - titleHeight;
-        QString text;
-        int lineCount = 1;
-        if (lines.size() == 1) {
-            text = lines.at(0).text;
-        } else if (2.5 * lineHeight >= room) {
-            text = opt.fontMetrics.elidedText(lines.at(0).text, opt.textElideMode, int(lines.at(0).width));
-        } else {
-            text = lines.at(0).text;
-            if (lines.size() == 2)
-                text += lines.at(1).text;
-            else
-                text += opt.fontMetrics.elidedText(lines.at(1).text, opt.textElideMode, int(lines.at(1).width));
-            lineCount = 2;
-        }
-        const int top = lineCount == 1 ? textRect.top() + titleHeight + room / 2 - lineHeight / 2
-                                       : textRect.top() + titleHeight + room / 2 - lineHeight;
-        painter->drawText(QRect(textRect.left(), top, textRect.width(), lineCount * lineHeight), Qt::TextWordWrap, text);
+        const int top = lines->lineCount == 1 ? textRect.top() + titleHeight + room / 2 - lineHeight / 2
+                                              : textRect.top() + titleHeight + room / 2 - lineHeight;
+        painter->drawText(QRect(textRect.left(), top, textRect.width(), lines->lineCount * lineHeight), Qt::TextWordWrap, lines->text);
     }
 
     painter->restore();

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 // Paints one row of a list of online projects: an optional check box, the project icon, the title
 // in a larger font and up to two lines of description. Installed projects are dimmed until chosen.
 // Owned by the page that shows the list; only the download pages listen to the check-box signal.
@@ -9,6 +11,7 @@ class ProjectItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit ProjectItemDelegate(QWidget* parent = nullptr);
+    ~ProjectItemDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override;
@@ -18,4 +21,8 @@ public:
 
 Q_SIGNALS:
     void checkboxClicked(const QModelIndex& index);
+
+private:
+    struct DescriptionCache;
+    std::unique_ptr<DescriptionCache> m_descriptions;
 };
