@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStringTokenizer>
 #include <algorithm>
 #include <thread>
 
@@ -274,8 +275,12 @@ EntryTarget entryTarget(const QString& entryName, const QString& subFolder, cons
     target.remaining = relative;
 
     // Absolute names and ".." anywhere are refused outright, even where they would stay inside.
-    if (entryName.startsWith('/') || relative.split('/').contains(QLatin1String("..")))
+    if (entryName.startsWith('/'))
         return target;
+    for (const QStringView part : qTokenize(relative, u'/')) {
+        if (part == u"..")
+            return target;
+    }
 
     if (isCurrentFolder(relative)) {
         // The sub-folder's own entry: the target folder itself.

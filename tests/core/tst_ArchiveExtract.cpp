@@ -305,6 +305,16 @@ private Q_SLOTS:
                                   << ""
                                   << "x"
                                   << "";
+        QTest::newRow("climbing in the middle") << "a/../x"
+                                                << ""
+                                                << ""
+                                                << "x"
+                                                << "";
+        QTest::newRow("dots in a name") << "a/..x/y.."
+                                        << ""
+                                        << "/t/a/..x/y.."
+                                        << "y.."
+                                        << "/t/a/..x";
         QTest::newRow("absolute") << "/etc/x"
                                   << ""
                                   << ""
