@@ -220,29 +220,17 @@ bool ArchiveReader::File::writeFile(archive* writer,
         return false;
     }
 
-    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> copy(nullptr, &archive_entry_free);
-    archive_entry* header = m_entry;
-    auto ensureCopy = [&] {
-        if (!copy) {
-            copy.reset(archive_entry_clone(m_entry));
-            header = copy.get();
-        }
-    };
-    if (!targetFileName.isEmpty()) {
-        ensureCopy();
-        // The raw bytes: file names on disk are UTF-8, whatever the C locale says.
-        archive_entry_copy_pathname(header, targetFileName.toUtf8().constData());
-    }
-
+    QString hardLinkTarget;
     if (root) {
         const QString path =
-            targetFileName.isEmpty() ? decodeLibArchivePath(header, archive_entry_pathname_utf8, archive_entry_pathname) : targetFileName;
+            targetFileName.isEmpty() ? decodeLibArchivePath(m_entry, archive_entry_pathname_utf8, archive_entry_pathname) : targetFileName;
         if (!path.isEmpty()) {
             // Only link entries have link targets worth decoding.
-            const QString symlink =
-                archive_entry_symlink(header) ? decodeLibArchivePath(header, archive_entry_symlink_utf8, archive_entry_symlink) : QString();
-            QString hardlink = archive_entry_hardlink(header)
-                                   ? decodeLibArchivePath(header, archive_entry_hardlink_utf8, archive_entry_hardlink)
+            const QString symlink = archive_entry_symlink(m_entry)
+                                        ? decodeLibArchivePath(m_entry, archive_entry_symlink_utf8, archive_entry_symlink)
+                                        : QString();
+            QString hardlink = archive_entry_hardlink(m_entry)
+                                   ? decodeLibArchivePath(m_entry, archive_entry_hardlink_utf8, archive_entry_hardlink)
                                    : QString();
             // Hard links name their target by its path in the archive, prefix and all.
             if (!hardlink.isEmpty() && !linkPrefix.isEmpty()) {
@@ -252,7 +240,7 @@ bool ArchiveReader::File::writeFile(archive* writer,
                 else
                     hardlink = QStringLiteral("../") + hardlink;  // outside what is extracted: refused below
             }
-            const Placement placement = placeBelowRoot(*root, path, symlink, hardlink, archive_entry_filetype(header) == AE_IFDIR);
+            const Placement placement = placeBelowRoot(*root, path, symlink, hardlink, archive_entry_filetype(m_entry) == AE_IFDIR);
             if (placement.linkOutside) {
                 qCritical() << "Failed to write header to entry:" << filename() << "-"
                             << "link outside root";
@@ -265,12 +253,19 @@ bool ArchiveReader::File::writeFile(archive* writer,
                 m_failure = Failure::Outside;
                 return false;
             }
-            if (!placement.hardLinkTarget.isEmpty()) {
-                ensureCopy();
-                archive_entry_copy_hardlink(header, placement.hardLinkTarget.toUtf8().constData());
-            }
+            hardLinkTarget = placement.hardLinkTarget;
         }
     }
+
+    // The entry itself takes the names it is written under, once they were found inside: a copy
+    // of it for every entry would cost a good part of writing a small file.
+    archive_entry* const header = m_entry;
+    if (!targetFileName.isEmpty()) {
+        // The raw bytes: file names on disk are UTF-8, whatever the C locale says.
+        archive_entry_copy_pathname(header, targetFileName.toUtf8().constData());
+    }
+    if (!hardLinkTarget.isEmpty())
+        archive_entry_copy_hardlink(header, hardLinkTarget.toUtf8().constData());
 
     if (archive_write_header(writer, header) < ARCHIVE_OK) {
         qCritical() << "Failed to write header to entry:" << filename() << "-" << errorText(writer) << targetFileName;

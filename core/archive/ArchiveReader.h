@@ -47,6 +47,8 @@ public:
         // is told the size of each block before it is written and can refuse it. Any failed or
         // short data write, and data that does not match the declared size, fails the copy.
         // linkPrefix is removed from the front of a hard-link target, as it was from the names.
+        // The entry takes the names it is written under: from then on filename() gives
+        // targetFileName, and a hard link's target is the placed one.
         bool writeFile(archive* writer,
                        const QString& targetFileName = {},
                        std::optional<QDir> root = std::nullopt,

@@ -61,6 +61,11 @@ struct EntryTarget {
 };
 EntryTarget entryTarget(const QString& entryName, const QString& subFolder, const QString& targetFolder);
 
+// The number of regular files a zip lists in its central directory, read from the end of the file
+// without a walk over its entries. None when the file is no zip that can be read so (another
+// format, zip64, split or damaged): the caller then counts in a walk.
+std::optional<qsizetype> countZipFiles(const QString& archivePath);
+
 // Whether the symbolic link at link leads to root or below it on disk, following every link on
 // the way; true for anything that is not a link.
 bool linkStaysInside(const QString& root, const QString& link);
@@ -69,7 +74,7 @@ bool linkStaysInside(const QString& root, const QString& link);
 // and stop it.
 struct ExtractHooks {
     bool replaceInvalidChars = false;               // clean entry names as path names first
-    bool countFirst = true;                         // list the files in a walk of their own before extracting
+    bool countFirst = true;                         // count the files before extracting, for started
     qint64 maxSize = 0;                             // most bytes to write in all; 0 or less: no limit
     std::function<bool()> isCancelled;              // polled before each entry
     std::function<void(int)> started;               // number of files, once they were counted

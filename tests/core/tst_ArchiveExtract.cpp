@@ -1,6 +1,8 @@
 #include <sys/resource.h>
 #include <csignal>
 
+#include <archive_entry.h>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -303,6 +305,16 @@ private Q_SLOTS:
                                   << ""
                                   << "x"
                                   << "";
+        QTest::newRow("climbing in the middle") << "a/../x"
+                                                << ""
+                                                << ""
+                                                << "x"
+                                                << "";
+        QTest::newRow("dots in a name") << "a/..x/y.."
+                                        << ""
+                                        << "/t/a/..x/y.."
+                                        << "y.."
+                                        << "/t/a/..x";
         QTest::newRow("absolute") << "/etc/x"
                                   << ""
                                   << ""
@@ -323,6 +335,60 @@ private Q_SLOTS:
             QCOMPARE(target.remaining, remaining);
             QCOMPARE(target.folder, folder);
         }
+    }
+
+    // The count read from a zip's end is the count a walk makes, or none when the file is not a
+    // zip that can be read so; -1 stands for none.
+    void filesCountedFromTheCentralDirectory_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<int>("count");
+        const QByteArray zip = bytes("zip", {folder("a/"), file("a/b.txt", "b"), symbolicLink("a/l", "b.txt"), executable("run.sh", "x"),
+                                             file("c.txt", "c")});
+        const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+        const auto patched = [](QByteArray data, qsizetype at, QByteArrayView with) { return data.replace(at, with.size(), with.toByteArray()); };
+
+        QTest::newRow("files, a folder and a link") << zip << 3;
+        QTest::newRow("no entry") << bytes("zip", {}) << 0;
+        QTest::newRow("comment at the end") << patched(zip, end + 20, QByteArrayView("\x05\x00", 2)) + "hello" << 3;
+        QTest::newRow("stub in front") << QByteArray(5000, 'x') + zip << 3;
+        QByteArray dosFolder = rawZip("made-on-dos", {}, false, 0);
+        dosFolder[dosFolder.indexOf("PK\x01\x02") + 38] = 0x10;
+        QTest::newRow("folder by its DOS attribute") << dosFolder << 0;
+        QTest::newRow("file made on DOS") << rawZip("made-on-dos", "x", false, 1) << 1;
+        QTest::newRow("bytes after the end record") << zip + "junk" << -1;
+        QTest::newRow("more entries than records") << patched(zip, end + 8, QByteArrayView("\x06\x00\x06\x00", 4)) << -1;
+        QTest::newRow("fewer entries than records") << patched(zip, end + 8, QByteArrayView("\x04\x00\x04\x00", 4)) << -1;
+        QTest::newRow("zip64 marker") << patched(zip, end + 8, QByteArrayView("\xff\xff\xff\xff", 4)) << -1;
+        QTest::newRow("directory larger than the file") << patched(zip, end + 12, QByteArrayView("\xff\xff\xff\x00", 4)) << -1;
+        QTest::newRow("cut short") << zip.left(zip.size() - 10) << -1;
+        QTest::newRow("tar") << bytes("tar", {file("a.txt", "a")}) << -1;
+        QTest::newRow("nothing") << QByteArray() << -1;
+    }
+
+    void filesCountedFromTheCentralDirectory()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(int, count);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.zip");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(archive);
+        out.close();
+
+        const std::optional<qsizetype> listed = ZVTZip::countZipFiles(path);
+        QCOMPARE(listed.has_value(), count >= 0);
+        if (!listed)
+            return;
+        QCOMPARE(*listed, count);
+        qsizetype walked = 0;
+        ZVTZip::ArchiveReader reader(path);
+        QVERIFY(reader.parse([&walked](ZVTZip::ArchiveReader::File* file) {
+            walked += archive_entry_filetype(file->entry()) == AE_IFREG;
+            return file->skip();
+        }) || count == 0);
+        QCOMPARE(walked, *listed);
     }
 };
 

@@ -1,5 +1,5 @@
-// Any archive (zip, jar, tar.gz) walked, read entry by entry, then extracted into a folder of
-// its own; nothing may land outside that folder.
+// Any archive (zip, jar, tar.gz) walked, read entry by entry, its files counted from a zip's end,
+// then extracted into a folder of its own; nothing may land outside that folder.
 #include "FuzzSupport.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ZVTZip.h"
@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)file->readAll();
         return true;
     });
+    (void)ZVTZip::countZipFiles(archive);
     ZVTZip::extractDir(archive, root + QStringLiteral("/target"));
     // Only the archive and the target folder may exist at the top.
     const QStringList top = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

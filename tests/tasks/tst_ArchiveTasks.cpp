@@ -65,22 +65,36 @@ class ArchiveTasksTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A zip's files are counted from its central directory, a tar's in a walk: the same count.
+    void extractsASubFolder_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("tar.gz") << "tar.gz";
+        QTest::newRow("zip") << "zip";
+    }
+
     void extractsASubFolder()
     {
+        QFETCH(QString, format);
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("a.tar.gz"), "tar.gz", {folder("a/"), file("a/b/c.txt", "see"), file("skip.txt", "s")}));
-        ExtractZipTask task(dir.filePath("a.tar.gz"), QDir(dir.filePath("t")), "a/");
+        const QString archive = dir.filePath("a." + format);
+        QVERIFY(write(archive, format, {folder("a/"), symbolicLink("a/l", "b/c.txt"), file("a/b/c.txt", "see"), file("skip.txt", "s")}));
+        ExtractZipTask task(archive, QDir(dir.filePath("t")), "a/");
         QSignalSpy status(&task, &Task::status);
         QSignalSpy progress(&task, &Task::progress);
         QVERIFY(runToEnd(task));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
         QCOMPARE(TestUtil::readFile(dir.filePath("t/b/c.txt")), QByteArray("see"));
+        QVERIFY(QFileInfo(dir.filePath("t/l")).isSymLink());
         QVERIFY(!QFileInfo::exists(dir.filePath("t/skip.txt")));
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.first().first().toString(), QStringLiteral("Extracting files..."));
         QCOMPARE(status.last().first().toString(), QStringLiteral("Unpacking: b/c.txt"));
-        // Every entry visited counts, so the progress may pass the number of files.
-        QCOMPARE(progress.last().at(0).toLongLong(), 3);
+        // Every entry visited counts, so the progress may pass the number of files (the link and
+        // the folder are none).
+        QCOMPARE(progress.first().at(0).toLongLong(), 0);
+        QCOMPARE(progress.first().at(1).toLongLong(), 2);
+        QCOMPARE(progress.last().at(0).toLongLong(), 4);
         QCOMPARE(progress.last().at(1).toLongLong(), 2);
         QVERIFY(!task.canAbort());
     }
@@ -93,6 +107,7 @@ private Q_SLOTS:
         QVERIFY(runToEnd(task));
         QVERIFY(task.wasSuccessful());
         QCOMPARE(task.warnings(), QStringList("Extracting empty archives seems odd..."));
+        QVERIFY(!QFileInfo::exists(dir.filePath("t")));
     }
 
     void failures_data()
