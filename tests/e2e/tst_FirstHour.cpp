@@ -349,11 +349,10 @@ void clickRow(QAbstractItemView* view, const QModelIndex& index)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
 }
 
-// Clicks the entry of that name in the page list of the main window's current screen, unless it
-// is the one shown; true once it is.
-bool selectPageEntry(const QString& name)
+// Clicks the entry of that name in a page list inside the window, unless it is the one shown; true once it is.
+bool selectEntryIn(QWidget* window, const QString& name)
 {
-    for (QAbstractItemView* view : APPLICATION->mainWindow()->findChildren<QAbstractItemView*>()) {
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
         if (!view->isVisible() || !view->model() || !view->selectionModel())
             continue;
         for (int row = 0; row < view->model()->rowCount(); ++row) {
@@ -367,6 +366,12 @@ bool selectPageEntry(const QString& name)
         }
     }
     return false;
+}
+
+// The same in the page list of the main window's current screen.
+bool selectPageEntry(const QString& name)
+{
+    return selectEntryIn(APPLICATION->mainWindow(), name);
 }
 
 // The machine's Java instead of a download: on the Java settings page, which the wizard leaves out
@@ -667,25 +672,6 @@ QAbstractButton* barButton(QWidget* page, const char* actionName)
             return button;
     }
     return nullptr;
-}
-
-// Clicks the entry of that name in a page list inside the window, unless it is the one shown; true once it is.
-bool selectEntryIn(QWidget* window, const QString& name)
-{
-    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-        if (!view->isVisible() || !view->model() || !view->selectionModel())
-            continue;
-        for (int row = 0; row < view->model()->rowCount(); ++row) {
-            const QModelIndex index = view->model()->index(row, 0);
-            if (index.data(Qt::DisplayRole).toString() != name)
-                continue;
-            if (view->selectionModel()->isSelected(index) || view->currentIndex() == index)
-                return true;
-            clickRow(view, index);
-            return false;
-        }
-    }
-    return false;
 }
 
 QTreeView* modList()

@@ -145,6 +145,24 @@ class ResourceDownloadDialogTest : public QObject {
         return fabricJei;
     }
 
+    // A mods folder, the platforms' content served, and the mod dialog over the folder shown.
+    struct ShownModDialog {
+        ModsFolder mods;
+        DialogAnswers answers;
+        ModDownloadDialog dialog{nullptr, mods.model.get(), mods.instance.get()};
+        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
+    };
+    // Shown once the Modrinth page's first search has brought its seven projects; none otherwise.
+    std::unique_ptr<ShownModDialog> showModDialog()
+    {
+        serveContent();
+        auto shown = std::make_unique<ShownModDialog>();
+        shown->dialog.show();
+        if (!QTest::qWaitFor([&shown] { return shown->modrinth->model()->rowCount() == 7; }))
+            return nullptr;
+        return shown;
+    }
+
     static int rowOf(ResourcePage* page, const QString& title)
     {
         for (int row = 0; row < page->model()->rowCount(); ++row)
@@ -325,13 +343,9 @@ private Q_SLOTS:
 
     void oneChoicePerNameAndCancelledReviewKeepsOwnChoices()
     {
-        ModsFolder mods;
-        serveContent();
-        DialogAnswers answers;
-        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
-        dialog.show();
-        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
-        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        const auto shown = showModDialog();
+        QVERIFY2(shown, "the Modrinth page's first search did not end with its seven projects");
+        auto& [mods, answers, dialog, modrinth] = *shown;
         QVERIFY(chooseRow(modrinth, QStringLiteral("Chunky")));
         modrinth->resourceSelectionButton()->click();
 
@@ -389,13 +403,9 @@ private Q_SLOTS:
     void rowGesturesToggleTheChoice()
     {
         QFETCH(QString, gesture);
-        ModsFolder mods;
-        serveContent();
-        DialogAnswers answers;
-        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
-        dialog.show();
-        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
-        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        const auto shown = showModDialog();
+        QVERIFY2(shown, "the Modrinth page's first search did not end with its seven projects");
+        auto& [mods, answers, dialog, modrinth] = *shown;
         const QPersistentModelIndex chunky = modrinth->model()->index(rowOf(modrinth, QStringLiteral("Chunky")), 0);
         const QModelIndex lithium = modrinth->model()->index(rowOf(modrinth, QStringLiteral("Lithium")), 0);
         QVERIFY(!chunky.data(Qt::UserRole).value<ModPlatform::IndexedPack::Ptr>()->versionsLoaded);
@@ -419,13 +429,9 @@ private Q_SLOTS:
 
     void togglingAProjectWithoutVersionsWarns()
     {
-        ModsFolder mods;
-        serveContent();
-        DialogAnswers answers;
-        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
-        dialog.show();
-        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
-        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        const auto shown = showModDialog();
+        QVERIFY2(shown, "the Modrinth page's first search did not end with its seven projects");
+        auto& [mods, answers, dialog, modrinth] = *shown;
         // A warning for the page, with one OK button, that does not block the page.
         int rightBoxes = 0;
         const auto expectWarning = [&answers, &rightBoxes, modrinth] {
@@ -450,7 +456,8 @@ private Q_SLOTS:
         QCOMPARE(rightBoxes, 2);
         for (const auto& seen : answers.seen()) {
             QCOMPARE(seen.title, QStringLiteral("No versions available"));
-            QCOMPARE(seen.text, QStringLiteral("No versions for 'Lithium' are available.\nThe author likely blocked third-party launchers."));
+            QCOMPARE(seen.text,
+                     QStringLiteral("No versions for 'Lithium' are available.\nThe author likely blocked third-party launchers."));
         }
         QCOMPARE(modrinth->versionSelectionBox()->count(), 1);
         QCOMPARE(modrinth->versionSelectionBox()->itemText(0), QStringLiteral("No valid version found."));
@@ -472,13 +479,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, disabled);
         QFETCH(QStringList, records);
-        ModsFolder mods;
-        serveContent();
-        DialogAnswers answers;
-        ModDownloadDialog dialog(nullptr, mods.model.get(), mods.instance.get());
-        dialog.show();
-        ResourcePage* modrinth = page(dialog, QStringLiteral("modrinth"));
-        QTRY_COMPARE(modrinth->model()->rowCount(), 7);
+        const auto shown = showModDialog();
+        QVERIFY2(shown, "the Modrinth page's first search did not end with its seven projects");
+        auto& [mods, answers, dialog, modrinth] = *shown;
         m_services.set(QStringLiteral("ModMetadataDisabled"), disabled);
         QVERIFY(chooseRow(modrinth, QStringLiteral("Chunky")));
         modrinth->resourceSelectionButton()->click();
