@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "FileSystem.h"
+#include "archive/ZipCentralDirectory.h"
 
 namespace ZVTZip {
 
@@ -149,118 +150,13 @@ bool collectFileListRecursively(const QString& rootDir,
     return collectFiles(rootDir, subDir, files, excludeFilter, visited);
 }
 
-namespace {
-
-quint16 le16(const char* p)
-{
-    return static_cast<quint16>(static_cast<uchar>(p[0]) | (static_cast<uchar>(p[1]) << 8));
-}
-
-quint32 le32(const char* p)
-{
-    return le16(p) | (static_cast<quint32>(le16(p + 2)) << 16);
-}
-
-// An entry's type as libarchive takes it from a central directory record: the Unix mode of a zip
-// made on Unix, the folder attribute of one made on DOS, and a name ending in "/" a folder always.
-bool listsRegularFile(const char* record, QByteArrayView name)
-{
-    constexpr quint32 kTypeMask = 0170000;
-    constexpr quint32 kFolder = 0040000;
-    constexpr quint32 kRegular = 0100000;
-    const quint8 system = static_cast<uchar>(record[5]);
-    const quint32 attributes = le32(record + 38);
-    quint32 type = 0;
-    if (system == 3)
-        type = (attributes >> 16) & kTypeMask;
-    else if (system == 0)
-        type = (attributes & 0x10) ? kFolder : kRegular;
-    if (type == kFolder || name.endsWith('/'))
-        return false;
-    return type == 0 || type == kRegular;
-}
-
-}  // namespace
-
 std::optional<qsizetype> countZipFiles(const QString& archivePath)
 {
-    constexpr qint64 kEndRecordSize = 22;
-    constexpr qint64 kRecordSize = 46;
-    constexpr qint64 kChunk = 64 * 1024;
-    QFile file(archivePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 size = file.size();
-    if (size < kEndRecordSize)
-        return std::nullopt;
-
-    // The end record is followed by its comment, of at most 65535 bytes, and by nothing else: an
-    // archive of another kind that merely ends in a zip is not taken for one.
-    const qint64 tailStart = std::max<qint64>(0, size - kEndRecordSize - 0xFFFF);
-    if (!file.seek(tailStart))
-        return std::nullopt;
-    const QByteArray tail = file.read(size - tailStart);
-    if (tail.size() != size - tailStart)
-        return std::nullopt;
-    qsizetype end = -1;
-    for (qsizetype at = tail.size() - kEndRecordSize; at >= 0; --at) {
-        const char* p = tail.constData() + at;
-        if (le32(p) == 0x06054b50 && at + kEndRecordSize + le16(p + 20) == tail.size()) {
-            end = at;
-            break;
-        }
-    }
-    if (end < 0)
-        return std::nullopt;
-    const char* record = tail.constData() + end;
-    const quint16 disk = le16(record + 4);
-    const quint16 directoryDisk = le16(record + 6);
-    const quint16 entriesHere = le16(record + 8);
-    const quint16 entryCount = le16(record + 10);
-    const quint32 directorySize = le32(record + 12);
-    const quint32 directoryOffset = le32(record + 16);
-    if (disk != 0 || directoryDisk != 0 || entriesHere != entryCount || entryCount == 0xFFFF || directorySize == 0xFFFFFFFF ||
-        directoryOffset == 0xFFFFFFFF)
-        return std::nullopt;
-    // The directory ends where the end record starts; what the offset says may be shifted by
-    // bytes in front of the archive proper (a self-extracting stub).
-    const qint64 directoryStart = tailStart + end - directorySize;
-    if (directoryStart < 0 || !file.seek(directoryStart))
-        return std::nullopt;
-
-    // Read in chunks: a directory may be far larger than any list worth holding at once.
-    QByteArray buffer;
-    qsizetype at = 0;
-    qint64 left = directorySize;
-    const auto have = [&](qint64 bytes) {
-        if (buffer.size() - at >= bytes)
-            return true;
-        buffer.remove(0, at);
-        at = 0;
-        const qint64 wanted = std::min(left, std::max(kChunk, bytes - buffer.size()));
-        const QByteArray more = file.read(wanted);
-        if (more.size() != wanted)
-            return false;
-        buffer.append(more);
-        left -= wanted;
-        return buffer.size() >= bytes;
-    };
     qsizetype files = 0;
-    for (quint16 i = 0; i < entryCount; ++i) {
-        if (!have(kRecordSize) || le32(buffer.constData() + at) != 0x02014b50)
-            return std::nullopt;
-        const char* header = buffer.constData() + at;
-        const quint16 nameLength = le16(header + 28);
-        const qint64 length = kRecordSize + nameLength + le16(header + 30) + le16(header + 32);
-        if (!have(length))
-            return std::nullopt;
-        header = buffer.constData() + at;
-        if (listsRegularFile(header, QByteArrayView(header + kRecordSize, nameLength)))
-            ++files;
-        at += length;
-    }
-    // Records that do not fill the directory exactly mean a damaged or a strange archive.
-    if (left != 0 || at != buffer.size())
+    const ZipCentralDirectory zip(archivePath, [&files](const ZipCentralDirectory::Entry& entry) { files += entry.isRegularFile(); });
+    // Trailing bytes or records that do not fill the directory mean a damaged archive, or one of
+    // another kind that merely ends in a zip: only a walk tells what it holds.
+    if (!zip.isOpen() || !zip.isExact())
         return std::nullopt;
     return files;
 }

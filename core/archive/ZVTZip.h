@@ -63,7 +63,7 @@ EntryTarget entryTarget(const QString& entryName, const QString& subFolder, cons
 
 // The number of regular files a zip lists in its central directory, read from the end of the file
 // without a walk over its entries. None when the file is no zip that can be read so (another
-// format, zip64, split or damaged): the caller then counts in a walk.
+// format, zip64, split, encrypted or damaged): the caller then counts in a walk.
 std::optional<qsizetype> countZipFiles(const QString& archivePath);
 
 // Whether the symbolic link at link leads to root or below it on disk, following every link on

@@ -18,10 +18,10 @@
 #include "FileSystem.h"
 #include "Json.h"
 #include "archive/ArchiveReader.h"
+#include "archive/ZipCentralDirectory.h"
 #include "content/Mod.h"
 #include "content/QDCSS.h"
 #include "content/WebAddress.h"
-#include "content/ZipCentralDirectory.h"
 #include "settings/INIFile.h"
 
 namespace ModUtils {

@@ -1,6 +1,6 @@
 // The zip central-directory reader that lists mod jars, with every entry read back.
 #include "FuzzSupport.h"
-#include "content/ZipCentralDirectory.h"
+#include "archive/ZipCentralDirectory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -427,6 +427,37 @@ private Q_SLOTS:
         QTRY_COMPARE(aborted.count(), 1);
         QCOMPARE(task.result()->details.mod_id, QString("fabricmod"));
     }
+
+    // What a zip's central directory cannot list is read by the general archive reader.
+    void modsInOtherArchivesStillRead()
+    {
+        const QString path = m_dir.filePath("tarred.jar");
+        QVERIFY(TestArchive::write(path, "tar.gz", {TestArchive::file("fabric.mod.json", s_fabric)}));
+        Mod mod{QFileInfo(path)};
+        QVERIFY(ModUtils::process(mod, ModUtils::ProcessingLevel::Full));
+        QCOMPARE(mod.details().mod_id, QString("fabricmod"));
+    }
+
+    void bothPathsAgree()
+    {
+        const QString zipPath = m_dir.filePath("agree.jar");
+        const QString tarPath = m_dir.filePath("agree-tar.jar");
+        const QList<TestArchive::Entry> entries = {
+            TestArchive::file("META-INF/mods.toml", "[[mods]]\nmodId=\"a\"\nversion=\"${file.jarVersion}\"\n"),
+            TestArchive::file("META-INF/MANIFEST.MF", "Implementation-Version: 3.1\n"),
+            TestArchive::file("fabric.mod.json", s_fabric),
+        };
+        QVERIFY(TestArchive::write(zipPath, "zip", entries));
+        QVERIFY(TestArchive::write(tarPath, "tar", entries));
+        Mod fromZip{QFileInfo(zipPath)};
+        Mod fromTar{QFileInfo(tarPath)};
+        QVERIFY(ModUtils::process(fromZip, ModUtils::ProcessingLevel::Full));
+        QVERIFY(ModUtils::process(fromTar, ModUtils::ProcessingLevel::Full));
+        QCOMPARE(fromZip.details().mod_id, QString("a"));
+        QCOMPARE(fromZip.details().version, QString("3.1"));
+        QCOMPARE(fromTar.details().mod_id, fromZip.details().mod_id);
+        QCOMPARE(fromTar.details().version, fromZip.details().version);
+    }
 };
 
 QTEST_GUILESS_MAIN(ModArchiveTest)

@@ -1,12 +1,12 @@
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "TestArchive.h"
-#include "content/Mod.h"
-#include "content/ModUtils.h"
-#include "content/ZipCentralDirectory.h"
+#include "archive/ZipCentralDirectory.h"
 
 namespace {
 
@@ -117,35 +117,44 @@ private Q_SLOTS:
         QVERIFY(!ZipCentralDirectory(m_dir.filePath("missing.jar")).isOpen());
     }
 
-    // What the fast path cannot read is read by the general archive reader.
-    void modsInOtherArchivesStillRead()
+    // A jar is listed whatever follows its end record; only a zip that fills its file exactly
+    // is vouched for as a whole. Walked without keeping the list, the entries are the same.
+    void exactness_data()
     {
-        const QString path = m_dir.filePath("tarred.jar");
-        QVERIFY(TestArchive::write(path, "tar.gz", {TestArchive::file("fabric.mod.json", s_fabric)}));
-        Mod mod{QFileInfo(path)};
-        QVERIFY(ModUtils::process(mod, ModUtils::ProcessingLevel::Full));
-        QCOMPARE(mod.details().mod_id, QString("fabricmod"));
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("exact");
+        const QByteArray zip = TestArchive::bytes("zip", sample());
+        const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+        QByteArray fewer = zip;
+        fewer[end + 8] = fewer[end + 10] = 4;  // one record more than the end record counts
+        QTest::newRow("plain") << zip << true;
+        QTest::newRow("stub in front") << "#!/bin/sh\n" + zip << true;
+        QTest::newRow("bytes after the end record") << zip + "junk" << false;
+        QTest::newRow("fewer entries than records") << fewer << false;
     }
-
-    void bothPathsAgree()
+    void exactness()
     {
-        const QString zipPath = m_dir.filePath("agree.jar");
-        const QString tarPath = m_dir.filePath("agree-tar.jar");
-        const QList<TestArchive::Entry> entries = {
-            TestArchive::file("META-INF/mods.toml", "[[mods]]\nmodId=\"a\"\nversion=\"${file.jarVersion}\"\n"),
-            TestArchive::file("META-INF/MANIFEST.MF", "Implementation-Version: 3.1\n"),
-            TestArchive::file("fabric.mod.json", s_fabric),
-        };
-        QVERIFY(TestArchive::write(zipPath, "zip", entries));
-        QVERIFY(TestArchive::write(tarPath, "tar", entries));
-        Mod fromZip{QFileInfo(zipPath)};
-        Mod fromTar{QFileInfo(tarPath)};
-        QVERIFY(ModUtils::process(fromZip, ModUtils::ProcessingLevel::Full));
-        QVERIFY(ModUtils::process(fromTar, ModUtils::ProcessingLevel::Full));
-        QCOMPARE(fromZip.details().mod_id, QString("a"));
-        QCOMPARE(fromZip.details().version, QString("3.1"));
-        QCOMPARE(fromTar.details().mod_id, fromZip.details().mod_id);
-        QCOMPARE(fromTar.details().version, fromZip.details().version);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, exact);
+        const QString path = m_dir.filePath("exact.jar");
+        QVERIFY(writeFile(path, data));
+        const ZipCentralDirectory listed(path);
+        QVERIFY(listed.isOpen());
+        QCOMPARE(listed.isExact(), exact);
+        QList<QByteArray> listedNames;
+        for (const auto& entry : listed.entries())
+            listedNames.append(entry.name);
+
+        QList<QByteArray> visitedNames;
+        const ZipCentralDirectory walked(path, [&visitedNames](const ZipCentralDirectory::Entry& entry) {
+            visitedNames.append(QByteArray(entry.name.constData(), entry.name.size()));
+        });
+        QVERIFY(walked.isOpen());
+        QCOMPARE(walked.isExact(), exact);
+        QVERIFY(walked.entries().empty());
+        std::sort(listedNames.begin(), listedNames.end());
+        std::sort(visitedNames.begin(), visitedNames.end());
+        QCOMPARE(visitedNames, listedNames);
     }
 };
 

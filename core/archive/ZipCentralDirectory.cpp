@@ -1,4 +1,4 @@
-#include "content/ZipCentralDirectory.h"
+#include "archive/ZipCentralDirectory.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -29,7 +29,32 @@ quint32 le32(const uchar* p)
 
 }  // namespace
 
+bool ZipCentralDirectory::Entry::isRegularFile() const
+{
+    constexpr quint32 kTypeMask = 0170000;
+    constexpr quint32 kFolder = 0040000;
+    constexpr quint32 kRegular = 0100000;
+    quint32 type = 0;
+    if (system == 3)
+        type = (externalAttributes >> 16) & kTypeMask;
+    else if (system == 0)
+        type = (externalAttributes & 0x10) ? kFolder : kRegular;
+    if (type == kFolder || isFolder)
+        return false;
+    return type == 0 || type == kRegular;
+}
+
 ZipCentralDirectory::ZipCentralDirectory(const QString& path) : m_file(path)
+{
+    open({});
+}
+
+ZipCentralDirectory::ZipCentralDirectory(const QString& path, const Visitor& visit) : m_file(path)
+{
+    open(visit);
+}
+
+void ZipCentralDirectory::open(const Visitor& visit)
 {
     if (!m_file.open(QIODevice::ReadOnly))
         return;
@@ -39,7 +64,7 @@ ZipCentralDirectory::ZipCentralDirectory(const QString& path) : m_file(path)
     m_data = m_file.map(0, m_size);
     if (!m_data)
         return;
-    m_open = readDirectory();
+    m_open = readDirectory(visit);
     if (!m_open)
         m_entries.clear();
 }
@@ -50,7 +75,7 @@ ZipCentralDirectory::~ZipCentralDirectory()
         m_file.unmap(const_cast<uchar*>(m_data));
 }
 
-bool ZipCentralDirectory::readDirectory()
+bool ZipCentralDirectory::readDirectory(const Visitor& visit)
 {
     // The end record sits in the last 22 bytes plus a comment of at most 65535 bytes.
     const qint64 earliest = std::max<qint64>(0, m_size - s_endOfDirectorySize - 0xFFFF);
@@ -82,7 +107,8 @@ bool ZipCentralDirectory::readDirectory()
     if (m_shift < 0)
         return false;
 
-    m_entries.reserve(entryCount);
+    if (!visit)
+        m_entries.reserve(entryCount);
     qint64 pos = directoryStart;
     for (quint16 i = 0; i < entryCount; ++i) {
         if (pos + s_directoryEntrySize > end || le32(m_data + pos) != s_directoryEntrySignature)
@@ -95,6 +121,7 @@ bool ZipCentralDirectory::readDirectory()
             return false;
 
         Entry entry;
+        entry.system = header[5];
         entry.method = le16(header + 10);
         entry.crc = le32(header + 16);
         const quint32 compressedSize = le32(header + 20);
@@ -106,14 +133,23 @@ bool ZipCentralDirectory::readDirectory()
             return false;
         entry.compressedSize = compressedSize;
         entry.size = size;
+        entry.externalAttributes = le32(header + 38);
         entry.localHeaderOffset = localOffset + m_shift;
-        entry.name = QByteArray(reinterpret_cast<const char*>(header + s_directoryEntrySize), nameLength);
+        const char* name = reinterpret_cast<const char*>(header + s_directoryEntrySize);
+        // A visitor sees the name where it lies in the file: a walk that keeps nothing copies nothing.
+        entry.name = visit ? QByteArray::fromRawData(name, nameLength) : QByteArray(name, nameLength);
         entry.isFolder = entry.name.endsWith('/');
         if (entry.localHeaderOffset + s_localHeaderSize > directoryStart)
             return false;
-        m_entries.push_back(std::move(entry));
+        if (visit)
+            visit(entry);
+        else
+            m_entries.push_back(std::move(entry));
         pos += recordLength;
     }
+    m_exact = pos == end && end + s_endOfDirectorySize + le16(record + 20) == m_size;
+    if (visit)
+        return true;
 
     // The order of the data, which is the order a walk over the archive meets the entries.
     std::stable_sort(m_entries.begin(), m_entries.end(),
