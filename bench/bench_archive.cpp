@@ -22,19 +22,6 @@ constexpr int kRounds = 7;
 constexpr double kGoal = 0.9;
 constexpr double kGrowthGoal = 12;
 
-QByteArray pseudoText(qsizetype size, quint32 seed)
-{
-    // Words from a small alphabet: compresses about as well as the mods and configs of a pack.
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 state = seed;
-    for (char& c : data) {
-        state = state * 1103515245u + 12345u;
-        const quint32 r = (state >> 16) & 0x3f;
-        c = r < 8 ? ' ' : r < 10 ? '\n' : char('a' + r % 26);
-    }
-    return data;
-}
-
 // A zip of count files of 0.5 to 4 KiB in folders of 100, made by bsdtar.
 bool makeSmallZip(const QString& zip, const QString& scratch, int count)
 {
@@ -42,7 +29,7 @@ bool makeSmallZip(const QString& zip, const QString& scratch, int count)
         const QString folder = QStringLiteral("%1/d%2").arg(scratch).arg(i / 100);
         if (i % 100 == 0)
             QDir().mkpath(folder);
-        if (!Bench::writeFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(i), pseudoText(512 + (i * 37) % 3584, i)))
+        if (!Bench::writeFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(i), Bench::pseudoText(512 + (i * 37) % 3584, i)))
             return false;
     }
     const bool made = Bench::run("bsdtar", {"--format", "zip", "-cf", zip, "."}, scratch);
@@ -128,7 +115,7 @@ int main(int argc, char** argv)
     const QString large = dir.filePath("large");
     QDir().mkpath(large);
     if (!makeSmallZip(smallZip, dir.filePath("small"), 10000) || !makeSmallZip(fewZip, dir.filePath("few"), 1000) ||
-        !Bench::writeFile(large + "/big.bin", pseudoText(200 * 1024 * 1024, 42)) ||
+        !Bench::writeFile(large + "/big.bin", Bench::pseudoText(200 * 1024 * 1024, 42)) ||
         !Bench::run("bsdtar", {"--format", "zip", "-cf", largeZip, "."}, large)) {
         std::printf("could not make the test zips\n");
         return 1;

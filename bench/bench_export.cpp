@@ -36,19 +36,6 @@ namespace {
 
 constexpr int kRounds = 3;
 
-// Words from a small alphabet: compresses about as well as the configs and mods of a pack.
-QByteArray pseudoText(qsizetype size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 state = seed;
-    for (char& c : data) {
-        state = state * 1103515245u + 12345u;
-        const quint32 r = (state >> 16) & 0x3f;
-        c = r < 8 ? ' ' : r < 10 ? '\n' : char('a' + r % 26);
-    }
-    return data;
-}
-
 // An instance folder with `small` files of 0.5 to 4 KiB in folders of 100, optionally one large
 // file, and a ".packignore" of 1,000 lines: 900 paths that are not there (old worlds and
 // configs) and every 100th small file.
@@ -60,11 +47,11 @@ bool makeInstance(const QString& root, const QString& name, int small, qint64 la
         const QString folder = QStringLiteral("%1/minecraft/config/d%2").arg(root).arg(i / 100);
         if (i % 100 == 0 && !QDir().mkpath(folder))
             return false;
-        if (!Bench::writeFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(i), pseudoText(512 + (i * 37) % 3584, i)))
+        if (!Bench::writeFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(i), Bench::pseudoText(512 + (i * 37) % 3584, i)))
             return false;
     }
     if (large > 0 && (!QDir().mkpath(root + QStringLiteral("/minecraft/mods")) ||
-                      !Bench::writeFile(root + QStringLiteral("/minecraft/mods/big.jar"), pseudoText(large, 42))))
+                      !Bench::writeFile(root + QStringLiteral("/minecraft/mods/big.jar"), Bench::pseudoText(large, 42))))
         return false;
     QStringList ignore;
     for (int i = 0; i < 900; ++i)

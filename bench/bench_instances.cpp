@@ -44,10 +44,8 @@ bool makeInstances(const QString& root, int count)
                 "    ],\n    \"formatVersion\": 1\n}\n")
                 .arg(i % 5)
                 .toUtf8();
-        QFile cfg(folder + QStringLiteral("/instance.cfg"));
-        QFile json(folder + QStringLiteral("/zvt-pack.json"));
-        if (!cfg.open(QIODevice::WriteOnly) || cfg.write(config) != config.size() || !json.open(QIODevice::WriteOnly) ||
-            json.write(pack) != pack.size())
+        if (!Bench::writeFile(folder + QStringLiteral("/instance.cfg"), config) ||
+            !Bench::writeFile(folder + QStringLiteral("/zvt-pack.json"), pack))
             return false;
     }
     return true;

@@ -79,10 +79,8 @@ bool makeInstances(const QString& root, int count)
                                     "\"formatVersion\":1}\n")
                                     .arg(i % 5)
                                     .toUtf8();
-        QFile cfg(folder + QStringLiteral("/instance.cfg"));
-        QFile json(folder + QStringLiteral("/zvt-pack.json"));
-        if (!cfg.open(QIODevice::WriteOnly) || cfg.write(config) != config.size() || !json.open(QIODevice::WriteOnly) ||
-            json.write(pack) != pack.size())
+        if (!Bench::writeFile(folder + QStringLiteral("/instance.cfg"), config) ||
+            !Bench::writeFile(folder + QStringLiteral("/zvt-pack.json"), pack))
             return false;
     }
     return true;
@@ -245,11 +243,30 @@ struct Times {
     double menu = 0;
 };
 
+// The rounds after the first (which warms the caches), and their medians.
+struct Rounds {
+    std::vector<double> search, clear, resort, menu;
+
+    void add(int round, const Times& times)
+    {
+        if (round == 0)
+            return;
+        search.push_back(times.search);
+        clear.push_back(times.clear);
+        resort.push_back(times.resort);
+        menu.push_back(times.menu);
+    }
+    Times medians() const { return {Bench::median(search), Bench::median(clear), Bench::median(resort), Bench::median(menu)}; }
+};
+
 // Starts a clock when the timer fires, before its timeout reaches the sidebar; only paints
 // after that count.
 class TimerWatch : public QObject {
 public:
-    TimerWatch(QTimer* timer, QElapsedTimer* clock, Bench::PaintWatch* paint) : m_clock(clock), m_paint(paint) { timer->installEventFilter(this); }
+    TimerWatch(QTimer* timer, QElapsedTimer* clock, Bench::PaintWatch* paint) : m_clock(clock), m_paint(paint)
+    {
+        timer->installEventFilter(this);
+    }
     void reset() { m_fired = false; }
     bool wait()
     {
@@ -313,7 +330,7 @@ bool measureWindow(const QString& root, Times* out)
 
             QElapsedTimer clock;
             TimerWatch timerWatch(sidebar->searchTimer(), &clock, &watch);
-            std::vector<double> search, clear, resort, menu;
+            Rounds rounds;
             for (int round = 0; ok && round <= kRounds; ++round) {
                 timerWatch.reset();
                 sidebar->searchField()->setText(kSearch);
@@ -335,17 +352,9 @@ bool measureWindow(const QString& root, Times* out)
 
                 const double m = openMenu(window.homePage()->switchMenu());
                 ok = ok && m >= 0;
-                if (round > 0) {
-                    search.push_back(s);
-                    clear.push_back(c);
-                    resort.push_back(r);
-                    menu.push_back(m);
-                }
+                rounds.add(round, {s, c, r, m});
             }
-            out->search = Bench::median(search);
-            out->clear = Bench::median(clear);
-            out->resort = Bench::median(resort);
-            out->menu = Bench::median(menu);
+            *out = rounds.medians();
         }
         services.instances = nullptr;
     }
@@ -379,7 +388,7 @@ bool measureReference(int count, Times* out)
             menu.addAction(name);
     });
 
-    std::vector<double> search, clear, resort, menuTimes;
+    Rounds rounds;
     QElapsedTimer clock;
     for (int round = 0; ok && round <= kRounds; ++round) {
         watch.reset();
@@ -402,17 +411,9 @@ bool measureReference(int count, Times* out)
 
         const double m = openMenu(&menu);
         ok = ok && m >= 0;
-        if (round > 0) {
-            search.push_back(s);
-            clear.push_back(c);
-            resort.push_back(r);
-            menuTimes.push_back(m);
-        }
+        rounds.add(round, {s, c, r, m});
     }
-    out->search = Bench::median(search);
-    out->clear = Bench::median(clear);
-    out->resort = Bench::median(resort);
-    out->menu = Bench::median(menuTimes);
+    *out = rounds.medians();
     return ok;
 }
 
