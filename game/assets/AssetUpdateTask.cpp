@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "ApiDownload.h"
 #include "ApplicationServices.h"
@@ -138,16 +140,27 @@ void AssetUpdateTask::assetIndexFinished()
     m_job = job;
     // An object counts as present by its size alone, so what arrived goes to disk once the job
     // ends, in one step for all the objects instead of one per file.
-    connect(m_job.get(), &NetJob::succeeded, this, [this] {
-        FS::syncFileSystem(m_objectsFolder);
-        emitSucceeded();
-    });
-    connect(m_job.get(), &NetJob::failed, this, [this](const QString& reason) {
-        FS::syncFileSystem(m_objectsFolder);
-        assetsFailed(reason);
-    });
+    connect(m_job.get(), &NetJob::succeeded, this, [this] { syncThen([this] { emitSucceeded(); }); });
+    connect(m_job.get(), &NetJob::failed, this, [this](const QString& reason) { syncThen([this, reason] { assetsFailed(reason); }); });
     connectJob();
     m_job->start();
+}
+
+// The sync runs on the pool: under load it takes up to seconds, and the window stays responsive
+// meanwhile. Only the folder's path goes along, so a task deleted meanwhile leaves nothing behind.
+void AssetUpdateTask::syncThen(std::function<void()> finish)
+{
+    m_syncing = true;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, finish = std::move(finish)] {
+        watcher->deleteLater();
+        m_syncing = false;
+        if (m_abortedWhileSyncing)
+            emitAborted();
+        else
+            finish();
+    });
+    watcher->setFuture(QtConcurrent::run([folder = m_objectsFolder] { FS::syncFileSystem(folder); }));
 }
 
 void AssetUpdateTask::assetIndexFailed(QString reason)
@@ -163,6 +176,11 @@ void AssetUpdateTask::assetsFailed(QString reason)
 
 bool AssetUpdateTask::abort()
 {
+    if (m_syncing) {
+        // What arrived is going to disk and is kept; the task ends as aborted once that is done.
+        m_abortedWhileSyncing = true;
+        return true;
+    }
     if (m_job)
         return m_job->abort();
     qWarning() << "Prematurely aborted AssetUpdateTask";

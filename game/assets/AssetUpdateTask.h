@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "NetJob.h"
 #include "Task.h"
 
@@ -31,9 +33,12 @@ protected:
 
 private:
     void connectJob();
+    void syncThen(std::function<void()> finish);
 
     PackProfileHost* m_instance;
     NetJob::Ptr m_job;
     QString m_objectsFolder;  // where the objects of the running job go
     bool m_abortedEarly = false;
+    bool m_syncing = false;
+    bool m_abortedWhileSyncing = false;
 };

@@ -2,9 +2,12 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "RunTask.h"
 #include "FileSystem.h"
@@ -322,6 +325,49 @@ private Q_SLOTS:
         QTRY_VERIFY(task.getStatus().startsWith(QStringLiteral("Getting the asset files")));
         QVERIFY(task.abort());
         QTRY_COMPARE(aborted.size(), 1);
+    }
+
+    // What arrived goes to disk on the pool once the downloads end: the task waits for that with its
+    // events still running, and an abort meanwhile ends it as aborted with the files kept.
+    void endsOnceTheFilesAreOnDisk_data()
+    {
+        QTest::addColumn<bool>("abortMeanwhile");
+        QTest::newRow("completes") << false;
+        QTest::newRow("aborted meanwhile") << true;
+    }
+
+    void endsOnceTheFilesAreOnDisk()
+    {
+        QFETCH(bool, abortMeanwhile);
+        const QByteArray index = makeIndex({{QStringLiteral("a.txt"), "alpha"}});
+        setIndex(QStringLiteral("test"), index, sha1(index));
+
+        // The pool's only thread is held, so the sync cannot start before the test lets it.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore hold;
+        pool->start([&hold] { hold.acquire(); });
+        const auto restore = qScopeGuard([&] {
+            hold.release();
+            pool->waitForDone();
+            pool->setMaxThreadCount(threads);
+        });
+
+        AssetUpdateTask task(m_host.get());
+        QSignalSpy succeeded(&task, &Task::succeeded);
+        QSignalSpy aborted(&task, &Task::aborted);
+        task.start();
+        QTRY_VERIFY(QFileInfo::exists(objectPath("alpha")));
+        QTest::qWait(200);
+        QVERIFY(!task.isFinished());
+        if (abortMeanwhile)
+            QVERIFY(task.abort());
+        hold.release();
+        QTRY_VERIFY(task.isFinished());
+        QCOMPARE(succeeded.size(), abortMeanwhile ? 0 : 1);
+        QCOMPARE(aborted.size(), abortMeanwhile ? 1 : 0);
+        QCOMPARE(FS::read(objectPath("alpha")), QByteArray("alpha"));
     }
 };
 
