@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -233,13 +234,17 @@ DownloadTimes measureDownloads(TestPackProfileHost& host,
     QList<double> bare;
     QList<double> curl;
     for (int round = 0; round < kDownloadRounds; ++round) {
+        // Each run starts with nothing left to write: the task's sync of the file system would
+        // otherwise also write out what the previous round's bare job and curl left behind.
         FS::deletePath(objects);
+        ::sync();
         AssetUpdateTask download(&host);
         task.append(runTask(download));
         if (QDir(objects).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
             print(QStringLiteral("nothing was downloaded"));
 
         FS::deletePath(bareTarget);
+        ::sync();
         auto job = makeShared<NetJob>(QStringLiteral("bare"), services.network());
         for (const QString& relative : index.objectPaths)
             job->addNetAction(
@@ -247,6 +252,7 @@ DownloadTimes measureDownloads(TestPackProfileHost& host,
         bare.append(runTask(*job));
 
         FS::deletePath(curlTarget);
+        ::sync();
         curl.append(
             runTool(QStringLiteral("curl"),
                     {QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--create-dirs"), QStringLiteral("--parallel"),

@@ -149,6 +149,9 @@ struct PartFile::State {
     bool commit()
     {
         if (!failed() && fd >= 0) {
+            // Starts the write-out here on the writer thread, so that an owner's later sync of the file
+            // system (the asset store syncs once per job) waits for the journal rather than the data.
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             const int closed = ::close(fd);
             fd = -1;
             if (closed != 0)
