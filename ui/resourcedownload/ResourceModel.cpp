@@ -426,35 +426,37 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
         m_icon_texts.remove(url);
         return std::nullopt;
     }
-    NetJob::Ptr job(new NetJob(QStringLiteral("IconJob"), services->network()));
-    job->setAskRetry(false);
-    job->addNetAction(Net::Download::makeCached(url, entry));
+    if (!m_icon_job) {
+        m_icon_job.reset(new NetJob(QStringLiteral("IconJob"), services->network()));
+        m_icon_job->setAskRetry(false);
+        // A finished run forgets its downloads, so a later run neither holds nor retries them and
+        // does not fail for an earlier logo.
+        connect(m_icon_job.get(), &Task::finished, this, [this] { m_icon_job->clear(); });
+    }
+    auto download = Net::Download::makeCached(url, entry);
     const QString path = FS::PathCombine(entry->getBasePath(), entry->getRelativeFilePath());
     m_icons_in_flight.insert(url);
-    // Each logo has its own job and handlers: a failure marks only its own address, and the rows
-    // are found again by their address's text when the logo arrives, since rows may have moved
-    // meanwhile.
-    connect(job.get(), &Task::succeeded, this, [this, url, path] {
+    // Each download has its own handlers, so a failure marks only its own address. The rows are
+    // found again by their address's text when the logo arrives, since rows may have moved meanwhile.
+    connect(download.get(), &Task::succeeded, this, [this, url, path] {
         // Decoded on the pool: a page of logos arriving together would otherwise stall scrolling.
         // The address stays in flight until the image is in, so it is not fetched twice.
         QtConcurrent::run([path] { return QImage(path); }).then(this, [this, url, path](const QImage& image) {
             logoDecoded(url, path, image);
         });
     });
-    connect(job.get(), &Task::failed, this, [this, url] {
+    // The rows' texts are kept: the job's retry round may still bring the logo.
+    connect(download.get(), &Task::failed, this, [this, url] {
         m_icons_in_flight.remove(url);
-        m_icon_texts.remove(url);
         m_failed_icons.insert(url);
     });
-    connect(job.get(), &Task::aborted, this, [this, url] {
+    connect(download.get(), &Task::aborted, this, [this, url] {
         m_icons_in_flight.remove(url);
         m_icon_texts.remove(url);
     });
-    // The model keeps the job until it ended; a job that ends after the model is gone finds no handler.
-    connect(
-        job.get(), &Task::finished, this, [this, url] { m_icon_jobs.remove(url); }, Qt::QueuedConnection);
-    m_icon_jobs.insert(url, job);
-    QMetaObject::invokeMethod(job.get(), &Task::start, Qt::QueuedConnection);
+    m_icon_job->addNetAction(download);
+    if (!m_icon_job->isRunning())
+        QMetaObject::invokeMethod(m_icon_job.get(), &Task::start);
     return std::nullopt;
 }
 
@@ -467,6 +469,7 @@ void ResourceModel::logoDecoded(const QUrl& url, const QString& path, const QIma
         m_failed_icons.insert(url);
         return;
     }
+    m_failed_icons.remove(url);
     QPixmapCache::insert(url.toString(), loaded);
     m_icon_files.insert(url, path);
     if (!m_rows_by_logo_valid) {

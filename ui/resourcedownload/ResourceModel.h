@@ -109,7 +109,8 @@ protected:
     std::unique_ptr<ResourceAPI> m_api;
     Task::Ptr m_search_job;
     ConcurrentTask::Ptr m_info_job;
-    QHash<QUrl, shared_qobject_ptr<NetJob>> m_icon_jobs;  // one per logo being fetched
+    // Made on the first logo asked for and kept for the model's life; every logo download joins it.
+    shared_qobject_ptr<NetJob> m_icon_job;
     QSet<QUrl> m_icons_in_flight;
     QSet<QUrl> m_failed_icons;
     // The logo files fetched in this model's life: a pixmap the cache dropped is read again from
