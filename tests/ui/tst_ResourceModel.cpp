@@ -519,6 +519,43 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
     }
 
+    // Logos arriving close together are announced together: every row with an arrived logo is
+    // announced once, the last ones too, and a row whose logo failed is not.
+    void logosArrivingTogetherAreEachAnnouncedOnce()
+    {
+        QTemporaryDir data;
+        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
+        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
+        m_services.cache->addLauncherBases(data.path());
+        QStringList logos;
+        for (int i = 0; i < 30; ++i) {
+            const QString path = QStringLiteral("/many/%1.png").arg(i);
+            m_server->route(path, TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png"));
+            logos << m_server->url(path).toString();
+        }
+        m_server->route(QStringLiteral("/many/gone.png"), TestHttpServer::Response::withStatus(404));
+        logos << logos.at(3) << m_server->url(QStringLiteral("/many/gone.png")).toString();
+        ModsFolder mods;
+        LogoModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.fill(logos);
+        QHash<int, int> announced;
+        connect(&model, &QAbstractItemModel::dataChanged, &model,
+                [&](const QModelIndex& top, const QModelIndex& bottom, const QList<int>& roles) {
+                    QVERIFY(roles.contains(Qt::DecorationRole));
+                    for (int row = top.row(); row <= bottom.row(); ++row)
+                        ++announced[row];
+                });
+        for (int row = 0; row < model.rowCount(); ++row)
+            model.index(row, 0).data(Qt::DecorationRole);
+        QTRY_COMPARE(announced.size(), 31);
+        QTest::qWait(200);
+        QCOMPARE(announced.size(), 31);
+        for (int row = 0; row < 31; ++row)
+            QCOMPARE(announced.value(row), 1);
+        QVERIFY(!announced.contains(31));
+        QCOMPARE(m_server->hits(QStringLiteral("/many/3.png")), 1);
+    }
+
     // The model's downloads go on after a run of them has ended, whichever way it ended, and a logo
     // asked for while a slow one is still being fetched does not wait for it.
     void laterLogosAreFetched_data()

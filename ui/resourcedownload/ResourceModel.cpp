@@ -6,6 +6,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
@@ -23,6 +24,7 @@ namespace ResourceDownload {
 namespace {
 
 constexpr int kPageSize = 25;
+constexpr int kAnnounceIntervalMs = 25;
 
 // A critical box without parent that does not wait: the caller goes on, and the box deletes itself.
 void showError(const QString& text)
@@ -60,6 +62,8 @@ ResourceModel::ResourceModel(ResourceAPI* api) : m_api(api), m_info_job(new Conc
     connect(this, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
     connect(this, &QAbstractItemModel::rowsMoved, this, rowsChanged);
     connect(this, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    m_announce_timer.setSingleShot(true);
+    connect(&m_announce_timer, &QTimer::timeout, this, &ResourceModel::announceArrivedLogos);
     if (auto* services = Tarvel::services()) {
         if (auto settings = services->settings()) {
             const int limit = settings->get(QStringLiteral("NumberOfConcurrentDownloads")).toInt();
@@ -472,6 +476,24 @@ void ResourceModel::logoDecoded(const QUrl& url, const QString& path, const QIma
     m_failed_icons.remove(url);
     QPixmapCache::insert(url.toString(), loaded);
     m_icon_files.insert(url, path);
+    m_arrived_texts.unite(texts);
+    if (m_announce_timer.isActive())
+        return;
+    // The first arrival after a quiet spell is announced at once; the ones close behind it wait
+    // for the rest of the frame.
+    const qint64 since = m_last_announce.isValid() ? m_last_announce.elapsed() : kAnnounceIntervalMs;
+    if (since >= kAnnounceIntervalMs)
+        announceArrivedLogos();
+    else
+        m_announce_timer.start(int(kAnnounceIntervalMs - since));
+}
+
+void ResourceModel::announceArrivedLogos()
+{
+    m_last_announce.start();
+    const QSet<QString> texts = std::exchange(m_arrived_texts, {});
+    if (texts.isEmpty())
+        return;
     if (!m_rows_by_logo_valid) {
         m_rows_by_logo.clear();
         for (int i = 0; i < m_packs.size(); ++i)
