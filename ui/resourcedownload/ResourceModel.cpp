@@ -35,20 +35,25 @@ void showError(const QString& text)
     DialogRunner::open(box);
 }
 
-// A fetched logo as a pixmap within 64 by 64. The file is read by content into an image first: the
-// cache file has no suffix, and an icon made from the path would look its type up in the MIME
-// database.
-QPixmap logoPixmap(const QImage& image)
+// A logo file read by content into an image: the cache file has no suffix, and an icon made from
+// the path would look its type up in the MIME database. An image with alpha is brought to the
+// format a pixmap keeps it in, so making the pixmap later neither converts nor copies it. Safe on
+// any thread.
+QImage logoImage(const QString& path)
+{
+    QImage image(path);
+    if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+// A fetched logo as a pixmap within 64 by 64.
+QPixmap logoPixmap(QImage image)
 {
     if (image.isNull())
         return {};
-    const QIcon icon(QPixmap::fromImage(image));
+    const QIcon icon(QPixmap::fromImage(std::move(image)));
     return icon.pixmap(icon.actualSize(QSize(64, 64)));
-}
-
-QPixmap logoPixmap(const QString& path)
-{
-    return logoPixmap(QImage(path));
 }
 
 }  // namespace
@@ -401,7 +406,7 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     if (QPixmapCache::find(key, &pixmap))
         return QIcon(pixmap);
     if (const auto file = m_icon_files.constFind(url); file != m_icon_files.cend()) {
-        const QPixmap loaded = logoPixmap(*file);
+        const QPixmap loaded = logoPixmap(logoImage(*file));
         if (!loaded.isNull()) {
             QPixmapCache::insert(key, loaded);
             return QIcon(loaded);
@@ -445,8 +450,9 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     connect(download.get(), &Task::succeeded, this, [this, url, path] {
         // Decoded on the pool: a page of logos arriving together would otherwise stall scrolling.
         // The address stays in flight until the image is in, so it is not fetched twice.
-        QtConcurrent::run([path] { return QImage(path); }).then(this, [this, url, path](const QImage& image) {
-            logoDecoded(url, path, image);
+        // The image is taken out of the future, so that it is not shared when it becomes a pixmap.
+        QtConcurrent::run([path] { return logoImage(path); }).then(this, [this, url, path](QFuture<QImage> decoded) {
+            logoDecoded(url, path, decoded.takeResult());
         });
     });
     // The rows' texts are kept: the job's retry round may still bring the logo.
@@ -464,9 +470,9 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     return std::nullopt;
 }
 
-void ResourceModel::logoDecoded(const QUrl& url, const QString& path, const QImage& image)
+void ResourceModel::logoDecoded(const QUrl& url, const QString& path, QImage image)
 {
-    const QPixmap loaded = logoPixmap(image);
+    const QPixmap loaded = logoPixmap(std::move(image));
     m_icons_in_flight.remove(url);
     const QSet<QString> texts = m_icon_texts.take(url);
     if (loaded.isNull()) {

@@ -102,7 +102,7 @@ protected:
     void clearRows();
     void startSearch();
     // A fetched logo read into an image: kept and announced to the rows that show it.
-    void logoDecoded(const QUrl& url, const QString& path, const QImage& image);
+    void logoDecoded(const QUrl& url, const QString& path, QImage image);
     void announceArrivedLogos();
 
     SearchState m_search_state = SearchState::None;
