@@ -5,7 +5,9 @@
 // - 100 and 1,000 rows with distinct logos served on 127.0.0.1, scrolled until every logo is shown,
 //   against one NetJob fetching the same logos into the cache (goal: at most 1.5x; linear; one
 //   request per address). The server answers on a thread of its own for both sides, as a remote
-//   one would, so that it does not take the GUI thread's time from the page it serves.
+//   one would, so that it does not take the GUI thread's time from the page it serves. The view
+//   paints each screen itself, as on a page; a second pass afterwards, outside the time, checks
+//   that every row is painted with its own logo without another request.
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -30,6 +32,7 @@
 #include "Download.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
+#include "PaintWatch.h"
 #include "modrinth/ModrinthAPI.h"
 #include "resourcedownload/ModModel.h"
 #include "widgets/ProjectItemDelegate.h"
@@ -120,6 +123,46 @@ double scroll(QListView* view)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Screen by screen from the top to the bottom, each painted by the view itself once.
+void showEveryScreen(QListView* view, Bench::PaintWatch& watch)
+{
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    for (;;) {
+        watch.reset();
+        view->viewport()->update();
+        if (!watch.wait())
+            std::exit(1);
+        if (bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + bar->pageStep());
+    }
+}
+
+// The colour each logo is filled with.
+QRgb logoColour(int i)
+{
+    return qRgba(i % 256, (i / 256) % 256, 160, 255);
+}
+
+// The delegate of the pages; while asked to, it notes the rows it painted with their own logo.
+class NotingDelegate : public ProjectItemDelegate {
+public:
+    using ProjectItemDelegate::ProjectItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ProjectItemDelegate::paint(painter, option, index);
+        if (!noting)
+            return;
+        // The decoration the row was just painted with.
+        const QPixmap shown = index.data(Qt::DecorationRole).value<QIcon>().pixmap(QSize(64, 64));
+        if (!shown.isNull() && shown.toImage().pixel(32, 32) == logoColour(index.row()))
+            withLogo.insert(index.row());
+    }
+    bool noting = false;
+    mutable QSet<int> withLogo;
+};
+
 QStandardItemModel* sameRows(const ResourceModel& model)
 {
     auto* plain = new QStandardItemModel;
@@ -178,7 +221,7 @@ Pair scrollBench(int installed)
 QByteArray logoPng(int i)
 {
     QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(qRgba(i % 256, (i / 256) % 256, 160, 255));
+    image.fill(logoColour(i));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -265,13 +308,20 @@ LogoTimes logoRound(LogoServer& server, ModsFolder& mods, int count, int round)
         FilledModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
         model.fill(plain);
         std::unique_ptr<QListView> view(makeView(&model));
-        times.withoutLogos = scroll(view.get());
+        Bench::PaintWatch watch(view->viewport());
+        QElapsedTimer timer;
+        timer.start();
+        showEveryScreen(view.get(), watch);
+        times.withoutLogos = timer.nsecsElapsed() / 1e9;
     }
     server.clearRequests();
     {
         FilledModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
         model.fill(packs);
         std::unique_ptr<QListView> view(makeView(&model));
+        auto* delegate = new NotingDelegate(view.get());
+        view->setItemDelegate(delegate);
+        Bench::PaintWatch watch(view->viewport());
         // Rows whose logo has arrived, as the model announces them to the view.
         QSet<int> arrived;
         QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
@@ -283,17 +333,32 @@ LogoTimes logoRound(LogoServer& server, ModsFolder& mods, int count, int round)
         const auto allShown = [&] { return arrived.size() == count; };
         QElapsedTimer timer;
         timer.start();
-        // Down the list screen by screen, which asks for every logo, then until the last one is in.
+        // Down the list screen by screen, which asks for every logo, then until the last one is in
+        // and the screen it changed is painted again.
         QDeadlineTimer deadline(120000);
-        scroll(view.get());
+        showEveryScreen(view.get(), watch);
         while (!allShown() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (!allShown()) {
             std::fprintf(stderr, "not every logo arrived\n");
             std::exit(1);
         }
-        view->grab();
+        watch.reset();
+        view->viewport()->update();
+        if (!watch.wait())
+            std::exit(1);
         times.model = timer.nsecsElapsed() / 1e9;
+
+        // Not timed: every row is painted with its own logo, found in the model's caches.
+        const int asked = int(server.requests().size());
+        delegate->noting = true;
+        showEveryScreen(view.get(), watch);
+        const auto& withLogo = delegate->withLogo;
+        if (withLogo.size() != count || int(server.requests().size()) != asked) {
+            std::fprintf(stderr, "%lld of %d rows painted with their logo, %lld requests more\n", (long long)withLogo.size(), count,
+                         (long long)(server.requests().size() - asked));
+            std::exit(1);
+        }
     }
     QHash<QString, int> perUrl;
     for (const auto& request : server.requests())

@@ -38,6 +38,14 @@ bool NetJob::addNetAction(Net::NetRequest::Ptr action)
 {
     action->setNetwork(m_network);
     addTask(action);
+    if (isRunning()) {
+        // Otherwise it would wait for a running request to end even with a slot free.
+        QMetaObject::invokeMethod(
+            this, [this] { executeNextSubTask(); }, Qt::QueuedConnection);
+    } else {
+        // A job started again gives its new requests their automatic rounds again.
+        m_try = 1;
+    }
     return true;
 }
 

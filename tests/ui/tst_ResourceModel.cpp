@@ -472,6 +472,147 @@ private Q_SLOTS:
         QCOMPARE(m_server->hits(QStringLiteral("/logo.png")), 1);
     }
 
+    // Logos asked for together share the model's downloads, yet each ends on its own: a failed one
+    // marks only its address, and the others still arrive and are announced for their rows.
+    void aFailedLogoMarksOnlyItsAddress_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("not found") << 404;
+        QTest::newRow("server error, retried") << 500;
+    }
+    void aFailedLogoMarksOnlyItsAddress()
+    {
+        QFETCH(int, status);
+        QTemporaryDir data;
+        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
+        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
+        m_services.cache->addLauncherBases(data.path());
+        m_server->route(QStringLiteral("/a.png"), TestHttpServer::Response::ok(TestImage::png(16, 16, Qt::red), "image/png"));
+        m_server->route(QStringLiteral("/bad.png"), TestHttpServer::Response::withStatus(status));
+        m_server->route(QStringLiteral("/b.png"), TestHttpServer::Response::ok(TestImage::png(16, 16, Qt::green), "image/png"));
+        ModsFolder mods;
+        LogoModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.fill({m_server->url(QStringLiteral("/a.png")).toString(), m_server->url(QStringLiteral("/bad.png")).toString(),
+                    m_server->url(QStringLiteral("/b.png")).toString()});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const auto icon = [&](int row) { return model.index(row, 0).data(Qt::DecorationRole).value<QIcon>(); };
+        for (int row = 0; row < 3; ++row)
+            icon(row);
+        QTRY_COMPARE(changed.count(), 2);
+        QTest::qWait(200);
+        QList<int> rows;
+        for (const QList<QVariant>& args : std::as_const(changed))
+            rows << args.at(0).toModelIndex().row();
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (QList<int>{0, 2}));
+        QCOMPARE(icon(0).actualSize(QSize(64, 64)), QSize(16, 16));
+        QCOMPARE(icon(2).actualSize(QSize(64, 64)), QSize(16, 16));
+        // The failed address is not asked again, however often its row is drawn.
+        const int asked = m_server->hits(QStringLiteral("/bad.png"));
+        QVERIFY(asked >= 1);
+        for (int i = 0; i < 3; ++i)
+            icon(1);
+        QTest::qWait(200);
+        QCOMPARE(m_server->hits(QStringLiteral("/bad.png")), asked);
+        QCOMPARE(m_server->hits(QStringLiteral("/a.png")), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/b.png")), 1);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    // Logos arriving close together are announced together: every row with an arrived logo is
+    // announced once, the last ones too, and a row whose logo failed is not.
+    void logosArrivingTogetherAreEachAnnouncedOnce()
+    {
+        QTemporaryDir data;
+        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
+        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
+        m_services.cache->addLauncherBases(data.path());
+        QStringList logos;
+        for (int i = 0; i < 30; ++i) {
+            const QString path = QStringLiteral("/many/%1.png").arg(i);
+            m_server->route(path, TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png"));
+            logos << m_server->url(path).toString();
+        }
+        m_server->route(QStringLiteral("/many/gone.png"), TestHttpServer::Response::withStatus(404));
+        logos << logos.at(3) << m_server->url(QStringLiteral("/many/gone.png")).toString();
+        ModsFolder mods;
+        LogoModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.fill(logos);
+        QHash<int, int> announced;
+        connect(&model, &QAbstractItemModel::dataChanged, &model,
+                [&](const QModelIndex& top, const QModelIndex& bottom, const QList<int>& roles) {
+                    QVERIFY(roles.contains(Qt::DecorationRole));
+                    for (int row = top.row(); row <= bottom.row(); ++row)
+                        ++announced[row];
+                });
+        for (int row = 0; row < model.rowCount(); ++row)
+            model.index(row, 0).data(Qt::DecorationRole);
+        QTRY_COMPARE(announced.size(), 31);
+        QTest::qWait(200);
+        QCOMPARE(announced.size(), 31);
+        for (int row = 0; row < 31; ++row)
+            QCOMPARE(announced.value(row), 1);
+        QVERIFY(!announced.contains(31));
+        QCOMPARE(m_server->hits(QStringLiteral("/many/3.png")), 1);
+    }
+
+    // The model's downloads go on after a run of them has ended, whichever way it ended, and a logo
+    // asked for while a slow one is still being fetched does not wait for it.
+    void laterLogosAreFetched_data()
+    {
+        QTest::addColumn<int>("firstStatus");
+        QTest::newRow("after a success") << 200;
+        QTest::newRow("after a failure") << 404;
+        QTest::newRow("after a retried failure") << 500;
+    }
+    void laterLogosAreFetched()
+    {
+        QFETCH(int, firstStatus);
+        QTemporaryDir data;
+        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
+        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
+        m_services.cache->addLauncherBases(data.path());
+        m_server->route(QStringLiteral("/first.png"), firstStatus == 200
+                                                          ? TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png")
+                                                          : TestHttpServer::Response::withStatus(firstStatus));
+        TestHttpServer::Response slow = TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::blue), "image/png");
+        slow.delayMs = 4000;
+        m_server->route(QStringLiteral("/slow.png"), slow);
+        m_server->route(QStringLiteral("/quick.png"), TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::green), "image/png"));
+        ModsFolder mods;
+        LogoModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.fill({m_server->url(QStringLiteral("/first.png")).toString(), m_server->url(QStringLiteral("/slow.png")).toString(),
+                    m_server->url(QStringLiteral("/quick.png")).toString()});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const auto announced = [&](int row) {
+            return std::any_of(changed.cbegin(), changed.cend(),
+                               [row](const QList<QVariant>& args) { return args.at(0).toModelIndex().row() == row; });
+        };
+        const auto icon = [&](int row) { return model.index(row, 0).data(Qt::DecorationRole).value<QIcon>(); };
+        icon(0);
+        QTRY_VERIFY(m_server->hits(QStringLiteral("/first.png")) >= 1);
+        if (firstStatus == 200)
+            QTRY_VERIFY(announced(0));
+        // Let the run of the first logo end, retries included, before the next is asked for.
+        QTest::qWait(500);
+        const int firstAsked = m_server->hits(QStringLiteral("/first.png"));
+
+        QElapsedTimer clock;
+        clock.start();
+        icon(1);
+        QTRY_COMPARE(m_server->hits(QStringLiteral("/slow.png")), 1);
+        icon(2);
+        QTRY_VERIFY(announced(2));
+        QVERIFY2(clock.elapsed() < 3000, "the quick logo waited for the slow one");
+        QVERIFY(!announced(1));
+        QCOMPARE(icon(2).actualSize(QSize(64, 64)), QSize(8, 8));
+        QTRY_VERIFY_WITH_TIMEOUT(announced(1), 10000);
+        QCOMPARE(announced(0), firstStatus == 200);
+        QCOMPARE(m_server->hits(QStringLiteral("/first.png")), firstAsked);
+        QCOMPARE(m_server->hits(QStringLiteral("/slow.png")), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/quick.png")), 1);
+    }
+
     // A model gone while its logo is read leaves nothing behind that could touch it.
     void modelGoneWhileALogoIsRead()
     {

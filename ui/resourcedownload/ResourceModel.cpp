@@ -6,6 +6,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
@@ -23,6 +24,7 @@ namespace ResourceDownload {
 namespace {
 
 constexpr int kPageSize = 25;
+constexpr int kAnnounceIntervalMs = 25;
 
 // A critical box without parent that does not wait: the caller goes on, and the box deletes itself.
 void showError(const QString& text)
@@ -33,20 +35,25 @@ void showError(const QString& text)
     DialogRunner::open(box);
 }
 
-// A fetched logo as a pixmap within 64 by 64. The file is read by content into an image first: the
-// cache file has no suffix, and an icon made from the path would look its type up in the MIME
-// database.
-QPixmap logoPixmap(const QImage& image)
+// A logo file read by content into an image: the cache file has no suffix, and an icon made from
+// the path would look its type up in the MIME database. An image with alpha is brought to the
+// format a pixmap keeps it in, so making the pixmap later neither converts nor copies it. Safe on
+// any thread.
+QImage logoImage(const QString& path)
+{
+    QImage image(path);
+    if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+// A fetched logo as a pixmap within 64 by 64.
+QPixmap logoPixmap(QImage image)
 {
     if (image.isNull())
         return {};
-    const QIcon icon(QPixmap::fromImage(image));
+    const QIcon icon(QPixmap::fromImage(std::move(image)));
     return icon.pixmap(icon.actualSize(QSize(64, 64)));
-}
-
-QPixmap logoPixmap(const QString& path)
-{
-    return logoPixmap(QImage(path));
 }
 
 }  // namespace
@@ -60,6 +67,8 @@ ResourceModel::ResourceModel(ResourceAPI* api) : m_api(api), m_info_job(new Conc
     connect(this, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
     connect(this, &QAbstractItemModel::rowsMoved, this, rowsChanged);
     connect(this, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    m_announce_timer.setSingleShot(true);
+    connect(&m_announce_timer, &QTimer::timeout, this, &ResourceModel::announceArrivedLogos);
     if (auto* services = Tarvel::services()) {
         if (auto settings = services->settings()) {
             const int limit = settings->get(QStringLiteral("NumberOfConcurrentDownloads")).toInt();
@@ -397,7 +406,7 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
     if (QPixmapCache::find(key, &pixmap))
         return QIcon(pixmap);
     if (const auto file = m_icon_files.constFind(url); file != m_icon_files.cend()) {
-        const QPixmap loaded = logoPixmap(*file);
+        const QPixmap loaded = logoPixmap(logoImage(*file));
         if (!loaded.isNull()) {
             QPixmapCache::insert(key, loaded);
             return QIcon(loaded);
@@ -426,49 +435,71 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
         m_icon_texts.remove(url);
         return std::nullopt;
     }
-    NetJob::Ptr job(new NetJob(QStringLiteral("IconJob"), services->network()));
-    job->setAskRetry(false);
-    job->addNetAction(Net::Download::makeCached(url, entry));
+    if (!m_icon_job) {
+        m_icon_job.reset(new NetJob(QStringLiteral("IconJob"), services->network()));
+        m_icon_job->setAskRetry(false);
+        // A finished run forgets its downloads, so a later run neither holds nor retries them and
+        // does not fail for an earlier logo.
+        connect(m_icon_job.get(), &Task::finished, this, [this] { m_icon_job->clear(); });
+    }
+    auto download = Net::Download::makeCached(url, entry);
     const QString path = FS::PathCombine(entry->getBasePath(), entry->getRelativeFilePath());
     m_icons_in_flight.insert(url);
-    // Each logo has its own job and handlers: a failure marks only its own address, and the rows
-    // are found again by their address's text when the logo arrives, since rows may have moved
-    // meanwhile.
-    connect(job.get(), &Task::succeeded, this, [this, url, path] {
+    // Each download has its own handlers, so a failure marks only its own address. The rows are
+    // found again by their address's text when the logo arrives, since rows may have moved meanwhile.
+    connect(download.get(), &Task::succeeded, this, [this, url, path] {
         // Decoded on the pool: a page of logos arriving together would otherwise stall scrolling.
         // The address stays in flight until the image is in, so it is not fetched twice.
-        QtConcurrent::run([path] { return QImage(path); }).then(this, [this, url, path](const QImage& image) {
-            logoDecoded(url, path, image);
+        // The image is taken out of the future, so that it is not shared when it becomes a pixmap.
+        QtConcurrent::run([path] { return logoImage(path); }).then(this, [this, url, path](QFuture<QImage> decoded) {
+            logoDecoded(url, path, decoded.takeResult());
         });
     });
-    connect(job.get(), &Task::failed, this, [this, url] {
+    // The rows' texts are kept: the job's retry round may still bring the logo.
+    connect(download.get(), &Task::failed, this, [this, url] {
         m_icons_in_flight.remove(url);
-        m_icon_texts.remove(url);
         m_failed_icons.insert(url);
     });
-    connect(job.get(), &Task::aborted, this, [this, url] {
+    connect(download.get(), &Task::aborted, this, [this, url] {
         m_icons_in_flight.remove(url);
         m_icon_texts.remove(url);
     });
-    // The model keeps the job until it ended; a job that ends after the model is gone finds no handler.
-    connect(
-        job.get(), &Task::finished, this, [this, url] { m_icon_jobs.remove(url); }, Qt::QueuedConnection);
-    m_icon_jobs.insert(url, job);
-    QMetaObject::invokeMethod(job.get(), &Task::start, Qt::QueuedConnection);
+    m_icon_job->addNetAction(download);
+    if (!m_icon_job->isRunning())
+        QMetaObject::invokeMethod(m_icon_job.get(), &Task::start);
     return std::nullopt;
 }
 
-void ResourceModel::logoDecoded(const QUrl& url, const QString& path, const QImage& image)
+void ResourceModel::logoDecoded(const QUrl& url, const QString& path, QImage image)
 {
-    const QPixmap loaded = logoPixmap(image);
+    const QPixmap loaded = logoPixmap(std::move(image));
     m_icons_in_flight.remove(url);
     const QSet<QString> texts = m_icon_texts.take(url);
     if (loaded.isNull()) {
         m_failed_icons.insert(url);
         return;
     }
+    m_failed_icons.remove(url);
     QPixmapCache::insert(url.toString(), loaded);
     m_icon_files.insert(url, path);
+    m_arrived_texts.unite(texts);
+    if (m_announce_timer.isActive())
+        return;
+    // The first arrival after a quiet spell is announced at once; the ones close behind it wait
+    // for the rest of the frame.
+    const qint64 since = m_last_announce.isValid() ? m_last_announce.elapsed() : kAnnounceIntervalMs;
+    if (since >= kAnnounceIntervalMs)
+        announceArrivedLogos();
+    else
+        m_announce_timer.start(int(kAnnounceIntervalMs - since));
+}
+
+void ResourceModel::announceArrivedLogos()
+{
+    m_last_announce.start();
+    const QSet<QString> texts = std::exchange(m_arrived_texts, {});
+    if (texts.isEmpty())
+        return;
     if (!m_rows_by_logo_valid) {
         m_rows_by_logo.clear();
         for (int i = 0; i < m_packs.size(); ++i)

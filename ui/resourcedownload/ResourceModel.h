@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -100,7 +102,8 @@ protected:
     void clearRows();
     void startSearch();
     // A fetched logo read into an image: kept and announced to the rows that show it.
-    void logoDecoded(const QUrl& url, const QString& path, const QImage& image);
+    void logoDecoded(const QUrl& url, const QString& path, QImage image);
+    void announceArrivedLogos();
 
     SearchState m_search_state = SearchState::None;
     int m_next_search_offset = 0;
@@ -109,7 +112,8 @@ protected:
     std::unique_ptr<ResourceAPI> m_api;
     Task::Ptr m_search_job;
     ConcurrentTask::Ptr m_info_job;
-    QHash<QUrl, shared_qobject_ptr<NetJob>> m_icon_jobs;  // one per logo being fetched
+    // Made on the first logo asked for and kept for the model's life; every logo download joins it.
+    shared_qobject_ptr<NetJob> m_icon_job;
     QSet<QUrl> m_icons_in_flight;
     QSet<QUrl> m_failed_icons;
     // The logo files fetched in this model's life: a pixmap the cache dropped is read again from
@@ -122,6 +126,11 @@ protected:
     // row per arrival made a long list quadratic.
     QHash<QString, QList<int>> m_rows_by_logo;
     bool m_rows_by_logo_valid = false;
+    // The logo texts arrived since the last announcement. Every change announced to a list view
+    // lays out and repaints all its rows, so arrivals are announced together, at most once a frame.
+    QSet<QString> m_arrived_texts;
+    QTimer m_announce_timer;
+    QElapsedTimer m_last_announce;
     QList<ModPlatform::IndexedPack::Ptr> m_packs;
     QList<DownloadTaskPtr> m_selected;
     bool m_search_waiting = false;
