@@ -1061,7 +1061,10 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int source_row, const QMo
         return true;
     if (source_parent.isValid() || source_row < 0 || source_row >= model->size())
         return false;
-    return model->at(source_row).applyFilter(filterRegularExpression());
+    const QRegularExpression expression = filterRegularExpression();
+    if (!m_filter || m_filter->expression() != expression)
+        m_filter.emplace(expression);
+    return model->at(source_row).applyFilter(*m_filter);
 }
 
 bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const
