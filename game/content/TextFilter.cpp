@@ -14,17 +14,27 @@ bool isPlainCharacter(QChar c)
 
 char16_t asciiLower(char16_t u)
 {
-    return (u >= 'A' && u <= 'Z') ? char16_t(u + ('a' - 'A')) : u;
+    return char16_t(u + (char16_t(u - u'A') < 26 ? u'a' - u'A' : 0));
 }
 
+// Both texts are ASCII; the word is lower-cased when the case is ignored.
 bool containsAscii(QStringView text, QStringView word, bool ignoreCase)
 {
-    const qsizetype last = text.size() - word.size();
+    if (!ignoreCase)
+        return text.contains(word);
+    if (word.isEmpty())
+        return true;
+    const char16_t* chars = text.utf16();
+    const char16_t* wanted = word.utf16();
+    const qsizetype length = word.size();
+    const qsizetype last = text.size() - length;
     for (qsizetype at = 0; at <= last; ++at) {
-        qsizetype i = 0;
-        while (i < word.size() && (ignoreCase ? asciiLower(text[at + i].unicode()) : text[at + i].unicode()) == word[i].unicode())
+        if (asciiLower(chars[at]) != wanted[0])
+            continue;
+        qsizetype i = 1;
+        while (i < length && asciiLower(chars[at + i]) == wanted[i])
             ++i;
-        if (i == word.size())
+        if (i == length)
             return true;
     }
     return false;

@@ -31,6 +31,9 @@ private Q_SLOTS:
         QTest::newRow("empty pattern") << "" << ignoreCase << "Mod Menu" << true;
         QTest::newRow("empty pattern, empty text") << "" << ignoreCase << "" << true;
         QTest::newRow("empty text") << "a" << ignoreCase << "" << false;
+        QTest::newRow("empty pattern, case kept") << "" << keepCase << "Mod" << true;
+        QTest::newRow("case kept, at the very end") << "jar" << keepCase << "mod000.jar" << true;
+        QTest::newRow("case kept, longer than the text") << "Menus" << keepCase << "Menu" << false;
         QTest::newRow("punctuation") << "create: all" << ignoreCase << "Create: Alloyed" << true;
         QTest::newRow("digits") << "1.20" << ignoreCase << "for 1.20.1" << true;
         QTest::newRow("a dot is any character") << "a.c" << ignoreCase << "abc" << true;
