@@ -26,6 +26,7 @@
 #include "BenchSupport.h"
 #include "GameInstanceFolder.h"
 #include "ModJars.h"
+#include "PaintWatch.h"
 #include "ShellTestServices.h"
 #include "content/ModFolderModel.h"
 #include "pages/instance/ModFolderPage.h"
@@ -61,6 +62,16 @@ public:
     static inline qint64 paintNs = 0;
     static inline int paints = 0;
 };
+
+// Runs the events until the widget has gone 20 ms without a paint.
+void settle(QWidget* widget)
+{
+    Bench::PaintWatch watch(widget);
+    do {
+        watch.reset();
+        QTest::qWait(20);
+    } while (watch.painted());
+}
 
 // Runs the event loop until the model has scanned the folder and parsed every jar.
 void waitUntilParsed(ModFolderModel& model)
@@ -146,7 +157,8 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
     std::vector<double> keystrokes;
     for (int i = 0; i < 3; ++i) {
         search->clear();
-        QCoreApplication::processEvents();
+        // The rows the clear brings back are laid out and painted later; that is not the keystroke's.
+        settle(tree->viewport());
         timer.restart();
         QTest::keyClicks(search, kTyped);
         QCoreApplication::processEvents();

@@ -197,11 +197,11 @@ int DataPack::compare(const Resource& other, SortType type) const
     return compareValues(m_pack_format, pack ? pack->packFormat() : 0);
 }
 
-bool DataPack::applyFilter(QRegularExpression filter) const
+bool DataPack::applyFilter(const TextFilter& filter) const
 {
-    if (filter.match(m_description).hasMatch())
+    if (Resource::applyFilter(filter) || filter.matches(m_description))
         return true;
-    if (filter.match(QString::number(m_pack_format)).hasMatch())
+    if (filter.matches(QString::number(m_pack_format)))
         return true;
 
     const PackFormatMappings table = mappings();
@@ -209,10 +209,10 @@ bool DataPack::applyFilter(QRegularExpression filter) const
         const auto versions = map(format, table);
         if (versions.first.toString().isEmpty())
             continue;
-        if (filter.match(versions.first.toString()).hasMatch() || filter.match(versions.second.toString()).hasMatch())
+        if (filter.matches(versions.first.toString()) || filter.matches(versions.second.toString()))
             return true;
     }
-    return Resource::applyFilter(filter);
+    return false;
 }
 
 PackFormatMappings DataPack::mappings() const

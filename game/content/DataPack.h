@@ -45,7 +45,7 @@ public:
 
     bool valid() const override;
     int compare(const Resource& other, SortType type) const override;
-    bool applyFilter(QRegularExpression filter) const override;
+    bool applyFilter(const TextFilter& filter) const override;
 
     // The pack-format table of this kind of pack.
     virtual PackFormatMappings mappings() const;

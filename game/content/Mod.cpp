@@ -129,15 +129,16 @@ int Mod::compare(const Resource& other, SortType type) const
     }
 }
 
-bool Mod::applyFilter(QRegularExpression filter) const
+bool Mod::applyFilter(const TextFilter& filter) const
 {
-    if (filter.match(m_local_details.description).hasMatch())
+    // The short texts a search most often means come first.
+    if (Resource::applyFilter(filter) || filter.matches(m_local_details.description))
         return true;
     for (const QString& author : m_local_details.authors) {
-        if (filter.match(author).hasMatch())
+        if (filter.matches(author))
             return true;
     }
-    return Resource::applyFilter(filter);
+    return false;
 }
 
 QPixmap Mod::icon(QSize size, Qt::AspectRatioMode mode) const

@@ -24,7 +24,7 @@ public:
     bool valid() const override;
     QString homepage() const override;
     int compare(const Resource& other, SortType type) const override;
-    bool applyFilter(QRegularExpression filter) const override;
+    bool applyFilter(const TextFilter& filter) const override;
 
     // The declared id, else the name taken from the file name.
     QString mod_id() const;

@@ -140,9 +140,9 @@ int Resource::compare(const Resource& other, SortType type) const
     }
 }
 
-bool Resource::applyFilter(QRegularExpression filter) const
+bool Resource::applyFilter(const TextFilter& filter) const
 {
-    return filter.match(name()).hasMatch() || filter.match(fileinfo().fileName()).hasMatch();
+    return filter.matches(name()) || filter.matches(m_file_info.fileName());
 }
 
 void Resource::setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata)

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "QObjectPtr.h"
+#include "content/TextFilter.h"
 #include "content/modplatform/PackwizMod.h"
 
 enum class ResourceType : quint8 {
@@ -81,7 +82,8 @@ public:
     virtual QString homepage() const;
     // Below 0 when this sorts before other in ascending order, 0 when equal, above 0 after.
     virtual int compare(const Resource& other, SortType type) const;
-    virtual bool applyFilter(QRegularExpression filter) const;
+    // Whether the search matches any of the row's texts, each on its own.
+    virtual bool applyFilter(const TextFilter& filter) const;
 
     // "Modrinth", "CurseForge", or the translated "Unknown" without metadata.
     QString provider() const;

@@ -985,7 +985,12 @@ void ResourceFolderModel::saveHeaderState(const QByteArray& state)
 {
     if (!m_instance)
         return;
-    m_instance->settings()->getOrRegisterSetting(settingKey("Columns"), QString())->set(QString::fromLatin1(state.toBase64()));
+    // The header reports every resize, many of them while a page is laid out, and each setting
+    // written saves the settings file: only a state that differs is written.
+    auto setting = m_instance->settings()->getOrRegisterSetting(settingKey("Columns"), QString());
+    const QString text = QString::fromLatin1(state.toBase64());
+    if (setting->get().toString() != text)
+        setting->set(text);
 }
 
 bool ResourceFolderModel::columnsOverride()
@@ -1036,7 +1041,9 @@ void ResourceFolderModel::saveColumnsShown(const QList<bool>& shown)
         if (m_columns_hideable.value(column, false))
             visibility.insert(m_column_names[column], shown[column]);
     }
-    setting->set(Json::fromMap(visibility));
+    const QString text = Json::fromMap(visibility);
+    if (setting->get().toString() != text)
+        setting->set(text);
 }
 
 QMetaObject::Connection ResourceFolderModel::connectColumnVisibilityChanged(QObject* context, std::function<void()> handler)
@@ -1061,7 +1068,10 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int source_row, const QMo
         return true;
     if (source_parent.isValid() || source_row < 0 || source_row >= model->size())
         return false;
-    return model->at(source_row).applyFilter(filterRegularExpression());
+    const QRegularExpression expression = filterRegularExpression();
+    if (!m_filter || m_filter->expression() != expression)
+        m_filter.emplace(expression);
+    return model->at(source_row).applyFilter(*m_filter);
 }
 
 bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const

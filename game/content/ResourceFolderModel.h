@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "ConcurrentTask.h"
 #include "Task.h"
@@ -125,6 +126,10 @@ public:
     protected:
         bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
         bool lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const override;
+
+    private:
+        // Prepared from the expression at the first row it filters, kept while the expression stays.
+        mutable std::optional<TextFilter> m_filter;
     };
 
 Q_SIGNALS:

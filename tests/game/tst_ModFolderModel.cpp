@@ -370,6 +370,9 @@ private Q_SLOTS:
         QTest::newRow("description") << "shiny" << false << QStringList{"alpha"};
         QTest::newRow("author, other case") << "BOB" << false << QStringList{"alpha"};
         QTest::newRow("file name only") << "extra" << false << QStringList{"beta"};
+        QTest::newRow("name only") << "tools" << false << QStringList{"alpha"};
+        QTest::newRow("author beyond ASCII, plain word") << "ann" << false << QStringList{"beta"};
+        QTest::newRow("two words of one name") << "alpha tools" << false << QStringList{"alpha"};
         QTest::newRow("case beyond ASCII") << QString::fromUtf8("\xc3\xa4rger") << false << QStringList{"beta"};
         QTest::newRow("name and description") << "alpha" << false << QStringList{"alpha", "gamma"};
         QTest::newRow("never across two texts") << "tools shiny" << false << QStringList{};

@@ -16,6 +16,7 @@
 #include "FileSystem.h"
 #include "PSaveFile.h"
 #include "SavePathRegistry.h"
+#include "SettingSignalLog.h"
 #include "TestInstanceKind.h"
 #include "TestUserPrompt.h"
 #include "content/ResourceFolderModel.h"
@@ -716,6 +717,16 @@ private Q_SLOTS:
 
         f.model->saveHeaderState(QByteArray("\x01\x02state", 7));
         QCOMPARE(f.model->savedHeaderState(), QByteArray("\x01\x02state", 7));
+
+        // The header reports resizes that leave it as it was: saving what is stored writes nothing.
+        SettingSignalLog written(f.instance->settings().get());
+        f.model->saveColumnsShown({true, true, true, true, true, true});
+        QCOMPARE(notified, 1);
+        f.model->saveHeaderState(QByteArray("\x01\x02state", 7));
+        QCOMPARE(written.changedIds, QStringList{});
+        f.model->saveHeaderState(QByteArray("\x01\x02other", 7));
+        QCOMPARE(f.model->savedHeaderState(), QByteArray("\x01\x02other", 7));
+        QCOMPARE(written.changedIds.size(), 1);
     }
 
     void proxySorting()
