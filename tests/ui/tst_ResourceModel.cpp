@@ -97,6 +97,16 @@ class ResourceModelTest : public QObject {
         return finished.wait(timeoutMs);
     }
 
+    // A download cache of the test's own in a fresh folder, so that logos are fetched anew; the
+    // services' cache is back when the returned guard goes.
+    [[nodiscard]] auto useOwnCache(const QTemporaryDir& data)
+    {
+        auto previous = m_services.cache;
+        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
+        m_services.cache->addLauncherBases(data.path());
+        return qScopeGuard([this, previous] { m_services.cache = previous; });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -431,9 +441,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, shown);
         QTemporaryDir data;
-        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
-        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
-        m_services.cache->addLauncherBases(data.path());
+        const auto restore = useOwnCache(data);
         m_server->route(QStringLiteral("/logo.png"), TestHttpServer::Response::ok(body, "image/png"));
         const QString logo = m_server->url(QStringLiteral("/logo.png")).toString();
         ModsFolder mods;
@@ -484,9 +492,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QTemporaryDir data;
-        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
-        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
-        m_services.cache->addLauncherBases(data.path());
+        const auto restore = useOwnCache(data);
         m_server->route(QStringLiteral("/a.png"), TestHttpServer::Response::ok(TestImage::png(16, 16, Qt::red), "image/png"));
         m_server->route(QStringLiteral("/bad.png"), TestHttpServer::Response::withStatus(status));
         m_server->route(QStringLiteral("/b.png"), TestHttpServer::Response::ok(TestImage::png(16, 16, Qt::green), "image/png"));
@@ -524,9 +530,7 @@ private Q_SLOTS:
     void logosArrivingTogetherAreEachAnnouncedOnce()
     {
         QTemporaryDir data;
-        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
-        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
-        m_services.cache->addLauncherBases(data.path());
+        const auto restore = useOwnCache(data);
         QStringList logos;
         for (int i = 0; i < 30; ++i) {
             const QString path = QStringLiteral("/many/%1.png").arg(i);
@@ -569,9 +573,7 @@ private Q_SLOTS:
     {
         QFETCH(int, firstStatus);
         QTemporaryDir data;
-        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
-        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
-        m_services.cache->addLauncherBases(data.path());
+        const auto restore = useOwnCache(data);
         m_server->route(QStringLiteral("/first.png"), firstStatus == 200
                                                           ? TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png")
                                                           : TestHttpServer::Response::withStatus(firstStatus));
@@ -617,9 +619,7 @@ private Q_SLOTS:
     void modelGoneWhileALogoIsRead()
     {
         QTemporaryDir data;
-        const auto restore = qScopeGuard([this, previous = m_services.cache] { m_services.cache = previous; });
-        m_services.cache = std::make_shared<HttpMetaCache>(data.filePath(QStringLiteral("metacache")));
-        m_services.cache->addLauncherBases(data.path());
+        const auto restore = useOwnCache(data);
         m_server->route(QStringLiteral("/logo.png"), TestHttpServer::Response::ok(TestImage::png(64, 64, Qt::blue), "image/png"));
         ModsFolder mods;
         for (int round = 0; round < 20; ++round) {
