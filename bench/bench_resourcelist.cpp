@@ -123,6 +123,14 @@ double scroll(QListView* view)
     return timer.nsecsElapsed() / 1e9;
 }
 
+void waitForPaint(Bench::PaintWatch& watch)
+{
+    if (!watch.wait()) {
+        std::fprintf(stderr, "the view did not paint\n");
+        std::exit(1);
+    }
+}
+
 // Screen by screen from the top to the bottom, each painted by the view itself once.
 void showEveryScreen(QListView* view, Bench::PaintWatch& watch)
 {
@@ -131,8 +139,7 @@ void showEveryScreen(QListView* view, Bench::PaintWatch& watch)
     for (;;) {
         watch.reset();
         view->viewport()->update();
-        if (!watch.wait())
-            std::exit(1);
+        waitForPaint(watch);
         if (bar->value() >= bar->maximum())
             break;
         bar->setValue(bar->value() + bar->pageStep());
@@ -345,8 +352,7 @@ LogoTimes logoRound(LogoServer& server, ModsFolder& mods, int count, int round)
         }
         watch.reset();
         view->viewport()->update();
-        if (!watch.wait())
-            std::exit(1);
+        waitForPaint(watch);
         times.model = timer.nsecsElapsed() / 1e9;
 
         // Not timed: every row is painted with its own logo, found in the model's caches.
