@@ -129,16 +129,10 @@ int Mod::compare(const Resource& other, SortType type) const
     }
 }
 
-bool Mod::applyFilter(const TextFilter& filter) const
+QStringList Mod::searchTexts() const
 {
     // The short texts a search most often means come first.
-    if (Resource::applyFilter(filter) || filter.matches(m_local_details.description))
-        return true;
-    for (const QString& author : m_local_details.authors) {
-        if (filter.matches(author))
-            return true;
-    }
-    return false;
+    return Resource::searchTexts() << m_local_details.description << m_local_details.authors;
 }
 
 QPixmap Mod::icon(QSize size, Qt::AspectRatioMode mode) const
@@ -185,6 +179,7 @@ void Mod::applyParsedDetails(ModDetails&& details)
     m_is_resolving = false;
     m_is_resolved = true;
     m_local_details = std::move(details);
+    forgetSearchTexts();
     if (!m_local_details.icon_file.isEmpty())
         m_icon_load_attempted = false;
 }

@@ -24,14 +24,17 @@ public:
     bool valid() const override;
     QString homepage() const override;
     int compare(const Resource& other, SortType type) const override;
-    bool applyFilter(const TextFilter& filter) const override;
 
     // The declared id, else the name taken from the file name.
     QString mod_id() const;
     QStringList authors() const { return m_local_details.authors; }
     const ModDetails& details() const { return m_local_details; }
     // Replaces the declared details as a whole; the icon state stays.
-    void setDetails(const ModDetails& details) { m_local_details = details; }
+    void setDetails(const ModDetails& details)
+    {
+        m_local_details = details;
+        forgetSearchTexts();
+    }
 
     // From the platform metadata record.
     QStringList mcVersions() const;
@@ -52,6 +55,9 @@ public:
     int requiresCount() const { return m_requires_count; }
     void setRequiredByCount(int count) { m_required_by_count = count; }
     void setRequiresCount(int count) { m_requires_count = count; }
+
+protected:
+    QStringList searchTexts() const override;
 
 private:
     ModDetails m_local_details;

@@ -46,6 +46,7 @@ Resource::Resource(QFileInfo file_info) : m_file_info(std::move(file_info))
 
 void Resource::parseFile()
 {
+    forgetSearchTexts();
     QString file_name = m_file_info.fileName();
     m_internal_id = file_name;
     m_type = ResourceType::UNKNOWN;
@@ -142,7 +143,14 @@ int Resource::compare(const Resource& other, SortType type) const
 
 bool Resource::applyFilter(const TextFilter& filter) const
 {
-    return filter.matches(name()) || filter.matches(m_file_info.fileName());
+    if (!m_search_texts)
+        m_search_texts.emplace(searchTexts());
+    return filter.matchesAny(*m_search_texts);
+}
+
+QStringList Resource::searchTexts() const
+{
+    return {name(), m_file_info.fileName()};
 }
 
 void Resource::setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata)
@@ -150,6 +158,7 @@ void Resource::setMetadata(std::shared_ptr<Packwiz::V1::Mod>&& metadata)
     if (m_status == ResourceStatus::NO_METADATA)
         m_status = ResourceStatus::INSTALLED;
     m_metadata = std::move(metadata);
+    forgetSearchTexts();
 }
 
 void Resource::updateIssues(const std::optional<QString>& instanceGameVersion)

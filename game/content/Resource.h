@@ -133,6 +133,11 @@ public:
     void forgetLinks() { m_known_links.reset(); }
 
 protected:
+    // The texts a search looks through: the name and the file name, and what a kind adds.
+    virtual QStringList searchTexts() const;
+    // Whenever one of the texts a search looks through changes.
+    void forgetSearchTexts() { m_search_texts.reset(); }
+
     // What compare() answers for the two values of one sort key: 1, 0 or -1 as left is greater,
     // equal or smaller.
     static int compareValues(const auto& left, const auto& right)
@@ -159,4 +164,8 @@ protected:
     QString m_size_str;
     qint64 m_size_info = 0;
     mutable std::optional<Links> m_known_links;
+
+private:
+    // A search types a character at a time over every row; the texts are gathered once.
+    mutable std::optional<TextFilter::Texts> m_search_texts;
 };

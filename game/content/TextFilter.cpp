@@ -40,6 +40,14 @@ bool containsAscii(QStringView text, QStringView word, bool ignoreCase)
     return false;
 }
 
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Between the joined texts: no plain word holds it, so no match runs from one text into the next.
+constexpr QChar kSeparator = u'\n';
+
 }  // namespace
 
 TextFilter::TextFilter(const QRegularExpression& expression) : m_expression(expression)
@@ -60,7 +68,21 @@ bool TextFilter::matches(const QString& text) const
 {
     // Beyond ASCII the expression's own case rules hold (a Kelvin sign is a "k"), and a text
     // that is not valid UTF-16 matches nothing.
-    if (m_plain && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+    if (m_plain && isAscii(text))
         return containsAscii(text, m_word, m_ignoreCase);
     return m_expression.match(text).hasMatch();
+}
+
+TextFilter::Texts::Texts(QStringList texts) : m_texts(std::move(texts))
+{
+    if (m_texts.isEmpty() || !std::all_of(m_texts.cbegin(), m_texts.cend(), isAscii))
+        return;
+    m_joined = m_texts.join(kSeparator);
+}
+
+bool TextFilter::matchesAny(const Texts& texts) const
+{
+    if (m_plain && !texts.m_joined.isNull())
+        return containsAscii(texts.m_joined, m_word, m_ignoreCase);
+    return std::any_of(texts.m_texts.cbegin(), texts.m_texts.cend(), [this](const QString& text) { return matches(text); });
 }

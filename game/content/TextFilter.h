@@ -13,6 +13,20 @@ public:
     TextFilter(const QRegularExpression& expression);
 
     bool matches(const QString& text) const;
+
+    // The texts of one row, prepared for many searches: where all are ASCII they are also kept
+    // as one text, so that a plain word is looked for in one place rather than in each.
+    class Texts {
+    public:
+        explicit Texts(QStringList texts);
+
+    private:
+        friend class TextFilter;
+        QStringList m_texts;
+        QString m_joined;  // null when a text goes beyond ASCII
+    };
+    // Whether any of the texts matches, each on its own.
+    bool matchesAny(const Texts& texts) const;
     const QRegularExpression& expression() const { return m_expression; }
 
 private:

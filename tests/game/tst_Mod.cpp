@@ -180,6 +180,25 @@ private Q_SLOTS:
         QVERIFY(!mod.applyFilter(QRegularExpression("Carol")));
     }
 
+    // A search types a character at a time over the same rows: what it finds follows the texts
+    // as they change between two characters.
+    void filterFollowsChangedTexts()
+    {
+        const QRegularExpression carol("carol", QRegularExpression::CaseInsensitiveOption);
+        Mod mod{QFileInfo(file("plain.jar"))};
+        QVERIFY(!mod.applyFilter(carol));
+        ModDetails details;
+        details.authors = {"Carol"};
+        mod.setDetails(details);
+        QVERIFY(mod.applyFilter(carol));
+
+        ModDetails parsed;
+        parsed.name = "Shiny Ores";
+        mod.applyParsedDetails(std::move(parsed));
+        QVERIFY(!mod.applyFilter(carol));
+        QVERIFY(mod.applyFilter(QRegularExpression("shiny ores", QRegularExpression::CaseInsensitiveOption)));
+    }
+
     void iconFromArchive()
     {
         TestIconCache cache;

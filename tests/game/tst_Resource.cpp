@@ -173,6 +173,23 @@ private Q_SLOTS:
         QVERIFY(!resource.applyFilter(QRegularExpression("absent")));
     }
 
+    // Between two characters of a search the name or the file can change; the next finds that.
+    void filterFollowsRenamesAndMetadata()
+    {
+        QVERIFY(touch(path("some-file.jar")));
+        Resource resource{QFileInfo(path("some-file.jar"))};
+        const QRegularExpression disabled("disabled", QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression pretty("pretty", QRegularExpression::CaseInsensitiveOption);
+        QVERIFY(!resource.applyFilter(disabled));
+        QVERIFY(!resource.applyFilter(pretty));
+        QVERIFY(resource.enable(EnableAction::DISABLE));
+        QVERIFY(resource.applyFilter(disabled));
+        resource.setMetadata(record("slug", "Pretty Name"));
+        QVERIFY(resource.applyFilter(pretty));
+        resource.setMetadata(record("slug", "Other"));
+        QVERIFY(!resource.applyFilter(pretty));
+    }
+
     void providerAndHomepage()
     {
         QVERIFY(touch(path("a.jar")));

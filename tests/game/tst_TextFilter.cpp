@@ -83,6 +83,44 @@ private Q_SLOTS:
             QCOMPARE(TextFilter(expression).matches(text), expression.match(text).hasMatch());
         }
     }
+
+    // A row's texts prepared once answer as each text asked on its own: a plain word found in
+    // the ASCII texts joined never runs from one text into the next.
+    void matchesAnyLikeEachText_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QRegularExpression::PatternOptions>("options");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("matches");
+        const QStringList texts{"Alpha Tools", "alpha-tools.jar", "Shiny things", "Bob"};
+        QTest::newRow("first text") << "tools" << ignoreCase << texts << true;
+        QTest::newRow("last text, other case") << "BOB" << ignoreCase << texts << true;
+        QTest::newRow("case kept") << "bob" << keepCase << texts << false;
+        QTest::newRow("end of one text, start of the next") << "thingsbob" << ignoreCase << texts << false;
+        QTest::newRow("across with a space") << "tools shiny" << ignoreCase << texts << false;
+        QTest::newRow("line break between texts") << "things\nbob" << ignoreCase << texts << false;
+        QTest::newRow("absent") << "carol" << ignoreCase << texts << false;
+        QTest::newRow("empty pattern") << "" << ignoreCase << texts << true;
+        QTest::newRow("empty pattern, no texts") << "" << ignoreCase << QStringList{} << false;
+        QTest::newRow("empty pattern, one empty text") << "" << ignoreCase << QStringList{""} << true;
+        QTest::newRow("expression over one text") << "^bob$" << ignoreCase << texts << true;
+        QTest::newRow("one text beyond ASCII") << "ann" << ignoreCase << QStringList{"Beta", QString::fromUtf8("\xc3\x84rger Ann")}
+                                               << true;
+        QTest::newRow("Kelvin sign beside ASCII") << "k" << ignoreCase << QStringList{"Beta", QString(QChar(0x212a))} << true;
+        QTest::newRow("lone surrogate beside a match") << "beta" << ignoreCase << QStringList{"Beta", QString(QChar(0xd800))} << true;
+    }
+
+    void matchesAnyLikeEachText()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QRegularExpression::PatternOptions, options);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, matches);
+        const QRegularExpression expression(pattern, options);
+        const bool each = std::any_of(texts.cbegin(), texts.cend(), [&](const QString& text) { return expression.match(text).hasMatch(); });
+        QCOMPARE(each, matches);
+        QCOMPARE(TextFilter(expression).matchesAny(TextFilter::Texts(texts)), matches);
+    }
 };
 
 QTEST_GUILESS_MAIN(TextFilterTest)
