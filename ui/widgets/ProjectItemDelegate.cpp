@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int TitleRole = Qt::UserRole + 1;
@@ -18,80 +20,96 @@ const QStyle* styleOf(const QStyleOptionViewItem& opt)
     return opt.widget ? opt.widget->style() : QApplication::style();
 }
 
-// The description as drawn below the title: one or two lines, the last elided when the text goes on.
-struct DescriptionLines {
-    QString text;
-    int lineCount = 0;  // none when the description is empty
+// A text laid out once for drawing: shaping is the larger share of painting a row, and a list
+// paints the same rows again as it scrolls back, as logos arrive and as rows are hovered.
+struct LaidOut {
+    std::unique_ptr<QTextLayout> layout;
+    int lineCount = 0;  // none when the text is empty
 };
 
-DescriptionLines layoutDescription(const QString& raw, const QStyleOptionViewItem& opt, int width, int room)
+LaidOut layOut(const QString& text, const QFont& font, qreal width, int lineHeight, QTextOption::WrapMode wrap = QTextOption::WordWrap)
 {
-    const QString description = raw.simplified();
-    QTextLayout layout(description, opt.font);
-    struct LineText {
-        qreal width;
-        QString text;
-    };
-    QList<LineText> lines;
-    layout.beginLayout();
+    LaidOut result;
+    result.layout = std::make_unique<QTextLayout>(text, font);
+    result.layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(wrap);
+    result.layout->setTextOption(option);
+    result.layout->beginLayout();
     while (true) {
-        QTextLine line = layout.createLine();
+        QTextLine line = result.layout->createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
         if (line.textLength() == 0)
             break;
-        lines.append({line.naturalTextWidth(), description.mid(line.textStart(), line.textLength())});
+        line.setPosition(QPointF(0, result.lineCount * lineHeight));
+        ++result.lineCount;
     }
-    layout.endLayout();
-
-    DescriptionLines result;
-    if (lines.isEmpty())
-        return result;
-    const int lineHeight = opt.fontMetrics.height();
-    result.lineCount = 1;
-    if (lines.size() == 1) {
-        result.text = lines.at(0).text;
-    } else if (2.5 * lineHeight >= room) {
-        result.text = opt.fontMetrics.elidedText(lines.at(0).text, opt.textElideMode, int(lines.at(0).width));
-    } else {
-        result.text = lines.at(0).text;
-        if (lines.size() == 2)
-            result.text += lines.at(1).text;
-        else
-            result.text += opt.fontMetrics.elidedText(lines.at(1).text, opt.textElideMode, int(lines.at(1).width));
-        result.lineCount = 2;
-    }
+    result.layout->endLayout();
     return result;
 }
 
-// What decides a description's lines; the metrics follow from the font.
-struct DescriptionKey {
+// The description as drawn below the title: one or two lines, the last elided when the text goes on.
+LaidOut layoutDescription(const QString& raw, const QStyleOptionViewItem& opt, int width, int room)
+{
+    const QString description = raw.simplified();
+    const int lineHeight = opt.fontMetrics.height();
+    LaidOut whole = layOut(description, opt.font, width, lineHeight);
+    if (whole.lineCount <= 1 || (whole.lineCount == 2 && 2.5 * lineHeight < room))
+        return whole;
+
+    const auto lineText = [&](int i) {
+        const QTextLine line = whole.layout->lineAt(i);
+        return std::pair{description.mid(line.textStart(), line.textLength()), int(line.naturalTextWidth())};
+    };
+    QString text;
+    if (2.5 * lineHeight >= room) {
+        const auto [first, firstWidth] = lineText(0);
+        text = opt.fontMetrics.elidedText(first, opt.textElideMode, firstWidth);
+    } else {
+        const auto [second, secondWidth] = lineText(1);
+        text = lineText(0).first + opt.fontMetrics.elidedText(second, opt.textElideMode, secondWidth);
+    }
+    LaidOut shown = layOut(text, opt.font, width, lineHeight);
+    shown.lineCount = std::min(shown.lineCount, 2);
+    return shown;
+}
+
+// A row's title and description as laid out for one width and font.
+struct RowText {
+    LaidOut title;
+    int titleHeight = 0;
+    LaidOut description;
+};
+
+// What decides a row's texts; the metrics follow from the fonts.
+struct RowKey {
+    QString title;
     QString description;
     QFont font;
+    bool bold;
     int width;
-    int room;
+    int height;
     Qt::TextElideMode elideMode;
 
-    bool operator==(const DescriptionKey& other) const
+    bool operator==(const RowKey& other) const
     {
-        return width == other.width && room == other.room && elideMode == other.elideMode && description == other.description &&
-               font == other.font;
+        return width == other.width && height == other.height && bold == other.bold && elideMode == other.elideMode &&
+               title == other.title && description == other.description && font == other.font;
     }
 };
 
-size_t qHash(const DescriptionKey& key, size_t seed = 0)
+size_t qHash(const RowKey& key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.description, key.font, key.width, key.room, int(key.elideMode));
+    return qHashMulti(seed, key.title, key.description, key.font, key.bold, key.width, key.height, int(key.elideMode));
 }
 
 }  // namespace
 
-// Laying a description out is a large share of a row's painting, and a list paints the same rows
-// again as it scrolls back, as logos arrive and as rows are hovered; the lines are kept for the
-// most recently painted rows.
+// The texts of the most recently painted rows.
 struct ProjectItemDelegate::DescriptionCache {
-    QCache<DescriptionKey, DescriptionLines> lines{2000};
+    QCache<RowKey, RowText> rows{2000};
 };
 
 ProjectItemDelegate::ProjectItemDelegate(QWidget* parent) : QStyledItemDelegate(parent), m_descriptions(new DescriptionCache)
@@ -170,30 +188,34 @@ void ProjectItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (installed)
         title = tr("%1 [installed]").arg(title);
 
-    QFont titleFont = opt.font;
-    if (checked)
-        titleFont.setWeight(QFont::Bold);
-    titleFont.setPointSize(titleFont.pointSize() + 2);
-    const int titleHeight = QFontMetrics(titleFont).height();
-    painter->save();
-    painter->setFont(titleFont);
-    painter->drawText(textRect.left(), textRect.top() + titleHeight, title);
-    painter->restore();
-
-    const int room = textRect.height() - titleHeight;
-    DescriptionKey key{index.data(DescriptionRole).toString(), opt.font, textRect.width(), room, opt.textElideMode};
-    const DescriptionLines* lines = m_descriptions->lines.object(key);
-    if (!lines) {
-        auto* laidOut = new DescriptionLines(layoutDescription(key.description, opt, key.width, room));
-        lines = laidOut;
-        m_descriptions->lines.insert(std::move(key), laidOut);
+    RowKey key{title, index.data(DescriptionRole).toString(), opt.font, checked, textRect.width(), textRect.height(), opt.textElideMode};
+    const RowText* text = m_descriptions->rows.object(key);
+    if (!text) {
+        QFont titleFont = opt.font;
+        if (checked)
+            titleFont.setWeight(QFont::Bold);
+        titleFont.setPointSize(titleFont.pointSize() + 2);
+        auto* laidOut = new RowText;
+        laidOut->titleHeight = QFontMetrics(titleFont).height();
+        // The title is one line, however long.
+        laidOut->title = layOut(title, titleFont, key.width, laidOut->titleHeight, QTextOption::NoWrap);
+        laidOut->description = layoutDescription(key.description, opt, key.width, textRect.height() - laidOut->titleHeight);
+        text = laidOut;
+        m_descriptions->rows.insert(std::move(key), laidOut);
     }
 
-    if (lines->lineCount > 0) {
+    // The title's baseline sits one title line below the top.
+    if (text->title.lineCount > 0) {
+        const QTextLine line = text->title.layout->lineAt(0);
+        line.draw(painter, QPointF(textRect.left(), textRect.top() + text->titleHeight - line.ascent()));
+    }
+    if (text->description.lineCount > 0) {
+        const int room = textRect.height() - text->titleHeight;
         const int lineHeight = opt.fontMetrics.height();
-        const int top = lines->lineCount == 1 ? textRect.top() + titleHeight + room / 2 - lineHeight / 2
-                                              : textRect.top() + titleHeight + room / 2 - lineHeight;
-        painter->drawText(QRect(textRect.left(), top, textRect.width(), lines->lineCount * lineHeight), Qt::TextWordWrap, lines->text);
+        const int top = text->description.lineCount == 1 ? textRect.top() + text->titleHeight + room / 2 - lineHeight / 2
+                                                         : textRect.top() + text->titleHeight + room / 2 - lineHeight;
+        for (int i = 0; i < text->description.lineCount; ++i)
+            text->description.layout->lineAt(i).draw(painter, QPointF(textRect.left(), top));
     }
 
     painter->restore();
