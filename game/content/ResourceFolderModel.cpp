@@ -1069,6 +1069,9 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int source_row, const QMo
     if (source_parent.isValid() || source_row < 0 || source_row >= model->size())
         return false;
     const QRegularExpression expression = filterRegularExpression();
+    // No search: every row, as the expression would answer, without gathering any row's texts.
+    if (expression.pattern().isEmpty())
+        return true;
     if (!m_filter || m_filter->expression() != expression)
         m_filter.emplace(expression);
     return model->at(source_row).applyFilter(*m_filter);
