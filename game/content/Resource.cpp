@@ -17,18 +17,17 @@ const QString s_disabledSuffix = QStringLiteral(".disabled");
 
 // The name without a leading "the" or "teh" and the spaces after it, in any case. Sorting by name
 // asks this twice per comparison, so it reads the first characters instead of running an
-// expression.
-QString withoutArticle(QString name)
+// expression, and looks into the name rather than making a new one.
+QStringView withoutArticle(QStringView name)
 {
-    const QStringView view(name);
     const auto isArticle = [](QStringView word) {
         return word.compare(u"the", Qt::CaseInsensitive) == 0 || word.compare(u"teh", Qt::CaseInsensitive) == 0;
     };
-    if (view.size() > 3 && view[3] == u' ' && isArticle(view.first(3))) {
+    if (name.size() > 3 && name[3] == u' ' && isArticle(name.first(3))) {
         qsizetype end = 4;
-        while (end < view.size() && view[end] == u' ')
+        while (end < name.size() && name[end] == u' ')
             ++end;
-        name.remove(0, end);
+        name = name.sliced(end);
     }
     return name.trimmed();
 }
@@ -119,8 +118,11 @@ QString Resource::homepage() const
 int Resource::compare(const Resource& other, SortType type) const
 {
     switch (type) {
-        case SortType::NAME:
-            return withoutArticle(name()).compare(withoutArticle(other.name()), Qt::CaseInsensitive);
+        case SortType::NAME: {
+            const QString mine = name();
+            const QString theirs = other.name();
+            return withoutArticle(mine).compare(withoutArticle(theirs), Qt::CaseInsensitive);
+        }
         case SortType::DATE:
             return compareValues(dateTimeChanged(), other.dateTimeChanged());
         case SortType::PROVIDER:

@@ -1083,7 +1083,7 @@ bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex& source_left, c
     if (!model || !source_left.isValid() || !source_right.isValid() || source_left.column() != source_right.column())
         return QSortFilterProxyModel::lessThan(source_left, source_right);
 
-    const auto keys = model->columnSortKeys();
+    const auto& keys = model->columnSortKeys();
     const int column = source_left.column();
     if (column < 0 || column >= keys.size())
         return QSortFilterProxyModel::lessThan(source_left, source_right);

@@ -95,7 +95,7 @@ public:
 
     // The column tables, for the pages that lay out a view over the model.
     QStringList columnNames(bool translated = true) const { return translated ? m_column_names_translated : m_column_names; }
-    QList<SortType> columnSortKeys() const { return m_column_sort_keys; }
+    const QList<SortType>& columnSortKeys() const { return m_column_sort_keys; }
     QList<ResizeMode> columnResizeModes() const { return m_column_resize_modes; }
     QList<bool> columnsHideable() const { return m_columns_hideable; }
 
