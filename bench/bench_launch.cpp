@@ -44,7 +44,8 @@ double timeToFirstSign(QTcpServer& signal, const QString& executable, const QStr
     bool connected = false;
     double seconds = -1;
     while (!connected && timer.elapsed() < 60000) {
-        if (signal.waitForNewConnection(5, nullptr)) {
+        // A connection queued while processEvents() ran is never reported by waitForNewConnection.
+        if (signal.hasPendingConnections() || signal.waitForNewConnection(5, nullptr)) {
             seconds = timer.nsecsElapsed() / 1e9;
             connected = true;
             delete signal.nextPendingConnection();
