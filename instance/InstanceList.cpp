@@ -507,30 +507,36 @@ void InstanceList::setInstanceGroup(const QString& id, const QString& name)
         qDebug() << "Attempt to set a null instance's group";
         return;
     }
-    if (assignGroup(instance, name))
+    if (assignGroup(rowOf(instance.get()), name))
         saveGroupList();
 }
 
 int InstanceList::setInstanceGroups(const QList<QPair<QString, QString>>& assignments)
 {
+    // One look-up table for the batch: finding each instance by a scan made a restore quadratic.
+    QHash<QString, int> rowById;
+    rowById.reserve(m_instances.size());
+    for (int row = 0; row < m_instances.size(); ++row)
+        rowById.insert(m_instances.at(row)->id(), row);
+
     int known = 0;
     bool changed = false;
     for (const auto& [id, name] : assignments) {
-        const BaseInstance::Ptr instance = getInstanceById(id);
-        if (!instance)
+        const auto found = rowById.constFind(id);
+        if (found == rowById.constEnd())
             continue;
         ++known;
-        changed = assignGroup(instance, name) || changed;
+        changed = assignGroup(found.value(), name) || changed;
     }
     if (changed)
         saveGroupList();
     return known;
 }
 
-bool InstanceList::assignGroup(const BaseInstance::Ptr& instance, const QString& name)
+bool InstanceList::assignGroup(int row, const QString& name)
 {
     const QString group = name.isEmpty() ? QString() : name;
-    const QString instanceId = instance->id();
+    const QString instanceId = m_instances.at(row)->id();
     auto found = m_groupOfInstance.find(instanceId);
     if (found == m_groupOfInstance.end()) {
         m_groupOfInstance.insert(instanceId, group);
@@ -542,7 +548,7 @@ bool InstanceList::assignGroup(const BaseInstance::Ptr& instance, const QString&
     }
     joinGroup(group);
 
-    const QModelIndex changed = index(rowOf(instance.get()));
+    const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed, {InstanceGroupRole});
     return true;
 }

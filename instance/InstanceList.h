@@ -100,7 +100,7 @@ private:
     // The group bookkeeping shared by trash and delete: drops the id's entry and saves.
     void removeGroupAssignment(const QString& id);
     // Puts the instance in the group without saving; whether anything changed.
-    bool assignGroup(const BaseInstance::Ptr& instance, const QString& name);
+    bool assignGroup(int row, const QString& name);
     void leaveGroup(const QString& group);
     void joinGroup(const QString& group);
     void watchInstancesFolder(bool watch);
