@@ -50,16 +50,21 @@ bool InstanceProxyModel::lessThan(const QModelIndex& left, const QModelIndex& ri
 
 bool InstanceProxyModel::subSortLessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    BaseInstance* leftInstance = instanceAt(left);
-    BaseInstance* rightInstance = instanceAt(right);
     auto* services = Tarvel::services();
     const QString mode =
         services && services->settings() ? services->settings()->get(QStringLiteral("InstSortMode")).toString() : QString();
-    if (leftInstance && rightInstance) {
-        if (mode == QLatin1String("LastLaunch"))
-            return leftInstance->lastLaunch() > rightInstance->lastLaunch();
-        if (mode == QLatin1String("Playtime") && leftInstance->totalTimePlayed() != rightInstance->totalTimePlayed())
-            return leftInstance->totalTimePlayed() > rightInstance->totalTimePlayed();
+    // The instances are looked up only for the modes that read them: a sort by name is most of
+    // the sorts, and each look-up is a round through the model's data.
+    const bool byLastLaunch = mode == QLatin1String("LastLaunch");
+    if (byLastLaunch || mode == QLatin1String("Playtime")) {
+        BaseInstance* leftInstance = instanceAt(left);
+        BaseInstance* rightInstance = instanceAt(right);
+        if (leftInstance && rightInstance) {
+            if (byLastLaunch)
+                return leftInstance->lastLaunch() > rightInstance->lastLaunch();
+            if (leftInstance->totalTimePlayed() != rightInstance->totalTimePlayed())
+                return leftInstance->totalTimePlayed() > rightInstance->totalTimePlayed();
+        }
     }
     return m_naturalSort.compare(left.data(Qt::DisplayRole).toString(), right.data(Qt::DisplayRole).toString()) < 0;
 }
