@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -53,11 +52,14 @@ bool isInside(const QString& file, const QString& folder)
     return canonicalFile.startsWith(prefix);
 }
 
+// Every file of a watched folder goes through this: a plain loop, not a regular expression.
 QString looseName(const QString& name)
 {
-    static const QRegularExpression separators(QStringLiteral("[-+._]"));
     QString loose = name.toLower();
-    loose.replace(separators, QStringLiteral(" "));
+    for (QChar& c : loose) {
+        if (c == u'-' || c == u'+' || c == u'.' || c == u'_')
+            c = u' ';
+    }
     return loose.simplified();
 }
 
@@ -163,6 +165,8 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent, const QString& title, cons
     m_labelDescription->setText(text);
 
     connect(m_hashingTask.get(), &Task::finished, this, &BlockedModsDialog::hashTaskFinished);
+    m_updateTimer.setSingleShot(true);
+    connect(&m_updateTimer, &QTimer::timeout, this, &BlockedModsDialog::update);
     connect(m_openMissingButton, &QPushButton::clicked, this, &BlockedModsDialog::openMissing);
     connect(m_downloadFolderButton, &QPushButton::clicked, this, &BlockedModsDialog::addDownloadFolder);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &BlockedModsDialog::directoryChanged);
@@ -368,6 +372,10 @@ void BlockedModsDialog::buildHashTask(const QString& path)
 void BlockedModsDialog::hashTaskFinished()
 {
     qDebug() << "[Blocked Mods Dialog] All hash tasks finished";
+    if (m_updateTimer.isActive()) {
+        m_updateTimer.stop();
+        update();
+    }
     if (m_rehashPending) {
         qDebug() << "[Blocked Mods Dialog] task finished with a rehash pending, rerunning";
         // After the finished signal has been handled everywhere, so the task counts as idle.
@@ -422,15 +430,10 @@ void BlockedModsDialog::openMissing()
 
 void BlockedModsDialog::scheduleUpdate()
 {
-    // Digests arrive one by one; the listing is drawn again once for all that came in one pass of
-    // the event loop, not once per file (each drawing lays out every record).
-    if (m_updateScheduled)
-        return;
-    m_updateScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_updateScheduled = false;
-        update();
-    });
+    // Digests arrive one by one. While the hashing runs, the listing is drawn again at most every
+    // tenth of a second for all that came in meanwhile; the end of the run draws it at once.
+    if (!m_updateTimer.isActive())
+        m_updateTimer.start(m_hashingTask->isRunning() ? 100 : 0);
 }
 
 void BlockedModsDialog::update()
@@ -449,13 +452,20 @@ void BlockedModsDialog::update()
         listing +=
             tr("%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
     }
-    m_modsListing->setText(listing);
+    // Parsing the listing is most of a rebuild: an unchanged one is not set again.
+    if (listing != m_shownListing) {
+        m_modsListing->setText(listing);
+        m_shownListing = listing;
+    }
 
     QString watched;
     for (const QString& folder : m_watcher.directories())
         watched += QStringLiteral("<a href=\"%1\">%2</a><br/>")
                        .arg(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).toHtmlEscaped(), folder.toHtmlEscaped());
-    m_watchedListing->setText(watched);
+    if (watched != m_shownWatched) {
+        m_watchedListing->setText(watched);
+        m_shownWatched = watched;
+    }
 
     const bool allFound = std::all_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod& mod) { return mod.matched; });
     if (allFound) {

@@ -4,6 +4,7 @@
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QSet>
+#include <QTimer>
 #include <QString>
 
 #include "ConcurrentTask.h"
@@ -61,7 +62,10 @@ private:
     QFileSystemWatcher m_watcher;
     shared_qobject_ptr<ConcurrentTask> m_hashingTask;
     QSet<QString> m_pendingHashPaths;
-    bool m_updateScheduled = false;
+    // Gathers the listing rebuilds while digests come in (each rebuild parses the whole listing).
+    QTimer m_updateTimer;
+    QString m_shownListing;
+    QString m_shownWatched;
     bool m_rehashPending = false;
     bool m_watchLimitLogged = false;
 
