@@ -143,6 +143,7 @@ void ServersModel::load()
     // A missing file is an empty list; a file that is there but cannot be used is kept safe
     // from being replaced until a later load succeeds.
     bool usable = !QFileInfo::exists(m_path);
+    QString error;
     if (!usable) {
         try {
             const QByteArray bytes = FS::read(m_path);
@@ -167,8 +168,10 @@ void ServersModel::load()
             usable = true;
         } catch (const FS::FileSystemException& e) {
             qWarning() << "Could not read server list" << m_path << e.cause();
+            error = e.cause();
         } catch (const std::exception& e) {
             qWarning() << "Could not parse server list" << m_path << e.what();
+            error = QString::fromStdString(e.what());
         }
         if (!usable)
             servers.clear();
@@ -176,6 +179,7 @@ void ServersModel::load()
     m_servers = std::move(servers);
     m_storedRoot = std::move(root);
     m_saveAllowed = usable;
+    m_loadError = usable ? QString() : tr("The server list %1 could not be read (%2).").arg(m_path, error);
     m_loaded = true;
     endResetModel();
 }
@@ -301,7 +305,7 @@ void ServersModel::setGameRunning(bool running)
 
 bool ServersModel::editable(int row) const
 {
-    return !m_gameRunning && row >= 0 && row < m_servers.size();
+    return !m_gameRunning && m_saveAllowed && row >= 0 && row < m_servers.size();
 }
 
 void ServersModel::rowChanged(int row)
@@ -311,7 +315,8 @@ void ServersModel::rowChanged(int row)
 
 int ServersModel::insertNewServer(int position)
 {
-    if (m_gameRunning)
+    // A server that could never be saved would be shown and then lost.
+    if (m_gameRunning || !m_saveAllowed)
         return -1;
     if (position < 0 || position >= m_servers.size())
         position = int(m_servers.size());

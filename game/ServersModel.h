@@ -36,7 +36,8 @@ struct Server {
 // The saved multiplayer servers of one game folder ("servers.dat", uncompressed big-endian
 // NBT) as a three-column list: name, address, players online. Edits change memory and are
 // written in one go a while after the last of them; edits are refused while the game runs,
-// which is also when the folder is watched for the game's own writes.
+// which is also when the folder is watched for the game's own writes, and while the file is
+// there but cannot be read, since it would then be replaced.
 class ServersModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -51,8 +52,11 @@ public:
     const Server* at(int row) const;
     QString path() const { return m_path; }
     bool isLoaded() const { return m_loaded; }
-    // False after a load that found a file it could not use: saving would replace it.
+    // False after a load that found a file it could not use: saving would replace it, so
+    // every edit is refused until a later load succeeds (and before the first load).
     bool canSave() const { return m_saveAllowed; }
+    // Why the file could not be used at the last load, for the user; empty when it could.
+    QString loadError() const { return m_loadError; }
     bool isSavePending() const { return m_savePending; }
     bool isGameRunning() const { return m_gameRunning; }
     bool isWatching() const { return !m_watcher.directories().isEmpty(); }
@@ -100,6 +104,7 @@ private:
     QString m_path;
     QList<Server> m_servers;
     std::shared_ptr<const nbt::tag_compound> m_storedRoot;
+    QString m_loadError;
     bool m_loaded = false;
     bool m_saveAllowed = false;
     bool m_gameRunning = false;

@@ -2,6 +2,7 @@
 
 #include <archive_entry.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,44 @@ std::optional<typename Tag::value_type> readPrimitive(const nbt::value& parent, 
         qWarning() << "NBT tag" << name << "could not be converted to" << target;
     }
     return std::nullopt;
+}
+
+QString trWorld(const char* text)
+{
+    return QCoreApplication::translate("World", text);
+}
+
+// The saves folder lists no folder whose name starts with a dot: a level name such as "..",
+// "../../x" or ".hidden" must not give one, or the world would be there and never shown. Such
+// a name loses its leading dots (and the hyphens and blanks among them); empty means none left.
+QString visibleFolderName(const QString& name)
+{
+    const QString cleaned = FS::RemoveInvalidFilenameChars(name, QLatin1Char('-'));
+    if (!cleaned.startsWith(QLatin1Char('.')))
+        return cleaned;
+    qsizetype start = 0;
+    while (start < cleaned.size() &&
+           (cleaned.at(start) == QLatin1Char('.') || cleaned.at(start) == QLatin1Char('-') || cleaned.at(start).isSpace()))
+        ++start;
+    return cleaned.mid(start);
+}
+
+QString extractionFailure(const ZVTZip::ExtractReport& report)
+{
+    using Failure = ZVTZip::ExtractReport::Failure;
+    switch (report.failure) {
+        case Failure::Outside:
+            return trWorld("It holds the entry \"%1\", which would be written outside the world's folder.").arg(report.entryName);
+        case Failure::Link:
+            return trWorld("It holds the link \"%1\", which leads outside the world's folder.").arg(report.entryName);
+        case Failure::BadName:
+            return trWorld("It holds an entry whose name is not valid text.");
+        case Failure::Write:
+        case Failure::TooLarge:
+            return trWorld("Writing %1 failed.").arg(report.path);
+        default:
+            return trWorld("The archive is damaged or cannot be read.");
+    }
 }
 
 }  // namespace
@@ -124,6 +163,7 @@ World::World(const QFileInfo& file) : m_containerFile(file), m_folderName(file.f
     if (QFileInfo::exists(icon))
         m_iconFile = icon;
 
+    m_levelDatFound = !getDatFromFS(file, levelDatName).isNull();
     const QByteArray levelDat = getDatDataFromFS(file, levelDatName);
     if (levelDat.isEmpty())
         return;
@@ -157,8 +197,10 @@ void World::readFromZip(const QFileInfo& file)
         archive_entry* header = entry->entry();
         const qint64 ms = qint64(archive_entry_mtime(header)) * 1000 + archive_entry_mtime_nsec(header) / 1000000;
         m_lastModified = QDateTime::fromMSecsSinceEpoch(ms);
+        // A level.dat that cannot be read makes no world to install: extracted, it would be a
+        // folder that neither the game nor the worlds page can use.
+        m_levelDatFound = true;
         loadFromLevelDat(entry->readAll());
-        m_valid = true;
         stop = true;
         return true;
     });
@@ -208,7 +250,7 @@ void World::loadFromLevelDat(const QByteArray& data)
 
 bool World::destroy()
 {
-    if (!m_valid)
+    if (!m_valid && !m_levelDatFound)
         return false;
     const QString path = m_containerFile.absoluteFilePath();
     if (!FS::isFlatpak() && FS::trash(path))
@@ -258,11 +300,13 @@ void World::rename(const QString& newName)
     m_levelName = newName;
 
     // A name whose folder form is the folder's own name keeps the folder where it is: the
-    // free-name search would otherwise count the world itself as taken.
-    if (FS::RemoveInvalidFilenameChars(m_levelName) == m_folderName)
+    // free-name search would otherwise count the world itself as taken. So does a name with
+    // no visible folder form.
+    const QString base = visibleFolderName(m_levelName);
+    if (base.isEmpty() || base == m_folderName)
         return;
     const QDir parent = QFileInfo(m_containerFile.absoluteFilePath()).dir();
-    const QString folder = FS::DirNameFromString(m_levelName, parent.absolutePath());
+    const QString folder = FS::DirNameFromString(base, parent.absolutePath());
     if (folder.isEmpty() || FS::PathCombineSafe(parent.absolutePath(), folder).isEmpty()) {
         qWarning() << "No free folder name for the world" << m_levelName << "in" << parent.absolutePath();
         return;
@@ -270,42 +314,62 @@ void World::rename(const QString& newName)
     QDir(parent).rename(m_folderName, folder);
 }
 
-void World::install(const QString& to, const QString& name)
+bool World::install(const QString& to, const QString& name, QString* error)
 {
-    // An archive whose level.dat could not be read has no level name: it is named after
-    // its file instead, so that the new folder is never the saves folder itself.
-    const QString displayName = m_levelName.isEmpty() ? m_containerFile.completeBaseName() : m_levelName;
-    const QString folder = FS::DirNameFromString(displayName, to);
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!m_valid) {
+        qWarning() << "Not installing" << m_containerFile.absoluteFilePath() << "as a world: it cannot be read";
+        return fail(isUnreadable() ? trWorld("Its level.dat could not be read.") : trWorld("No world was found in it."));
+    }
+
+    QString base = visibleFolderName(m_levelName);
+    if (base.isEmpty())
+        base = visibleFolderName(m_containerFile.completeBaseName());
+    if (base.isEmpty())
+        base = QStringLiteral("World");
+    const QString folder = FS::DirNameFromString(base, to);
     const QString target = folder.isEmpty() ? QString() : FS::PathCombineSafe(to, folder);
     if (target.isEmpty()) {
-        qWarning() << "No free folder name for the world" << displayName << "in" << to;
-        return;
+        qWarning() << "No free folder name for the world" << m_levelName << "in" << to;
+        return fail(trWorld("No free folder name was found for it in %1.").arg(to));
     }
     if (!FS::ensureFolderPathExists(to))
-        return;
+        return fail(trWorld("The folder %1 could not be made.").arg(to));
 
     // Built in a hidden sibling and renamed into place once whole: a failed install leaves
     // nothing in the saves folder that could list as a world.
     QTemporaryDir staging(QDir(to).absoluteFilePath(QStringLiteral(".installing-XXXXXX")));
     if (!staging.isValid()) {
-        qWarning() << "Cannot prepare the install of the world" << displayName << "in" << to << ":" << staging.errorString();
-        return;
+        qWarning() << "Cannot prepare the install of the world" << m_levelName << "in" << to << ":" << staging.errorString();
+        return fail(trWorld("A folder for it could not be made in %1: %2").arg(to, staging.errorString()));
     }
-    bool ok = false;
+    QString failure;
     if (m_containerFile.isFile()) {
         ZVTZip::ArchiveReader reader(m_containerFile.absoluteFilePath());
-        ok = ZVTZip::extractSubDir(reader, m_containerOffsetPath, staging.path()).has_value();
+        ZVTZip::ExtractHooks hooks;
+        hooks.replaceInvalidChars = true;
+        hooks.countFirst = false;
+        const ZVTZip::ExtractReport report = ZVTZip::extractEntries(reader, m_containerOffsetPath, staging.path(), hooks);
+        if (report.failure != ZVTZip::ExtractReport::Failure::None)
+            failure = extractionFailure(report);
     } else if (m_containerFile.isDir()) {
         FS::copy copy(m_containerFile.absoluteFilePath(), staging.path());
-        ok = copy();
+        if (!copy())
+            failure = trWorld("Copying failed for: %1").arg(copy.failedPaths().join(QStringLiteral(", ")));
+    } else {
+        failure = trWorld("It is no longer there.");
     }
-    if (!ok) {
-        qWarning() << "Installing the world" << displayName << "failed";
-        return;
+    if (!failure.isEmpty()) {
+        qWarning() << "Installing the world" << m_levelName << "failed:" << failure;
+        return fail(failure);
     }
     if (!QDir().rename(staging.path(), target)) {
-        qWarning() << "Cannot move the installed world" << displayName << "to" << target;
-        return;
+        qWarning() << "Cannot move the installed world" << m_levelName << "to" << target;
+        return fail(trWorld("It could not be moved to %1.").arg(target));
     }
     staging.setAutoRemove(false);
     // The staging folder was private to the owner; a world folder is not.
@@ -317,6 +381,7 @@ void World::install(const QString& to, const QString& name)
         if (installed.isValid())
             installed.rename(name);
     }
+    return true;
 }
 
 bool World::isSymLinkUnder(const QString& instPath) const

@@ -22,7 +22,7 @@ public:
     explicit World(const QFileInfo& file);
 
     // Moves the world to the desktop trash, or deletes it for good inside a sandbox or when
-    // the trash fails. An invalid world is left alone (false).
+    // the trash fails. Anything that is not a world, readable or not, is left alone (false).
     bool destroy();
 
     // Sets a new level name in level.dat and moves the folder to a name made from it.
@@ -31,7 +31,9 @@ public:
 
     // Copies or extracts the world into a new folder under `to`, named after the level name
     // and free in `to`; a non-empty name different from the level name is then given to it.
-    void install(const QString& to, const QString& name = QString());
+    // A world that cannot be read is refused. False, with the reason for the user in error,
+    // when nothing was installed.
+    bool install(const QString& to, const QString& name = QString(), QString* error = nullptr);
 
     bool isSymLinkUnder(const QString& instPath) const;
     bool isMoreThanOneHardLink() const;
@@ -47,6 +49,9 @@ public:
     qint64 seed() const { return m_seed; }
     GameType gameType() const { return m_gameType; }
     bool isValid() const { return m_valid; }
+    // A world whose level.dat is there but could not be read: still a world of the user's,
+    // shown and deletable, but neither renamed nor copied.
+    bool isUnreadable() const { return !m_valid && m_levelDatFound; }
 
     void setSizeOnDisk(qint64 size) { m_sizeOnDisk = size; }
     void resetIconFile() { m_iconFile = QString(); }
@@ -68,6 +73,7 @@ private:
     qint64 m_seed = 0;
     GameType m_gameType;
     bool m_valid = false;
+    bool m_levelDatFound = false;
 };
 
 // The gzip NBT document of a level.dat: its unnamed root compound, or null for anything else.

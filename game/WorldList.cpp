@@ -78,7 +78,8 @@ bool WorldList::update()
         if (!entry.isDir())
             continue;
         World world(entry);
-        if (world.isValid())
+        // An unreadable world stays in sight, so that the user learns of it and can delete it.
+        if (world.isValid() || world.isUnreadable())
             newWorlds.append(world);
     }
     beginResetModel();
@@ -96,6 +97,16 @@ void WorldList::directoryChanged(QString)
 bool WorldList::isValid()
 {
     return m_dir.exists() && QFileInfo(m_dir.absolutePath()).isReadable();
+}
+
+QList<World> WorldList::allWorlds() const
+{
+    QList<World> readable;
+    for (const World& world : m_worlds) {
+        if (world.isValid())
+            readable.append(world);
+    }
+    return readable;
 }
 
 QString WorldList::instDirPath() const
@@ -178,11 +189,13 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
         return QVariant();
 
     const World& world = m_worlds[row];
+    // An unreadable world has no level name; its folder names it.
+    const QString name = world.isValid() ? world.levelName() : world.folderName();
     switch (role) {
         case Qt::DisplayRole:
             switch (column) {
                 case NameColumn:
-                    return world.levelName();
+                    return name;
                 case GameModeColumn:
                     return world.gameType().toTranslatedString();
                 case LastPlayedColumn:
@@ -190,6 +203,8 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
                 case SizeColumn:
                     return QLocale().formattedDataSize(world.sizeOnDisk(), 2, QLocale::DataSizeIecFormat);
                 case InfoColumn:
+                    if (world.isUnreadable())
+                        return tr("Unreadable: the level.dat of this world could not be read.");
                     if (world.isSymLinkUnder(instDirPath()))
                         return tr("This world is symbolically linked from elsewhere.");
                     if (world.isMoreThanOneHardLink())
@@ -200,6 +215,10 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
             }
         case Qt::ToolTipRole:
             if (column == InfoColumn) {
+                if (world.isUnreadable())
+                    return tr(
+                        "The level.dat of this world could not be read, so neither its name nor its game mode is known. "
+                        "The game may not be able to open it.");
                 if (world.isSymLinkUnder(instDirPath()))
                     return tr("Warning: This world is symbolically linked from elsewhere. Editing it will also change the original."
                               "\nCanonical Path: %1")
@@ -219,13 +238,15 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
         case SeedRole:
             return QVariant::fromValue<qlonglong>(world.seed());
         case NameRole:
-            return world.levelName();
+            return name;
         case LastPlayedRole:
             return world.lastPlayed();
         case SizeRole:
             return QVariant::fromValue<qlonglong>(world.sizeOnDisk());
         case IconFileRole:
             return world.iconFile();
+        case ReadableRole:
+            return world.isValid();
         default:
             return QVariant();
     }
@@ -346,13 +367,15 @@ bool WorldList::dropMimeData(const QMimeData* data, Qt::DropAction action, int, 
     return true;
 }
 
-void WorldList::installWorld(const QFileInfo& filename)
+bool WorldList::installWorld(const QFileInfo& filename)
 {
     qDebug() << "installing:" << filename.absoluteFilePath();
     World world(filename);
-    if (!world.isValid())
-        return;
-    world.install(m_dir.absolutePath());
+    QString reason;
+    if (world.install(m_dir.absolutePath(), QString(), &reason))
+        return true;
+    Q_EMIT installFailed(filename.absoluteFilePath(), reason);
+    return false;
 }
 
 void WorldList::loadWorldsAsync()

@@ -12,7 +12,8 @@
 class BaseInstance;
 class QFileSystemWatcher;
 
-// The table of one instance's saves folder: one row per readable world folder. The game
+// The table of one instance's saves folder: one row per world folder, those whose level.dat
+// cannot be read included (marked so). The game
 // instance owns it for its lifetime; the worlds page shows it through a proxy sorting by
 // SortRole and drives watching, deletion and icon resets. Sizes on disk are computed on the
 // global thread pool; everything else runs on the GUI thread.
@@ -30,7 +31,9 @@ public:
         GameModeRole,
         LastPlayedRole,
         SizeRole,
-        IconFileRole
+        IconFileRole,
+        // Whether the world's level.dat could be read; unreadable worlds are listed to be deleted.
+        ReadableRole
     };
 
     WorldList(const QString& dir, BaseInstance* instance);
@@ -60,15 +63,19 @@ public:
     void startWatching();
     void stopWatching();
 
-    // Copies or extracts a dropped or imported world into the saves folder.
-    void installWorld(const QFileInfo& filename);
+    // Copies or extracts a dropped or imported world into the saves folder. A refusal or a
+    // failure is told through installFailed().
+    bool installWorld(const QFileInfo& filename);
 
     QDir dir() const { return m_dir; }
-    const QList<World>& allWorlds() const { return m_worlds; }
+    // The readable worlds, in row order.
+    QList<World> allWorlds() const;
     QString instDirPath() const;
 
 Q_SIGNALS:
     void changed();
+    // A world was not installed: the file or folder offered, and why, for the user.
+    void installFailed(const QString& path, const QString& reason);
 
 private Q_SLOTS:
     void directoryChanged(QString path);

@@ -92,7 +92,10 @@ private Q_SLOTS:
         model.beginObserving();
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(!model.canSave());
-        model.insertNewServer(-1);
+        QVERIFY(model.loadError().startsWith(QStringLiteral("The server list %1 could not be read").arg(file())));
+        // Refused, not shown and lost at the next start.
+        QCOMPARE(model.insertNewServer(-1), -1);
+        QCOMPARE(model.rowCount(), 0);
         QVERIFY(!model.isSavePending());
         QTest::qWait(20);
         QCOMPARE(FS::read(file()), bytes);
@@ -101,7 +104,30 @@ private Q_SLOTS:
         FS::write(file(), oneServerFile());
         model.load();
         QVERIFY(model.canSave());
+        QVERIFY(model.loadError().isEmpty());
         QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.setServerName(0, QStringLiteral("editable again")));
+    }
+
+    void unreadableFileRefusesEdits()
+    {
+        FS::write(file(), oneServerFile());
+        ServersModel model(folder());
+        model.setSaveInterval(60000);
+        model.beginObserving();
+        QCOMPARE(model.rowCount(), 1);
+        // The game leaves a file that cannot be read; the list re-reads it.
+        FS::write(file(), oneServerFile().left(30));
+        model.load();
+        QVERIFY(!model.canSave());
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.setServerName(0, QStringLiteral("x")));
+        QVERIFY(!model.setServerAddress(0, QStringLiteral("x")));
+        QVERIFY(!model.setServerResourcePolicy(0, ServerResourcePolicy::Never));
+        QVERIFY(!model.removeServer(0));
+        QCOMPARE(model.insertNewServer(0), -1);
+        QVERIFY(!model.isSavePending());
+        QCOMPARE(FS::read(file()), oneServerFile().left(30));
     }
 
     void gameKeysSurviveASave()

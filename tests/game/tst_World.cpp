@@ -227,11 +227,17 @@ private Q_SLOTS:
         QVERIFY(writeFile(folder + "/level.dat", levelDat));
         World world{QFileInfo(folder)};
         QVERIFY(!world.isValid());
+        QVERIFY(world.isUnreadable());
 
         // A rename of an unreadable world changes nothing.
         world.rename("New");
         QCOMPARE(readFile(folder + "/level.dat"), levelDat);
         QVERIFY(QFileInfo::exists(folder));
+
+        // Unreadable, it is still the user's world to delete.
+        SandboxedRun sandbox(tmp.path());
+        QVERIFY(world.destroy());
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void folderWithoutLevelDatAndOtherFiles()
@@ -239,6 +245,7 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         QVERIFY(QDir(tmp.path()).mkdir("empty"));
         QVERIFY(!World(QFileInfo(tmp.filePath("empty"))).isValid());
+        QVERIFY(!World(QFileInfo(tmp.filePath("empty"))).isUnreadable());
         QVERIFY(writeFile(tmp.filePath("plain.txt"), "x"));
         QVERIFY(!World(QFileInfo(tmp.filePath("plain.txt"))).isValid());
         QVERIFY(!World(QFileInfo(tmp.filePath("missing"))).isValid());
@@ -280,20 +287,88 @@ private Q_SLOTS:
         }
     }
 
-    void archiveWithUnreadableLevelDat()
+    // An archive whose level.dat cannot be read holds no world to install: extracted, it would
+    // only be a folder the game cannot open.
+    void unreadableArchivesAreRefused_data()
     {
+        QTest::addColumn<QByteArray>("levelDat");
+        QTest::newRow("not gzip") << QByteArray("not gzip");
+        QTest::newRow("tag bomb") << readFile(TestUtil::dataPath("nbt/tagbomb-level.dat"));
+    }
+
+    void unreadableArchivesAreRefused()
+    {
+        QFETCH(QByteArray, levelDat);
+        QVERIFY(!levelDat.isEmpty());
         QTemporaryDir tmp;
         const QString path = tmp.filePath("broken.zip");
-        QVERIFY(TestArchive::write(path, "zip", {TestArchive::file("level.dat", "not gzip")}));
+        QVERIFY(TestArchive::write(path, "zip", {TestArchive::file("level.dat", levelDat), TestArchive::file("region/r.0.0.mca", "r")}));
         World world{QFileInfo(path)};
-        QVERIFY(world.isValid());
-        QVERIFY(world.levelName().isEmpty());
-        // Installed under the archive's name, never into the saves folder itself.
+        QVERIFY(!world.isValid());
+        QVERIFY(world.isUnreadable());
         const QString saves = tmp.filePath("saves");
         QVERIFY(QDir().mkpath(saves));
-        world.install(saves);
-        QCOMPARE(QDir(saves).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"broken"});
-        QVERIFY(QFileInfo::exists(saves + "/broken/level.dat"));
+        QString error;
+        QVERIFY(!world.install(saves, QString(), &error));
+        QCOMPARE(error, QStringLiteral("Its level.dat could not be read."));
+        QCOMPARE(QDir(saves).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        const QString other = tmp.filePath("other.zip");
+        QVERIFY(TestArchive::write(other, "zip", {TestArchive::file("readme.txt", "x")}));
+        World none{QFileInfo(other)};
+        QVERIFY(!none.isUnreadable());
+        QVERIFY(!none.install(saves, QString(), &error));
+        QCOMPARE(error, QStringLiteral("No world was found in it."));
+    }
+
+    // The saves folder lists no dot-named folder: a level name must never make one.
+    void installNamesAVisibleFolder_data()
+    {
+        QTest::addColumn<QString>("levelName");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("climbing") << "../../x"
+                                  << "x";
+        QTest::newRow("parent") << ".."
+                                << "evil";
+        QTest::newRow("current") << "."
+                                 << "evil";
+        QTest::newRow("hidden") << ".hidden"
+                                << "hidden";
+        QTest::newRow("dots and blanks") << ". . /Far"
+                                         << "Far";
+        QTest::newRow("plain hyphens stay") << "-=Epic=-"
+                                            << "-=Epic=-";
+        QTest::newRow("inner dots stay") << "a..b"
+                                         << "a..b";
+    }
+
+    void installNamesAVisibleFolder()
+    {
+        QFETCH(QString, levelName);
+        QFETCH(QString, folder);
+        tag_compound data;
+        data.put("LevelName", levelName.toStdString());
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("evil.zip");
+        QVERIFY(TestArchive::write(path, "zip", {TestArchive::file("level.dat", gzipDocument(levelWith(std::move(data))))}));
+        World world{QFileInfo(path)};
+        QVERIFY(world.isValid());
+        QCOMPARE(world.levelName(), levelName);
+        const QString saves = tmp.filePath("a/saves");
+        QVERIFY(QDir().mkpath(saves));
+        QVERIFY(world.install(saves));
+        QCOMPARE(QDir(saves).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{folder});
+        QVERIFY(QFileInfo::exists(saves + "/" + folder + "/level.dat"));
+        QCOMPARE(QDir(tmp.filePath("a")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"saves"});
+
+        // A rename to the same name moves a world folder to a visible name too, or keeps it.
+        const QString other = saves + "/Other";
+        QVERIFY(writeFile(other + "/level.dat", realLevelDat()));
+        World(QFileInfo(other)).rename(levelName);
+        const QStringList entries = QDir(saves).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(entries.size(), 2);
+        for (const QString& entry : entries)
+            QVERIFY2(!entry.startsWith('.'), qPrintable(entry));
     }
 
     void renameRewritesOnlyTheName()
@@ -424,7 +499,9 @@ private Q_SLOTS:
         QVERIFY(world.isValid());
         const QString saves = tmp.filePath("a/saves");
         QVERIFY(QDir().mkpath(saves));
-        world.install(saves);
+        QString error;
+        QVERIFY(!world.install(saves, QString(), &error));
+        QVERIFY2(error.contains("\"../../escaped.txt\""), qPrintable(error));
         QVERIFY(!QFileInfo::exists(tmp.filePath("escaped.txt")));
         QVERIFY(!QFileInfo::exists(tmp.filePath("a/escaped.txt")));
         QVERIFY(!QFileInfo::exists(saves + "/escaped.txt"));

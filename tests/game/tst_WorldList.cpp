@@ -142,6 +142,71 @@ private Q_SLOTS:
         QVERIFY(!f.list->headerData(5, Qt::Horizontal).isValid());
     }
 
+    // A world whose level.dat cannot be read stays in sight, marked, so it can be deleted.
+    void unreadableWorldsAreListed()
+    {
+        Fixture f;
+        SandboxedRun sandbox(f.tmp.path());
+        f.addWorld("Good");
+        QFile bomb(TestUtil::dataPath("nbt/tagbomb-level.dat"));
+        QVERIFY(bomb.open(QIODevice::ReadOnly));
+        QVERIFY(writeFile(f.saves + "/Bomb/level.dat", bomb.readAll()));
+        QVERIFY(writeFile(f.saves + "/Cut/level.dat", realLevelDat().left(50)));
+        QVERIFY(QDir().mkpath(f.saves + "/NoLevelDat"));
+        QVERIFY(f.list->update());
+        QCOMPARE(f.list->rowCount(), 3);
+
+        const QModelIndex bombName = f.list->index(0, WorldList::NameColumn);
+        QCOMPARE(bombName.data().toString(), QStringLiteral("Bomb"));
+        QCOMPARE(bombName.data(WorldList::NameRole).toString(), QStringLiteral("Bomb"));
+        QVERIFY(!bombName.data(WorldList::ReadableRole).toBool());
+        QCOMPARE(f.list->index(0, WorldList::InfoColumn).data().toString(),
+                 QStringLiteral("Unreadable: the level.dat of this world could not be read."));
+        QCOMPARE(f.list->index(1).data().toString(), QStringLiteral("Cut"));
+        QVERIFY(!f.list->index(1).data(WorldList::ReadableRole).toBool());
+        QCOMPARE(f.list->index(2).data().toString(), QStringLiteral("Multi 5"));
+        QVERIFY(f.list->index(2).data(WorldList::ReadableRole).toBool());
+        QCOMPARE(f.list->index(2, WorldList::InfoColumn).data().toString(), QString());
+
+        // Those who pick a world to play are offered the readable ones only.
+        QCOMPARE(f.list->allWorlds().size(), 1);
+        QCOMPARE(f.list->allWorlds().first().folderName(), QStringLiteral("Good"));
+        // Nor are unreadable worlds dragged out as worlds.
+        std::unique_ptr<QMimeData> mime(f.list->mimeData({f.list->index(0), f.list->index(2)}));
+        QCOMPARE(mime->urls(), QList<QUrl>{QUrl::fromLocalFile(QDir(f.saves).absoluteFilePath("Good"))});
+
+        QVERIFY(f.list->deleteWorld(0));
+        QCOMPARE(f.savesEntries(), (QStringList{"Cut", "Good", "NoLevelDat"}));
+    }
+
+    // What is not installed says why, for the page to tell.
+    void refusedInstallsAreTold()
+    {
+        Fixture f;
+        const QString escaping = f.tmp.filePath("escaping.zip");
+        QVERIFY(TestArchive::write(escaping, "zip", {TestArchive::file("level.dat", realLevelDat()), TestArchive::file("../../x", "x")}));
+        const QString bomb = f.tmp.filePath("bomb.zip");
+        QFile bombLevel(TestUtil::dataPath("nbt/tagbomb-level.dat"));
+        QVERIFY(bombLevel.open(QIODevice::ReadOnly));
+        QVERIFY(TestArchive::write(bomb, "zip", {TestArchive::file("level.dat", bombLevel.readAll())}));
+        QVERIFY(f.list->update());
+        QSignalSpy failed(f.list.get(), &WorldList::installFailed);
+
+        QVERIFY(!f.list->installWorld(QFileInfo(escaping)));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QFileInfo(escaping).absoluteFilePath());
+        QVERIFY(failed.at(0).at(1).toString().contains("\"../../x\""));
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(bomb)});
+        QVERIFY(f.list->dropMimeData(&mime, Qt::CopyAction, -1, -1, QModelIndex()));
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(failed.at(1).at(1).toString(), QStringLiteral("Its level.dat could not be read."));
+        QCOMPARE(QDir(f.saves).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(f.tmp.filePath("x")));
+        QVERIFY(!QFileInfo::exists(f.tmp.filePath("inst/x")));
+    }
+
     void unreadableFolderKeepsRows()
     {
         Fixture f;

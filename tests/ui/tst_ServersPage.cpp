@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,6 +190,40 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
         QTest::qWait(60);
         QCOMPARE(answers.seen().size(), 1);
+        page.closed();
+    }
+
+    // A file that is there but cannot be read is never replaced: the page says so, and adding
+    // is refused with the reason instead of showing a server that would be lost.
+    void unreadableFileIsToldAndEditsRefused()
+    {
+        const QString path = QDir(m_instance->gameRoot()).filePath(QStringLiteral("servers.dat"));
+        const QByteArray garbage("\x0a\x00\x00\x09\x00\x07servers\x0a\x00\x00\x00\x05", 18);
+        FS::write(path, garbage);
+        ServersPage page(m_instance);
+        page.resize(800, 500);
+        page.opened();
+        auto* notice = page.findChild<QLabel*>(QStringLiteral("loadErrorLabel"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisibleTo(&page));
+        QVERIFY(notice->text().startsWith(QStringLiteral("The server list %1 could not be read").arg(path)));
+        UiShots::save(&page, QStringLiteral("ServersPageUnreadable"));
+
+        DialogAnswers answers;
+        action(page, "actionAdd")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Server list cannot be changed"));
+        QVERIFY(answers.seen().first().text.contains(path));
+        QCOMPARE(page.model()->rowCount(), 0);
+        QVERIFY(!page.findChild<QLineEdit*>(QStringLiteral("nameLine"))->isEnabled());
+        QCOMPARE(FS::read(path), garbage);
+
+        // Readable again (the game wrote it anew): the notice goes and edits are taken.
+        writeServers({named(QStringLiteral("A"), QStringLiteral("a"))});
+        page.model()->load();
+        QVERIFY(!notice->isVisibleTo(&page));
+        action(page, "actionAdd")->trigger();
+        QCOMPARE(page.model()->rowCount(), 2);
         page.closed();
     }
 

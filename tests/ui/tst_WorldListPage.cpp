@@ -1,23 +1,66 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
+#include <sstream>
+
 #include "DialogAnswers.h"
 #include "FileSystem.h"
+#include "GZip.h"
 #include "GameInstanceFolder.h"
 #include "ShellTestServices.h"
 #include "TestArchive.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "WorldList.h"
+#include "nbt/io/stream_writer.h"
+#include "nbt/nbt_tags.h"
 #include "pages/PageContainer.h"
 #include "pages/PageView.h"
 #include "pages/instance/DataPackPage.h"
 #include "pages/instance/WorldListPage.h"
+#include "widgets/Toast.h"
 #include "widgets/WideBar.h"
+
+namespace {
+
+// A level.dat whose level data holds just these values.
+QByteArray levelDatWith(nbt::tag_compound data)
+{
+    nbt::tag_compound root;
+    root.put("Data", std::move(data));
+    std::ostringstream out;
+    nbt::io::write_tag("", root, out);
+    QByteArray compressed;
+    GZip::zip(QByteArray::fromStdString(out.str()), compressed);
+    return compressed;
+}
+
+QString shownToast(QWidget& page)
+{
+    const QList<Toast*> toasts = page.window()->findChildren<Toast*>();
+    return toasts.isEmpty() ? QString() : toasts.last()->text();
+}
+
+// Deletions skip the desktop trash and stay in the test's folder.
+class SandboxedRun {
+public:
+    explicit SandboxedRun(const QString& folder) : m_marker(QDir(folder).filePath(QStringLiteral("flatpak-info")))
+    {
+        FS::write(m_marker, "x");
+        FS::setFlatpakMarkerForTesting(m_marker);
+    }
+    ~SandboxedRun() { FS::setFlatpakMarkerForTesting(QString()); }
+
+private:
+    QString m_marker;
+};
+
+}  // namespace
 
 class WorldListPageTest : public QObject {
     Q_OBJECT
@@ -32,11 +75,27 @@ class WorldListPageTest : public QObject {
         QFile level(TestUtil::dataPath(QStringLiteral("nbt/level.dat")));
         return level.open(QIODevice::ReadOnly) ? level.readAll() : QByteArray();
     }
-    void addWorld(const QString& folder)
+    void addWorld(const QString& folder, const QByteArray& level = levelData())
     {
-        QFile level(TestUtil::dataPath(QStringLiteral("nbt/level.dat")));
-        QVERIFY(level.open(QIODevice::ReadOnly));
-        FS::write(QDir(saves()).filePath(folder + QStringLiteral("/level.dat")), level.readAll());
+        QVERIFY(!level.isEmpty());
+        FS::write(QDir(saves()).filePath(folder + QStringLiteral("/level.dat")), level);
+    }
+    static QByteArray tagBomb()
+    {
+        QFile level(TestUtil::dataPath(QStringLiteral("nbt/tagbomb-level.dat")));
+        return level.open(QIODevice::ReadOnly) ? level.readAll() : QByteArray();
+    }
+    QString levelNameIn(const QString& folder) const { return World(QFileInfo(QDir(saves()).filePath(folder))).levelName(); }
+    QStringList savesEntries() const { return QDir(saves()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    // A stand-in for the world editor: a shell script that runs the given body.
+    QString writeEditor(const QString& body, bool executable = true)
+    {
+        const QString tool = m_dir->filePath(QStringLiteral("mcedit"));
+        FS::write(tool + QStringLiteral("/mcedit.sh"), (QStringLiteral("#!/bin/sh\n") + body).toUtf8());
+        QFile::setPermissions(tool + QStringLiteral("/mcedit.sh"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                       (executable ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
+        m_services->settings()->set(QStringLiteral("MCEditPath"), tool);
+        return tool;
     }
     static QAction* action(WorldListPage& page, const char* name) { return page.findChild<QAction*>(QLatin1String(name)); }
     static void selectFirst(WorldListPage& page)
@@ -98,6 +157,81 @@ private Q_SLOTS:
         page.closed();
     }
 
+    void mceditWithoutEditorSaysSo()
+    {
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        DialogAnswers answers;
+        action(page, "actionMCEdit")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("No MCEdit found or set up!"));
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral("You do not have MCEdit set up or it was moved.\nYou can set it up in the global settings."));
+        page.closed();
+    }
+
+    // Started from its own folder, once however often the action comes while it is starting.
+    void mceditStartsOnceFromItsFolder()
+    {
+        const QString record = m_dir->filePath(QStringLiteral("runs.txt"));
+        const QString tool = writeEditor(QStringLiteral("pwd -P >> '%1'\n").arg(record));
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        DialogAnswers answers;
+        action(page, "actionMCEdit")->trigger();
+        action(page, "actionMCEdit")->trigger();
+        QTRY_VERIFY(QFile::exists(record));
+        QTest::qWait(300);
+        QCOMPARE(QString::fromUtf8(FS::read(record)), QFileInfo(tool).canonicalFilePath() + QLatin1Char('\n'));
+        QCOMPARE(answers.seen().size(), 0);
+        page.closed();
+    }
+
+    void mceditFailureIsTold_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("crashes") << "kill -SEGV $$\n" << true;
+        QTest::newRow("cannot start") << "exit 0\n" << false;
+    }
+
+    void mceditFailureIsTold()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, executable);
+        writeEditor(body, executable);
+        QWidget window;
+        auto* page = new WorldListPage(m_instance, &window);
+        page->opened();
+        selectFirst(*page);
+        DialogAnswers answers;
+        action(*page, "actionMCEdit")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("MCEdit failed to start!"));
+        QCOMPARE(answers.seen().first().text, QStringLiteral("MCEdit failed to start.\nIt may be necessary to reinstall it."));
+        // The failure ended the start: the editor can be tried again.
+        action(*page, "actionMCEdit")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 2);
+        page->closed();
+    }
+
+    void mceditOutlivesThePage()
+    {
+        const QString record = m_dir->filePath(QStringLiteral("late.txt"));
+        writeEditor(QStringLiteral("sleep 0.5\necho done > '%1'\n").arg(record));
+        {
+            WorldListPage page(m_instance);
+            page.opened();
+            selectFirst(page);
+            action(page, "actionMCEdit")->trigger();
+            QTest::qWait(100);
+            page.closed();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
+    }
+
     void deleteAsksFirst()
     {
         WorldListPage page(m_instance);
@@ -123,9 +257,162 @@ private Q_SLOTS:
         page.opened();
         selectFirst(page);
         action(page, "actionCopy_Seed")->trigger();
-        bool ok = false;
-        QApplication::clipboard()->text().toLongLong(&ok);
-        QVERIFY(ok);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("4294967295"));
+        QCOMPARE(shownToast(page), QStringLiteral("World seed copied to clipboard."));
+        page.closed();
+    }
+
+    void copySeedKeepsTheSign()
+    {
+        QVERIFY(QDir(saves()).removeRecursively());
+        nbt::tag_compound data;
+        data.put("RandomSeed", nbt::tag_long(-4242));
+        addWorld(QStringLiteral("Negative"), levelDatWith(std::move(data)));
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        action(page, "actionCopy_Seed")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("-4242"));
+        page.closed();
+    }
+
+    // The saves folder changes while the confirmation waits: the world asked about is deleted,
+    // not whichever world holds its row by then.
+    void deleteFindsTheWorldAgain()
+    {
+        SandboxedRun sandbox(m_dir->path());
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        DialogAnswers answers;
+        answers.queue([this](QDialog* dialog) {
+            addWorld(QStringLiteral("Another World"));
+            m_instance->worldList()->update();
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        action(page, "actionRemove")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(savesEntries(), QStringList{QStringLiteral("Another World")});
+        page.closed();
+    }
+
+    void renameAndCopyFindTheWorldAgain_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<bool>("worldStays");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("rename, rows moved") << "actionRename" << true << QStringList{"Another World", "New"};
+        QTest::newRow("copy, rows moved") << "actionCopy" << true << QStringList{"Another World", "My World", "New"};
+        QTest::newRow("rename, world gone") << "actionRename" << false << QStringList{"Another World"};
+        QTest::newRow("copy, world gone") << "actionCopy" << false << QStringList{"Another World"};
+    }
+
+    // The list is rebuilt (the running game, a world added from outside) while the name dialog
+    // is open: the world is looked up again by its folder, or the user learns it is gone.
+    void renameAndCopyFindTheWorldAgain()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(bool, worldStays);
+        QFETCH(QStringList, entries);
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            auto* input = qobject_cast<QInputDialog*>(dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            addWorld(QStringLiteral("Another World"));
+            if (!worldStays)
+                QDir(QDir(saves()).filePath(QStringLiteral("My World"))).removeRecursively();
+            m_instance->worldList()->update();
+            input->setTextValue(QStringLiteral("New"));
+            return int(QDialog::Accepted);
+        });
+        action(page, actionName.toLatin1().constData())->trigger();
+        QCOMPARE(answers.seen().first().title, QStringLiteral("World name"));
+        if (!worldStays) {
+            QTRY_COMPARE(answers.seen().size(), 2);
+            QVERIFY(answers.seen().at(1).text.contains(QStringLiteral("no longer in the saves folder")));
+        }
+        QCOMPARE(savesEntries(), entries);
+        QCOMPARE(levelNameIn(QStringLiteral("Another World")), QStringLiteral("Multi 5"));
+        if (worldStays)
+            QCOMPARE(levelNameIn(QStringLiteral("New")), QStringLiteral("New"));
+        page.closed();
+    }
+
+    // A world whose level.dat cannot be read is shown as such, to be deleted.
+    void unreadableWorldIsShown()
+    {
+        addWorld(QStringLiteral("Broken"), tagBomb());
+        WorldListPage page(m_instance);
+        page.resize(900, 500);
+        page.opened();
+        auto* view = page.findChild<QTreeView*>(QStringLiteral("worldTreeView"));
+        QTRY_COMPARE(view->model()->rowCount(), 2);
+        QModelIndex broken;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            if (view->model()->index(row, 0).data().toString() == QStringLiteral("Broken"))
+                broken = view->model()->index(row, 0);
+        }
+        QVERIFY(broken.isValid());
+        QCOMPARE(broken.siblingAtColumn(WorldList::InfoColumn).data().toString(),
+                 QStringLiteral("Unreadable: the level.dat of this world could not be read."));
+        view->selectionModel()->setCurrentIndex(broken, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVERIFY(action(page, "actionRemove")->isEnabled());
+        for (const char* name : {"actionRename", "actionCopy", "actionCopy_Seed", "actionMCEdit", "actionData_Packs"})
+            QVERIFY2(!action(page, name)->isEnabled(), name);
+        UiShots::save(&page, QStringLiteral("WorldListPageUnreadable"));
+
+        SandboxedRun sandbox(m_dir->path());
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Yes);
+        action(page, "actionRemove")->trigger();
+        QVERIFY(answers.seen().first().text.startsWith(QStringLiteral("You are about to delete \"Broken\".")));
+        QCOMPARE(savesEntries(), QStringList{QStringLiteral("My World")});
+        page.closed();
+    }
+
+    // Worlds that are not installed are told, all in one notice.
+    void addTellsWhatWasRefused()
+    {
+        QDir().mkpath(m_dir->filePath(QStringLiteral("picked")));
+        const QString escaping = TestArchive::writeZip(
+            m_dir->filePath(QStringLiteral("picked/Escaping.zip")),
+            {TestArchive::file(QStringLiteral("level.dat"), levelData()), TestArchive::file(QStringLiteral("../../x"), "x")});
+        const QString bomb = TestArchive::writeZip(m_dir->filePath(QStringLiteral("picked/Bomb.zip")),
+                                                   {TestArchive::file(QStringLiteral("level.dat"), tagBomb())});
+        DialogAnswers answers;
+        WorldListPage page(m_instance);
+        page.opened();
+        answers.queueFiles({escaping, bomb});
+        action(page, "actionAdd")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("World not added"));
+        const QString text = answers.seen().at(1).text;
+        QVERIFY2(text.contains(QStringLiteral("Escaping.zip was not added: ")) && text.contains(QStringLiteral("\"../../x\"")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Bomb.zip was not added: Its level.dat could not be read.")), qPrintable(text));
+        QCOMPARE(savesEntries(), QStringList{QStringLiteral("My World")});
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("instances/x"))));
+        page.closed();
+    }
+
+    void addNamesAVisibleFolder()
+    {
+        QDir().mkpath(m_dir->filePath(QStringLiteral("picked")));
+        nbt::tag_compound data;
+        data.put("LevelName", std::string("../../x"));
+        const QString zip = TestArchive::writeZip(m_dir->filePath(QStringLiteral("picked/Climbing.zip")),
+                                                  {TestArchive::file(QStringLiteral("level.dat"), levelDatWith(std::move(data)))});
+        DialogAnswers answers;
+        WorldListPage page(m_instance);
+        page.opened();
+        answers.queueFiles({zip});
+        action(page, "actionAdd")->trigger();
+        QCOMPARE(savesEntries(), (QStringList{QStringLiteral("My World"), QStringLiteral("x")}));
+        QTRY_COMPARE(page.findChild<QTreeView*>(QStringLiteral("worldTreeView"))->model()->rowCount(), 2);
         page.closed();
     }
 

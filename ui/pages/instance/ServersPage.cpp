@@ -30,6 +30,12 @@ ServersPage::ServersPage(std::shared_ptr<BaseInstance> instance, QWidget* parent
     connect(ui->addressLine, &QLineEdit::textEdited, this, &ServersPage::addressEdited);
     connect(ui->resourceComboBox, &QComboBox::currentIndexChanged, this, &ServersPage::resourceIndexChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ServersPage::rowsRemoved);
+    // A load (the first showing, or the game's own write) replaces every row and may find the
+    // file readable or not.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_currentRow = -1;
+        updateState();
+    });
     connect(ui->serversView, &QWidget::customContextMenuRequested, this, &ServersPage::ShowContextMenu);
     connect(m_model, &ServersModel::saveFailed, this, [this](const QString& reason) {
         auto* box = CustomMessageBox::selectable(this, tr("Error"), tr("The server list could not be saved:\n%1").arg(reason),
@@ -103,6 +109,12 @@ void ServersPage::updateState()
     ui->actionAdd->setDisabled(m_locked);
     ui->actionRefresh->setEnabled(true);
 
+    const bool unreadable = m_model->isLoaded() && !m_model->canSave();
+    if (unreadable)
+        ui->loadErrorLabel->setText(
+            tr("%1\nThe list is left as it is on disk and cannot be changed here until the file can be read.").arg(m_model->loadError()));
+    ui->loadErrorLabel->setVisible(unreadable);
+
     const QSignalBlocker blockCombo(ui->resourceComboBox);
     if (server) {
         ui->nameLine->setText(server->name);
@@ -131,6 +143,17 @@ void ServersPage::on_actionAdd_triggered()
 {
     if (m_locked)
         return;
+    if (m_model->isLoaded() && !m_model->canSave()) {
+        // Shown and never saved, the new server would be gone at the next start.
+        auto* box = CustomMessageBox::selectable(
+            this, tr("Server list cannot be changed"),
+            tr("No server can be added, renamed or edited while the server list cannot be read: saving would replace the file.\n%1")
+                .arg(m_model->loadError()),
+            QMessageBox::Warning);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        DialogRunner::open(box);
+        return;
+    }
     const int row = m_model->insertNewServer(m_currentRow + 1);
     if (row < 0)
         return;

@@ -11,8 +11,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ApplicationServices.h"
@@ -33,6 +33,7 @@
 #include "pages/PageView.h"
 #include "pages/instance/DataPackPage.h"
 #include "settings/SettingsObject.h"
+#include "widgets/Toast.h"
 
 WorldListProxyModel::WorldListProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
 {
@@ -67,11 +68,13 @@ WorldListPage::WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidge
     header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
     connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &WorldListPage::worldChanged);
     connect(ui->worldTreeView, &QWidget::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
+    connect(m_worlds.get(), &WorldList::installFailed, this, &WorldListPage::installFailed);
     worldChanged(QModelIndex(), QModelIndex());
 }
 
 WorldListPage::~WorldListPage()
 {
+    m_worlds->stopWatching();
     delete ui;
 }
 
@@ -131,6 +134,44 @@ QModelIndex WorldListPage::getSelectedWorld() const
     return current.isValid() ? m_proxy->mapToSource(current) : QModelIndex();
 }
 
+QModelIndex WorldListPage::worldInFolder(const QString& folder) const
+{
+    for (int row = 0; row < m_worlds->rowCount(); ++row) {
+        const QModelIndex world = m_worlds->index(row);
+        if (world.data(WorldList::FolderPathRole).toString() == folder)
+            return world;
+    }
+    return {};
+}
+
+void WorldListPage::worldGone(const QString& title, const QString& name)
+{
+    auto* box = CustomMessageBox::selectable(
+        this, title, tr("The world \"%1\" is no longer in the saves folder: it was moved or deleted meanwhile.").arg(name),
+        QMessageBox::Warning);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    DialogRunner::open(box);
+}
+
+void WorldListPage::installFailed(const QString& path, const QString& reason)
+{
+    m_installFailures.append(tr("%1 was not added: %2").arg(QFileInfo(path).fileName(), reason));
+    // One notice for all the worlds of one drop or one choice of files.
+    if (m_installFailures.size() == 1)
+        QTimer::singleShot(0, this, &WorldListPage::showInstallFailures);
+}
+
+void WorldListPage::showInstallFailures()
+{
+    if (m_installFailures.isEmpty())
+        return;
+    auto* box =
+        CustomMessageBox::selectable(this, tr("World not added"), m_installFailures.join(QStringLiteral("\n\n")), QMessageBox::Warning);
+    m_installFailures.clear();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    DialogRunner::open(box);
+}
+
 bool WorldListPage::worldSafetyNagQuestion(const QString& title)
 {
     if (!m_instance->isRunning())
@@ -159,12 +200,14 @@ void WorldListPage::worldChanged(const QModelIndex&, const QModelIndex&)
 {
     const QModelIndex world = getSelectedWorld();
     const bool selected = world.isValid();
-    for (QAction* action :
-         {ui->actionRename, ui->actionCopy, ui->actionRemove, ui->actionMCEdit, ui->actionCopy_Seed, ui->actionData_Packs})
-        action->setEnabled(selected);
+    // A world whose level.dat cannot be read can only be deleted (or lose its icon).
+    const bool readable = selected && world.data(WorldList::ReadableRole).toBool();
+    for (QAction* action : {ui->actionRename, ui->actionCopy, ui->actionMCEdit, ui->actionCopy_Seed, ui->actionData_Packs})
+        action->setEnabled(readable);
+    ui->actionRemove->setEnabled(selected);
     ui->actionReset_Icon->setEnabled(selected && !world.data(WorldList::IconFileRole).toString().isEmpty());
     const bool quickPlay = m_instance->traits().contains(QStringLiteral("feature:is_quick_play_singleplayer"));
-    ui->actionJoin->setEnabled(quickPlay && selected);
+    ui->actionJoin->setEnabled(quickPlay && readable);
     if (!quickPlay)
         ui->toolBar->removeAction(ui->actionJoin);
 }
@@ -186,6 +229,7 @@ void WorldListPage::on_actionCopy_Seed_triggered()
     if (!world.isValid())
         return;
     QApplication::clipboard()->setText(QString::number(world.data(WorldList::SeedRole).toLongLong()));
+    Toast::show(window(), tr("World seed copied to clipboard."));
 }
 
 QString WorldListPage::mceditProgram(const QString& folder)
@@ -195,72 +239,128 @@ QString WorldListPage::mceditProgram(const QString& folder)
 
 void WorldListPage::on_actionMCEdit_triggered()
 {
-    const QModelIndex world = getSelectedWorld();
-    if (!world.isValid() || !worldSafetyNagQuestion(tr("Open World in MCEdit")))
+    const QModelIndex selected = getSelectedWorld();
+    if (m_mceditStarting || !selected.isValid())
         return;
-    QString folder;
+    QString editorFolder;
     if (auto* services = Tarvel::services(); services && services->settings())
-        folder = services->settings()->get(QStringLiteral("MCEditPath")).toString();
-    const QString program = mceditProgram(folder);
+        editorFolder = services->settings()->get(QStringLiteral("MCEditPath")).toString();
+    const QString folder = selected.data(WorldList::FolderPathRole).toString();
+    const QString name = selected.data(WorldList::NameRole).toString();
+    if (!worldSafetyNagQuestion(tr("Open World in MCEdit")))
+        return;
+    if (!worldInFolder(folder).isValid()) {
+        worldGone(tr("Open World in MCEdit"), name);
+        return;
+    }
+    const QString program = mceditProgram(editorFolder);
     if (program.isEmpty()) {
-        auto* box = CustomMessageBox::selectable(
-            this, tr("No MCEdit found or set up!"),
-            tr("You don't have MCEdit set up or it was moved.\nYou can set it up in the global settings."), QMessageBox::Warning);
+        auto* box =
+            CustomMessageBox::selectable(parentWidget(), tr("No MCEdit found or set up!"),
+                                         tr("You do not have MCEdit set up or it was moved.\nYou can set it up in the global settings."),
+                                         QMessageBox::Warning, QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         DialogRunner::open(box);
         return;
     }
+    m_mceditProcess.reset(new LoggedProcess(QStringConverter::System));
+    m_mceditProcess->setDetachable(true);
+    connect(m_mceditProcess.get(), &LoggedProcess::stateChanged, this, &WorldListPage::mceditState);
+    m_mceditProcess->setWorkingDirectory(editorFolder);
+    m_mceditStarting = true;
     // An argument list, never a shell: the world's folder is the only argument.
-    if (!QProcess::startDetached(program, {world.data(WorldList::FolderPathRole).toString()}, QFileInfo(program).absolutePath())) {
-        auto* box =
-            CustomMessageBox::selectable(this, tr("MCEdit failed to start!"),
-                                         tr("MCEdit failed to start.\nIt may be necessary to reinstall it."), QMessageBox::Critical);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        DialogRunner::open(box);
+    m_mceditProcess->start(program, {folder});
+}
+
+void WorldListPage::mceditState(LoggedProcess::State state)
+{
+    switch (state) {
+        case LoggedProcess::Running:
+        case LoggedProcess::Finished:
+            m_mceditStarting = false;
+            break;
+        case LoggedProcess::FailedToStart:
+        case LoggedProcess::Crashed:
+        case LoggedProcess::Aborted: {
+            m_mceditStarting = false;
+            auto* box = CustomMessageBox::selectable(parentWidget(), tr("MCEdit failed to start!"),
+                                                     tr("MCEdit failed to start.\nIt may be necessary to reinstall it."),
+                                                     QMessageBox::Warning, QMessageBox::Ok);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            DialogRunner::open(box);
+            break;
+        }
+        case LoggedProcess::NotRunning:
+        case LoggedProcess::Starting:
+            break;
     }
 }
 
 void WorldListPage::on_actionRemove_triggered()
 {
-    const QModelIndex world = getSelectedWorld();
-    if (!world.isValid())
+    const QModelIndex selected = getSelectedWorld();
+    if (!selected.isValid())
         return;
+    const QString folder = selected.data(WorldList::FolderPathRole).toString();
     QMessageBox* box =
         CustomMessageBox::selectable(this, tr("Confirm Deletion"),
                                      tr("You are about to delete \"%1\".\nThe world may be gone forever (A LONG TIME).\n\nAre you sure?")
-                                         .arg(world.data(WorldList::NameRole).toString()),
+                                         .arg(selected.data(WorldList::NameRole).toString()),
                                      QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     const int answer = DialogRunner::exec(box);
     box->deleteLater();
     if (answer != QMessageBox::Yes)
         return;
     m_worlds->stopWatching();
-    m_worlds->deleteWorld(world.row());
+    // Another world may hold the row by now; a world gone meanwhile needs no deleting.
+    if (const QModelIndex world = worldInFolder(folder); world.isValid())
+        m_worlds->deleteWorld(world.row());
     m_worlds->startWatching();
 }
 
 void WorldListPage::on_actionCopy_triggered()
 {
-    const QModelIndex world = getSelectedWorld();
-    if (!world.isValid() || !worldSafetyNagQuestion(tr("Copy World")))
+    const QModelIndex selected = getSelectedWorld();
+    if (!selected.isValid() || !worldSafetyNagQuestion(tr("Copy World")))
         return;
-    auto* record = static_cast<World*>(world.data(WorldList::WorldPointerRole).value<void*>());
-    const QString name = askName(tr("Enter a new name for the copy."), world.data(WorldList::NameRole).toString());
-    if (record && !name.isEmpty())
-        record->install(QDir(m_worlds->dir().absolutePath()).absolutePath(), name);
+    const QString folder = selected.data(WorldList::FolderPathRole).toString();
+    const QString oldName = selected.data(WorldList::NameRole).toString();
+    const QString name = askName(tr("Enter a new name for the copy."), oldName);
+    if (name.isEmpty())
+        return;
+    const QModelIndex world = worldInFolder(folder);
+    auto* record = world.isValid() ? static_cast<World*>(world.data(WorldList::WorldPointerRole).value<void*>()) : nullptr;
+    if (!record) {
+        worldGone(tr("Copy World"), oldName);
+        return;
+    }
+    QString reason;
+    if (!World(*record).install(QDir(m_worlds->dir().absolutePath()).absolutePath(), name, &reason)) {
+        auto* box = CustomMessageBox::selectable(this, tr("Copy World"), tr("The world \"%1\" was not copied: %2").arg(oldName, reason),
+                                                 QMessageBox::Warning);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        DialogRunner::open(box);
+    }
 }
 
 void WorldListPage::on_actionRename_triggered()
 {
-    const QModelIndex world = getSelectedWorld();
-    if (!world.isValid() || !worldSafetyNagQuestion(tr("Rename World")))
+    const QModelIndex selected = getSelectedWorld();
+    if (!selected.isValid() || !worldSafetyNagQuestion(tr("Rename World")))
         return;
-    auto* record = static_cast<World*>(world.data(WorldList::WorldPointerRole).value<void*>());
-    const QString name = askName(tr("Enter a new world name."), world.data(WorldList::NameRole).toString());
-    if (record && !name.isEmpty()) {
-        record->rename(name);
-        m_worlds->update();
+    const QString folder = selected.data(WorldList::FolderPathRole).toString();
+    const QString oldName = selected.data(WorldList::NameRole).toString();
+    const QString name = askName(tr("Enter a new world name."), oldName);
+    if (name.isEmpty())
+        return;
+    const QModelIndex world = worldInFolder(folder);
+    auto* record = world.isValid() ? static_cast<World*>(world.data(WorldList::WorldPointerRole).value<void*>()) : nullptr;
+    if (!record) {
+        worldGone(tr("Rename World"), oldName);
+        return;
     }
+    record->rename(name);
+    m_worlds->update();
 }
 
 void WorldListPage::on_actionRefresh_triggered()
@@ -295,10 +395,19 @@ void WorldListPage::on_actionAdd_triggered()
 
 void WorldListPage::on_actionData_Packs_triggered()
 {
-    const QModelIndex world = getSelectedWorld();
-    if (!world.isValid() || !worldSafetyNagQuestion(tr("Manage Data Packs")))
+    const QModelIndex selected = getSelectedWorld();
+    if (!selected.isValid())
         return;
-    const QString folder = FS::PathCombine(world.data(WorldList::FolderPathRole).toString(), QStringLiteral("datapacks"));
+    const QString worldFolder = selected.data(WorldList::FolderPathRole).toString();
+    const QString name = selected.data(WorldList::NameRole).toString();
+    if (!worldSafetyNagQuestion(tr("Manage Data Packs")))
+        return;
+    const QModelIndex world = worldInFolder(worldFolder);
+    if (!world.isValid()) {
+        worldGone(tr("Manage Data Packs"), name);
+        return;
+    }
+    const QString folder = FS::PathCombine(worldFolder, QStringLiteral("datapacks"));
 
     auto* dialog = new QDialog(this);
     dialog->setWindowTitle(tr("Data packs for %1").arg(world.data(WorldList::NameRole).toString()));

@@ -4,6 +4,7 @@
 #include <QSortFilterProxyModel>
 #include <memory>
 
+#include "LoggedProcess.h"
 #include "QObjectPtr.h"
 #include "pages/BasePage.h"
 
@@ -57,13 +58,21 @@ private Q_SLOTS:
     void on_actionData_Packs_triggered();
     void on_actionReset_Icon_triggered();
     void worldChanged(const QModelIndex& current, const QModelIndex& previous);
+    void mceditState(LoggedProcess::State state);
     void on_actionJoin_triggered();
     void ShowContextMenu(const QPoint& pos);
 
 private:
     QModelIndex getSelectedWorld() const;
+    // The world-list index of the world in that folder now: the list is rebuilt whenever the
+    // saves folder changes, also while a question waits for the user.
+    QModelIndex worldInFolder(const QString& folder) const;
+    // Tells that the world asked about went away while the question was open.
+    void worldGone(const QString& title, const QString& name);
     bool worldSafetyNagQuestion(const QString& title);
     QString askName(const QString& label, const QString& start);
+    void installFailed(const QString& path, const QString& reason);
+    void showInstallFailures();
 
     std::shared_ptr<MinecraftInstance> m_instance;
     shared_qobject_ptr<WorldList> m_worlds;
@@ -71,5 +80,10 @@ private:
     std::shared_ptr<class Setting> m_wideBarSetting;
     // The model of the last data pack dialog.
     std::unique_ptr<class DataPackFolderModel> m_datapackModel;
+    // The last world editor started; it keeps running when the page goes.
+    shared_qobject_ptr<LoggedProcess> m_mceditProcess;
+    bool m_mceditStarting = false;
+    // Worlds not installed since the last notice, one line each.
+    QStringList m_installFailures;
     Ui::WorldListPage* ui;
 };
