@@ -120,36 +120,59 @@ bool HttpMetaCache::evictAll()
 {
     Load();
     bool ok = true;
-    for (auto map = m_entries.begin(); map != m_entries.end(); ++map) {
-        qCDebug(taskHttpMetaCacheLogC) << "Evicting base" << map.key();
-        for (const auto& entry : std::as_const(map->entries)) {
-            if (!entry) {
-                qCWarning(taskHttpMetaCacheLogC) << "Unexpected missing cache entry";
-                continue;
-            }
-            entry->m_stale = true;
-        }
-        SaveEventually();
-        map->entries.clear();
+    for (auto map = m_entries.begin(); map != m_entries.end(); ++map)
+        ok = evictBase(map.key(), *map) && ok;
+    return ok;
+}
 
-        const QFileInfo folder(map->basePath);
-        if (map->basePath.isEmpty() || !folder.exists())
-            continue;
-        if (!folder.isDir()) {
-            qCWarning(taskHttpMetaCacheLogC) << "Attempted to delete contents of non-directory path:" << map->basePath;
-            ok = false;
+bool HttpMetaCache::evictMetadata()
+{
+    Load();
+    // The general base is the cache folder: it and every base inside it hold only downloads that
+    // come again. Libraries, asset indexes and translations live elsewhere and are kept.
+    const auto general = m_entries.constFind(QStringLiteral("general"));
+    const QString cacheFolder = general == m_entries.constEnd() ? QString() : QDir::cleanPath(general->basePath);
+    bool ok = true;
+    for (auto map = m_entries.begin(); map != m_entries.end(); ++map) {
+        const QString folder = QDir::cleanPath(map->basePath);
+        const bool inCache = !cacheFolder.isEmpty() && !map->basePath.isEmpty() &&
+                             (folder == cacheFolder || folder.startsWith(cacheFolder + QLatin1Char('/')));
+        if (map.key() == QLatin1String("meta") || inCache)
+            ok = evictBase(map.key(), *map) && ok;
+    }
+    return ok;
+}
+
+bool HttpMetaCache::evictBase(const QString& base, EntryMap& map)
+{
+    qCDebug(taskHttpMetaCacheLogC) << "Evicting base" << base;
+    for (const auto& entry : std::as_const(map.entries)) {
+        if (!entry) {
+            qCWarning(taskHttpMetaCacheLogC) << "Unexpected missing cache entry";
             continue;
         }
-        QDirIterator items(map->basePath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (items.hasNext()) {
-            const QString item = items.next();
-            std::error_code error;
-            std::filesystem::remove_all(std::filesystem::path(item.toStdString()), error);
-            if (error) {
-                qCWarning(taskHttpMetaCacheLogC).noquote()
-                    << "Could not delete directory entry " + item + ": " + QString::fromStdString(error.message());
-                ok = false;
-            }
+        entry->m_stale = true;
+    }
+    SaveEventually();
+    map.entries.clear();
+
+    const QFileInfo folder(map.basePath);
+    if (map.basePath.isEmpty() || !folder.exists())
+        return true;
+    if (!folder.isDir()) {
+        qCWarning(taskHttpMetaCacheLogC) << "Attempted to delete contents of non-directory path:" << map.basePath;
+        return false;
+    }
+    bool ok = true;
+    QDirIterator items(map.basePath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (items.hasNext()) {
+        const QString item = items.next();
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(item.toStdString()), error);
+        if (error) {
+            qCWarning(taskHttpMetaCacheLogC).noquote()
+                << "Could not delete directory entry " + item + ": " + QString::fromStdString(error.message());
+            ok = false;
         }
     }
     return ok;

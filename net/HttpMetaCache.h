@@ -25,6 +25,10 @@ public:
     // Marks every record stale, forgets them and empties every base folder. False when something could
     // not be deleted.
     bool evictAll();
+    // The same for the downloaded metadata ("meta") and the bases in the general cache folder only: the
+    // shared libraries, asset indexes, loader libraries and translation files stay. False when something
+    // could not be deleted.
+    bool evictMetadata();
 
     // The first registration of a name wins. Bases must be registered before the index is first read.
     void addBase(const QString& base, const QString& baseRoot);
@@ -50,6 +54,7 @@ private:
     };
 
     MetaEntry::Ptr getEntry(const QString& base, const QString& relativePath);
+    bool evictBase(const QString& base, EntryMap& map);
 
     QMap<QString, EntryMap> m_entries;
     // Bases with entries recorded since the last save: their files go to disk before the index.

@@ -473,14 +473,13 @@ bool PackProfile::remove(int index)
     return true;
 }
 
-void PackProfile::remove(const QString& uid)
+bool PackProfile::remove(const QString& uid)
 {
     for (int i = 0; i < m_components.size(); ++i) {
-        if (m_components.at(i)->getID() == uid) {
-            remove(i);
-            return;
-        }
+        if (m_components.at(i)->getID() == uid)
+            return remove(i);
     }
+    return false;
 }
 
 void PackProfile::move(int index, MoveDirection direction)

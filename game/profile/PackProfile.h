@@ -64,7 +64,8 @@ public:
     void appendComponent(ComponentPtr component);
     void insertComponent(size_t index, ComponentPtr component);
     bool remove(int index);
-    void remove(const QString& uid);
+    // False when the list has no component with the uid, or when removing it failed.
+    bool remove(const QString& uid);
     void move(int index, MoveDirection direction);
     bool setComponentVersion(const QString& uid, const QString& version, bool important = false);
 

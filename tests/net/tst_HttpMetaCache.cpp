@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -425,6 +426,33 @@ private Q_SLOTS:
         QVERIFY(!QDir(m_dir->filePath(QStringLiteral("never-made"))).exists());
         cache->SaveNow();
         QCOMPARE(readIndex(indexPath()).value(QStringLiteral("entries")).toArray().size(), 0);
+    }
+
+    // Only the metadata and the bases in the general cache folder are forgotten; the records and
+    // files of the other bases stay usable.
+    void evictMetadataKeepsOtherBases()
+    {
+        m_server->route(QStringLiteral("/f"), Response::ok("x"));
+        auto cache = std::make_shared<HttpMetaCache>(indexPath());
+        cache->addLauncherBases(m_dir->path());
+        m_services->cache = cache;
+        QHash<QString, MetaEntry::Ptr> entries;
+        for (const char* base : {"libraries", "translations", "asset_indexes", "meta", "general", "FlameMods", "java"}) {
+            entries.insert(QString::fromLatin1(base), cache->resolveEntry(QString::fromLatin1(base), QStringLiteral("sub/f")));
+            QVERIFY(download(entries.value(QString::fromLatin1(base)), QStringLiteral("/f")));
+        }
+
+        QVERIFY(cache->evictMetadata());
+        for (const char* base : {"libraries", "translations", "asset_indexes"}) {
+            QVERIFY2(!entries.value(QString::fromLatin1(base))->isStale(), base);
+            QVERIFY2(!cache->resolveEntry(QString::fromLatin1(base), QStringLiteral("sub/f"))->isStale(), base);
+        }
+        for (const char* base : {"meta", "general", "FlameMods", "java"}) {
+            QVERIFY2(entries.value(QString::fromLatin1(base))->isStale(), base);
+            QVERIFY2(!QFileInfo::exists(entries.value(QString::fromLatin1(base))->getFullPath()), base);
+        }
+        cache->SaveNow();
+        QCOMPARE(readIndex(indexPath()).value(QStringLiteral("entries")).toArray().size(), 3);
     }
 
     void storingRefusesStaleAndUnknown()

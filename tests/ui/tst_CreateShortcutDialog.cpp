@@ -244,9 +244,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");  // the shortcut's name
         QTest::addColumn<QString>("tail");
         QTest::addColumn<QString>("message");
+        // The game joins a world by its folder's name; the shortcut is named after the world's name.
         QTest::newRow("world") << "world"
                                << "My/Pack - %1"
-                               << " \"--world\" \"%1\""
+                               << " \"--world\" \"first\""
                                << "Created a shortcut to this world on your desktop!";
         QTest::newRow("server") << "server"
                                 << "My/Pack - Server mc.example.org:25565"
@@ -291,7 +292,8 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         // Only the file name is cleaned; the shortcut keeps the instance's own name.
         QCOMPARE(nameLine(path), file.arg(levelName()));
-        QCOMPARE(execLine(path), QStringLiteral("Exec=\"%1\" \"--launch\" \"inst\"").arg(kProgram) + tail.arg(levelName()));
+        QVERIFY(levelName() != QLatin1String("first"));
+        QCOMPARE(execLine(path), QStringLiteral("Exec=\"%1\" \"--launch\" \"inst\"").arg(kProgram) + tail);
     }
 
     void nameNeverLeadsOutOfTheFolder()
@@ -366,20 +368,34 @@ private Q_SLOTS:
         makeInstance("Pack", false, false);
         CreateShortcutDialog dialog(m_instance.get());
         auto* list = child<QComboBox>(dialog, "accountSelectionBox");
-        QCOMPARE(items(list), (QStringList{"Steve", "Alex (in use)", "No Minecraft profile"}));
+        // An account without a game profile cannot be named on the command line: it is not offered.
+        QCOMPARE(items(list), (QStringList{"Steve", "Alex (in use)"}));
         QCOMPARE(list->currentIndex(), 1);
         QVERIFY(!child<QGroupBox>(dialog, "accountOptionsGroup")->isEnabled());
         child<QCheckBox>(dialog, "overrideAccountCheckbox")->click();
         QVERIFY(child<QGroupBox>(dialog, "accountOptionsGroup")->isEnabled());
-        list->setCurrentIndex(2);
+        list->setCurrentIndex(0);
         chooseTarget(dialog, ShortcutTarget::Applications);
         DialogAnswers answers;
         answers.queueButton(QMessageBox::Ok);
         dialog.createShortcut();
         QCOMPARE(answers.seen().value(0).text, QStringLiteral("Created a shortcut to this instance in your applications folder!"));
         QCOMPARE(execLine(QDir(applications()).filePath("Pack.desktop")),
-                 QStringLiteral("Exec=\"%1\" \"--launch\" \"inst\" \"--profile\" \"No Minecraft profile\"").arg(kProgram));
+                 QStringLiteral("Exec=\"%1\" \"--launch\" \"inst\" \"--profile\" \"Steve\"").arg(kProgram));
         alex->decrementUses();
+    }
+
+    void noAccountWithAProfileOffersNoOverride()
+    {
+        AccountList* accounts = m_services->accounts();
+        QVERIFY(accounts);
+        const MinecraftAccountPtr profileless = MinecraftAccount::createAuthlib("https://auth.example.org/");
+        accounts->addAccount(profileless);
+        accounts->setDefaultAccount(profileless);
+        makeInstance("Pack", false, false);
+        CreateShortcutDialog dialog(m_instance.get());
+        QCOMPARE(child<QComboBox>(dialog, "accountSelectionBox")->count(), 0);
+        QVERIFY(!child<QCheckBox>(dialog, "overrideAccountCheckbox")->isEnabled());
     }
 };
 

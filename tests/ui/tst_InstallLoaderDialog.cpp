@@ -1,11 +1,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DialogAnswers.h"
 #include "GameInstanceFolder.h"
+#include "ScopedReadOnlyFolder.h"
 #include "TestHttpServer.h"
 #include "TestMetadataRepo.h"
 #include "TestServices.h"
@@ -284,6 +287,46 @@ private Q_SLOTS:
         QCOMPARE(profile->getComponentVersion(fabric), doubleClick ? QStringLiteral("0.14.0") : QStringLiteral("0.15.0"));
         // Choosing one loader removes no other.
         QCOMPARE(profile->getComponentVersion(forge), QStringLiteral("47.2.0"));
+    }
+
+    // The installed Forge carries its own version file, which cannot be deleted: the new version
+    // cannot be set, and the dialog says so and stays open instead of closing as if it had worked.
+    void failedInstallIsShownAndKeepsTheDialog()
+    {
+        auto instance = makeInstance("1.12.2", {{forge, "14.23.5.2860"}});
+        QVERIFY(instance);
+        PackProfile* profile = instance->packProfile();
+        InstallLoaderDialog dialog(profile, forge);
+        dialog.show();
+        InstallLoaderPage* loader = open(dialog, forge);
+        QVERIFY(loader);
+        QModelIndex other;
+        for (int row = 0; row < loader->proxy()->rowCount(); ++row) {
+            if (loader->proxy()->index(row, 0).data().toString() == QLatin1String("14.23.5.2859"))
+                other = loader->proxy()->index(row, 0);
+        }
+        QVERIFY(other.isValid());
+        loader->view()->selectionModel()->setCurrentIndex(other, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QString patch = QDir(m_dir->path()).filePath(QStringLiteral("instances/inst/patches/%1.json").arg(forge));
+        QVERIFY(QFileInfo::exists(patch));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        DialogAnswers answers;
+        {
+            ScopedReadOnlyFolder readOnly(QFileInfo(patch).absolutePath());
+            if (!readOnly.holds())
+                QSKIP("files cannot be made undeletable here");
+            okButton(dialog)->click();
+        }
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral(
+                     "Couldn't install Forge 14.23.5.2859: the customized version file of the installed Forge could not be removed."));
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(QFileInfo::exists(patch));
+        QCOMPARE(profile->getComponentVersion(forge), QStringLiteral("14.23.5.2860"));
+        QVERIFY(!profile->currentUpdateTask());
     }
 
     void cancelChangesNothing()

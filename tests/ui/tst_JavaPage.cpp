@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include "JavaInstallList.h"
 #include "JavaTestServices.h"
 #include "JavaUiTestSupport.h"
+#include "TestUtil.h"
 #include "UiShots.h"
 #include "java/JavaSettingsWidget.h"
 #include "pages/global/JavaPage.h"
@@ -82,6 +84,51 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(javaFolder(QStringLiteral("jdk-17.0.12"))), !confirm);
         QVERIFY(QFileInfo::exists(javaFolder(QStringLiteral("jdk-17.0.1/bin/java"))));
         QTRY_COMPARE_WITH_TIMEOUT(page.managedJavas()->count(), confirm ? 1 : 2, 20000);
+    }
+
+    // A runtime that is a link into a JDK elsewhere: Remove takes the link away and leaves the JDK,
+    // which is not the launcher's, as it was.
+    void removeOfALinkedRuntimeKeepsItsTarget()
+    {
+        const QString outside = m_dir->filePath(QStringLiteral("system/jdk-21"));
+        QVERIFY(FakeJava::writeRuntime(outside + QStringLiteral("/bin/java"), "21.0.2"));
+        TestUtil::writeFile(outside + QStringLiteral("/lib/modules"), "m");
+        QVERIFY(QFile::link(outside, javaFolder(QStringLiteral("jdk-21"))));
+        JavaPage page;
+        QTRY_COMPARE_WITH_TIMEOUT(page.managedJavas()->count(), 3, 20000);
+        QVERIFY(select(page, QStringLiteral("jdk-21")));
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Yes);
+        page.findChild<QPushButton*>(QStringLiteral("removeJavaButton"))->click();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().at(0).text,
+                 QStringLiteral("You are about to remove  the Java installation named \"jdk-21\".\nAre you sure?"));
+        QVERIFY(!QFileInfo(javaFolder(QStringLiteral("jdk-21"))).isSymLink());
+        QVERIFY(!QFileInfo::exists(javaFolder(QStringLiteral("jdk-21"))));
+        QVERIFY(QFileInfo::exists(outside + QStringLiteral("/bin/java")));
+        QVERIFY(QFileInfo::exists(outside + QStringLiteral("/lib/modules")));
+        QVERIFY(QFileInfo::exists(javaFolder(QStringLiteral("jdk-17.0.1/bin/java"))));
+        QTRY_COMPARE_WITH_TIMEOUT(page.managedJavas()->count(), 2, 20000);
+    }
+
+    void managedListStretchesItsPathAndShowsAFailedLoad()
+    {
+        QVERIFY(QDir(javaFolder(QStringLiteral("jdk-17.0.1"))).removeRecursively());
+        QVERIFY(QDir(javaFolder(QStringLiteral("jdk-17.0.12"))).removeRecursively());
+        JavaPage page;
+        VersionSelectWidget* list = page.managedJavaList();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 20000);
+        QCOMPARE(list->view()->header()->sectionResizeMode(2), QHeaderView::Stretch);
+        QCOMPARE(list->view()->accessibleDescription(), QStringLiteral("No managed Java versions are installed"));
+        // What the list's load task reports when it fails.
+        list->onTaskFailed(QStringLiteral("cannot read the Java folder"));
+        QCOMPARE(list->view()->accessibleDescription(), QStringLiteral("Couldn't load the managed Java list!"));
+        page.findChild<QTabWidget*>()->setCurrentIndex(1);
+        page.resize(700, 500);
+        UiShots::save(&page, QStringLiteral("JavaPageInstallations-failed"));
+        page.findChild<QPushButton*>(QStringLiteral("refreshJavaButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 20000);
+        QCOMPARE(list->view()->accessibleDescription(), QStringLiteral("No managed Java versions are installed"));
     }
 
     void applyKeepsRefusedArgumentsAndWarnsOnce()

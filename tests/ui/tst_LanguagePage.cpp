@@ -49,6 +49,8 @@ private Q_SLOTS:
         const int row = m_model->findLanguage(QStringLiteral("xx"));
         QVERIFY(row >= 0);
         view->setCurrentIndex(m_model->index(row, 0));
+        // A file of the user's own carries no counts: the page claims no completeness for it.
+        QCOMPARE(view->model()->index(row, 1).data().toString(), QString());
         page.resize(500, 400);
         UiShots::save(&page, QStringLiteral("LanguagePage"));
         QVERIFY(setting("Language").toString().isEmpty());

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -457,6 +458,62 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().first().title, QStringLiteral("Cannot rename instance"));
         QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
         window->selectedInstance()->setRunning(false);
+    }
+
+    // The folder move reloads the instance list before the new name is stored: with two names equal
+    // but for case, the row edited must still be the instance that gets the name.
+    void renameInTheSidebarOfEqualNames_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("secondName");
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("two defaults, the first") << "1.21.4"
+                                                 << "1.21.4"
+                                                 << "first";
+        QTest::newRow("two defaults, the second") << "1.21.4"
+                                                  << "1.21.4"
+                                                  << "second";
+        QTest::newRow("case only, the first") << "Pack"
+                                              << "pack"
+                                              << "first";
+        QTest::newRow("case only, the second") << "Pack"
+                                               << "pack"
+                                               << "second";
+    }
+    void renameInTheSidebarOfEqualNames()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(QString, secondName);
+        QFETCH(QString, edited);
+        addInstance("first", firstName);
+        addInstance("second", secondName);
+        const QString other = edited == QLatin1String("first") ? QStringLiteral("second") : QStringLiteral("first");
+        const QString otherName = edited == QLatin1String("first") ? secondName : firstName;
+        m_services->set(QStringLiteral("SelectedInstance"), edited);
+        m_services->set(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->selectedInstance()->id(), edited);
+        QListView* view = window->homePage()->instanceView();
+        DialogAnswers answers;
+        act(*window, "actionRenameInstance")->trigger();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr);
+        editor->setText(QStringLiteral("Renamed"));
+        QTest::keyClick(editor, Qt::Key_Return);
+
+        QTRY_VERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("Renamed"))));
+        QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(edited)));
+        QCOMPARE(answers.seen().size(), 0);
+        const auto renamed = m_instances->getInstanceById(QStringLiteral("Renamed"));
+        QVERIFY(renamed);
+        QCOMPARE(renamed->name(), QStringLiteral("Renamed"));
+        const auto untouched = m_instances->getInstanceById(other);
+        QVERIFY(untouched);
+        QCOMPARE(untouched->name(), otherName);
+        QCOMPARE(m_instances->count(), 2);
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("Renamed"));
     }
 
     void sidebarKeys()

@@ -25,6 +25,7 @@
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
 #include "TestPages.h"
+#include "TestUtil.h"
 #include "dialogs/LanGamesDialog.h"
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindow.h"
@@ -559,6 +560,29 @@ private Q_SLOTS:
         QMouseEvent away(QEvent::MouseMove, target->mapFromGlobal(inside), inside, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &away);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Clearing the metadata cache empties the downloaded metadata and the cache folder, and nothing
+    // the user or the instances keep: translation files, shared libraries, asset indexes.
+    void clearMetadataCacheKeepsWhatIsNotACache()
+    {
+        const QStringList kept{"translations/mine.po", "libraries/org/example/lib/1.0/lib-1.0.jar", "assets/indexes/17.json",
+                               "mods/minecraftforge/libs/scala-library.jar"};
+        const QStringList cleared{"meta/index.json",       "meta/net.minecraft/1.21.4.json", "cache/FlameMods/logo.png",
+                                  "cache/java/jre.tar.gz", "cache/feed/news.json",           "cache/stray.bin"};
+        for (const QString& file : kept + cleared)
+            TestUtil::writeFile(m_dir->filePath(file), "x");
+        auto window = makeWindow();
+        DialogAnswers answers;
+        act(*window, "actionClearMetadata")->trigger();
+        QCOMPARE(answers.seen().size(), 0);
+        for (const QString& file : kept)
+            QVERIFY2(QFileInfo::exists(m_dir->filePath(file)), qPrintable(file));
+        for (const QString& file : cleared)
+            QVERIFY2(!QFileInfo::exists(m_dir->filePath(file)), qPrintable(file));
+        QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("meta"))).isDir());
+        QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("cache"))).isDir());
+        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("metacache"))));
     }
 };
 

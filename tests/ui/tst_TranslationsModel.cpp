@@ -119,8 +119,13 @@ private Q_SLOTS:
         QCOMPARE(languages->rowCount(), 79);
         QCOMPARE(languages->columnCount(), 2);
         QCOMPARE(languages->selectedLanguage(), QStringLiteral("en_US"));
-        for (int row = 0; row < languages->rowCount(); ++row)
-            QCOMPARE(languages->index(row, 1).data().toString(), QStringLiteral("100.0%"));
+        // No built-in file says how much of it is translated: only the source language is known to
+        // be complete.
+        for (int row = 0; row < languages->rowCount(); ++row) {
+            const QModelIndex completeness = languages->index(row, 1);
+            const bool source = completeness.data(Qt::UserRole).toString() == QLatin1String("en_US");
+            QCOMPARE(completeness.data().toString(), source ? QStringLiteral("100.0%") : QString());
+        }
         // The system's language leads; the rest by lower-cased native name.
         QCOMPARE(languages->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("de"));
         QString previous;
@@ -223,8 +228,12 @@ private Q_SLOTS:
     {
         TestUtil::writeFile(m_data->filePath("translations/index_v2.json"),
                             indexWith(entry("xa", "a.qm", "a", ",\"translated\":50,\"untranslated\":100,\"fuzzy\":50") + "," +
-                                      entry("xb", "b.qm", "b", ",\"translated\":200,\"fuzzy\":\"many\"")));
+                                      entry("xb", "b.qm", "b", ",\"translated\":200,\"fuzzy\":\"many\"") + "," + entry("xc", "c.qm", "c") +
+                                      "," + entry("xd", "d.qm", "d", ",\"translated\":0,\"untranslated\":0,\"fuzzy\":0")));
         auto languages = model();
+        // Without counts nothing is known about a language, so no figure is shown.
+        QCOMPARE(languages->index(languages->findLanguage("xc"), 1).data().toString(), QString());
+        QCOMPARE(languages->index(languages->findLanguage("xd"), 1).data().toString(), QString());
         QCOMPARE(languages->index(languages->findLanguage("xa"), 1).data().toString(), QStringLiteral("25.0%"));
         QCOMPARE(languages->language("xa")->total, 200u);
         QCOMPARE(languages->index(languages->findLanguage("xb"), 1).data().toString(), QStringLiteral("100.0%"));

@@ -18,6 +18,7 @@
 #include "UiShots.h"
 #include "dialogs/NewComponentDialog.h"
 #include "pages/instance/VersionPage.h"
+#include "profile/Component.h"
 #include "profile/LaunchProfile.h"
 #include "profile/PackProfile.h"
 #include "settings/SettingsObject.h"
@@ -273,6 +274,58 @@ private Q_SLOTS:
         QTRY_VERIFY(!profile()->currentUpdateTask());
         QVERIFY(!uids().contains(QStringLiteral("org.own.thing")));
         QVERIFY(!QFileInfo::exists(instancePath(QStringLiteral("patches/org.own.thing.json"))));
+        page->closed();
+    }
+
+    // While the question is open the page's resolution may insert components above the selected
+    // one: the answer still acts on the component that was asked about.
+    void removeActsOnTheComponentAskedAbout()
+    {
+        m_folder->writePatch(QStringLiteral("org.own.thing"),
+                             R"({"formatVersion": 1, "uid": "org.own.thing", "name": "Own", "version": "1"})");
+        DialogAnswers answers;
+        auto page = openPage(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true}, {"uid": "org.own.thing"}])");
+        const QStringList before = uids();
+        QVERIFY(selectUid(*page, QStringLiteral("org.own.thing")));
+        answers.queue([this](QDialog* dialog) {
+            profile()->insertComponent(0, makeShared<Component>(profile(), QStringLiteral("org.inserted")));
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        action(*page, "actionRemove")->trigger();
+        QTRY_VERIFY(!profile()->currentUpdateTask());
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Removal"));
+        QVERIFY(!uids().contains(QStringLiteral("org.own.thing")));
+        QVERIFY(!QFileInfo::exists(instancePath(QStringLiteral("patches/org.own.thing.json"))));
+        for (const QString& uid : before) {
+            if (uid != QLatin1String("org.own.thing"))
+                QVERIFY2(uids().contains(uid), qPrintable(uid));
+        }
+        page->closed();
+    }
+
+    void revertActsOnTheComponentAskedAbout()
+    {
+        DialogAnswers answers;
+        auto page = openPage(gameOnly);
+        loadVersionList(QStringLiteral("net.minecraft"));
+        loadVersionList(QStringLiteral("org.lwjgl3"));
+        for (const char* uid : {"net.minecraft", "org.lwjgl3"}) {
+            QVERIFY2(selectUid(*page, QString::fromLatin1(uid)), uid);
+            action(*page, "actionCustomize")->trigger();
+            QVERIFY2(profile()->getComponent(QString::fromLatin1(uid))->isCustom(), uid);
+        }
+        QVERIFY(selectUid(*page, QStringLiteral("org.lwjgl3")));
+        answers.queue([this](QDialog* dialog) {
+            profile()->insertComponent(0, makeShared<Component>(profile(), QStringLiteral("org.inserted")));
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        action(*page, "actionRevert")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY(!profile()->getComponent(QStringLiteral("org.lwjgl3"))->isCustom());
+        QVERIFY(!QFileInfo::exists(instancePath(QStringLiteral("patches/org.lwjgl3.json"))));
+        QVERIFY(profile()->getComponent(QStringLiteral("net.minecraft"))->isCustom());
+        QVERIFY(QFileInfo::exists(instancePath(QStringLiteral("patches/net.minecraft.json"))));
         page->closed();
     }
 

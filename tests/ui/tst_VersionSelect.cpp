@@ -490,6 +490,37 @@ private Q_SLOTS:
         box->close();
     }
 
+    // The owner's text for a failed load takes the empty text's place until a load works again;
+    // without one, a failed load shows the empty text.
+    void failedLoadShowsTheErrorText_data()
+    {
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("shownAfterFailure");
+        QTest::newRow("with an error text") << "Couldn't load the list!"
+                                            << "Couldn't load the list!";
+        QTest::newRow("without") << QString() << "Nothing here";
+    }
+    void failedLoadShowsTheErrorText()
+    {
+        QFETCH(QString, errorText);
+        QFETCH(QString, shownAfterFailure);
+        TestList list;
+        list.failWith = QStringLiteral("server said no");
+        VersionSelectWidget widget;
+        widget.setEmptyString(QStringLiteral("Nothing here"));
+        if (!errorText.isEmpty())
+            widget.setEmptyErrorString(errorText);
+        widget.show();
+        widget.initialize(&list);
+        QTRY_VERIFY(widget.findChild<QMessageBox*>("listUpdateFailedBox"));
+        QCOMPARE(widget.view()->accessibleDescription(), shownAfterFailure);
+        widget.findChild<QMessageBox*>("listUpdateFailedBox")->close();
+        list.failWith.clear();
+        widget.loadList(true);
+        QTRY_VERIFY(!widget.isLoading());
+        QCOMPARE(widget.view()->accessibleDescription(), QStringLiteral("Nothing here"));
+    }
+
     // A column that fits its contents fits the rows in view, over a long list and after a search.
     void fittedColumnFitsTheRowsInView()
     {

@@ -34,6 +34,8 @@ QIcon iconOf(const QString& key)
 }
 
 const QString kDesktopSuffix = QStringLiteral(".desktop");
+// Beside the level name (the item's data) each world item holds its folder's name.
+constexpr int WorldFolderRole = Qt::UserRole + 1;
 
 }  // namespace
 
@@ -88,6 +90,8 @@ CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, QWidget* pare
                 tr("%1 [%2] - Last Played: %3")
                     .arg(world.levelName(), world.gameType().toTranslatedString(), world.lastPlayed().toString(Qt::ISODate)),
                 world.levelName());
+            // The game joins a world by its folder, which need not carry the world's name.
+            ui->worldSelectionBox->setItemData(ui->worldSelectionBox->count() - 1, world.folderName(), WorldFolderRole);
         }
     }
 
@@ -99,16 +103,21 @@ CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, QWidget* pare
     }
     for (int row = 0; row < accounts->rowCount(); ++row) {
         const MinecraftAccountPtr account = accounts->at(row);
+        // The shortcut names its account by the game profile: one without a profile cannot be named.
         const QString profile = account->accountData()->profile.name;
-        QString label = profile.isEmpty() ? tr("No Minecraft profile") : profile;
+        if (profile.isEmpty())
+            continue;
+        QString label = profile;
         if (account->isInUse())
             label = tr("%1 (in use)").arg(label);
         const QImage face = account->getFace(64, 64);
         const QIcon icon = face.isNull() ? QIcon::fromTheme(QStringLiteral("noaccount")) : QIcon(QPixmap::fromImage(face));
-        ui->accountSelectionBox->addItem(icon, label, account->accountData()->profileName());
+        ui->accountSelectionBox->addItem(icon, label, profile);
         if (account == accounts->defaultAccount())
-            ui->accountSelectionBox->setCurrentIndex(row);
+            ui->accountSelectionBox->setCurrentIndex(ui->accountSelectionBox->count() - 1);
     }
+    if (ui->accountSelectionBox->count() == 0)
+        ui->overrideAccountCheckbox->setEnabled(false);
 }
 
 CreateShortcutDialog::~CreateShortcutDialog()
@@ -212,7 +221,7 @@ void CreateShortcutDialog::createShortcut()
     if (ui->targetCheckbox->isChecked()) {
         if (ui->worldTarget->isChecked()) {
             targetString = tr("world");
-            extraArgs << QStringLiteral("--world") << ui->worldSelectionBox->currentData().toString();
+            extraArgs << QStringLiteral("--world") << ui->worldSelectionBox->currentData(WorldFolderRole).toString();
         } else if (ui->serverTarget->isChecked()) {
             targetString = tr("server");
             extraArgs << QStringLiteral("--server") << ui->serverAddressBox->text();

@@ -3,11 +3,14 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "InstallLoaderPage.h"
 #include "Mode.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
 #include "profile/PackProfile.h"
@@ -102,8 +105,20 @@ void InstallLoaderDialog::done(int result)
 {
     InstallLoaderPage* page = loaderPage(m_container->selectedPage());
     if (result == QDialog::Accepted && m_profile && page && page->selectedVersion()) {
-        // A failed revert of a custom version file is not reported; the resolution still runs.
-        m_profile->setComponentVersion(page->id(), page->selectedVersion()->descriptor(), false);
+        const BaseVersion::Ptr version = page->selectedVersion();
+        const bool installed = m_profile->getComponent(page->id()) != nullptr;
+        if (!m_profile->setComponentVersion(page->id(), version->descriptor(), false)) {
+            // Nothing was changed: the dialog stays open so the user can choose again or cancel.
+            const QString text = installed ? tr("Couldn't install %1 %2: the customized version file of the installed %1 could not be "
+                                                "removed.")
+                                                 .arg(page->displayName(), version->descriptor())
+                                           : tr("Couldn't install %1 %2.").arg(page->displayName(), version->descriptor());
+            QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), text, QMessageBox::Critical);
+            box->setObjectName(QStringLiteral("installFailedBox"));
+            DialogRunner::exec(box);
+            box->deleteLater();
+            return;
+        }
         m_profile->resolve(Net::Mode::Online);
     }
     QDialog::done(result);

@@ -1037,7 +1037,9 @@ void MainWindow::on_actionClearMetadata_triggered()
     const std::shared_ptr<HttpMetaCache> cache = services ? services->metacache() : nullptr;
     if (!cache)
         return;
-    if (!cache->evictAll()) {
+    // Only what is downloaded again on demand: the user's own translation files and the libraries and
+    // asset indexes every instance shares are not a cache to clear.
+    if (!cache->evictMetadata()) {
         showNotice(
             this, tr("Error"),
             tr("Metadata cache clear Failed!\nTo clear the metadata cache manually, press Folders -> View Launcher Root Folder, and after "

@@ -420,7 +420,11 @@ QVariant TranslationsModel::data(const QModelIndex& index, int role) const
             if (index.column() == 0)
                 return language.languageName();
             if (index.column() == 1) {
-                const float completeness = language.total == 0 ? 100.0f : float(language.translated) * 100.0f / float(language.total);
+                // The source texts are complete by definition; any other language without counts
+                // (a built-in or a user's own file) has no known completeness, and claims none.
+                if (language.total == 0)
+                    return language.key == g_defaultLangCode ? QStringLiteral("100.0%") : QString();
+                const float completeness = float(language.translated) * 100.0f / float(language.total);
                 return QStringLiteral("%1%").arg(completeness, 3, 'f', 1);
             }
             return {};

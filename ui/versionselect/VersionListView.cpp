@@ -35,9 +35,20 @@ void VersionListView::setEmptyErrorString(const QString& text)
     updateEmptyViewPort();
 }
 
+void VersionListView::setLoadFailed(bool failed)
+{
+    m_loadFailed = failed;
+    updateEmptyViewPort();
+}
+
+QString VersionListView::shownEmptyText() const
+{
+    return m_loadFailed && !m_emptyErrorString.isEmpty() ? m_emptyErrorString : m_emptyString;
+}
+
 void VersionListView::updateEmptyViewPort()
 {
-    setAccessibleDescription(m_emptyString);
+    setAccessibleDescription(shownEmptyText());
     if (m_itemCount == 0)
         viewport()->update();
 }
@@ -74,7 +85,7 @@ QFont VersionListView::bubbleFont() const
 QRect VersionListView::emptyTextRect() const
 {
     const QRect area = viewport()->rect().adjusted(10, 10, -10, -10);
-    QRect box = QFontMetrics(bubbleFont()).boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, m_emptyString);
+    QRect box = QFontMetrics(bubbleFont()).boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
     box.moveCenter(viewport()->rect().center());
     return box;
 }
@@ -102,5 +113,5 @@ void VersionListView::paintEvent(QPaintEvent* event)
     QColor text = palette().color(QPalette::Base);
     text.setAlpha(190);
     painter.setPen(text);
-    painter.drawText(emptyTextRect(), Qt::AlignHCenter | Qt::TextWordWrap, m_emptyString);
+    painter.drawText(emptyTextRect(), Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
 }

@@ -10,8 +10,10 @@ public:
 
     void setModel(QAbstractItemModel* model) override;
     void setEmptyString(const QString& text);
-    // Kept for callers that tell a failed load apart; the view shows the empty text.
+    // Shown instead of the empty text after a failed load, when set.
     void setEmptyErrorString(const QString& text);
+    // Whether the last load of the list failed; the chooser tells the view at the end of each load.
+    void setLoadFailed(bool failed);
     QString emptyString() const { return m_emptyString; }
     QString emptyErrorString() const { return m_emptyErrorString; }
     // The bubble's rectangle in viewport coordinates.
@@ -30,9 +32,11 @@ protected:
 
 private:
     QFont bubbleFont() const;
+    QString shownEmptyText() const;
     QRect emptyTextRect() const;
 
     int m_itemCount = 0;
     QString m_emptyString;
     QString m_emptyErrorString;
+    bool m_loadFailed = false;
 };

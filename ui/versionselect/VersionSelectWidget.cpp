@@ -96,6 +96,12 @@ void VersionSelectWidget::changeProgress(qint64 current, qint64 total)
 
 void VersionSelectWidget::onTaskSucceeded()
 {
+    m_view->setLoadFailed(false);
+    finishLoad();
+}
+
+void VersionSelectWidget::finishLoad()
+{
     if (m_proxy->rowCount() == 0)
         m_view->updateEmptyViewPort();
     m_progress->setVisible(false);
@@ -111,7 +117,8 @@ void VersionSelectWidget::onTaskFailed(const QString& reason)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("listUpdateFailedBox"));
     box->show();
-    onTaskSucceeded();
+    m_view->setLoadFailed(true);
+    finishLoad();
 }
 
 void VersionSelectWidget::preselect()

@@ -52,6 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What follows every load, whether it worked or failed.
+    void finishLoad();
     void searchEdited(const QString& text);
     void preselect();
     void selectRow(const QModelIndex& index, bool centre);

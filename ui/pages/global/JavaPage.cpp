@@ -1,6 +1,8 @@
 #include "JavaPage.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -72,8 +74,11 @@ JavaPage::JavaPage(QWidget* parent) : QWidget(parent)
     connect(m_refreshJavaButton, &QPushButton::clicked, this, &JavaPage::on_refreshJavaButton_clicked);
 
     m_managedJavas = new JavaInstallList(this, true);
+    m_managedJavaList->setResizeOn(2);
     m_managedJavaList->setEmptyString(tr("No managed Java versions are installed"));
+    m_managedJavaList->setEmptyErrorString(tr("Couldn't load the managed Java list!"));
     m_managedJavaList->initialize(m_managedJavas);
+    m_managedJavaList->selectCurrent();
     retranslate();
 }
 
@@ -113,26 +118,35 @@ void JavaPage::on_removeJavaButton_clicked()
     if (!java)
         return;
     const QDir root(Tarvel::services()->javaPath());
-    QString folder;
-    QString folderName;
+    QFileInfo folder;
     for (const QFileInfo& entry : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        // A runtime behind a link is listed by where the link leads. The trailing slash keeps
+        // jdk-17.0.1 from claiming a runtime in jdk-17.0.12.
         const QString canonical = entry.canonicalFilePath();
-        // The trailing slash keeps jdk-17.0.1 from claiming a runtime in jdk-17.0.12.
-        if (!canonical.isEmpty() && java->path.startsWith(canonical + QLatin1Char('/'))) {
-            folder = canonical;
-            folderName = entry.fileName();
+        if ((!canonical.isEmpty() && java->path.startsWith(canonical + QLatin1Char('/'))) ||
+            java->path.startsWith(entry.absoluteFilePath() + QLatin1Char('/'))) {
+            folder = entry;
             break;
         }
     }
-    if (folder.isEmpty())
+    if (folder.filePath().isEmpty())
         return;
     QMessageBox* box = CustomMessageBox::selectable(
-        this, tr("Confirm Deletion"), tr("You are about to remove  the Java installation named \"%1\".\nAre you sure?").arg(folderName),
-        QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        this, tr("Confirm Deletion"),
+        tr("You are about to remove  the Java installation named \"%1\".\nAre you sure?").arg(folder.fileName()), QMessageBox::Warning,
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     const int answer = DialogRunner::exec(box);
     box->deleteLater();
     if (answer != QMessageBox::Yes)
         return;
-    FS::deletePath(folder);
+    // Only what lies in the Java folder goes: a link goes by itself, its target is not the
+    // launcher's to delete; a folder is deleted by its path inside the Java folder.
+    const QString path = root.absoluteFilePath(folder.fileName());
+    if (QFileInfo(path).isSymLink()) {
+        if (!QFile::remove(path))
+            qWarning() << "Failed to remove the link" << path;
+    } else {
+        FS::deletePath(path);
+    }
     m_managedJavaList->loadList();
 }

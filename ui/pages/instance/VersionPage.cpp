@@ -380,16 +380,18 @@ void VersionPage::on_actionRemove_triggered()
     const QModelIndex current = ui->packageView->selectionModel()->currentIndex();
     if (!current.isValid())
         return;
-    const int row = componentRow(current);
-    const ComponentPtr component = m_profile->getComponent(row);
+    const ComponentPtr component = m_profile->getComponent(componentRow(current));
     if (!component)
         return;
+    // The row is not kept across the question: a resolution running meanwhile can insert
+    // components above it.
+    const QString uid = component->getID();
     if (component->isCustom() &&
         !confirm(this, tr("Confirm Removal"),
                  tr("You are about to remove \"%1\".\nThis is permanent and will completely remove the custom component.\n\nAre you sure?")
                      .arg(component->getName())))
         return;
-    if (!m_profile->remove(row)) {
+    if (m_profile->getComponent(uid) && !m_profile->remove(uid)) {
         QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), tr("Couldn't remove file"), QMessageBox::Critical);
         DialogRunner::exec(box);
         box->deleteLater();
@@ -468,15 +470,16 @@ void VersionPage::on_actionEdit_triggered()
 
 void VersionPage::on_actionRevert_triggered()
 {
-    int row = currentRow();
-    ComponentPtr component = m_profile->getComponent(row);
+    ComponentPtr component = m_profile->getComponent(currentRow());
     if (!component)
         return;
+    // Looked up again by uid: rows can shift while the question is open.
+    const QString uid = component->getID();
     if (!confirm(this, tr("Confirm Reversion"),
                  tr("You are about to revert \"%1\".\nThis is permanent and will completely revert your customizations.\n\nAre you sure?")
                      .arg(component->getName())))
         return;
-    component = m_profile->getComponent(row);
+    component = m_profile->getComponent(uid);
     if (component) {
         if (!component->isRevertible()) {
             qCDebug(instanceProfileC) << m_instance->name() << "|"
