@@ -47,6 +47,7 @@
 #include "LogModel.h"
 #include "MinecraftInstanceInfo.h"
 #include "PackInstallers.h"
+#include "flame/FlameAPIProjectLookup.h"
 #include "PasteUpload.h"
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
@@ -405,6 +406,9 @@ void Application::createServices()
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances, &InstanceList::on_InstFolderChanged);
     m_packInstallers = std::make_unique<PackInstallers>(m_instances);
     ModpackInstallers::install(m_packInstallers.get());
+    // Files installed with CurseForge data (install links among them) get their metadata through it.
+    m_flameLookup = std::make_unique<FlameAPIProjectLookup>();
+    FlameProjectLookup::install(m_flameLookup.get());
 
     qInfo() << "Loading accounts...";
     const QString accountsFile = QStringLiteral("accounts.json");
@@ -530,6 +534,8 @@ Application::~Application()
     m_translations.reset();
     ShortcutUtils::platform().icons = nullptr;
     m_icons.reset();
+    FlameProjectLookup::install(nullptr);
+    m_flameLookup.reset();
     ModpackInstallers::install(nullptr);
     m_packInstallers.reset();
     delete m_instances;

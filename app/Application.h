@@ -29,6 +29,7 @@ class MinecraftInstanceInfo;
 class IconList;
 class InstanceList;
 class PackInstallers;
+class FlameAPIProjectLookup;
 class InstanceWindow;
 class JavaInstallList;
 class LauncherLog;
@@ -205,6 +206,7 @@ private:
     std::unique_ptr<IconList> m_icons;
     std::unique_ptr<GameInstanceFactory> m_instanceFactory;
     std::unique_ptr<PackInstallers> m_packInstallers;
+    std::unique_ptr<FlameAPIProjectLookup> m_flameLookup;
     std::unique_ptr<MinecraftInstanceInfo> m_instanceInfo;
     std::unique_ptr<TranslationsModel> m_translations;
     std::shared_ptr<GenericPageProvider> m_globalSettingsProvider;

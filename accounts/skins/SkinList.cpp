@@ -1,5 +1,6 @@
 #include "SkinList.h"
 
+#include <QBuffer>
 #include <QCollator>
 #include <QDebug>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ QJsonObject SkinList::indexObject() const
     return {{QStringLiteral("skins"), skins}};
 }
 
-bool SkinList::addAccountSkin(QList<SkinModel>& entries)
+bool SkinList::addAccountSkin(QList<SkinModel>& entries, const QList<QFileInfo>& files)
 {
     if (!m_account)
         return false;
@@ -68,6 +69,51 @@ bool SkinList::addAccountSkin(QList<SkinModel>& entries)
             entry.setModel(modelOf(profile.skin.variant));
             return false;
         }
+    }
+    // Only a skin the list can show is written. Anything else (a high-resolution texture from a
+    // custom skin server) would get no row, and the folder watch this write triggers would read
+    // the folder and write it once more, again and again.
+    QImage image;
+    if (!image.loadFromData(profile.skin.data, "PNG") || image.width() != 64 || (image.height() != 64 && image.height() != 32))
+        return false;
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return false;
+    }
+    const auto describe = [&](SkinModel& entry) {
+        entry.setModel(modelOf(profile.skin.variant));
+        entry.setCapeId(profile.currentCape);
+        entry.setUrl(profile.skin.url);
+    };
+    // A file that already holds the skin (written by an earlier read whose index was lost, or
+    // imported by the user) becomes the account's skin instead of a copy of it.
+    QList<QFileInfo> candidates;
+    for (const QFileInfo& info : files)
+        if (info.size() == encoded.size() || info.size() == profile.skin.data.size())
+            candidates.append(info);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.absoluteFilePath() < b.absoluteFilePath(); });
+    for (const QFileInfo& info : std::as_const(candidates)) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (bytes != encoded && bytes != profile.skin.data)
+            continue;
+        for (SkinModel& entry : entries) {
+            if (entry.path() == info.absoluteFilePath()) {
+                describe(entry);
+                return true;
+            }
+        }
+        SkinModel entry(info.absoluteFilePath());
+        if (!entry.isValid())
+            continue;
+        describe(entry);
+        entries.append(entry);
+        return true;
     }
     // The name comes from the services: made a plain file name, and never over a skin already there.
     QString base = FS::RemoveInvalidFilenameChars(m_account->accountData()->profileName());
@@ -84,13 +130,14 @@ bool SkinList::addAccountSkin(QList<SkinModel>& entries)
     }
     if (path.isEmpty())
         return false;
-    QImage image;
-    if (!image.loadFromData(profile.skin.data, "PNG") || !image.save(path, "PNG"))
+    try {
+        FS::write(path, encoded);
+    } catch (const Exception& e) {
+        qWarning() << "Failed to write the account's skin:" << e.cause();
         return false;
+    }
     SkinModel entry(path);
-    entry.setModel(modelOf(profile.skin.variant));
-    entry.setCapeId(profile.currentCape);
-    entry.setUrl(profile.skin.url);
+    describe(entry);
     if (!entry.isValid())
         return false;
     entries.append(entry);
@@ -135,7 +182,7 @@ bool SkinList::update()
             qCritical() << "Couldn't load skins json:" << e.cause();
         }
     }
-    bool needsSave = addAccountSkin(entries);
+    bool needsSave = addAccountSkin(entries, files.values());
     // Files the index already describes are not read again: only new ones are.
     QSet<QString> known;
     for (const SkinModel& entry : std::as_const(entries))

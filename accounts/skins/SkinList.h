@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <memory>
 
@@ -45,8 +46,9 @@ public Q_SLOTS:
 
 private:
     QJsonObject indexObject() const;
-    // The account's current skin written into the folder, or an invalid entry.
-    bool addAccountSkin(QList<SkinModel>& entries);
+    // Brings the account's current skin into entries: the listed file that holds it, or a new
+    // file written for it when it is a valid skin. Whether entries changed.
+    bool addAccountSkin(QList<SkinModel>& entries, const QList<QFileInfo>& files);
 
     std::shared_ptr<QFileSystemWatcher> m_watcher;
     bool m_isWatching = false;

@@ -220,7 +220,9 @@ QPixmap SkinModel::previewCape(const QImage& cape, bool elytra)
         return QPixmap::fromImage(cape.copy(1, 1, 10, 16).scaled(80, 128, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     const QImage wing = cape.copy(34, 2, 12, 20);
     const QImage mirrored = wing.mirrored(true, false);
-    QImage both(2 * wing.width() + 1, wing.height() + 14, cape.format());
+    // Painted into ARGB32 whatever the file held: a painter cannot draw into a palette image, and
+    // an image without alpha would turn the transparent margins black.
+    QImage both(2 * wing.width() + 1, wing.height() + 14, QImage::Format_ARGB32);
     both.fill(Qt::transparent);
     {
         QPainter painter(&both);

@@ -75,6 +75,7 @@ bool collectFiles(const QString& rootDir,
                   const QString& subDir,
                   QFileInfoList& files,
                   const std::function<bool(const QFileInfo&)>& excludeFilter,
+                  const QStringList& linkRoots,
                   QSet<QString>& visited)
 {
     const QDir root(rootDir);
@@ -83,21 +84,28 @@ bool collectFiles(const QString& rootDir,
     const QDir folder(subDir.isEmpty() ? rootDir : subDir);
     if (!folder.exists())
         return false;
-    if (visited.contains(folder.canonicalPath()))
-        return true;
+    // Every folder entered is noted, so that a link back to one (a loop) or to a folder already
+    // walked through another link is listed as the link instead of walked once more.
     visited.insert(folder.canonicalPath());
 
-    // A linked folder is listed as the link and never walked: it may lead anywhere ("saves" to
-    // the home folder, say), and its files are not the folder's own.
+    // A linked folder may lead anywhere ("saves" to the home folder, say): it is walked only when
+    // it leads into a folder the caller names (the instances folder, for a linked copy of an
+    // instance), and otherwise listed as the link, for the export to store or report.
     const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& sub : folders) {
         if (sub.isSymLink()) {
-            if (excludeFilter && excludeFilter(sub))
+            const QString target = sub.canonicalFilePath();
+            const bool walk =
+                !target.isEmpty() && !visited.contains(target) &&
+                std::any_of(linkRoots.cbegin(), linkRoots.cend(), [&target](const QString& root) { return isInsideFolder(root, target); });
+            if (!walk) {
+                if (excludeFilter && excludeFilter(sub))
+                    continue;
+                files.append(sub);
                 continue;
-            files.append(sub);
-            continue;
+            }
         }
-        if (!collectFiles(rootDir, sub.filePath(), files, excludeFilter, visited))
+        if (!collectFiles(rootDir, sub.filePath(), files, excludeFilter, linkRoots, visited))
             return false;
     }
     const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::NoSort);
@@ -144,10 +152,26 @@ bool inSubFolder(const QString& name, const QString& subFolder)
 bool collectFileListRecursively(const QString& rootDir,
                                 const QString& subDir,
                                 QFileInfoList& files,
-                                const std::function<bool(const QFileInfo&)>& excludeFilter)
+                                const std::function<bool(const QFileInfo&)>& excludeFilter,
+                                const QStringList& linkRoots)
 {
+    QStringList roots;
+    for (const QString& root : linkRoots) {
+        const QString canonical = QFileInfo(root).canonicalFilePath();
+        if (!canonical.isEmpty())
+            roots.append(canonical);
+    }
     QSet<QString> visited;
-    return collectFiles(rootDir, subDir, files, excludeFilter, visited);
+    return collectFiles(rootDir, subDir, files, excludeFilter, roots, visited);
+}
+
+bool isInsideFolder(const QString& folder, const QString& path)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    if (path == folder)
+        return true;
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 std::optional<qsizetype> countZipFiles(const QString& archivePath)

@@ -34,11 +34,18 @@ bool moddedJarFilter(const QString& entryName);
 
 // Appends the files below rootDir (or below subDir of it) to files, sub-folders' files first.
 // Hidden files are left out, hidden folders are walked; excludeFilter returns true for what to
-// leave out. False when a folder does not exist.
+// leave out. A linked folder is listed as the link and not walked, unless it leads into one of
+// linkRoots: then it is walked like a folder of its own, its files listed by their paths through
+// the link. False when a folder does not exist.
 bool collectFileListRecursively(const QString& rootDir,
                                 const QString& subDir,
                                 QFileInfoList& files,
-                                const std::function<bool(const QFileInfo&)>& excludeFilter = {});
+                                const std::function<bool(const QFileInfo&)>& excludeFilter = {},
+                                const QStringList& linkRoots = {});
+
+// Whether path is folder or lies below it; both are compared as they are, so callers pass
+// canonical paths.
+bool isInsideFolder(const QString& folder, const QString& path);
 
 // No value means failure; a value lists the paths written, in archive order.
 using ExtractionResult = std::optional<QStringList>;

@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <algorithm>
 
 #include "FileSystem.h"
+#include "archive/ZVTZip.h"
 
 namespace ZVTZip {
 
@@ -63,7 +65,15 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
 
     qint64 done = 0;
     const qint64 total = m_files.size();
-    const QString base = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
+    QStringList allowed{QFileInfo(m_dir.absolutePath()).canonicalFilePath()};
+    for (const QString& root : std::as_const(m_linkRoots)) {
+        const QString canonical = QFileInfo(root).canonicalFilePath();
+        if (!canonical.isEmpty())
+            allowed.append(canonical);
+    }
+    const auto isAllowed = [&allowed](const QString& path) {
+        return std::any_of(allowed.cbegin(), allowed.cend(), [&path](const QString& root) { return isInsideFolder(root, path); });
+    };
     for (const QFileInfo& file : std::as_const(m_files)) {
         if (promise.isCanceled())
             return;
@@ -81,13 +91,22 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
             continue;
         QString path = file.absoluteFilePath();
         if (m_followSymlinks) {
-            // A link is followed only to a file of the exported folder: whatever lies outside it
-            // (a linked "saves" in the home folder, say) never goes into a zip the user may share.
-            path = file.canonicalFilePath();
-            const QFileInfo target(path);
-            if (file.isSymLink() && (!target.isFile() || !path.startsWith(base + QLatin1Char('/')))) {
-                qDebug() << "Leaving out" << relative << "- a link that leads outside of the exported folder";
+            // A link is followed only into the exported folder and the link roots: whatever lies
+            // elsewhere (a linked "saves" in the home folder, say) never goes into a zip the user
+            // may share. A file that vanished is no link: adding it fails below.
+            const QString target = file.canonicalFilePath();
+            if (target.isEmpty() && file.isSymLink()) {
+                qDebug() << "Leaving out" << relative << "- a link that leads nowhere";
+                m_leftOut.append(tr("%1 was left out: it is a link to a file that does not exist.").arg(relative));
                 continue;
+            }
+            if (!target.isEmpty()) {
+                if (!isAllowed(target) || !QFileInfo(target).isFile()) {
+                    qDebug() << "Leaving out" << relative << "- a link that leads outside of the exported folders";
+                    m_leftOut.append(tr("%1 was left out: it is a link to %2, which is not part of the export.").arg(relative, target));
+                    continue;
+                }
+                path = target;
             }
         }
         if (!m_output.addFile(path, m_destinationPrefix + relative)) {
@@ -121,6 +140,8 @@ void ExportToZipTask::finish()
         emitFailed(*error);
         return;
     }
+    for (const QString& leftOut : std::as_const(m_leftOut))
+        logWarning(leftOut);
     emitSucceeded();
 }
 

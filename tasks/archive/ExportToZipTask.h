@@ -17,10 +17,10 @@
 namespace ZVTZip {
 
 // Writes listed files of a folder into a zip on the global thread pool, entry names relative to
-// the folder. Without followSymlinks a link is stored as a link; with it, a link to a file of the
-// folder is stored as that file and any other link is left out. A failed or aborted export
-// deletes its output file. The owner keeps the task alive
-// until it has finished.
+// the folder. Without followSymlinks a link is stored as a link; with it, a file that leads (by
+// links) into the folder or into one of the link roots is stored as that file, and anything else
+// is left out and named in a warning once the export has succeeded. A failed or aborted export
+// deletes its output file. The owner keeps the task alive until it has finished.
 class ExportToZipTask : public Task {
     Q_OBJECT
 public:
@@ -39,6 +39,9 @@ public:
     void setExcludeFiles(const QStringList& excluded) { m_excludeFiles = excluded; }
     // Stored as a file of its own, under exactly this name.
     void addExtraFile(const QString& fileName, const QByteArray& data) { m_extraFiles.insert(fileName, data); }
+    // Folders besides the exported one whose files links may bring in when links are followed
+    // (the instances folder, for a linked copy of an instance). Set before the start.
+    void setLinkRoots(const QStringList& roots) { m_linkRoots = roots; }
 
 public Q_SLOTS:
     bool abort() override;
@@ -58,6 +61,9 @@ private:
     bool m_followSymlinks;
     bool m_outputCreated = false;  // set by the job; read once it has ended
     QStringList m_excludeFiles;
+    QStringList m_linkRoots;
+    // What the job left out, as warnings for the user; read once it has ended.
+    QStringList m_leftOut;
     QMap<QString, QByteArray> m_extraFiles;
     QFuture<ZipResult> m_future;
     QFutureWatcher<ZipResult> m_watcher;

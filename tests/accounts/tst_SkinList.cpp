@@ -118,6 +118,74 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("evil"))));
     }
 
+    // What a custom skin server may serve that is no skin of the game's layout: never written,
+    // neither on the first read nor on the reads its own write would cause.
+    void accountSkinThatIsNoSkinIsNotWritten_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("high resolution") << png(QImage(128, 128, QImage::Format_ARGB32));
+        QTest::newRow("64x48") << png(QImage(64, 48, QImage::Format_ARGB32));
+        QTest::newRow("not an image") << QByteArray("<html>not found</html>");
+    }
+    void accountSkinThatIsNoSkinIsNotWritten()
+    {
+        QFETCH(QByteArray, data);
+        put(QStringLiteral("mine.png"));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Steve"));
+        account->profile().skin.url = QStringLiteral("https://skins.example/hd/steve");
+        account->profile().skin.data = data;
+        SkinList list(nullptr, m_skins, account);
+        QVERIFY(list.update());
+        QVERIFY(list.update());
+        // The folder watch gets its turn as well.
+        QTest::qWait(300);
+        QCOMPARE(QDir(m_skins).entryList({QStringLiteral("*.png")}, QDir::Files), QStringList{QStringLiteral("mine.png")});
+        QCOMPARE(names(list), QStringList{QStringLiteral("mine")});
+        QCOMPARE(list.getSelectedAccountSkin(), -1);
+    }
+
+    // A file that holds the account's skin already is taken for it: no copy is written, whatever
+    // the file is called and whether the index lists it.
+    void accountSkinAlreadyInTheFolderIsNotCopied_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("profile name, not listed") << "Steve" << false;
+        QTest::newRow("profile name, listed without address") << "Steve" << true;
+        QTest::newRow("other name, listed without address") << "favourite" << true;
+    }
+    void accountSkinAlreadyInTheFolderIsNotCopied()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, listed);
+        const QByteArray bytes = png(skinImage(64, qRgba(12, 34, 56, 255)));
+        FS::write(QDir(m_skins).filePath(file + QStringLiteral(".png")), bytes);
+        put(QStringLiteral("other.png"));
+        if (listed) {
+            const QJsonArray skins{QJsonObject{{QStringLiteral("name"), file}, {QStringLiteral("model"), QStringLiteral("CLASSIC")}}};
+            FS::write(QDir(m_skins).filePath(QStringLiteral("index.json")),
+                      QJsonDocument(QJsonObject{{QStringLiteral("skins"), skins}}).toJson());
+        }
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Steve"));
+        account->profile().skin.url = QStringLiteral("https://textures.example/texture/steve");
+        account->profile().skin.data = bytes;
+        account->profile().skin.variant = QStringLiteral("SLIM");
+        account->profile().currentCape = QStringLiteral("cape-a");
+        SkinList list(nullptr, m_skins, account);
+        QVERIFY(list.update());
+        QCOMPARE(QDir(m_skins).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 2);
+        const int row = list.getSelectedAccountSkin();
+        QVERIFY(row >= 0);
+        QCOMPARE(list.index(row).data().toString(), file);
+        QCOMPARE(list.skin(file)->model(), SkinModel::SLIM);
+        QCOMPARE(list.skin(file)->capeId(), QStringLiteral("cape-a"));
+        QCOMPARE(list.skin(QStringLiteral("other"))->url(), QString());
+        bool indexed = false;
+        for (const QJsonValue& value : indexOf(m_skins))
+            indexed |= value.toObject().value(QStringLiteral("url")).toString() == account->profile().skin.url;
+        QVERIFY(indexed);
+    }
+
     void folderWithoutIndex()
     {
         put(QStringLiteral("b.png"));

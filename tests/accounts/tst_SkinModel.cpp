@@ -265,6 +265,38 @@ private Q_SLOTS:
         QCOMPARE(SkinModel::previewCape(cape, true).size(), QSize(84, 114));
         QVERIFY(SkinModel::previewCape(QImage(), false).isNull());
     }
+
+    // Cape files come in every colour type; the elytra wings are drawn from each, on a transparent
+    // ground.
+    void capePicturesOfEveryColourType_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("argb") << int(QImage::Format_ARGB32);
+        QTest::newRow("palette") << int(QImage::Format_Indexed8);
+        QTest::newRow("rgb") << int(QImage::Format_RGB32);
+        QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+    }
+    void capePicturesOfEveryColourType()
+    {
+        QFETCH(int, format);
+        QImage drawn(64, 32, QImage::Format_ARGB32);
+        drawn.fill(qRgba(255, 255, 255, 255));
+        const QList<QRgb> colours{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+        const QImage cape = format == QImage::Format_Indexed8 ? drawn.convertToFormat(QImage::Format_Indexed8, colours)
+                                                              : drawn.convertToFormat(QImage::Format(format));
+        const QString path = save(m_dir, QStringLiteral("cape-%1.png").arg(format), cape);
+        QImage loaded(path);
+        QCOMPARE(loaded.isNull(), false);
+        const QImage front = SkinModel::previewCape(loaded, false).toImage();
+        QCOMPARE(front.pixel(40, 64), qRgba(255, 255, 255, 255));
+        const QImage elytra = SkinModel::previewCape(loaded, true).toImage();
+        QCOMPARE(elytra.size(), QSize(84, 114));
+        // Inside each wing, then the column between them and the rows above them.
+        QCOMPARE(elytra.pixel(20, 54), qRgba(255, 255, 255, 255));
+        QCOMPARE(elytra.pixel(63, 54), qRgba(255, 255, 255, 255));
+        QCOMPARE(qAlpha(elytra.pixel(41, 54)), 0);
+        QCOMPARE(qAlpha(elytra.pixel(20, 5)), 0);
+    }
 };
 
 QTEST_MAIN(SkinModelTest)

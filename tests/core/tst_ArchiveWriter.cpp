@@ -215,6 +215,26 @@ private Q_SLOTS:
         names.sort();
         QCOMPARE(names, QStringList({"inner/f.txt", "inner/up", "saves"}));
     }
+
+    // A linked folder that leads into a link root is walked under the link's name; one leading
+    // elsewhere, or back to a folder already walked, is listed as the link.
+    void collectWalksLinkedFoldersIntoTheLinkRoots()
+    {
+        TestUtil::writeFile(path("instances/src/game/f.txt"), "f");
+        TestUtil::writeFile(path("instances/src/game/sub/g.txt"), "g");
+        TestUtil::writeFile(path("instances/copy/own.txt"), "o");
+        TestUtil::writeFile(path("home/secret.txt"), "s");
+        QVERIFY(QFile::link(path("instances/src/game"), path("instances/copy/game")));
+        QVERIFY(QFile::link(".", path("instances/src/game/sub/here")));
+        QVERIFY(QFile::link(path("home"), path("instances/copy/away")));
+        QFileInfoList files;
+        QVERIFY(ZVTZip::collectFileListRecursively(path("instances/copy"), {}, files, {}, {path("instances")}));
+        QStringList names;
+        for (const QFileInfo& f : files)
+            names.append(QDir(path("instances/copy")).relativeFilePath(f.filePath()));
+        names.sort();
+        QCOMPARE(names, QStringList({"away", "game/f.txt", "game/sub/g.txt", "game/sub/here", "own.txt"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(ArchiveWriterTest)

@@ -321,6 +321,50 @@ private Q_SLOTS:
         QCOMPARE(components.size(), modLoader.isEmpty() ? 1 : 2);
     }
 
+    // Links that leave the FTB App instance are not followed, and the import says so; links that
+    // stay inside it keep their files.
+    void linksLeavingTheInstanceAreNotFollowed()
+    {
+        QTemporaryDir root;
+        TestServices services;
+        const QString source = root.filePath("source");
+        const QString home = root.filePath("home");
+        writeInstance(source, instanceJson());
+        writeFile(source + "/mods/a.jar", "jar");
+        writeFile(source + "/config/real/c.cfg", "cfg");
+        writeFile(home + "/.ssh/id_rsa", "private key");
+        QVERIFY(QFile::link(home + "/.ssh/id_rsa", source + "/key"));
+        QVERIFY(QFile::link(home + "/.ssh", source + "/config/keys"));
+        QVERIFY(QFile::link("a.jar", source + "/mods/alias.jar"));
+        QVERIFY(QFile::link("config/real", source + "/cfg"));
+        QVERIFY(QFile::link(source + "/gone", source + "/broken"));
+        const auto pack = FTBImportAPP::readInstanceFolder(source);
+        QVERIFY(!pack.path.isEmpty());
+
+        const QString staging = root.filePath("staging");
+        QDir().mkpath(staging);
+        FTBImportAPP::PackInstallTask task(pack);
+        task.setGlobalSettings(services.settings());
+        task.setStagingPath(staging);
+        task.setName(InstanceName("Imported", ""));
+        QString reason;
+        QVERIFY2(TestUtil::runTask(task, &reason), qPrintable(reason));
+
+        const QString game = staging + "/minecraft";
+        for (const QString relative : {"key", "config/keys", "broken"})
+            QVERIFY2(!QFileInfo(game + "/" + relative).exists() && !QFileInfo(game + "/" + relative).isSymLink(), qPrintable(relative));
+        QCOMPARE(FS::read(game + "/mods/alias.jar"), QByteArray("jar"));
+        QVERIFY(!QFileInfo(game + "/mods/alias.jar").isSymLink());
+        QVERIFY(QFileInfo(game + "/cfg").isSymLink());
+        QCOMPARE(QFileInfo(game + "/cfg").canonicalFilePath(), QFileInfo(game + "/config/real").canonicalFilePath());
+        QCOMPARE(FS::read(game + "/cfg/c.cfg"), QByteArray("cfg"));
+        QCOMPARE(task.warnings(), (QStringList{"broken was not copied: it is a link that leads nowhere.",
+                                               "config/keys was not copied: it is a link to " +
+                                                   QFileInfo(home + "/.ssh").canonicalFilePath() + ", outside of the instance.",
+                                               "key was not copied: it is a link to " +
+                                                   QFileInfo(home + "/.ssh/id_rsa").canonicalFilePath() + ", outside of the instance."}));
+    }
+
     void unreadableSourceFails()
     {
         QTemporaryDir root;

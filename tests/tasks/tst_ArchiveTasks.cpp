@@ -327,6 +327,67 @@ private Q_SLOTS:
         }
     }
 
+    // A linked copy of an instance is links into its source: followed into the instances folder,
+    // they bring the source's files in under the copy's names; links elsewhere are left out, and
+    // the export says which.
+    void linkedCopyExportsWhatItsLinksLeadTo()
+    {
+        QTemporaryDir dir;
+        const QString instances = dir.filePath("instances");
+        const QString src = instances + "/src";
+        const QString copy = instances + "/copy";
+        TestUtil::writeFile(src + "/.minecraft/mods/a.jar", "jar");
+        TestUtil::writeFile(src + "/.minecraft/saves/w/level.dat", "level");
+        TestUtil::writeFile(src + "/.minecraft/options.txt", "options");
+        TestUtil::writeFile(src + "/mmc-pack.json", "pack");
+        TestUtil::writeFile(copy + "/instance.cfg", "cfg");
+        TestUtil::writeFile(dir.filePath("home/secret.txt"), "secret");
+        QVERIFY(QFile::link(src + "/.minecraft", copy + "/.minecraft"));
+        QVERIFY(QFile::link("../src/mmc-pack.json", copy + "/mmc-pack.json"));
+        QVERIFY(QFile::link(dir.filePath("home/secret.txt"), copy + "/note.txt"));
+        QVERIFY(QFile::link(dir.filePath("home"), copy + "/away"));
+        QVERIFY(QFile::link(copy + "/gone.txt", copy + "/dangling.txt"));
+
+        QFileInfoList files;
+        QVERIFY(ZVTZip::collectFileListRecursively(copy, {}, files, {}, {instances}));
+        // The walk lists no dangling link; a caller's own list may.
+        files.append(QFileInfo(copy + "/dangling.txt"));
+        ExportToZipTask task(dir.filePath("out.zip"), QDir(copy), files, {}, true);
+        task.setLinkRoots({instances});
+        QVERIFY(runToEnd(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        const auto contents = zipContents(dir.filePath("out.zip"));
+        QCOMPARE(contents.keys(), (QStringList{".minecraft/mods/a.jar", ".minecraft/options.txt", ".minecraft/saves/w/level.dat",
+                                               "instance.cfg", "mmc-pack.json"}));
+        QCOMPARE(contents.value(".minecraft/saves/w/level.dat"), QByteArray("level"));
+        QCOMPARE(contents.value("mmc-pack.json"), QByteArray("pack"));
+        QStringList warnings = task.warnings();
+        warnings.sort();
+        QCOMPARE(warnings, (QStringList{"away was left out: it is a link to " + dir.filePath("home") + ", which is not part of the export.",
+                                        "dangling.txt was left out: it is a link to a file that does not exist.",
+                                        "note.txt was left out: it is a link to " + dir.filePath("home/secret.txt") +
+                                            ", which is not part of the export."}));
+    }
+
+    // Without link roots only the exported folder counts; what is left out is still named.
+    void leftOutLinksAreNamed()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath("inst");
+        TestUtil::writeFile(src + "/a.txt", "alpha");
+        TestUtil::writeFile(dir.filePath("other/mods/m.jar"), "jar");
+        QVERIFY(QFile::link(dir.filePath("other/mods"), src + "/mods"));
+        QVERIFY(QFile::link("a.txt", src + "/b.txt"));
+        QFileInfoList files;
+        QVERIFY(ZVTZip::collectFileListRecursively(src, {}, files));
+        ExportToZipTask task(dir.filePath("out.zip"), QDir(src), files, {}, true);
+        QVERIFY(runToEnd(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QCOMPARE(zipContents(dir.filePath("out.zip")).keys(), (QStringList{"a.txt", "b.txt"}));
+        QCOMPARE(task.warnings(),
+                 QStringList{"mods was left out: it is a link to " + dir.filePath("other/mods") + ", which is not part of the export."});
+    }
+
     void exportFailuresLeaveNoFile()
     {
         QTemporaryDir dir;

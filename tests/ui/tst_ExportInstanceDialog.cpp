@@ -203,6 +203,38 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir->filePath("pack.zip")));
     }
 
+    // A linked copy: its folders are links into the source instance. The export holds what they
+    // lead to, and names what it left out.
+    void linkedCopyExportsTheSourceFiles()
+    {
+        BaseInstance::Ptr instance = makeInstance();
+        QVERIFY(instance);
+        const QString source = m_dir->filePath(QStringLiteral("instances/src/minecraft"));
+        TestUtil::writeFile(source + "/mods/a.jar", "jar");
+        TestUtil::writeFile(source + "/saves/w/level.dat", "level");
+        TestUtil::writeFile(m_dir->filePath("home/secret.txt"), "secret");
+        QVERIFY(QFile::link(source + "/mods", QDir(root()).filePath("minecraft/mods")));
+        QVERIFY(QFile::link("../../src/minecraft/saves", QDir(root()).filePath("minecraft/saves")));
+        QVERIFY(QFile::link(m_dir->filePath("home/secret.txt"), QDir(root()).filePath("minecraft/secret.txt")));
+        ExportInstanceDialog dialog(instance.get());
+        const QString output = m_dir->filePath(QStringLiteral("pack.zip"));
+        DialogAnswers answers;
+        answers.queueFiles({output});
+        answers.queueButton(QMessageBox::Ok);
+        button(dialog, QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const QStringList names = entries(output);
+        QVERIFY2(names.contains("minecraft/mods/a.jar"), qPrintable(names.join(' ')));
+        QVERIFY(names.contains("minecraft/saves/w/level.dat"));
+        QVERIFY(!names.contains("minecraft/secret.txt"));
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Export incomplete"));
+        QCOMPARE(answers.seen()[1].text,
+                 QStringLiteral("The instance was exported without these:\n"
+                                "minecraft/secret.txt was left out: it is a link to %1, which is not part of the export.")
+                     .arg(QFileInfo(m_dir->filePath("home/secret.txt")).canonicalFilePath()));
+    }
+
     void embeddedBackEmitsTheResult()
     {
         BaseInstance::Ptr instance = makeInstance();

@@ -317,6 +317,65 @@ private Q_SLOTS:
         QVERIFY(QDir(m_skins).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
     }
 
+    // Cape addresses come from the services, a custom server's among them: only web addresses
+    // are fetched, and no more than a skin may weigh.
+    void capeDownloadsAreBounded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("local file") << "file";
+        QTest::newRow("too large") << "large";
+    }
+    void capeDownloadsAreBounded()
+    {
+        QFETCH(QString, kind);
+        const QString local = m_dir->filePath(QStringLiteral("private.png"));
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png(qRgba(9, 9, 9, 255), QSize(64, 32)));
+        file.close();
+        m_server->http().route(QStringLiteral("/capes/huge.png"),
+                               TestHttpServer::Response::ok(QByteArray(3 * 1024 * 1024, 'x'), "image/png"));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        MinecraftCape cape;
+        cape.id = QStringLiteral("cape");
+        cape.alias = QStringLiteral("Cape");
+        cape.url = kind == QLatin1String("file") ? QUrl::fromLocalFile(local).toString()
+                                                 : m_server->http().url(QStringLiteral("/capes/huge.png")).toString();
+        account->profile().capes.insert(cape.id, cape);
+        DialogAnswers answers;
+        SkinManageDialog dialog(nullptr, account);
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("capeCombo"));
+        QTRY_COMPARE(combo->count(), 2);
+        QVERIFY(combo->itemIcon(1).isNull());
+        QVERIFY(dialog.capes().value(cape.id).isNull());
+        QCOMPARE(QDir(QDir(m_skins).filePath(QStringLiteral("capes"))).entryList(QDir::Files), QStringList());
+    }
+
+    // A custom server calls every player's cape "cape": each account still sees its own.
+    void customServerCapesBelongToTheirAccount()
+    {
+        const QList<std::pair<QString, QRgb>> players{{QStringLiteral("Alice"), qRgba(250, 0, 0, 255)},
+                                                      {QStringLiteral("Bob"), qRgba(0, 0, 250, 255)}};
+        for (const auto& [name, colour] : players) {
+            const QString path = QStringLiteral("/capes/%1.png").arg(name);
+            m_server->http().route(path, TestHttpServer::Response::ok(png(colour, QSize(64, 32)), "image/png"));
+            auto account = MinecraftAccount::createAuthlib(m_server->http().url(QStringLiteral("/auth")).toString());
+            account->profile().name = name;
+            account->profile().id = MinecraftAccount::uuidFromUsername(name);
+            MinecraftCape cape;
+            cape.id = QStringLiteral("cape");
+            cape.url = m_server->http().url(path).toString();
+            account->profile().capes.insert(cape.id, cape);
+            account->profile().currentCape = cape.id;
+            SkinManageDialog dialog(nullptr, account);
+            auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("capeCombo"));
+            QTRY_COMPARE(combo->count(), 2);
+            QCOMPARE(combo->currentIndex(), 1);
+            QCOMPARE(dialog.capes().value(cape.id).pixel(5, 5), colour);
+        }
+        QCOMPARE(QDir(QDir(m_skins).filePath(QStringLiteral("capes"))).entryList(QDir::Files).size(), 2);
+    }
+
     void playerImportTakesTheProfileSkin()
     {
         m_server->skinPng = png(qRgba(0, 0, 250, 255));

@@ -144,9 +144,12 @@ void ExportInstanceDialog::doExport()
     copyIconIntoInstance();
 
     const QString root = m_instance->instanceRoot();
+    // A linked copy of an instance holds links into its source: what they lead to inside the
+    // instances folder is exported as the copy's own.
+    const QStringList linkRoots{QFileInfo(QDir(root).absolutePath()).absolutePath()};
     QFileInfoList files;
-    const bool collected = ZVTZip::collectFileListRecursively(root, QString(), files,
-                                                              [this](const QFileInfo& file) { return m_proxyModel->filterFile(file); });
+    const bool collected = ZVTZip::collectFileListRecursively(
+        root, QString(), files, [this](const QFileInfo& file) { return m_proxyModel->filterFile(file); }, linkRoots);
     if (!collected) {
         QMessageBox box(QMessageBox::Warning, tr("Error"), tr("Unable to export instance"), QMessageBox::Ok, this);
         DialogRunner::exec(&box);
@@ -157,11 +160,19 @@ void ExportInstanceDialog::doExport()
     // Links are followed so the archive holds the files; links out of the instance stay out. The
     // shared pointer deletes the task later, once nothing holds it.
     auto task = makeShared<ZVTZip::ExportToZipTask>(output, QDir(root), files, QString(), true);
+    task->setLinkRoots(linkRoots);
     connect(task.get(), &Task::failed, this,
             [this](const QString& reason) { CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show(); });
 
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
     const int result = progress.execWithTask(task.get());
+    if (task->wasSuccessful() && !task->warnings().isEmpty()) {
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Export incomplete"), tr("The instance was exported without these:\n%1").arg(task->warnings().join(QLatin1Char('\n'))),
+            QMessageBox::Warning);
+        DialogRunner::exec(box);
+        box->deleteLater();
+    }
     finish(result);
 }

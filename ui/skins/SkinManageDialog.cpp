@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
@@ -90,6 +91,19 @@ Net::Download::Ptr boundedFileDownload(const QUrl& url, const QString& path)
     auto download = Net::Download::makeFile(url, path);
     download->addValidator(new SizeLimit(kMaxSkinDownload));
     return download;
+}
+
+// A custom server names every player's cape alike, so its cape files carry the account they
+// belong to. Cape ids of the game services name one cape for all its owners and are kept as they are.
+QString capeFileBase(const MinecraftAccount& account, const QString& capeId)
+{
+    if (account.accountType() == AccountType::MSA)
+        return capeId;
+    const QByteArray owner =
+        QStringList{account.typeString(), account.authServerUrl(), account.skinServerUrl(), account.profileId(), account.profileName()}
+            .join(QChar(0))
+            .toUtf8();
+    return capeId + QLatin1Char('-') + QString::fromLatin1(QCryptographicHash::hash(owner, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 // A skin image by its header alone: 64 wide and 64 or 32 high, before anything decodes it whole.
@@ -305,7 +319,7 @@ void SkinManageDialog::setupCapes()
     std::sort(capes.begin(), capes.end(), [](const MinecraftCape& a, const MinecraftCape& b) { return a.id < b.id; });
     // The id comes from the services: only a plain file name of it is used as a path.
     const auto capeFile = [&](const QString& id) {
-        return FS::PathCombine(capeFolder, FS::RemoveInvalidFilenameChars(id) + QStringLiteral(".png"));
+        return FS::PathCombine(capeFolder, FS::RemoveInvalidFilenameChars(capeFileBase(*m_account, id)) + QStringLiteral(".png"));
     };
     bool queued = false;
     for (const MinecraftCape& cape : capes) {
@@ -317,8 +331,11 @@ void SkinManageDialog::setupCapes()
                 continue;
             }
         }
-        if (!QFileInfo::exists(file) && !cape.url.isEmpty()) {
-            job->addNetAction(Net::Download::makeFile(QUrl(cape.url), file));
+        // Only web addresses are fetched, and no more than a skin may weigh: the address comes
+        // from the services, a custom server's among them.
+        const QUrl url(cape.url);
+        if (!QFileInfo::exists(file) && Net::isWebAddress(url)) {
+            job->addNetAction(boundedFileDownload(url, file));
             queued = true;
         }
     }
