@@ -18,9 +18,20 @@ VersionListView::VersionListView(QWidget* parent) : QTreeView(parent)
 
 void VersionListView::setModel(QAbstractItemModel* model)
 {
+    if (this->model())
+        disconnect(this->model(), &QAbstractItemModel::layoutChanged, this, &VersionListView::recount);
     m_itemCount = model ? model->rowCount() : 0;
     updateEmptyViewPort();
     QTreeView::setModel(model);
+    // A search brings its rows as a layout change.
+    if (model)
+        connect(model, &QAbstractItemModel::layoutChanged, this, &VersionListView::recount);
+}
+
+void VersionListView::recount()
+{
+    m_itemCount = model() ? model()->rowCount() : 0;
+    updateEmptyViewPort();
 }
 
 void VersionListView::setEmptyString(const QString& text)
