@@ -70,10 +70,19 @@ bool ArchiveWriter::addFile(const QString& fileName, const QString& entryName)
 {
     const Utf8Locale utf8;
     const QFileInfo info(fileName);
-    if (!info.exists()) {
+    const QByteArray encoded = QFile::encodeName(info.absoluteFilePath());
+    // The file itself tells all of a plain file; only a link is looked through once more. An
+    // export makes this call for every file.
+    struct stat own;
+    struct stat status;
+    const bool found = ::lstat(encoded.constData(), &own) == 0;
+    const bool isLink = found && S_ISLNK(own.st_mode);
+    if (!found || (isLink && ::stat(encoded.constData(), &status) != 0)) {
         qCritical() << "File does not exist:" << fileName;
         return false;
     }
+    if (!isLink)
+        status = own;
 
     std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
     if (!entry) {
@@ -81,18 +90,11 @@ bool ArchiveWriter::addFile(const QString& fileName, const QString& entryName)
         return false;
     }
     archive_entry_update_pathname_utf8(entry.get(), entryName.toUtf8().constData());
-
-    struct stat status;
-    if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &status) != 0) {
-        qCritical() << "Failed to stat file:" << fileName;
-        return false;
-    }
     archive_entry_copy_stat(entry.get(), &status);
 
-    const bool isLink = info.isSymLink();
     if (isLink) {
         std::error_code error;
-        const auto target = std::filesystem::read_symlink(QFile::encodeName(info.absoluteFilePath()).toStdString(), error);
+        const auto target = std::filesystem::read_symlink(encoded.toStdString(), error);
         if (error) {
             qCritical() << "Failed to stat file:" << fileName;
             return false;
@@ -100,7 +102,7 @@ bool ArchiveWriter::addFile(const QString& fileName, const QString& entryName)
         archive_entry_set_filetype(entry.get(), AE_IFLNK);
         archive_entry_update_symlink_utf8(entry.get(), target.c_str());
         archive_entry_set_size(entry.get(), 0);
-    } else if (info.isFile()) {
+    } else if (S_ISREG(status.st_mode)) {
         archive_entry_set_filetype(entry.get(), AE_IFREG);
     } else {
         qCritical() << "Unsupported file type:" << fileName;

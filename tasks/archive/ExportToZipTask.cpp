@@ -74,23 +74,43 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
     const auto isAllowed = [&allowed](const QString& path) {
         return std::any_of(allowed.cbegin(), allowed.cend(), [&path](const QString& root) { return isInsideFolder(root, path); });
     };
+    // Most files lie in a few folders: each folder's real path is asked once, not each file's.
+    QHash<QString, QString> realFolders;
+    const auto realPathOf = [&realFolders](const QFileInfo& file) {
+        const QString folder = file.absolutePath();
+        auto known = realFolders.constFind(folder);
+        if (known == realFolders.cend())
+            known = realFolders.insert(folder, QFileInfo(folder).canonicalFilePath());
+        if (known->isEmpty())
+            return QString();
+        return known->endsWith(QLatin1Char('/')) ? QString(*known + file.fileName()) : QString(*known + QLatin1Char('/') + file.fileName());
+    };
+    // The listed files lie below the folder, whose clean path then starts theirs.
+    const QString dirPrefix = m_dir.absolutePath() + QLatin1Char('/');
     for (const QFileInfo& file : std::as_const(m_files)) {
         if (promise.isCanceled())
             return;
-        const QString relative = m_dir.relativeFilePath(file.absoluteFilePath());
+        const QString absolute = file.absoluteFilePath();
+        const QString relative = absolute.startsWith(dirPrefix) ? absolute.mid(dirPrefix.size()) : m_dir.relativeFilePath(absolute);
         ++done;
-        QMetaObject::invokeMethod(
-            this,
-            [this, relative, done, total] {
-                setStatus(QStringLiteral("Compressing: ") + relative);
-                setProgress(done, total);
-            },
-            Qt::QueuedConnection);
+        showProgress(relative, done, total);
 
         if (m_excludeFiles.contains(relative))
             continue;
-        QString path = file.absoluteFilePath();
-        if (m_followSymlinks) {
+        QString path = absolute;
+        if (m_followSymlinks && !file.isSymLink()) {
+            // Not a link itself, the file is where its folder really is; gone since it was
+            // listed, it is added from where it was and fails below.
+            const QString target = realPathOf(file);
+            if (!target.isEmpty()) {
+                if (!isAllowed(target)) {
+                    qDebug() << "Leaving out" << relative << "- a link that leads outside of the exported folders";
+                    m_leftOut.append(tr("%1 was left out: it is a link to %2, which is not part of the export.").arg(relative, target));
+                    continue;
+                }
+                path = target;
+            }
+        } else if (m_followSymlinks) {
             // A link is followed only into the exported folder and the link roots: whatever lies
             // elsewhere (a linked "saves" in the home folder, say) never goes into a zip the user
             // may share. A file that vanished is no link: adding it fails below.
@@ -120,6 +140,31 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
         return;
     }
     promise.addResult(ZipResult());
+}
+
+void ExportToZipTask::showProgress(const QString& file, qint64 done, qint64 total)
+{
+    QMutexLocker lock(&m_shownMutex);
+    m_shownFile = file;
+    m_shownDone = done;
+    if (m_showPending)
+        return;
+    m_showPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, total] {
+            QString shownFile;
+            qint64 shownDone = 0;
+            {
+                QMutexLocker lock(&m_shownMutex);
+                m_showPending = false;
+                shownFile = m_shownFile;
+                shownDone = m_shownDone;
+            }
+            setStatus(QStringLiteral("Compressing: ") + shownFile);
+            setProgress(shownDone, total);
+        },
+        Qt::QueuedConnection);
 }
 
 void ExportToZipTask::finish()

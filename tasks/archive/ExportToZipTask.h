@@ -5,7 +5,9 @@
 #include <QFileInfoList>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QPromise>
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,8 @@ protected:
 
 private:
     void exportZip(QPromise<ZipResult>& promise);
+    // From the job: shows the file being compressed and the count so far, at the task thread's pace.
+    void showProgress(const QString& file, qint64 done, qint64 total);
     void finish();
 
     QString m_outputPath;
@@ -65,6 +69,12 @@ private:
     // What the job left out, as warnings for the user; read once it has ended.
     QStringList m_leftOut;
     QMap<QString, QByteArray> m_extraFiles;
+    // The file being compressed, for the status: the job notes it, and asks the task's thread
+    // to show it only when that thread has shown the last one.
+    QMutex m_shownMutex;
+    QString m_shownFile;
+    qint64 m_shownDone = 0;
+    bool m_showPending = false;
     QFuture<ZipResult> m_future;
     QFutureWatcher<ZipResult> m_watcher;
 };

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "TestArchive.h"
 #include "TestUtil.h"
@@ -408,6 +409,55 @@ private Q_SLOTS:
         QVERIFY(runToEnd(blocked));
         QCOMPARE(blocked.failReason(), QStringLiteral("Could not create file"));
         QCOMPARE(TestUtil::readFile(dir.filePath("keep/file")), QByteArray("mine"));
+    }
+
+    // The job notes each file; the task's thread shows the latest when it gets to it, so a busy
+    // thread gets no flood of updates and still ends on the last file.
+    void exportShowsProgressAtTheTaskThreadsPace()
+    {
+        QTemporaryDir dir;
+        QFileInfoList files;
+        for (int i = 0; i < 300; ++i) {
+            const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+            TestUtil::writeFile(path, QByteArray::number(i));
+            files.append(QFileInfo(path));
+        }
+        ExportToZipTask task(dir.filePath("out.zip"), QDir(dir.filePath("src")), files, {}, true);
+        QSignalSpy progress(&task, &Task::progress);
+        QSignalSpy status(&task, &Task::status);
+        task.start();
+        // This thread takes no events until the job is done.
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(runToEnd(task));
+        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QVERIFY2(progress.size() < 10, qPrintable(QString::number(progress.size())));
+        QCOMPARE(progress.last().at(0).toLongLong(), 300);
+        QCOMPARE(progress.last().at(1).toLongLong(), 300);
+        QCOMPARE(status.last().first().toString(), QStringLiteral("Compressing: f299.txt"));
+        QCOMPARE(zipContents(dir.filePath("out.zip")).size(), 300);
+    }
+
+    // A listed file gone before its turn fails the export by its name, links followed or not.
+    void vanishedFileFailsTheExport_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("links stored") << false;
+        QTest::newRow("links followed") << true;
+    }
+    void vanishedFileFailsTheExport()
+    {
+        QFETCH(bool, follow);
+        QTemporaryDir dir;
+        const QString src = dir.filePath("src");
+        TestUtil::writeFile(src + "/a.txt", "alpha");
+        TestUtil::writeFile(src + "/sub/b.txt", "beta");
+        const QFileInfoList files = {QFileInfo(src + "/a.txt"), QFileInfo(src + "/sub/b.txt")};
+        QVERIFY(QFile::remove(src + "/sub/b.txt"));
+        ExportToZipTask task(dir.filePath("out.zip"), QDir(src), files, {}, follow);
+        QVERIFY(runToEnd(task));
+        QVERIFY(!task.wasSuccessful());
+        QCOMPARE(task.failReason(), QStringLiteral("Could not read and compress sub/b.txt"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("out.zip")));
     }
 
     void exportCanBeAborted()
