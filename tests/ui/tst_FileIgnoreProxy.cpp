@@ -98,6 +98,38 @@ private Q_SLOTS:
             QCOMPARE(!entry(path).isValid(), hidden);
     }
 
+    // The root and the files may be written in other ways; what is below the root is the same.
+    void pathsWrittenOtherwise_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("plain") << ""
+                               << "config/x.cfg" << true;
+        QTest::newRow("root with a slash") << "/"
+                                           << "config/x.cfg" << true;
+        QTest::newRow("root through a dot folder") << "/./mods/.."
+                                                   << "config/x.cfg" << true;
+        QTest::newRow("file through its sibling") << ""
+                                                  << "mods/../config/x.cfg" << true;
+        QTest::newRow("file kept through its sibling") << "/mods/.."
+                                                       << "mods/../top.txt" << false;
+        QTest::newRow("blocked file through a dot") << ""
+                                                    << "mods/./a.jar" << true;
+        QTest::newRow("kept file next to it") << ""
+                                              << "mods/b.jar" << false;
+    }
+    void pathsWrittenOtherwise()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, file);
+        QFETCH(bool, left);
+        FileIgnoreProxy proxy(m_root + root, nullptr);
+        proxy.ignoredPaths().insert("config");
+        proxy.blockedPaths().insert("mods/a.jar");
+        QCOMPARE(proxy.filterFile(QFileInfo(m_root + QLatin1Char('/') + file)), left);
+    }
+
     void onlyNameAndSizeColumns()
     {
         QCOMPARE(m_proxy->columnCount(), 2);

@@ -5,16 +5,41 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QStack>
+#include <QStringTokenizer>
 
 #include "FileSystem.h"
 #include "StringUtils.h"
 
-FileIgnoreProxy::FileIgnoreProxy(const QString& root, QObject* parent) : QSortFilterProxyModel(parent), m_root(root)
+FileIgnoreProxy::FileIgnoreProxy(const QString& root, QObject* parent)
+    : QSortFilterProxyModel(parent), m_root(root), m_rootPrefix(QDir(root).absolutePath() + QLatin1Char('/'))
 {
 }
 
+namespace {
+
+// Whether a path below the root is written as QDir would give it back: no empty, "." or ".."
+// part, no slash at either end.
+bool isPlainRelative(QStringView path)
+{
+    if (path.isEmpty() || path.startsWith(u'/') || path.endsWith(u'/') || path.contains(u"//"))
+        return false;
+    for (const QStringView part : QStringTokenizer(path, u'/')) {
+        if (part == u"." || part == u"..")
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QString FileIgnoreProxy::relativeOf(const QString& absolutePath) const
 {
+    // The paths the file model and the export's walk give lie below the root: no QDir for those.
+    if (absolutePath.startsWith(m_rootPrefix)) {
+        const QStringView below = QStringView(absolutePath).sliced(m_rootPrefix.size());
+        if (isPlainRelative(below))
+            return below.toString();
+    }
     return QDir::fromNativeSeparators(QDir(m_root).relativeFilePath(absolutePath));
 }
 
@@ -116,6 +141,11 @@ void FileIgnoreProxy::announceCheckState(const QModelIndex& index)
 
 bool FileIgnoreProxy::ignoreFile(const QFileInfo& file) const
 {
+    return ignoreFile(file, relativeOf(file.absoluteFilePath()));
+}
+
+bool FileIgnoreProxy::ignoreFile(const QFileInfo& file, const QString& relative) const
+{
     const QString name = file.fileName();
     if (m_ignoredNames.contains(name))
         return true;
@@ -123,12 +153,13 @@ bool FileIgnoreProxy::ignoreFile(const QFileInfo& file) const
         if (name.endsWith(suffix))
             return true;
     }
-    return m_ignoredPaths.covers(relativeOf(file.absoluteFilePath()));
+    return m_ignoredPaths.covers(relative);
 }
 
 bool FileIgnoreProxy::filterFile(const QFileInfo& file) const
 {
-    return m_blocked.covers(relativeOf(file.absoluteFilePath())) || ignoreFile(file);
+    const QString relative = relativeOf(file.absoluteFilePath());
+    return m_blocked.covers(relative) || ignoreFile(file, relative);
 }
 
 bool FileIgnoreProxy::shouldExpand(QModelIndex index) const

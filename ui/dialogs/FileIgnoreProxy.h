@@ -38,9 +38,12 @@ protected:
 
 private:
     QString relativeOf(const QString& absolutePath) const;
+    bool ignoreFile(const QFileInfo& file, const QString& relative) const;
     void announceCheckState(const QModelIndex& index);
 
     QString m_root;
+    // The root's clean absolute path and a slash: what starts the paths below it.
+    QString m_rootPrefix;
     SeparatorPrefixTree<'/'> m_blocked;
     QStringList m_ignoredNames;
     QStringList m_ignoredSuffixes;
