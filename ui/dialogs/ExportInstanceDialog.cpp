@@ -21,6 +21,7 @@
 #include "dialogs/FileIgnoreProxy.h"
 #include "dialogs/ProgressDialog.h"
 #include "icons/IconList.h"
+#include "widgets/SizeKeepingDelegate.h"
 #include "widgets/TarvelUI.h"
 
 ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, QWidget* parent, bool embedded)
@@ -43,6 +44,8 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, QWidget* pare
     m_proxyModel->ignoredNames() << QStringLiteral(".DS_Store") << QStringLiteral("thumbs.db") << QStringLiteral("Thumbs.db");
     m_proxyModel->loadBlockedPathsFromFile(ignoreFileName());
 
+    // The size column fits its contents, measured again as every folder's files arrive.
+    ui->treeView->setItemDelegate(new SizeKeepingDelegate(ui->treeView));
     ui->treeView->setModel(m_proxyModel);
     ui->treeView->setRootIndex(m_proxyModel->mapFromSource(model->index(root)));
     ui->treeView->sortByColumn(0, Qt::AscendingOrder);
