@@ -31,6 +31,7 @@
 #include "ShellTestServices.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
+#include "ThemeContrast.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
 #include "home/TarvelHomePage.h"
@@ -471,6 +472,50 @@ private Q_SLOTS:
         addInstance("beta", "Beta");
         QTest::keyClick(view, Qt::Key_F5);
         QTRY_COMPARE(m_instances->count(), 2);
+    }
+
+    // The window buttons are drawn by the program; on the light bars of the light themes they
+    // must not vanish, whether the theme came first or was chosen while the window was open.
+    void titleBarReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("themeFirst");
+        for (const QString& theme : ThemeContrast::builtInThemes()) {
+            QTest::newRow(qPrintable(theme)) << theme << true;
+            QTest::newRow(qPrintable(theme + QStringLiteral(" chosen later"))) << theme << false;
+        }
+    }
+    void titleBarReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, themeFirst);
+        std::optional<ThemeContrast::ThemeScope> scope;
+        if (themeFirst)
+            scope.emplace(theme);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (!themeFirst)
+            scope.emplace(theme);
+        // The new look lays the bars out again.
+        QCoreApplication::processEvents();
+        for (const char* name : {"windowMinimizeButton", "windowMaximizeButton", "windowCloseButton"}) {
+            auto* button = window->findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY(button);
+            button->setFixedSize(button->size());
+            const QImage drawn = ThemeContrast::shown(button);
+            const QIcon glyph = button->icon();
+            button->setIcon(QIcon());
+            const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(button));
+            button->setIcon(glyph);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(QLatin1String(name)).arg(contrast, 0, 'f', 1)));
+        }
+        auto* wordmark = window->findChild<QLabel*>(QStringLiteral("topbarWordmark"));
+        wordmark->setFixedSize(wordmark->size());
+        const QImage drawn = ThemeContrast::shown(wordmark);
+        wordmark->setText(QString());
+        const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(wordmark));
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("word-mark at %1:1").arg(contrast, 0, 'f', 1)));
     }
 
     void launchInteractionBoxes()
