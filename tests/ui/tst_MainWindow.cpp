@@ -37,6 +37,7 @@
 #include "home/TarvelHomePage.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "mainwindow/MainWindow.h"
+#include "widgets/TarvelUI.h"
 #include "widgets/Toast.h"
 
 class MainWindowTest : public QObject {
@@ -516,6 +517,20 @@ private Q_SLOTS:
         wordmark->setText(QString());
         const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(wordmark));
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("word-mark at %1:1").arg(contrast, 0, 'f', 1)));
+    }
+
+    // The brand's name is set in the heading font, not in whatever font the tool bar has.
+    void wordmarkUsesThePixelFont()
+    {
+        const QFont barFont = QApplication::font("QToolBar");
+        QApplication::setFont(QFont(QStringLiteral("Tool Bar Test Family"), 15), "QToolBar");
+        const auto restore = qScopeGuard([&] { QApplication::setFont(barFont, "QToolBar"); });
+        auto window = makeWindow();
+        const QFont font = window->findChild<QLabel*>(QStringLiteral("topbarWordmark"))->font();
+        const QFont pixel = Tarvel::UI::pixelFont(10);
+        QCOMPARE(font.family(), pixel.family());
+        QCOMPARE(font.pointSize(), 10);
+        QCOMPARE(font.weight(), QFont::Bold);
     }
 
     void launchInteractionBoxes()

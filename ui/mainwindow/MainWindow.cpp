@@ -123,10 +123,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     logoLayout->addWidget(logoIcon);
     auto* wordmark = new QLabel(QStringLiteral("TARVEL LAUNCHER"), logo);
     wordmark->setObjectName(QStringLiteral("topbarWordmark"));
-    QFont wordmarkFont = wordmark->font();
-    wordmarkFont.setPointSize(10);
-    wordmarkFont.setBold(true);
-    wordmark->setFont(wordmarkFont);
+    wordmark->setFont(Tarvel::UI::pixelFont(10));
     logoLayout->addWidget(wordmark);
     m_updateBadge = new QToolButton(logo);
     m_updateBadge->setObjectName(QStringLiteral("topbarUpdateBadge"));

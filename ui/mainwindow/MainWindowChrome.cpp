@@ -259,6 +259,9 @@ void MainWindow::changeEvent(QEvent* event)
             break;
         case QEvent::WindowStateChange:
             updateMaximizeButtonIcon();
+            // A minimised window shows nothing of the strip: its page sleeps until the window is back.
+            if (m_adWebBanner)
+                QMetaObject::invokeMethod(m_adWebBanner, "setWindowMinimized", Qt::DirectConnection, Q_ARG(bool, isMinimized()));
             break;
         case QEvent::PaletteChange:
             // A theme switch brings a new palette; the glyphs follow its text colour.
