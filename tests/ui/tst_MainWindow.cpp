@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include "ThemeContrast.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
+#include "dialogs/IconPickerDialog.h"
 #include "home/TarvelHomePage.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "mainwindow/MainWindow.h"
@@ -531,6 +533,40 @@ private Q_SLOTS:
         QCOMPARE(font.family(), pixel.family());
         QCOMPARE(font.pointSize(), 10);
         QCOMPARE(font.weight(), QFont::Bold);
+    }
+
+    void changeIconRunsThePicker_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("chosen") << true << "bee";
+        QTest::newRow("cancelled") << false << "flame";
+    }
+    void changeIconRunsThePicker()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, key);
+        addInstance("alpha", "Alpha", "iconKey=flame\n");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = window->selectedInstance();
+        QVERIFY(alpha);
+        DialogAnswers answers;
+        QString preselected;
+        answers.queue([&](QDialog* shown) {
+            auto* picker = qobject_cast<IconPickerDialog*>(shown);
+            if (!picker)
+                return int(QDialog::Rejected);
+            preselected = picker->selectedIconKey;
+            picker->preselect(QStringLiteral("bee"));
+            picker->findChild<QDialogButtonBox*>()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            return picker->result();
+        });
+        act(*window, "actionChangeInstIcon")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().className, QStringLiteral("IconPickerDialog"));
+        QCOMPARE(preselected, QStringLiteral("flame"));
+        QCOMPARE(alpha->iconKey(), key);
     }
 
     void launchInteractionBoxes()

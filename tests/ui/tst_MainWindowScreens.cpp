@@ -321,6 +321,28 @@ private Q_SLOTS:
         QVERIFY(act(*window, "actionEditInstance")->isEnabled());
     }
 
+    // A running game's pages open in its own window, not in place.
+    void editOnARunningInstanceOpensItsWindow()
+    {
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = window->selectedInstance();
+        QVERIFY(alpha);
+        alpha->setRunning(true);
+        act(*window, "actionEditInstance")->trigger();
+        QCOMPARE(window->currentScreen(), MainWindow::EmbeddedScreen::None);
+        QVERIFY(!window->currentContainer());
+        QCOMPARE(window->screenStack()->currentIndex(), 0);
+        QCOMPARE(m_services->instanceWindowsShown.size(), 1);
+        QCOMPARE(m_services->instanceWindowsShown.first().first, alpha.get());
+        QCOMPARE(m_services->instanceWindowsShown.first().second, QString());
+        alpha->setRunning(false);
+        act(*window, "actionEditInstance")->trigger();
+        QCOMPARE(window->currentScreen(), MainWindow::EmbeddedScreen::Instance);
+        QCOMPARE(m_services->instanceWindowsShown.size(), 1);
+    }
+
     // Help goes to the article of the page on show; a page without one sends the user to the chat.
     void helpOpensThePagesOwnHelpFirst_data()
     {
