@@ -36,6 +36,10 @@ public:
         return true;
     }
     void ShowGlobalSettings(QWidget*, const QString& page) override { settingsShown.append(page); }
+    void showInstanceWindow(std::shared_ptr<BaseInstance> instance, const QString& page) override
+    {
+        instanceWindowsShown.append({instance.get(), page});
+    }
     void setInstanceToPlayAfterSetup(const QString& instanceId) override { playAfterSetup = instanceId; }
     Tarvel::ShellEvents* shellEvents() override { return &events; }
     InstanceList* instanceList() const override { return instances; }
@@ -46,6 +50,7 @@ public:
     QList<BaseInstance*> launched;
     QList<BaseInstance*> killed;
     QStringList settingsShown;
+    QList<std::pair<BaseInstance*, QString>> instanceWindowsShown;
     QString playAfterSetup;
     Tarvel::ShellEvents events;
     InstanceList* instances = nullptr;
