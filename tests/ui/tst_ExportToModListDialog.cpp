@@ -261,6 +261,33 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()), result(dialog));
     }
 
+    void failedSaveSaysSoAndStaysOpen()
+    {
+        ExportToModListDialog dialog("Pack", mods());
+        dialog.show();
+        setFormat(dialog, ExportToModList::CSV);
+        // A folder where the file should go: nothing can be written there.
+        const QString target = m_dir->filePath("taken");
+        QVERIFY(QDir().mkpath(target));
+        DialogAnswers answers;
+        answers.queue([&](QDialog* shown) {
+            auto* chooser = qobject_cast<QFileDialog*>(shown);
+            chooser->setDirectory(m_dir->path());
+            chooser->selectFile(QStringLiteral("taken"));
+            return int(QDialog::Accepted);
+        });
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Error"));
+        QVERIFY2(answers.seen()[1].text.startsWith(QStringLiteral("The mod list could not be saved.\n")),
+                 qPrintable(answers.seen()[1].text));
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(child<QComboBox>(dialog, "formatComboBox")->currentIndex(), int(ExportToModList::CSV));
+        QVERIFY(QFileInfo(target).isDir());
+    }
+
     void cancelledSaveKeepsTheDialogOpen()
     {
         ExportToModListDialog dialog("Pack", mods());

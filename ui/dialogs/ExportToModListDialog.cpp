@@ -12,6 +12,8 @@
 #include "Markdown.h"
 #include "StringUtils.h"
 #include "content/Mod.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
 
 const QHash<ExportToModList::Formats, QString> ExportToModListDialog::exampleLines = {
     {ExportToModList::HTML, QStringLiteral("<li><a href=\"{url}\">{name}</a> [{version}] by {authors}</li>")},
@@ -223,6 +225,12 @@ void ExportToModListDialog::done(int result)
         FS::write(output, ui->finalText->toPlainText().toUtf8());
     } catch (const FS::FileSystemException& e) {
         qCritical() << "Failed to save mod list file :" << e.cause();
+        // The list is still here to save elsewhere or copy: say why and stay open.
+        QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), tr("The mod list could not be saved.\n%1").arg(e.cause()),
+                                                        QMessageBox::Critical);
+        DialogRunner::exec(box);
+        box->deleteLater();
+        return;
     }
     QDialog::done(result);
 }
