@@ -91,12 +91,38 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(window.get(), "maybeStartModUpdateCheck"));
         QCOMPARE(window->modUpdateCheckRunning(), checks);
         if (checks) {
-            // Finishing, by itself or aborted, records the time.
+            // Finishing by itself records the time.
             QTRY_VERIFY_WITH_TIMEOUT(!window->modUpdateCheckRunning(), 20000);
             QVERIFY(m_services->settings()->get(QStringLiteral("LastModUpdateCheck")).toString() != last);
         } else {
             QCOMPARE(m_services->settings()->get(QStringLiteral("LastModUpdateCheck")).toString(), last);
         }
+    }
+
+    void abortedCheckIsNotRecorded_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a game starts") << "launch";
+        QTest::newRow("the window closes") << "close";
+    }
+    void abortedCheckIsNotRecorded()
+    {
+        QFETCH(QString, how);
+        QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(QStringLiteral("game")), "InstanceType=OneSix\nname=Game\n"));
+        m_services->set(QStringLiteral("ModUpdateCheckMode"), QStringLiteral("daily"));
+        m_services->set(QStringLiteral("LastModUpdateCheck"), QString());
+        auto window = makeWindow();
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "maybeStartModUpdateCheck"));
+        QVERIFY(window->modUpdateCheckRunning());
+        if (how == QLatin1String("launch"))
+            Q_EMIT m_services->events.updateAllowedChanged(false);
+        else
+            window->close();
+        QTRY_VERIFY(!window->modUpdateCheckRunning());
+        // Not done, so the next start checks again even in "daily" mode.
+        QVERIFY(m_services->settings()->get(QStringLiteral("LastModUpdateCheck")).toString().isEmpty());
+        Q_EMIT m_services->events.updateAllowedChanged(true);
+        QVERIFY(window->modUpdateCheckRunning());
     }
 
     void noGameInstanceNoCheck()

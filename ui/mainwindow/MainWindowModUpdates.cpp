@@ -61,7 +61,10 @@ void MainWindow::maybeStartModUpdateCheck()
             running->abort();
     });
     connect(running, &Task::finished, this, [this, running] {
-        storeSetting(QStringLiteral("LastModUpdateCheck"), QDateTime::currentDateTime().toString(Qt::ISODate));
+        // Only a check that ran to its end counts: one cut short by a launch would otherwise hold
+        // the next check back for a day.
+        if (running->getState() != Task::State::AbortedByUser)
+            storeSetting(QStringLiteral("LastModUpdateCheck"), QDateTime::currentDateTime().toString(Qt::ISODate));
         if (m_modUpdateTask.get() == running)
             m_modUpdateTask.reset();
     });
