@@ -140,17 +140,20 @@ private Q_SLOTS:
     void updateFlowAnswers_data()
     {
         QTest::addColumn<bool>("metadataDisabled");
+        QTest::addColumn<bool>("atOnce");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("metadata off") << true << "Error"
+        QTest::newRow("metadata off") << true << true << "Error"
                                       << "Mod updates are unavailable when metadata is disabled!";
-        QTest::newRow("no mods") << false << "Update checker"
+        // The answer waits for the rescan of the mods folder, which the window does not wait for.
+        QTest::newRow("no mods") << false << false << "Update checker"
                                  << "This instance has no managed mods to update.";
     }
 
     void updateFlowAnswers()
     {
         QFETCH(bool, metadataDisabled);
+        QFETCH(bool, atOnce);
         QFETCH(QString, title);
         QFETCH(QString, text);
         QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(QStringLiteral("game")), "InstanceType=OneSix\nname=Game\n"));
@@ -158,7 +161,8 @@ private Q_SLOTS:
         auto window = makeWindow();
         DialogAnswers answers;
         window->openModUpdateDialogFor(m_instances->at(0).get());
-        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().size(), atOnce ? 1 : 0);
+        QTRY_COMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, title);
         QCOMPARE(answers.seen().first().text, text);
     }

@@ -23,7 +23,7 @@ const QHash<ExportToModList::Formats, QString> ExportToModListDialog::exampleLin
     {ExportToModList::CSV, QStringLiteral("{name},{url},{version},\"{authors}\"")},
 };
 
-ExportToModListDialog::ExportToModListDialog(QString name, QList<Mod*> mods, QWidget* parent)
+ExportToModListDialog::ExportToModListDialog(QString name, QList<Mod::Ptr> mods, QWidget* parent)
     : QDialog(parent), m_mods(std::move(mods)), m_name(std::move(name)), ui(new Ui::ExportToModListDialog)
 {
     ui->setupUi(this);
@@ -108,7 +108,10 @@ void ExportToModListDialog::formatChanged(int index)
 
 void ExportToModListDialog::triggerImp()
 {
-    const QList<const Mod*> mods(m_mods.cbegin(), m_mods.cend());
+    QList<const Mod*> mods;
+    mods.reserve(m_mods.size());
+    for (const Mod::Ptr& mod : std::as_const(m_mods))
+        mods.append(mod.get());
     if (m_format == ExportToModList::Custom) {
         ui->finalText->setPlainText(ExportToModList::toCustom(mods, ui->templateText->toPlainText()));
         return;
