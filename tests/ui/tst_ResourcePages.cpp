@@ -919,16 +919,18 @@ private Q_SLOTS:
         QFETCH(bool, rescanned);
         QFETCH(QStringList, after);
         auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        const QStringList fillers{"aa.jar", "ab.jar", "ac.jar"};
+        if (rescanned) {
+            // Found first, so their rows come before the others'.
+            for (const QString& filler : fillers)
+                QVERIFY(makeJar(modsFolder() + "/" + filler, filler.chopped(4)));
+            QVERIFY(rescan(model));
+        }
         QVERIFY(makeJar(modsFolder() + "/lib.jar", "lib"));
         QVERIFY(makeJar(modsFolder() + "/middle.jar", "middle", {"lib"}));
         QVERIFY(makeJar(modsFolder() + "/app.jar", "app", {"middle"}));
         QVERIFY(makeJar(modsFolder() + "/other.jar", "other"));
-        const QStringList fillers{"aa.jar", "ab.jar", "ac.jar"};
-        if (rescanned) {
-            for (const QString& filler : fillers)
-                QVERIFY(makeJar(modsFolder() + "/" + filler, filler.chopped(4)));
-        }
-        ModFolderModel* model = instance->loaderModList().get();
         QVERIFY(rescan(model));
         ModFolderPage page(instance.get(), model);
         selectByName(&page, {"LIB"});
