@@ -208,7 +208,7 @@ private Q_SLOTS:
             installOldJei(mods);
         installUnknown(mods);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         QCOMPARE(candidates.size(), 3);
 
         DialogAnswers answers;
@@ -265,7 +265,7 @@ private Q_SLOTS:
         ModsFolder mods(QStringLiteral("1.19.2"));
         installOldLithium(mods, true);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
         dialog.checkCandidates();
@@ -281,7 +281,7 @@ private Q_SLOTS:
         installOldLithium(mods);
         installUnknown(mods);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queue(chooseProvider("confirmOneButton", QStringLiteral("Modrinth"), false));
         answers.queue(answerReport(QDialog::Rejected));
@@ -300,7 +300,7 @@ private Q_SLOTS:
         installOldJei(mods, false);
         installUnknown(mods);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queue(chooseProvider("confirmAllButton", QStringLiteral("Modrinth"), true));
         QString report;
@@ -332,7 +332,7 @@ private Q_SLOTS:
         record(mods, QStringLiteral("gone.jar"), QStringLiteral("gone"), ResourceProvider::Modrinth, QStringLiteral("AAAAAAAA"),
                QStringLiteral("BBBBBBBB"), QStringLiteral("sha512"), FakeModPlatforms::sha512(unknown), QStringLiteral("1.0"));
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queue(answerReport(QDialog::Accepted, true));
         ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
@@ -350,7 +350,7 @@ private Q_SLOTS:
         ModsFolder mods(QString(), {});
         installOldLithium(mods);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queueButton(QMessageBox::Ok);
         ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {});

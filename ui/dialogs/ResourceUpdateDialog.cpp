@@ -88,19 +88,21 @@ QString providerName(ModPlatform::ResourceProvider provider)
 ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
                                            BaseInstance* instance,
                                            ResourceFolderModel* resourceModel,
-                                           QList<Resource*>& candidates,
+                                           QList<Resource::Ptr> candidates,
                                            bool includeDeps,
                                            QList<ModPlatform::ModLoaderType> loaders)
     : ReviewMessageBox(parent, tr("Confirm resources to update"), QString()),
       hostWidget(parent),
       resourceModel(resourceModel),
-      candidates(candidates),
+      heldCandidates(std::move(candidates)),
       secondTryMetadata(
           new ConcurrentTask(QStringLiteral("Second Metadata Search"), settingInt(QStringLiteral("NumberOfConcurrentTasks"), 10))),
       instance(instance),
       includeDeps(includeDeps),
       loaders(std::move(loaders))
 {
+    for (const auto& candidate : std::as_const(heldCandidates))
+        this->candidates.append(candidate.get());
     resize(974, 725);
     ui->explainLabel->setText(tr("You're about to update the following resources:"));
     ui->onlyCheckedLabel->setText(tr("Only resources with a check will be updated!"));
