@@ -40,7 +40,8 @@ struct IndexedVersion {
     QStringList gameVersions;
     QString downloadUrl;  // empty when the platform does not let launchers download the file
     QString date;         // ISO 8601 as sent; lists are ordered by comparing these texts
-    QString fileName;     // a bare file name, never a path
+    // Not always a plain name (CurseForge's comes as the platform gives it): whoever places the file checks it.
+    QString fileName;
     ModLoaderTypes loaders;
     QString hashFormat;  // one of ProviderCapabilities::hashType
     QString hash;
