@@ -105,6 +105,9 @@ bool sameId(const QVariant& a, const QVariant& b);
 // The bare file name a platform's file name is saved under: characters not allowed in file names
 // (path separators included) replaced by "-". Empty when nothing usable is left ("", "." or "..").
 QString safeFileName(const QString& platformFileName);
+// The name a platform's file is stored under: empty when the name is not a plain file name (empty,
+// hidden, or holding a path separator or NUL), otherwise the name made safe as above.
+QString storedFileName(const QString& platformFileName);
 
 }  // namespace ModPlatform
 

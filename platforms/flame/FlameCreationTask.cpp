@@ -48,14 +48,6 @@ bool isPlainFolderName(const QString& name)
 
 // The name a file the API names is stored under: characters a path may not hold become "-".
 // Empty when the name is no plain file name: a path, or a hidden file no list would show.
-QString storedFileName(const QString& name)
-{
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QChar(0)))
-        return {};
-    return ModPlatform::safeFileName(name);
-}
-
 QString relativePath(const Flame::File& file, bool disabled)
 {
     return file.destinationFolder + QLatin1Char('/') + file.resolvedVersion.fileName + (disabled ? QString(kDisabled) : QString());
@@ -251,7 +243,7 @@ void FlameCreationTask::fetchOldFileDetails()
             try {
                 const ModPlatform::IndexedVersion version = FlameMod::loadIndexedPackVersion(value.toObject());
                 // Where the install put it: under the name it stores.
-                const QString name = storedFileName(version.fileName);
+                const QString name = ModPlatform::storedFileName(version.fileName);
                 if (!name.isEmpty())
                     m_oldPlaced.insert(version.fileId.toInt(), QStringLiteral("mods/") + name);
             } catch (const Exception& e) {
@@ -465,7 +457,7 @@ void FlameCreationTask::resolved()
         }
         // The name comes from the API and becomes the last part of a path: it must be a plain file name.
         const QString name = file.resolvedVersion.fileName;
-        const QString stored = storedFileName(name);
+        const QString stored = ModPlatform::storedFileName(name);
         if (stored.isEmpty() || !isPlainFolderName(file.destinationFolder)) {
             fail(tr("The file name \"%1\" given for a file of the pack is not a plain file name.").arg(name));
             return;
