@@ -445,9 +445,10 @@ void BlockedModsDialog::update()
         } else {
             status = tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
         }
-        const QString link = mod.websiteUrl.toHtmlEscaped();
+        // Encoded whole and inside double quotes: no quote of the platform's text ends the attribute.
+        const QString link = QUrl(mod.websiteUrl, QUrl::TolerantMode).toString(QUrl::FullyEncoded).toHtmlEscaped();
         listing +=
-            tr("%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
+            tr("%1: <a href=\"%2\">%2</a> <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
     }
     m_modsListing->setText(listing);
 

@@ -253,7 +253,8 @@ void TechnicPage::metadataLoaded()
 {
     QString text = m_current.platformUrl.isEmpty()
                        ? m_current.name.toHtmlEscaped()
-                       : QStringLiteral("<a href=\"%1\">%2</a>").arg(m_current.platformUrl.toHtmlEscaped(), m_current.name.toHtmlEscaped());
+                       : QStringLiteral("<a href=\"%1\">%2</a>")
+                             .arg(QUrl(m_current.platformUrl).toString(QUrl::FullyEncoded).toHtmlEscaped(), m_current.name.toHtmlEscaped());
     if (!m_current.author.isEmpty())
         text += QStringLiteral("<br>") + tr(" by ") + m_current.author.toHtmlEscaped();
     text += QStringLiteral("<br><br>") + m_current.description;
