@@ -407,6 +407,36 @@ private Q_SLOTS:
         QVERIFY(pane->toPlainText().contains("network share"));
     }
 
+    // The platform's pack answer and the Solder server's build list are read into memory: one
+    // that grows past the bound is refused, even when what it holds is valid.
+    void oversizedAnswersAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pack") << "/technic/modpack/tekkitmain"
+                              << "The answer of the Technic platform is too large.";
+        QTest::newRow("Solder builds") << "/solder/api/modpack/tekkitmain"
+                                       << "The answer of the pack's Solder server is too large.";
+    }
+    void oversizedAnswersAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        const QByteArray body =
+            path.startsWith("/technic") ? answer("api-modpack-tekkitmain.json") : answer("solder-modpack-tekkitmain.json");
+        server().route(path, json(body + QByteArray(16 * 1024 * 1024, ' ')));
+        auto dialog = makeDialog();
+        TechnicPage* page = openListed(*dialog);
+        QVERIFY(page);
+        select(page, "Tekkit");
+        QTRY_VERIFY_WITH_TIMEOUT(errorBox(), 30000);
+        QVERIFY2(errorBox()->text().contains(reason), qPrintable(errorBox()->text()));
+        if (path.startsWith("/technic"))
+            QVERIFY(!page->findChild<QTextBrowser*>("packDescription")->toPlainText().contains("Industry"));
+        else
+            QCOMPARE(items(versionBox(page)), QStringList{"1.2.9e"});
+    }
+
     // Choosing another pack forgets the chosen version and the task until the new one is known.
     void newSelectionClearsVersion()
     {
