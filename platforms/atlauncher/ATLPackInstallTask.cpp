@@ -27,6 +27,7 @@
 #include "MinecraftInstance.h"
 #include "NetUtils.h"
 #include "Require.h"
+#include "SizeLimitValidator.h"
 #include "Version.h"
 #include "archive/ZVTZip.h"
 #include "modplatform/PackInstallQuestions.h"
@@ -272,6 +273,8 @@ void PackInstallTask::executeTask()
     job.reset(new NetJob(QStringLiteral("ATLauncher::VersionFetch"), network()));
     const QUrl url(serverBase() + QStringLiteral("packs/%1/versions/%2/Configs.json").arg(packSafeName, versionName));
     auto [download, response] = Net::ApiDownload::makeByteArray(url);
+    // Read into memory: a larger manifest is refused.
+    download->addValidator(new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The pack manifest is too large.")));
     job->addNetAction(download);
     connect(job.get(), &NetJob::succeeded, this, [this, response = response] { onDownloadSucceeded(response); });
     connect(job.get(), &NetJob::failed, this, &PackInstallTask::onDownloadFailed);

@@ -8,6 +8,7 @@
 #include "ConcurrentTask.h"
 #include "DialogAnswers.h"
 #include "Markdown.h"
+#include "ShownText.h"
 #include "UiShots.h"
 #include "dialogs/ChooseProviderDialog.h"
 #include "dialogs/ResourceUpdateDialog.h"
@@ -343,6 +344,46 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(mods.path(QStringLiteral("gone.jar.disabled"))));
         QVERIFY(!QFileInfo::exists(mods.path(QStringLiteral("gone.jar"))));
         QCOMPARE(rowNames(dialog).size(), 1);
+    }
+
+    // The newest JEI is handed out by the site only: the report links its page, and a quote in the
+    // platform's address cannot end the link's target and start another.
+    void reportLinkKeepsItsTarget()
+    {
+        ModsFolder mods(QStringLiteral("1.20.1"));
+        const QByteArray oldJar = modJar(QStringLiteral("jei"), QStringLiteral("15.0.0.1"));
+        QJsonObject project = jeiProject();
+        QJsonObject links = project.value(QStringLiteral("links")).toObject();
+        links.insert(QStringLiteral("websiteUrl"), QStringLiteral("https://www.curseforge.com/x'href='smb://host/share"));
+        project.insert(QStringLiteral("links"), links);
+        m_platforms->addFlameProject(project);
+        m_platforms->addFlameFile(olderJeiFile(), oldJar);
+        m_platforms->addFlameFile(jeiFile(5626487), modJar(QStringLiteral("jei"), QStringLiteral("15.12.2.51")), false);
+        mods.write(QStringLiteral("jei.jar"), oldJar);
+        record(mods, QStringLiteral("jei.jar"), QStringLiteral("jei"), ResourceProvider::Flame, 238222, 4600001, QStringLiteral("sha1"),
+               FakeModPlatforms::sha1(oldJar), QStringLiteral("15.0.0.1"));
+        QVERIFY(mods.rescan());
+        QList<Resource*> candidates = mods.model->allResources();
+        DialogAnswers answers;
+        QStringList shownLinks;
+        QString report;
+        answers.queue([&](QDialog* dialog) {
+            if (auto* browser = dialog->findChild<QTextBrowser*>()) {
+                shownLinks = ShownText::links(browser);
+                report = browser->toPlainText();
+            }
+            return int(QDialog::Accepted);
+        });
+        ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
+        dialog.checkCandidates();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Failed to check for updates"));
+        QVERIFY2(report.contains(QStringLiteral("not downloadable using CurseForge")), qPrintable(report));
+        QCOMPARE(shownLinks.size(), 1);
+        const QUrl target(shownLinks.first());
+        QCOMPARE(target.scheme(), QStringLiteral("https"));
+        QCOMPARE(target.host(), QStringLiteral("www.curseforge.com"));
+        QVERIFY2(target.path().endsWith(QStringLiteral("/download/5626487")), qPrintable(shownLinks.first()));
     }
 
     void noGameVersionIsAnError()

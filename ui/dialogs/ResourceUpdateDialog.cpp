@@ -36,7 +36,7 @@ namespace {
 bool isWebLink(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 // Shows a platform's changelog: it reads no image or style sheet and follows no link itself;
@@ -224,8 +224,12 @@ void ResourceUpdateDialog::checkCandidates()
                 body += tr("Reason: %1").arg(reason.toHtmlEscaped()) + QStringLiteral("<br>");
             if (!recoverUrl.isEmpty()) {
                 const QString text = recoverUrl.toString().toHtmlEscaped();
-                // Only a web address becomes a link.
-                const QString shown = isWebLink(recoverUrl) ? QStringLiteral("<a href='%1'>%1</a>").arg(text) : text;
+                // Only a web address becomes a link, its target encoded whole inside double quotes so
+                // that no quote of the platform's text ends the attribute.
+                const QString shown =
+                    isWebLink(recoverUrl)
+                        ? QStringLiteral("<a href=\"%1\">%2</a>").arg(recoverUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(), text)
+                        : text;
                 body += tr("Possible solution: Getting the latest version manually:<br>%1<br>").arg(shown);
             }
             body += QStringLiteral("<br>");
