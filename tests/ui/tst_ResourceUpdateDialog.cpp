@@ -363,7 +363,7 @@ private Q_SLOTS:
         record(mods, QStringLiteral("jei.jar"), QStringLiteral("jei"), ResourceProvider::Flame, 238222, 4600001, QStringLiteral("sha1"),
                FakeModPlatforms::sha1(oldJar), QStringLiteral("15.0.0.1"));
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         QStringList shownLinks;
         QString report;
