@@ -19,6 +19,8 @@ public:
         MinecraftAccountPtr account;
         bool useAsGlobalDefault = false;
     };
+    // What the user wants when there is no account to launch with.
+    enum class NoAccountAnswer { Cancel, ManageAccounts, PlayOffline };
 
     virtual ~LaunchInteraction() = default;
 
@@ -26,6 +28,12 @@ public:
     virtual bool checkJvmArgs(const QString& jvmArgs, QWidget* parent);
     // The account to launch with, asked when nothing chose one; none ends the launch.
     virtual AccountChoice chooseAccount(const QString& message, QWidget* parent);
+    // No account to launch with: the reason, and the ways on. Without anybody to ask, none.
+    virtual NoAccountAnswer askWithoutAccount(const QString& reason, QWidget* parent);
+    // Opens the accounts page. Where it is a dialog of its own, returns once it is closed.
+    virtual void showAccounts(QWidget* parent);
+    // A launch that ended before its game could start, for a reason the user has not been shown.
+    virtual void showLaunchError(const QString& reason, QWidget* parent);
     // After a failed refresh: whether the user wants to sign the account in again.
     virtual bool askToSignInAgain(const MinecraftAccountPtr& account, const QString& reason, QWidget* parent);
     // The account signed in anew, or null.
