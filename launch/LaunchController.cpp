@@ -409,7 +409,18 @@ void LaunchController::launchInstance()
     connect(task, &Task::succeeded, this, &LaunchController::onLaunchSucceeded);
     connect(task, &Task::failed, this, &LaunchController::onLaunchFailed);
     connect(task, &Task::aborted, this, &LaunchController::onLaunchAborted);
-    connect(task, &LaunchTask::requestProgress, this, [this](Task* step) { interaction()->showProgress(step, m_parentWidget); });
+    connect(task, &LaunchTask::requestProgress, this, [this](Task* step) {
+        // A step asks before it starts its work; a progress dialog opened right here would run its
+        // own event loop inside the request and keep the step from ever starting.
+        const QPointer<Task> guarded(step);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guarded] {
+                if (guarded && guarded->isRunning())
+                    interaction()->showProgress(guarded, m_parentWidget);
+            },
+            Qt::QueuedConnection);
+    });
     connect(task, &LaunchTask::gameProcessStarted, this, &LaunchController::onGameProcessStarted);
     connect(task, &LaunchTask::firstGameOutput, this, [this] {
         if (!m_windowWatched)

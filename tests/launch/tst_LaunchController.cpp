@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "AccountList.h"
@@ -31,6 +32,7 @@ public:
     std::optional<QString> offlineName;
     QString proposedName;
     std::optional<bool> windowShown;
+    std::function<void(Task*)> onProgress;
     NoAccountAnswer noAccountAnswer = NoAccountAnswer::Cancel;
     // The reason last offered or shown in a box.
     QString shownReason;
@@ -98,6 +100,12 @@ public:
         asking();
         return offlineName;
     }
+    void showProgress(Task* task, QWidget*) override
+    {
+        calls.append(QStringLiteral("showProgress"));
+        if (onProgress)
+            onProgress(task);
+    }
     void showConsole(const BaseInstance::Ptr&) override { calls.append(QStringLiteral("showConsole")); }
     void showCrashAssistant(const BaseInstance::Ptr&, const QString&, QWidget*) override
     {
@@ -105,6 +113,21 @@ public:
     }
     void hideLauncherWindows() override { calls.append(QStringLiteral("hideLauncherWindows")); }
     std::optional<bool> isGameWindowShown(qint64) override { return windowShown; }
+};
+
+// Asks for its progress to be shown, then starts its work, as the download steps do; done soon after.
+class ProgressStep : public LaunchStep {
+public:
+    using LaunchStep::LaunchStep;
+    bool workStarted = false;
+
+protected:
+    void executeTask() override
+    {
+        Q_EMIT progressReportingRequest();
+        workStarted = true;
+        QTimer::singleShot(50, this, [this] { emitSucceeded(); });
+    }
 };
 
 // A signed-in Microsoft account whose token is good for a day, so no refresh is due.
@@ -776,6 +799,24 @@ private Q_SLOTS:
         QVERIFY(launch->wasSuccessful());
         QVERIFY(m_journal.contains(QStringLiteral("game:proceed")));
         QVERIFY(launch->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("4711")));
+    }
+
+    void progressIsShownOnceTheStepHasStarted()
+    {
+        ProgressStep* step = nullptr;
+        m_instance->buildSteps = [&step](LaunchTask* task, const AuthSessionPtr&) {
+            step = new ProgressStep(task);
+            task->appendStep(LaunchStep::Ptr(step));
+        };
+        // A progress dialog runs its own event loop: shown from within the step's request, it
+        // would keep the step from ever starting its work.
+        std::optional<bool> startedWhenShown;
+        m_interaction.onProgress = [&](Task* task) { startedWhenShown = task == step && step->workStarted; };
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY2(launch->wasSuccessful(), qPrintable(launch->failReason()));
+        QCOMPARE(startedWhenShown, std::optional<bool>(true));
     }
 
     void instanceWithoutLaunchTask()
