@@ -43,11 +43,16 @@ public:
     QIcon instanceIcon(const QString&) const override { return QIcon(); }
     ThemeManager* themeManager() const override { return themes; }
     BasePageProvider* globalSettingsPageProvider() const override { return settingsPages; }
+    void showInstanceWindow(std::shared_ptr<BaseInstance> instance, const QString& page) override
+    {
+        windowsShown.append({instance.get(), page});
+    }
 
     QList<BaseInstance*> launched;
     QList<LaunchMode> launchModes;
     QList<BaseInstance*> killed;
     QStringList settingsShown;
+    QList<QPair<BaseInstance*, QString>> windowsShown;
     QString playAfterSetup;
     Tarvel::ShellEvents events;
     InstanceList* instances = nullptr;
