@@ -21,7 +21,7 @@ class LaunchInteraction;
 // offline and demo play, builds the session, has the instance make its launch task and runs
 // it. Made by the application, which sets its fields, starts it with a queued start() and
 // destroys it (later) when it finished. Dialogs go through the installed LaunchInteraction;
-// without one the command-line path is taken. GUI thread only.
+// without one nobody is asked. GUI thread only.
 class LaunchController : public Task {
     Q_OBJECT
 public:

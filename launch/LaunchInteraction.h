@@ -10,9 +10,9 @@ class QWidget;
 class Task;
 
 // What a launch asks the user and which windows it opens. The user interface installs its own
-// (through the application services); without one a launch takes the command-line path: no
-// dialog, and each question gets the answer that needs nobody at the screen. The parent widget
-// is the one the controller was given, possibly null.
+// (through the application services), also for a launch from the command line; without one (tools,
+// tests) no dialog opens and each question gets the answer that needs nobody at the screen. The
+// parent widget is the one the controller was given, possibly null.
 class LaunchInteraction {
 public:
     struct AccountChoice {
@@ -58,6 +58,6 @@ public:
     // PermGen) or ask for a Java version; empty when they are fine.
     static QString jvmArgsProblem(const QString& jvmArgs);
 
-    // The installed interaction, or the command-line one.
+    // The installed interaction, or the one that asks nobody.
     static LaunchInteraction* current();
 };
