@@ -25,9 +25,10 @@ public:
             Tarvel::setShellServices(nullptr);
     }
 
-    bool launch(std::shared_ptr<BaseInstance> instance, LaunchMode, MinecraftTargetPtr, MinecraftAccountPtr, const QString&) override
+    bool launch(std::shared_ptr<BaseInstance> instance, LaunchMode mode, MinecraftTargetPtr, MinecraftAccountPtr, const QString&) override
     {
         launched.append(instance.get());
+        launchModes.append(mode);
         return true;
     }
     bool kill(std::shared_ptr<BaseInstance> instance) override
@@ -48,9 +49,10 @@ public:
     BasePageProvider* globalSettingsPageProvider() const override { return settingsPages; }
 
     QList<BaseInstance*> launched;
+    QList<LaunchMode> launchModes;
     QList<BaseInstance*> killed;
     QStringList settingsShown;
-    QList<std::pair<BaseInstance*, QString>> instanceWindowsShown;
+    QList<QPair<BaseInstance*, QString>> instanceWindowsShown;
     QString playAfterSetup;
     Tarvel::ShellEvents events;
     InstanceList* instances = nullptr;
