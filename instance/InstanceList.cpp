@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <algorithm>
 #include <optional>
@@ -24,6 +25,12 @@
 #include "settings/INISettingsObject.h"
 
 namespace {
+
+// qDebug builds its whole line even when debug output is off; the lines for every instance check first.
+const QLoggingCategory& defaultLog()
+{
+    return *QLoggingCategory::defaultCategory();
+}
 
 const QString instanceIdMimeType = QStringLiteral("application/x-instanceid");
 
@@ -324,10 +331,12 @@ BaseInstance::Ptr InstanceList::loadInstance(const QString& id)
         instance = new NullInstance(m_globalSettings, settings, folder);
 
     BaseInstance::Ptr result(instance);
-    qDebug() << "Loaded instance" << result->name() << "from" << folder;
-    const QList<ShortcutData> shortcuts = result->shortcuts();
-    if (!shortcuts.isEmpty())
-        qDebug() << "Loaded" << shortcuts.size() << "shortcut(s) for instance" << result->name();
+    qCDebug(defaultLog) << "Loaded instance" << result->name() << "from" << folder;
+    if (defaultLog().isDebugEnabled()) {
+        const QList<ShortcutData> shortcuts = result->shortcuts();
+        if (!shortcuts.isEmpty())
+            qCDebug(defaultLog) << "Loaded" << shortcuts.size() << "shortcut(s) for instance" << result->name();
+    }
     return result;
 }
 
@@ -344,13 +353,17 @@ void InstanceList::loadList()
 
     const QStringList ids = discoverInstances();
     QList<BaseInstance::Ptr> pending;
+    // Looked for once per load: without a groups file there is nothing to read for the next instance either.
+    bool groupsLookedFor = m_groupsLoaded;
     for (const QString& id : ids) {
         if (existing.remove(id)) {
             qInfo() << "Should keep and soft-reload" << id;
             continue;
         }
-        if (!m_groupsLoaded)
+        if (!groupsLookedFor) {
             loadGroupList();
+            groupsLookedFor = true;
+        }
         pending.append(loadInstance(id));
     }
 

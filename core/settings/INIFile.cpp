@@ -81,6 +81,9 @@ QMap<QString, QString> parseLegacyText(const QString& text)
 // The key as Qt files it: empty groups vanish ("/a//b/" is "a/b").
 QString normalizedKey(const QString& key)
 {
+    // Most keys have no group at all, or no empty one.
+    if (!key.startsWith(QLatin1Char('/')) && !key.endsWith(QLatin1Char('/')) && !key.contains(QLatin1String("//")))
+        return key;
     return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
@@ -152,6 +155,8 @@ bool readIniLine(QByteArrayView data, qsizetype& dataPos, qsizetype& lineStart, 
 QString unescapedIniKey(QByteArrayView key)
 {
     const QString decoded = QString::fromUtf8(key);
+    if (!decoded.contains(QLatin1Char('\\')) && !decoded.contains(QLatin1Char('%')))
+        return decoded;
     const qsizetype size = decoded.size();
     QString result;
     result.reserve(size);
@@ -619,25 +624,28 @@ bool INIFile::load(const QByteArray& data, const QString& path, Source source)
     const QVariant version = read.value(configVersionKey);
     if (version.isValid()) {
         const QString versionText = version.toString();
-        for (auto it = read.cbegin(); it != read.cend(); ++it) {
-            const QString& key = it.key();
-            const QVariant& value = it.value();
-            if (versionText == QLatin1String("1.1")) {
-                const QVariant migrated = migrateQByteArrayToBase64(key, value);
-                const QString text = migrated.toString();
-                const QString unquoted = unquote(text);
-                if (unquoted != text)
-                    insert(key, unquoted);
-                else
-                    insert(key, migrated);
-            } else if (versionText == QLatin1String("1.2")) {
-                insert(key, migrateQByteArrayToBase64(key, value));
-            } else {
-                insert(key, value);
+        const bool first = versionText == QLatin1String("1.1");
+        if (first || versionText == QLatin1String("1.2")) {
+            for (auto it = read.begin(); it != read.end(); ++it) {
+                QVariant migrated = migrateQByteArrayToBase64(it.key(), it.value());
+                if (first) {
+                    const QString text = migrated.toString();
+                    const QString unquoted = unquote(text);
+                    if (unquoted != text)
+                        migrated = unquoted;
+                }
+                it.value() = std::move(migrated);
             }
+            read.insert(configVersionKey, currentConfigVersion);
         }
-        if (versionText == QLatin1String("1.1") || versionText == QLatin1String("1.2"))
-            insert(configVersionKey, currentConfigVersion);
+        // The usual first load takes the values over as they are; a reload keeps what the
+        // file no longer holds.
+        if (isEmpty()) {
+            swap(read);
+        } else {
+            for (auto it = read.cbegin(); it != read.cend(); ++it)
+                insert(it.key(), it.value());
+        }
         return true;
     }
 

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 #include "OverrideSetting.h"
 #include "PassthroughSetting.h"
 
@@ -101,8 +103,9 @@ void SettingsObject::reset(const QString& id) const
 
 bool SettingsObject::reload()
 {
-    // A snapshot: a listener may register settings while we announce.
-    const auto settings = m_settings.values();
+    // A snapshot in id order: a listener may register settings while we announce.
+    QList<std::shared_ptr<Setting>> settings = m_settings.values();
+    std::sort(settings.begin(), settings.end(), [](const auto& a, const auto& b) { return a->id() < b->id(); });
     for (const auto& setting : settings)
         setting->set(setting->get());
     return true;

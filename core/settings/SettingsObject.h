@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -57,7 +57,8 @@ private:
 
     std::shared_ptr<Setting> adopt(std::shared_ptr<Setting> setting);
 
-    QMap<QString, std::shared_ptr<Setting>> m_settings;
+    // Looked up by id on every read and registration: instances register dozens each.
+    QHash<QString, std::shared_ptr<Setting>> m_settings;
 };
 
 using SettingsObjectPtr = std::shared_ptr<SettingsObject>;

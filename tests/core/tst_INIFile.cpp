@@ -280,6 +280,33 @@ private Q_SLOTS:
         QVERIFY(ini.isEmpty());
     }
 
+    // Keys as people write them by hand: escapes decoded, empty groups dropped, the rest as it is.
+    void handWrittenKeys_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("plain") << QByteArray("name=1") << QStringList{"name"};
+        QTest::newRow("in a group") << QByteArray("UI/Page=1") << QStringList{"UI/Page"};
+        QTest::newRow("empty group inside") << QByteArray("a//b=1") << QStringList{"a/b"};
+        QTest::newRow("leading slash") << QByteArray("/lead=1") << QStringList{"lead"};
+        QTest::newRow("trailing slash") << QByteArray("trail/=1") << QStringList{"trail"};
+        QTest::newRow("only a slash") << QByteArray("/=1") << QStringList{};
+        QTest::newRow("percent escape") << QByteArray("%41bc=1") << QStringList{"Abc"};
+        QTest::newRow("wide escape") << QByteArray("x%U00e9=1") << QStringList{QString::fromUtf8("x\u00e9")};
+        QTest::newRow("backslash is a slash") << QByteArray("x\\y=1") << QStringList{"x/y"};
+        QTest::newRow("lone percent") << QByteArray("50%=1") << QStringList{"50%"};
+    }
+
+    void handWrittenKeys()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, keys);
+        INIFile ini;
+        QVERIFY(ini.loadFile(QByteArray("[General]\nConfigVersion=1.3\n") + line + "\n"));
+        ini.remove("ConfigVersion");
+        QCOMPARE(ini.keys(), keys);
+    }
+
     void loadFromPropertiesBytes()
     {
         QFile file(TestUtil::dataPath("settings/forgeversion.properties"));

@@ -11,6 +11,7 @@
 #include "ShownText.h"
 #include "UiShots.h"
 #include "dialogs/ChooseProviderDialog.h"
+#include "dialogs/ProgressDialog.h"
 #include "dialogs/ResourceUpdateDialog.h"
 
 using ModPlatform::ModLoaderType;
@@ -98,6 +99,22 @@ DialogAnswers::Answer answerReport(int result, bool option = false)
         return result;
     };
 }
+
+// The titles of the progress windows shown while it lives, in order.
+class ShownProgress : public QObject {
+public:
+    ShownProgress() { qApp->installEventFilter(this); }
+    ~ShownProgress() override { qApp->removeEventFilter(this); }
+    QStringList titles;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<ProgressDialog*>(watched))
+            titles.append(static_cast<QWidget*>(watched)->windowTitle());
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -235,8 +252,16 @@ private Q_SLOTS:
         QTreeWidgetItem* changelogItem = row->child(row->childCount() - 1);
         QCOMPARE(changelogItem->text(0), QStringLiteral("Changelog of the latest version"));
         const QString raw = changelogItem->child(0)->data(0, Qt::UserRole).toString();
+        // Made once its row is opened, not for every row of the review; opening it again keeps it.
+        QVERIFY(!changelogItem->isExpanded());
+        QVERIFY(!tree(dialog)->itemWidget(changelogItem->child(0), 0));
+        changelogItem->setExpanded(true);
         auto* browser = qobject_cast<QTextBrowser*>(tree(dialog)->itemWidget(changelogItem->child(0), 0));
         QVERIFY(browser);
+        changelogItem->setExpanded(false);
+        changelogItem->setExpanded(true);
+        QCOMPARE(tree(dialog)->itemWidget(changelogItem->child(0), 0), browser);
+        QCOMPARE(dialog.findChildren<QTextBrowser*>(QStringLiteral("changelogBrowser")).size(), 1);
         QVERIFY(!browser->openLinks());
         QTextDocument asHtml;
         asHtml.setHtml(raw);
@@ -259,6 +284,34 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(mods.path(modrinth ? QStringLiteral("lithium.jar") : QStringLiteral("jei.jar"))));
         QVERIFY(QFileInfo::exists(mods.path(QStringLiteral("unknown.jar"))));
         QCOMPARE(mods.record(name).fileId.toString(), modrinth ? QStringLiteral("m6sVgAi6") : QStringLiteral("5626487"));
+    }
+
+    // A progress window only for work that runs: generating metadata only for jars without it.
+    void progressWindowsShown_data()
+    {
+        QTest::addColumn<bool>("withRecord");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("every jar has metadata") << true << QStringList{QStringLiteral("Checking for updates...")};
+        QTest::newRow("a jar without metadata")
+            << false << QStringList{QStringLiteral("Generating metadata..."), QStringLiteral("Checking for updates...")};
+    }
+
+    void progressWindowsShown()
+    {
+        QFETCH(bool, withRecord);
+        QFETCH(QStringList, titles);
+        ModsFolder mods(QStringLiteral("1.20.1"));
+        installOldJei(mods, withRecord);
+        QVERIFY(mods.rescan());
+        QList<Resource*> candidates = mods.model->allResources();
+        DialogAnswers answers;
+        answers.queue(chooseProvider("confirmAllButton", QStringLiteral("CurseForge"), false));
+        ShownProgress shown;
+        ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
+        dialog.checkCandidates();
+        QVERIFY(!dialog.wasAborted());
+        QCOMPARE(rowNames(dialog).size(), 1);
+        QCOMPARE(shown.titles, titles);
     }
 
     void upToDateShowsNothing()

@@ -106,6 +106,7 @@ ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
     resize(974, 725);
     ui->explainLabel->setText(tr("You're about to update the following resources:"));
     ui->onlyCheckedLabel->setText(tr("Only resources with a check will be updated!"));
+    connect(ui->modTreeWidget, &QTreeWidget::itemExpanded, this, &ResourceUpdateDialog::showChangelog);
 }
 
 ResourceUpdateDialog::~ResourceUpdateDialog() = default;
@@ -384,6 +385,9 @@ bool ResourceUpdateDialog::ensureMetadata()
             sequence.addTask(task->hashingTask());
         sequence.addTask(task);
     };
+    // With every candidate's metadata at hand there is nothing to generate and nothing to show.
+    if (modrinthSearch.isEmpty() && flameSearch.isEmpty())
+        return true;
     addSearch(modrinthSearch, ModPlatform::ResourceProvider::Modrinth);
     addSearch(flameSearch, ModPlatform::ResourceProvider::Flame);
     sequence.addTask(secondTryMetadata);
@@ -469,15 +473,26 @@ void ResourceUpdateDialog::appendResource(const CheckUpdateTask::Update& info, c
     changelogItem->setText(0, tr("Changelog of the latest version"));
     auto* changelogText = new QTreeWidgetItem(changelogItem);
     changelogText->setData(0, Qt::UserRole, info.changelog);
+    closedChangelogs.insert(changelogItem, info.provider == ModPlatform::ResourceProvider::Modrinth);
+
+    downloadTasks.insert(row, info.download);
+}
+
+void ResourceUpdateDialog::showChangelog(QTreeWidgetItem* item)
+{
+    const auto closed = closedChangelogs.constFind(item);
+    if (closed == closedChangelogs.cend() || item->childCount() == 0)
+        return;
+    const bool markdown = closed.value();
+    closedChangelogs.erase(closed);
+    QTreeWidgetItem* changelogText = item->child(0);
+    const QString changelog = changelogText->data(0, Qt::UserRole).toString();
     auto* browser = new ChangelogBrowser(ui->modTreeWidget);
-    const QString html = info.provider == ModPlatform::ResourceProvider::Modrinth ? markdownToHTML(info.changelog) : info.changelog;
-    browser->setHtml(StringUtils::htmlListPatch(html));
+    browser->setHtml(StringUtils::htmlListPatch(markdown ? markdownToHTML(changelog) : changelog));
     browser->setLineWrapMode(QTextBrowser::WidgetWidth);
     browser->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     browser->setObjectName(QStringLiteral("changelogBrowser"));
     ui->modTreeWidget->setItemWidget(changelogText, 0, browser);
-
-    downloadTasks.insert(row, info.download);
 }
 
 QList<ResourceUpdateDialog::DownloadTaskPtr> ResourceUpdateDialog::getTasks() const

@@ -51,6 +51,8 @@ private Q_SLOTS:
 private:
     bool ensureMetadata();
     void appendResource(const CheckUpdateTask::Update& info, const QStringList& requiredBy = {});
+    // Puts the browser of a changelog into its row once the row is opened.
+    void showChangelog(QTreeWidgetItem* item);
     void showError(const QString& reason);
     void showWarnings(const Task& task);
     void abortAndClose();
@@ -70,6 +72,9 @@ private:
     QList<std::tuple<Resource*, QString, QUrl>> failedCheckUpdate;
     // By row rather than by name: two rows of one name keep their own tasks.
     QHash<const QTreeWidgetItem*, DownloadTaskPtr> downloadTasks;
+    // Changelog rows not opened yet, with whether their text is Markdown: a browser for each of
+    // hundreds of updates would take longer to make than the check itself.
+    QHash<const QTreeWidgetItem*, bool> closedChangelogs;
     BaseInstance* instance;
     bool noUpdates = false;
     bool aborted = false;
