@@ -94,8 +94,10 @@ public:
     int count() const override { return int(items.size()); }
     void sortVersions() override {}
     RoleList providesRoles() const override { return roles; }
+    mutable QHash<int, int> reads;  // data() calls per role
     QVariant data(const QModelIndex& index, int role) const override
     {
+        reads[role]++;
         if (!index.isValid() || index.row() >= count())
             return {};
         const ItemPtr& it = items.at(index.row());
@@ -125,6 +127,12 @@ public:
         beginInsertRows({}, count(), count());
         items.append(entry);
         endInsertRows();
+    }
+    // A row's game version changes in place.
+    void setParentOf(int row, const QString& parent)
+    {
+        items[row]->parent = parent;
+        Q_EMIT dataChanged(index(row), index(row));
     }
     void removeLast()
     {
@@ -276,6 +284,61 @@ private Q_SLOTS:
             proxy.setFilter(BaseVersionList::ParentGameVersionRole,
                             exactIfPresent ? Filters::equalsOrEmpty(parent) : Filters::equals(parent));
         QCOMPARE(column(proxy), expected);
+    }
+
+    // A keystroke reads nothing from the list again; what the list changes is read afresh.
+    void searchReadsTheListOnceAndFollowsItsChanges()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        proxy.setFilter(BaseVersionList::ParentGameVersionRole, Filters::equalsOrEmpty("x"));
+        QCOMPARE(column(proxy), (QStringList{"1.20.1", "1.20.1-rc1", "1.20", "1.19.4"}));
+        list.reads.clear();
+        for (const char* search : {"1", "1.", "1.2", "1.20", "1.2", ""})
+            proxy.setSearch(search);
+        QCOMPARE(list.reads.value(BaseVersionList::VersionRole), 0);
+        QCOMPARE(list.reads.value(BaseVersionList::ParentGameVersionRole), 0);
+        QCOMPARE(list.reads.value(BaseVersionList::SortRole), 0);
+        proxy.setSearch("1.20");
+        QCOMPARE(column(proxy), (QStringList{"1.20.1", "1.20.1-rc1", "1.20"}));
+        // 1.20 now belongs to another game version; a new version comes.
+        list.setParentOf(3, "y");
+        QCOMPARE(column(proxy), (QStringList{"1.20.1", "1.20.1-rc1"}));
+        list.append(item("1.20.2", 500));
+        QCOMPARE(column(proxy), (QStringList{"1.20.2", "1.20.1", "1.20.1-rc1"}));
+        proxy.setFilter(BaseVersionList::ParentGameVersionRole, Filters::equals("y"));
+        QCOMPARE(column(proxy), QStringList{"1.20"});
+    }
+
+    // The rows a keystroke takes away and brings back move in one layout change; a row that stays
+    // keeps its selection, and equal release times stay in the list's order.
+    void searchIsOneLayoutChange()
+    {
+        TestList list;
+        list.setItems({item("b 1", 5), item("old 1", 1), item("a 2", 5), item("new 2", 9), item("c 1", 5)});
+        VersionProxyModel proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setSourceModel(&list);
+        QCOMPARE(column(proxy), (QStringList{"new 2", "b 1", "a 2", "c 1", "old 1"}));
+        QItemSelectionModel selection(&proxy);
+        selection.setCurrentIndex(proxy.index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QSignalSpy removed(&proxy, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&proxy, &QAbstractItemModel::rowsInserted);
+        QSignalSpy layout(&proxy, &QAbstractItemModel::layoutChanged);
+        proxy.setSearch("1");
+        QCOMPARE(column(proxy), (QStringList{"b 1", "c 1", "old 1"}));
+        QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("c 1"));
+        QCOMPARE(selection.selectedRows().size(), 1);
+        proxy.setSearch("");
+        QCOMPARE(column(proxy), (QStringList{"new 2", "b 1", "a 2", "c 1", "old 1"}));
+        QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("c 1"));
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(layout.size(), 2);
+        proxy.setSearch("new");
+        QVERIFY(!selection.currentIndex().isValid());
     }
 
     void newFilterForARoleReplacesTheOld()
@@ -460,6 +523,35 @@ private Q_SLOTS:
         QCOMPARE(selectedName(widget), QStringLiteral("1.20.1-rc1"));
     }
 
+    // A search that leaves no row shows the empty text and tells that nothing is selected; clearing
+    // it brings the rows back.
+    void searchForNothingShowsTheEmptyText()
+    {
+        TestList list;
+        list.setItems(gameVersions());
+        list.loaded = true;
+        VersionSelectWidget widget;
+        widget.resize(600, 400);
+        widget.show();
+        widget.initialize(&list);
+        QVERIFY(widget.selectedVersion());
+        QSignalSpy changed(&widget, &VersionSelectWidget::selectedVersionChanged);
+        VersionListView* view = widget.view();
+        const QRect bubble = view->emptyBubbleRect();
+        const QColor windowText = view->palette().color(QPalette::WindowText);
+        QTest::keyClicks(widget.searchField(), "zz");
+        QCOMPARE(widget.proxy()->rowCount(), 0);
+        QVERIFY(!widget.selectedVersion());
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(!changed.last().at(0).value<BaseVersion::Ptr>());
+        QCOMPARE(view->viewport()->grab().toImage().pixelColor(bubble.left() + 3, bubble.center().y()), windowText);
+        widget.searchField()->selectAll();
+        QTest::keyClick(widget.searchField(), Qt::Key_Backspace);
+        QCOMPARE(widget.proxy()->rowCount(), 4);
+        QCOMPARE(selectedName(widget), QStringLiteral("1.20.1"));
+        QVERIFY(view->viewport()->grab().toImage().pixelColor(bubble.left() + 3, bubble.center().y()) != windowText);
+    }
+
     void downWithoutCurrentRowSelectsRowZero()
     {
         TestList list;
@@ -547,6 +639,14 @@ private Q_SLOTS:
         QTest::keyClicks(widget.searchField(), QStringLiteral("snap"));
         QTRY_COMPARE(widget.proxy()->rowCount(), 1);
         QTRY_VERIFY(header->sectionSize(0) >= needed);
+
+        // Measured again in a larger font.
+        QFont larger = widget.view()->font();
+        larger.setPointSize(larger.pointSize() * 2);
+        widget.view()->setFont(larger);
+        const int neededLarger = QFontMetrics(larger).horizontalAdvance(wide);
+        QVERIFY(neededLarger > needed);
+        QTRY_VERIFY(header->sectionSize(0) >= neededLarger);
     }
 
     void emptyBubbleFollowsTheRows()

@@ -1,9 +1,75 @@
 #include "VersionListView.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <tuple>
+
+namespace {
+
+// Fits the columns to the rows in view at every keystroke of the search without laying out the
+// same text again: a cell's size follows from what its style option holds, read afresh each time.
+class SizeKeepingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant given = index.data(Qt::SizeHintRole);
+        if (given.isValid())
+            return given.toSize();
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const Key key{opt.text,
+                      opt.font.key(),
+                      int(opt.features),
+                      opt.decorationSize,
+                      int(opt.decorationPosition),
+                      int(opt.displayAlignment),
+                      opt.rect.isValid() ? opt.rect.width() : -1,
+                      opt.icon.isNull(),
+                      style};
+        const auto known = m_sizes.constFind(key);
+        if (known != m_sizes.cend())
+            return *known;
+        // A long list may bring many texts; the sizes are only a shortcut.
+        if (m_sizes.size() > 20000)
+            m_sizes.clear();
+        const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+        m_sizes.insert(key, size);
+        return size;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QString font;
+        int features;
+        QSize decorationSize;
+        int decorationPosition;
+        int alignment;
+        int width;
+        bool noIcon;
+        const QStyle* style;
+        bool operator==(const Key& other) const
+        {
+            return std::tie(text, font, features, decorationSize, decorationPosition, alignment, width, noIcon, style) ==
+                   std::tie(other.text, other.font, other.features, other.decorationSize, other.decorationPosition, other.alignment,
+                            other.width, other.noIcon, other.style);
+        }
+        friend size_t qHash(const Key& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.features); }
+    };
+    mutable QHash<Key, QSize> m_sizes;
+};
+
+}  // namespace
 
 VersionListView::VersionListView(QWidget* parent) : QTreeView(parent)
 {
@@ -14,13 +80,25 @@ VersionListView::VersionListView(QWidget* parent) : QTreeView(parent)
     // rows, at each keystroke of the search: the columns fit the rows in view.
     setUniformRowHeights(true);
     header()->setResizeContentsPrecision(0);
+    setItemDelegate(new SizeKeepingDelegate(this));
 }
 
 void VersionListView::setModel(QAbstractItemModel* model)
 {
+    if (this->model())
+        disconnect(this->model(), &QAbstractItemModel::layoutChanged, this, &VersionListView::recount);
     m_itemCount = model ? model->rowCount() : 0;
     updateEmptyViewPort();
     QTreeView::setModel(model);
+    // A search brings its rows as a layout change.
+    if (model)
+        connect(model, &QAbstractItemModel::layoutChanged, this, &VersionListView::recount);
+}
+
+void VersionListView::recount()
+{
+    m_itemCount = model() ? model()->rowCount() : 0;
+    updateEmptyViewPort();
 }
 
 void VersionListView::setEmptyString(const QString& text)

@@ -31,6 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void recount();
     QFont bubbleFont() const;
     QString shownEmptyText() const;
     QRect emptyTextRect() const;

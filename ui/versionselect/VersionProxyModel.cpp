@@ -94,20 +94,20 @@ void VersionProxyModel::setSourceModel(QAbstractItemModel* model)
 void VersionProxyModel::setFilter(BaseVersionList::ModelRoles role, Filters::Filter filter)
 {
     m_filters.insert(role, std::move(filter));
-    m_filterModel->refilter();
+    m_filterModel->refilterRoles();
 }
 
 void VersionProxyModel::setSearch(const QString& search)
 {
     m_search = search;
-    m_filterModel->refilter();
+    m_filterModel->researched();
 }
 
 void VersionProxyModel::clearFilters()
 {
     m_filters.clear();
     m_search.clear();
-    m_filterModel->refilter();
+    m_filterModel->refilterRoles();
 }
 
 void VersionProxyModel::setCurrentVersion(const QString& version)

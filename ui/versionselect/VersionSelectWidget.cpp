@@ -222,6 +222,7 @@ void VersionSelectWidget::currentRowChanged(const QModelIndex& current, const QM
 
 void VersionSelectWidget::searchEdited(const QString& text)
 {
+    const bool hadCurrent = m_view->selectionModel()->currentIndex().isValid();
     m_proxy->setSearch(text);
     if (!text.isEmpty() || !m_view->selectionModel()->hasSelection()) {
         const QModelIndex first = m_proxy->index(0, 0);
@@ -231,6 +232,9 @@ void VersionSelectWidget::searchEdited(const QString& text)
     } else {
         m_view->scrollTo(m_view->selectionModel()->currentIndex(), QAbstractItemView::PositionAtCenter);
     }
+    // A search that leaves no row takes the current one with it, silently in a layout change.
+    if (hadCurrent && !m_view->selectionModel()->currentIndex().isValid())
+        Q_EMIT selectedVersionChanged(nullptr);
 }
 
 bool VersionSelectWidget::eventFilter(QObject* watched, QEvent* event)
