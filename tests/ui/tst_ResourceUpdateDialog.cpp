@@ -303,7 +303,7 @@ private Q_SLOTS:
         ModsFolder mods(QStringLiteral("1.20.1"));
         installOldJei(mods, withRecord);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queue(chooseProvider("confirmAllButton", QStringLiteral("CurseForge"), false));
         ShownProgress shown;
