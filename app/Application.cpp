@@ -52,6 +52,7 @@
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
 #include "StartupArguments.h"
+#include "LaunchMenuBuilder.h"
 #include "UiLaunchInteraction.h"
 #include "dialogs/MessageBoxUserPrompt.h"
 #include "modpacks/PackInstallQuestionBoxes.h"
@@ -436,6 +437,7 @@ void Application::createServices()
     m_profilers.emplace(QStringLiteral("generic"), std::make_shared<GenericProfilerFactory>());
     for (const auto& [name, factory] : m_profilers)
         factory->registerSettings(m_settings);
+    LaunchMenuBuilder::install([this] { return LaunchMenuBuilder::profilersOf(m_profilers); });
 
     m_mcedit = std::make_unique<MCEditTool>(m_settings);
 
@@ -527,6 +529,7 @@ Application::~Application()
     }
     m_launchesBeforeGame.clear();
 
+    LaunchMenuBuilder::uninstall();
     m_profilers.clear();
     m_themeManager.reset();
     m_mcedit.reset();
@@ -573,9 +576,8 @@ QByteArray Application::instanceIconPng(const QString& iconKey, int size)
 
 LaunchInteraction* Application::launchInteraction()
 {
-    // A launch from the command line without a window keeps the answers that need nobody.
-    if (!m_mainWindow)
-        return nullptr;
+    // Also without a main window: a launch from the command line or a desktop shortcut asks
+    // through dialogs of its own.
     if (!m_launchInteraction)
         m_launchInteraction = std::make_unique<UiLaunchInteraction>();
     return m_launchInteraction.get();
@@ -811,6 +813,8 @@ MainWindow* Application::showMainWindow()
     }
 
     m_mainWindow = new MainWindow();
+    // From here on the run is the main window's: closing it ends the program well.
+    m_windowlessLaunchExitCode.reset();
     m_mainWindow->restoreState(QByteArray::fromBase64(m_settings->get("MainWindowState").toByteArray()));
     m_mainWindow->restoreGeometry(QByteArray::fromBase64(m_settings->get("MainWindowGeometry").toByteArray()));
     if (!(m_mainWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
@@ -912,8 +916,14 @@ void Application::on_windowClose()
     }
     if (qobject_cast<ViewLogWindow*>(closing) && closing == m_logWindow)
         m_logWindow = nullptr;
-    if (m_openWindows == 0 && m_runningInstances == 0)
-        exit(0);
+    if (m_openWindows == 0 && m_runningInstances == 0) {
+        // A run started only to launch ends with the launch's verdict, also when the console
+        // that a failed launch opened is closed after it.
+        const int code = m_windowlessLaunchExitCode.value_or(0);
+        if (m_windowlessLaunchExitCode)
+            m_status = code == 0 ? Succeeded : Failed;
+        exit(code);
+    }
 }
 
 void Application::closeCurrentWindow()
@@ -1138,6 +1148,8 @@ void Application::controllerFinished()
         }
     }
     m_launchesBeforeGame.remove(controller);
+    if (!m_mainWindow)
+        m_windowlessLaunchExitCode = succeeded ? 0 : 1;
 
     if (m_runningInstances > 0) {
         --m_runningInstances;

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
@@ -230,6 +231,9 @@ private:
 
     Tarvel::ShellEvents m_shellEvents;
     std::unique_ptr<LaunchInteraction> m_launchInteraction;
+    // The exit code of the last launch that ended while no main window was open; none once the
+    // main window has been shown.
+    std::optional<int> m_windowlessLaunchExitCode;
     bool m_instancesLoaded = false;
     bool m_platformDetected = false;
     QString m_detectedGlfwLibrary;

@@ -133,7 +133,7 @@ void installPairs(ModsFolder& mods, FakeModPlatforms& platforms, int pairs)
 // The review as the dialog fills it, to its last row.
 double dialogRound(ModsFolder& mods, int expected)
 {
-    QList<Resource*> candidates = mods.model->allResources();
+    const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
     DialogAnswers answers;
     QElapsedTimer timer;
     timer.start();

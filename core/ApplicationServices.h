@@ -76,7 +76,8 @@ public:
     virtual JavaInstallList* javalist() { return nullptr; }
     // The account list of the run; null where there is none.
     virtual AccountList* accounts() const { return nullptr; }
-    // The dialogs and windows of a launch; null means none, as for a launch from the command line.
+    // The dialogs and windows of a launch; null means none, as for tools and tests without a user
+    // interface.
     virtual LaunchInteraction* launchInteraction() { return nullptr; }
 
     // The system GLFW and OpenAL libraries found at start-up; empty when not found (or not looked for).

@@ -892,7 +892,14 @@ QList<LaunchMenuEntry> MinecraftInstance::launchMenuEntries(const QList<LaunchMe
     demo.kind = LaunchMenuEntry::Kind::LaunchDemo;
     demo.text = tr("Launch &Demo");
     demo.shortcut = QKeySequence(tr("Ctrl+Alt+O"));
-    demo.enabled = Version(m_components->getComponentVersion(minecraftUid)) >= Version(QStringLiteral("1.3.1"));
+    QString version = m_components->getComponentVersion(minecraftUid);
+    // The menu is often filled as soon as the instance is selected, before anything read its
+    // component list: read once, as for the status line.
+    if (version.isEmpty() && !m_components->isLoaded() && !m_components->currentUpdateTask()) {
+        m_components->reload(Net::Mode::Offline);
+        version = m_components->getComponentVersion(minecraftUid);
+    }
+    demo.enabled = Version(version) >= Version(QStringLiteral("1.3.1"));
     entries << demo;
 
     LaunchMenuEntry profilersTitle;

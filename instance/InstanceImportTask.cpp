@@ -467,8 +467,11 @@ void InstanceImportTask::runPackTask(InstanceCreationTask* created, const QStrin
 
 void InstanceImportTask::packTaskSucceeded()
 {
-    if (auto* created = qobject_cast<InstanceCreationTask*>(m_task.get()))
+    if (auto* created = qobject_cast<InstanceCreationTask*>(m_task.get())) {
         setOverride(created->shouldOverride(), created->originalInstanceId());
+        for (const QString& path : created->filesToRemoveOnceCommitted())
+            removeOnceCommitted(path);
+    }
     emitSucceeded();
 }
 

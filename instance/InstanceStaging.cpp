@@ -88,6 +88,8 @@ void InstanceStaging::childSucceeded()
 
     if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
         m_backoffTimer.stop();
+        for (const QString& path : m_child->filesToRemoveOnceCommitted())
+            FS::deletePath(path);
         emitSucceeded();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "InstanceName.h"
 #include "Task.h"
@@ -40,6 +41,11 @@ public:
     void setConfirmUpdate(bool confirm) { m_confirmUpdate = confirm; }
     bool shouldConfirmUpdate() const { return m_confirmUpdate; }
 
+    // A file outside the instance that goes only once the staging folder has been committed (one
+    // the user chose to move in): a failed or retried commit must not lose it.
+    void removeOnceCommitted(const QString& path) { m_removeOnceCommitted.append(path); }
+    QStringList filesToRemoveOnceCommitted() const { return m_removeOnceCommitted; }
+
 protected:
     SettingsObjectPtr m_globalSettings;
     QString m_instIcon;
@@ -48,4 +54,5 @@ protected:
     bool m_override = false;
     bool m_confirmUpdate = true;
     QString m_originalInstanceId;
+    QStringList m_removeOnceCommitted;
 };

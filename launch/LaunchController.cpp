@@ -57,7 +57,7 @@ void LaunchController::executeTask()
         return;
     }
     if (!m_instance) {
-        emitFailed(tr("No instance specified!"));
+        failVisibly(tr("No instance specified!"));
         return;
     }
     Q_EMIT preparingLaunch();
@@ -122,8 +122,10 @@ bool LaunchController::decideAccount()
         interaction()->chooseAccount(tr("Select an account to launch %1 with.").arg(m_instance->name()), m_parentWidget);
     if (!stillRunning(self))
         return false;
-    if (!choice.account)
+    if (!choice.account) {
+        m_accountDeclined = true;
         return true;
+    }
     m_accountToUse = choice.account;
     if (choice.useAsGlobalDefault) {
         // Looked up again: the question ran the event loop.
@@ -146,7 +148,7 @@ void LaunchController::continueWithAccount()
         return;
     }
     if (!m_accountToUse) {
-        emitFailed(tr("No account was chosen to launch with. Add an account, or launch offline."));
+        launchWithoutAccount();
         return;
     }
     // An offline account has no online session to give; its game files come as any launch's.
@@ -155,6 +157,51 @@ void LaunchController::continueWithAccount()
         return;
     }
     refreshAccount();
+}
+
+void LaunchController::launchWithoutAccount()
+{
+    const QString reason = tr("No account was chosen to launch with. Add an account, or launch offline.");
+    // Declining the choice is the user's own answer: nothing more to tell.
+    if (m_accountDeclined) {
+        emitFailed(reason);
+        return;
+    }
+    const QPointer<LaunchController> self(this);
+    const LaunchInteraction::NoAccountAnswer answer = interaction()->askWithoutAccount(reason, m_parentWidget);
+    if (!stillRunning(self))
+        return;
+    switch (answer) {
+        case LaunchInteraction::NoAccountAnswer::PlayOffline:
+            // As with an offline account: the game files still come as any launch's.
+            launchOffline(true);
+            return;
+        case LaunchInteraction::NoAccountAnswer::ManageAccounts:
+            interaction()->showAccounts(m_parentWidget);
+            if (!stillRunning(self))
+                return;
+            // Where the accounts page waited for the user, an account added there plays at once.
+            if (!decideAccount())
+                return;
+            if (m_accountToUse) {
+                continueWithAccount();
+                return;
+            }
+            emitFailed(reason);
+            return;
+        case LaunchInteraction::NoAccountAnswer::Cancel:
+            break;
+    }
+    emitFailed(reason);
+}
+
+void LaunchController::failVisibly(const QString& reason)
+{
+    const QPointer<LaunchController> self(this);
+    interaction()->showLaunchError(reason, m_parentWidget);
+    if (!stillRunning(self))
+        return;
+    emitFailed(reason);
 }
 
 void LaunchController::refreshAccount()
@@ -187,7 +234,7 @@ void LaunchController::onAccountRefreshed()
     const MinecraftAccountPtr account = m_accountToUse;
     if (account->accountState() == AccountState::NotOwned) {
         // Signing in again would only say the same; the demo still plays when asked for.
-        emitFailed(tr("This account cannot play online: %1").arg(account->lastError()));
+        failVisibly(tr("This account cannot play online: %1").arg(account->lastError()));
         return;
     }
     if (account->accountState() != AccountState::Online) {
@@ -211,14 +258,17 @@ void LaunchController::onAccountRefreshed()
                 continueWithAccount();
                 return;
             }
+            // The user saw the reason in the question and declined, or gave up signing in.
+            emitFailed(reason);
+            return;
         }
-        emitFailed(reason);
+        failVisibly(reason);
         return;
     }
 
     if (account->profileId().isEmpty()) {
         if (m_profileSetupDone) {
-            emitFailed(tr("The account %1 has no game profile.").arg(account->profileName()));
+            failVisibly(tr("The account %1 has no game profile.").arg(account->profileName()));
             return;
         }
         const QPointer<LaunchController> self(this);
@@ -351,7 +401,7 @@ void LaunchController::launchInstance()
     setStatus(tr("Launching..."));
     m_launcher = m_instance->createLaunchTask(m_session, m_targetToJoin);
     if (!m_launcher) {
-        emitFailed(tr("Couldn't instantiate a launcher."));
+        failVisibly(tr("Couldn't instantiate a launcher."));
         return;
     }
     LaunchTask* task = m_launcher.get();
@@ -359,7 +409,18 @@ void LaunchController::launchInstance()
     connect(task, &Task::succeeded, this, &LaunchController::onLaunchSucceeded);
     connect(task, &Task::failed, this, &LaunchController::onLaunchFailed);
     connect(task, &Task::aborted, this, &LaunchController::onLaunchAborted);
-    connect(task, &LaunchTask::requestProgress, this, [this](Task* step) { interaction()->showProgress(step, m_parentWidget); });
+    connect(task, &LaunchTask::requestProgress, this, [this](Task* step) {
+        // A step asks before it starts its work; a progress dialog opened right here would run its
+        // own event loop inside the request and keep the step from ever starting.
+        const QPointer<Task> guarded(step);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guarded] {
+                if (guarded && guarded->isRunning())
+                    interaction()->showProgress(guarded, m_parentWidget);
+            },
+            Qt::QueuedConnection);
+    });
     connect(task, &LaunchTask::gameProcessStarted, this, &LaunchController::onGameProcessStarted);
     connect(task, &LaunchTask::firstGameOutput, this, [this] {
         if (!m_windowWatched)

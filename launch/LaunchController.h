@@ -21,7 +21,7 @@ class LaunchInteraction;
 // offline and demo play, builds the session, has the instance make its launch task and runs
 // it. Made by the application, which sets its fields, starts it with a queued start() and
 // destroys it (later) when it finished. Dialogs go through the installed LaunchInteraction;
-// without one the command-line path is taken. GUI thread only.
+// without one nobody is asked. GUI thread only.
 class LaunchController : public Task {
     Q_OBJECT
 public:
@@ -68,6 +68,9 @@ private:
     // False when the launch ended during the account question; nothing more may be done then.
     bool decideAccount();
     void continueWithAccount();
+    void launchWithoutAccount();
+    // Ends the launch failed, first showing the user why (the box runs the event loop).
+    void failVisibly(const QString& reason);
     void refreshAccount();
     void onAccountRefreshed();
     bool replaceAccount(const MinecraftAccountPtr& oldAccount, const MinecraftAccountPtr& newAccount);
@@ -101,6 +104,8 @@ private:
     bool m_windowWatched = false;
     bool m_windowReady = false;
     bool m_profileSetupDone = false;
+    // The user was asked to choose an account and chose none.
+    bool m_accountDeclined = false;
     bool m_abortRequested = false;
     int m_reauthentications = 0;
 };

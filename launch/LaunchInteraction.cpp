@@ -51,6 +51,25 @@ LaunchInteraction::AccountChoice LaunchInteraction::chooseAccount(const QString&
     return {};
 }
 
+LaunchInteraction::NoAccountAnswer LaunchInteraction::askWithoutAccount(const QString& reason, QWidget* parent)
+{
+    Q_UNUSED(reason)
+    Q_UNUSED(parent)
+    return NoAccountAnswer::Cancel;
+}
+
+void LaunchInteraction::showAccounts(QWidget* parent)
+{
+    Q_UNUSED(parent)
+}
+
+void LaunchInteraction::showLaunchError(const QString& reason, QWidget* parent)
+{
+    // The failure itself is logged with its reason.
+    Q_UNUSED(reason)
+    Q_UNUSED(parent)
+}
+
 bool LaunchInteraction::askToSignInAgain(const MinecraftAccountPtr& account, const QString& reason, QWidget* parent)
 {
     Q_UNUSED(account)

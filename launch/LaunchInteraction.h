@@ -10,15 +10,17 @@ class QWidget;
 class Task;
 
 // What a launch asks the user and which windows it opens. The user interface installs its own
-// (through the application services); without one a launch takes the command-line path: no
-// dialog, and each question gets the answer that needs nobody at the screen. The parent widget
-// is the one the controller was given, possibly null.
+// (through the application services), also for a launch from the command line; without one (tools,
+// tests) no dialog opens and each question gets the answer that needs nobody at the screen. The
+// parent widget is the one the controller was given, possibly null.
 class LaunchInteraction {
 public:
     struct AccountChoice {
         MinecraftAccountPtr account;
         bool useAsGlobalDefault = false;
     };
+    // What the user wants when there is no account to launch with.
+    enum class NoAccountAnswer { Cancel, ManageAccounts, PlayOffline };
 
     virtual ~LaunchInteraction() = default;
 
@@ -26,6 +28,12 @@ public:
     virtual bool checkJvmArgs(const QString& jvmArgs, QWidget* parent);
     // The account to launch with, asked when nothing chose one; none ends the launch.
     virtual AccountChoice chooseAccount(const QString& message, QWidget* parent);
+    // No account to launch with: the reason, and the ways on. Without anybody to ask, none.
+    virtual NoAccountAnswer askWithoutAccount(const QString& reason, QWidget* parent);
+    // Opens the accounts page. Where it is a dialog of its own, returns once it is closed.
+    virtual void showAccounts(QWidget* parent);
+    // A launch that ended before its game could start, for a reason the user has not been shown.
+    virtual void showLaunchError(const QString& reason, QWidget* parent);
     // After a failed refresh: whether the user wants to sign the account in again.
     virtual bool askToSignInAgain(const MinecraftAccountPtr& account, const QString& reason, QWidget* parent);
     // The account signed in anew, or null.
@@ -50,6 +58,6 @@ public:
     // PermGen) or ask for a Java version; empty when they are fine.
     static QString jvmArgsProblem(const QString& jvmArgs);
 
-    // The installed interaction, or the command-line one.
+    // The installed interaction, or the one that asks nobody.
     static LaunchInteraction* current();
 };

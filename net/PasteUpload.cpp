@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QUrlQuery>
+#include <QUrl>
 
 #include "AnonymizeLog.h"
 #include "Logging.h"
@@ -60,9 +60,9 @@ QNetworkReply* PasteUpload::getReply(QNetworkRequest& request)
         }
         case Kessly: {
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("content"), m_text);
-            return m_network->post(request, query.toString().toUtf8());
+            // Every character but the unreserved ones is percent-encoded: a form decoder reads a bare
+            // "+" as a space.
+            return m_network->post(request, "content=" + QUrl::toPercentEncoding(m_text));
         }
     }
     return nullptr;

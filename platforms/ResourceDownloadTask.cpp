@@ -122,9 +122,11 @@ private:
 };
 
 // A name that names a file directly inside the folder, never a path.
-bool isBareFileName(const QString& name, const QDir& folder)
+// The name the file is stored under in the folder, or empty when the platform's name is no plain file name.
+QString storedName(const QString& name, const QDir& folder)
 {
-    return !name.isEmpty() && ModPlatform::safeFileName(name) == name && !FS::PathCombineSafe(folder.absolutePath(), name).isEmpty();
+    const QString stored = ModPlatform::storedFileName(name);
+    return stored.isEmpty() || FS::PathCombineSafe(folder.absolutePath(), stored).isEmpty() ? QString() : stored;
 }
 
 }  // namespace
@@ -140,15 +142,17 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack,
         m_pack = std::make_shared<ModPlatform::IndexedPack>();
 
     const QUrl url(m_pack_version.downloadUrl);
+    const QString stored = m_pack_model ? storedName(m_pack_version.fileName, m_pack_model->dir()) : QString();
     if (!m_pack_model) {
         m_problem = tr("There is no folder to install '%1' into.").arg(m_pack->name);
-    } else if (!isBareFileName(m_pack_version.fileName, m_pack_model->dir())) {
+    } else if (stored.isEmpty()) {
         m_problem = tr("The file name '%1' of '%2' is not a plain file name.").arg(m_pack_version.fileName, m_pack->name);
     } else if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         m_problem = tr("'%1' has no usable download address.").arg(m_pack->name);
     }
     if (!m_problem.isEmpty())
         return;
+    m_pack_version.fileName = stored;
 
     if (const auto profile = GameInstanceInfo::profileOf(m_pack_model->instance())) {
         m_downloadMeta.reason = reason;
@@ -250,7 +254,7 @@ void ResourceDownloadTask::removeOldResource()
     if (m_resource_name_to_remove.isEmpty() || m_resource_to_remove == m_pack_version.fileName)
         return;
     const QDir folder = m_pack_model->dir();
-    if (!isBareFileName(m_resource_to_remove, folder)) {
+    if (storedName(m_resource_to_remove, folder) != m_resource_to_remove) {
         qWarning().noquote() << "Not removing the older file of" << m_pack->name << "recorded as" << m_resource_to_remove;
         return;
     }

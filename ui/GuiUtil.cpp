@@ -35,9 +35,11 @@ QString truncationBanner()
            note.left(60) + QLatin1Char('\n') + rule + QString(11, QLatin1Char('\n'));
 }
 
+// The reasons come from the paste service and the network: shown as the text they are.
 void showNonModal(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
 {
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
@@ -76,8 +78,7 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
     // Only http(s) services: anything else would hand the log to whatever the address names.
     if (!Net::isWebAddress(base)) {
         showNonModal(parentWidget, QObject::tr("Failed to upload logs!"),
-                     QObject::tr("The paste service address \"%1\" is not a web address.").arg(baseUrl.toHtmlEscaped()),
-                     QMessageBox::Critical);
+                     QObject::tr("The paste service address \"%1\" is not a web address.").arg(baseUrl), QMessageBox::Critical);
         return {};
     }
 
@@ -137,10 +138,10 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
     anonymizeLog(copied);
     QApplication::clipboard()->setText(copied, QClipboard::Clipboard);
     // The service chose the link: show it as a link only when it is a web address.
-    const QString shown =
-        Net::isWebAddress(QUrl(link))
-            ? QObject::tr("The <a href=\"%1\">link to the uploaded log</a> has been placed in your clipboard.").arg(link.toHtmlEscaped())
-            : QObject::tr("The link to the uploaded log has been placed in your clipboard.");
+    const QString shown = Net::isWebAddress(QUrl(link))
+                              ? QObject::tr("The <a href=\"%1\">link to the uploaded log</a> has been placed in your clipboard.")
+                                    .arg(QUrl(link).toString(QUrl::FullyEncoded).toHtmlEscaped())
+                              : QObject::tr("The link to the uploaded log has been placed in your clipboard.");
     QMessageBox* finished = CustomMessageBox::selectable(parentWidget, QObject::tr("Upload finished"), shown, QMessageBox::Information);
     finished->setTextFormat(Qt::RichText);
     DialogRunner::exec(finished);

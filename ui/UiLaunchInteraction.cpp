@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QWidget>
 
 #include "ShellServices.h"
@@ -98,6 +99,54 @@ bool UiLaunchInteraction::askToSignInAgain(const MinecraftAccountPtr& account, c
     const QString text = reason + QStringLiteral("\n\n") + tr("Do you want to sign in again?");
     return runBox(boxParent(parent), tr("Sign-in failed"), text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
                   QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+LaunchInteraction::NoAccountAnswer UiLaunchInteraction::askWithoutAccount(const QString& reason, QWidget* parent)
+{
+    QMessageBox* box = CustomMessageBox::selectable(boxParent(parent), tr("Error"), reason, QMessageBox::Warning, QMessageBox::Cancel,
+                                                    QMessageBox::Cancel);
+    QPushButton* accounts = box->addButton(tr("Manage Accounts"), QMessageBox::AcceptRole);
+    accounts->setObjectName(QStringLiteral("manageAccountsButton"));
+    QPushButton* offline = box->addButton(tr("Play Offline"), QMessageBox::AcceptRole);
+    offline->setObjectName(QStringLiteral("playOfflineButton"));
+    box->setDefaultButton(accounts);
+    DialogRunner::exec(box);
+    const QAbstractButton* clicked = box->clickedButton();
+    box->deleteLater();
+    if (clicked == accounts)
+        return NoAccountAnswer::ManageAccounts;
+    if (clicked == offline)
+        return NoAccountAnswer::PlayOffline;
+    return NoAccountAnswer::Cancel;
+}
+
+void UiLaunchInteraction::showAccounts(QWidget* parent)
+{
+    if (auto* shell = Tarvel::shellServices())
+        shell->ShowGlobalSettings(boxParent(parent), QStringLiteral("accounts"));
+}
+
+void UiLaunchInteraction::showLaunchError(const QString& reason, QWidget* parent)
+{
+    runBox(boxParent(parent), tr("Error"), reason, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void UiLaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance, const QString& reason, QWidget* parent)
+{
+    const QString name = instance ? instance->name() : QString();
+    QMessageBox* box = CustomMessageBox::selectable(boxParent(parent), tr("Crash Assistant"), tr("%1 stopped: %2").arg(name, reason),
+                                                    QMessageBox::Information, QMessageBox::Close, QMessageBox::Close);
+    box->setInformativeText(
+        tr("The console of the instance holds the whole log of the launch and of the game; the lines that explain the crash "
+           "are usually near its end, in red. Upload the log from there when you ask for help."));
+    QPushButton* console = box->addButton(tr("Open Console"), QMessageBox::ActionRole);
+    console->setObjectName(QStringLiteral("openConsoleButton"));
+    box->setDefaultButton(console);
+    DialogRunner::exec(box);
+    const bool openConsole = box->clickedButton() == console;
+    box->deleteLater();
+    if (openConsole)
+        showConsole(instance);
 }
 
 bool UiLaunchInteraction::askToLaunchAnyway(const QString& title, const QString& text)

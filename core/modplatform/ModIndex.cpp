@@ -120,4 +120,13 @@ QString safeFileName(const QString& platformFileName)
     return cleaned;
 }
 
+QString storedFileName(const QString& platformFileName)
+{
+    const QString& name = platformFileName;
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QChar(0)))
+        return {};
+    return safeFileName(name);
+}
+
 }  // namespace ModPlatform

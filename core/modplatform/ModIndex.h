@@ -40,7 +40,8 @@ struct IndexedVersion {
     QStringList gameVersions;
     QString downloadUrl;  // empty when the platform does not let launchers download the file
     QString date;         // ISO 8601 as sent; lists are ordered by comparing these texts
-    QString fileName;     // a bare file name, never a path
+    // Not always a plain name (CurseForge's comes as the platform gives it): whoever places the file checks it.
+    QString fileName;
     ModLoaderTypes loaders;
     QString hashFormat;  // one of ProviderCapabilities::hashType
     QString hash;
@@ -104,6 +105,9 @@ bool sameId(const QVariant& a, const QVariant& b);
 // The bare file name a platform's file name is saved under: characters not allowed in file names
 // (path separators included) replaced by "-". Empty when nothing usable is left ("", "." or "..").
 QString safeFileName(const QString& platformFileName);
+// The name a platform's file is stored under: empty when the name is not a plain file name (empty,
+// hidden, or holding a path separator or NUL), otherwise the name made safe as above.
+QString storedFileName(const QString& platformFileName);
 
 }  // namespace ModPlatform
 

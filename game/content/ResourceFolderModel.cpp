@@ -506,6 +506,17 @@ QList<Resource*> ResourceFolderModel::selectedResources(const QModelIndexList& i
     return result;
 }
 
+QList<Resource::Ptr> ResourceFolderModel::selectedSharedResources(const QModelIndexList& indexes) const
+{
+    QList<Resource::Ptr> result;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() != 0 || index.row() < 0 || index.row() >= m_resources.size())
+            continue;
+        result.append(m_resources.at(index.row()));
+    }
+    return result;
+}
+
 Resource::Ptr ResourceFolderModel::find(const QString& id)
 {
     for (const auto& resource : std::as_const(m_resources)) {

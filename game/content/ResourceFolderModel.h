@@ -83,6 +83,9 @@ public:
     const Resource& at(int index) const { return *m_resources.at(index).get(); }
     QList<Resource*> allResources();
     QList<Resource*> selectedResources(const QModelIndexList& indexes);
+    // The same, shared: a holder that lives across a rescan keeps its resources alive.
+    QList<Resource::Ptr> allSharedResources() const { return m_resources; }
+    QList<Resource::Ptr> selectedSharedResources(const QModelIndexList& indexes) const;
     Resource::Ptr find(const QString& id);
     const QDir& dir() const { return m_dir; }
     BaseInstance* instance() const { return m_instance; }

@@ -139,7 +139,11 @@ LaunchScript LauncherPartLaunch::makeScript() const
         script.windowWidth = settings->get(QStringLiteral("MinecraftWinWidth")).toInt();
         script.windowHeight = settings->get(QStringLiteral("MinecraftWinHeight")).toInt();
     }
+    // Only the applet frame of legacy games shows it; newer games title their window themselves.
+    const QString name = m_instance->name();
+    script.windowTitle = name.isEmpty() ? BuildConfig.displayName : QStringLiteral("%1 - %2").arg(name, BuildConfig.displayName);
     script.launcherBrand = BuildConfig.name;
+    script.launcherVersion = BuildConfig.printableVersionString();
     script.windowClass = BuildConfig.name;
     script.applicationId = BuildConfig.applicationId;
     const QFileInfo icon(FS::PathCombine(m_instance->gameRoot(), QStringLiteral("icon.png")));

@@ -27,6 +27,7 @@
 #include "MinecraftInstance.h"
 #include "NetUtils.h"
 #include "Require.h"
+#include "SizeLimitValidator.h"
 #include "Version.h"
 #include "archive/ZVTZip.h"
 #include "modplatform/PackInstallQuestions.h"
@@ -272,6 +273,8 @@ void PackInstallTask::executeTask()
     job.reset(new NetJob(QStringLiteral("ATLauncher::VersionFetch"), network()));
     const QUrl url(serverBase() + QStringLiteral("packs/%1/versions/%2/Configs.json").arg(packSafeName, versionName));
     auto [download, response] = Net::ApiDownload::makeByteArray(url);
+    // Read into memory: a larger manifest is refused.
+    download->addValidator(new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The pack manifest is too large.")));
     job->addNetAction(download);
     connect(job.get(), &NetJob::succeeded, this, [this, response = response] { onDownloadSucceeded(response); });
     connect(job.get(), &NetJob::failed, this, &PackInstallTask::onDownloadFailed);
@@ -585,7 +588,6 @@ void PackInstallTask::downloadMods()
             continue;
         if (mod.optional && !selectedMods.contains(mod.name))
             continue;
-        installedMods.append(mod.name);
 
         if (!mod.md5.isEmpty() && !isHexDigest(mod.md5, 32)) {
             emitFailed(tr("The pack gives the mod %1 the malformed MD5 digest \"%2\".").arg(mod.name, mod.md5));
@@ -623,10 +625,6 @@ void PackInstallTask::downloadMods()
             return;
     }
 
-    queueLibraries();
-    if (isFinished())
-        return;
-
     if (!blockedMods.isEmpty()) {
         QList<BlockedMod> blocked;
         for (const VersionMod& mod : std::as_const(blockedMods)) {
@@ -656,6 +654,10 @@ void PackInstallTask::downloadMods()
                 return;
         }
     }
+
+    // After every mod is placed: a Forge mod brings the libraries that decide which of the pack's are needed.
+    if (!queueLibraries())
+        return;
 
     connect(job.get(), &NetJob::succeeded, this, &PackInstallTask::onModsDownloaded);
     connect(job.get(), &NetJob::progress, this, [this](qint64 current, qint64 total) {
@@ -751,6 +753,7 @@ bool PackInstallTask::placeMod(const VersionMod& mod, const QString& localPath)
             return false;
         }
         modsToExtract.insert(target + QLatin1Char('\n') + mod.extractFolder + QLatin1Char('\n') + localPath, ArchiveWork{localPath, mod});
+        installedMods.append(mod.name);
         return true;
     }
     if (mod.type == ModType::Decomp) {
@@ -763,6 +766,7 @@ bool PackInstallTask::placeMod(const VersionMod& mod, const QString& localPath)
         // The file's own check (isPathTraversal) runs with the extraction; an escaping folder fails here.
         modsToDecomp.insert((target.isEmpty() ? FS::PathCombine(game, folder, mod.decompFile) : target) + QLatin1Char('\n') + localPath,
                             ArchiveWork{localPath, mod});
+        installedMods.append(mod.name);
         return true;
     }
 
@@ -774,6 +778,7 @@ bool PackInstallTask::placeMod(const VersionMod& mod, const QString& localPath)
         emitFailed(tr("The pack's mod %1 would be placed outside the instance folder.").arg(mod.name));
         return false;
     }
+    installedMods.append(mod.name);
     if (mod.type == ModType::Forge) {
         componentsToInstall.insert(QStringLiteral("net.minecraftforge"), loadedVersion(QStringLiteral("net.minecraftforge"), mod.version));
         return true;
@@ -786,44 +791,37 @@ bool PackInstallTask::placeMod(const VersionMod& mod, const QString& localPath)
     return true;
 }
 
-void PackInstallTask::queueLibraries()
+bool PackInstallTask::queueLibraries()
 {
-    // Libraries with a digest are fetched and checked here, into the cache entry the game update reads.
+    const std::optional<QList<PackLibrary>> included = includedLibraries();
+    if (!included)
+        return false;
+    // Checked by their digests, into the cache entry the game update reads.
     auto cache = services() ? services()->metacache() : nullptr;
-    for (const VersionLibrary& library : std::as_const(version.libraries)) {
-        if (liteLoaderMap().contains(library.md5))
-            continue;
-        // The name becomes a path below the libraries folder: refuse it before anything is fetched.
-        const GradleSpecifier spec(libraryMavenName(library));
-        if (!isUsableMavenName(spec)) {
-            emitFailed(tr("The pack's library %1 has no usable name.").arg(library.file));
-            return;
-        }
+    for (const PackLibrary& entry : *included) {
+        const VersionLibrary& library = entry.library;
         if (library.md5.isEmpty())
             continue;
         if (!isHexDigest(library.md5, 32)) {
             emitFailed(tr("The pack gives the library %1 the malformed MD5 digest \"%2\".").arg(library.file, library.md5));
-            return;
+            return false;
         }
-        QString address;
-        if (library.download == DownloadType::Server)
-            address = serverBase() + library.url;
-        else if (library.download == DownloadType::Direct)
-            address = library.url;
-        else
-            continue;  // the assembly reports these
-        if (!Net::isWebAddress(QUrl(address))) {
-            emitFailed(tr("The download address of the library %1 is not a web address: %2").arg(library.file, address));
-            return;
-        }
-        MetaEntry::Ptr entry = cache ? cache->resolveEntry(QStringLiteral("libraries"), spec.storagePath()) : nullptr;
-        if (!entry || entry->getFullPath().isEmpty())
+        MetaEntry::Ptr cached = cache ? cache->resolveEntry(QStringLiteral("libraries"), entry.name.storagePath()) : nullptr;
+        if (!cached || cached->getFullPath().isEmpty())
             continue;
-        entry->setStale(true);
-        auto download = Net::Download::makeCached(QUrl(address), entry, Net::NetRequest::Option::EternalEntry);
+        // The libraries folder is shared: a jar already there serves other instances, which
+        // trust it by their own digests, so the pack's bytes never replace it.
+        const QFileInfo shared(cached->getFullPath());
+        if (shared.exists() || shared.isSymLink()) {
+            qDebug() << "Keeping the shared library" << shared.filePath() << "for" << library.file;
+            continue;
+        }
+        cached->setStale(true);
+        auto download = Net::Download::makeCached(QUrl(entry.address), cached, Net::NetRequest::Option::EternalEntry);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, library.md5));
         job->addNetAction(download);
     }
+    return true;
 }
 
 void PackInstallTask::onModsDownloaded()
@@ -1140,11 +1138,8 @@ QString PackInstallTask::getVersionForLoader(const QString& uid)
     return support->chooseVersion(list, loader.type == QLatin1String("fabric") ? QString() : version.minecraft);
 }
 
-bool PackInstallTask::createLibrariesComponent(const QString& instanceRoot, PackProfile* profile)
+std::optional<QList<PackInstallTask::PackLibrary>> PackInstallTask::includedLibraries()
 {
-    if (version.libraries.isEmpty())
-        return true;
-
     QList<GradleSpecifier> existing;
     for (auto it = componentsToInstall.cbegin(); it != componentsToInstall.cend(); ++it) {
         const VersionFile::Ptr data = it.value() ? it.value()->data() : nullptr;
@@ -1158,26 +1153,15 @@ bool PackInstallTask::createLibrariesComponent(const QString& instanceRoot, Pack
             existing.append(library->rawName());
     }
 
-    const QString uid = kOwnUidPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString patches = FS::PathCombine(instanceRoot, QStringLiteral("patches"));
-    if (!FS::ensureFolderPathExists(patches))
-        return false;
-    const QString patchFile = FS::PathCombine(patches, uid + QStringLiteral(".json"));
-    auto file = std::make_shared<VersionFile>();
-    file->name = packName + QLatin1Char(' ') + versionName + QStringLiteral(" (libraries)");
-
+    QList<PackLibrary> included;
     for (const VersionLibrary& library : std::as_const(version.libraries)) {
-        const auto liteLoader = liteLoaderMap().constFind(library.md5);
-        if (liteLoader != liteLoaderMap().cend()) {
-            componentsToInstall.insert(QStringLiteral("com.mumfrey.liteloader"),
-                                       loadedVersion(QStringLiteral("com.mumfrey.liteloader"), *liteLoader));
+        if (liteLoaderMap().contains(library.md5))
             continue;
-        }
         const GradleSpecifier name(libraryMavenName(library));
         // The name becomes a path below the libraries folder.
         if (!isUsableMavenName(name)) {
             emitFailed(tr("The pack's library %1 has no usable name.").arg(library.file));
-            return false;
+            return std::nullopt;
         }
         bool include = true;
         for (const GradleSpecifier& other : std::as_const(existing)) {
@@ -1198,15 +1182,44 @@ bool PackInstallTask::createLibrariesComponent(const QString& instanceRoot, Pack
             case DownloadType::Browser:
             case DownloadType::Unknown:
                 emitFailed(tr("Unknown or unsupported download type: %1").arg(library.downloadRaw));
-                return false;
+                return std::nullopt;
         }
         if (!Net::isWebAddress(QUrl(address))) {
             emitFailed(tr("The download address of the library %1 is not a web address: %2").arg(library.file, address));
-            return false;
+            return std::nullopt;
         }
+        included.append(PackLibrary{library, name, address});
+    }
+    return included;
+}
+
+bool PackInstallTask::createLibrariesComponent(const QString& instanceRoot, PackProfile* profile)
+{
+    if (version.libraries.isEmpty())
+        return true;
+
+    // Chosen before LiteLoader joins the components: its libraries take no part in the choice.
+    const std::optional<QList<PackLibrary>> included = includedLibraries();
+    if (!included)
+        return false;
+    for (const VersionLibrary& library : std::as_const(version.libraries)) {
+        const auto liteLoader = liteLoaderMap().constFind(library.md5);
+        if (liteLoader != liteLoaderMap().cend())
+            componentsToInstall.insert(QStringLiteral("com.mumfrey.liteloader"),
+                                       loadedVersion(QStringLiteral("com.mumfrey.liteloader"), *liteLoader));
+    }
+
+    const QString uid = kOwnUidPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString patches = FS::PathCombine(instanceRoot, QStringLiteral("patches"));
+    if (!FS::ensureFolderPathExists(patches))
+        return false;
+    const QString patchFile = FS::PathCombine(patches, uid + QStringLiteral(".json"));
+    auto file = std::make_shared<VersionFile>();
+    file->name = packName + QLatin1Char(' ') + versionName + QStringLiteral(" (libraries)");
+    for (const PackLibrary& entry : *included) {
         auto lib = std::make_shared<Library>();
-        lib->setRawName(name);
-        lib->setAbsoluteUrl(address);
+        lib->setRawName(entry.name);
+        lib->setAbsoluteUrl(entry.address);
         file->libraries.append(lib);
     }
 

@@ -13,6 +13,7 @@
 #include "ATLUserInteractionSupport.h"
 #include "InstanceTask.h"
 #include "NetJob.h"
+#include "versionfile/GradleSpecifier.h"
 
 class PackProfile;
 
@@ -75,7 +76,18 @@ private:
     bool hasPlainFileName(const VersionMod& mod);
     // Records where a mod file goes once it is local; false when the task failed.
     bool placeMod(const VersionMod& mod, const QString& localPath);
-    void queueLibraries();
+    // One library of the pack that goes into its libraries component.
+    struct PackLibrary {
+        VersionLibrary library;
+        GradleSpecifier name;
+        QString address;
+    };
+    // The pack's libraries for its libraries component: none the game or a component to install
+    // has at the same or a newer version, and no LiteLoader (a component of its own). Nothing,
+    // with the task failed, when one of them cannot be used.
+    std::optional<QList<PackLibrary>> includedLibraries();
+    // Fetches those of them with a digest into the shared libraries folder; false when the task failed.
+    bool queueLibraries();
     void install();
     QString getVersionForLoader(const QString& uid);
     bool createLibrariesComponent(const QString& instanceRoot, PackProfile* profile);
@@ -105,7 +117,7 @@ private:
     QStringList jarmods;
     std::shared_ptr<Meta::Version> minecraftVersion;
     QMap<QString, std::shared_ptr<Meta::Version>> componentsToInstall;
-    // The names of the mods this install takes, for the "depends" of main class and arguments.
+    // The names of the mods this install places, for the "depends" of main class and arguments.
     QStringList installedMods;
 
     QFuture<QString> extractFuture;

@@ -11,6 +11,7 @@
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "Json.h"
+#include "SizeLimitValidator.h"
 #include "StringUtils.h"
 #include "Version.h"
 #include "modplatform/PackText.h"
@@ -100,6 +101,8 @@ void ListModel::request()
 
     NetJob::Ptr job(new NetJob(QStringLiteral("Atl::Request"), network()));
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(downloadServer() + QStringLiteral("launcher/json/packsnew.json")));
+    // Read into memory: a larger index is refused.
+    download->addValidator(new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The ATLauncher pack list is too large.")));
     job->addNetAction(download);
     m_response = response;
     m_jobPtr = job;

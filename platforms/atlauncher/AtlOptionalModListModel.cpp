@@ -10,6 +10,7 @@
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
 #include "Json.h"
+#include "SizeLimitValidator.h"
 #include "content/UserPrompt.h"
 
 namespace {
@@ -272,6 +273,9 @@ void AtlOptionalModListModel::useShareCode(const QString& code)
     // The code is one path segment, whatever the user typed.
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(code));
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(apiBase() + QStringLiteral("share-codes/") + segment));
+    // Read into memory: a larger answer is refused.
+    download->addValidator(
+        new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The answer of the ATLauncher share code service is too large.")));
     shareCodeJob->addNetAction(download);
     m_shareCodeResponse = response;
     QByteArray* buffer = response.get();

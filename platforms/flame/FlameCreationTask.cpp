@@ -46,6 +46,8 @@ bool isPlainFolderName(const QString& name)
            !name.contains(QLatin1Char('\\'));
 }
 
+// The name a file the API names is stored under: characters a path may not hold become "-".
+// Empty when the name is no plain file name: a path, or a hidden file no list would show.
 QString relativePath(const Flame::File& file, bool disabled)
 {
     return file.destinationFolder + QLatin1Char('/') + file.resolvedVersion.fileName + (disabled ? QString(kDisabled) : QString());
@@ -240,8 +242,9 @@ void FlameCreationTask::fetchOldFileDetails()
         for (const QJsonValue& value : records) {
             try {
                 const ModPlatform::IndexedVersion version = FlameMod::loadIndexedPackVersion(value.toObject());
-                const QString name = ModPlatform::safeFileName(version.fileName);
-                if (!name.isEmpty() && name == version.fileName)
+                // Where the install put it: under the name it stores.
+                const QString name = ModPlatform::storedFileName(version.fileName);
+                if (!name.isEmpty())
                     m_oldPlaced.insert(version.fileId.toInt(), QStringLiteral("mods/") + name);
             } catch (const Exception& e) {
                 fail(tr("Could not get the details of the installed version's files:\n%1").arg(QString::fromUtf8(e.what())));
@@ -394,9 +397,11 @@ void FlameCreationTask::buildInstance()
         m_building->setIconKey(QStringLiteral("flame"));
 
     if (!m_instanceToUpdate && m_manifest.minecraft.recommendedRam > 0) {
-        const auto cap = uint64_t(double(HardwareInfo::totalRamMiB()) * 0.9);
+        // An unknown total (an unreadable report) caps nothing: a cap of 0 MiB would leave the game no memory.
+        const uint64_t total = HardwareInfo::readMemInfo(QStringLiteral("MemTotal"), m_memoryReportPath);
+        const auto cap = uint64_t(double(total) * 0.9);
         uint64_t memory = uint64_t(m_manifest.minecraft.recommendedRam);
-        if (memory > cap) {
+        if (total > 0 && memory > cap) {
             logWarning(tr("The recommended memory of the modpack exceeds 90% of your system RAM—reducing it from %1 MiB to %2 MiB!")
                            .arg(memory)
                            .arg(cap));
@@ -443,13 +448,21 @@ void FlameCreationTask::buildInstance()
 void FlameCreationTask::resolved()
 {
     QStringList optional;
-    for (const Flame::File& file : std::as_const(m_resolved)) {
+    for (Flame::File& file : m_resolved) {
+        // A file the API did not answer for is gone from CurseForge (withdrawn or deleted).
+        if (!file.resolvedVersion.fileId.isValid()) {
+            const QString project = file.resolvedProject.name.isEmpty() ? QString::number(file.projectID) : file.resolvedProject.name;
+            fail(tr("The pack's file %1 of the project %2 is no longer available on CurseForge.").arg(file.fileID).arg(project));
+            return;
+        }
         // The name comes from the API and becomes the last part of a path: it must be a plain file name.
         const QString name = file.resolvedVersion.fileName;
-        if (name.isEmpty() || ModPlatform::safeFileName(name) != name || !isPlainFolderName(file.destinationFolder)) {
+        const QString stored = ModPlatform::storedFileName(name);
+        if (stored.isEmpty() || !isPlainFolderName(file.destinationFolder)) {
             fail(tr("The file name \"%1\" given for a file of the pack is not a plain file name.").arg(name));
             return;
         }
+        file.resolvedVersion.fileName = stored;
         if (!file.required)
             optional.append(relativePath(file, false));
     }
@@ -672,11 +685,9 @@ void FlameCreationTask::finishInstance()
         setAbortable(false);
         m_instanceToUpdate->copyManagedPack(*m_building);
     }
-    const QStringList moveSources = m_moveSources;
-    connect(this, &Task::succeeded, this, [moveSources] {
-        for (const QString& source : moveSources)
-            FS::deletePath(source);
-    });
+    // The user's only copy of a moved file goes once the instance folder stands, not before.
+    for (const QString& source : std::as_const(m_moveSources))
+        removeOnceCommitted(source);
     instanceReady(std::move(m_building));
 }
 

@@ -33,6 +33,9 @@ public:
                       InstanceList* instances = nullptr);
     ~FlameCreationTask() override;
 
+    // The kernel's memory report the cap of the recommended memory is read from; tests choose the figures.
+    void setMemoryReportPath(const QString& path) { m_memoryReportPath = path; }
+
 public Q_SLOTS:
     bool abort() override;
 
@@ -77,4 +80,5 @@ private:
     QHash<int, QString> m_placed;
     QHash<int, Task::Ptr> m_downloads;
     Task::Ptr m_runningSubtask;
+    QString m_memoryReportPath = QStringLiteral("/proc/meminfo");
 };

@@ -1,6 +1,5 @@
 #include "flame/FlameModIndex.h"
 
-#include <QDebug>
 #include <algorithm>
 #include <cmath>
 
@@ -136,8 +135,8 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(const QJsonObject& object)
     file.date = Json::requireIsType<QString>(object, QStringLiteral("fileDate"));
     file.name = Json::requireIsType<QString>(object, QStringLiteral("displayName"));
     file.downloadUrl = optionalString(object, QStringLiteral("downloadUrl"));
-    const QString platformFileName = Json::requireIsType<QString>(object, QStringLiteral("fileName"));
-    file.fileName = ModPlatform::safeFileName(platformFileName);
+    // As given: whoever places the file decides whether it is a plain file name, and refuses it if not.
+    file.fileName = Json::requireIsType<QString>(object, QStringLiteral("fileName"));
     file.releaseType = releaseType(Json::requireIsType<int>(object, QStringLiteral("releaseType")));
 
     const QJsonValue length = object.value(QStringLiteral("fileLength"));
@@ -168,10 +167,6 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(const QJsonObject& object)
         file.dependencies.append(record);
     }
 
-    if (file.fileName.isEmpty()) {
-        qWarning() << "CurseForge file" << file.fileId.toInt() << "has no usable file name:" << platformFileName;
-        return {};
-    }
     return file;
 }
 

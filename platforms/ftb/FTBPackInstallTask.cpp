@@ -264,6 +264,11 @@ void PackInstallTask::onResolveModsSucceeded()
         resolved.fileID = fileId;
         resolved = result.files.value(fileId, resolved);
         VersionFile& entry = m_version.files[i];
+        // A file CurseForge did not answer for is gone from it (withdrawn or deleted).
+        if (!resolved.resolvedVersion.fileId.isValid()) {
+            emitFailed(tr("The file '%1' is no longer available on CurseForge.").arg(entry.name));
+            return;
+        }
         if (!resolved.resolvedVersion.downloadUrl.isEmpty()) {
             if (!Net::isWebAddress(QUrl(resolved.resolvedVersion.downloadUrl, QUrl::StrictMode))) {
                 emitFailed(tr("Invalid manifest: The address of the file '%1' is not a web address: %2")

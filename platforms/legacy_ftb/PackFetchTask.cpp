@@ -7,10 +7,19 @@
 #include "ApiDownload.h"
 #include "ApplicationServices.h"
 #include "Download.h"
+#include "SizeLimitValidator.h"
 
 namespace LegacyFTB {
 
 namespace {
+
+// Lists are read into memory: a larger one is refused.
+constexpr qint64 kListLimit = 16 * 1024 * 1024;
+
+Net::Validator* listLimit()
+{
+    return new Net::SizeLimitValidator(kListLimit, PackFetchTask::tr("The FTB pack list is too large."));
+}
 
 // The legacy FTB file server, ending in a slash.
 QString baseUrl()
@@ -53,12 +62,14 @@ void PackFetchTask::fetch()
     const QUrl publicUrl(baseUrl() + QStringLiteral("static/modpacks.xml"));
     qDebug() << "Downloading public version info from" << publicUrl.toString();
     auto [publicDownload, publicResponse] = Net::ApiDownload::makeByteArray(publicUrl);
+    publicDownload->addValidator(listLimit());
     m_publicResponse = publicResponse;
     m_listJob->addNetAction(publicDownload);
 
     const QUrl thirdPartyUrl(baseUrl() + QStringLiteral("static/thirdparty.xml"));
     qDebug() << "Downloading thirdparty version info from" << thirdPartyUrl.toString();
     auto [thirdPartyDownload, thirdPartyResponse] = Net::Download::makeByteArray(thirdPartyUrl);
+    thirdPartyDownload->addValidator(listLimit());
     m_thirdPartyResponse = thirdPartyResponse;
     m_listJob->addNetAction(thirdPartyDownload);
 
@@ -121,6 +132,7 @@ void PackFetchTask::fetchPrivate(const QStringList& packCodes)
         const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(packCode));
         const QUrl url(baseUrl() + QStringLiteral("static/%1.xml").arg(segment), QUrl::StrictMode);
         auto download = Net::ApiDownload::makeByteArray(url);
+        download.first->addValidator(listLimit());
         job->addNetAction(download.first);
         const std::shared_ptr<QByteArray> response = download.second;
 

@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
@@ -40,6 +42,60 @@ QString cleanPackPath(QString path)
             c = QLatin1Char('-');
     }
     return path;
+}
+
+// The path below the game folder a pack path is written to.
+QString writtenPath(const QString& packPath)
+{
+    return QDir::cleanPath(cleanPackPath(packPath));
+}
+
+// The installed version's index, only compared with the new one to tell what may go: read as far
+// as it goes, without the checks an install makes (hosts, digests, duplicates), so that one stale
+// entry hides none of the others. Optional files are taken disabled, as the update reads the new one.
+std::vector<ModrinthCreationTask::File> readInstalledIndex(const QString& indexPath)
+{
+    std::vector<ModrinthCreationTask::File> files;
+    QFile index(indexPath);
+    if (!index.open(QIODevice::ReadOnly)) {
+        qWarning() << "Could not read the installed version's index:" << index.errorString();
+        return files;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(index.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning() << "Could not understand the installed version's index:" << error.errorString();
+        return files;
+    }
+    std::vector<ModrinthCreationTask::File> optional;
+    for (const QJsonValue& value : document.object().value(QStringLiteral("files")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QJsonValue path = entry.value(QStringLiteral("path"));
+        if (!path.isString() || path.toString().isEmpty())
+            continue;
+        ModrinthCreationTask::File file;
+        file.path = path.toString().replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QJsonValue env = entry.value(QStringLiteral("env"));
+        if (env.isObject() && !env.toObject().isEmpty()) {
+            const QJsonValue client = env.toObject().value(QStringLiteral("client"));
+            const QString need = client.isString() ? client.toString() : QStringLiteral("unsupported");
+            // Never installed, so nothing of it to remove.
+            if (need == QStringLiteral("unsupported"))
+                continue;
+            file.required = need != QStringLiteral("optional");
+        }
+        const QJsonValue sha512 = entry.value(QStringLiteral("hashes")).toObject().value(QStringLiteral("sha512"));
+        file.hash = QByteArray::fromHex(sha512.toString().toLatin1());
+        if (file.required)
+            files.push_back(std::move(file));
+        else
+            optional.push_back(std::move(file));
+    }
+    for (ModrinthCreationTask::File& file : optional) {
+        file.path += kDisabled;
+        files.push_back(std::move(file));
+    }
+    return files;
 }
 
 bool isSha512Hex(const QString& text)
@@ -97,9 +153,6 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath, std::vector<F
             m_managedName = root.value(QStringLiteral("name")).toString();
         }
 
-        QSet<QString> seen;
-        for (const File& file : files)
-            seen.insert(QDir::cleanPath(file.path));
         std::vector<File> optional;
         const QList<QJsonObject> entries =
             Json::requireIsArrayOf<QJsonObject>(root, QStringLiteral("files"), QStringLiteral("modrinth.index.json"));
@@ -116,12 +169,6 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath, std::vector<F
                 if (need == QStringLiteral("optional"))
                     file.required = false;
             }
-
-            // Two entries for one file would race for it, and the update could not tell which one it kept.
-            const QString cleaned = QDir::cleanPath(file.path);
-            if (seen.contains(cleaned))
-                throw Json::JsonException(QStringLiteral("The file %1 is listed more than once").arg(file.path));
-            seen.insert(cleaned);
 
             const QJsonObject hashes = Json::requireIsType<QJsonObject>(entry, QStringLiteral("hashes"));
             const QString sha512 = Json::requireIsType<QString>(hashes, QStringLiteral("sha512"));
@@ -179,6 +226,16 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath, std::vector<F
                     file.path += kDisabled;
                 files.push_back(std::move(file));
             }
+        }
+
+        // Two entries for one file would race for it, and the update could not tell which one it
+        // kept: told apart by the paths they are written to, ".disabled" and cleaning included.
+        QSet<QString> seen;
+        for (const File& file : files) {
+            const QString target = writtenPath(file.path);
+            if (seen.contains(target))
+                throw Json::JsonException(QStringLiteral("The file %1 is listed more than once").arg(file.path));
+            seen.insert(target);
         }
 
         if (!setInternalData)
@@ -261,15 +318,13 @@ bool ModrinthCreationTask::updateInstance()
             return false;
         }
     } else {
-        std::vector<File> oldFiles;
-        // The old version's list only says what may go; a list it could not read wholly removes less.
-        if (!parseManifest(oldIndex, oldFiles, false, false))
-            qWarning() << "Could not read the installed version's index:" << m_error_message;
-        m_error_message.clear();
+        std::vector<File> oldFiles = readInstalledIndex(oldIndex);
         for (auto it = m_files.begin(); it != m_files.end();) {
             // A file is kept only where it already is, with the same content.
-            const auto same = std::find_if(oldFiles.begin(), oldFiles.end(),
-                                           [&it](const File& file) { return file.hash == it->hash && file.path == it->path; });
+            const QString target = writtenPath(it->path);
+            const auto same = std::find_if(oldFiles.begin(), oldFiles.end(), [&it, &target](const File& file) {
+                return file.hash == it->hash && writtenPath(file.path) == target;
+            });
             if (same != oldFiles.end()) {
                 qDebug() << "Removed file at" << it->path << "from list of downloads";
                 oldFiles.erase(same);
@@ -278,8 +333,9 @@ bool ModrinthCreationTask::updateInstance()
                 ++it;
             }
         }
+        // Where the install wrote them, not the paths as the index spells them.
         for (const File& file : oldFiles)
-            scheduleToDelete(m_parent, oldGame, file.path, true);
+            scheduleToDelete(m_parent, oldGame, writtenPath(file.path), true);
     }
     const QString oldPackData = FS::PathCombine(old->instanceRoot(), QStringLiteral("mrpack"));
     for (const QString& path : Override::readOverrides(QStringLiteral("overrides"), oldPackData))

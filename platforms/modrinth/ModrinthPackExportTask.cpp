@@ -111,6 +111,7 @@ void ModrinthPackExportTask::collectHashes()
     // Reading and hashing every mod is the long part: it runs on the pool, streamed, so neither the
     // window nor the memory suffers from large files.
     const QString gameRoot = m_gameRoot;
+    const auto cancelled = m_cancelHashing;
     auto* watcher = new QFutureWatcher<Hashed>(this);
     connect(watcher, &QFutureWatcher<Hashed>::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -123,9 +124,11 @@ void ModrinthPackExportTask::collectHashes()
     });
     connect(watcher, &QFutureWatcher<Hashed>::progressValueChanged, this,
             [this, watcher](int value) { setProgress(value, watcher->progressMaximum()); });
-    watcher->setFuture(QtConcurrent::mapped(&m_hashPool, paths, [gameRoot](const QString& relative) {
+    m_hashing = QtConcurrent::mapped(&m_hashPool, paths, [gameRoot, cancelled](const QString& relative) {
         Hashed result;
         result.path = relative;
+        if (cancelled->load())
+            return result;
         QFile file(QDir(gameRoot).filePath(relative));
         if (!file.open(QIODevice::ReadOnly)) {
             qWarning() << "Could not open" << file.fileName() << "for hashing:" << file.errorString();
@@ -134,6 +137,8 @@ void ModrinthPackExportTask::collectHashes()
         QCryptographicHash sha1(QCryptographicHash::Sha1);
         QCryptographicHash sha512(QCryptographicHash::Sha512);
         while (!file.atEnd()) {
+            if (cancelled->load())
+                return result;
             const QByteArray chunk = file.read(1 << 20);
             if (chunk.isEmpty() && file.error() != QFileDevice::NoError) {
                 qWarning() << "Could not read" << file.fileName() << "error:" << file.errorString();
@@ -146,7 +151,8 @@ void ModrinthPackExportTask::collectHashes()
         result.sha512 = QString::fromLatin1(sha512.result().toHex());
         result.ok = true;
         return result;
-    }));
+    });
+    watcher->setFuture(m_hashing);
     m_runningSubtask.reset();
     setAbortable(true);
 }
@@ -322,8 +328,10 @@ bool ModrinthPackExportTask::abort()
         return true;
     }
     if (isRunning() && canAbort()) {
-        // The hashing on the pool finishes its files; its end reports the abort.
+        // The hashing stops at its next piece of a file; its end reports the abort.
         m_aborted = true;
+        m_cancelHashing->store(true);
+        m_hashing.cancel();
         return true;
     }
     return false;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QFileInfo>
+#include <QFuture>
 #include <QMap>
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "BaseInstance.h"
 #include "ModPlatformTypes.h"
@@ -69,6 +72,9 @@ private:
     QMap<QString, ResolvedFile> m_resolved;
     Task::Ptr m_runningSubtask;
     bool m_aborted = false;
+    // Set on abort: the hashing starts no further file and stops the ones it is reading.
+    std::shared_ptr<std::atomic_bool> m_cancelHashing = std::make_shared<std::atomic_bool>(false);
+    QFuture<Hashed> m_hashing;
     // Last, so that it is destroyed first: its destruction waits for the hashing jobs.
     QThreadPool m_hashPool;
 };

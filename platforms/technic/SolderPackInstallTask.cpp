@@ -12,6 +12,7 @@
 #include "Json.h"
 #include "NetUtils.h"
 #include "QObjectPtr.h"
+#include "SizeLimitValidator.h"
 #include "archive/ZVTZip.h"
 #include "technic/SolderPackManifest.h"
 #include "technic/TechnicPackFinish.h"
@@ -59,6 +60,8 @@ void SolderPackInstallTask::executeTask()
                                  .arg(m_solderUrl.toString(), QString::fromLatin1(QUrl::toPercentEncoding(m_pack)),
                                       QString::fromLatin1(QUrl::toPercentEncoding(m_version)));
     auto [download, response] = Net::Download::makeByteArray(QUrl(location, QUrl::TolerantMode));
+    // Read into memory: a larger answer is refused.
+    download->addValidator(new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The answer of the pack's Solder server is too large.")));
     m_filesNetJob->addNetAction(download);
     QByteArray* body = response.get();
     // The buffer lives as long as the request, which the job holds.

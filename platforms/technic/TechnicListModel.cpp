@@ -15,6 +15,7 @@
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "Json.h"
+#include "SizeLimitValidator.h"
 #include "modplatform/PackText.h"
 #include "settings/SettingsObject.h"
 
@@ -23,6 +24,8 @@ namespace Technic {
 namespace {
 
 const QString g_noLogo = QStringLiteral("null");
+// Answers are read into memory: a larger one is refused.
+constexpr qint64 kAnswerLimit = 16 * 1024 * 1024;
 
 QString apiBase()
 {
@@ -181,6 +184,7 @@ void ListModel::performSearch()
         address += QStringLiteral("&cid=") + encoded(clientId);
 
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode));
+    download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the Technic platform is too large.")));
     job->addNetAction(download);
     m_jobPtr = job;
     QByteArray* buffer = response.get();

@@ -193,6 +193,15 @@ class LaunchEndToEndTest : public QObject {
         return {{QStringLiteral("MetaURLOverride"), m_servers.metaUrl()}, {QStringLiteral("ResourceURLOverride"), m_servers.resourceUrl()}};
     }
 
+    // Nobody is at these runs' screen: a failed launch would open its console and the crash
+    // assistant and wait for somebody to close them.
+    static QMap<QString, QString> unattended(QMap<QString, QString> settings)
+    {
+        settings.insert(QStringLiteral("ShowConsoleOnError"), QStringLiteral("false"));
+        settings.insert(QStringLiteral("CrashAssistantEnabled"), QStringLiteral("false"));
+        return settings;
+    }
+
     // The game's environment (the instance's own variables) and its commands, in instance.cfg.
     void configureInstance(int exitCode, int playMs = 0)
     {
@@ -315,7 +324,7 @@ private Q_SLOTS:
 
     void failingGameFailsTheLaunch()
     {
-        writeSettings(serverSettings());
+        writeSettings(unattended(serverSettings()));
         configureInstance(1);
         LauncherRun run(sandbox(QString()), {QStringLiteral("--dir"), m_data, QStringLiteral("--launch"), m_instanceId,
                                              QStringLiteral("--offline"), QStringLiteral("Player")});
@@ -417,8 +426,8 @@ private Q_SLOTS:
         const QString instance = QDir(dataFolder).filePath(QStringLiteral("instances/") + id);
         writeFreshInstance(instance, QStringLiteral("First"));
         TestUtil::writeFile(QDir(dataFolder).filePath(QStringLiteral("accounts.json")), offlineAccounts(QStringLiteral("Newcomer")));
-        QMap<QString, QString> settings{{QStringLiteral("MetaURLOverride"), servers.metaUrl()},
-                                        {QStringLiteral("ResourceURLOverride"), servers.resourceUrl()}};
+        const QMap<QString, QString> settings = unattended(
+            {{QStringLiteral("MetaURLOverride"), servers.metaUrl()}, {QStringLiteral("ResourceURLOverride"), servers.resourceUrl()}});
         TestUtil::writeFile(QDir(dataFolder).filePath(QStringLiteral("dorozozirivodu.cfg")), settingsFile(settings));
         const QString freshMarker = sandbox(QStringLiteral("out/fresh-marker.txt"));
         INIFile config;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -18,8 +19,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -598,18 +601,78 @@ QColor lineColour(QPlainTextEdit* text, const QString& needle)
     return {};
 }
 
+// The entry of that text in a menu on the screen, with or without a submenu of its own.
+QAction* launchMenuEntry(const QString& text, bool withSubmenu, QMenu** in = nullptr)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(window);
+        if (!menu || !menu->isVisible())
+            continue;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text && (action->menu() != nullptr) == withSubmenu) {
+                if (in)
+                    *in = menu;
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void addLaunch(RoadDriver& road)
 {
     road.add(
         4, QStringLiteral("the instance in the list, to select"), [] { return instanceRow(kInstanceName).isValid(); },
         [] { clickRow(APPLICATION->mainWindow()->findChild<TarvelHomePage*>()->instanceView(), instanceRow(kInstanceName)); });
+    // The person plays offline from the instance's menu: Launch, then Launch Offline.
     road.add(
-        4, QStringLiteral("the launch button of the selected instance"),
+        4, QStringLiteral("the launch button of the selected instance, to open the instance's menu"),
         [] {
             auto* launch = findShown<QAbstractButton>(QStringLiteral("heroLaunchButton"));
             return launch && launch->isEnabled() && launch->text().contains(kInstanceName);
         },
-        [] { clickLater(findShown<QAbstractButton>(QStringLiteral("heroLaunchButton"))); }, QStringLiteral("e2e-04-before-launch"));
+        [] {
+            QListView* view = APPLICATION->mainWindow()->findChild<TarvelHomePage*>()->instanceView();
+            const QPoint at = view->visualRect(instanceRow(kInstanceName)).center();
+            QPointer<QWidget> viewport(view->viewport());
+            QTimer::singleShot(0, qApp, [viewport, at] {
+                if (!viewport)
+                    return;
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+                QApplication::sendEvent(viewport, &event);
+            });
+        },
+        QStringLiteral("e2e-04-before-launch"));
+    road.add(
+        4, QStringLiteral("the instance's menu with its Launch entry"), [] { return launchMenuEntry(QStringLiteral("&Launch"), true); },
+        [] {
+            QMenu* menu = nullptr;
+            QAction* launch = launchMenuEntry(QStringLiteral("&Launch"), true, &menu);
+            QPointer<QMenu> target(menu);
+            QTimer::singleShot(0, qApp, [target, launch] {
+                if (!target)
+                    return;
+                target->setActiveAction(launch);
+                QTest::keyClick(target, Qt::Key_Right);
+            });
+        });
+    road.add(
+        4, QStringLiteral("the launch menu's Launch Offline entry"),
+        [] {
+            QAction* offline = launchMenuEntry(QStringLiteral("Launch &Offline"), false);
+            return offline && offline->isEnabled();
+        },
+        [] {
+            QMenu* menu = nullptr;
+            QAction* offline = launchMenuEntry(QStringLiteral("Launch &Offline"), false, &menu);
+            QPointer<QMenu> target(menu);
+            const QPoint at = menu->actionGeometry(offline).center();
+            QTimer::singleShot(0, qApp, [target, at] {
+                if (target)
+                    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+            });
+        },
+        QStringLiteral("e2e-04-launch-menu"));
     road.add(
         4, QStringLiteral("the game running"),
         [] {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "AuthSession.h"
+#include "BuildConfig.h"
 #include "FileSystem.h"
 #include "GameInstanceFolder.h"
 #include "GameTestServices.h"
@@ -235,6 +236,8 @@ private Q_SLOTS:
             QVERIFY2(at > from, qPrintable(line + "\n" + log));
             from = at;
         }
+        // The Java side set what the script named as the launcher's version.
+        QVERIFY2(lines.contains(QStringLiteral("launcher version: ") + BuildConfig.printableVersionString()), qPrintable(log));
         QVERIFY(!log.contains(accessToken));
     }
 
@@ -339,7 +342,9 @@ private Q_SLOTS:
         const QStringList always{
             "launcherBrand DorozoZirivodu", "windowClass DorozoZirivodu", "applicationId kelvareth.dorozozirivodu",
             QString("icon " + QFileInfo(FS::PathCombine(m_instance->gameRoot(), QStringLiteral("icon.png"))).absoluteFilePath())};
-        for (const QString& line : always + scriptLines)
+        const QStringList named{QStringLiteral("launcherVersion ") + BuildConfig.printableVersionString(),
+                                QStringLiteral("windowTitle %1 - %2").arg(m_instance->name(), BuildConfig.displayName)};
+        for (const QString& line : always + scriptLines + named)
             QVERIFY2(script.contains(line), qPrintable(line + "\n" + script.join('\n')));
     }
 

@@ -407,20 +407,25 @@ private Q_SLOTS:
     void launchMenu_data()
     {
         QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("loaded");
         QTest::addColumn<bool>("demo");
-        QTest::newRow("1.3") << "1.3" << false;
-        QTest::newRow("1.3.1") << "1.3.1" << true;
-        QTest::newRow("1.20.1") << "1.20.1" << true;
-        QTest::newRow("unknown") << "" << false;
+        QTest::newRow("1.3") << "1.3" << true << false;
+        QTest::newRow("1.3.1") << "1.3.1" << true << true;
+        QTest::newRow("1.20.1") << "1.20.1" << true << true;
+        // As when the menu is filled for an instance just selected.
+        QTest::newRow("1.20.1, components not read yet") << "1.20.1" << false << true;
+        QTest::newRow("unknown") << "" << true << false;
     }
     void launchMenu()
     {
         QFETCH(QString, version);
+        QFETCH(bool, loaded);
         QFETCH(bool, demo);
         m_folder->writeComponents(
             QStringLiteral(R"([{"uid": "net.minecraft", "important": true, "cachedVersion": "%1"}])").arg(version).toUtf8());
         auto instance = m_folder->open(global());
-        GameInstanceFolder::load(*instance);
+        if (loaded)
+            GameInstanceFolder::load(*instance);
         instance->settings()->set(QStringLiteral("Profiler"), QStringLiteral("jvisualvm"));
 
         const QList<LaunchMenuEntry> entries =

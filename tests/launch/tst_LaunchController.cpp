@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "AccountList.h"
@@ -31,6 +32,12 @@ public:
     std::optional<QString> offlineName;
     QString proposedName;
     std::optional<bool> windowShown;
+    std::function<void(Task*)> onProgress;
+    NoAccountAnswer noAccountAnswer = NoAccountAnswer::Cancel;
+    // The reason last offered or shown in a box.
+    QString shownReason;
+    // Runs while the accounts page is open, as a page that waits for the user would.
+    std::function<void()> whileAccountsShown;
     // Runs while a question is open, as the event loop of its dialog would.
     std::function<void()> whileAsking;
 
@@ -50,6 +57,25 @@ public:
         calls.append(QStringLiteral("chooseAccount"));
         asking();
         return choice;
+    }
+    NoAccountAnswer askWithoutAccount(const QString& reason, QWidget*) override
+    {
+        calls.append(QStringLiteral("askWithoutAccount"));
+        shownReason = reason;
+        asking();
+        return noAccountAnswer;
+    }
+    void showAccounts(QWidget*) override
+    {
+        calls.append(QStringLiteral("showAccounts"));
+        if (whileAccountsShown)
+            std::exchange(whileAccountsShown, nullptr)();
+    }
+    void showLaunchError(const QString& reason, QWidget*) override
+    {
+        calls.append(QStringLiteral("showLaunchError"));
+        shownReason = reason;
+        asking();
     }
     bool askToSignInAgain(const MinecraftAccountPtr&, const QString&, QWidget*) override
     {
@@ -74,6 +100,12 @@ public:
         asking();
         return offlineName;
     }
+    void showProgress(Task* task, QWidget*) override
+    {
+        calls.append(QStringLiteral("showProgress"));
+        if (onProgress)
+            onProgress(task);
+    }
     void showConsole(const BaseInstance::Ptr&) override { calls.append(QStringLiteral("showConsole")); }
     void showCrashAssistant(const BaseInstance::Ptr&, const QString&, QWidget*) override
     {
@@ -81,6 +113,21 @@ public:
     }
     void hideLauncherWindows() override { calls.append(QStringLiteral("hideLauncherWindows")); }
     std::optional<bool> isGameWindowShown(qint64) override { return windowShown; }
+};
+
+// Asks for its progress to be shown, then starts its work, as the download steps do; done soon after.
+class ProgressStep : public LaunchStep {
+public:
+    using LaunchStep::LaunchStep;
+    bool workStarted = false;
+
+protected:
+    void executeTask() override
+    {
+        Q_EMIT progressReportingRequest();
+        workStarted = true;
+        QTimer::singleShot(50, this, [this] { emitSucceeded(); });
+    }
 };
 
 // A signed-in Microsoft account whose token is good for a day, so no refresh is due.
@@ -275,6 +322,10 @@ private Q_SLOTS:
         QTest::newRow("account choice, controller gone") << "chooseAccount" << true;
         QTest::newRow("sign in again") << "askToSignInAgain" << false;
         QTest::newRow("sign in again, controller gone") << "askToSignInAgain" << true;
+        QTest::newRow("no account") << "askWithoutAccount" << false;
+        QTest::newRow("no account, controller gone") << "askWithoutAccount" << true;
+        QTest::newRow("error box") << "showLaunchError" << false;
+        QTest::newRow("error box, controller gone") << "showLaunchError" << true;
     }
     void abortWhileAQuestionIsOpen()
     {
@@ -284,6 +335,10 @@ private Q_SLOTS:
         LaunchMode mode = LaunchMode::Normal;
         if (question == QLatin1String("chooseOfflineName")) {
             mode = LaunchMode::Offline;
+        } else if (question == QLatin1String("askWithoutAccount")) {
+            m_interaction.noAccountAnswer = LaunchInteraction::NoAccountAnswer::PlayOffline;
+        } else if (question == QLatin1String("showLaunchError")) {
+            // A launch without an instance says so in a box.
         } else if (question == QLatin1String("chooseAccount")) {
             m_services->globalSettings()->set(QStringLiteral("AutoSelectAccount"), false);
             accounts()->addAccount(onlineAccount(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("ta")));
@@ -300,6 +355,8 @@ private Q_SLOTS:
         m_interaction.signedInAgain = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("new"));
 
         auto launch = controller(mode);
+        if (question == QLatin1String("showLaunchError"))
+            launch->setInstance(nullptr);
         QSignalSpy ended(launch.get(), &Task::finished);
         QSignalSpy aborted(launch.get(), &Task::aborted);
         bool abortAccepted = false;
@@ -351,6 +408,8 @@ private Q_SLOTS:
         QCOMPARE(launch->getState(), Task::State::Failed);
         QVERIFY2(launch->failReason().contains(QStringLiteral("does not own Minecraft")), qPrintable(launch->failReason()));
         QCOMPARE(m_instance->launchTasksMade, 0);
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("showLaunchError")));
+        QCOMPARE(m_interaction.shownReason, launch->failReason());
         QVERIFY(!m_interaction.calls.contains(QStringLiteral("setUpProfile")));
         QVERIFY(!m_interaction.calls.contains(QStringLiteral("askToSignInAgain")));
         // It was asked again first: the game may have been bought since.
@@ -482,6 +541,10 @@ private Q_SLOTS:
         QVERIFY(waitForEnd(*launch));
         QCOMPARE(launch->getState(), Task::State::Failed);
         QCOMPARE(m_instance->launchTasksMade, 0);
+        // Without any account the user is told, and offered the ways on.
+        QCOMPARE(m_interaction.calls.count(QStringLiteral("askWithoutAccount")), 1);
+        QCOMPARE(m_interaction.shownReason, launch->failReason());
+        m_interaction.calls.clear();
 
         accounts()->addAccount(onlineAccount(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("ta")));
         accounts()->addAccount(onlineAccount(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("tb")));
@@ -491,6 +554,55 @@ private Q_SLOTS:
         QCOMPARE(declined->getState(), Task::State::Failed);
         QVERIFY(m_interaction.calls.contains(QStringLiteral("chooseAccount")));
         QCOMPARE(m_instance->launchTasksMade, 0);
+        // Declining the choice was the answer: no box follows it.
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("askWithoutAccount")));
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("showLaunchError")));
+    }
+
+    void withoutAccountTheUserChoosesTheWayOn_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("accountAddedMeanwhile");
+        QTest::addColumn<int>("launchMode");  // of the session, -1: no launch
+
+        using A = LaunchInteraction::NoAccountAnswer;
+        QTest::newRow("cancel") << int(A::Cancel) << false << -1;
+        QTest::newRow("play offline") << int(A::PlayOffline) << false << int(AuthSession::Offline);
+        QTest::newRow("accounts page, none added") << int(A::ManageAccounts) << false << -1;
+        QTest::newRow("accounts page, one added") << int(A::ManageAccounts) << true << int(AuthSession::Online);
+    }
+    void withoutAccountTheUserChoosesTheWayOn()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, accountAddedMeanwhile);
+        QFETCH(int, launchMode);
+
+        m_interaction.noAccountAnswer = LaunchInteraction::NoAccountAnswer(answer);
+        m_interaction.offlineName = QStringLiteral("Drifter");
+        if (accountAddedMeanwhile) {
+            m_interaction.whileAccountsShown = [this] {
+                accounts()->addAccount(onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("T0k3n")));
+            };
+        }
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(m_interaction.calls.contains(QStringLiteral("showAccounts")),
+                 answer == int(LaunchInteraction::NoAccountAnswer::ManageAccounts));
+        if (launchMode < 0) {
+            QCOMPARE(launch->getState(), Task::State::Failed);
+            QCOMPARE(m_instance->launchTasksMade, 0);
+            return;
+        }
+        QVERIFY2(launch->wasSuccessful(), qPrintable(launch->failReason()));
+        QCOMPARE(int(m_instance->lastSession->launchMode), launchMode);
+        if (launchMode == int(AuthSession::Offline)) {
+            QCOMPARE(m_instance->lastSession->playerName, QStringLiteral("Drifter"));
+            // Playing without an account is not playing without the network.
+            QVERIFY(!m_instance->lastSession->localFilesOnly());
+        } else {
+            QCOMPARE(m_instance->lastSession->accessToken, QStringLiteral("T0k3n"));
+        }
     }
 
     void badJvmArgumentsStopEverything()
@@ -564,6 +676,8 @@ private Q_SLOTS:
         QCOMPARE(refused->getState(), Task::State::Failed);
         QVERIFY(m_interaction.calls.contains(QStringLiteral("askToSignInAgain")));
         QCOMPARE(m_instance->launchTasksMade, 0);
+        // The question showed the reason; declining it needs no second box.
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("showLaunchError")));
 
         const auto fresh = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("new"));
         m_interaction.wantsSignInAgain = true;
@@ -687,6 +801,24 @@ private Q_SLOTS:
         QVERIFY(launch->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("4711")));
     }
 
+    void progressIsShownOnceTheStepHasStarted()
+    {
+        ProgressStep* step = nullptr;
+        m_instance->buildSteps = [&step](LaunchTask* task, const AuthSessionPtr&) {
+            step = new ProgressStep(task);
+            task->appendStep(LaunchStep::Ptr(step));
+        };
+        // A progress dialog runs its own event loop: shown from within the step's request, it
+        // would keep the step from ever starting its work.
+        std::optional<bool> startedWhenShown;
+        m_interaction.onProgress = [&](Task* task) { startedWhenShown = task == step && step->workStarted; };
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QVERIFY2(launch->wasSuccessful(), qPrintable(launch->failReason()));
+        QCOMPARE(startedWhenShown, std::optional<bool>(true));
+    }
+
     void instanceWithoutLaunchTask()
     {
         m_instance->refuseLaunchTask = true;
@@ -695,6 +827,8 @@ private Q_SLOTS:
         QVERIFY(waitForEnd(*launch));
         QCOMPARE(launch->getState(), Task::State::Failed);
         QCOMPARE(launch->failReason(), QStringLiteral("Couldn't instantiate a launcher."));
+        QCOMPARE(m_interaction.calls.count(QStringLiteral("showLaunchError")), 1);
+        QCOMPARE(m_interaction.shownReason, launch->failReason());
     }
 };
 

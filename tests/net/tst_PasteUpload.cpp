@@ -3,7 +3,6 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUrlQuery>
 
 #include "NetJob.h"
 #include "NetTestServices.h"
@@ -89,17 +88,27 @@ private Q_SLOTS:
         QCOMPARE(upload->baseUrl(), PasteUpload::PasteTypes.at(PasteUpload::Vembrel).defaultBase);
     }
 
+    void kessly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("separators") << "a&b=c";
+        QTest::newRow("plus signs") << "C++ and 1+1";
+        QTest::newRow("percent and hash") << "100% done #3 ;/?:@";
+        QTest::newRow("lines and tabs") << "line one\r\n\tline two\n";
+        QTest::newRow("not ASCII") << "Zo\u00eb \u65e5\u672c \U0001F600";
+    }
     void kessly()
     {
+        QFETCH(QString, text);
         m_server->route(QStringLiteral("/1/log"),
                         Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/x\"}", "application/json"));
-        auto upload = makeShared<PasteUpload>(QStringLiteral("a&b=c"), base(), PasteUpload::Kessly);
+        auto upload = makeShared<PasteUpload>(text, base(), PasteUpload::Kessly);
         QVERIFY(run(upload));
         QCOMPARE(upload->pasteLink(), QStringLiteral("https://logs.example/x"));
         const auto request = m_server->requests().last();
         QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-        QCOMPARE(QUrlQuery(QString::fromUtf8(request.body)).queryItemValue(QStringLiteral("content"), QUrl::FullyDecoded),
-                 QStringLiteral("a&b=c"));
+        // Read as the service reads a form: every character arrives as it was.
+        QCOMPARE(request.formField(QStringLiteral("content")), text);
     }
 
     void trailingSlashIsKept()

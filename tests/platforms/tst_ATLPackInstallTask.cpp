@@ -676,20 +676,33 @@ private Q_SLOTS:
     void mainClassDepends_data()
     {
         QTest::addColumn<QString>("depends");
+        QTest::addColumn<bool>("browserModSupplied");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("none") << "" << true;
-        QTest::newRow("installed mod") << "Alpha" << true;
-        QTest::newRow("mod left out") << "Gamma" << false;
-        QTest::newRow("no such mod") << "Nothing" << false;
+        QTest::newRow("none") << "" << false << true;
+        QTest::newRow("installed mod") << "Alpha" << false << true;
+        QTest::newRow("mod left out") << "Gamma" << false << false;
+        QTest::newRow("no such mod") << "Nothing" << false << false;
+        // Only mods that land in the instance count: the main class of one that is missing would not start.
+        QTest::newRow("browser mod supplied") << "Browser" << true << true;
+        QTest::newRow("browser mod not supplied") << "Browser" << false << false;
+        QTest::newRow("mod that goes nowhere") << "Root" << false << false;
     }
 
     void mainClassDepends()
     {
         QFETCH(QString, depends);
+        QFETCH(bool, browserModSupplied);
         QFETCH(bool, kept);
+        BlockedAnswers questions;
+        const QString local = m_dir->filePath(QStringLiteral("browser.jar"));
+        FS::write(local, "browser bytes");
+        if (browserModSupplied)
+            questions.localFiles = {local};
         ServedPack pack = smallPack();
         pack.configs.insert(QStringLiteral("noConfigs"), true);
         addMod(pack, modEntry("Gamma", "gamma.jar", "mods", {{"optional", true}}), "gamma bytes");
+        addMod(pack, modEntry("Browser", "browser.jar", "mods", {{"download", "browser"}, {"url", "https://example.invalid/browser"}}), {});
+        addMod(pack, modEntry("Root", "root.txt", "root"), "root");
         pack.configs.insert(QStringLiteral("mainClass"), QJsonObject{{"mainClass", "com.example.Main"}, {"depends", depends}});
         m_answers->optional = QVector<QString>();
         const QString instance = install(pack);
@@ -698,6 +711,70 @@ private Q_SLOTS:
         if (kept)
             QCOMPARE(ownComponent(instance, 0).value(QStringLiteral("mainClass")).toString(), QStringLiteral("com.example.Main"));
         QVERIFY(!QFileInfo::exists(instance + QStringLiteral("/minecraft/mods/gamma.jar")));
+        QCOMPARE(QFileInfo::exists(instance + QStringLiteral("/minecraft/mods/browser.jar")), browserModSupplied);
+    }
+
+    // The libraries folder is shared by every instance: a pack's library goes there only when its
+    // component takes it and no jar is there yet; the game's own libraries are never fetched.
+    void sharedLibraries_data()
+    {
+        QTest::addColumn<QJsonObject>("library");
+        QTest::addColumn<QString>("sharedPath");  // below the libraries folder
+        QTest::addColumn<QByteArray>("alreadyShared");
+        QTest::addColumn<bool>("fetched");
+        QTest::addColumn<QString>("component");  // the library's name in the component; empty: none
+
+        const QString digest = md5("pack library bytes");
+        auto lib = [&digest](const QString& file, const QString& server = {}) {
+            QJsonObject object{{"url", QString("libraries/" + file)}, {"file", file}, {"md5", digest}, {"download", "server"}};
+            if (!server.isEmpty())
+                object.insert(QStringLiteral("server"), server);
+            return object;
+        };
+        QTest::newRow("the game's guava") << lib("guava-17.0.jar") << "com/google/guava/guava/17.0/guava-17.0.jar"
+                                          << QByteArray("the game's guava") << false << "";
+        QTest::newRow("the game's launchwrapper")
+            << lib("launchwrapper-1.12.jar", "net/minecraft/launchwrapper/1.12/launchwrapper-1.12.jar")
+            << "net/minecraft/launchwrapper/1.12/launchwrapper-1.12.jar" << QByteArray() << false << "";
+        QTest::newRow("an older guava another instance has")
+            << lib("guava-16.0.jar") << "com/google/guava/guava/16.0/guava-16.0.jar" << QByteArray("another instance's guava") << false
+            << "com.google.guava:guava:16.0";
+        QTest::newRow("an older guava nobody has") << lib("guava-16.0.jar") << "com/google/guava/guava/16.0/guava-16.0.jar" << QByteArray()
+                                                   << true << "com.google.guava:guava:16.0";
+    }
+
+    void sharedLibraries()
+    {
+        QFETCH(QJsonObject, library);
+        QFETCH(QString, sharedPath);
+        QFETCH(QByteArray, alreadyShared);
+        QFETCH(bool, fetched);
+        QFETCH(QString, component);
+        const QString shared = m_services->path(QStringLiteral("libraries/") + sharedPath);
+        if (!alreadyShared.isEmpty())
+            FS::write(shared, alreadyShared);
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("noConfigs"), true);
+        pack.configs.insert(QStringLiteral("libraries"), QJsonArray{library});
+        const QString url = library.value(QStringLiteral("url")).toString();
+        pack.files.insert(url, "pack library bytes");
+        const QString instance = install(pack);
+        QVERIFY2(!instance.isEmpty(), qPrintable(m_failure));
+
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/atl/") + url).size(), fetched ? 1 : 0);
+        if (fetched)
+            QCOMPARE(readFile(shared), QByteArray("pack library bytes"));
+        else if (alreadyShared.isEmpty())
+            QVERIFY(!QFileInfo::exists(shared));
+        else
+            QCOMPARE(readFile(shared), alreadyShared);
+        const QJsonArray libs = ownComponent(instance, 0).value(QStringLiteral("libraries")).toArray();
+        if (component.isEmpty()) {
+            QCOMPARE(componentUids(instance), QStringList{QStringLiteral("net.minecraft")});
+        } else {
+            QCOMPARE(libs.size(), 1);
+            QCOMPARE(libs.at(0).toObject().value(QStringLiteral("name")).toString(), component);
+        }
     }
 
     void extraction_data()

@@ -305,6 +305,8 @@ private Q_SLOTS:
                                      << "Could not understand pack manifest:\n'specs's parent does not contain 'specs'" << false;
         QTest::newRow("no source") << "no source"
                                    << "Invalid manifest: There's no information available to download the file 'lost.jar'!" << false;
+        QTest::newRow("withdrawn from CurseForge") << "withdrawn"
+                                                   << "The file 'gone.jar' is no longer available on CurseForge." << false;
         QTest::newRow("path climbs out") << "path ../../"
                                          << "leads to an arbitrary location (mods/../../../ok.jar)" << false;
         QTest::newRow("name climbs out") << "name ../"
@@ -336,6 +338,11 @@ private Q_SLOTS:
         if (change == QStringLiteral("no source")) {
             hostile = curse(1, 0, QStringLiteral("lost.jar"), "x");
             hostile[QStringLiteral("curseforge")] = QJsonObject{{"project", 1}};
+        }
+        if (change == QStringLiteral("withdrawn")) {
+            // CurseForge knows the project, but no longer the file.
+            hostile = curse(2, 20, QStringLiteral("gone.jar"), "gone");
+            hostile[QStringLiteral("curseforge")] = QJsonObject{{"project", 2}, {"file", 21}};
         }
         if (change == QStringLiteral("path ../../"))
             hostile[QStringLiteral("path")] = QStringLiteral("mods/../../..");

@@ -4,6 +4,7 @@
 #include "MinecraftInstance.h"
 #include "PackInstallFixture.h"
 #include "TestMetadataRepo.h"
+#include "flame/FlameCreationTask.h"
 #include "flame/FlamePackExportTask.h"
 
 using PackInstall::snapshot;
@@ -210,11 +211,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("overrides");
         QTest::addColumn<bool>("wrongBytes");
         QTest::addColumn<QString>("reason");
-        // Names from the API are cleaned as they are read: a pack either fails or keeps them inside.
+        // Names from the API are taken as they come: one that is no plain file name is refused, one
+        // with a character a path may not hold is stored with "-" in its place.
+        const QString notPlain = QStringLiteral("is not a plain file name");
         QTest::newRow("name climbing") << "../x.jar"
-                                       << "overrides" << false << "";
+                                       << "overrides" << false << notPlain;
+        QTest::newRow("name climbing far") << "../../../../../../TARVEL_x.jar"
+                                           << "overrides" << false << notPlain;
         QTest::newRow("name with a folder") << "a/b.jar"
-                                            << "overrides" << false << "installs";
+                                            << "overrides" << false << notPlain;
+        QTest::newRow("name with a backslash") << "a\\b.jar"
+                                               << "overrides" << false << notPlain;
+        QTest::newRow("hidden name") << ".b.jar"
+                                     << "overrides" << false << notPlain;
+        QTest::newRow("empty name") << ""
+                                    << "overrides" << false << notPlain;
+        QTest::newRow("name with a colon") << "a:b.jar"
+                                           << "overrides" << false << "installs";
         QTest::newRow("overrides climbing") << "a.jar"
                                             << "../../victim" << false << "is not a folder of the pack";
         QTest::newRow("overrides dot") << "a.jar"
@@ -243,8 +256,124 @@ private Q_SLOTS:
             QVERIFY2(m_lastFailure.contains(reason), qPrintable(m_lastFailure));
             QCOMPARE(m_list->count(), 0);
         }
+        // A refused name is refused before anything is fetched.
+        if (reason.contains(QStringLiteral("plain"))) {
+            for (const TestHttpServer::Request& request : m_server->requests())
+                QVERIFY2(!request.path.startsWith(QStringLiteral("/files/")), qPrintable(request.path));
+        }
         QTRY_VERIFY(stagingLeftovers().isEmpty());
         QCOMPARE(strays(), QStringList());
+    }
+
+    // A file the API no longer answers for (withdrawn from CurseForge) fails the install, saying so.
+    void withdrawnFileFails()
+    {
+        const QJsonObject kept = addProject(100, 6, 1000, QStringLiteral("kept.jar"), "kept");
+        const QJsonObject withdrawn{{"projectID", 100}, {"fileID", 1001}, {"required", true}};
+        QVERIFY(install(flamePack(manifest({kept, withdrawn}))).isEmpty());
+        QVERIFY2(
+            m_lastFailure.contains(QStringLiteral("The pack's file 1001 of the project Project 100 is no longer available on CurseForge.")),
+            qPrintable(m_lastFailure));
+        QCOMPARE(m_list->count(), 0);
+        QCOMPARE(m_server->hits(QStringLiteral("/files/1000/kept.jar")), 0);
+        QTRY_VERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // A blocked file the user chose to move goes from its place only once the instance folder
+    // stands: a commit that fails keeps the user's only copy.
+    void movedBlockedFileGoesOnceCommitted_data()
+    {
+        QTest::addColumn<bool>("commitFails");
+        QTest::newRow("committed") << false;
+        QTest::newRow("commit fails") << true;
+    }
+
+    void movedBlockedFileGoesOnceCommitted()
+    {
+        QFETCH(bool, commitFails);
+        const QJsonObject keep = addProject(100, 6, 1000, QStringLiteral("keep.jar"), "keep");
+        const QJsonObject blocked = addProject(101, 6, 1010, QStringLiteral("blocked.jar"), "blocked bytes", false);
+        QMap<QString, QString> extra = {{"pack_id", "900"}, {"pack_version_id", "9000"}};
+        if (commitFails) {
+            QCOMPARE(install(flamePack(manifest({keep})), QStringLiteral("CF Pack")), QStringLiteral("CF Pack"));
+            // The new version's pack folder lands where the installed instance has a file of that name.
+            const QString packData = instancesPath() + QStringLiteral("/CF Pack/flame");
+            QVERIFY(QDir(packData).removeRecursively());
+            TestUtil::writeFile(packData, "in the way");
+            m_questions->missingIndexOk = true;
+            extra.insert(QStringLiteral("original_instance_id"), QStringLiteral("CF Pack"));
+        }
+        const QString local = m_dir->filePath(QStringLiteral("data/Downloads/blocked.jar"));
+        TestUtil::writeFile(local, "blocked bytes");
+        m_questions->supplyBlocked = [local](QList<BlockedMod>& files) {
+            for (BlockedMod& file : files) {
+                file.matched = true;
+                file.localPath = local;
+                file.move = true;
+            }
+        };
+        bool presentAtCommit = false;
+        connect(m_list.get(), &InstanceList::instanceSelectRequest, this,
+                [&presentAtCommit, local] { presentAtCommit = QFileInfo::exists(local); });
+        const QString id = install(flamePack(manifest({keep, blocked}, "2.0")), QStringLiteral("CF Pack"), extra);
+        if (commitFails) {
+            QVERIFY(id.isEmpty());
+            QVERIFY2(m_lastFailure.contains(QStringLiteral("Failed to commit instance")), qPrintable(m_lastFailure));
+            QCOMPARE(TestUtil::readFile(local), QByteArray("blocked bytes"));
+            return;
+        }
+        QVERIFY2(id == QStringLiteral("CF Pack"), qPrintable(m_lastFailure));
+        QVERIFY(presentAtCommit);
+        QVERIFY(!QFileInfo::exists(local));
+        QCOMPARE(TestUtil::readFile(instancesPath() + QStringLiteral("/CF Pack/minecraft/mods/blocked.jar")), QByteArray("blocked bytes"));
+    }
+
+    // The recommended memory is capped at 90% of the machine's, as the kernel reports it; when the
+    // report cannot be read nothing is capped.
+    void recommendedMemoryCap_data()
+    {
+        QTest::addColumn<QByteArray>("report");  // empty: none to read
+        QTest::addColumn<int>("recommended");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<bool>("warned");
+        const QByteArray sixteenThousand = "MemTotal:       16384000 kB\nMemFree:         1024000 kB\n";
+        QTest::newRow("under the cap") << sixteenThousand << 4096 << qint64(4096) << false;
+        QTest::newRow("above the cap") << sixteenThousand << 16384 << qint64(14400) << true;
+        QTest::newRow("report unreadable") << QByteArray() << 8192 << qint64(8192) << false;
+        QTest::newRow("report without the total") << QByteArray("MemFree: 1024 kB\n") << 8192 << qint64(8192) << false;
+    }
+
+    void recommendedMemoryCap()
+    {
+        QFETCH(QByteArray, report);
+        QFETCH(int, recommended);
+        QFETCH(qint64, expected);
+        QFETCH(bool, warned);
+        const QString reportPath = m_dir->filePath(QStringLiteral("meminfo"));
+        if (!report.isEmpty())
+            TestUtil::writeFile(reportPath, report);
+        QJsonObject pack = manifest({});
+        QJsonObject minecraft = pack.value(QStringLiteral("minecraft")).toObject();
+        minecraft[QStringLiteral("recommendedRam")] = recommended;
+        pack[QStringLiteral("minecraft")] = minecraft;
+
+        auto* task = new FlameCreationTask(QString(), m_services->settings(), nullptr, QString(), QString(), QString(), m_list.get());
+        task->setMemoryReportPath(reportPath);
+        task->setOriginalName(QStringLiteral("Memory Pack"));
+        task->setIcon(QStringLiteral("default"));
+        InstanceStaging staging(m_list.get(), task, m_services->settings());
+        TestUtil::writeFile(staging.stagingPath() + QStringLiteral("/manifest.json"), QJsonDocument(pack).toJson());
+        QSignalSpy select(m_list.get(), &InstanceList::instanceSelectRequest);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(staging.isFinished() || finished.wait(20000));
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        QCOMPARE(select.size(), 1);
+        const BaseInstance::Ptr instance = m_list->getInstanceById(select.first().first().toString());
+        QVERIFY(instance);
+        QCOMPARE(instance->settings()->get(QStringLiteral("OverrideMemory")).toBool(), true);
+        QCOMPARE(instance->settings()->get(QStringLiteral("MaxMemAlloc")).toLongLong(), expected);
+        QCOMPARE(staging.warnings().join('\n').contains(QStringLiteral("exceeds 90% of your system RAM")), warned);
     }
 
     // An update keeps what did not change, removes what the old version placed and the new one

@@ -150,7 +150,12 @@ private Q_SLOTS:
         QTest::newRow("climbing later") << QJsonObject{{"path", "mods/../../x"}} << deps << none << arbitrary;
         QTest::newRow("backslashes") << QJsonObject{{"path", "..\\x"}} << deps << none << arbitrary + " (../x)";
         QTest::newRow("the game folder itself") << QJsonObject{{"path", "mods/.."}} << deps << none << arbitrary;
-        QTest::newRow("duplicated") << QJsonObject{{"duplicate", true}} << deps << none << "listed more than once";
+        QTest::newRow("duplicated") << QJsonObject{{"duplicate", "mods/./a.jar"}} << deps << none << "listed more than once";
+        // Told by where they are written: an optional file left disabled, a name cleaned of a character.
+        QTest::newRow("duplicated once disabled") << QJsonObject{{"path", "mods/a.jar.disabled"}, {"duplicate", "mods/a.jar optional"}}
+                                                  << deps << none << "listed more than once";
+        QTest::newRow("duplicated once cleaned")
+            << QJsonObject{{"path", "mods/a:b.jar"}, {"duplicate", "mods/a-b.jar"}} << deps << none << "listed more than once";
         QTest::newRow("no sha512") << QJsonObject{{"sha512", QJsonValue::Null}} << deps << none
                                    << "'sha512's parent does not contain 'sha512'";
         QTest::newRow("empty sha512") << QJsonObject{{"sha512", ""}} << deps << none << badDigest;
@@ -211,8 +216,13 @@ private Q_SLOTS:
         }
         entry[QStringLiteral("hashes")] = hashes;
         QJsonArray files{entry};
-        if (patch.contains(QStringLiteral("duplicate")))
-            files.append(served(QStringLiteral("mods/./a.jar"), "b", QStringLiteral("b")));
+        if (patch.contains(QStringLiteral("duplicate"))) {
+            const QStringList duplicate = patch.value(QStringLiteral("duplicate")).toString().split(QLatin1Char(' '));
+            QJsonObject second = served(duplicate.first(), "b", QStringLiteral("b"));
+            if (duplicate.size() > 1)
+                second[QStringLiteral("env")] = QJsonObject{{"client", "optional"}, {"server", "optional"}};
+            files.append(second);
+        }
 
         const QString id = install(pack(index(files, dependencies), entries));
         QVERIFY2(id.isEmpty(), qPrintable(id));
@@ -313,6 +323,53 @@ private Q_SLOTS:
         }
         QCOMPARE(m_questions->asked.contains(QStringLiteral("update (version 1.0)")), !skipPrompt);
         QTRY_VERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // The files the installed version placed and the new one drops go, where the install wrote them:
+    // a name cleaned of a character under its cleaned name, and every one of them even when an
+    // entry of the installed index would no longer pass the checks of an install.
+    void updateRemovesWhatTheInstalledVersionPlaced_data()
+    {
+        QTest::addColumn<bool>("staleInstalledEntry");
+        QTest::newRow("a cleaned name") << false;
+        QTest::newRow("a stale entry in the installed index") << true;
+    }
+
+    void updateRemovesWhatTheInstalledVersionPlaced()
+    {
+        QFETCH(bool, staleInstalledEntry);
+        const QJsonObject keep = served(QStringLiteral("mods/keep.jar"), "keep", QStringLiteral("keep"));
+        const QJsonObject cleaned = served(QStringLiteral("mods/first:one.jar"), "first", QStringLiteral("first"));
+        const QJsonObject plain = served(QStringLiteral("mods/second.jar"), "second", QStringLiteral("second"));
+        QJsonObject optional = served(QStringLiteral("mods/optional.jar"), "optional", QStringLiteral("optional"));
+        optional[QStringLiteral("env")] = QJsonObject{{"client", "optional"}, {"server", "optional"}};
+        QCOMPARE(install(pack(index({cleaned, plain, keep, optional}, {{"minecraft", "1.20.1"}}, "1.0")), QStringLiteral("Test Pack 1.0")),
+                 QStringLiteral("Test Pack 1.0"));
+        const QString root = instancesPath() + QStringLiteral("/Test Pack 1.0");
+        const QString game = root + QStringLiteral("/minecraft/");
+        for (const char* placed : {"mods/first-one.jar", "mods/second.jar", "mods/keep.jar", "mods/optional.jar.disabled"})
+            QVERIFY2(QFileInfo::exists(game + placed), placed);
+        if (staleInstalledEntry) {
+            // Its host is no longer one files are fetched from.
+            const QString stored = root + QStringLiteral("/mrpack/modrinth.index.json");
+            QJsonObject installed = QJsonDocument::fromJson(TestUtil::readFile(stored)).object();
+            QJsonArray files = installed.value(QStringLiteral("files")).toArray();
+            QJsonObject first = files.at(0).toObject();
+            first[QStringLiteral("downloads")] = QJsonArray{QStringLiteral("https://gone.invalid/first")};
+            files[0] = first;
+            installed[QStringLiteral("files")] = files;
+            TestUtil::writeFile(stored, QJsonDocument(installed).toJson());
+        }
+        m_list->getInstanceById(QStringLiteral("Test Pack 1.0"))->setManagedPack("modrinth", "packid", "Test Pack", "v1", "1.0");
+
+        const QString id =
+            install(pack(index({keep}, {{"minecraft", "1.20.1"}}, "2.0")), QStringLiteral("Test Pack 2.0"),
+                    {{"pack_id", "packid"}, {"pack_version_id", "v2"}, {"original_instance_id", "Test Pack 1.0"}}, QStringLiteral("2.0"));
+        QCOMPARE(id, QStringLiteral("Test Pack 1.0"));
+        QCOMPARE(TestUtil::readFile(game + "mods/keep.jar"), QByteArray("keep"));
+        QCOMPARE(m_server->hits(QStringLiteral("/f/keep")), 1);
+        for (const char* dropped : {"mods/first-one.jar", "mods/second.jar", "mods/optional.jar", "mods/optional.jar.disabled"})
+            QVERIFY2(!QFileInfo::exists(game + dropped), dropped);
     }
 
     // An installed pack exported and imported again keeps its enabled and disabled files and its

@@ -211,6 +211,7 @@ private Q_SLOTS:
         QTest::newRow("into a folder") << "sub/evil.jar" << good;
         QTest::newRow("absolute") << "/tmp/evil.jar" << good;
         QTest::newRow("parent") << ".." << good;
+        QTest::newRow("hidden") << ".evil.jar" << good;
         QTest::newRow("empty") << "" << good;
         QTest::newRow("local file address") << "x.jar"
                                             << "file:///etc/passwd";
@@ -237,6 +238,22 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(mods.tmp.filePath(QStringLiteral("inst/minecraft/evil.jar"))));
         QVERIFY(QDir(mods.indexDir()).entryList(QDir::Files).isEmpty());
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    // CurseForge hands its names over as they are: a plain one is stored with the characters a
+    // file name cannot hold replaced, as the pack installs store it.
+    void plainPlatformNamesAreStoredCleaned()
+    {
+        ModsFolder mods(QStringLiteral("1.19.2"));
+        auto version = serve(lithiumVersion(QStringLiteral("m6sVgAi6")), modJar(QStringLiteral("lithium")));
+        version.fileName = QStringLiteral("lithium:fabric.jar");
+
+        auto task = makeShared<ResourceDownloadTask>(lithiumPack(), version, mods.model.get(), true, "standalone");
+        TaskEnds ends(task.get());
+        QVERIFY(run(task, ends));
+        QVERIFY2(task->wasSuccessful(), qPrintable(task->failReason()));
+        QVERIFY(QFileInfo::exists(mods.path(QStringLiteral("lithium-fabric.jar"))));
+        QCOMPARE(mods.record(QStringLiteral("lithium")).filename, QStringLiteral("lithium-fabric.jar"));
     }
 
     void withoutADigestTheFileComesWithAWarning_data()

@@ -332,6 +332,18 @@ bool TestHttpServer::Request::hasHeader(const QByteArray& name) const
     return false;
 }
 
+QString TestHttpServer::Request::formField(const QString& name) const
+{
+    const auto decode = [](QByteArray text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text.replace('+', ' '))); };
+    for (const QByteArray& pair : body.split('&')) {
+        const qsizetype equals = pair.indexOf('=');
+        const QByteArray key = equals < 0 ? pair : pair.left(equals);
+        if (decode(key) == name)
+            return equals < 0 ? QStringLiteral("") : decode(pair.mid(equals + 1));
+    }
+    return {};
+}
+
 TestHttpServer::Response& TestHttpServer::Response::header(const QByteArray& name, const QByteArray& value)
 {
     headers.append({name, value});

@@ -38,6 +38,9 @@ public:
         // First value of a header, names compared without regard to case; empty when absent.
         QByteArray header(const QByteArray& name) const;
         bool hasHeader(const QByteArray& name) const;
+        // A field of an "application/x-www-form-urlencoded" body, decoded as a web server does
+        // ("+" is a space); a null string when the body has no such field.
+        QString formField(const QString& name) const;
     };
 
     struct Response {

@@ -25,9 +25,10 @@ public:
             Tarvel::setShellServices(nullptr);
     }
 
-    bool launch(std::shared_ptr<BaseInstance> instance, LaunchMode, MinecraftTargetPtr, MinecraftAccountPtr, const QString&) override
+    bool launch(std::shared_ptr<BaseInstance> instance, LaunchMode mode, MinecraftTargetPtr, MinecraftAccountPtr, const QString&) override
     {
         launched.append(instance.get());
+        launchModes.append(mode);
         return true;
     }
     bool kill(std::shared_ptr<BaseInstance> instance) override
@@ -36,6 +37,10 @@ public:
         return true;
     }
     void ShowGlobalSettings(QWidget*, const QString& page) override { settingsShown.append(page); }
+    void showInstanceWindow(std::shared_ptr<BaseInstance> instance, const QString& page) override
+    {
+        instanceWindowsShown.append({instance.get(), page});
+    }
     void setInstanceToPlayAfterSetup(const QString& instanceId) override { playAfterSetup = instanceId; }
     Tarvel::ShellEvents* shellEvents() override { return &events; }
     InstanceList* instanceList() const override { return instances; }
@@ -44,8 +49,10 @@ public:
     BasePageProvider* globalSettingsPageProvider() const override { return settingsPages; }
 
     QList<BaseInstance*> launched;
+    QList<LaunchMode> launchModes;
     QList<BaseInstance*> killed;
     QStringList settingsShown;
+    QList<QPair<BaseInstance*, QString>> instanceWindowsShown;
     QString playAfterSetup;
     Tarvel::ShellEvents events;
     InstanceList* instances = nullptr;

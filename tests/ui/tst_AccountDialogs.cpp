@@ -20,6 +20,7 @@
 #include "BuildConfig.h"
 #include "DialogAnswers.h"
 #include "FakeIdentityServer.h"
+#include "ShownText.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
 #include "dialogs/AuthlibLoginDialog.h"
@@ -369,6 +370,9 @@ private Q_SLOTS:
         QTest::newRow("not json") << "" << QByteArray("<html>nope</html>") << 200 << int(S::Error)
                                   << "Unhandled profile name status: INVALID";
         QTest::newRow("too many") << "" << QByteArray("{}") << 429 << int(S::Error) << "Failed to check name availability.";
+        // The server's words are text: no markup of theirs is drawn and no link of theirs is offered.
+        QTest::newRow("markup") << "<b>NO</b> <a href=\"smb://host/share\">see</a>" << QByteArray() << 200 << int(S::Error)
+                                << "Unhandled profile name status: <b>NO</b> <a href=\"smb://host/share\">see</a>";
     }
     void profileAnswers()
     {
@@ -386,8 +390,11 @@ private Q_SLOTS:
         QCOMPARE(int(dialog.nameStatus()), nameStatus);
         auto* error = child<QLabel>(&dialog, "errorLabel");
         QCOMPARE(error->isHidden(), message.isEmpty());
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             QCOMPARE(error->text(), message);
+            QCOMPARE(ShownText::texts(error), QStringList{message});
+            QVERIFY(ShownText::links(error).isEmpty());
+        }
         QCOMPARE(buttonOf(&dialog, QDialogButtonBox::Ok)->isEnabled(), nameStatus == int(ProfileSetupDialog::NameStatus::Available));
     }
 

@@ -255,6 +255,36 @@ private Q_SLOTS:
         if (auto* strip = qobject_cast<AdWebBanner*>(banner))
             QTRY_VERIFY_WITH_TIMEOUT(strip->loaded(), 30000);
     }
+
+    // Nobody sees the strip of a minimised window: its page sleeps until the window comes back.
+    void minimisingFreezesThePage()
+    {
+        m_services->set(QStringLiteral("AdWebViewEnabled"), true);
+        AdStrips::setWebStripMaker([](QWidget* parent) { return new AdWebBanner(parent); });
+        QDir().mkpath(m_dir->filePath(QStringLiteral("instances")));
+        InstanceList instances(m_services->settings(), m_dir->filePath(QStringLiteral("instances")), nullptr);
+        m_services->instances = &instances;
+        ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")));
+        FS::setFlatpakMarkerForTesting(m_dir->filePath(QStringLiteral("no-flatpak-info")));
+        instances.loadList();
+        MainWindow window;
+        auto* strip = qobject_cast<AdWebBanner*>(window.adWebBanner());
+        QVERIFY(strip);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(strip->loaded(), 30000);
+        QWebEnginePage* page = strip->view()->page();
+        QCOMPARE(page->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+
+        window.showMinimized();
+        QTRY_COMPARE(page->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        // Another state change while minimised leaves it asleep.
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        QCOMPARE(page->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+        window.showNormal();
+        QTRY_COMPARE(page->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+        QVERIFY(page->isVisible());
+    }
 };
 
 int main(int argc, char** argv)

@@ -12,13 +12,14 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include "DescriptionLinks.h"
 #include "DialogAnswers.h"
 #include "NewInstanceFixture.h"
 #include "UiShots.h"
+#include "atlauncher/ATLPackInstallTask.h"
 #include "dialogs/MessageBoxUserPrompt.h"
 #include "pages/modplatform/ImportFTBPage.h"
 #include "pages/modplatform/atlauncher/AtlPage.h"
-#include "atlauncher/ATLPackInstallTask.h"
 #include "widgets/ModListView.h"
 
 namespace {
@@ -182,6 +183,27 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->server->hits("/atl/launcher/json/packsnew.json"), 1);
     }
 
+    // The description is the platform's HTML: its links reach the desktop only when they are web
+    // links, and none is followed inside the pane (a relative one would read the data folder).
+    void descriptionLinksGoOnlyToTheWeb()
+    {
+        m_fixture->server->route(
+            "/atl/launcher/json/packsnew.json",
+            TestHttpServer::Response::ok(QJsonDocument(QJsonArray{atlPack(1, "Linked", 1, {"1.0"}, DescriptionLinks::html)}).toJson(),
+                                         "application/json"));
+        QVERIFY(DescriptionLinks::writeAccounts(m_fixture->dir.path()));
+        QVERIFY(container()->selectPage("atl"));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), 1, 10000);
+        select("Linked");
+        auto* pane = m_page->findChild<QTextBrowser*>("packDescription");
+        QVERIFY(pane->toPlainText().contains("network share"));
+        DescriptionLinks::Recorder recorder;
+        DescriptionLinks::clickAll(pane);
+        QCOMPARE(recorder.opened, DescriptionLinks::expected());
+        QVERIFY(!pane->toPlainText().contains(DescriptionLinks::secret));
+        QVERIFY(pane->toPlainText().contains("network share"));
+    }
+
     // The logo becomes the icon once it has arrived; before that the dialog's icon stays.
     void logoAsIcon()
     {
@@ -303,4 +325,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(AtlPageTest)
+#include "moc_DescriptionLinks.cpp"
 #include "tst_AtlPage.moc"

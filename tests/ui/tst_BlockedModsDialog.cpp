@@ -11,6 +11,7 @@
 #include <QTextBrowser>
 
 #include "DialogAnswers.h"
+#include "ShownText.h"
 #include "TestServices.h"
 #include "UiShots.h"
 #include "dialogs/BlockedModsDialog.h"
@@ -311,6 +312,21 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"))
                     ->toPlainText()
                     .contains(QStringLiteral("<b>x</b>.jar")));
+    }
+
+    // A quote in the platform's address cannot end the link's target and start another.
+    void quotesStayInsideTheLink()
+    {
+        QList<BlockedMod> mods{
+            blocked(QStringLiteral("jei.jar"), QStringLiteral("https://www.curseforge.com/x'href='smb://host/share"), QString()),
+            blocked(QStringLiteral("two.jar"), QStringLiteral("https://example.org/a\"href=\"smb://host/share"), QString())};
+        auto dialog = open(mods);
+        const QStringList links = ShownText::links(dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing")));
+        QCOMPARE(links.size(), 2);
+        QCOMPARE(QUrl(links.at(0)).host(), QStringLiteral("www.curseforge.com"));
+        QCOMPARE(QUrl(links.at(1)).host(), QStringLiteral("example.org"));
+        for (const QString& link : links)
+            QCOMPARE(QUrl(link).scheme(), QStringLiteral("https"));
     }
 
     void closedDialogStopsWatching()

@@ -24,13 +24,9 @@
 
 namespace {
 
-std::unique_ptr<Mod> makeMod(const QString& file,
-                             const QString& name,
-                             const QString& version,
-                             const QString& url,
-                             const QStringList& authors)
+Mod::Ptr makeMod(const QString& file, const QString& name, const QString& version, const QString& url, const QStringList& authors)
 {
-    auto mod = std::make_unique<Mod>(QFileInfo(QStringLiteral("/instance/mods/") + file));
+    auto mod = makeShared<Mod>(QFileInfo(QStringLiteral("/instance/mods/") + file));
     ModDetails details;
     details.mod_id = name.toLower();
     details.name = name;
@@ -46,17 +42,11 @@ std::unique_ptr<Mod> makeMod(const QString& file,
 class ExportToModListDialogTest : public QObject {
     Q_OBJECT
 
-    std::vector<std::unique_ptr<Mod>> m_mods;
+    QList<Mod::Ptr> m_mods;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScopedEnvironmentVariable> m_home;
 
-    QList<Mod*> mods() const
-    {
-        QList<Mod*> list;
-        for (const auto& mod : m_mods)
-            list.append(mod.get());
-        return list;
-    }
+    QList<Mod::Ptr> mods() const { return m_mods; }
     QList<const Mod*> constMods() const
     {
         QList<const Mod*> list;
@@ -86,8 +76,8 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_home = std::make_unique<ScopedEnvironmentVariable>("HOME", m_dir->path());
         m_mods.clear();
-        m_mods.push_back(makeMod("jei.jar", "JEI", "1.2", "https://example.org/jei", {"mezz"}));
-        m_mods.push_back(makeMod("sodium.jar", "Sodium", "0.5", "https://example.org/sodium", {"jellysquid", "IMS"}));
+        m_mods.append(makeMod("jei.jar", "JEI", "1.2", "https://example.org/jei", {"mezz"}));
+        m_mods.append(makeMod("sodium.jar", "Sodium", "0.5", "https://example.org/sodium", {"jellysquid", "IMS"}));
     }
     void cleanup()
     {
@@ -259,6 +249,33 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         // An existing file is replaced, not appended to.
         QCOMPARE(QString::fromUtf8(file.readAll()), result(dialog));
+    }
+
+    void failedSaveSaysSoAndStaysOpen()
+    {
+        ExportToModListDialog dialog("Pack", mods());
+        dialog.show();
+        setFormat(dialog, ExportToModList::CSV);
+        // A folder where the file should go: nothing can be written there.
+        const QString target = m_dir->filePath("taken");
+        QVERIFY(QDir().mkpath(target));
+        DialogAnswers answers;
+        answers.queue([&](QDialog* shown) {
+            auto* chooser = qobject_cast<QFileDialog*>(shown);
+            chooser->setDirectory(m_dir->path());
+            chooser->selectFile(QStringLiteral("taken"));
+            return int(QDialog::Accepted);
+        });
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Error"));
+        QVERIFY2(answers.seen()[1].text.startsWith(QStringLiteral("The mod list could not be saved.\n")),
+                 qPrintable(answers.seen()[1].text));
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(child<QComboBox>(dialog, "formatComboBox")->currentIndex(), int(ExportToModList::CSV));
+        QVERIFY(QFileInfo(target).isDir());
     }
 
     void cancelledSaveKeepsTheDialogOpen()

@@ -4,11 +4,11 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 
 #include "DialogAnswers.h"
 #include "GuiUtil.h"
 #include "PasteUpload.h"
+#include "ShownText.h"
 #include "TestApplicationServices.h"
 #include "TestHttpServer.h"
 
@@ -44,10 +44,7 @@ class GuiUtilTest : public QObject {
     QWidget* m_parent = nullptr;
 
     QString base() const { return m_server->url(QStringLiteral("/")).toString().chopped(1); }
-    QString sentContent() const
-    {
-        return QUrlQuery(QString::fromUtf8(m_server->requests().last().body)).queryItemValue(QStringLiteral("content"), QUrl::FullyDecoded);
-    }
+    QString sentContent() const { return m_server->requests().last().formField(QStringLiteral("content")); }
     QStringList boxTitles(const DialogAnswers& answers) const
     {
         QStringList titles;
@@ -205,6 +202,26 @@ private Q_SLOTS:
         QVERIFY(!GuiUtil::uploadPaste(QStringLiteral("log"), QStringLiteral("x"), m_parent));
         QCOMPARE(openBoxTexts().size(), 1);
         QVERIFY(openBoxTexts().first().contains(QStringLiteral("too big")));
+    }
+
+    // The service writes the reason: its markup is shown as written and no link of it is drawn.
+    void failureReasonIsShownAsText()
+    {
+        m_services->set(QStringLiteral("PastebinCustomAPIBase"), QString(base() + QStringLiteral("/broken")));
+        m_server->route(
+            QStringLiteral("/broken/1/log"),
+            Response::ok("{\"success\": false, \"error\": \"<b>full</b> <a href=\\\"smb://host/share\\\">help</a>\"}", "application/json"));
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Yes);
+        QVERIFY(!GuiUtil::uploadPaste(QStringLiteral("log"), QStringLiteral("x"), m_parent));
+        QMessageBox* shown = nullptr;
+        for (auto* box : m_parent->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                shown = box;
+        QVERIFY(shown);
+        QCOMPARE(shown->windowTitle(), QStringLiteral("Failed to upload logs!"));
+        QVERIFY2(ShownText::links(shown).isEmpty(), qPrintable(ShownText::links(shown).join(' ')));
+        QVERIFY(ShownText::anyContains(ShownText::texts(shown), QStringLiteral("<b>full</b> <a href=\"smb://host/share\">help</a>")));
     }
 
     void fileDialogRemembersItsFolder()

@@ -11,10 +11,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "InstanceList.h"
 #include "ShellTestServices.h"
 #include "TestInstanceKind.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "home/HeroCard.h"
 #include "home/InstanceSidebar.h"
@@ -242,6 +244,50 @@ private Q_SLOTS:
         QVERIFY(centreRed.red() > centreRed.blue());
         QVERIFY(centreBlue.blue() > centreBlue.red());
         QCOMPARE(red.pixelColor(0, 0), blue.pixelColor(0, 0));
+    }
+
+    // The card stays dark under every theme, so its buttons must carry a fill and a text colour that
+    // read on it, whether the theme was in force before the page was built or chosen later.
+    void heroButtonsReadUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("themeFirst");
+        for (const QString& theme : ThemeContrast::builtInThemes()) {
+            QTest::newRow(qPrintable(theme)) << theme << true;
+            QTest::newRow(qPrintable(theme + QStringLiteral(" chosen later"))) << theme << false;
+        }
+    }
+    void heroButtonsReadUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, themeFirst);
+        std::optional<ThemeContrast::ThemeScope> scope;
+        if (themeFirst)
+            scope.emplace(theme);
+        TarvelHomePage page(m_instances.get());
+        page.setLaunchTarget(QStringLiteral("Launch 1.21.1"), QStringLiteral("Alpha"), true);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (!themeFirst)
+            scope.emplace(theme);
+        // The new look lays the bars out again.
+        QCoreApplication::processEvents();
+
+        QPushButton* launch = page.launchButton();
+        QToolButton* switcher = page.switchButton();
+        // The buttons keep their place while their texts come and go.
+        launch->setFixedSize(launch->size());
+        switcher->setFixedSize(switcher->size());
+        const QImage launchDrawn = ThemeContrast::shown(launch);
+        const QImage switchDrawn = ThemeContrast::shown(switcher);
+        UiShots::save(&page, QStringLiteral("home-page-") + theme);
+        launch->setText(QString());
+        switcher->setText(QString());
+        const double launchContrast = ThemeContrast::strongest(launchDrawn, ThemeContrast::shown(launch));
+        const double switchContrast = ThemeContrast::strongest(switchDrawn, ThemeContrast::shown(switcher));
+        QVERIFY2(launchContrast >= 4.5, qPrintable(QStringLiteral("launch text at %1:1").arg(launchContrast, 0, 'f', 1)));
+        QVERIFY2(switchContrast >= 4.5, qPrintable(QStringLiteral("switch text at %1:1").arg(switchContrast, 0, 'f', 1)));
     }
 };
 

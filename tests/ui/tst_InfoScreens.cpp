@@ -1,7 +1,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QUdpSocket>
 
@@ -11,6 +13,13 @@
 #include "dialogs/LanGamesDialog.h"
 #include "server/LanServerScanner.h"
 
+// The program registers its bundles at start; the about screen reads the logo and the credits from them.
+static void initBundles()
+{
+    Q_INIT_RESOURCE(tarvel);
+    Q_INIT_RESOURCE(themes);
+}
+
 class InfoScreensTest : public QObject {
     Q_OBJECT
 
@@ -19,6 +28,8 @@ class InfoScreensTest : public QObject {
     static QLabel* statusOf(QDialog& dialog) { return dialog.findChild<QLabel*>(QStringLiteral("statusLabel")); }
 
 private Q_SLOTS:
+    void initTestCase() { initBundles(); }
+
     void lanRowsAndSelection()
     {
         LanGamesDialog dialog(nullptr, true);
@@ -104,6 +115,29 @@ private Q_SLOTS:
         AboutDialog embedded(nullptr, true);
         QCOMPARE(embedded.findChild<QPushButton*>(QStringLiteral("closeButton"))->text(), QStringLiteral("&Back"));
         QVERIFY(!embedded.property("hasCustomTitleBar").toBool());
+    }
+
+    void aboutShowsTheLogoAndTheCredits()
+    {
+        AboutDialog dialog(nullptr, true);
+        const QPixmap logo = dialog.findChild<QLabel*>(QStringLiteral("icon"))->pixmap();
+        QCOMPARE(logo.size(), QSize(64, 64));
+        const QImage image = logo.toImage();
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        QVERIFY2(drawn > 64 * 64 / 4, qPrintable(QStringLiteral("%1 pixels of the logo drawn").arg(drawn)));
+
+        const QString credits = dialog.findChild<QTextBrowser*>(QStringLiteral("creditsText"))->toPlainText();
+        QVERIFY(credits.contains(QStringLiteral("%1 Developers").arg(BuildConfig.displayName)));
+        QVERIFY(!credits.contains(QStringLiteral("%1")));
+        // What the program is built on, as its build files link it.
+        for (const char* library : {"Qt", "libarchive", "zlib", "toml++", "cmark", "libqrencode", "OpenSSL", "Xlib"})
+            QVERIFY2(credits.contains(QLatin1String(library)), library);
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        tabs->setCurrentWidget(dialog.findChild<QWidget*>(QStringLiteral("creditsTab")));
+        UiShots::save(&dialog, QStringLiteral("AboutDialogCredits"));
     }
 };
 

@@ -81,6 +81,26 @@ private Q_SLOTS:
         }
     }
 
+    // A name that looks like markup is edited and kept as it is written.
+    void renameKeepsMarkupAsText()
+    {
+        const QString name = QStringLiteral("<b>My</b> Skin");
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(name));
+        ListViewDelegate delegate;
+        QWidget parent;
+        QStyleOptionViewItem option;
+        auto* editor = static_cast<QTextEdit*>(delegate.createEditor(&parent, option, model.index(0, 0)));
+        delegate.setEditorData(editor, model.index(0, 0));
+        QCOMPARE(editor->toPlainText(), name);
+        // Typing at the end keeps the rest as written.
+        parent.show();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, QStringLiteral(" 2"));
+        delegate.setModelData(editor, &model, model.index(0, 0));
+        QCOMPARE(model.index(0, 0).data().toString(), name + QStringLiteral(" 2"));
+    }
+
     void returnEndsEditingAndTabIsSwallowed()
     {
         NoReturnTextEdit edit;

@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include "DescriptionLinks.h"
 #include "DialogAnswers.h"
 #include "NewInstanceFixture.h"
 #include "TestArchive.h"
@@ -210,6 +211,31 @@ private Q_SLOTS:
         QCOMPARE(versionBox(page)->count(), 0);
     }
 
+    // The description is the list's HTML: its links reach the desktop only when they are web links,
+    // and none is followed inside the pane (a relative one would read the data folder).
+    void descriptionLinksGoOnlyToTheWeb()
+    {
+        const QString description = DescriptionLinks::html.toHtmlEscaped();
+        server().route("/ftb/static/modpacks.xml",
+                       TestHttpServer::Response::ok("<modpacks><modpack name=\"Linked\" author=\"A\" version=\"1.0\" logo=\"l.png\" "
+                                                    "url=\"L.zip\" dir=\"Linked\" mcVersion=\"1.7.10\" mods=\"\" description=\"" +
+                                                        description.toUtf8() + "\" /></modpacks>",
+                                                    "application/xml"));
+        QVERIFY(DescriptionLinks::writeAccounts(m_fixture->dir.path()));
+        auto dialog = makeDialog();
+        LegacyFTB::Page* page = open(*dialog);
+        QTreeView* publicList = list(page, "publicPackList");
+        QTRY_COMPARE_WITH_TIMEOUT(publicList->model()->rowCount(), 1, 10000);
+        select(publicList, "Linked");
+        auto* pane = page->findChild<QTextBrowser*>("publicPackDescription");
+        QVERIFY(pane->toPlainText().contains("network share"));
+        DescriptionLinks::Recorder recorder;
+        DescriptionLinks::clickAll(pane);
+        QCOMPARE(recorder.opened, DescriptionLinks::expected());
+        QVERIFY(!pane->toPlainText().contains(DescriptionLinks::secret));
+        QVERIFY(pane->toPlainText().contains("network share"));
+    }
+
     // The search applies to the tab shown; sorting to all three.
     void searchesAndSorts()
     {
@@ -362,4 +388,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(LegacyFTBPageTest)
+#include "moc_DescriptionLinks.cpp"
 #include "tst_LegacyFTBPage.moc"

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -32,11 +33,14 @@
 #include "ShellTestServices.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
+#include "ThemeContrast.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
+#include "dialogs/IconPickerDialog.h"
 #include "home/TarvelHomePage.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "mainwindow/MainWindow.h"
+#include "widgets/TarvelUI.h"
 #include "widgets/Toast.h"
 
 class MainWindowTest : public QObject {
@@ -528,6 +532,98 @@ private Q_SLOTS:
         addInstance("beta", "Beta");
         QTest::keyClick(view, Qt::Key_F5);
         QTRY_COMPARE(m_instances->count(), 2);
+    }
+
+    // The window buttons are drawn by the program; on the light bars of the light themes they
+    // must not vanish, whether the theme came first or was chosen while the window was open.
+    void titleBarReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("themeFirst");
+        for (const QString& theme : ThemeContrast::builtInThemes()) {
+            QTest::newRow(qPrintable(theme)) << theme << true;
+            QTest::newRow(qPrintable(theme + QStringLiteral(" chosen later"))) << theme << false;
+        }
+    }
+    void titleBarReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, themeFirst);
+        std::optional<ThemeContrast::ThemeScope> scope;
+        if (themeFirst)
+            scope.emplace(theme);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (!themeFirst)
+            scope.emplace(theme);
+        // The new look lays the bars out again.
+        QCoreApplication::processEvents();
+        for (const char* name : {"windowMinimizeButton", "windowMaximizeButton", "windowCloseButton"}) {
+            auto* button = window->findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY(button);
+            button->setFixedSize(button->size());
+            const QImage drawn = ThemeContrast::shown(button);
+            const QIcon glyph = button->icon();
+            button->setIcon(QIcon());
+            const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(button));
+            button->setIcon(glyph);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(QLatin1String(name)).arg(contrast, 0, 'f', 1)));
+        }
+        auto* wordmark = window->findChild<QLabel*>(QStringLiteral("topbarWordmark"));
+        wordmark->setFixedSize(wordmark->size());
+        const QImage drawn = ThemeContrast::shown(wordmark);
+        wordmark->setText(QString());
+        const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(wordmark));
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("word-mark at %1:1").arg(contrast, 0, 'f', 1)));
+    }
+
+    // The brand's name is set in the heading font, not in whatever font the tool bar has.
+    void wordmarkUsesThePixelFont()
+    {
+        const QFont barFont = QApplication::font("QToolBar");
+        QApplication::setFont(QFont(QStringLiteral("Tool Bar Test Family"), 15), "QToolBar");
+        const auto restore = qScopeGuard([&] { QApplication::setFont(barFont, "QToolBar"); });
+        auto window = makeWindow();
+        const QFont font = window->findChild<QLabel*>(QStringLiteral("topbarWordmark"))->font();
+        const QFont pixel = Tarvel::UI::pixelFont(10);
+        QCOMPARE(font.family(), pixel.family());
+        QCOMPARE(font.pointSize(), 10);
+        QCOMPARE(font.weight(), QFont::Bold);
+    }
+
+    void changeIconRunsThePicker_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("chosen") << true << "bee";
+        QTest::newRow("cancelled") << false << "flame";
+    }
+    void changeIconRunsThePicker()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, key);
+        addInstance("alpha", "Alpha", "iconKey=flame\n");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = window->selectedInstance();
+        QVERIFY(alpha);
+        DialogAnswers answers;
+        QString preselected;
+        answers.queue([&](QDialog* shown) {
+            auto* picker = qobject_cast<IconPickerDialog*>(shown);
+            if (!picker)
+                return int(QDialog::Rejected);
+            preselected = picker->selectedIconKey;
+            picker->preselect(QStringLiteral("bee"));
+            picker->findChild<QDialogButtonBox*>()->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            return picker->result();
+        });
+        act(*window, "actionChangeInstIcon")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().className, QStringLiteral("IconPickerDialog"));
+        QCOMPARE(preselected, QStringLiteral("flame"));
+        QCOMPARE(alpha->iconKey(), key);
     }
 
     void launchInteractionBoxes()

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
@@ -22,6 +24,7 @@
 #include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
 #include "TestPages.h"
@@ -364,6 +367,33 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue(QStringLiteral("v")), BuildConfig.versionString());
         QVERIFY(query.hasQueryItem(QStringLiteral("os")));
         QCOMPARE(query.queryItems().last().first, QStringLiteral("arch"));
+    }
+
+    // The manifest's notes are text: their markup is shown as written and no link of theirs is drawn.
+    void updateNotesShowAsText()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        const QString notes = QStringLiteral("Fixes <b>crashes</b>\n<a href=\"smb://host/share\">read more</a>");
+        const QJsonObject manifest{{"version", "999.0.0"}, {"url", "https://example.org/get"}, {"notes", notes}};
+        server.route(QStringLiteral("/version.json"), TestHttpServer::Response::ok(QJsonDocument(manifest).toJson(), "application/json"));
+        m_services->set(QStringLiteral("UpdateCheckOnStartup"), false);
+        m_services->set(QStringLiteral("UpdateManifestUrl"), server.url(QStringLiteral("/version.json")).toString());
+        auto window = makeWindow();
+        DialogAnswers answers;
+        QStringList links;
+        QStringList texts;
+        answers.queue([&](QDialog* dialog) {
+            links = ShownText::links(dialog);
+            texts = ShownText::texts(dialog);
+            dialog->reject();
+            return int(QDialog::Rejected);
+        });
+        window->startTarvelUpdateCheck(true);
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QVERIFY2(links.isEmpty(), qPrintable(links.join(' ')));
+        QVERIFY2(ShownText::anyContains(texts, QStringLiteral("Fixes <b>crashes</b>")), qPrintable(texts.join('|')));
+        QVERIFY2(ShownText::anyContains(texts, QStringLiteral("<a href=\"smb://host/share\">read more</a>")), qPrintable(texts.join('|')));
     }
 
     void skipThisVersionHidesTheBadge()

@@ -91,12 +91,38 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(window.get(), "maybeStartModUpdateCheck"));
         QCOMPARE(window->modUpdateCheckRunning(), checks);
         if (checks) {
-            // Finishing, by itself or aborted, records the time.
+            // Finishing by itself records the time.
             QTRY_VERIFY_WITH_TIMEOUT(!window->modUpdateCheckRunning(), 20000);
             QVERIFY(m_services->settings()->get(QStringLiteral("LastModUpdateCheck")).toString() != last);
         } else {
             QCOMPARE(m_services->settings()->get(QStringLiteral("LastModUpdateCheck")).toString(), last);
         }
+    }
+
+    void abortedCheckIsNotRecorded_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a game starts") << "launch";
+        QTest::newRow("the window closes") << "close";
+    }
+    void abortedCheckIsNotRecorded()
+    {
+        QFETCH(QString, how);
+        QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(QStringLiteral("game")), "InstanceType=OneSix\nname=Game\n"));
+        m_services->set(QStringLiteral("ModUpdateCheckMode"), QStringLiteral("daily"));
+        m_services->set(QStringLiteral("LastModUpdateCheck"), QString());
+        auto window = makeWindow();
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "maybeStartModUpdateCheck"));
+        QVERIFY(window->modUpdateCheckRunning());
+        if (how == QLatin1String("launch"))
+            Q_EMIT m_services->events.updateAllowedChanged(false);
+        else
+            window->close();
+        QTRY_VERIFY(!window->modUpdateCheckRunning());
+        // Not done, so the next start checks again even in "daily" mode.
+        QVERIFY(m_services->settings()->get(QStringLiteral("LastModUpdateCheck")).toString().isEmpty());
+        Q_EMIT m_services->events.updateAllowedChanged(true);
+        QVERIFY(window->modUpdateCheckRunning());
     }
 
     void noGameInstanceNoCheck()
@@ -114,17 +140,20 @@ private Q_SLOTS:
     void updateFlowAnswers_data()
     {
         QTest::addColumn<bool>("metadataDisabled");
+        QTest::addColumn<bool>("atOnce");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("metadata off") << true << "Error"
+        QTest::newRow("metadata off") << true << true << "Error"
                                       << "Mod updates are unavailable when metadata is disabled!";
-        QTest::newRow("no mods") << false << "Update checker"
+        // The answer waits for the rescan of the mods folder, which the window does not wait for.
+        QTest::newRow("no mods") << false << false << "Update checker"
                                  << "This instance has no managed mods to update.";
     }
 
     void updateFlowAnswers()
     {
         QFETCH(bool, metadataDisabled);
+        QFETCH(bool, atOnce);
         QFETCH(QString, title);
         QFETCH(QString, text);
         QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(QStringLiteral("game")), "InstanceType=OneSix\nname=Game\n"));
@@ -132,7 +161,8 @@ private Q_SLOTS:
         auto window = makeWindow();
         DialogAnswers answers;
         window->openModUpdateDialogFor(m_instances->at(0).get());
-        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().size(), atOnce ? 1 : 0);
+        QTRY_COMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, title);
         QCOMPARE(answers.seen().first().text, text);
     }

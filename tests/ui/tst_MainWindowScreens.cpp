@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -65,6 +66,26 @@ protected:
 private:
     QString m_failure;
     QStringList m_give;
+};
+
+// Records the pages handed to the desktop instead of opening a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"https", "http"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"https", "http"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
 };
 
 }  // namespace
@@ -298,6 +319,55 @@ private Q_SLOTS:
         QCOMPARE(window->currentContainer()->headerPrefix, QStringLiteral("Alpha"));
         QVERIFY(window->popPages());
         QVERIFY(act(*window, "actionEditInstance")->isEnabled());
+    }
+
+    // A running game's pages open in its own window, not in place.
+    void editOnARunningInstanceOpensItsWindow()
+    {
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = window->selectedInstance();
+        QVERIFY(alpha);
+        alpha->setRunning(true);
+        act(*window, "actionEditInstance")->trigger();
+        QCOMPARE(window->currentScreen(), MainWindow::EmbeddedScreen::None);
+        QVERIFY(!window->currentContainer());
+        QCOMPARE(window->screenStack()->currentIndex(), 0);
+        QCOMPARE(m_services->instanceWindowsShown.size(), 1);
+        QCOMPARE(m_services->instanceWindowsShown.first().first, alpha.get());
+        QCOMPARE(m_services->instanceWindowsShown.first().second, QString());
+        alpha->setRunning(false);
+        act(*window, "actionEditInstance")->trigger();
+        QCOMPARE(window->currentScreen(), MainWindow::EmbeddedScreen::Instance);
+        QCOMPARE(m_services->instanceWindowsShown.size(), 1);
+    }
+
+    // Help goes to the article of the page on show; a page without one sends the user to the chat.
+    void helpOpensThePagesOwnHelpFirst_data()
+    {
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QUrl>("opened");
+        QTest::newRow("page with help") << "Instance-Version"
+                                        << QUrl(QString(BuildConfig.helpUrlTemplate).replace("%1", "Instance-Version"));
+        QTest::newRow("page without help") << "" << QUrl(BuildConfig.discordUrl);
+    }
+    void helpOpensThePagesOwnHelpFirst()
+    {
+        QFETCH(QString, help);
+        QFETCH(QUrl, opened);
+        addInstance("alpha", "Alpha");
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = m_instances->getInstanceById(QStringLiteral("alpha"));
+        TestPageProvider pages({"version:Version", "mods:Mods"});
+        window->pushPages(&pages, QStringLiteral("mods"), MainWindow::EmbeddedScreen::Instance, alpha, alpha->name());
+        QVERIFY(window->currentContainer());
+        pages.created.at(0)->help = QStringLiteral("Other-Page");
+        pages.created.at(1)->help = help;
+        UrlCatcher browser;
+        button(window->currentContainer(), QStringLiteral("embeddedHelpButton"))->click();
+        QCOMPARE(browser.opened, QList<QUrl>{opened});
+        QVERIFY(window->popPages());
     }
 
     void leavingSettingsRescansOnlyForANewFolder_data()

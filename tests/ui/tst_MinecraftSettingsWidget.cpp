@@ -215,6 +215,17 @@ private Q_SLOTS:
         UiShots::save(&widget, QStringLiteral("MinecraftSettingsWidget-global"));
     }
 
+    void onlineFixesSayTheyAreNotApplied()
+    {
+        MinecraftSettingsWidget widget(nullptr);
+        QLabel* notice = widget.form()->onlineFixesNotice;
+        QVERIFY(notice);
+        QCOMPARE(notice->parentWidget(), widget.form()->legacySettingsGroupBox);
+        widget.form()->settingsTabs->setCurrentWidget(widget.form()->tweaksPage);
+        QVERIFY(notice->isVisibleTo(&widget));
+        QVERIFY2(notice->text().startsWith(QStringLiteral("Not applied yet")), qPrintable(notice->text()));
+    }
+
     void globalModeWritesEveryKey_data()
     {
         QTest::addColumn<int>("group");

@@ -8,6 +8,7 @@
 #include "InstanceImportTask.h"
 #include "MetaVersionList.h"
 #include "NewInstanceFixture.h"
+#include "ShownText.h"
 #include "UiShots.h"
 #include "modplatform/PackText.h"
 #include "pages/modplatform/PackListModel.h"
@@ -411,6 +412,35 @@ private Q_SLOTS:
         // Clearing the selection withdraws the suggestion.
         packView(page)->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(dialog->takeTask(), nullptr);
+    }
+
+    // The pack's addresses go into links whole: a space or quote in one cannot end the target and
+    // start another.
+    void externalLinksKeepTheirTargets()
+    {
+        QJsonObject pack = modrinthPack("a", "Alpha");
+        pack.insert("source_url", "https://example.invalid/src href=smb://host/share");
+        pack.insert("issues_url", "https://example.invalid/issues'href='smb://host/share");
+        pack.insert("donation_urls",
+                    QJsonArray{QJsonObject{
+                        {"id", "other"}, {"platform", "Other"}, {"url", "https://example.invalid/give\"href=\"smb://host/share"}}});
+        m_platforms->addModrinthProject(pack);
+        m_platforms->addModrinthVersion(modrinthVersion("va1", "a", "Alpha 1.0", "1.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
+        auto dialog = makeDialog();
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
+        select(page, 0);
+        auto* description = page->findChild<ProjectDescriptionPage*>(QStringLiteral("packDescription"));
+        QTRY_VERIFY_WITH_TIMEOUT(description->toPlainText().contains("Source code:"), 20000);
+        QStringList paths;
+        for (const QString& link : ShownText::links(description)) {
+            const QUrl url(link);
+            QVERIFY2(url.scheme() == QLatin1String("https"), qPrintable(link));
+            if (url.host() == QLatin1String("example.invalid"))
+                paths.append(url.path());
+        }
+        paths.sort();
+        QCOMPARE(paths, (QStringList{"/give\"href=\"smb://host/share", "/issues'href='smb://host/share", "/src href=smb://host/share"}));
     }
 
     // Pack A chosen, then pack B before A's versions came: A's late answer changes nothing.

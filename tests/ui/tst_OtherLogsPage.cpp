@@ -162,6 +162,41 @@ private Q_SLOTS:
         page.closed();
     }
 
+    // A small archive can inflate to gigabytes: what it inflates to is bounded as a plain log's
+    // bytes are, while one larger than the stored limit but within the bound still loads.
+    void inflatedSizeIsBounded_data()
+    {
+        QTest::addColumn<qint64>("lineLength");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("tooBig");
+        QTest::newRow("one endless line") << OtherLogsPage::MaxFileSize + 1 << OtherLogsPage::MaxFileSize + 1 << true;
+        QTest::newRow("past the inflated bound") << qint64(4096) << OtherLogsPage::MaxInflatedSize + 4096 << true;
+        QTest::newRow("past the stored limit") << qint64(4096) << 2 * OtherLogsPage::MaxFileSize << false;
+    }
+    void inflatedSizeIsBounded()
+    {
+        QFETCH(qint64, lineLength);
+        QFETCH(qint64, size);
+        QFETCH(bool, tooBig);
+        QByteArray data(size, 'a');
+        for (qint64 i = lineLength; i < size; i += lineLength + 1)
+            data[i] = '\n';
+        const QByteArray packed = gzip(data);
+        data.clear();
+        QVERIFY(packed.size() < OtherLogsPage::MaxFileSize);
+        write(QStringLiteral("logs/big.log.gz"), packed);
+        OtherLogsPage page(QStringLiteral("logs"), QStringLiteral("Other Logs"), QStringLiteral("Other-Logs"), m_instance.get());
+        page.opened();
+        QCOMPARE(page.currentFile(), QStringLiteral("logs/big.log.gz"));
+        const QString shown = viewOf(page)->toPlainText();
+        QCOMPARE(shown.contains(QStringLiteral("is too big")), tooBig);
+        if (tooBig)
+            QCOMPARE(page.logModel()->rowCount(), 0);
+        else
+            QVERIFY(page.logModel()->rowCount() > 1000);
+        page.closed();
+    }
+
     void linesStayWholeAcrossReads_data()
     {
         QTest::addColumn<bool>("compressed");

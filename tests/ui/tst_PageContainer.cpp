@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "BuildConfig.h"
+#include "ShownText.h"
 #include "TestPages.h"
 #include "UiShots.h"
 #include "pages/GenericPageProvider.h"
@@ -200,6 +201,10 @@ private Q_SLOTS:
         QTest::newRow("prefix equal to caption") << "Mods"
                                                  << ""
                                                  << "Mods";
+        // An instance's name is shown as it is written.
+        QTest::newRow("markup in the name") << "<b>My</b> <a href=\"smb://host/share\">Pack</a>"
+                                            << " (3)"
+                                            << "<b>My</b> <a href=\"smb://host/share\">Pack</a> > Mods (3)";
     }
     void headerText()
     {
@@ -211,6 +216,8 @@ private Q_SLOTS:
         container.headerPrefix = prefix;
         provider.created.at(0)->headerInfoCallback(QStringLiteral("mods"), info);
         QCOMPARE(container.headerLabel()->text(), expected);
+        QCOMPARE(ShownText::texts(container.headerLabel()), QStringList{expected});
+        QVERIFY(ShownText::links(container.headerLabel()).isEmpty());
         // A page that is not current cannot change the header.
         provider.created.at(1)->headerInfoCallback(QStringLiteral("other"), QStringLiteral(" (9)"));
         QCOMPARE(container.headerLabel()->text(), expected);

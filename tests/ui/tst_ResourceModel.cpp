@@ -217,6 +217,33 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 0);
     }
 
+    void textFallbackPagesOn()
+    {
+        // An unknown id falls back to a text search whose pages go on from where they were.
+        m_server->route(QStringLiteral("/v2/search"), [](const TestHttpServer::Request& request) {
+            return hits(25, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+        });
+        ModsFolder mods;
+        ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
+        model.setSearchTerm(QStringLiteral("#nope"));
+        model.refresh();
+        QTRY_COMPARE(model.rowCount(), 25);
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QTRY_COMPARE(model.rowCount(), 50);
+        QCOMPARE(model.index(25, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("Project 25"));
+        QCOMPARE(m_server->hits(QStringLiteral("/v2/project/nope")), 1);
+        const auto searches = m_server->requestsTo(QStringLiteral("/v2/search"));
+        QCOMPARE(searches.size(), 2);
+        QCOMPARE(searches.last().query.queryItemValue(QStringLiteral("offset")), QStringLiteral("25"));
+        QCOMPARE(searches.last().query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded), QStringLiteral("#nope"));
+
+        // Another id is looked up again.
+        model.setSearchTerm(QStringLiteral("#other"));
+        model.refresh();
+        QTRY_COMPARE(m_server->hits(QStringLiteral("/v2/project/other")), 1);
+    }
+
     void projectTwiceIsListedTwice()
     {
         QJsonArray twice{project(1), project(1)};

@@ -18,20 +18,24 @@
 #include <QTest>
 
 #include "DialogAnswers.h"
+#include "FakeModPlatforms.h"
 #include "FileSystem.h"
 #include "GameInstanceFolder.h"
 #include "Json.h"
+#include "MinecraftInstanceInfo.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
 #include "TestIconCache.h"
+#include "TestUtil.h"
 #include "UiShots.h"
 #include "content/DataPackFolderModel.h"
 #include "content/ModFolderModel.h"
 #include "content/ResourcePackFolderModel.h"
 #include "content/ShaderPackFolderModel.h"
 #include "content/TexturePackFolderModel.h"
+#include "content/modplatform/Packwiz.h"
 #include "dialogs/MessageBoxUserPrompt.h"
 #include "pages/BasePageContainer.h"
 #include "pages/instance/CoreModFolderPage.h"
@@ -42,6 +46,7 @@
 #include "pages/instance/ResourcePackPage.h"
 #include "pages/instance/ShaderPackPage.h"
 #include "pages/instance/TexturePackPage.h"
+#include "resourcedownload/ResourceDownloadDialog.h"
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
 #include "widgets/ModListView.h"
@@ -57,6 +62,9 @@ const QByteArray legacyGame =
 const QByteArray cutoffGame =
     R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.6.1", "type": "release",
         "releaseTime": "2013-06-25T15:08:56+02:00", "mainClass": "net.minecraft.client.main.Main"})";
+const QByteArray lithiumGame =
+    R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.19.2", "type": "release",
+        "releaseTime": "2022-08-05T11:57:05+00:00", "mainClass": "net.minecraft.client.main.Main"})";
 const QByteArray forge = R"({"formatVersion": 1, "uid": "net.minecraftforge", "name": "Forge", "version": "7.8.1.738"})";
 const QByteArray fabric = R"({"formatVersion": 1, "uid": "net.fabricmc.fabric-loader", "name": "Fabric Loader", "version": "0.15.0"})";
 
@@ -104,6 +112,53 @@ public:
     int refreshes = 0;
 };
 
+// A Fabric mod jar of that id and version as bytes: each version's digests are its own.
+QByteArray jarBytes(const QString& id, const QString& version)
+{
+    const QJsonObject json{{"schemaVersion", 1}, {"id", id}, {"version", version}, {"name", id.toUpper()}};
+    return TestArchive::bytes("zip", {TestArchive::file("fabric.mod.json", QJsonDocument(json).toJson())});
+}
+
+// The platform record of an installed file.
+void writeRecord(const QString& modsFolder,
+                 const QString& file,
+                 const QString& slug,
+                 ModPlatform::ResourceProvider provider,
+                 const QVariant& projectId,
+                 const QVariant& fileId,
+                 const QString& hash = QString())
+{
+    Packwiz::V1::Mod record;
+    record.slug = slug;
+    record.name = slug;
+    record.filename = file;
+    record.provider = provider;
+    record.projectId = projectId;
+    record.fileId = fileId;
+    record.hashFormat = QStringLiteral("sha512");
+    record.hash = hash;
+    record.loaders = ModPlatform::ModLoaderType::Fabric;
+    record.mode = provider == ModPlatform::ResourceProvider::Flame ? QStringLiteral("metadata:curseforge") : QStringLiteral("url");
+    Packwiz::V1::updateModIndex(QDir(modsFolder + "/.index"), record);
+}
+
+QJsonObject recordedObject(const QString& file, const QString& id, const QString& key = QStringLiteral("id"))
+{
+    const QJsonDocument document = QJsonDocument::fromJson(TestUtil::readData(QStringLiteral("modupdates/") + file));
+    const QJsonArray all = document.isArray() ? document.array() : QJsonArray{document.object()};
+    for (const QJsonValue& value : all)
+        if (value.toObject().value(key).toString() == id)
+            return value.toObject();
+    return {};
+}
+
+// What the platform dialogs learn of a game instance, as the application answers it.
+struct InstalledInstanceInfo {
+    InstalledInstanceInfo() { GameInstanceInfo::install(&info); }
+    ~InstalledInstanceInfo() { GameInstanceInfo::install(nullptr); }
+    MinecraftInstanceInfo info;
+};
+
 template <class Page>
 QAction* action(Page* page, const char* name)
 {
@@ -135,6 +190,14 @@ class ResourcePagesTest : public QObject {
         std::shared_ptr<MinecraftInstance> instance = folder.open(m_services->settings());
         GameInstanceFolder::load(*instance);
         return instance;
+    }
+
+    // Every address the platform dialogs and the game version list reach, on the test's server.
+    void useServer(const TestHttpServer& server)
+    {
+        m_services->modrinthBase = server.url(QStringLiteral("/v2"), QStringLiteral("localhost")).toString();
+        m_services->flameBase = server.url(QStringLiteral("/v1")).toString();
+        m_services->set(QStringLiteral("MetaURLOverride"), server.url(QStringLiteral("/meta/")).toString());
     }
 
     QString modsFolder() const { return QDir(m_dir->path()).filePath(QStringLiteral("instances/inst/minecraft/mods")); }
@@ -598,6 +661,205 @@ private Q_SLOTS:
         QVERIFY(html.first().startsWith(QStringLiteral("<")));
     }
 
+    void exportListOutlivesARescan()
+    {
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        for (const char* id : {"alpha", "beta"})
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        QPointer<Mod> beta;
+        for (Mod* mod : model->allMods())
+            if (mod->name() == "BETA")
+                beta = mod;
+        QVERIFY(beta);
+
+        DialogAnswers answers;
+        bool kept = false;
+        QStringList lines;
+        answers.queue([&](QDialog* dialog) {
+            // The folder loses a listed mod while the dialog is open.
+            QFile::remove(modsFolder() + "/beta.jar");
+            if (!rescan(model) || model->size() != 1)
+                return int(QDialog::Rejected);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            kept = !beta.isNull();
+            dialog->findChild<QComboBox*>(QStringLiteral("formatComboBox"))->setCurrentIndex(2);
+            lines = dialog->findChild<QPlainTextEdit*>(QStringLiteral("finalText"))->toPlainText().split('\n');
+            return int(QDialog::Rejected);
+        });
+        action(&page, "actionExportMetadata")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY(kept);
+        QCOMPARE(lines, (QStringList{"ALPHA", "BETA"}));
+    }
+
+    void updateCheckOutlivesARescan()
+    {
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        const QPointer<Resource> alpha = &model->at(0);
+        DialogAnswers answers;
+        bool kept = false;
+        // The mod goes from the folder while the provider question waits.
+        answers.queue([&](QDialog* dialog) {
+            QFile::remove(modsFolder() + "/alpha.jar");
+            if (rescan(model) && model->size() == 0) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                kept = !alpha.isNull();
+            }
+            dialog->findChild<QPushButton*>(QStringLiteral("skipOneButton"))->click();
+            return dialog->result();
+        });
+        answers.queueButton(QMessageBox::Ok);
+        action(&page, "actionUpdateItem")->trigger();
+        QVERIFY(kept);
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[1].text, QStringLiteral("'ALPHA' is up-to-date! :)"));
+    }
+
+    void downloadDialogOpensWithoutWaiting_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("rescans");
+        QTest::newRow("cancelled") << int(QDialog::Rejected) << false;
+        // Nothing chosen: the empty download runs at once, and the folder is read again.
+        QTest::newRow("accepted") << int(QDialog::Accepted) << true;
+    }
+    void downloadDialogOpensWithoutWaiting()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, rescans);
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        DialogAnswers answers;
+        answers.queue([result](QDialog*) { return result; });
+        QSignalSpy scans(model, &ResourceFolderModel::updateFinished);
+        action(&page, "actionDownloadItem")->trigger();
+        // The dialog is open and the page goes on.
+        QCOMPARE(answers.seen().size(), 0);
+        QPointer<ResourceDownload::ModDownloadDialog> dialog = page.findChild<ResourceDownload::ModDownloadDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Download mods"));
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen()[0].className, QStringLiteral("ResourceDownload::ModDownloadDialog"));
+        // Once answered it goes.
+        QTRY_VERIFY(dialog.isNull());
+        if (rescans) {
+            QTRY_VERIFY(scans.size() > 0);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(scans.size(), 0);
+        }
+    }
+
+    void changeVersionOpensWithoutWaiting()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        FakeModPlatforms platforms(server);
+        useServer(server);
+        platforms.addModrinthProject(recordedObject("modrinth-projects.json", "gvQqBUqZ"));
+        InstalledInstanceInfo info;
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        writeRecord(modsFolder(), "alpha.jar", "alpha", ModPlatform::ResourceProvider::Modrinth, "gvQqBUqZ", "7scJ9RTg");
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        selectByName(&page, {"ALPHA"});
+        QVERIFY(action(&page, "actionChangeVersion")->isEnabled());
+        DialogAnswers answers;
+        action(&page, "actionChangeVersion")->trigger();
+        QCOMPARE(answers.seen().size(), 0);
+        QPointer<ResourceDownload::ModDownloadDialog> dialog = page.findChild<ResourceDownload::ModDownloadDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Change alpha version"));
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen()[0].className, QStringLiteral("ResourceDownload::ModDownloadDialog"));
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    void changeVersionWithoutItsPlatformTellsWhy()
+    {
+        // No CurseForge in this build's services: a mod of it cannot change its version here.
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        useServer(server);
+        InstalledInstanceInfo info;
+        auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        writeRecord(modsFolder(), "alpha.jar", "alpha", ModPlatform::ResourceProvider::Flame, 238222, 4600001);
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        page.show();
+        selectByName(&page, {"ALPHA"});
+        action(&page, "actionChangeVersion")->trigger();
+        // The dialog closes itself at once; the box saying why stays with the page.
+        QTRY_VERIFY(!page.findChild<ResourceDownload::ModDownloadDialog*>());
+        QTest::qWait(50);
+        QMessageBox* shown = nullptr;
+        for (QMessageBox* box : page.findChildren<QMessageBox*>())
+            if (box->text() == QStringLiteral("alpha cannot be changed here: its platform is not available."))
+                shown = box;
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->windowTitle(), QStringLiteral("Error"));
+        UiShots::save(shown, QStringLiteral("ModFolderPage-ChangeVersionUnavailable"));
+        shown->close();
+    }
+
+    void successfulUpdateClearsThePendingCount_data()
+    {
+        QTest::addColumn<int>("pending");
+        QTest::newRow("updates counted") << 2;
+        QTest::newRow("none counted") << 0;
+    }
+    void successfulUpdateClearsThePendingCount()
+    {
+        QFETCH(int, pending);
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        FakeModPlatforms platforms(server);
+        useServer(server);
+        platforms.addModrinthProject(recordedObject("modrinth-projects.json", "gvQqBUqZ"));
+        const QByteArray oldJar = jarBytes("lithium", "0.10.4");
+        platforms.addModrinthVersion(recordedObject("modrinth-lithium-versions.json", "7scJ9RTg"), oldJar);
+        const QJsonObject newest =
+            platforms.addModrinthVersion(recordedObject("modrinth-lithium-versions.json", "m6sVgAi6"), jarBytes("lithium", "0.11.1"));
+        const QString newFile = newest.value("files").toArray().first().toObject().value("filename").toString();
+
+        auto instance = makeInstance(lithiumGame);
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(QDir().mkpath(modsFolder()));
+        TestUtil::writeFile(modsFolder() + "/lithium.jar", oldJar);
+        writeRecord(modsFolder(), "lithium.jar", "lithium", ModPlatform::ResourceProvider::Modrinth, "gvQqBUqZ", "7scJ9RTg",
+                    FakeModPlatforms::sha512(oldJar));
+        QVERIFY(rescan(model));
+        instance->setModUpdateCount(pending);
+        ModFolderPage page(instance.get(), model);
+        QSignalSpy changed(instance.get(), &BaseInstance::propertiesChanged);
+
+        DialogAnswers answers;
+        answers.queue([](QDialog*) { return int(QDialog::Accepted); });
+        action(&page, "actionUpdateItem")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen()[0].className, QStringLiteral("ResourceUpdateDialog"));
+        QTRY_VERIFY(QFile::exists(modsFolder() + "/" + newFile));
+        QVERIFY(!QFile::exists(modsFolder() + "/lithium.jar"));
+        QCOMPARE(instance->modUpdateCount(), 0);
+        QCOMPARE(instance->hasModUpdates(), false);
+        QCOMPARE(changed.size(), pending ? 1 : 0);
+    }
+
     void metadataOffRefusesUpdatesNotDownloads()
     {
         auto instance = makeInstance();
@@ -641,26 +903,57 @@ private Q_SLOTS:
     void removingALibraryMindsItsDependents_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("rescanned");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringList{"app.jar", "lib.jar", "middle.jar", "other.jar"};
-        QTest::newRow("no") << int(QMessageBox::No) << QStringList{"app.jar", "middle.jar", "other.jar"};
-        QTest::newRow("yes") << int(QMessageBox::Yes) << QStringList{"app.jar.disabled", "middle.jar.disabled", "other.jar"};
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << QStringList{"app.jar", "lib.jar", "middle.jar", "other.jar"};
+        QTest::newRow("no") << int(QMessageBox::No) << false << QStringList{"app.jar", "middle.jar", "other.jar"};
+        QTest::newRow("yes") << int(QMessageBox::Yes) << false << QStringList{"app.jar.disabled", "middle.jar.disabled", "other.jar"};
+        // Files that go while the question waits move every row after them up.
+        QTest::newRow("no, rows moved meanwhile") << int(QMessageBox::No) << true << QStringList{"app.jar", "middle.jar", "other.jar"};
+        QTest::newRow("yes, rows moved meanwhile")
+            << int(QMessageBox::Yes) << true << QStringList{"app.jar.disabled", "middle.jar.disabled", "other.jar"};
     }
     void removingALibraryMindsItsDependents()
     {
         QFETCH(int, answer);
+        QFETCH(bool, rescanned);
         QFETCH(QStringList, after);
         auto instance = makeInstance();
+        ModFolderModel* model = instance->loaderModList().get();
+        const QStringList fillers{"aa.jar", "ab.jar", "ac.jar"};
+        if (rescanned) {
+            // Found first, so their rows come before the others'.
+            for (const QString& filler : fillers)
+                QVERIFY(makeJar(modsFolder() + "/" + filler, filler.chopped(4)));
+            QVERIFY(rescan(model));
+        }
         QVERIFY(makeJar(modsFolder() + "/lib.jar", "lib"));
         QVERIFY(makeJar(modsFolder() + "/middle.jar", "middle", {"lib"}));
         QVERIFY(makeJar(modsFolder() + "/app.jar", "app", {"middle"}));
         QVERIFY(makeJar(modsFolder() + "/other.jar", "other"));
-        ModFolderModel* model = instance->loaderModList().get();
         QVERIFY(rescan(model));
         ModFolderPage page(instance.get(), model);
         selectByName(&page, {"LIB"});
         DialogAnswers answers;
-        answers.queueButton(QMessageBox::StandardButton(answer));
+        if (rescanned) {
+            const auto rowOf = [model](const QString& file) {
+                for (int row = 0; row < model->size(); ++row)
+                    if (model->at(row).fileinfo().fileName() == file)
+                        return row;
+                return -1;
+            };
+            // The case only shows something when a filler row lies before the library's.
+            QVERIFY(rowOf("aa.jar") < rowOf("lib.jar"));
+            answers.queue([=, this](QDialog* box) {
+                for (const QString& filler : fillers)
+                    QFile::remove(modsFolder() + "/" + filler);
+                if (!rescan(model) || model->size() != 4)
+                    return int(QMessageBox::Cancel);
+                return DialogAnswers::answerButton(QMessageBox::StandardButton(answer))(box);
+            });
+        } else {
+            answers.queueButton(QMessageBox::StandardButton(answer));
+        }
         QTest::keyClick(page.findChild<ModListView*>(QStringLiteral("treeView")), Qt::Key_Delete);
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen()[0].title, QStringLiteral("Confirm Disable"));

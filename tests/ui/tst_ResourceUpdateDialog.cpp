@@ -8,6 +8,7 @@
 #include "ConcurrentTask.h"
 #include "DialogAnswers.h"
 #include "Markdown.h"
+#include "ShownText.h"
 #include "UiShots.h"
 #include "dialogs/ChooseProviderDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -225,7 +226,7 @@ private Q_SLOTS:
             installOldJei(mods);
         installUnknown(mods);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         QCOMPARE(candidates.size(), 3);
 
         DialogAnswers answers;
@@ -302,7 +303,7 @@ private Q_SLOTS:
         ModsFolder mods(QStringLiteral("1.20.1"));
         installOldJei(mods, withRecord);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queue(chooseProvider("confirmAllButton", QStringLiteral("CurseForge"), false));
         ShownProgress shown;
@@ -318,7 +319,7 @@ private Q_SLOTS:
         ModsFolder mods(QStringLiteral("1.19.2"));
         installOldLithium(mods, true);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
         dialog.checkCandidates();
@@ -334,7 +335,7 @@ private Q_SLOTS:
         installOldLithium(mods);
         installUnknown(mods);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queue(chooseProvider("confirmOneButton", QStringLiteral("Modrinth"), false));
         answers.queue(answerReport(QDialog::Rejected));
@@ -353,7 +354,7 @@ private Q_SLOTS:
         installOldJei(mods, false);
         installUnknown(mods);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queue(chooseProvider("confirmAllButton", QStringLiteral("Modrinth"), true));
         QString report;
@@ -385,7 +386,7 @@ private Q_SLOTS:
         record(mods, QStringLiteral("gone.jar"), QStringLiteral("gone"), ResourceProvider::Modrinth, QStringLiteral("AAAAAAAA"),
                QStringLiteral("BBBBBBBB"), QStringLiteral("sha512"), FakeModPlatforms::sha512(unknown), QStringLiteral("1.0"));
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queue(answerReport(QDialog::Accepted, true));
         ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
@@ -398,12 +399,52 @@ private Q_SLOTS:
         QCOMPARE(rowNames(dialog).size(), 1);
     }
 
+    // The newest JEI is handed out by the site only: the report links its page, and a quote in the
+    // platform's address cannot end the link's target and start another.
+    void reportLinkKeepsItsTarget()
+    {
+        ModsFolder mods(QStringLiteral("1.20.1"));
+        const QByteArray oldJar = modJar(QStringLiteral("jei"), QStringLiteral("15.0.0.1"));
+        QJsonObject project = jeiProject();
+        QJsonObject links = project.value(QStringLiteral("links")).toObject();
+        links.insert(QStringLiteral("websiteUrl"), QStringLiteral("https://www.curseforge.com/x'href='smb://host/share"));
+        project.insert(QStringLiteral("links"), links);
+        m_platforms->addFlameProject(project);
+        m_platforms->addFlameFile(olderJeiFile(), oldJar);
+        m_platforms->addFlameFile(jeiFile(5626487), modJar(QStringLiteral("jei"), QStringLiteral("15.12.2.51")), false);
+        mods.write(QStringLiteral("jei.jar"), oldJar);
+        record(mods, QStringLiteral("jei.jar"), QStringLiteral("jei"), ResourceProvider::Flame, 238222, 4600001, QStringLiteral("sha1"),
+               FakeModPlatforms::sha1(oldJar), QStringLiteral("15.0.0.1"));
+        QVERIFY(mods.rescan());
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
+        DialogAnswers answers;
+        QStringList shownLinks;
+        QString report;
+        answers.queue([&](QDialog* dialog) {
+            if (auto* browser = dialog->findChild<QTextBrowser*>()) {
+                shownLinks = ShownText::links(browser);
+                report = browser->toPlainText();
+            }
+            return int(QDialog::Accepted);
+        });
+        ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
+        dialog.checkCandidates();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Failed to check for updates"));
+        QVERIFY2(report.contains(QStringLiteral("not downloadable using CurseForge")), qPrintable(report));
+        QCOMPARE(shownLinks.size(), 1);
+        const QUrl target(shownLinks.first());
+        QCOMPARE(target.scheme(), QStringLiteral("https"));
+        QCOMPARE(target.host(), QStringLiteral("www.curseforge.com"));
+        QVERIFY2(target.path().endsWith(QStringLiteral("/download/5626487")), qPrintable(shownLinks.first()));
+    }
+
     void noGameVersionIsAnError()
     {
         ModsFolder mods(QString(), {});
         installOldLithium(mods);
         QVERIFY(mods.rescan());
-        QList<Resource*> candidates = mods.model->allResources();
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
         DialogAnswers answers;
         answers.queueButton(QMessageBox::Ok);
         ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {});

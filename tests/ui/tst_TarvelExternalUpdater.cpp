@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -210,6 +211,38 @@ private Q_SLOTS:
         ticker.start(20);
         QVERIFY(runCheck(*updater, false));
         QVERIFY(ticks >= 5);
+    }
+
+    // A check the user did not ask for stays out of sight, even when the updater takes longer than
+    // a progress dialog waits before it shows itself.
+    void onlyAskedChecksShowProgress_data()
+    {
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("asked") << true << QByteArray("sleep 0.5; exit 0");
+        QTest::newRow("silent") << false << QByteArray("sleep 4.6; exit 0");
+    }
+    void onlyAskedChecksShowProgress()
+    {
+        QFETCH(bool, byUser);
+        QFETCH(QByteArray, body);
+        UpdaterSandbox sandbox;
+        sandbox.writeUpdater(body);
+        auto updater = sandbox.make();
+        updater->setTimeLimits(5000, 15000);
+        bool shown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress && progress->isVisible())
+                    shown = true;
+        });
+        watch.start(50);
+        QSignalSpy finished(updater.get(), &TarvelExternalUpdater::checkFinished);
+        updater->checkForUpdates(byUser);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(shown, byUser);
+        QCOMPARE(boxes().size(), byUser ? 1 : 0);
     }
 
     void aProgramThatCannotStart()

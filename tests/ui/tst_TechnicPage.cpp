@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "DescriptionLinks.h"
 #include "MessageCapture.h"
 #include "NewInstanceFixture.h"
 #include "TestArchive.h"
@@ -385,6 +386,57 @@ private Q_SLOTS:
         QCOMPARE(NewInstanceFixture::nameBox(*dialog)->placeholderText(), QStringLiteral("Blightfall"));
     }
 
+    // The pack's description is the platform's HTML: its links reach the desktop only when they
+    // are web links, and none is followed inside the pane (a relative one would read the data folder).
+    void descriptionLinksGoOnlyToTheWeb()
+    {
+        QJsonObject pack = metadata("api-modpack-tekkitmain.json");
+        pack.insert("description", DescriptionLinks::html);
+        server().route("/technic/modpack/tekkitmain", json(QJsonDocument(pack).toJson()));
+        QVERIFY(DescriptionLinks::writeAccounts(m_fixture->dir.path()));
+        auto dialog = makeDialog();
+        TechnicPage* page = openListed(*dialog);
+        QVERIFY(page);
+        select(page, "Tekkit");
+        auto* pane = page->findChild<QTextBrowser*>("packDescription");
+        QTRY_VERIFY_WITH_TIMEOUT(pane->toPlainText().contains("network share"), 20000);
+        DescriptionLinks::Recorder recorder;
+        DescriptionLinks::clickAll(pane);
+        QCOMPARE(recorder.opened, DescriptionLinks::expected());
+        QVERIFY(!pane->toPlainText().contains(DescriptionLinks::secret));
+        QVERIFY(pane->toPlainText().contains("network share"));
+    }
+
+    // The platform's pack answer and the Solder server's build list are read into memory: one
+    // that grows past the bound is refused, even when what it holds is valid.
+    void oversizedAnswersAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pack") << "/technic/modpack/tekkitmain"
+                              << "The answer of the Technic platform is too large.";
+        QTest::newRow("Solder builds") << "/solder/api/modpack/tekkitmain"
+                                       << "The answer of the pack's Solder server is too large.";
+    }
+    void oversizedAnswersAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        const QByteArray body =
+            path.startsWith("/technic") ? answer("api-modpack-tekkitmain.json") : answer("solder-modpack-tekkitmain.json");
+        server().route(path, json(body + QByteArray(16 * 1024 * 1024, ' ')));
+        auto dialog = makeDialog();
+        TechnicPage* page = openListed(*dialog);
+        QVERIFY(page);
+        select(page, "Tekkit");
+        QTRY_VERIFY_WITH_TIMEOUT(errorBox(), 30000);
+        QVERIFY2(errorBox()->text().contains(reason), qPrintable(errorBox()->text()));
+        if (path.startsWith("/technic"))
+            QVERIFY(!page->findChild<QTextBrowser*>("packDescription")->toPlainText().contains("Industry"));
+        else
+            QCOMPARE(items(versionBox(page)), QStringList{"1.2.9e"});
+    }
+
     // Choosing another pack forgets the chosen version and the task until the new one is known.
     void newSelectionClearsVersion()
     {
@@ -403,4 +455,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TechnicPageTest)
+#include "moc_DescriptionLinks.cpp"
 #include "tst_TechnicPage.moc"

@@ -1,6 +1,5 @@
 #include "AboutDialog.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QFile>
 #include <QIcon>
@@ -33,7 +32,8 @@ AboutDialog::AboutDialog(QWidget* parent, bool embedded) : QDialog(parent), ui(n
     setWindowTitle(tr("About %1").arg(launcherName));
     ui->title->setText(launcherName);
     ui->versionLabel->setText(BuildConfig.printableVersionString());
-    ui->icon->setPixmap(QIcon::fromTheme(BuildConfig.iconName, QApplication::windowIcon()).pixmap(64, 64));
+    // The logo is bundled with the program, not part of any icon theme.
+    ui->icon->setPixmap(QIcon(QStringLiteral(":/") + BuildConfig.iconName).pixmap(64, 64));
 
     const QString credits = readCredits();
     if (!credits.isEmpty())

@@ -448,9 +448,10 @@ void BlockedModsDialog::update()
         } else {
             status = tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
         }
-        const QString link = mod.websiteUrl.toHtmlEscaped();
+        // Encoded whole and inside double quotes: no quote of the platform's text ends the attribute.
+        const QString link = QUrl(mod.websiteUrl, QUrl::TolerantMode).toString(QUrl::FullyEncoded).toHtmlEscaped();
         listing +=
-            tr("%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
+            tr("%1: <a href=\"%2\">%2</a> <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
     }
     // Parsing the listing is most of a rebuild: an unchanged one is not set again.
     if (listing != m_shownListing) {

@@ -12,6 +12,8 @@
 #include "Markdown.h"
 #include "StringUtils.h"
 #include "content/Mod.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
 
 const QHash<ExportToModList::Formats, QString> ExportToModListDialog::exampleLines = {
     {ExportToModList::HTML, QStringLiteral("<li><a href=\"{url}\">{name}</a> [{version}] by {authors}</li>")},
@@ -21,7 +23,7 @@ const QHash<ExportToModList::Formats, QString> ExportToModListDialog::exampleLin
     {ExportToModList::CSV, QStringLiteral("{name},{url},{version},\"{authors}\"")},
 };
 
-ExportToModListDialog::ExportToModListDialog(QString name, QList<Mod*> mods, QWidget* parent)
+ExportToModListDialog::ExportToModListDialog(QString name, QList<Mod::Ptr> mods, QWidget* parent)
     : QDialog(parent), m_mods(std::move(mods)), m_name(std::move(name)), ui(new Ui::ExportToModListDialog)
 {
     ui->setupUi(this);
@@ -106,7 +108,10 @@ void ExportToModListDialog::formatChanged(int index)
 
 void ExportToModListDialog::triggerImp()
 {
-    const QList<const Mod*> mods(m_mods.cbegin(), m_mods.cend());
+    QList<const Mod*> mods;
+    mods.reserve(m_mods.size());
+    for (const Mod::Ptr& mod : std::as_const(m_mods))
+        mods.append(mod.get());
     if (m_format == ExportToModList::Custom) {
         ui->finalText->setPlainText(ExportToModList::toCustom(mods, ui->templateText->toPlainText()));
         return;
@@ -223,6 +228,12 @@ void ExportToModListDialog::done(int result)
         FS::write(output, ui->finalText->toPlainText().toUtf8());
     } catch (const FS::FileSystemException& e) {
         qCritical() << "Failed to save mod list file :" << e.cause();
+        // The list is still here to save elsewhere or copy: say why and stay open.
+        QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), tr("The mod list could not be saved.\n%1").arg(e.cause()),
+                                                        QMessageBox::Critical);
+        DialogRunner::exec(box);
+        box->deleteLater();
+        return;
     }
     QDialog::done(result);
 }

@@ -6,19 +6,19 @@
 #include <QString>
 
 #include "content/ExportToModList.h"
-
-class Mod;
+#include "content/Mod.h"
 
 namespace Ui {
 class ExportToModListDialog;
 }
 
 // Shows an instance's mods as text in a chosen format with a live preview; Copy puts the text on
-// the clipboard and Save writes it to a file. Runs modally for one export.
+// the clipboard and Save writes it to a file. Runs modally for one export; it shares the mods, so
+// a rescan of their folder meanwhile frees none of them.
 class ExportToModListDialog : public QDialog {
     Q_OBJECT
 public:
-    ExportToModListDialog(QString name, QList<Mod*> mods, QWidget* parent = nullptr);
+    ExportToModListDialog(QString name, QList<Mod::Ptr> mods, QWidget* parent = nullptr);
     ~ExportToModListDialog() override;
 
     void done(int result) override;
@@ -37,7 +37,7 @@ private:
     void templateEdited();
     QString exampleLine() const;
 
-    QList<Mod*> m_mods;
+    QList<Mod::Ptr> m_mods;
     bool m_templateSelected = false;
     QString m_name;
     ExportToModList::Formats m_format = ExportToModList::HTML;

@@ -48,6 +48,8 @@ ProfileSetupDialog::ProfileSetupDialog(MinecraftAccountPtr account, QWidget* par
     m_errorLabel = new QLabel(tr("Errors go here"), this);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
+    // Its messages carry the server's words: shown as text, never as markup or links.
+    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setOpenExternalLinks(true);
     m_errorLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_errorLabel->setVisible(false);
@@ -231,7 +233,6 @@ void ProfileSetupDialog::setupProfileFinished(std::shared_ptr<QByteArray> respon
         message += tr("Failed to parse error from Mojang API: %1\n").arg(parsed.parseError.errorString());
         message += tr("Log:\n%1\n").arg(parsed.rawError);
     }
-    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setText(tr("The server responded with the following error:") + QStringLiteral("\n\n") + message);
     m_errorLabel->setVisible(true);
     qDebug().noquote() << parsed.rawError;

@@ -36,7 +36,7 @@ namespace {
 bool isWebLink(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 // Shows a platform's changelog: it reads no image or style sheet and follows no link itself;
@@ -88,19 +88,21 @@ QString providerName(ModPlatform::ResourceProvider provider)
 ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
                                            BaseInstance* instance,
                                            ResourceFolderModel* resourceModel,
-                                           QList<Resource*>& candidates,
+                                           QList<Resource::Ptr> candidates,
                                            bool includeDeps,
                                            QList<ModPlatform::ModLoaderType> loaders)
     : ReviewMessageBox(parent, tr("Confirm resources to update"), QString()),
       hostWidget(parent),
       resourceModel(resourceModel),
-      candidates(candidates),
+      heldCandidates(std::move(candidates)),
       secondTryMetadata(
           new ConcurrentTask(QStringLiteral("Second Metadata Search"), settingInt(QStringLiteral("NumberOfConcurrentTasks"), 10))),
       instance(instance),
       includeDeps(includeDeps),
       loaders(std::move(loaders))
 {
+    for (const auto& candidate : std::as_const(heldCandidates))
+        this->candidates.append(candidate.get());
     resize(974, 725);
     ui->explainLabel->setText(tr("You're about to update the following resources:"));
     ui->onlyCheckedLabel->setText(tr("Only resources with a check will be updated!"));
@@ -223,8 +225,12 @@ void ResourceUpdateDialog::checkCandidates()
                 body += tr("Reason: %1").arg(reason.toHtmlEscaped()) + QStringLiteral("<br>");
             if (!recoverUrl.isEmpty()) {
                 const QString text = recoverUrl.toString().toHtmlEscaped();
-                // Only a web address becomes a link.
-                const QString shown = isWebLink(recoverUrl) ? QStringLiteral("<a href='%1'>%1</a>").arg(text) : text;
+                // Only a web address becomes a link, its target encoded whole inside double quotes so
+                // that no quote of the platform's text ends the attribute.
+                const QString shown =
+                    isWebLink(recoverUrl)
+                        ? QStringLiteral("<a href=\"%1\">%2</a>").arg(recoverUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(), text)
+                        : text;
                 body += tr("Possible solution: Getting the latest version manually:<br>%1<br>").arg(shown);
             }
             body += QStringLiteral("<br>");

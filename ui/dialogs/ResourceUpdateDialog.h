@@ -9,19 +9,20 @@
 #include "ResourceDownloadTask.h"
 #include "ReviewMessageBox.h"
 #include "Version.h"
+#include "content/Resource.h"
 #include "flame/FlameAPI.h"
 #include "modplatform/CheckUpdateTask.h"
 
 class BaseInstance;
 class ConcurrentTask;
-class Resource;
 class ResourceFolderModel;
 class QTreeWidgetItem;
 
 // Checks chosen installed resources for newer versions on Modrinth and CurseForge, first giving
 // resources without metadata one by hash, and offers the updates for review. The caller runs
 // checkCandidates, then the dialog, then the tasks of getTasks. Lives on the caller's stack and
-// borrows the candidate list, the folder model and the instance for its whole life.
+// borrows the folder model and the instance for its whole life; it shares the candidates, so a
+// rescan of the folder while it asks or shows the updates frees none of them.
 class ResourceUpdateDialog final : public ReviewMessageBox {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ public:
     ResourceUpdateDialog(QWidget* parent,
                          BaseInstance* instance,
                          ResourceFolderModel* resourceModel,
-                         QList<Resource*>& candidates,
+                         QList<Resource::Ptr> candidates,
                          bool includeDeps,
                          QList<ModPlatform::ModLoaderType> loaders);
     ~ResourceUpdateDialog() override;
@@ -62,7 +63,8 @@ private:
     shared_qobject_ptr<CheckUpdateTask> modrinthCheckTask;
     shared_qobject_ptr<CheckUpdateTask> flameCheckTask;
     ResourceFolderModel* resourceModel;
-    QList<Resource*>& candidates;
+    QList<Resource::Ptr> heldCandidates;
+    QList<Resource*> candidates;
     QList<Resource*> modrinthToUpdate;
     QList<Resource*> flameToUpdate;
     shared_qobject_ptr<ConcurrentTask> secondTryMetadata;

@@ -1,11 +1,34 @@
 #include "LaunchSplitButton.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
+#include "themes/Rainbow.h"
 #include "widgets/TarvelUI.h"
+
+namespace {
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = Rainbow::luma(a);
+    const double lb = Rainbow::luma(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The palette's own text colour on the fill when it reads well there, else black or white.
+QColor textOn(const QColor& fill, const QColor& preferred)
+{
+    if (contrast(fill, preferred) >= 4.5)
+        return preferred;
+    return contrast(fill, Qt::black) >= contrast(fill, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+}  // namespace
 
 LaunchSplitButton::LaunchSplitButton(QWidget* parent) : QWidget(parent)
 {
@@ -38,4 +61,50 @@ LaunchSplitButton::LaunchSplitButton(QWidget* parent) : QWidget(parent)
     m_switch->setPopupMode(QToolButton::InstantPopup);
     m_switch->setMenu(m_menu);
     layout->addWidget(m_switch);
+
+    followTheme();
+}
+
+void LaunchSplitButton::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+            followTheme();
+            break;
+        default:
+            break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void LaunchSplitButton::followTheme()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    // A theme whose style sheet names the buttons draws them as it likes; every other theme gets
+    // them filled with its highlight colour, in the same shape as the built-in look.
+    QString sheet;
+    if (!qApp->styleSheet().contains(QLatin1String("heroLaunchButton"))) {
+        const QColor fill = palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor text = textOn(fill, palette().color(QPalette::Active, QPalette::HighlightedText));
+        const bool darkText = Rainbow::luma(text) < Rainbow::luma(fill);
+        const QColor hover = darkText ? fill.lighter(120) : fill.darker(115);
+        QColor edge = text;
+        edge.setAlpha(56);
+        sheet = QStringLiteral(
+                    "QPushButton#heroLaunchButton { background: %1; color: %3; border: none; border-radius: 12px; padding: 8px 28px; }"
+                    "QPushButton#heroLaunchButton:hover { background: %2; }"
+                    "QPushButton#heroLaunchButton:pressed { background: %1; }"
+                    "QToolButton#heroSwitchButton { background: %1; color: %3; border: none; border-left: 1px solid %4;"
+                    " border-radius: 12px; padding: 10px 14px; font-size: 13pt; }"
+                    "QToolButton#heroSwitchButton:hover { background: %2; }"
+                    "QToolButton#heroSwitchButton::menu-indicator { image: none; width: 0; }")
+                    .arg(fill.name(QColor::HexRgb), hover.name(QColor::HexRgb), text.name(QColor::HexRgb),
+                         QStringLiteral("rgba(%1, %2, %3, %4)").arg(edge.red()).arg(edge.green()).arg(edge.blue()).arg(edge.alpha()));
+    }
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+    m_following = false;
 }

@@ -225,6 +225,8 @@ QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* editor = new NoReturnTextEdit(parent);
     editor->setObjectName(QStringLiteral("renameEditor"));
     editor->setTextInteractionFlags(Qt::TextEditorInteraction);
+    // Names are plain text: what looks like markup in one is part of it.
+    editor->setAcceptRichText(false);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(editor, &NoReturnTextEdit::editingDone, this, &ListViewDelegate::editingDone);
@@ -241,7 +243,7 @@ void ListViewDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     auto* edit = qobject_cast<QTextEdit*>(editor);
     if (!edit)
         return;
-    edit->append(index.data(Qt::EditRole).toString());
+    edit->setPlainText(index.data(Qt::EditRole).toString());
     edit->selectAll();
     edit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     edit->document()->clearUndoRedoStacks();

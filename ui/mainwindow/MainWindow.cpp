@@ -39,6 +39,7 @@
 #include "ShellServices.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "dialogs/IconPickerDialog.h"
 #include "home/AdBanner.h"
 #include "home/InstanceSidebarDelegate.h"
 #include "home/InstanceSidebarModel.h"
@@ -123,10 +124,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     logoLayout->addWidget(logoIcon);
     auto* wordmark = new QLabel(QStringLiteral("TARVEL LAUNCHER"), logo);
     wordmark->setObjectName(QStringLiteral("topbarWordmark"));
-    QFont wordmarkFont = wordmark->font();
-    wordmarkFont.setPointSize(10);
-    wordmarkFont.setBold(true);
-    wordmark->setFont(wordmarkFont);
+    wordmark->setFont(Tarvel::UI::pixelFont(10));
     logoLayout->addWidget(wordmark);
     m_updateBadge = new QToolButton(logo);
     m_updateBadge->setObjectName(QStringLiteral("topbarUpdateBadge"));
@@ -916,7 +914,13 @@ void MainWindow::on_actionEditInstance_triggered()
                    QMessageBox::Critical);
         return;
     }
-    showInstanceScreen(m_selectedInstance, m_selectedInstance->isRunning() ? QString() : QStringLiteral("version"));
+    // A running game's pages belong in its own window, beside its console.
+    if (m_selectedInstance->isRunning()) {
+        if (auto* shell = Tarvel::shellServices())
+            shell->showInstanceWindow(m_selectedInstance, QString());
+        return;
+    }
+    showInstanceScreen(m_selectedInstance, QStringLiteral("version"));
 }
 
 void MainWindow::on_actionChangeInstGroup_triggered()
@@ -937,6 +941,18 @@ void MainWindow::on_actionChangeInstGroup_triggered()
     if (DialogRunner::exec(&dialog) != QDialog::Accepted)
         return;
     instances->setInstanceGroup(m_selectedInstance->id(), dialog.textValue().simplified());
+}
+
+void MainWindow::on_actionChangeInstIcon_triggered()
+{
+    if (!m_selectedInstance)
+        return;
+    IconPickerDialog picker(this);
+    picker.preselect(m_selectedInstance->iconKey());
+    if (DialogRunner::exec(&picker) != QDialog::Accepted)
+        return;
+    m_selectedInstance->setIconKey(picker.selectedIconKey);
+    setCurrentInstanceIcon(picker.selectedIconKey);
 }
 
 // ---------------------------------------------------------------------------------------

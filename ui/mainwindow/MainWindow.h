@@ -142,6 +142,7 @@ private Q_SLOTS:
     void on_actionAddInstance_triggered();
     void on_actionCopyInstance_triggered();
     void on_actionChangeInstGroup_triggered();
+    void on_actionChangeInstIcon_triggered();
     void on_actionViewLauncherRootFolder_triggered();
     void on_actionViewInstanceFolder_triggered();
     void on_actionViewCentralModsFolder_triggered();

@@ -35,13 +35,20 @@ QRectF pixelRect(int left, int top, int right, int bottom)
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-QIcon makeWindowControlIcon(WindowControlGlyph glyph)
+// The glyphs take the window's text colour, which the bar under them shares, so they read on the
+// light bars of light themes as well.
+QColor glyphColour(const QWidget* window)
+{
+    return window->palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+QIcon makeWindowControlIcon(WindowControlGlyph glyph, const QColor& colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(230, 230, 234, 255));
+    QPen pen(colour);
     pen.setWidthF(1.3);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -128,7 +135,7 @@ void MainWindow::setupCustomTitleBar()
     const auto makeButton = [this](const char* name, WindowControlGlyph glyph, const QString& tip) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(makeWindowControlIcon(glyph));
+        button->setIcon(makeWindowControlIcon(glyph, glyphColour(this)));
         button->setIconSize(QSize(16, 16));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -162,7 +169,8 @@ void MainWindow::updateMaximizeButtonIcon()
     if (!m_maximizeButton)
         return;
     const bool maximized = isMaximized();
-    m_maximizeButton->setIcon(makeWindowControlIcon(maximized ? WindowControlGlyph::Restore : WindowControlGlyph::Maximize));
+    m_maximizeButton->setIcon(
+        makeWindowControlIcon(maximized ? WindowControlGlyph::Restore : WindowControlGlyph::Maximize, glyphColour(this)));
     m_maximizeButton->setToolTip(maximized ? tr("Restore") : tr("Maximize"));
 }
 
@@ -251,6 +259,17 @@ void MainWindow::changeEvent(QEvent* event)
             break;
         case QEvent::WindowStateChange:
             updateMaximizeButtonIcon();
+            // A minimised window shows nothing of the strip: its page sleeps until the window is back.
+            if (m_adWebBanner)
+                QMetaObject::invokeMethod(m_adWebBanner, "setWindowMinimized", Qt::DirectConnection, Q_ARG(bool, isMinimized()));
+            break;
+        case QEvent::PaletteChange:
+            // A theme switch brings a new palette; the glyphs follow its text colour.
+            if (m_minimizeButton && m_closeButton) {
+                m_minimizeButton->setIcon(makeWindowControlIcon(WindowControlGlyph::Minimize, glyphColour(this)));
+                m_closeButton->setIcon(makeWindowControlIcon(WindowControlGlyph::Close, glyphColour(this)));
+                updateMaximizeButtonIcon();
+            }
             break;
         case QEvent::ActivationChange:
             if (!isActiveWindow())

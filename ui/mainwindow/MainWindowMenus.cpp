@@ -292,8 +292,11 @@ void MainWindow::promptUpdateDownload()
     box.setTextFormat(Qt::RichText);
     box.setText(tr("A new version of %1 is available: <b>%2</b>.<br>You have %3.")
                     .arg(BuildConfig.displayName, m_latestVersion.toHtmlEscaped(), BuildConfig.printableVersionString().toHtmlEscaped()));
+    // The informative label guesses its own format: the manifest's notes go in escaped, so no markup
+    // or link of theirs is drawn.
     if (!m_updateNotes.isEmpty())
-        box.setInformativeText(m_updateNotes);
+        box.setInformativeText(
+            QStringLiteral("<p>%1</p>").arg(m_updateNotes.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
     QPushButton* download = downloadable ? box.addButton(tr("Download"), QMessageBox::AcceptRole) : nullptr;
     QPushButton* skip = box.addButton(tr("Skip this version"), QMessageBox::DestructiveRole);
     box.addButton(tr("Later"), QMessageBox::RejectRole);

@@ -3,7 +3,7 @@
 #include "MainWindow.h"
 
 #include <QDateTime>
-#include <QEventLoop>
+#include <QPointer>
 
 #include "ConcurrentTask.h"
 #include "MinecraftInstance.h"
@@ -23,6 +23,58 @@ void resetUpdateState(BaseInstance* instance)
 {
     if (instance->modUpdateCount() != 0)
         instance->setModUpdateCount(0);
+}
+
+// The update flow once the instance's mods folder is rescanned.
+void continueModUpdateFlow(MainWindow* window, BaseInstance* instance)
+{
+    auto* game = dynamic_cast<MinecraftInstance*>(instance);
+    const auto profile = game ? game->packProfile() : nullptr;
+    const auto mods = game ? game->loaderModList() : nullptr;
+    if (!profile || !mods)
+        return;
+    const QList<Resource::Ptr> resources = mods->allSharedResources();
+    if (resources.isEmpty()) {
+        runBox(window, MainWindow::tr("Update checker"), MainWindow::tr("This instance has no managed mods to update."),
+               QMessageBox::NoIcon, QMessageBox::Ok);
+        return;
+    }
+    ResourceUpdateDialog dialog(window, instance, mods.get(), resources, true, profile->getModLoadersList());
+    dialog.checkCandidates();
+    if (dialog.wasAborted()) {
+        showNotice(window, MainWindow::tr("Aborted"), MainWindow::tr("The mod updater was aborted!"), QMessageBox::Warning);
+        return;
+    }
+    if (dialog.hasNoUpdates()) {
+        runBox(window, MainWindow::tr("Update checker"), MainWindow::tr("All mods are up-to-date! :)"), QMessageBox::NoIcon,
+               QMessageBox::Ok);
+        resetUpdateState(instance);
+        return;
+    }
+    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
+        return;
+    auto* downloads =
+        new ConcurrentTask(MainWindow::tr("Download Mods"), setting(QStringLiteral("NumberOfConcurrentDownloads"), 6).toInt());
+    QObject::connect(downloads, &Task::failed, window, [window, downloads](const QString& reason) {
+        showNotice(window, MainWindow::tr("Error"), reason, QMessageBox::Critical);
+        downloads->deleteLater();
+    });
+    QObject::connect(downloads, &Task::aborted, window, [window, downloads] {
+        showNotice(window, MainWindow::tr("Aborted"), MainWindow::tr("Download stopped by user."), QMessageBox::Information);
+        downloads->deleteLater();
+    });
+    QObject::connect(downloads, &Task::succeeded, window, [window, downloads] {
+        if (!downloads->warnings().isEmpty())
+            showNotice(window, MainWindow::tr("Warnings"), downloads->warnings().join(QLatin1Char('\n')), QMessageBox::Warning);
+        downloads->deleteLater();
+    });
+    for (const auto& task : dialog.getTasks())
+        downloads->addTask(task);
+    ProgressDialog progress(window);
+    progress.setSkipButton(true, MainWindow::tr("Abort"));
+    progress.execWithTask(downloads);
+    mods->update();
+    resetUpdateState(instance);
 }
 
 }  // namespace
@@ -61,7 +113,10 @@ void MainWindow::maybeStartModUpdateCheck()
             running->abort();
     });
     connect(running, &Task::finished, this, [this, running] {
-        storeSetting(QStringLiteral("LastModUpdateCheck"), QDateTime::currentDateTime().toString(Qt::ISODate));
+        // Only a check that ran to its end counts: one cut short by a launch would otherwise hold
+        // the next check back for a day.
+        if (running->getState() != Task::State::AbortedByUser)
+            storeSetting(QStringLiteral("LastModUpdateCheck"), QDateTime::currentDateTime().toString(Qt::ISODate));
         if (m_modUpdateTask.get() == running)
             m_modUpdateTask.reset();
     });
@@ -81,49 +136,16 @@ void MainWindow::openModUpdateDialogFor(BaseInstance* instance)
     const auto mods = game->loaderModList();
     if (!profile || !mods)
         return;
-    {
-        QEventLoop loop;
-        connect(mods.get(), &ResourceFolderModel::updateFinished, &loop, &QEventLoop::quit);
-        if (mods->update())
-            loop.exec();
+    // The flow goes on once the folder is rescanned, from the event loop rather than a nested one.
+    const QPointer<BaseInstance> guarded(instance);
+    const auto proceed = [this, guarded] {
+        if (guarded)
+            continueModUpdateFlow(this, guarded);
+    };
+    const QMetaObject::Connection rescanned =
+        connect(mods.get(), &ResourceFolderModel::updateFinished, this, proceed, Qt::SingleShotConnection);
+    if (!mods->update()) {
+        disconnect(rescanned);
+        proceed();
     }
-    QList<Resource*> resources = mods->allResources();
-    if (resources.isEmpty()) {
-        runBox(this, tr("Update checker"), tr("This instance has no managed mods to update."), QMessageBox::NoIcon, QMessageBox::Ok);
-        return;
-    }
-    ResourceUpdateDialog dialog(this, instance, mods.get(), resources, true, profile->getModLoadersList());
-    dialog.checkCandidates();
-    if (dialog.wasAborted()) {
-        showNotice(this, tr("Aborted"), tr("The mod updater was aborted!"), QMessageBox::Warning);
-        return;
-    }
-    if (dialog.hasNoUpdates()) {
-        runBox(this, tr("Update checker"), tr("All mods are up-to-date! :)"), QMessageBox::NoIcon, QMessageBox::Ok);
-        resetUpdateState(instance);
-        return;
-    }
-    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
-        return;
-    auto* downloads = new ConcurrentTask(tr("Download Mods"), setting(QStringLiteral("NumberOfConcurrentDownloads"), 6).toInt());
-    connect(downloads, &Task::failed, this, [this, downloads](const QString& reason) {
-        showNotice(this, tr("Error"), reason, QMessageBox::Critical);
-        downloads->deleteLater();
-    });
-    connect(downloads, &Task::aborted, this, [this, downloads] {
-        showNotice(this, tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information);
-        downloads->deleteLater();
-    });
-    connect(downloads, &Task::succeeded, this, [this, downloads] {
-        if (!downloads->warnings().isEmpty())
-            showNotice(this, tr("Warnings"), downloads->warnings().join(QLatin1Char('\n')), QMessageBox::Warning);
-        downloads->deleteLater();
-    });
-    for (const auto& task : dialog.getTasks())
-        downloads->addTask(task);
-    ProgressDialog progress(this);
-    progress.setSkipButton(true, tr("Abort"));
-    progress.execWithTask(downloads);
-    mods->update();
-    resetUpdateState(instance);
 }

@@ -35,6 +35,7 @@
 #include "instancewindow/InstancePageProvider.h"
 #include "mainwindow/MainWindowSupport.h"
 #include "mainwindow/ShortcutsDialog.h"
+#include "pages/BasePage.h"
 #include "pages/PageContainer.h"
 #include "pages/PageEntryFilterModel.h"
 #include "pages/PageModel.h"
@@ -152,7 +153,14 @@ void MainWindow::pushPages(BasePageProvider* provider,
     }
     auto* help = new QPushButton(tr("Help"), container);
     help->setObjectName(QStringLiteral("embeddedHelpButton"));
-    connect(help, &QPushButton::clicked, this, [] { DesktopServices::openUrl(QUrl(BuildConfig.discordUrl)); });
+    // The page on show knows its own article; the community chat is for pages without one.
+    connect(help, &QPushButton::clicked, container, [container] {
+        const BasePage* page = container->selectedPage();
+        if (page && !page->helpPage().isEmpty())
+            container->help();
+        else
+            DesktopServices::openUrl(QUrl(BuildConfig.discordUrl));
+    });
     Tarvel::UI::attachHoverAnimation(help);
     buttons->addWidget(help);
     auto* back = new QPushButton(tr("&Back"), container);

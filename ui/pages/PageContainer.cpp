@@ -74,6 +74,8 @@ void PageContainer::createUi()
     m_headerLabel = new QLabel(this);
     m_headerLabel->setObjectName(QStringLiteral("pageHeaderTitle"));
     m_headerLabel->setFont(Tarvel::UI::pixelFont(10, true));
+    // It shows instance names as they are written.
+    m_headerLabel->setTextFormat(Qt::PlainText);
 
     auto* headerHLayout = new QHBoxLayout;
     const int leftMargin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);

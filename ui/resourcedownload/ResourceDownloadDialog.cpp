@@ -311,8 +311,10 @@ void ResourceDownloadDialog::setResourceMetadata(const std::shared_ptr<Packwiz::
     m_buttons.hide();
     if (!found) {
         // Without a page for the resource's platform there is nothing to offer: say so and close.
-        QMessageBox* box = CustomMessageBox::selectable(
-            this, tr("Error"), tr("%1 cannot be changed here: its platform is not available.").arg(metadata->name), QMessageBox::Critical);
+        // The box belongs to the caller, so it stays when this dialog closes and goes.
+        QMessageBox* box = CustomMessageBox::selectable(parentWidget(), tr("Error"),
+                                                        tr("%1 cannot be changed here: its platform is not available.").arg(metadata->name),
+                                                        QMessageBox::Critical);
         box->setAttribute(Qt::WA_DeleteOnClose);
         DialogRunner::open(box);
         QMetaObject::invokeMethod(

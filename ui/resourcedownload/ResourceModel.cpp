@@ -198,7 +198,8 @@ void ResourceModel::search()
 void ResourceModel::startSearch()
 {
     QPointer<ResourceModel> self(this);
-    if (m_search_state != SearchState::ResetRequested && m_search_term.startsWith(QLatin1Char('#')) && m_search_term.size() > 1) {
+    if (m_search_state != SearchState::ResetRequested && m_search_term.startsWith(QLatin1Char('#')) && m_search_term.size() > 1 &&
+        m_search_term != m_text_fallback_term) {
         auto pack = std::make_shared<ModPlatform::IndexedPack>();
         pack->addonId = m_search_term.mid(1);
         ResourceAPI::Callback<ModPlatform::IndexedPack::Ptr> callbacks;
@@ -212,11 +213,13 @@ void ResourceModel::startSearch()
             self->endInsertRows();
             Q_EMIT self->searchFinished();
         };
-        callbacks.on_fail = [self](const QString& reason, int code) {
+        callbacks.on_fail = [self, term = m_search_term](const QString& reason, int code) {
             if (!self)
                 return;
-            if (code == 404)
+            if (code == 404) {
                 self->m_search_state = SearchState::ResetRequested;
+                self->m_text_fallback_term = term;
+            }
             self->searchRequestFailed(reason, code);
         };
         callbacks.on_abort = [self] {

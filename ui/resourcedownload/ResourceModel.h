@@ -108,6 +108,9 @@ protected:
     SearchState m_search_state = SearchState::None;
     int m_next_search_offset = 0;
     QString m_search_term;
+    // A "#<id>" term the platform did not know: searched as text while it stays the term, so the
+    // next pages of that text search do not start over with the lookup.
+    QString m_text_fallback_term;
     int m_sort_index = 0;
     std::unique_ptr<ResourceAPI> m_api;
     Task::Ptr m_search_job;

@@ -209,17 +209,18 @@ void TarvelExternalUpdater::checkForUpdates(bool triggeredByUser)
     Run* run = d->run.get();
     run->triggeredByUser = triggeredByUser;
 
-    run->progress = new QProgressDialog(tr("Checking for updates..."), QString(), 0, 0, d->parent);
-    run->progress->setObjectName(QStringLiteral("updateCheckProgress"));
-    run->progress->setCancelButton(nullptr);
-    run->progress->setMinimumDuration(0);
-    run->progress->setAutoClose(false);
-    run->progress->setAutoReset(false);
-    run->progress->adjustSize();
-    if (triggeredByUser)
+    // Only a check the user asked for has a progress dialog: a hidden one would still show itself
+    // once its own force-show timer ran out, in the middle of a silent check.
+    if (triggeredByUser) {
+        run->progress = new QProgressDialog(tr("Checking for updates..."), QString(), 0, 0, d->parent);
+        run->progress->setObjectName(QStringLiteral("updateCheckProgress"));
+        run->progress->setCancelButton(nullptr);
+        run->progress->setMinimumDuration(0);
+        run->progress->setAutoClose(false);
+        run->progress->setAutoReset(false);
+        run->progress->adjustSize();
         run->progress->show();
-    else
-        run->progress->hide();
+    }
 
     QStringList args{QStringLiteral("--check-only"), QStringLiteral("--dir"), d->dataDir.absolutePath(), QStringLiteral("--debug")};
     if (d->allowBeta)

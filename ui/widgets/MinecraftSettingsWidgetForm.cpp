@@ -185,6 +185,9 @@ void Ui_MinecraftSettingsWidget::setupUi(QWidget* form)
     auto* legacy = new QVBoxLayout(legacySettingsGroupBox);
     onlineFixes = named<QCheckBox>(legacySettingsGroupBox, "onlineFixes");
     legacy->addWidget(onlineFixes);
+    onlineFixesNotice = named<QLabel>(legacySettingsGroupBox, "onlineFixesNotice");
+    onlineFixesNotice->setWordWrap(true);
+    legacy->addWidget(onlineFixesNotice);
     tweaks->addWidget(legacySettingsGroupBox);
 
     nativeWorkaroundsGroupBox = named<QGroupBox>(tweaksInner, "nativeWorkaroundsGroupBox");
@@ -330,6 +333,8 @@ void Ui_MinecraftSettingsWidget::retranslateUi(QWidget*)
     onlineFixes->setToolTip(QStringLiteral("<html><head/><body><p>%1</p><p>%2</p></body></html>")
                                 .arg(tr("Emulates usages of old online services which are no longer operating."),
                                      tr("Current fixes include: skin and online mode support.")));
+    onlineFixesNotice->setText(
+        tr("Not applied yet: the choice is kept, but games start without these fixes, as if the box were not ticked."));
     nativeWorkaroundsGroupBox->setTitle(tr("&Native Libraries"));
     useNativeGLFWCheck->setText(tr("Use system installation of GLFW"));
     labelGLFWPath->setText(tr("&GLFW library path:"));

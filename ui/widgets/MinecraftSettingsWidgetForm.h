@@ -79,6 +79,8 @@ public:
     QScrollArea* tweaksPage;
     QGroupBox* legacySettingsGroupBox;
     QCheckBox* onlineFixes;
+    // The fixes are asked for but not made yet; the user is told so beside the check.
+    QLabel* onlineFixesNotice;
     QGroupBox* nativeWorkaroundsGroupBox;
     QCheckBox* useNativeGLFWCheck;
     QLabel* labelGLFWPath;

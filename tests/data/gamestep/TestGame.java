@@ -7,6 +7,7 @@ public class TestGame {
         for (String a : args)
             System.out.println("arg: " + a);
         System.out.println("brand: " + System.getProperty("minecraft.launcher.brand"));
+        System.out.println("launcher version: " + System.getProperty("minecraft.launcher.version"));
         System.out.println("folder: " + System.getProperty("user.dir"));
         System.out.flush();
         String mode = System.getProperty("game.mode", "ok");

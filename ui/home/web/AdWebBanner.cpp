@@ -62,6 +62,28 @@ void AdWebBanner::refresh()
     m_view->load(m_url);
 }
 
+void AdWebBanner::setWindowMinimized(bool minimized)
+{
+    if (minimized == m_windowMinimized)
+        return;
+    m_windowMinimized = minimized;
+    QWebEnginePage* page = m_view->page();
+    if (minimized) {
+        if (m_fallback || m_view->isHidden())
+            return;
+        // The engine will not freeze a page it counts as visible: the page is told it is hidden first,
+        // in case the engine has not noticed the minimised window itself.
+        page->setVisible(false);
+        page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+        return;
+    }
+    // Woken whatever happened meanwhile, so that a later retry or refresh finds the page awake.
+    if (page->lifecycleState() != QWebEnginePage::LifecycleState::Active)
+        page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    if (!m_view->isHidden())
+        page->setVisible(true);
+}
+
 void AdWebBanner::onLoadFinished(bool ok)
 {
     if (m_fallback)

@@ -29,6 +29,9 @@ public:
 public Q_SLOTS:
     // Loads the page the settings name; hides the strip when they name none.
     void refresh();
+    // The main window was minimised or came back: a page on show is frozen while nobody sees it
+    // and woken again after.
+    void setWindowMinimized(bool minimized);
 
 private Q_SLOTS:
     void onLoadFinished(bool ok);
@@ -43,6 +46,7 @@ private:
     QUrl m_url;
     bool m_loaded = false;
     int m_retryCount = 0;
+    bool m_windowMinimized = false;
 };
 
 // The strip's page: what the content opens, by a click or in a new window, goes to the desktop

@@ -77,7 +77,7 @@ void DataPackPage::updateDataPacks()
         !confirm(tr("Confirm Update"), tr("Updating data packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    runUpdateCheck(m_model->selectedResources(selection().indexes()), false, {ModPlatform::ModLoaderType::DataPack},
+    runUpdateCheck(m_model->selectedSharedResources(selection().indexes()), false, {ModPlatform::ModLoaderType::DataPack},
                    {tr("The data pack updater was aborted!"), tr("All data packs are up-to-date! :)"),
                     tr("All selected data packs are up-to-date! :)")});
 }

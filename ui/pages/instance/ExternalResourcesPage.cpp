@@ -354,14 +354,14 @@ void ExternalResourcesPage::updateFrame(const QModelIndex& current, const QModel
     ui->frame->setImage(QPixmap());
 }
 
-void ExternalResourcesPage::runUpdateCheck(QList<Resource*> candidates,
+void ExternalResourcesPage::runUpdateCheck(QList<Resource::Ptr> candidates,
                                            bool includeDeps,
                                            QList<ModPlatform::ModLoaderType> loaders,
                                            const UpdateCheckTexts& texts)
 {
     const bool useAll = candidates.isEmpty();
     if (useAll)
-        candidates = m_model->allResources();
+        candidates = m_model->allSharedResources();
 
     ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDeps, std::move(loaders));
     dialog.checkCandidates();
@@ -398,6 +398,7 @@ void ExternalResourcesPage::runUpdateCheck(QList<Resource*> candidates,
         const QStringList warnings = tasks->warnings();
         if (!warnings.isEmpty())
             CustomMessageBox::selectable(this, tr("Warnings"), warnings.join(QLatin1Char('\n')), QMessageBox::Warning)->show();
+        updatesInstalled();
         tasks->deleteLater();
     });
     for (const auto& task : dialog.getTasks())

@@ -84,11 +84,14 @@ protected:
         QString selectedUpToDate;  // several resources, a selection
     };
     // Checks the selected resources (all when none is selected) for updates, lets the user review
-    // them and runs the kept downloads.
-    void runUpdateCheck(QList<Resource*> candidates,
+    // them and runs the kept downloads. The resources are shared so that a rescan while the user
+    // answers frees none of them.
+    void runUpdateCheck(QList<Resource::Ptr> candidates,
                         bool includeDeps,
                         QList<ModPlatform::ModLoaderType> loaders,
                         const UpdateCheckTexts& texts);
+    // Called when the downloads of an update check have all succeeded.
+    virtual void updatesInstalled() {}
     void updateHeaderNote();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 

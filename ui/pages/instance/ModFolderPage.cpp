@@ -12,12 +12,14 @@
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
+#include "ConcurrentTask.h"
 #include "MinecraftInstance.h"
 #include "content/ModFolderModel.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "dialogs/ExportToModListDialog.h"
 #include "dialogs/InstallLoaderDialog.h"
+#include "dialogs/ProgressDialog.h"
 #include "pages/BasePageContainer.h"
 #include "profile/PackProfile.h"
 #include "profiles/ModProfiles.h"
@@ -259,10 +261,15 @@ void ModFolderPage::updateFrame(const QModelIndex& current, const QModelIndex&)
 
 void ModFolderPage::exportModMetadata()
 {
-    QList<Mod*> mods = m_model->selectedMods(selection().indexes());
-    if (mods.isEmpty())
-        mods = m_model->allMods();
-    std::sort(mods.begin(), mods.end(), [](const Mod* a, const Mod* b) { return a->name() < b->name(); });
+    // Shared, so that a rescan while the dialog is open frees none of the listed mods.
+    QList<Resource::Ptr> resources = m_model->selectedSharedResources(selection().indexes());
+    if (resources.isEmpty())
+        resources = m_model->allSharedResources();
+    QList<Mod::Ptr> mods;
+    mods.reserve(resources.size());
+    for (const Resource::Ptr& resource : std::as_const(resources))
+        mods.append(std::static_pointer_cast<Mod>(resource));
+    std::sort(mods.begin(), mods.end(), [](const Mod::Ptr& a, const Mod::Ptr& b) { return a->name() < b->name(); });
     ExportToModListDialog dialog(m_instance ? m_instance->name() : QString(), mods, this);
     DialogRunner::exec(&dialog);
 }
@@ -303,8 +310,58 @@ void ModFolderPage::downloadMods()
 {
     if (!passesCommonGuards())
         return;
-    ResourceDownload::ModDownloadDialog dialog(this, m_model, m_instance);
-    ResourceDownload::runDownloadDialog(this, dialog, m_model);
+    openDownloadDialog();
+}
+
+void ModFolderPage::openDownloadDialog(const std::shared_ptr<Packwiz::V1::Mod>& metadata)
+{
+    auto* dialog = new ResourceDownload::ModDownloadDialog(this, m_model, m_instance, metadata != nullptr);
+    m_downloadDialog = dialog;
+    connect(this, &QObject::destroyed, dialog, &QDialog::close);
+    connect(dialog, &QDialog::finished, this, &ModFolderPage::downloadDialogFinished);
+    if (metadata)
+        dialog->setResourceMetadata(metadata);
+    DialogRunner::open(dialog);
+}
+
+void ModFolderPage::downloadDialogFinished(int result)
+{
+    if (result) {
+        auto settings = globalSettings();
+        const int limit = settings ? settings->get(QStringLiteral("NumberOfConcurrentDownloads")).toInt() : 6;
+        auto* tasks = new ConcurrentTask(tr("Download Mods"), qMax(1, limit));
+        const auto notice = [this](const QString& title, const QString& text, QMessageBox::Icon icon) {
+            QMessageBox* box = CustomMessageBox::selectable(this, title, text, icon);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+        };
+        connect(tasks, &Task::failed, this, [notice, tasks](const QString& reason) {
+            notice(tr("Error"), reason, QMessageBox::Critical);
+            tasks->deleteLater();
+        });
+        connect(tasks, &Task::aborted, this, [notice, tasks] {
+            notice(tr("Aborted"), tr("Download stopped by user."), QMessageBox::Information);
+            tasks->deleteLater();
+        });
+        connect(tasks, &Task::succeeded, this, [notice, tasks] {
+            const QStringList warnings = tasks->warnings();
+            if (!warnings.isEmpty())
+                notice(tr("Warnings"), warnings.join(QLatin1Char('\n')), QMessageBox::Warning);
+            tasks->deleteLater();
+        });
+        if (m_downloadDialog) {
+            for (const auto& task : m_downloadDialog->getTasks())
+                tasks->addTask(task);
+        } else {
+            qWarning() << "ResourceDownloadDialog vanished before we could collect tasks!";
+        }
+        ProgressDialog progress(this);
+        progress.setSkipButton(true, tr("Abort"));
+        progress.execWithTask(tasks);
+        m_model->update();
+    }
+    if (m_downloadDialog)
+        m_downloadDialog->deleteLater();
 }
 
 void ModFolderPage::updateMods(bool includeDeps)
@@ -316,9 +373,7 @@ void ModFolderPage::updateMods(bool includeDeps)
                                                                      "use.\nAre you sure you want to do this?")))
         return;
 
-    QList<Resource*> candidates;
-    for (Mod* mod : m_model->selectedMods(selection().indexes()))
-        candidates.append(mod);
+    QList<Resource::Ptr> candidates = m_model->selectedSharedResources(selection().indexes());
     auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
     QList<ModPlatform::ModLoaderType> loaders = game ? game->packProfile()->getModLoadersList() : QList<ModPlatform::ModLoaderType>();
     runUpdateCheck(candidates, includeDeps, std::move(loaders),
@@ -332,9 +387,13 @@ void ModFolderPage::changeModVersion()
     const QList<Mod*> mods = m_model->selectedMods(selection().indexes());
     if (mods.size() != 1 || !mods.first()->metadata())
         return;
-    ResourceDownload::ModDownloadDialog dialog(this, m_model, m_instance, true);
-    dialog.setResourceMetadata(mods.first()->metadata());
-    ResourceDownload::runDownloadDialog(this, dialog, m_model);
+    openDownloadDialog(mods.first()->metadata());
+}
+
+void ModFolderPage::updatesInstalled()
+{
+    if (m_instance && m_instance->modUpdateCount() != 0)
+        m_instance->setModUpdateCount(0);
 }
 
 void ModFolderPage::removeItems(const QItemSelection& selection)
@@ -347,6 +406,9 @@ void ModFolderPage::removeItems(const QItemSelection& selection)
     if (!indexes.isEmpty()) {
         const QModelIndexList dependents = m_model->enabledDependents(m_model->selectedMods(indexes));
         if (!dependents.isEmpty()) {
+            // A rescan while the user answers moves rows: the dependents are held by persistent
+            // indexes, and the selection (whose ranges follow their rows) is read again below.
+            const QList<QPersistentModelIndex> held(dependents.cbegin(), dependents.cend());
             QMessageBox* box = CustomMessageBox::selectable(
                 this, tr("Confirm Disable"),
                 tr("The mods you are trying to delete are required by %1 mods.\nDo you want to disable them?").arg(dependents.size()),
@@ -355,11 +417,16 @@ void ModFolderPage::removeItems(const QItemSelection& selection)
             box->deleteLater();
             if (answer != QMessageBox::Yes && answer != QMessageBox::No)
                 return;
-            if (answer == QMessageBox::Yes)
-                m_model->setResourceEnabled(dependents, EnableAction::DISABLE);
+            if (answer == QMessageBox::Yes) {
+                QModelIndexList live;
+                for (const QPersistentModelIndex& index : held)
+                    if (index.isValid())
+                        live.append(index);
+                m_model->setResourceEnabled(live, EnableAction::DISABLE);
+            }
         }
     }
-    m_model->deleteResources(indexes);
+    m_model->deleteResources(selection.indexes());
 }
 
 void ModFolderPage::deleteModMetadata()

@@ -3,11 +3,18 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <memory>
 
 #include "ExternalResourcesPage.h"
 
 class ModFolderModel;
 class QComboBox;
+namespace Packwiz::V1 {
+struct Mod;
+}
+namespace ResourceDownload {
+class ModDownloadDialog;
+}
 
 // The page of an instance's mods folder: the base page's actions plus update metadata reset,
 // removal that minds the mods depending on the removed ones, and the mod's details in the
@@ -30,6 +37,7 @@ public Q_SLOTS:
 protected Q_SLOTS:
     void removeItems(const QItemSelection& selection) override;
     void downloadMods();
+    void downloadDialogFinished(int result);
     void updateMods(bool includeDeps = false);
     void deleteModMetadata();
     void changeModVersion();
@@ -50,6 +58,10 @@ protected:
     bool passesCommonGuards();
     // False, after telling the user, while update metadata is switched off.
     bool metadataAllowed();
+    // Opens the download dialog without waiting; with metadata, on that mod's versions.
+    void openDownloadDialog(const std::shared_ptr<Packwiz::V1::Mod>& metadata = nullptr);
+    // The updates the main window's background check counted are in now.
+    void updatesInstalled() override;
 
     // The keys of the enabled mods, in row order.
     QJsonArray enabledModKeys() const;
@@ -57,5 +69,7 @@ protected:
     void setActiveProfile(const QString& name);
 
     ModFolderModel* m_model;
+    // The open download dialog; it deletes itself once its downloads are collected.
+    QPointer<ResourceDownload::ModDownloadDialog> m_downloadDialog;
     QComboBox* m_profileCombo = nullptr;
 };

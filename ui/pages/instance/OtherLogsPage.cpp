@@ -324,8 +324,10 @@ void OtherLogsPage::reload()
         DialogRunner::open(box);
         return;
     }
+    const QString tooBigMessage =
+        tr("The file (%1) is too big. You may want to open it in a viewer optimized for large files.").arg(fullPath);
     if (file.size() > MaxFileSize) {
-        showMessage(tr("The file (%1) is too big. You may want to open it in a viewer optimized for large files.").arg(fullPath));
+        showMessage(tooBigMessage);
         return;
     }
 
@@ -367,7 +369,14 @@ void OtherLogsPage::reload()
     // The partial line stays bytes until its newline comes, so a character split between two
     // chunks is decoded whole.
     QByteArray pending;
-    const auto handleChunk = [&pending, &handleLine](const QByteArray& chunk) {
+    qint64 readBytes = 0;
+    bool tooBig = false;
+    const auto handleChunk = [&pending, &handleLine, &readBytes, &tooBig](const QByteArray& chunk) {
+        readBytes += chunk.size();
+        if (readBytes > MaxInflatedSize) {
+            tooBig = true;
+            return false;
+        }
         qsizetype start = 0;
         qsizetype newline;
         while ((newline = chunk.indexOf('\n', start)) >= 0) {
@@ -379,6 +388,10 @@ void OtherLogsPage::reload()
                 return false;
         }
         pending.append(chunk.constData() + start, chunk.size() - start);
+        if (pending.size() > MaxFileSize) {
+            tooBig = true;
+            return false;
+        }
         return true;
     };
 
@@ -404,10 +417,10 @@ void OtherLogsPage::reload()
             default:
                 break;
         }
-        if (!reason.isEmpty()) {
+        if (!reason.isEmpty() || tooBig) {
             m_model->clear();
             ui->text->setModel(m_proxy);
-            showMessage(tr("The file (%1) encountered an error when reading: %2.").arg(fullPath, reason));
+            showMessage(tooBig ? tooBigMessage : tr("The file (%1) encountered an error when reading: %2.").arg(fullPath, reason));
             return;
         }
     } else {

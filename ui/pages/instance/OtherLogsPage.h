@@ -41,6 +41,9 @@ public:
     LogModel* logModel() const { return m_model; }
 
     static constexpr qint64 MaxFileSize = 12582912;
+    // A compressed log is refused once it inflates past this, or once one of its lines grows past
+    // MaxFileSize (the longest line a plain log can hold): a small archive can hold gigabytes.
+    static constexpr qint64 MaxInflatedSize = 64 * 1024 * 1024;
 
 private Q_SLOTS:
     void populateSelectLogBox();

@@ -74,7 +74,7 @@ void ResourcePackPage::updateResourcePacks()
         !confirm(tr("Confirm Update"), tr("Updating resource packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    runUpdateCheck(m_model->selectedResources(selection().indexes()), false, {},
+    runUpdateCheck(m_model->selectedSharedResources(selection().indexes()), false, {},
                    {tr("The resource pack updater was aborted!"), tr("All resource packs are up-to-date! :)"),
                     tr("All selected resource packs are up-to-date! :)")});
 }

@@ -64,7 +64,7 @@ void ShaderPackPage::updateShaderPacks()
         !confirm(tr("Confirm Update"), tr("Updating shader packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    runUpdateCheck(m_model->selectedResources(selection().indexes()), false, {},
+    runUpdateCheck(m_model->selectedSharedResources(selection().indexes()), false, {},
                    {tr("The shader pack updater was aborted!"), tr("All shader packs are up-to-date! :)"),
                     tr("All selected shader packs are up-to-date! :)")});
 }

@@ -74,7 +74,7 @@ void TexturePackPage::updateTexturePacks()
         !confirm(tr("Confirm Update"), tr("Updating texture packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    runUpdateCheck(m_model->selectedResources(selection().indexes()), false, {},
+    runUpdateCheck(m_model->selectedSharedResources(selection().indexes()), false, {},
                    {tr("The texture pack updater was aborted!"), tr("All texture packs are up-to-date! :)"),
                     tr("All selected texture packs are up-to-date! :)")});
 }

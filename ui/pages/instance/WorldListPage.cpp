@@ -318,22 +318,31 @@ void WorldListPage::on_actionRemove_triggered()
     m_worlds->startWatching();
 }
 
-void WorldListPage::on_actionCopy_triggered()
+World* WorldListPage::askNameForSelected(const QString& title, const QString& label, QString& oldName, QString& name)
 {
     const QModelIndex selected = getSelectedWorld();
-    if (!selected.isValid() || !worldSafetyNagQuestion(tr("Copy World")))
-        return;
+    if (!selected.isValid() || !worldSafetyNagQuestion(title))
+        return nullptr;
     const QString folder = selected.data(WorldList::FolderPathRole).toString();
-    const QString oldName = selected.data(WorldList::NameRole).toString();
-    const QString name = askName(tr("Enter a new name for the copy."), oldName);
+    oldName = selected.data(WorldList::NameRole).toString();
+    name = askName(label, oldName);
     if (name.isEmpty())
-        return;
+        return nullptr;
+    // The list may have been rebuilt while the questions were open: the world is found again by its folder.
     const QModelIndex world = worldInFolder(folder);
     auto* record = world.isValid() ? static_cast<World*>(world.data(WorldList::WorldPointerRole).value<void*>()) : nullptr;
-    if (!record) {
-        worldGone(tr("Copy World"), oldName);
+    if (!record)
+        worldGone(title, oldName);
+    return record;
+}
+
+void WorldListPage::on_actionCopy_triggered()
+{
+    QString oldName;
+    QString name;
+    World* record = askNameForSelected(tr("Copy World"), tr("Enter a new name for the copy."), oldName, name);
+    if (!record)
         return;
-    }
     QString reason;
     if (!World(*record).install(QDir(m_worlds->dir().absolutePath()).absolutePath(), name, &reason)) {
         auto* box = CustomMessageBox::selectable(this, tr("Copy World"), tr("The world \"%1\" was not copied: %2").arg(oldName, reason),
@@ -345,20 +354,11 @@ void WorldListPage::on_actionCopy_triggered()
 
 void WorldListPage::on_actionRename_triggered()
 {
-    const QModelIndex selected = getSelectedWorld();
-    if (!selected.isValid() || !worldSafetyNagQuestion(tr("Rename World")))
+    QString oldName;
+    QString name;
+    World* record = askNameForSelected(tr("Rename World"), tr("Enter a new world name."), oldName, name);
+    if (!record)
         return;
-    const QString folder = selected.data(WorldList::FolderPathRole).toString();
-    const QString oldName = selected.data(WorldList::NameRole).toString();
-    const QString name = askName(tr("Enter a new world name."), oldName);
-    if (name.isEmpty())
-        return;
-    const QModelIndex world = worldInFolder(folder);
-    auto* record = world.isValid() ? static_cast<World*>(world.data(WorldList::WorldPointerRole).value<void*>()) : nullptr;
-    if (!record) {
-        worldGone(tr("Rename World"), oldName);
-        return;
-    }
     record->rename(name);
     m_worlds->update();
 }

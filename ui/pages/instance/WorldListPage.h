@@ -12,6 +12,7 @@ namespace Ui {
 class WorldListPage;
 }
 class MinecraftInstance;
+class World;
 class WorldList;
 
 // Sorts worlds by the list's sort key, ignoring case, and shows each world's own icon.
@@ -71,6 +72,9 @@ private:
     void worldGone(const QString& title, const QString& name);
     bool worldSafetyNagQuestion(const QString& title);
     QString askName(const QString& label, const QString& start);
+    // The safety question and the name dialog for the selected world, which is then found again by
+    // its folder. Null when the user declined or the world is gone.
+    World* askNameForSelected(const QString& title, const QString& label, QString& oldName, QString& name);
     void installFailed(const QString& path, const QString& reason);
     void showInstallFailures();
 

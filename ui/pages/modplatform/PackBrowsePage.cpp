@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "InstanceImportTask.h"
@@ -23,9 +24,10 @@
 
 namespace {
 
+// Platform texts go into rich text: names shown as text, addresses as quoted, encoded attributes.
 QString link(const QString& url, const QString& text)
 {
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(QUrl(url).toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 }  // namespace

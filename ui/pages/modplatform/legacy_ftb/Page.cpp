@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "legacy_ftb/ListModel.h"
 #include "legacy_ftb/PackFetchTask.h"
 #include "legacy_ftb/PackInstallTask.h"
+#include "widgets/ProjectDescriptionPage.h"
 #include "widgets/ProjectItemDelegate.h"
 
 namespace LegacyFTB {
@@ -169,9 +169,10 @@ QTreeView* Page::makePackList(const QString& objectName, QWidget* parent)
     return view;
 }
 
-QTextBrowser* Page::makeDescription(const QString& objectName, QWidget* parent)
+// The lists' descriptions are the server's HTML: the page opens only web links and reads nothing local.
+ProjectDescriptionPage* Page::makeDescription(const QString& objectName, QWidget* parent)
 {
-    auto* browser = new QTextBrowser(parent);
+    auto* browser = new ProjectDescriptionPage(parent);
     browser->setObjectName(objectName);
     browser->setOpenExternalLinks(true);
     return browser;

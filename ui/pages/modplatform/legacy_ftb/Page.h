@@ -8,13 +8,13 @@
 #include "pages/modplatform/ModpackProviderBasePage.h"
 
 class NewInstanceDialog;
+class ProjectDescriptionPage;
 class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTextBrowser;
 class QTreeView;
 
 namespace LegacyFTB {
@@ -63,12 +63,12 @@ private:
     void onPackSelectionChanged(const Modpack* pack = nullptr);
     void selectionChangedIn(FilterModel* filterModel, const QModelIndex& current);
     QTreeView* makePackList(const QString& objectName, QWidget* parent);
-    QTextBrowser* makeDescription(const QString& objectName, QWidget* parent);
+    ProjectDescriptionPage* makeDescription(const QString& objectName, QWidget* parent);
     void setUpList(QTreeView* view, ListModel* listModel, FilterModel* filterModel);
 
     FilterModel* m_currentFilterModel = nullptr;
     QTreeView* m_currentPackList = nullptr;
-    QTextBrowser* m_currentDescription = nullptr;
+    ProjectDescriptionPage* m_currentDescription = nullptr;
     bool m_listsRequested = false;
     Modpack m_selectedPack;
     QString m_selectedVersion;
@@ -87,9 +87,9 @@ private:
     QTreeView* m_publicPackList = nullptr;
     QTreeView* m_thirdPartyPackList = nullptr;
     QTreeView* m_privatePackList = nullptr;
-    QTextBrowser* m_publicPackDescription = nullptr;
-    QTextBrowser* m_thirdPartyPackDescription = nullptr;
-    QTextBrowser* m_privatePackDescription = nullptr;
+    ProjectDescriptionPage* m_publicPackDescription = nullptr;
+    ProjectDescriptionPage* m_thirdPartyPackDescription = nullptr;
+    ProjectDescriptionPage* m_privatePackDescription = nullptr;
     QPushButton* m_addPackBtn = nullptr;
     QPushButton* m_removePackBtn = nullptr;
     QComboBox* m_sortByBox = nullptr;

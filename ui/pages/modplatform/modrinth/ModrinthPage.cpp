@@ -1,6 +1,7 @@
 #include "ModrinthPage.h"
 
 #include <QDebug>
+#include <QUrl>
 
 #include "Markdown.h"
 #include "ModrinthModel.h"
@@ -105,14 +106,20 @@ QString ModrinthPage::extraDescription(const ModPlatform::IndexedPack& pack) con
     if (!pack.donationUrls.isEmpty()) {
         QStringList links;
         for (const ModPlatform::DonationData& donation : pack.donationUrls)
-            links.append(QStringLiteral("<a href=\"%1\">%2</a>").arg(donation.url.toHtmlEscaped(), donation.platform.toHtmlEscaped()));
+            links.append(QStringLiteral("<a href=\"%1\">%2</a>")
+                             .arg(QUrl(donation.url).toString(QUrl::FullyEncoded).toHtmlEscaped(), donation.platform.toHtmlEscaped()));
         text += QStringLiteral("<br><br>") + tr("Donate information: ") + links.join(QStringLiteral(", "));
     }
     if (!pack.issuesUrl.isEmpty() || !pack.wikiUrl.isEmpty() || !pack.sourceUrl.isEmpty() || !pack.discordUrl.isEmpty()) {
         text += QStringLiteral("<br><br>") + tr("External links:") + QStringLiteral("<br>");
         const auto line = [&text](const QString& pattern, const QString& url) {
-            if (!url.isEmpty())
-                text += QStringLiteral("- ") + pattern.arg(url.toHtmlEscaped()) + QStringLiteral("<br>");
+            if (url.isEmpty())
+                return;
+            // The pattern's "<a href=%1>%1</a>" gets a quoted, encoded address and an escaped text.
+            QString shown = pattern;
+            shown.replace(QStringLiteral("<a href=%1>%1</a>"), QStringLiteral("<a href=\"%1\">%2</a>"));
+            text += QStringLiteral("- ") + shown.arg(QUrl(url).toString(QUrl::FullyEncoded).toHtmlEscaped(), url.toHtmlEscaped()) +
+                    QStringLiteral("<br>");
         };
         line(tr("Issues: <a href=%1>%1</a>"), pack.issuesUrl);
         line(tr("Wiki: <a href=%1>%1</a>"), pack.wikiUrl);

@@ -15,6 +15,7 @@
 #include "Download.h"
 #include "Json.h"
 #include "NetUtils.h"
+#include "SizeLimitValidator.h"
 #include "StringUtils.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/NewInstanceDialog.h"
@@ -27,6 +28,9 @@
 #include "widgets/ProjectItemDelegate.h"
 
 namespace {
+
+// Answers are read into memory: a larger one is refused.
+constexpr qint64 kAnswerLimit = 16 * 1024 * 1024;
 
 QNetworkAccessManager* network()
 {
@@ -191,6 +195,7 @@ void TechnicPage::suggestCurrent()
     const QString address =
         QStringLiteral("%1modpack/%2?build=%3").arg(apiBase(), encoded(m_current.slug), encoded(BuildConfig.technicApiBuild));
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address));
+    download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the Technic platform is too large.")));
     job->addNetAction(download);
     QByteArray* buffer = response.get();
     const QString slug = m_current.slug;
@@ -253,7 +258,8 @@ void TechnicPage::metadataLoaded()
 {
     QString text = m_current.platformUrl.isEmpty()
                        ? m_current.name.toHtmlEscaped()
-                       : QStringLiteral("<a href=\"%1\">%2</a>").arg(m_current.platformUrl.toHtmlEscaped(), m_current.name.toHtmlEscaped());
+                       : QStringLiteral("<a href=\"%1\">%2</a>")
+                             .arg(QUrl(m_current.platformUrl).toString(QUrl::FullyEncoded).toHtmlEscaped(), m_current.name.toHtmlEscaped());
     if (!m_current.author.isEmpty())
         text += QStringLiteral("<br>") + tr(" by ") + m_current.author.toHtmlEscaped();
     text += QStringLiteral("<br><br>") + m_current.description;
@@ -274,6 +280,7 @@ void TechnicPage::metadataLoaded()
             // A plain download: the platforms' API headers go only to their own hosts, never to a pack's server.
             auto [download, response] =
                 Net::Download::makeByteArray(QUrl(QStringLiteral("%1/modpack/%2").arg(m_current.url, encoded(m_current.slug))));
+            download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the pack's Solder server is too large.")));
             job->addNetAction(download);
             QByteArray* buffer = response.get();
             const QString slug = m_current.slug;

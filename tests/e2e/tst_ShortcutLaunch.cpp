@@ -1,0 +1,365 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "Application.h"
+#include "EntryPoint.h"
+#include "GameInstanceCreator.h"
+#include "GameServers.h"
+#include "LauncherSandbox.h"
+#include "TestUtil.h"
+#include "UiShots.h"
+#include "dialogs/ChooseOfflineNameDialog.h"
+#include "instancewindow/InstanceWindow.h"
+
+// What a desktop shortcut runs: the program started with "--launch" and no window of its own.
+// The test runs itself again as the program (its real start-up, offscreen) and answers the
+// launch's dialogs from inside it, as the person at the screen would; the program must end by
+// itself with the launch's verdict.
+namespace {
+
+constexpr const char* kProgramArgument = "--shortcut-launch-program";
+constexpr int kMoveTimeoutMs = 120000;
+constexpr int kRunTimeoutMs = 240000;
+
+// ---------------------------------------------------------------------------------------------
+// Inside the program.
+
+template <typename T>
+T* shown(const std::function<bool(T*)>& fits = {})
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* widget = qobject_cast<T*>(window);
+        if (widget && widget->isVisible() && (!fits || fits(widget)))
+            return widget;
+    }
+    return nullptr;
+}
+
+QMessageBox* shownBox(const QString& title)
+{
+    return shown<QMessageBox>([&title](QMessageBox* box) { return box->windowTitle() == title; });
+}
+
+void clickLater(QAbstractButton* button)
+{
+    QPointer<QAbstractButton> target(button);
+    QTimer::singleShot(0, qApp, [target] {
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    });
+}
+
+void say(const QString& line)
+{
+    std::fprintf(stdout, "program: %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// The person's moves: each waits for what would be on the screen, then acts.
+class Driver : public QObject {
+public:
+    void add(const QString& what, std::function<bool()> ready, std::function<void()> act)
+    {
+        m_moves.append({what, std::move(ready), std::move(act)});
+    }
+
+    void start()
+    {
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            say(m_next >= m_moves.size() ? QStringLiteral("done") : QStringLiteral("quit before: ") + m_moves.at(m_next).what);
+            if (APPLICATION->mainWindow())
+                say(QStringLiteral("a main window was shown"));
+        });
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
+        m_clock.start();
+        m_timer.start();
+    }
+
+private:
+    struct Move {
+        QString what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    void tick()
+    {
+        if (m_busy || m_next >= m_moves.size())
+            return;
+        const Move& move = m_moves.at(m_next);
+        m_busy = true;
+        const bool ready = move.ready();
+        m_busy = false;
+        if (!ready) {
+            if (m_clock.elapsed() > kMoveTimeoutMs) {
+                say(QStringLiteral("FAILED waiting for: ") + move.what);
+                std::_Exit(3);
+            }
+            return;
+        }
+        say(QStringLiteral("seen: ") + move.what);
+        ++m_next;
+        m_clock.restart();
+        m_busy = true;
+        move.act();
+        m_busy = false;
+    }
+
+    QList<Move> m_moves;
+    qsizetype m_next = 0;
+    bool m_busy = false;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+// Without an account the launch says so and offers the ways on.
+bool noAccountBox()
+{
+    QMessageBox* box = shownBox(QStringLiteral("Error"));
+    return box && box->text().contains(QStringLiteral("No account")) && box->findChild<QPushButton*>(QStringLiteral("playOfflineButton")) &&
+           box->findChild<QPushButton*>(QStringLiteral("manageAccountsButton"));
+}
+
+void addMoves(Driver& driver, const QString& scenario)
+{
+    if (scenario == QLatin1String("offline")) {
+        driver.add(QStringLiteral("the box about the missing account"), noAccountBox, [] {
+            QMessageBox* box = shownBox(QStringLiteral("Error"));
+            UiShots::save(box, QStringLiteral("shortcut-launch-no-account"));
+            clickLater(box->findChild<QPushButton*>(QStringLiteral("playOfflineButton")));
+        });
+        driver.add(
+            QStringLiteral("the player name question"), [] { return shown<ChooseOfflineNameDialog>() != nullptr; },
+            [] {
+                ChooseOfflineNameDialog* dialog = shown<ChooseOfflineNameDialog>();
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("usernameTextBox"));
+                name->selectAll();
+                QTest::keyClicks(name, QStringLiteral("Drifter"));
+                clickLater(dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok));
+            });
+    } else if (scenario == QLatin1String("cancel")) {
+        driver.add(QStringLiteral("the box about the missing account"), noAccountBox,
+                   [] { clickLater(shownBox(QStringLiteral("Error"))->button(QMessageBox::Cancel)); });
+    } else if (scenario == QLatin1String("crash")) {
+        driver.add(
+            QStringLiteral("the crash assistant over the console"),
+            [] {
+                QMessageBox* box = shownBox(QStringLiteral("Crash Assistant"));
+                return box && shown<InstanceWindow>() && box->findChild<QPushButton*>(QStringLiteral("openConsoleButton"));
+            },
+            [] {
+                QMessageBox* box = shownBox(QStringLiteral("Crash Assistant"));
+                say(QStringLiteral("assistant: ") + box->text() + QStringLiteral(" | ") + box->informativeText());
+                UiShots::save(box, QStringLiteral("shortcut-launch-crash-assistant"));
+                clickLater(box->findChild<QPushButton*>(QStringLiteral("openConsoleButton")));
+            });
+        // A person reads the console a moment before closing it.
+        auto alone = std::make_shared<QElapsedTimer>();
+        driver.add(
+            QStringLiteral("the console alone, to close"),
+            [alone] {
+                if (shownBox(QStringLiteral("Crash Assistant")) || !shown<InstanceWindow>()) {
+                    alone->invalidate();
+                    return false;
+                }
+                if (!alone->isValid())
+                    alone->start();
+                return alone->elapsed() > 1000;
+            },
+            [] { shown<InstanceWindow>()->close(); });
+    }
+}
+
+int runProgram(int argc, char** argv)
+{
+    std::vector<QByteArray> storage;
+    for (int i = 0; i < argc; ++i) {
+        if (qstrcmp(argv[i], kProgramArgument) != 0)
+            storage.emplace_back(argv[i]);
+    }
+    std::vector<char*> programArgv;
+    for (QByteArray& argument : storage)
+        programArgv.push_back(argument.data());
+    programArgv.push_back(nullptr);
+    int programArgc = int(storage.size());
+
+    EntryPoint::applyChromiumFlagsDefault();
+    EntryPoint::registerMainResources();
+    Application app(programArgc, programArgv.data());
+    if (app.status() != Application::StartingUp && app.status() != Application::Initialized) {
+        say(QStringLiteral("did not start"));
+        return 2;
+    }
+    EntryPoint::registerRemainingResources();
+    Driver driver;
+    addMoves(driver, qEnvironmentVariable("SHORTCUT_SCENARIO"));
+    driver.start();
+    return Application::exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The test, outside the program.
+
+QByteArray settingsFile(const QString& metaUrl, const QString& resourceUrl)
+{
+    const QMap<QString, QString> values{
+        {QStringLiteral("ConfigVersion"), QStringLiteral("1.3")},
+        {QStringLiteral("Language"), QStringLiteral("en_US")},
+        {QStringLiteral("JavaPath"), QStandardPaths::findExecutable(QStringLiteral("java"))},
+        {QStringLiteral("LastHostname"), QSysInfo::machineHostName()},
+        {QStringLiteral("ManageJavaAutomatically"), QStringLiteral("false")},
+        {QStringLiteral("IgnoreJavaWizard"), QStringLiteral("true")},
+        {QStringLiteral("AutomaticJavaDownload"), QStringLiteral("false")},
+        {QStringLiteral("AutomaticJavaSwitch"), QStringLiteral("false")},
+        {QStringLiteral("UserAskedAboutAutomaticJavaDownload"), QStringLiteral("true")},
+        {QStringLiteral("MetaURLOverride"), metaUrl},
+        {QStringLiteral("ResourceURLOverride"), resourceUrl},
+    };
+    QByteArray text = "[General]\n";
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    return text;
+}
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+}  // namespace
+
+class ShortcutLaunchTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_sandbox;
+    GameServers m_servers;
+    QString m_data;
+    QString m_instanceId;
+
+    QString marker() const { return m_sandbox.filePath(QStringLiteral("marker.txt")); }
+
+    Run runProgram(const QString& scenario, const QStringList& extraArguments, int gameExit)
+    {
+        QProcessEnvironment environment = launcherSandboxEnvironment(m_sandbox.path());
+        environment.insert(QStringLiteral("SHORTCUT_SCENARIO"), scenario);
+        environment.insert(QStringLiteral("GAME_MARKER"), marker());
+        environment.insert(QStringLiteral("GAME_EXIT"), QString::number(gameExit));
+        QFile::remove(marker());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(m_sandbox.path());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kProgramArgument), QStringLiteral("--dir"),
+                                                                           m_data, QStringLiteral("--launch"), m_instanceId} +
+                                                                   extraArguments);
+        QByteArray output;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                output += program.readAll();
+                return program.state() == QProcess::NotRunning;
+            },
+            kRunTimeoutMs);
+        output += program.readAll();
+        Run run;
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(5000);
+        } else if (program.exitStatus() == QProcess::NormalExit) {
+            run.exitCode = program.exitCode();
+        }
+        run.output = QString::fromUtf8(output);
+        return run;
+    }
+
+    static QString programLines(const Run& run)
+    {
+        QStringList lines;
+        for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("program:")))
+                lines.append(line);
+        }
+        return QStringLiteral("exit code %1\n").arg(run.exitCode) + lines.join(QLatin1Char('\n')) + QStringLiteral("\n--- last output:\n") +
+               run.output.right(3000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char* tool : {"java", "javac", "jar"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP("No JDK on this machine");
+        }
+        QVERIFY(m_sandbox.isValid());
+        QString error;
+        const QString jars = m_sandbox.filePath(QStringLiteral("game"));
+        QVERIFY2(GameServers::build(jars, &error), qPrintable(error));
+        QVERIFY(m_servers.start(jars));
+        m_data = m_sandbox.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(m_data));
+        m_instanceId = GameInstanceCreator::create(m_data, m_servers, QStringLiteral("Shortcut Game"), &error);
+        QVERIFY2(!m_instanceId.isEmpty(), qPrintable(error));
+        TestUtil::writeFile(QDir(m_data).filePath(QStringLiteral("dorozozirivodu.cfg")),
+                            settingsFile(m_servers.metaUrl(), m_servers.resourceUrl()));
+    }
+
+    void withoutAccountThePlayerPlaysOffline()
+    {
+        const Run run = runProgram(QStringLiteral("offline"), {}, 0);
+        QVERIFY2(run.exitCode == 0, qPrintable(programLines(run)));
+        QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
+        QVERIFY2(!run.output.contains(QStringLiteral("a main window was shown")), qPrintable(programLines(run)));
+        const QString game = QString::fromUtf8(TestUtil::readFile(marker()));
+        QVERIFY2(game.contains(QStringLiteral("arg: Drifter")), qPrintable(game));
+    }
+
+    void withoutAccountCancelledTheRunFails()
+    {
+        const Run run = runProgram(QStringLiteral("cancel"), {}, 0);
+        QVERIFY2(run.exitCode == 1, qPrintable(programLines(run)));
+        QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
+        QVERIFY(!QFileInfo::exists(marker()));
+    }
+
+    void crashedGameShowsTheAssistantAndTheRunFails()
+    {
+        const Run run = runProgram(QStringLiteral("crash"), {QStringLiteral("--offline"), QStringLiteral("Player")}, 1);
+        // The program ended when the console was closed, with the launch's verdict.
+        QVERIFY2(run.exitCode == 1, qPrintable(programLines(run)));
+        QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
+        QVERIFY2(run.output.contains(QStringLiteral("program: assistant: Shortcut Game stopped")), qPrintable(programLines(run)));
+        QVERIFY2(run.output.contains(QStringLiteral("The console of the instance")), qPrintable(programLines(run)));
+        QVERIFY(QFileInfo::exists(marker()));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], kProgramArgument) == 0)
+            return runProgram(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    ShortcutLaunchTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ShortcutLaunch.moc"

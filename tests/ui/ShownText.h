@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QLabel>
+#include <QStringList>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWidget>
+
+// What the labels and text views of a widget tree show a user: their texts as drawn and the links
+// among them, decided the way the widgets decide it (a label guesses rich text unless told).
+namespace ShownText {
+
+inline bool drawsRichText(const QLabel* label)
+{
+    return label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+inline QStringList anchorsOf(const QTextDocument& document)
+{
+    QStringList links;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            if (!href.isEmpty())
+                links.append(href);
+        }
+    }
+    return links;
+}
+
+inline QList<const QWidget*> widgetsOf(const QWidget* root)
+{
+    QList<const QWidget*> widgets{root};
+    for (const QWidget* child : root->findChildren<const QWidget*>())
+        widgets.append(child);
+    return widgets;
+}
+
+// The link targets a user could click.
+inline QStringList links(const QWidget* root)
+{
+    QStringList result;
+    for (const QWidget* widget : widgetsOf(root)) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget); label && drawsRichText(label)) {
+            QTextDocument document;
+            document.setHtml(label->text());
+            result += anchorsOf(document);
+        } else if (const auto* view = qobject_cast<const QTextEdit*>(widget)) {
+            result += anchorsOf(*view->document());
+        }
+    }
+    return result;
+}
+
+// The texts as drawn, one per label or text view.
+inline QStringList texts(const QWidget* root)
+{
+    QStringList result;
+    for (const QWidget* widget : widgetsOf(root)) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            if (!drawsRichText(label)) {
+                result.append(label->text());
+                continue;
+            }
+            QTextDocument document;
+            document.setHtml(label->text());
+            result.append(document.toPlainText());
+        } else if (const auto* view = qobject_cast<const QTextEdit*>(widget)) {
+            result.append(view->toPlainText());
+        }
+    }
+    return result;
+}
+
+inline bool anyContains(const QStringList& shown, const QString& part)
+{
+    for (const QString& text : shown)
+        if (text.contains(part))
+            return true;
+    return false;
+}
+
+// Clicks the middle of the first place the browser draws that text, as a user would; false when
+// the text is not shown.
+inline bool clickText(QTextBrowser* browser, const QString& text)
+{
+    const QTextCursor found = browser->document()->find(text);
+    if (found.isNull())
+        return false;
+    QTextCursor middle(browser->document());
+    middle.setPosition(found.selectionStart() + int(text.size()) / 2);
+    browser->setTextCursor(middle);
+    browser->ensureCursorVisible();
+    const QPoint where = browser->cursorRect(middle).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    return true;
+}
+
+}  // namespace ShownText
