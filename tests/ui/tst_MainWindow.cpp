@@ -466,6 +466,39 @@ private Q_SLOTS:
 
     // The folder move reloads the instance list before the new name is stored: with two names equal
     // but for case, the row edited must still be the instance that gets the name.
+    // The sort modes that read the instances: the most recent launch first, the longest played
+    // first with the name between equals; unknown modes sort by name.
+    void proxySortsByTheChosenMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("name") << "Name" << QStringList{"Alder", "Birch", "Cedar", "Dogwood"};
+        QTest::newRow("last launch") << "LastLaunch" << QStringList{"Alder", "Cedar", "Birch", "Dogwood"};
+        QTest::newRow("play time") << "Playtime" << QStringList{"Birch", "Cedar", "Alder", "Dogwood"};
+        QTest::newRow("unknown") << "Colour" << QStringList{"Alder", "Birch", "Cedar", "Dogwood"};
+    }
+
+    void proxySortsByTheChosenMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, order);
+        addInstance(QStringLiteral("d"), QStringLiteral("Dogwood"));
+        addInstance(QStringLiteral("b"), QStringLiteral("Birch"), "lastLaunchTime=100\ntotalTimePlayed=50\n");
+        addInstance(QStringLiteral("a"), QStringLiteral("Alder"), "lastLaunchTime=300\ntotalTimePlayed=10\n");
+        addInstance(QStringLiteral("c"), QStringLiteral("Cedar"), "lastLaunchTime=200\ntotalTimePlayed=50\n");
+        m_instances->loadList();
+        m_services->settings()->getOrRegisterSetting(QStringLiteral("InstSortMode"), QStringLiteral("Name"));
+        m_services->settings()->set(QStringLiteral("InstSortMode"), mode);
+
+        InstanceProxyModel proxy;
+        proxy.setSourceModel(m_instances.get());
+        proxy.sort(0, Qt::AscendingOrder);
+        QStringList shown;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            shown.append(proxy.index(row, 0).data().toString());
+        QCOMPARE(shown, order);
+    }
+
     void renameInTheSidebarOfEqualNames_data()
     {
         QTest::addColumn<QString>("firstName");
