@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include "dialogs/DialogRunner.h"
 
@@ -15,7 +17,16 @@ QStringList run(QWidget* parent,
                 QFileDialog::AcceptMode accept,
                 const QString& defaultSuffix = {})
 {
-    QFileDialog dialog(parent, caption);
+    // Deleted once the event loop runs again, after its answer: a chooser going away writes its
+    // settings (with a flush to disk), which the caller need not wait for to act on the answer.
+    // Asked for only here, as a deletion asked for outside every event loop would come in the
+    // chooser's own.
+    QPointer<QFileDialog> chooser = new QFileDialog(parent, caption);
+    const auto deleteLater = qScopeGuard([&chooser] {
+        if (chooser)
+            chooser->deleteLater();
+    });
+    QFileDialog& dialog = *chooser;
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
     if (mode == QFileDialog::Directory)

@@ -2,11 +2,16 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <filesystem>
 
 #include "archive/Utf8Locale.h"
@@ -115,16 +120,21 @@ bool ArchiveWriter::addFile(const QString& fileName, const QString& entryName)
     }
 
     if (!isLink) {
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCritical() << "Failed to open file:" << fileName << "error:" << file.errorString();
+        // Read straight from the descriptor: an export opens thousands of small files, and the
+        // file was looked at above already.
+        const int descriptor = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
+            qCritical() << "Failed to open file:" << fileName << "error:" << qt_error_string(errno);
             return false;
         }
-        char buffer[8192];
+        const auto closeFile = qScopeGuard([descriptor] { ::close(descriptor); });
+        char buffer[65536];
         for (;;) {
-            const qint64 count = file.read(buffer, sizeof(buffer));
+            const ssize_t count = ::read(descriptor, buffer, sizeof(buffer));
+            if (count < 0 && errno == EINTR)
+                continue;
             if (count < 0) {
-                qCritical() << "Read error in file:" << fileName;
+                qCritical() << "Read error in file:" << fileName << "error:" << qt_error_string(errno);
                 return false;
             }
             if (count == 0)

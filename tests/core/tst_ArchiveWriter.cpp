@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +108,48 @@ private Q_SLOTS:
         bsdtar.start("bsdtar", {"-tf", path("files.zip")});
         QVERIFY(bsdtar.waitForFinished());
         QVERIFY(QString::fromUtf8(bsdtar.readAllStandardOutput()).contains(QString::fromUtf8("caf\xc3\xa9/\xe2\x82\xac.txt")));
+    }
+
+    // A file is stored whole whatever its size, in one read or in many.
+    void storesEveryByte_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : {0, 1, 65535, 65536, 65537, 300001})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+    void storesEveryByte()
+    {
+        QFETCH(int, size);
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            data[i] = char((i * 131 + i / 7) & 0xff);
+        const QString source = path(QStringLiteral("sized/%1.bin").arg(size));
+        TestUtil::writeFile(source, data);
+        const QString zip = path(QStringLiteral("sized-%1.zip").arg(size));
+        ArchiveWriter writer(zip);
+        QVERIFY(writer.open());
+        QVERIFY(writer.addFile(source, "data.bin"));
+        QVERIFY(writer.close());
+        bool allRead = false;
+        const QList<Seen> seen = readBack(zip, {}, &allRead);
+        QVERIFY(allRead);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].size, qint64(size));
+        QVERIFY(seen[0].data == data);
+    }
+
+    void unreadableFileFails()
+    {
+        const QString source = path("locked.txt");
+        TestUtil::writeFile(source, "secret");
+        QVERIFY(QFile::setPermissions(source, QFileDevice::WriteOwner));
+        const auto restore = qScopeGuard([&source] { QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+        if (QFile(source).open(QIODevice::ReadOnly))
+            QSKIP("this user reads files whatever their permissions");
+        ArchiveWriter writer(path("locked.zip"));
+        QVERIFY(writer.open());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to open file:.*locked.txt.*Permission denied"));
+        QVERIFY(!writer.addFile(source, "locked.txt"));
     }
 
     void encryptsWithPassphrase()

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -157,6 +158,46 @@ private Q_SLOTS:
         // The user icon was copied in first; hidden files never go along.
         QCOMPARE(entries(output), (QStringList{"instance.cfg", "minecraft/options.txt", "mypack.png", "notes.txt"}));
         QVERIFY(QFileInfo::exists(QDir(root()).filePath("mypack.png")));
+    }
+
+    // Accepted at once, before the tree has listed anything: the export follows the saved list,
+    // not what the tree has shown.
+    void exportsBeforeTheTreeHasLoaded()
+    {
+        BaseInstance::Ptr instance = makeInstance();
+        QVERIFY(instance);
+        TestUtil::writeFile(QDir(root()).filePath(".packignore"), "minecraft/config/sub\nnotes.txt\n");
+        ExportInstanceDialog dialog(instance.get());
+        dialog.show();
+        const QString output = m_dir->filePath(QStringLiteral("pack.zip"));
+        DialogAnswers answers;
+        answers.queueFiles({output});
+        button(dialog, QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(entries(output), (QStringList{"instance.cfg", "minecraft/config/a.cfg", "minecraft/options.txt"}));
+    }
+
+    // A zip that cannot be made ends the dialog with the reason, and leaves what was there.
+    void aFailedExportSaysWhy()
+    {
+        BaseInstance::Ptr instance = makeInstance();
+        QVERIFY(instance);
+        ExportInstanceDialog dialog(instance.get());
+        dialog.show();
+        // A folder of that name: the zip cannot be written there.
+        const QString output = m_dir->filePath(QStringLiteral("pack.zip"));
+        TestUtil::writeFile(output + "/kept.txt", "x");
+        DialogAnswers answers;
+        answers.queueFiles({output});
+        QSignalSpy closed(&dialog, &QDialog::finished);
+        button(dialog, QDialogButtonBox::Ok)->click();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        auto* box = dialog.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Could not create file"));
+        QVERIFY(QFileInfo::exists(output + "/kept.txt"));
     }
 
     void blockedPathsComeBackExpanded()

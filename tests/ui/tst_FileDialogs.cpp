@@ -1,6 +1,10 @@
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "DialogAnswers.h"
 #include "FileDialogs.h"
@@ -34,6 +38,42 @@ private Q_SLOTS:
         QCOMPARE(FileDialogs::saveFile(nullptr, "Save", dir.filePath("x.zip"), "Zip (*.zip)"), dir.filePath("new.zip"));
         QCOMPARE(FileDialogs::existingFolder(nullptr, "Folder", dir.path()), dir.filePath("folder"));
         QCOMPARE(answers.seen().value(2).title, QString("Save"));
+    }
+
+    // The answer comes first; the chooser goes once the event loop runs, leaving nothing behind.
+    void theChooserGoesAfterItsAnswer()
+    {
+        QTemporaryDir dir;
+        QWidget parent;
+        DialogAnswers answers;
+        QPointer<QDialog> shown;
+        answers.queue([&shown, &dir](QDialog* chooser) {
+            shown = chooser;
+            return DialogAnswers::chooseFiles({dir.filePath("new.zip")})(chooser);
+        });
+        QCOMPARE(FileDialogs::saveFile(&parent, "Save", dir.filePath("x.zip")), dir.filePath("new.zip"));
+        QVERIFY(shown && !shown->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shown);
+        QVERIFY(parent.findChildren<QFileDialog*>().isEmpty());
+    }
+
+    // Run outside every event loop, as before the program's own starts, the chooser lasts through
+    // the loop it runs itself.
+    void aChooserRunOutsideEveryLoopLastsThroughItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString a = touch(dir.filePath("a.jar"));
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&a] {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                chooser->selectFile(a);
+                static_cast<QDialog*>(chooser)->accept();
+            }
+        });
+        answer.start();
+        QCOMPARE(FileDialogs::openFile(nullptr, "Open", dir.path()), a);
     }
 
     void cancellingGivesNothing()

@@ -144,6 +144,9 @@ void ExportInstanceDialog::doExport()
         return;
     }
 
+    // The dialog ends with the export: the tree behind the progress no longer opens folders, so
+    // the window's thread stays free to follow the job.
+    disconnect(m_proxyModel, &QAbstractItemModel::rowsInserted, this, &ExportInstanceDialog::rowsInserted);
     copyIconIntoInstance();
 
     const QString root = m_instance->instanceRoot();
@@ -167,6 +170,9 @@ void ExportInstanceDialog::doExport()
     connect(task.get(), &Task::failed, this,
             [this](const QString& reason) { CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical)->show(); });
 
+    // Running before its progress dialog is set up, which the dialog allows for: the job does
+    // not wait for the window work.
+    task->start();
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
     const int result = progress.execWithTask(task.get());
