@@ -344,6 +344,40 @@ private Q_SLOTS:
         QCOMPARE(dialog.execWithTask(&task), 1);
     }
 
+    void rowsKeepFollowingWhenDrawingIsSlow()
+    {
+        // Many rows of long wrapped text make each drawing slow, which spaces the drawings out;
+        // every later change still reaches its row, and the window keeps the latest of each.
+        constexpr int kRows = 30;
+        ManualTask task;
+        task.multiStep = true;
+        ProgressDialog dialog;
+        std::vector<TaskStepProgress> records(kRows);
+        const QString words = QStringLiteral("a long status that wraps over several lines of the row ").repeated(6);
+        whenStarted(task, [&] {
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < kRows; ++i) {
+                    records[i].status = QStringLiteral("%1 %2 %3").arg(round).arg(i).arg(words);
+                    records[i].update(round + 1, 3);
+                    task.step(records[i]);
+                }
+                task.setStatus(QStringLiteral("Round %1").arg(round));
+                for (int i = 0; i < kRows; ++i) {
+                    const QString expected = records[i].status;
+                    QTRY_COMPARE(dialog.stepRows().value(records[i].uid) ? dialog.stepRows().value(records[i].uid)->status() : QString(),
+                                 expected);
+                }
+                QTRY_COMPARE(child<QLabel>(&dialog, "globalStatusLabel")->text(), QStringLiteral("Round %1").arg(round));
+            }
+            QCOMPARE(dialog.stepRows().value(records[0].uid)->value(), INT_MAX);
+            records[0].state = TaskStepState::Succeeded;
+            task.step(records[0]);
+            QTRY_COMPARE(dialog.stepRows().size(), kRows - 1);
+            task.succeed();
+        });
+        QCOMPARE(dialog.execWithTask(&task), 1);
+    }
+
     void neverSmallerThanTheMinimum()
     {
         ProgressDialog dialog;

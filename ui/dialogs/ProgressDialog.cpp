@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <algorithm>
@@ -10,6 +11,11 @@
 namespace {
 // About one frame: changes closer together than this are drawn together.
 constexpr int kRefreshIntervalMs = 16;
+// Drawing many step rows lays out their word-wrapped texts again and can take milliseconds, and the
+// layout and paint it causes take about as long again. The next drawing waits this many times as
+// long as the last one took, so the window keeps to a small share of the thread the task runs on.
+constexpr qint64 kRefreshCostFactor = 16;
+constexpr qint64 kMaxRefreshIntervalMs = 100;
 // Hidden rows kept for reuse once fewer steps run; more are deleted.
 constexpr int kSpareRows = 16;
 }  // namespace
@@ -198,6 +204,8 @@ void ProgressDialog::scheduleRefresh()
 void ProgressDialog::refresh()
 {
     m_refreshTimer.stop();
+    QElapsedTimer cost;
+    cost.start();
     if (m_progressChanged) {
         m_progressChanged = false;
         setScaledProgress(ui->globalProgressBar, m_progressCurrent, m_progressTotal);
@@ -210,6 +218,8 @@ void ProgressDialog::refresh()
         m_statusChanged = false;
         refreshStatus();
     }
+    const qint64 waitMs = (cost.nsecsElapsed() * kRefreshCostFactor + 999999) / 1000000;
+    m_refreshTimer.setInterval(int(std::clamp<qint64>(waitMs, kRefreshIntervalMs, kMaxRefreshIntervalMs)));
 }
 
 void ProgressDialog::refreshStatus()

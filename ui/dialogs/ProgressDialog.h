@@ -62,7 +62,8 @@ private:
     QHash<QUuid, SubTaskProgressBar*> m_taskProgress;
 
     // A task can report thousands of changes a second; they are kept here and drawn at most once
-    // per frame, so a burst costs one layout and one paint instead of one per change.
+    // per frame, or less often when drawing takes long, so a burst costs one layout and one paint
+    // instead of one per change.
     QTimer m_refreshTimer;
     bool m_statusChanged = false;
     QString m_status;
