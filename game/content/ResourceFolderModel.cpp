@@ -370,11 +370,14 @@ void ResourceFolderModel::applyUpdates(QSet<QString>& current_set, QSet<QString>
     rebuildIndex();
 
     // Added ids, at the end in slices (the views sort through the proxy): a folder of thousands
-    // would otherwise hold the GUI thread for the whole batch.
-    const QSet<QString> added = new_set - current_set;
-    m_pending_additions.reserve(m_pending_additions.size() + added.size());
-    for (const QString& id : added)
-        m_pending_additions.append(new_resources[id]);
+    // would otherwise hold the GUI thread for the whole batch. They come in file name order, near
+    // the order of a view sorted by name before the names are read: the top of the list is
+    // parsed first, and each parsed row lies next to the one before instead of anywhere.
+    m_pending_additions.reserve(m_pending_additions.size() + new_resources.size());
+    for (auto it = new_resources.cbegin(); it != new_resources.cend(); ++it) {
+        if (!current_set.contains(it.key()))
+            m_pending_additions.append(it.value());
+    }
     if (!m_pending_additions.isEmpty())
         addPendingSlice();
 }

@@ -76,6 +76,8 @@ public:
     ~ParsingModel() override { shutDown(); }
 
     int created = 0;
+    // The resources in the order their parse tasks were made.
+    QStringList parseOrder;
     // Makes each parse task take this long to create, so a scan's rows arrive in many slices.
     int createDelayMs = 0;
 
@@ -83,6 +85,7 @@ protected:
     Task* createParseTask(Resource& resource) override
     {
         ++created;
+        parseOrder.append(resource.internal_id());
         if (createDelayMs > 0)
             QThread::msleep(createDelayMs);
         return new FlakyParseTask(resource);
@@ -208,6 +211,36 @@ private Q_SLOTS:
         QVERIFY(f.model->find("late.zip"));
         QTest::qWait(50);
         QCOMPARE(finished.size(), 1);
+    }
+
+    void newRowsArriveAndParseInFileNameOrder()
+    {
+        Fixture f;
+        const QStringList first = {"m.zip", "c.zip", "x.zip", "a.zip", "q.zip", "f.zip",
+                                   "k.zip", "b.zip", "t.zip", "e.zip", "w.zip", "h.zip"};
+        for (const QString& name : first)
+            writeFile(f.path(name));
+        QVERIFY(f.rescan());
+        QStringList sorted = first;
+        sorted.sort();
+        QStringList rows;
+        for (int row = 0; row < f.model->rowCount(); ++row)
+            rows.append(f.model->at(row).internal_id());
+        QCOMPARE(rows, sorted);
+        QCOMPARE(f.model->parseOrder, sorted);
+
+        // A later scan appends the new files after the rows already listed, again in order.
+        const QStringList later = {"r.zip", "d.zip", "z.zip", "g.zip", "n.zip", "a2.zip"};
+        for (const QString& name : later)
+            writeFile(f.path(name));
+        QVERIFY(f.rescan());
+        QStringList added = later;
+        added.sort();
+        rows.clear();
+        for (int row = 0; row < f.model->rowCount(); ++row)
+            rows.append(f.model->at(row).internal_id());
+        QCOMPARE(rows, sorted + added);
+        QCOMPARE(f.model->parseOrder, sorted + added);
     }
 
     void mergeKeepsUnchangedRows()

@@ -10,8 +10,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -285,6 +287,49 @@ private Q_SLOTS:
         QVERIFY(view.viewport()->acceptDrops());
         QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(view.selectionMode(), QAbstractItemView::ExtendedSelection);
+    }
+
+    void listViewRepaintsTheColumnsRightOfAResizedOne_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void listViewRepaintsTheColumnsRightOfAResizedOne()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QStandardItemModel model(3, 4);
+        model.setHorizontalHeaderLabels({"A", "B", "C", "D"});
+        ModListView view;
+        view.setLayoutDirection(direction);
+        view.setModel(&model);
+        view.setResizeModes({QHeaderView::Interactive});
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(50);
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+
+        struct PaintRegion : QObject {
+            QRegion painted;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } paints;
+        view.viewport()->installEventFilter(&paints);
+        // Wider than the viewport: the columns from the resized one on are drawn again and the
+        // scroll bar reaches the new width.
+        view.header()->resizeSection(1, 600);
+        QTRY_VERIFY(view.horizontalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(!paints.painted.isEmpty());
+        const QRect viewport = view.viewport()->rect();
+        const int x = view.columnViewportPosition(1);
+        const QRect right = direction == Qt::LeftToRight ? QRect(x, 0, viewport.width() - x, viewport.height())
+                                                         : QRect(0, 0, x + view.columnWidth(1), viewport.height());
+        QVERIFY(paints.painted.contains(right.intersected(viewport)));
     }
 
     void colorCodes_data()

@@ -16,4 +16,9 @@ public:
     void setModel(QAbstractItemModel* model) override;
     // Replaces the resize mode of the first sections, one per entry; later sections keep theirs.
     virtual void setResizeModes(const QList<QHeaderView::ResizeMode>& modes);
+
+private:
+    void sectionResized(int section);
+
+    bool m_geometriesPending = false;
 };
