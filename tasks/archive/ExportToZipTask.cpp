@@ -98,30 +98,20 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
         if (m_excludeFiles.contains(relative))
             continue;
         QString path = absolute;
-        if (m_followSymlinks && !file.isSymLink()) {
-            // Not a link itself, the file is where its folder really is; gone since it was
-            // listed, it is added from where it was and fails below.
-            const QString target = realPathOf(file);
-            if (!target.isEmpty()) {
-                if (!isAllowed(target)) {
-                    qDebug() << "Leaving out" << relative << "- a link that leads outside of the exported folders";
-                    m_leftOut.append(tr("%1 was left out: it is a link to %2, which is not part of the export.").arg(relative, target));
-                    continue;
-                }
-                path = target;
-            }
-        } else if (m_followSymlinks) {
+        if (m_followSymlinks) {
             // A link is followed only into the exported folder and the link roots: whatever lies
             // elsewhere (a linked "saves" in the home folder, say) never goes into a zip the user
-            // may share. A file that vanished is no link: adding it fails below.
-            const QString target = file.canonicalFilePath();
-            if (target.isEmpty() && file.isSymLink()) {
+            // may share. A file that is no link itself lies where its folder really is, asked once
+            // per folder. A file that vanished is no link: adding it fails below.
+            const bool isLink = file.isSymLink();
+            const QString target = isLink ? file.canonicalFilePath() : realPathOf(file);
+            if (target.isEmpty() && isLink) {
                 qDebug() << "Leaving out" << relative << "- a link that leads nowhere";
                 m_leftOut.append(tr("%1 was left out: it is a link to a file that does not exist.").arg(relative));
                 continue;
             }
             if (!target.isEmpty()) {
-                if (!isAllowed(target) || !QFileInfo(target).isFile()) {
+                if (!isAllowed(target) || (isLink && !QFileInfo(target).isFile())) {
                     qDebug() << "Leaving out" << relative << "- a link that leads outside of the exported folders";
                     m_leftOut.append(tr("%1 was left out: it is a link to %2, which is not part of the export.").arg(relative, target));
                     continue;
