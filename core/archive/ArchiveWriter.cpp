@@ -44,6 +44,29 @@ bool ArchiveWriter::open()
         qCritical() << "Archive m_filename not set.";
         return false;
     }
+    if (!prepare())
+        return false;
+    if (archive_write_open_filename_w(m_handle, m_fileName.toStdWString().c_str()) != ARCHIVE_OK) {
+        qCritical() << "Failed to open archive file:" << m_fileName << "-" << errorText(m_handle);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveWriter::open(int descriptor)
+{
+    const Utf8Locale utf8;
+    if (!prepare())
+        return false;
+    if (archive_write_open_fd(m_handle, descriptor) != ARCHIVE_OK) {
+        qCritical() << "Failed to open archive file:" << m_fileName << "-" << errorText(m_handle);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveWriter::prepare()
+{
     m_handle = archive_write_new();
     if (!m_handle) {
         qCritical() << "Archive not initialized.";
@@ -63,10 +86,6 @@ bool ArchiveWriter::open()
             qCritical() << "Failed to set archive passphrase:" << errorText(m_handle);
             return false;
         }
-    }
-    if (archive_write_open_filename_w(m_handle, m_fileName.toStdWString().c_str()) != ARCHIVE_OK) {
-        qCritical() << "Failed to open archive file:" << m_fileName << "-" << errorText(m_handle);
-        return false;
     }
     return true;
 }

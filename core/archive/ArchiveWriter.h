@@ -19,6 +19,9 @@ public:
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
     bool open();
+    // Writes to an open descriptor instead, which stays open; the file name only names it in
+    // messages.
+    bool open(int descriptor);
     // Adds one regular file, or a symbolic link as a link entry.
     bool addFile(const QString& fileName, const QString& entryName);
     // Adds a regular file (permissions 0644) holding data.
@@ -38,6 +41,8 @@ public:
     static DiskWriter createDiskWriter();
 
 private:
+    bool prepare();
+
     archive* m_handle = nullptr;
     QString m_fileName;
     QString m_format;

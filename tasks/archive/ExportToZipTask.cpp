@@ -1,11 +1,13 @@
 #include "archive/ExportToZipTask.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
 
 #include "FileSystem.h"
+#include "PSaveFile.h"
 #include "archive/ZVTZip.h"
 
 namespace ZVTZip {
@@ -48,11 +50,14 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
         promise.addResult(tr("Folder doesn't exist"));
         return;
     }
-    if (!m_output.open()) {
+    // Written beside the target and moved over it once complete: an export that fails or is
+    // stopped keeps the file it would have replaced. The writer ends before the file it writes to.
+    PSaveFile staged(m_outputPath);
+    if (!staged.open(QIODevice::WriteOnly) || !m_output.open(staged.handle())) {
         promise.addResult(tr("Could not create file"));
         return;
     }
-    m_outputCreated = true;
+    const auto closeOutput = qScopeGuard([this] { m_output.close(); });
 
     for (auto it = m_extraFiles.cbegin(); it != m_extraFiles.cend(); ++it) {
         if (promise.isCanceled())
@@ -129,6 +134,13 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
         promise.addResult(tr("A zip error occurred"));
         return;
     }
+    if (promise.isCanceled())
+        return;
+    if (!staged.commit()) {
+        promise.addResult(tr("Could not save %1: %2").arg(m_outputPath, staged.errorString()));
+        return;
+    }
+    m_saved = true;
     promise.addResult(ZipResult());
 }
 
@@ -161,17 +173,14 @@ void ExportToZipTask::finish()
 {
     if (!isRunning())
         return;
-    // Only a file this export made is deleted: a path it could not open may be someone else's file.
-    if (m_future.isCanceled()) {
-        if (m_outputCreated)
-            FS::deletePath(m_outputPath);
+    // Nothing is left to delete: the job discards its unfinished file itself. A stop asked for
+    // after the zip was saved comes too late to undo it.
+    if (m_future.isCanceled() && !m_saved) {
         emitAborted();
         return;
     }
     const ZipResult error = m_future.resultCount() > 0 ? m_future.result() : ZipResult();
     if (error) {
-        if (m_outputCreated)
-            FS::deletePath(m_outputPath);
         emitFailed(*error);
         return;
     }

@@ -22,7 +22,7 @@ namespace ZVTZip {
 // the folder. Without followSymlinks a link is stored as a link; with it, a file that leads (by
 // links) into the folder or into one of the link roots is stored as that file, and anything else
 // is left out and named in a warning once the export has succeeded. A failed or aborted export
-// deletes its output file. The owner keeps the task alive until it has finished.
+// leaves the output path as it was. The owner keeps the task alive until it has finished.
 class ExportToZipTask : public Task {
     Q_OBJECT
 public:
@@ -63,7 +63,7 @@ private:
     QFileInfoList m_files;
     QString m_destinationPrefix;
     bool m_followSymlinks;
-    bool m_outputCreated = false;  // set by the job; read once it has ended
+    bool m_saved = false;  // set by the job once the zip is in place; read once it has ended
     QStringList m_excludeFiles;
     QStringList m_linkRoots;
     // What the job left out, as warnings for the user; read once it has ended.

@@ -460,6 +460,47 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.filePath("out.zip")));
     }
 
+    // The zip is written beside its target and moved over it only once complete, so an export
+    // that fails or is stopped keeps the file it would have replaced, and leaves nothing else.
+    void anUnfinishedExportKeepsTheFileItWouldReplace_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("a file fails") << "failed";
+        QTest::newRow("aborted") << "aborted";
+        QTest::newRow("succeeded") << "succeeded";
+    }
+    void anUnfinishedExportKeepsTheFileItWouldReplace()
+    {
+        QFETCH(QString, ending);
+        QTemporaryDir dir;
+        QFileInfoList files;
+        for (int i = 0; i < 2000; ++i) {
+            const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i));
+            TestUtil::writeFile(path, QByteArray::number(i));
+            files.append(QFileInfo(path));
+        }
+        if (ending == "failed")
+            files.append(QFileInfo(dir.filePath("src/gone.txt")));
+        const QString target = dir.filePath("out/old.zip");
+        TestUtil::writeFile(target, "the earlier export");
+        ExportToZipTask task(target, QDir(dir.filePath("src")), files);
+        if (ending == "aborted") {
+            connect(&task, &Task::progress, &task, [&task](qint64 current) {
+                if (current >= 10)
+                    task.abort();
+            });
+        }
+        QVERIFY(runToEnd(task));
+        QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"old.zip"});
+        if (ending == "succeeded") {
+            QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+            QCOMPARE(zipContents(target).size(), 2000);
+        } else {
+            QCOMPARE(task.getState(), ending == "aborted" ? Task::State::AbortedByUser : Task::State::Failed);
+            QCOMPARE(TestUtil::readFile(target), QByteArray("the earlier export"));
+        }
+    }
+
     void exportCanBeAborted()
     {
         QTemporaryDir dir;
