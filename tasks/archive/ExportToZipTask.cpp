@@ -1,13 +1,13 @@
 #include "archive/ExportToZipTask.h"
 
 #include <QDebug>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
 
 #include "FileSystem.h"
-#include "PSaveFile.h"
 #include "archive/ZVTZip.h"
 
 namespace ZVTZip {
@@ -52,7 +52,8 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
     }
     // Written beside the target and moved over it once complete: an export that fails or is
     // stopped keeps the file it would have replaced. The writer ends before the file it writes to.
-    PSaveFile staged(m_outputPath);
+    // Not a PSaveFile: the target's folder is the user's, whose files no clean-up should touch.
+    QSaveFile staged(m_outputPath);
     if (!staged.open(QIODevice::WriteOnly) || !m_output.open(staged.handle())) {
         promise.addResult(tr("Could not create file"));
         return;
