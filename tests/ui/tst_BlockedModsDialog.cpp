@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTranslator>
 
 #include "DialogAnswers.h"
 #include "ShownText.h"
@@ -61,6 +63,55 @@ public:
     QList<QUrl> opened;
 public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url); }
+};
+
+// The listing as drawn: each block with its spacing, then each run of text (adjacent fragments of one
+// format joined) with its link target, colour and underline. Line breaks inside a block show as "<br>".
+QStringList drawnListing(const QTextBrowser* browser)
+{
+    QStringList lines;
+    const auto describe = [](const QString& text, const QTextCharFormat& format) {
+        QString line = QStringLiteral("  \"%1\"").arg(QString(text).replace(QChar::LineSeparator, QStringLiteral("<br>")));
+        if (format.isAnchor())
+            line += QStringLiteral(" -> ") + format.anchorHref();
+        if (format.hasProperty(QTextFormat::ForegroundBrush))
+            line += QLatin1Char(' ') + format.foreground().color().name();
+        if (format.fontUnderline())
+            line += QStringLiteral(" underlined");
+        return line;
+    };
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        lines.append(QStringLiteral("block %1 %2").arg(block.blockFormat().topMargin()).arg(block.blockFormat().bottomMargin()));
+        QString text;
+        QTextCharFormat format;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!text.isEmpty() && it.fragment().charFormat() != format) {
+                lines.append(describe(text, format));
+                text.clear();
+            }
+            text += it.fragment().text();
+            format = it.fragment().charFormat();
+        }
+        if (!text.isEmpty())
+            lines.append(describe(text, format));
+    }
+    return lines;
+}
+
+// Translates one text of the dialog, as a user's language catalogue would.
+class OneTextTranslator : public QTranslator {
+public:
+    OneTextTranslator(QString source, QString translation) : m_source(std::move(source)), m_translation(std::move(translation)) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        return QLatin1String(context) == QLatin1String("BlockedModsDialog") && QString::fromUtf8(sourceText) == m_source ? m_translation
+                                                                                                                         : QString();
+    }
+
+private:
+    QString m_source;
+    QString m_translation;
 };
 
 }  // namespace
@@ -312,6 +363,169 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"))
                     ->toPlainText()
                     .contains(QStringLiteral("<b>x</b>.jar")));
+    }
+
+    // Names, digests and places are shown as text, white space as a browser shows it; each link goes
+    // to the record's page; the marks are green and red.
+    void listingShowsTextLinksAndMarks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("drawn");  // that record's entry; LINK stands for the link colour, HASH for its digest
+        const QStringList rest{QStringLiteral("  \"https://example.org/a%20%22b%22\" -> https://example.org/a%20%22b%22 LINK underlined"),
+                               QStringLiteral("  \" \""),
+                               QStringLiteral("block 12 12"),
+                               QStringLiteral("  \"Hash: HASH \""),
+                               QStringLiteral("  \"✘ Not Found \" #ff0000"),
+                               QStringLiteral("block 0 0")};
+        QTest::newRow("plain name") << "missing.jar" << QStringList{QStringLiteral("  \"<br>missing.jar: \"")} + rest;
+        QTest::newRow("markup and runs of white space")
+            << " <b>odd</b>\t\tname\n .jar " << QStringList{QStringLiteral("  \"<br><b>odd</b> name .jar : \"")} + rest;
+        QTest::newRow("paragraph separator") << QStringLiteral("two\u2029parts.jar")
+                                             << QStringList{QStringLiteral("  \"<br>two\""), QStringLiteral("block 0 0"),
+                                                            QStringLiteral("  \"parts.jar: \"")} +
+                                                    rest;
+    }
+
+    void listingShowsTextLinksAndMarks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, drawn);
+
+        const QByteArray content = "found bytes";
+        QVERIFY(write(downloads() + QStringLiteral("/found.jar"), content));
+        QVERIFY(write(downloads() + QStringLiteral("/byname.jar"), "other bytes"));
+        const QString missingHash = sha1("not here");
+        QList<BlockedMod> mods{blocked(QStringLiteral("found.jar"),
+                                       QStringLiteral("https://www.curseforge.com/minecraft/mc-mods/found/download/1"), sha1(content)),
+                               blocked(QStringLiteral("byname.jar"), QStringLiteral("https://example.org/byname"), QString()),
+                               blocked(name, QStringLiteral("https://example.org/a \"b\""), missingHash),
+                               blocked(QStringLiteral("last.jar"), QStringLiteral("https://example.org/last"), QString())};
+        auto dialog = open(mods);
+        auto* listing = dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"));
+        QCOMPARE(listing->toPlainText().count(QStringLiteral("Not Found")), 4);
+
+        const QString link = QGuiApplication::palette().color(QPalette::Link).name();
+        QStringList expected{QStringLiteral("block 0 0"),
+                             QStringLiteral("  \"found.jar: \""),
+                             QStringLiteral("  \"https://www.curseforge.com/minecraft/mc-mods/found/download/1\" -> "
+                                            "https://www.curseforge.com/minecraft/mc-mods/found/download/1 LINK underlined"),
+                             QStringLiteral("  \" \""),
+                             QStringLiteral("block 12 12"),
+                             QStringLiteral("  \"Hash: %1 \"").arg(sha1(content)),
+                             QStringLiteral("  \"✔ Found at %1/found.jar \" #008000").arg(downloads()),
+                             QStringLiteral("block 0 0"),
+                             QStringLiteral("  \"<br>byname.jar: \""),
+                             QStringLiteral("  \"https://example.org/byname\" -> https://example.org/byname LINK underlined"),
+                             QStringLiteral("  \" \""),
+                             QStringLiteral("block 12 12"),
+                             QStringLiteral("  \"Hash: \""),
+                             QStringLiteral("  \"✔ Found at %1/byname.jar \" #008000").arg(downloads()),
+                             QStringLiteral("  \"(by name only, not verified) \""),
+                             QStringLiteral("block 0 0")};
+        for (const QString& line : std::as_const(drawn))
+            expected.append(QString(line).replace(QStringLiteral("HASH"), missingHash));
+        expected += QStringList{QStringLiteral("  \"<br>last.jar: \""),
+                                QStringLiteral("  \"https://example.org/last\" -> https://example.org/last LINK underlined"),
+                                QStringLiteral("  \" \""),
+                                QStringLiteral("block 12 12"),
+                                QStringLiteral("  \"Hash: \""),
+                                QStringLiteral("  \"✘ Not Found \" #ff0000"),
+                                QStringLiteral("block 0 0"),
+                                QStringLiteral("  \"<br>\"")};
+        for (QString& line : expected)
+            line.replace(QStringLiteral("LINK"), link);
+
+        QTRY_VERIFY(mods.at(0).matched && mods.at(1).matched);
+        QTRY_COMPARE(drawnListing(listing), expected);
+        QCOMPARE(ShownText::links(listing),
+                 (QStringList{QStringLiteral("https://www.curseforge.com/minecraft/mc-mods/found/download/1"),
+                              QStringLiteral("https://example.org/byname"), QStringLiteral("https://example.org/a%20%22b%22"),
+                              QStringLiteral("https://example.org/last")}));
+    }
+
+    // Each entry follows its record as files come and go; the others stay as they were.
+    void listingFollowsFilesComingAndGoing()
+    {
+        const QByteArray content = "b's bytes";
+        const QString aPath = centralMods() + QStringLiteral("/a.jar");
+        QVERIFY(write(aPath, "a's bytes"));
+        QList<BlockedMod> mods{blocked(QStringLiteral("a.jar"), QStringLiteral("https://example.org/a"), QString()),
+                               blocked(QStringLiteral("b.jar"), QStringLiteral("https://example.org/b"), sha1(content)),
+                               blocked(QStringLiteral("c.jar"), QStringLiteral("https://example.org/c"), QString())};
+        const QString notFound = QStringLiteral("✘ Not Found ");
+        const QString aFound = QStringLiteral("✔ Found at %1 (by name only, not verified) ").arg(aPath);
+        const QString bFound = QStringLiteral("✔ Found at %1/b.jar ").arg(downloads());
+        const auto shown = [&](const QString& a, const QString& b) {
+            return QStringLiteral(
+                       "a.jar: https://example.org/a \nHash: %1\n\nb.jar: https://example.org/b \nHash: %2 %3\n\n"
+                       "c.jar: https://example.org/c \nHash: %4\n\n")
+                .arg(a, sha1(content), b, notFound);
+        };
+        auto dialog = open(mods);
+        auto* listing = dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"));
+        // Filled before the folders are looked at.
+        QCOMPARE(listing->toPlainText(), shown(notFound, notFound));
+        QTRY_COMPARE(listing->toPlainText(), shown(aFound, notFound));
+
+        QVERIFY(write(downloads() + QStringLiteral("/b.jar"), content));
+        QTRY_COMPARE_WITH_TIMEOUT(listing->toPlainText(), shown(aFound, bFound), 10000);
+        QVERIFY(QFile::remove(aPath));
+        QTRY_COMPARE_WITH_TIMEOUT(listing->toPlainText(), shown(notFound, bFound), 10000);
+        QCOMPARE(ShownText::links(listing), (QStringList{QStringLiteral("https://example.org/a"), QStringLiteral("https://example.org/b"),
+                                                         QStringLiteral("https://example.org/c")}));
+    }
+
+    void clickedLinkOpensOnlyWebPages_data()
+    {
+        QTest::addColumn<QString>("websiteUrl");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("web page") << "https://www.curseforge.com/minecraft/mc-mods/jei/download/42" << true;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+    }
+
+    void clickedLinkOpensOnlyWebPages()
+    {
+        QFETCH(QString, websiteUrl);
+        QFETCH(bool, opened);
+        UrlRecorder recorder;
+        QList<BlockedMod> mods{blocked(QStringLiteral("first.jar"), QStringLiteral("https://example.org/first"), QString()),
+                               blocked(QStringLiteral("jei.jar"), websiteUrl, QString())};
+        auto dialog = open(mods);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* listing = dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"));
+        QVERIFY(ShownText::clickText(listing, websiteUrl));
+        QCOMPARE(recorder.opened, opened ? QList<QUrl>{QUrl(websiteUrl)} : QList<QUrl>{});
+    }
+
+    // A user's language catalogue changes the entries and marks as before.
+    void translatedListing_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mark") << "<span style=\"color:red\"> &#x2718; Not Found </span>"
+                              << "<span style=\"color:red\"> &#x2718; Nicht gefunden </span>"
+                              << "one.jar: https://example.org/one \nHash: ✘ Nicht gefunden \n\n";
+        QTest::newRow("entry") << "%1: <a href=\"%2\">%2</a> <p>Hash: %3 %4</p> <br/>"
+                               << "%1 (<a href=\"%2\">Seite</a>) <p>Prüfsumme: %3 %4</p> <br/>"
+                               << "one.jar (Seite) \nPrüfsumme: ✘ Not Found \n\n";
+    }
+
+    void translatedListing()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, translation);
+        QFETCH(QString, shown);
+        OneTextTranslator translator(source, translation);
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        QList<BlockedMod> mods{blocked(QStringLiteral("one.jar"), QStringLiteral("https://example.org/one"), QString())};
+        auto dialog = open(mods);
+        auto* listing = dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"));
+        QCOMPARE(listing->toPlainText(), shown);
+        settle(100);
+        QCOMPARE(listing->toPlainText(), shown);
+        QCOMPARE(ShownText::links(listing), QStringList{QStringLiteral("https://example.org/one")});
     }
 
     // A quote in the platform's address cannot end the link's target and start another.
