@@ -528,6 +528,16 @@ private Q_SLOTS:
         QCOMPARE(ShownText::links(listing), QStringList{QStringLiteral("https://example.org/one")});
     }
 
+    // A line break in the first name does not turn the listing into its markup.
+    void lineBreakInFirstName()
+    {
+        QList<BlockedMod> mods{blocked(QStringLiteral("two\nlines.jar"), QStringLiteral("https://example.org/x"), QString())};
+        auto dialog = open(mods);
+        auto* listing = dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"));
+        QCOMPARE(listing->toPlainText(), QStringLiteral("two lines.jar: https://example.org/x \nHash: ✘ Not Found \n\n"));
+        QCOMPARE(ShownText::links(listing), QStringList{QStringLiteral("https://example.org/x")});
+    }
+
     // A quote in the platform's address cannot end the link's target and start another.
     void quotesStayInsideTheLink()
     {

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -67,6 +71,122 @@ bool isWebLink(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+// The texts of an entry as translators see them.
+const char* const kEntryText = QT_TRANSLATE_NOOP("BlockedModsDialog", "%1: <a href=\"%2\">%2</a> <p>Hash: %3 %4</p> <br/>");
+const char* const kFoundText = QT_TRANSLATE_NOOP("BlockedModsDialog", "<span style=\"color:green\"> &#x2714; Found at %1 </span>");
+const char* const kByNameText = QT_TRANSLATE_NOOP("BlockedModsDialog", "<span> (by name only, not verified) </span>");
+const char* const kNotFoundText = QT_TRANSLATE_NOOP("BlockedModsDialog", "<span style=\"color:red\"> &#x2718; Not Found </span>");
+
+// Characters that make a block of their own where they stand, so that an entry would no longer be
+// exactly its two blocks.
+bool startsBlock(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1); });
+}
+
+// The formats that the entry's markup gives its parts.
+struct ListingFormats {
+    QTextCharFormat plain;
+    QTextCharFormat found;
+    QTextCharFormat notFound;
+    QTextBlockFormat hashLine;
+    QTextBlockFormat nextEntry;
+
+    ListingFormats()
+    {
+        found.setForeground(QColor(0x00, 0x80, 0x00));
+        notFound.setForeground(QColor(0xff, 0x00, 0x00));
+        hashLine.setTopMargin(12);
+        hashLine.setBottomMargin(12);
+        nextEntry.setIndent(0);
+    }
+};
+
+QTextCharFormat linkFormat(const QString& href)
+{
+    QTextCharFormat format;
+    format.setForeground(QGuiApplication::palette().link());
+    format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    format.setAnchor(true);
+    format.setAnchorHref(href);
+    return format;
+}
+
+// Writes text as the listing's markup showed it: every run of white space is one space, and none is
+// kept at the start of a block or after another space. Text of one format is inserted at once.
+class ListingWriter {
+public:
+    explicit ListingWriter(QTextCursor& cursor) : m_cursor(cursor) {}
+    ~ListingWriter() { flush(); }
+
+    void text(QStringView text, const QTextCharFormat& format)
+    {
+        if (format != m_format) {
+            flush();
+            m_format = format;
+        }
+        const qsizetype start = m_pending.size();
+        m_pending.resize(start + text.size());
+        QChar* out = m_pending.data() + start;
+        for (const QChar c : text) {
+            if (c.isSpace() && c != QChar::Nbsp && c != QChar::ParagraphSeparator) {
+                if (m_dropSpace)
+                    continue;
+                m_dropSpace = true;
+                *out++ = u' ';
+            } else {
+                m_dropSpace = false;
+                *out++ = c;
+            }
+        }
+        m_pending.truncate(out - m_pending.constData());
+    }
+
+    void lineBreak(const QTextCharFormat& format)
+    {
+        text({}, format);
+        m_pending.append(QChar::LineSeparator);
+        m_dropSpace = true;
+    }
+
+    void block(const QTextBlockFormat& format)
+    {
+        flush();
+        m_cursor.insertBlock(format, QTextCharFormat());
+        m_dropSpace = true;
+    }
+
+private:
+    void flush()
+    {
+        if (!m_pending.isEmpty())
+            m_cursor.insertText(m_pending, m_format);
+        m_pending.truncate(0);
+    }
+
+    QTextCursor& m_cursor;
+    QTextCharFormat m_format;
+    QString m_pending;
+    bool m_dropSpace = true;
+};
+
+void writeHashLine(ListingWriter& writer, const BlockedMod& mod, const ListingFormats& formats)
+{
+    writer.text(u"Hash: ", formats.plain);
+    writer.text(mod.hash, formats.plain);
+    writer.text(u" ", formats.plain);
+    if (mod.matched) {
+        writer.text(u" \u2714 Found at ", formats.found);
+        writer.text(mod.localPath, formats.found);
+        writer.text(u" ", formats.found);
+        if (mod.hash.isEmpty())
+            writer.text(u" (by name only, not verified) ", formats.plain);
+    } else {
+        writer.text(u" \u2718 Not Found ", formats.notFound);
+    }
 }
 
 }  // namespace
@@ -436,28 +556,125 @@ void BlockedModsDialog::scheduleUpdate()
         m_updateTimer.start(m_hashingTask->isRunning() ? 100 : 0);
 }
 
-void BlockedModsDialog::update()
+bool BlockedModsDialog::listingNeedsMarkup() const
+{
+    for (const char* text : {kEntryText, kFoundText, kByNameText, kNotFoundText}) {
+        if (tr(text) != QLatin1String(text))
+            return true;
+    }
+    return std::any_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod& mod) {
+        return startsBlock(mod.name) || startsBlock(mod.hash) || (mod.matched && startsBlock(mod.localPath));
+    });
+}
+
+QString BlockedModsDialog::listingMarkup() const
 {
     QString listing;
     for (const BlockedMod& mod : std::as_const(m_mods)) {
         QString status;
         if (mod.matched) {
-            status = tr("<span style=\"color:green\"> &#x2714; Found at %1 </span>").arg(mod.localPath.toHtmlEscaped());
+            status = tr(kFoundText).arg(mod.localPath.toHtmlEscaped());
             if (mod.hash.isEmpty())
-                status += tr("<span> (by name only, not verified) </span>");
+                status += tr(kByNameText);
         } else {
-            status = tr("<span style=\"color:red\"> &#x2718; Not Found </span>");
+            status = tr(kNotFoundText);
         }
         // Encoded whole and inside double quotes: no quote of the platform's text ends the attribute.
         const QString link = QUrl(mod.websiteUrl, QUrl::TolerantMode).toString(QUrl::FullyEncoded).toHtmlEscaped();
-        listing +=
-            tr("%1: <a href=\"%2\">%2</a> <p>Hash: %3 %4</p> <br/>").arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
+        listing += tr(kEntryText).arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
     }
-    // Parsing the listing is most of a rebuild: an unchanged one is not set again.
-    if (listing != m_shownListing) {
-        m_modsListing->setText(listing);
-        m_shownListing = listing;
+    return listing;
+}
+
+void BlockedModsDialog::updateListing()
+{
+    if (listingNeedsMarkup()) {
+        m_listingDrawn = false;
+        m_shownEntries.clear();
+        // Parsing the listing is most of a rebuild: an unchanged one is not set again.
+        const QString listing = listingMarkup();
+        if (listing != m_shownListing) {
+            m_modsListing->setHtml(listing);
+            m_shownListing = listing;
+        }
+        return;
     }
+    m_shownListing.clear();
+
+    const bool sameRecords =
+        m_listingDrawn && m_shownEntries.size() == m_mods.size() &&
+        std::equal(m_mods.cbegin(), m_mods.cend(), m_shownEntries.cbegin(), [](const BlockedMod& mod, const ShownEntry& shown) {
+            return mod.name == shown.name && mod.websiteUrl == shown.websiteUrl && mod.hash == shown.hash;
+        });
+    if (!sameRecords) {
+        drawListing();
+        return;
+    }
+    for (qsizetype i = 0; i < m_mods.size(); ++i) {
+        const BlockedMod& mod = m_mods.at(i);
+        const ShownEntry& shown = m_shownEntries.at(i);
+        if (mod.matched != shown.matched || (mod.matched && mod.localPath != shown.localPath))
+            redrawHashLine(i);
+    }
+}
+
+void BlockedModsDialog::drawListing()
+{
+    // Each entry is two blocks: the name with its link, then the digest with the mark.
+    QTextDocument* document = m_modsListing->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    document->clear();
+    const ListingFormats formats;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    {
+        ListingWriter writer(cursor);
+        m_shownEntries.clear();
+        m_shownEntries.reserve(m_mods.size());
+        for (const BlockedMod& mod : std::as_const(m_mods)) {
+            const QString link = QUrl(mod.websiteUrl, QUrl::TolerantMode).toString(QUrl::FullyEncoded);
+            const QTextCharFormat linkChars = linkFormat(link);
+            writer.text(mod.name, formats.plain);
+            writer.text(u": ", formats.plain);
+            writer.text(link, linkChars);
+            writer.text(u" ", formats.plain);
+            writer.block(formats.hashLine);
+            writeHashLine(writer, mod, formats);
+            writer.block(formats.nextEntry);
+            writer.lineBreak(formats.plain);
+            m_shownEntries.append({mod.name, mod.websiteUrl, mod.hash, mod.matched, mod.localPath});
+        }
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(undo);
+    m_listingDrawn = true;
+}
+
+void BlockedModsDialog::redrawHashLine(qsizetype index)
+{
+    QTextDocument* document = m_modsListing->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document->findBlockByNumber(int(2 * index + 1)));
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    {
+        const ListingFormats formats;
+        ListingWriter writer(cursor);
+        writeHashLine(writer, m_mods.at(index), formats);
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(undo);
+    ShownEntry& shown = m_shownEntries[index];
+    shown.matched = m_mods.at(index).matched;
+    shown.localPath = m_mods.at(index).localPath;
+}
+
+void BlockedModsDialog::update()
+{
+    updateListing();
 
     QString watched;
     for (const QString& folder : m_watcher.directories())

@@ -50,6 +50,11 @@ private:
     void buildHashTask(const QString& path);
     void directoryChanged(const QString& path);
     void update();
+    void updateListing();
+    bool listingNeedsMarkup() const;
+    QString listingMarkup() const;
+    void drawListing();
+    void redrawHashLine(qsizetype index);
     void scheduleUpdate();
     void runHashTask();
     void hashTaskFinished();
@@ -62,8 +67,20 @@ private:
     QFileSystemWatcher m_watcher;
     shared_qobject_ptr<ConcurrentTask> m_hashingTask;
     QSet<QString> m_pendingHashPaths;
-    // Gathers the listing rebuilds while digests come in (each rebuild parses the whole listing).
+    // Gathers the listing updates while digests come in.
     QTimer m_updateTimer;
+    // The listing is drawn straight into its document, and later only the entries whose record
+    // changed are drawn again. A translated listing, or one with values holding characters that start
+    // blocks of their own, is set as markup instead, and set again whole.
+    struct ShownEntry {
+        QString name;
+        QString websiteUrl;
+        QString hash;
+        bool matched = false;
+        QString localPath;
+    };
+    QList<ShownEntry> m_shownEntries;
+    bool m_listingDrawn = false;
     QString m_shownListing;
     QString m_shownWatched;
     bool m_rehashPending = false;
