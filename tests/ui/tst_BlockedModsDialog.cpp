@@ -229,6 +229,77 @@ private Q_SLOTS:
         QCOMPARE(listing.contains(QStringLiteral("not verified")), matched && hash.isEmpty());
     }
 
+    // The scan looks at the files of a folder, hidden ones and links to files too, never at folders.
+    void scanLooksAtFilesOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("matched");
+        QTest::newRow("file") << "file" << true;
+        QTest::newRow("hidden file") << "hidden file" << true;
+        QTest::newRow("link to a file") << "link to a file" << true;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("link to a folder") << "link to a folder" << false;
+    }
+
+    void scanLooksAtFilesOnly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, matched);
+        const QString name = kind == QLatin1String("hidden file") ? QStringLiteral(".blocked.jar") : QStringLiteral("blocked.jar");
+        const QString path = downloads() + QLatin1Char('/') + name;
+        const QString elsewhere = dir->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(write(downloads() + QStringLiteral("/unrelated.zip"), "x"));
+        if (kind.endsWith(QLatin1String("file")) && !kind.startsWith(QLatin1String("link"))) {
+            QVERIFY(write(path, "bytes"));
+        } else if (kind == QLatin1String("link to a file")) {
+            QVERIFY(write(elsewhere + QStringLiteral("/real.bin"), "bytes"));
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("/real.bin"), path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/sub")));
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("/sub"), path));
+        }
+        QList<BlockedMod> mods{blocked(name, QStringLiteral("https://example.org/blocked"), QString())};
+        auto dialog = open(mods);
+        if (matched)
+            QTRY_VERIFY(mods.first().matched);
+        else
+            settle();
+        QCOMPARE(mods.first().matched, matched);
+        QCOMPARE(mods.first().localPath, matched ? path : QString());
+    }
+
+    // Of files whose names differ only in letter case, a record gets the first as the folder lists them.
+    void caseVariantsInListingOrder()
+    {
+        // Every way of writing "mod.jar" in upper and lower case letters.
+        QStringList variants;
+        for (int bits = 0; bits < 64; ++bits) {
+            QString name = QStringLiteral("mod.jar");
+            int letter = 0;
+            for (QChar& c : name) {
+                if (c.isLetter() && (bits >> letter++) & 1)
+                    c = c.toUpper();
+            }
+            variants.append(name);
+            QVERIFY(write(downloads() + QLatin1Char('/') + name, name.toUtf8()));
+        }
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(write(downloads() + QStringLiteral("/m%1.jar").arg(i), "x"));
+        QString first;
+        for (const QString& name : QDir(downloads()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (variants.contains(name)) {
+                first = name;
+                break;
+            }
+        }
+        QList<BlockedMod> mods{blocked(QStringLiteral("mod.jar"), QStringLiteral("https://example.org/mod"), QString())};
+        auto dialog = open(mods);
+        QTRY_VERIFY(mods.first().matched);
+        QCOMPARE(mods.first().localPath, downloads() + QLatin1Char('/') + first);
+    }
+
     void moveOnlyFromInsideDownloads_data()
     {
         QTest::addColumn<bool>("setting");

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,6 +23,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "ApplicationServices.h"
 #include "DesktopServices.h"
@@ -65,6 +69,43 @@ QString looseName(const QString& name)
             c = u' ';
     }
     return loose.simplified();
+}
+
+// A file of a watched folder, with its name in the case-folded form that names are compared in.
+struct FolderFile {
+    QString folded;
+    QString name;
+};
+
+// The entries of a folder that are no folders themselves (links followed; hidden, broken links and
+// special files included), in the order that QDir lists Files | Hidden | System by default: by name,
+// ignoring case. Read straight from the directory: QDir builds a file record for each entry, which
+// is most of the scan of a downloads folder of thousands of files.
+QList<FolderFile> folderFiles(const QString& folder)
+{
+    QList<FolderFile> files;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        if (entry->d_type == DT_DIR)
+            continue;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(::dirfd(dir), name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+                continue;
+        }
+        QString decoded = QFile::decodeName(name);
+        files.append({decoded.toCaseFolded(), std::move(decoded)});
+    }
+    ::closedir(dir);
+    // Comparing the folded names is comparing the names ignoring case; std::sort as QDir sorts,
+    // so that names differing only in case come in the same order too.
+    std::sort(files.begin(), files.end(), [](const FolderFile& a, const FolderFile& b) { return a.folded < b.folded; });
+    return files;
 }
 
 bool isWebLink(const QUrl& url)
@@ -401,10 +442,9 @@ void BlockedModsDialog::scanPath(const QString& path, bool startHashing)
             byLooseName[looseName(m_mods.at(i).name)] = i;
     }
 
-    const QDir folder(path);
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QString& fileName : names) {
-        const qsizetype exact = byName.value(fileName.toCaseFolded(), -1);
+    for (const FolderFile& file : folderFiles(path)) {
+        const QString& fileName = file.name;
+        const qsizetype exact = byName.value(file.folded, -1);
         const qsizetype loose = byLooseName.value(looseName(fileName), -1);
         const qsizetype first = exact < 0 ? loose : loose < 0 ? exact : std::min(exact, loose);
         if (first < 0)
