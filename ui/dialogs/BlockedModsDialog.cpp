@@ -650,12 +650,25 @@ void BlockedModsDialog::updateListing()
         drawListing();
         return;
     }
+    QList<qsizetype> changed;
     for (qsizetype i = 0; i < m_mods.size(); ++i) {
         const BlockedMod& mod = m_mods.at(i);
         const ShownEntry& shown = m_shownEntries.at(i);
         if (mod.matched != shown.matched || (mod.matched && mod.localPath != shown.localPath))
-            redrawHashLine(i);
+            changed.append(i);
     }
+    if (changed.isEmpty())
+        return;
+    // One change of the document for all entries redrawn, so that the view lays them out once.
+    QTextDocument* document = m_modsListing->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor change(document);
+    change.beginEditBlock();
+    for (const qsizetype i : std::as_const(changed))
+        redrawHashLine(i);
+    change.endEditBlock();
+    document->setUndoRedoEnabled(undo);
 }
 
 void BlockedModsDialog::drawListing()
@@ -693,11 +706,7 @@ void BlockedModsDialog::drawListing()
 
 void BlockedModsDialog::redrawHashLine(qsizetype index)
 {
-    QTextDocument* document = m_modsListing->document();
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document->findBlockByNumber(int(2 * index + 1)));
-    cursor.beginEditBlock();
+    QTextCursor cursor(m_modsListing->document()->findBlockByNumber(int(2 * index + 1)));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     {
@@ -705,8 +714,6 @@ void BlockedModsDialog::redrawHashLine(qsizetype index)
         ListingWriter writer(cursor);
         writeHashLine(writer, m_mods.at(index), formats);
     }
-    cursor.endEditBlock();
-    document->setUndoRedoEnabled(undo);
     ShownEntry& shown = m_shownEntries[index];
     shown.matched = m_mods.at(index).matched;
     shown.localPath = m_mods.at(index).localPath;
