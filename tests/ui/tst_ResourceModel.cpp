@@ -70,6 +70,7 @@ public:
         m_search_state = SearchState::Finished;
         endResetModel();
     }
+    Task::Ptr infoJob() const { return m_info_job; }
 };
 
 ModPlatform::IndexedVersion version(ModPlatform::ModLoaderTypes loaders, Side side, IndexedVersionType type, QStringList games)
@@ -640,6 +641,53 @@ private Q_SLOTS:
         QCOMPARE(m_server->hits(QStringLiteral("/first.png")), firstAsked);
         QCOMPARE(m_server->hits(QStringLiteral("/slow.png")), 1);
         QCOMPARE(m_server->hits(QStringLiteral("/quick.png")), 1);
+    }
+
+    // Requests still under way when their model goes end without touching it or its platform
+    // object, also when something else still holds their job.
+    void modelGoneWhileItsRequestsRun_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray searchAnswer = hits(3).body;
+        const QByteArray projectAnswer = QJsonDocument(project(0)).toJson();
+        QTest::newRow("search") << "search" << "/v2/search" << searchAnswer;
+        QTest::newRow("lookup by id") << "lookup" << "/v2/project/p0" << projectAnswer;
+        QTest::newRow("versions") << "versions" << "/v2/project/p0/version" << QByteArray("[]");
+        QTest::newRow("project info") << "info" << "/v2/project/p0" << projectAnswer;
+    }
+    void modelGoneWhileItsRequestsRun()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, answer);
+        TestHttpServer::Response slow = TestHttpServer::Response::ok(answer, "application/json");
+        slow.delayMs = 300;
+        m_server->route(path, slow);
+        ModsFolder mods;
+        auto model = std::make_unique<LogoModModel>(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"),
+                                                    QStringLiteral("ModrinthPacks"));
+        Task::Ptr job;
+        if (request == QLatin1String("search") || request == QLatin1String("lookup")) {
+            model->setSearchTerm(request == QLatin1String("search") ? QStringLiteral("x") : QStringLiteral("#p0"));
+            model->refresh();
+            job = model->activeSearchJob();
+        } else {
+            model->fill({QString()});
+            auto pack = model->packAt(0);
+            // Only the asked-for half of the row is still to load.
+            pack->versionsLoaded = request != QLatin1String("versions");
+            pack->extraDataLoaded = request != QLatin1String("info");
+            model->loadEntry(model->index(0, 0));
+            job = model->infoJob();
+        }
+        QVERIFY(job);
+        QVERIFY(job->isRunning());
+        QTRY_COMPARE(m_server->hits(path), 1);
+        model.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!job->isRunning(), 5000);
+        QVERIFY(job->wasSuccessful());
     }
 
     // A model gone while its logo is read leaves nothing behind that could touch it.

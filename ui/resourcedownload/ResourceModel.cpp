@@ -80,6 +80,14 @@ ResourceModel::ResourceModel(ResourceAPI* api) : m_api(api), m_info_job(new Conc
 
 ResourceModel::~ResourceModel() = default;
 
+Task::Ptr ResourceModel::holdingTheApi(Task::Ptr job) const
+{
+    // A connection's functor lives as long as the connection, which ends with its sender.
+    if (job)
+        connect(job.get(), &QObject::destroyed, [api = m_api] {});
+    return job;
+}
+
 int ResourceModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_packs.size());
@@ -226,7 +234,7 @@ void ResourceModel::startSearch()
             if (self)
                 self->searchRequestAborted();
         };
-        if (auto job = m_api->getProjectInfo({pack}, std::move(callbacks), false)) {
+        if (auto job = holdingTheApi(m_api->getProjectInfo({pack}, std::move(callbacks), false))) {
             m_search_job = job;
             job->start();
         }
@@ -271,7 +279,7 @@ void ResourceModel::startSearch()
         if (self)
             self->searchRequestAborted();
     };
-    if (auto job = m_api->searchProjects(createSearchArguments(), std::move(callbacks))) {
+    if (auto job = holdingTheApi(m_api->searchProjects(createSearchArguments(), std::move(callbacks)))) {
         m_search_job = job;
         job->start();
     }
@@ -365,7 +373,7 @@ void ResourceModel::loadEntry(const QModelIndex& entry)
             if (self)
                 showError(tr("A network error occurred. Could not load project versions: %1").arg(reason));
         };
-        if (auto job = m_api->getProjectVersions(createVersionsArguments(entry), std::move(callbacks)))
+        if (auto job = holdingTheApi(m_api->getProjectVersions(createVersionsArguments(entry), std::move(callbacks))))
             runInfoJob(job);
     }
 
@@ -397,7 +405,7 @@ void ResourceModel::loadEntry(const QModelIndex& entry)
             if (self)
                 qCritical() << "The request was aborted for an unknown reason";
         };
-        if (auto job = m_api->getProjectInfo(createInfoArguments(entry), std::move(callbacks), true))
+        if (auto job = holdingTheApi(m_api->getProjectInfo(createInfoArguments(entry), std::move(callbacks), true)))
             runInfoJob(job);
     }
 }

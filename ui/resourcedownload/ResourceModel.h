@@ -97,6 +97,8 @@ protected:
     virtual void prepareSearch(std::function<void()> then) { then(); }
 
     void runInfoJob(Task::Ptr task);
+    // The job, holding a share of the platform object that made it until it is destroyed.
+    Task::Ptr holdingTheApi(Task::Ptr job) const;
     void searchRequestFailed(const QString& reason, int code);
     void searchRequestAborted();
     void clearRows();
@@ -112,7 +114,9 @@ protected:
     // next pages of that text search do not start over with the lookup.
     QString m_text_fallback_term;
     int m_sort_index = 0;
-    std::unique_ptr<ResourceAPI> m_api;
+    // Shared with every job made through it: the platform object must outlive its jobs, and a job
+    // can outlive the model (a page closed with a request under way, its job still held elsewhere).
+    std::shared_ptr<const ResourceAPI> m_api;
     Task::Ptr m_search_job;
     ConcurrentTask::Ptr m_info_job;
     // Made on the first logo asked for and kept for the model's life; every logo download joins it.
