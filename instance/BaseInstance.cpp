@@ -23,70 +23,72 @@ BaseInstance::BaseInstance(SettingsObjectPtr globalSettings, SettingsObjectPtr s
 
 BaseInstance::~BaseInstance() = default;
 
-void BaseInstance::registerGlobalFollower(const QString& key, const std::shared_ptr<Setting>& gate, const QVariant& fallbackDefault)
+namespace {
+
+// The settings every instance has, shared by all instances. Followers follow the global setting
+// of the same key, behind their gate when they have one.
+std::shared_ptr<const SettingsTable> baseSettingsTable()
 {
-    std::shared_ptr<Setting> global = m_globalSettings ? m_globalSettings->getSetting(key) : nullptr;
-    if (!global) {
-        // Without the global setting the instance keeps a value of its own, so reads still work.
-        m_settings->registerSetting(key, fallbackDefault);
-        return;
-    }
-    if (gate)
-        m_settings->registerOverride(global, gate);
-    else
-        m_settings->registerPassthrough(global, nullptr);
+    static const std::shared_ptr<const SettingsTable> table = [] {
+        auto t = std::make_shared<SettingsTable>();
+        t->add({QStringLiteral("name")}, QStringLiteral("Unnamed Instance"));
+        t->add({QStringLiteral("iconKey")}, QStringLiteral("default"));
+        t->add({QStringLiteral("notes")}, QString());
+        t->add({QStringLiteral("lastLaunchTime")}, 0);
+        t->add({QStringLiteral("totalTimePlayed")}, 0);
+        t->add({QStringLiteral("lastTimePlayed")}, 0);
+        t->add({QStringLiteral("linkedInstances")}, QStringLiteral("[]"));
+        t->add({QStringLiteral("shortcuts")}, QString());
+        t->add({QStringLiteral("Pinned")}, false);
+        t->add({QStringLiteral("ForceOfflineSession")}, false);
+        t->add({QStringLiteral("ModProfiles")}, QStringLiteral("{}"));
+        t->add({QStringLiteral("ActiveModProfile")}, QString());
+        t->add({QStringLiteral("LaunchProfiles")}, QStringLiteral("[]"));
+        t->add({QStringLiteral("ActiveLaunchProfile")}, QString());
+        t->add({QStringLiteral("LaunchProfileDefaultSnapshot")}, QStringLiteral("{}"));
+
+        const int gameTimeGate = t->add({QStringLiteral("OverrideGameTime")}, false);
+        t->addFollower(QStringLiteral("ShowGameTime"), gameTimeGate, true);
+        t->addFollower(QStringLiteral("RecordGameTime"), gameTimeGate, true);
+
+        const int commandsGate = t->add({QStringLiteral("OverrideCommands"), QStringLiteral("OverrideLaunchCmd")}, false);
+        t->addFollower(QStringLiteral("PreLaunchCommand"), commandsGate, QString());
+        t->addFollower(QStringLiteral("WrapperCommand"), commandsGate, QString());
+        t->addFollower(QStringLiteral("PostExitCommand"), commandsGate, QString());
+
+        const int consoleGate = t->add({QStringLiteral("OverrideConsole")}, false);
+        t->addFollower(QStringLiteral("ShowConsole"), consoleGate, false);
+        t->addFollower(QStringLiteral("AutoCloseConsole"), consoleGate, false);
+        t->addFollower(QStringLiteral("ShowConsoleOnError"), consoleGate, true);
+        t->addFollower(QStringLiteral("LogPrePostOutput"), consoleGate, true);
+
+        t->addFollower(QStringLiteral("ConsoleMaxLines"), -1, 100000);
+        t->addFollower(QStringLiteral("ConsoleOverflowStop"), -1, true);
+
+        t->add({QStringLiteral("ManagedPack")}, false);
+        t->add({QStringLiteral("ManagedPackType")}, QString());
+        t->add({QStringLiteral("ManagedPackID")}, QString());
+        t->add({QStringLiteral("ManagedPackName")}, QString());
+        t->add({QStringLiteral("ManagedPackVersionID")}, QString());
+        t->add({QStringLiteral("ManagedPackVersionName")}, QString());
+        t->add({QStringLiteral("ManagedPackURL")}, QString());
+        t->add({QStringLiteral("Profiler")}, QString());
+        return std::shared_ptr<const SettingsTable>(std::move(t));
+    }();
+    return table;
 }
+
+}  // namespace
 
 void BaseInstance::registerBaseSettings()
 {
+    // Declared rather than built: an instance in a list reads only a few of them.
     SettingsObject& s = *m_settings;
-    s.registerSetting(QStringLiteral("name"), QStringLiteral("Unnamed Instance"));
-    s.registerSetting(QStringLiteral("iconKey"), QStringLiteral("default"));
-    s.registerSetting(QStringLiteral("notes"), QString());
-    s.registerSetting(QStringLiteral("lastLaunchTime"), 0);
-    s.registerSetting(QStringLiteral("totalTimePlayed"), 0);
+    s.declare(baseSettingsTable(), m_globalSettings.get());
     if (s.get(QStringLiteral("totalTimePlayed")).toLongLong() < 0)
         s.reset(QStringLiteral("totalTimePlayed"));
-    s.registerSetting(QStringLiteral("lastTimePlayed"), 0);
-    s.registerSetting(QStringLiteral("linkedInstances"), QStringLiteral("[]"));
-    s.registerSetting(QStringLiteral("shortcuts"), QString());
-    s.registerSetting(QStringLiteral("Pinned"), false);
-    s.registerSetting(QStringLiteral("ForceOfflineSession"), false);
-    s.registerSetting(QStringLiteral("ModProfiles"), QStringLiteral("{}"));
-    s.registerSetting(QStringLiteral("ActiveModProfile"), QString());
-    s.registerSetting(QStringLiteral("LaunchProfiles"), QStringLiteral("[]"));
-    s.registerSetting(QStringLiteral("ActiveLaunchProfile"), QString());
-    s.registerSetting(QStringLiteral("LaunchProfileDefaultSnapshot"), QStringLiteral("{}"));
-
-    auto gameTimeGate = s.registerSetting(QStringLiteral("OverrideGameTime"), false);
-    registerGlobalFollower(QStringLiteral("ShowGameTime"), gameTimeGate, true);
-    registerGlobalFollower(QStringLiteral("RecordGameTime"), gameTimeGate, true);
-
     if (!s.getSetting(QStringLiteral("InstanceType")))
         s.registerSetting(QStringLiteral("InstanceType"), QString());
-
-    auto commandsGate = s.registerSetting(QStringList{QStringLiteral("OverrideCommands"), QStringLiteral("OverrideLaunchCmd")}, false);
-    registerGlobalFollower(QStringLiteral("PreLaunchCommand"), commandsGate, QString());
-    registerGlobalFollower(QStringLiteral("WrapperCommand"), commandsGate, QString());
-    registerGlobalFollower(QStringLiteral("PostExitCommand"), commandsGate, QString());
-
-    auto consoleGate = s.registerSetting(QStringLiteral("OverrideConsole"), false);
-    registerGlobalFollower(QStringLiteral("ShowConsole"), consoleGate, false);
-    registerGlobalFollower(QStringLiteral("AutoCloseConsole"), consoleGate, false);
-    registerGlobalFollower(QStringLiteral("ShowConsoleOnError"), consoleGate, true);
-    registerGlobalFollower(QStringLiteral("LogPrePostOutput"), consoleGate, true);
-
-    registerGlobalFollower(QStringLiteral("ConsoleMaxLines"), nullptr, 100000);
-    registerGlobalFollower(QStringLiteral("ConsoleOverflowStop"), nullptr, true);
-
-    s.registerSetting(QStringLiteral("ManagedPack"), false);
-    s.registerSetting(QStringLiteral("ManagedPackType"), QString());
-    s.registerSetting(QStringLiteral("ManagedPackID"), QString());
-    s.registerSetting(QStringLiteral("ManagedPackName"), QString());
-    s.registerSetting(QStringLiteral("ManagedPackVersionID"), QString());
-    s.registerSetting(QStringLiteral("ManagedPackVersionName"), QString());
-    s.registerSetting(QStringLiteral("ManagedPackURL"), QString());
-    s.registerSetting(QStringLiteral("Profiler"), QString());
 }
 
 QString BaseInstance::id() const

@@ -151,8 +151,6 @@ protected:
 
 private:
     void registerBaseSettings();
-    // A setting that follows the global one of the same key; behind gate when one is given.
-    void registerGlobalFollower(const QString& key, const std::shared_ptr<Setting>& gate, const QVariant& fallbackDefault);
 
     Status m_status = Present;
     mutable QString m_cachedId;

@@ -7,6 +7,24 @@
 #include "OverrideSetting.h"
 #include "PassthroughSetting.h"
 
+int SettingsTable::add(QStringList keys, QVariant defaultValue)
+{
+    Q_ASSERT(!keys.isEmpty() && !m_index.contains(keys.first()));
+    const int index = int(m_entries.size());
+    m_index.insert(keys.first(), index);
+    m_entries.append(Entry{std::move(keys), std::move(defaultValue), false, -1});
+    return index;
+}
+
+int SettingsTable::addFollower(const QString& id, int gate, QVariant fallbackDefault)
+{
+    Q_ASSERT(!m_index.contains(id) && gate < int(m_entries.size()));
+    const int index = int(m_entries.size());
+    m_index.insert(id, index);
+    m_entries.append(Entry{QStringList{id}, std::move(fallbackDefault), true, gate});
+    return index;
+}
+
 SettingsObject::SettingsObject(QObject* parent) : QObject(parent)
 {
 }
@@ -16,19 +34,110 @@ SettingsObject::~SettingsObject()
     m_settings.clear();
 }
 
-std::shared_ptr<Setting> SettingsObject::adopt(std::shared_ptr<Setting> setting)
+std::shared_ptr<Setting> SettingsObject::adopt(std::shared_ptr<Setting> setting) const
 {
-    // The setting tells its registry of changes itself (Setting::set and reset).
-    setting->m_storage = this;
+    // The setting tells its registry of changes itself (Setting::set and reset). Declared settings
+    // are adopted by const readers, so the registry is reached through a const this.
+    setting->m_storage = const_cast<SettingsObject*>(this);
     m_settings.insert(setting->id(), setting);
     return setting;
+}
+
+bool SettingsObject::isTaken(const QString& id) const
+{
+    if (m_settings.contains(id))
+        return true;
+    for (const Declared& declared : m_declared) {
+        const int index = declared.table->indexOf(id);
+        if (index >= 0 && declared.entries[size_t(index)].waiting)
+            return true;
+    }
+    return false;
+}
+
+void SettingsObject::declare(std::shared_ptr<const SettingsTable> table, const SettingsObject* others)
+{
+    if (!table)
+        return;
+    const QList<SettingsTable::Entry>& entries = table->entries();
+    Declared declared;
+    declared.entries.resize(size_t(entries.size()));
+    for (Declared::Slot& slot : declared.entries)
+        slot.waiting = true;
+    // The ids taken already are few (an instance's registry holds one or two settings by now), so
+    // they are looked up in the table rather than each entry in the registry.
+    const auto take = [&](const QString& id) {
+        const int index = table->indexOf(id);
+        if (index >= 0)
+            declared.entries[size_t(index)].waiting = false;
+    };
+    for (auto it = m_settings.cbegin(); it != m_settings.cend(); ++it)
+        take(it.key());
+    for (const Declared& earlier : m_declared) {
+        for (size_t i = 0; i < earlier.entries.size(); ++i) {
+            if (earlier.entries[i].waiting)
+                take(earlier.table->entries().at(qsizetype(i)).keys.first());
+        }
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const SettingsTable::Entry& entry = entries.at(i);
+        Declared::Slot& slot = declared.entries[size_t(i)];
+        if (!slot.waiting) {
+            qCritical("Failed to register setting %s. ID already exists.", qUtf8Printable(entry.keys.first()));
+            continue;
+        }
+        if (!entry.follower)
+            continue;
+        slot.other = others ? others->getSetting(entry.keys.first()) : nullptr;
+        // A gate refused above is no gate: the follower passes through.
+        slot.gateless = entry.gate < 0 || !declared.entries[size_t(entry.gate)].waiting;
+    }
+    m_declared.push_back(std::move(declared));
+    m_declared.back().table = std::move(table);
+}
+
+std::shared_ptr<Setting> SettingsObject::buildDeclared(const QString& id) const
+{
+    for (Declared& declared : m_declared) {
+        const int index = declared.table->indexOf(id);
+        if (index >= 0 && declared.entries[size_t(index)].waiting)
+            return build(declared, index);
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Setting> SettingsObject::build(Declared& declared, int index) const
+{
+    const SettingsTable::Entry& entry = declared.table->entries().at(index);
+    Declared::Slot& slot = declared.entries[size_t(index)];
+    slot.waiting = false;
+    if (!entry.follower || !slot.other)
+        return adopt(std::make_shared<Setting>(entry.keys, entry.defaultValue));
+    std::shared_ptr<Setting> other = std::move(slot.other);
+    if (slot.gateless)
+        return adopt(std::make_shared<PassthroughSetting>(std::move(other), nullptr));
+    // The gate is the table's own setting of that id, built now if it still waits.
+    std::shared_ptr<Setting> gate = getSetting(declared.table->entries().at(entry.gate).keys.first());
+    return adopt(std::make_shared<OverrideSetting>(std::move(other), std::move(gate)));
+}
+
+void SettingsObject::buildAllDeclared()
+{
+    // A build may add nothing to m_declared, so indices stay valid.
+    for (Declared& declared : m_declared) {
+        for (size_t i = 0; i < declared.entries.size(); ++i) {
+            if (declared.entries[i].waiting)
+                build(declared, int(i));
+        }
+    }
+    m_declared.clear();
 }
 
 std::shared_ptr<Setting> SettingsObject::registerSetting(QStringList keys, QVariant defaultValue)
 {
     if (keys.isEmpty())
         return nullptr;
-    if (m_settings.contains(keys.first())) {
+    if (isTaken(keys.first())) {
         qCritical("Failed to register setting %s. ID already exists.", qUtf8Printable(keys.first()));
         return nullptr;
     }
@@ -53,7 +162,7 @@ std::shared_ptr<Setting> SettingsObject::registerOverride(std::shared_ptr<Settin
         qCritical() << "Failed to register an override setting without the setting it overrides or its gate.";
         return nullptr;
     }
-    if (m_settings.contains(other->id())) {
+    if (isTaken(other->id())) {
         qCritical("Failed to register setting %s. ID already exists.", qUtf8Printable(other->id()));
         return nullptr;
     }
@@ -66,7 +175,7 @@ std::shared_ptr<Setting> SettingsObject::registerPassthrough(std::shared_ptr<Set
         qCritical() << "Failed to register a pass-through setting without the setting it passes through to.";
         return nullptr;
     }
-    if (m_settings.contains(other->id())) {
+    if (isTaken(other->id())) {
         qCritical("Failed to register setting %s. ID already exists.", qUtf8Printable(other->id()));
         return nullptr;
     }
@@ -75,7 +184,10 @@ std::shared_ptr<Setting> SettingsObject::registerPassthrough(std::shared_ptr<Set
 
 std::shared_ptr<Setting> SettingsObject::getSetting(const QString& id) const
 {
-    return m_settings.value(id);
+    const auto found = m_settings.constFind(id);
+    if (found != m_settings.cend())
+        return found.value();
+    return m_declared.empty() ? nullptr : buildDeclared(id);
 }
 
 QVariant SettingsObject::get(const QString& id) const
@@ -103,6 +215,7 @@ void SettingsObject::reset(const QString& id) const
 
 bool SettingsObject::reload()
 {
+    buildAllDeclared();
     // A snapshot in id order: a listener may register settings while we announce.
     QList<std::shared_ptr<Setting>> settings = m_settings.values();
     std::sort(settings.begin(), settings.end(), [](const auto& a, const auto& b) { return a->id() < b->id(); });

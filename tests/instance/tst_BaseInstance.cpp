@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "MemorySettingsObject.h"
+#include "MessageCapture.h"
 #include "NullInstance.h"
 #include "TestInstanceKind.h"
 #include "settings/INISettingsObject.h"
@@ -115,6 +116,53 @@ private Q_SLOTS:
         QCOMPARE(instance->settings()->get("RecordGameTime").toBool(), true);
         instance->settings()->set("OverrideGameTime", true);
         QCOMPARE(instance->settings()->get("RecordGameTime").toBool(), false);
+    }
+
+    // Settings a registry holds already stay as they are; a follower whose gate was taken so
+    // passes through to the global setting.
+    void settingsRegisteredBeforeTheInstanceStay()
+    {
+        auto settings = std::make_shared<MemorySettingsObject>();
+        auto name = settings->registerSetting("name", "Preset");
+        auto gate = settings->registerSetting("OverrideGameTime", true);
+        MessageCapture log;
+        auto instance = makeInstance(settings);
+        QCOMPARE(log.count(QtCriticalMsg, "Failed to register setting name. ID already exists."), 1);
+        QCOMPARE(log.count(QtCriticalMsg, "Failed to register setting OverrideGameTime. ID already exists."), 1);
+        QCOMPARE(instance->name(), QStringLiteral("Preset"));
+        QVERIFY(instance->settings()->getSetting("name") == name);
+        instance->settings()->set("ShowGameTime", false);
+        QCOMPARE(global->get("ShowGameTime").toBool(), false);
+        QVERIFY(!settings->values().contains("ShowGameTime"));
+        QCOMPARE(instance->iconKey(), QStringLiteral("default"));
+    }
+
+    // Which global settings an instance follows is settled when it is made.
+    void globalSettingsAddedLaterAreNotFollowed()
+    {
+        auto partial = std::make_shared<MemorySettingsObject>();
+        auto instance = std::make_unique<TestGameInstance>(partial, std::make_shared<MemorySettingsObject>(), "/tmp/none/x");
+        partial->registerSetting("ConsoleMaxLines", 5);
+        partial->registerSetting("ShowGameTime", false);
+        QCOMPARE(instance->settings()->get("ConsoleMaxLines").toInt(), 100000);
+        QCOMPARE(instance->settings()->get("ShowGameTime").toBool(), true);
+        instance->settings()->set("ConsoleMaxLines", 7);
+        QCOMPARE(partial->get("ConsoleMaxLines").toInt(), 5);
+    }
+
+    // A reload announces every setting an instance keeps itself, each once.
+    void reloadAnnouncesEveryBaseSetting()
+    {
+        auto settings = std::make_shared<MemorySettingsObject>();
+        auto instance = makeInstance(settings);
+        instance->settings()->set("notes", "written");
+        QStringList announced;
+        connect(settings.get(), &SettingsObject::SettingChanged, this, [&](const Setting& setting) { announced << setting.id(); });
+        QVERIFY(settings->reload());
+        for (const char* id : {"name", "notes", "OverrideCommands", "PreLaunchCommand", "ShowConsole", "Profiler", "InstanceType"})
+            QCOMPARE(announced.count(QString::fromLatin1(id)), 1);
+        QCOMPARE(settings->values().value("notes"), QVariant("written"));
+        QCOMPARE(settings->values().value("name"), QVariant("Unnamed Instance"));
     }
 
     void passthroughWritesTheGlobalSetting()
