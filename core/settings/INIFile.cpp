@@ -82,7 +82,7 @@ QMap<QString, QString> parseLegacyText(const QString& text)
 QString normalizedKey(const QString& key)
 {
     // Most keys have no group at all, or no empty one.
-    if (!key.startsWith(QLatin1Char('/')) && !key.endsWith(QLatin1Char('/')) && !key.contains(QLatin1String("//")))
+    if (!key.startsWith(QLatin1Char('/')) && !key.endsWith(QLatin1Char('/')) && !key.contains(u"//"))
         return key;
     return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
@@ -218,10 +218,40 @@ int hexDigit(char c)
     return -1;
 }
 
+// ASCII without the characters a key escapes or groups with: the key reads as it is written.
+bool isPlainIniKey(QByteArrayView key)
+{
+    for (const char c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == '%' || c == '/')
+            return false;
+    }
+    return true;
+}
+
 // A value's text: quotes group, backslashes escape, unquoted commas make a list. True for a
 // list, which is then in list; otherwise the text is in text.
 bool unescapedIniValue(QByteArrayView str, QString& text, QStringList& list)
 {
+    // Most values hold none of those: their text is what stands between the spaces around them.
+    {
+        qsizetype begin = 0;
+        qsizetype end = str.size();
+        while (begin < end && (str.at(begin) == ' ' || str.at(begin) == '\t'))
+            ++begin;
+        bool plain = true;
+        for (qsizetype k = begin; k < end && plain; ++k) {
+            const char c = str.at(k);
+            plain = c != '\\' && c != '"' && c != ',';
+        }
+        if (plain) {
+            while (end > begin && (str.at(end - 1) == ' ' || str.at(end - 1) == '\t'))
+                --end;
+            if (end > begin)
+                text = QString::fromUtf8(str.sliced(begin, end - begin));
+            return false;
+        }
+    }
+
     bool isList = false;
     bool inQuotes = false;
     bool quoted = false;
@@ -533,7 +563,9 @@ bool parseIniText(QByteArrayView data, INIFile::Source source, QMap<QString, QVa
         if (equalsPos == -1)
             continue;
         equalsPos -= lineStart;
-        const QString key = normalizedKey(section + unescapedIniKey(line.first(equalsPos).trimmed()));
+        const QByteArrayView rawKey = line.first(equalsPos).trimmed();
+        const QString key =
+            section.isEmpty() && isPlainIniKey(rawKey) ? QString::fromLatin1(rawKey) : normalizedKey(section + unescapedIniKey(rawKey));
         QString text;
         QStringList list;
         const bool isList = unescapedIniValue(line.sliced(equalsPos + 1), text, list);

@@ -295,6 +295,44 @@ private Q_SLOTS:
         QTest::newRow("wide escape") << QByteArray("x%U00e9=1") << QStringList{QString::fromUtf8("x\u00e9")};
         QTest::newRow("backslash is a slash") << QByteArray("x\\y=1") << QStringList{"x/y"};
         QTest::newRow("lone percent") << QByteArray("50%=1") << QStringList{"50%"};
+        QTest::newRow("spaces around") << QByteArray("  spaced key\t =1") << QStringList{"spaced key"};
+        QTest::newRow("non-ASCII") << QByteArray(
+                                          "gr\xc3\xbc\xc3\x9f"
+                                          "e=1")
+                                   << QStringList{QString::fromUtf8("grüße")};
+        QTest::newRow("in a section") << QByteArray("[Group]\nkey=1") << QStringList{"Group/key"};
+        QTest::newRow("section and group") << QByteArray("[Group]\nsub/key=1") << QStringList{"Group/sub/key"};
+        QTest::newRow("back in General") << QByteArray("[Group]\n[General]\nkey=1") << QStringList{"key"};
+    }
+
+    // Values as people write them by hand: spaces and tabs around them go, the rest stays.
+    void handWrittenValues_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("plain") << QByteArray("v=My Pack") << QVariant("My Pack");
+        QTest::newRow("spaces and tabs around") << QByteArray("v= \t My Pack \t ") << QVariant("My Pack");
+        QTest::newRow("carriage return") << QByteArray("v=x \r") << QVariant("x");
+        QTest::newRow("non-ASCII") << QByteArray("v=Gr\xc3\xbc\xc3\x9f\xc3\xa9 ") << QVariant(QString::fromUtf8("Grüßé"));
+        QTest::newRow("invalid UTF-8 before a space") << QByteArray("v=a\xc3 ") << QVariant(QString::fromUtf8("a\xc3"));
+        QTest::newRow("empty") << QByteArray("v=") << QVariant(QString());
+        QTest::newRow("only spaces") << QByteArray("v=   ") << QVariant(QString());
+        QTest::newRow("hash kept") << QByteArray("v=#1 and more") << QVariant("#1 and more");
+        QTest::newRow("comment cut") << QByteArray("v=a ; note") << QVariant("a");
+        QTest::newRow("quoted keeps spaces") << QByteArray("v=\" a \"") << QVariant(" a ");
+        QTest::newRow("escape") << QByteArray("v=a\\tb ") << QVariant("a\tb");
+        QTest::newRow("list") << QByteArray("v=a , b") << QVariant(QStringList{"a", "b"});
+        QTest::newRow("stored bytes") << QByteArray("v=@ByteArray(xy)") << QVariant(QByteArray("xy"));
+    }
+
+    void handWrittenValues()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QVariant, value);
+        INIFile ini;
+        QVERIFY(ini.loadData(QByteArray("[General]\nConfigVersion=1.3\n") + line + "\n", QString()));
+        QCOMPARE(ini.value("v"), value);
+        QCOMPARE(ini.value("v").toString().isNull(), value.toString().isNull());
     }
 
     void handWrittenKeys()
