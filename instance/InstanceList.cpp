@@ -89,10 +89,15 @@ bool isBrokenSettingsText(const QByteArray& data)
 {
     if (data.contains('\0'))
         return true;
-    for (const QByteArray& line : data.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
+    const QByteArrayView text(data);
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView trimmed = text.sliced(start, end - start).trimmed();
         if (trimmed.startsWith('[') && !trimmed.contains(']'))
             return true;
+        start = end + 1;
     }
     return false;
 }

@@ -130,6 +130,31 @@ private Q_SLOTS:
         }
     }
 
+    // A section header left open on any line marks the file as not the program's own.
+    void openSectionLines_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("closed") << QByteArray("[General]\nInstanceType=OneSix\n") << false;
+        QTest::newRow("closed with spaces and CR") << QByteArray("  [General]  \r\nname=x\r\n") << false;
+        QTest::newRow("bracket later on the line") << QByteArray("[General ; ]\nname=x\n") << false;
+        QTest::newRow("value with a bracket") << QByteArray("name=[x\n") << false;
+        QTest::newRow("open, indented") << QByteArray("name=x\n\t [Other\r\n") << true;
+        QTest::newRow("open, last line without break") << QByteArray("name=x\n[Tail") << true;
+        QTest::newRow("open after an empty line") << QByteArray("name=x\n\n[Mid\nname=y\n") << true;
+    }
+
+    void openSectionLines()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, broken);
+        QVERIFY(writeTestInstance(instancePath("one"), config));
+        InstanceList list(global, instancesPath(), nullptr);
+        list.loadList();
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.at(0)->hasVersionBroken(), broken);
+    }
+
     void unreadableConfigIsBrokenAndKept()
     {
         QVERIFY(writeTestInstance(instancePath("locked"), "InstanceType=OneSix\nname=Locked\n"));
