@@ -1,5 +1,8 @@
 #include "InstanceList.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 
@@ -73,15 +77,41 @@ bool isDesktopEntryOf(const QString& path, const QString& instanceId)
 
 // A settings file that cannot be read, or that holds binary data or a section header the
 // INI reader rejects: its values would all read as defaults, so the instance shows as broken.
-// The whole file, or nothing when it cannot be read.
+// The whole file, or nothing when it cannot be read or is no regular file (a link to one counts).
+// Read straight through the system: a list reads one per instance at start-up, and the file
+// classes spend twice the system calls on it.
 std::optional<QByteArray> readSettingsFile(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status;
+    // Looked at before opening: a pipe or device of that name is never opened.
+    if (::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
+    // One byte more than the size, so that a file of the size it had needs no second read to end.
+    QByteArray data(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    bool failed = false;
+    while (true) {
+        if (filled == data.size())
+            data.resize(data.size() * 2);
+        const ssize_t got = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    ::close(fd);
+    if (failed)
+        return std::nullopt;
+    data.truncate(filled);
     return data;
 }
 

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -153,6 +154,23 @@ private Q_SLOTS:
         list.loadList();
         QCOMPARE(list.count(), 1);
         QCOMPARE(list.at(0)->hasVersionBroken(), broken);
+    }
+
+    // The settings file may be a link to one elsewhere, and may be empty.
+    void linkedAndEmptyConfigs()
+    {
+        QVERIFY(writeTestInstance(dir->filePath("elsewhere/real"), "InstanceType=OneSix\nname=Linked\n"));
+        QVERIFY(QDir().mkpath(instancePath("linked")));
+        QVERIFY(QFile::link(dir->filePath("elsewhere/real/instance.cfg"), instancePath("linked/instance.cfg")));
+        QVERIFY(writeTestInstance(instancePath("empty"), QByteArray()));
+
+        InstanceList list(global, instancesPath(), nullptr);
+        list.loadList();
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.getInstanceById("linked")->name(), QStringLiteral("Linked"));
+        QVERIFY(!list.getInstanceById("linked")->hasVersionBroken());
+        QVERIFY(!list.getInstanceById("empty")->hasVersionBroken());
+        QCOMPARE(list.getInstanceById("empty")->name(), QStringLiteral("Unnamed Instance"));
     }
 
     void unreadableConfigIsBrokenAndKept()
