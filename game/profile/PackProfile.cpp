@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaMethod>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -75,9 +76,15 @@ PackProfile::PackProfile(PackProfileHost* instance) : m_instance(instance)
     m_saveTimer.setInterval(5000);
     m_interactionDisabled = instance && instance->isRunning();
     // The instance announces its running state when it is a QObject with that signal.
+    // Connected by meta method: a list makes one profile per instance, and parsing the signature
+    // texts was most of the profile's construction.
     if (auto* object = dynamic_cast<QObject*>(instance)) {
-        if (object->metaObject()->indexOfSignal("runningStatusChanged(bool)") >= 0)
-            connect(object, SIGNAL(runningStatusChanged(bool)), this, SLOT(disableInteraction(bool)));
+        const QMetaObject* meta = object->metaObject();
+        const int signal = meta->indexOfSignal("runningStatusChanged(bool)");
+        if (signal >= 0) {
+            static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("disableInteraction(bool)"));
+            connect(object, meta->method(signal), this, slot);
+        }
     }
     // A direct save_internal() clears the pending change but leaves the timer running: with
     // nothing pending at the timeout there is nothing to write (the folder may even have moved).
