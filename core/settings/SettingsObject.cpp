@@ -39,13 +39,30 @@ std::shared_ptr<Setting> SettingsObject::adopt(std::shared_ptr<Setting> setting)
     // The setting tells its registry of changes itself (Setting::set and reset). Declared settings
     // are adopted by const readers, so the registry is reached through a const this.
     setting->m_storage = const_cast<SettingsObject*>(this);
-    m_settings.insert(setting->id(), setting);
+    const QString id = setting->id();
+    const auto slot = slotFor(id);
+    if (slot != m_settings.end() && slot->first == id)
+        slot->second = setting;
+    else
+        m_settings.emplace(slot, id, setting);
     return setting;
+}
+
+std::vector<SettingsObject::Entry>::iterator SettingsObject::slotFor(const QString& id) const
+{
+    return std::lower_bound(m_settings.begin(), m_settings.end(), id,
+                            [](const Entry& entry, const QString& key) { return entry.first < key; });
+}
+
+std::shared_ptr<Setting> SettingsObject::find(const QString& id) const
+{
+    const auto slot = slotFor(id);
+    return slot != m_settings.end() && slot->first == id ? slot->second : nullptr;
 }
 
 bool SettingsObject::isTaken(const QString& id) const
 {
-    if (m_settings.contains(id))
+    if (find(id))
         return true;
     for (const Declared& declared : m_declared) {
         const int index = declared.table->indexOf(id);
@@ -71,8 +88,8 @@ void SettingsObject::declare(std::shared_ptr<const SettingsTable> table, const S
         if (index >= 0)
             declared.entries[size_t(index)].waiting = false;
     };
-    for (auto it = m_settings.cbegin(); it != m_settings.cend(); ++it)
-        take(it.key());
+    for (const Entry& entry : m_settings)
+        take(entry.first);
     for (const Declared& earlier : m_declared) {
         for (size_t i = 0; i < earlier.entries.size(); ++i) {
             if (earlier.entries[i].waiting)
@@ -184,9 +201,8 @@ std::shared_ptr<Setting> SettingsObject::registerPassthrough(std::shared_ptr<Set
 
 std::shared_ptr<Setting> SettingsObject::getSetting(const QString& id) const
 {
-    const auto found = m_settings.constFind(id);
-    if (found != m_settings.cend())
-        return found.value();
+    if (std::shared_ptr<Setting> found = find(id))
+        return found;
     return m_declared.empty() ? nullptr : buildDeclared(id);
 }
 
@@ -217,8 +233,10 @@ bool SettingsObject::reload()
 {
     buildAllDeclared();
     // A snapshot in id order: a listener may register settings while we announce.
-    QList<std::shared_ptr<Setting>> settings = m_settings.values();
-    std::sort(settings.begin(), settings.end(), [](const auto& a, const auto& b) { return a->id() < b->id(); });
+    QList<std::shared_ptr<Setting>> settings;
+    settings.reserve(qsizetype(m_settings.size()));
+    for (const Entry& entry : m_settings)
+        settings.append(entry.second);
     for (const auto& setting : settings)
         setting->set(setting->get());
     return true;

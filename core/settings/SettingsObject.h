@@ -113,9 +113,15 @@ private:
     std::shared_ptr<Setting> build(Declared& declared, int index) const;
     void buildAllDeclared();
 
-    // Looked up by id on every read and registration: instances register dozens each. Declared
-    // settings join it when first asked for, from const readers too.
-    mutable QHash<QString, std::shared_ptr<Setting>> m_settings;
+    using Entry = std::pair<QString, std::shared_ptr<Setting>>;
+    // The entry of that id, or where it would go.
+    std::vector<Entry>::iterator slotFor(const QString& id) const;
+    std::shared_ptr<Setting> find(const QString& id) const;
+
+    // In id order, looked up by id on every read and registration. Declared settings join it
+    // when first asked for, from const readers too. An instance's registry holds a few, where a
+    // hash took 2 KB for its first block alone.
+    mutable std::vector<Entry> m_settings;
     mutable std::vector<Declared> m_declared;
 };
 
