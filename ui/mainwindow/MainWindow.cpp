@@ -569,10 +569,17 @@ BaseInstance::Ptr MainWindow::heroInstance() const
     if (!instances || instances->count() == 0)
         return nullptr;
     BaseInstance::Ptr hero = instances->at(0);
+    // The leader's time is read once, not again for every row it is compared with.
+    qint64 heroLaunch = hero ? hero->lastLaunch() : 0;
     for (int row = 1; row < instances->count(); ++row) {
         const BaseInstance::Ptr candidate = instances->at(row);
-        if (candidate && candidate->lastLaunch() > hero->lastLaunch())
+        if (!candidate)
+            continue;
+        const qint64 launch = candidate->lastLaunch();
+        if (!hero || launch > heroLaunch) {
             hero = candidate;
+            heroLaunch = launch;
+        }
     }
     return hero;
 }
