@@ -178,11 +178,17 @@ double iconsAppear(TestServices& services, const QString& folder, int existing, 
                 return -1;
         }
         const double written = timer.nsecsElapsed() / 1e6;
+        // Only a paint after the last change of the rows counts; one can come in the same turn of
+        // the loop as the rows themselves.
+        watch.reset();
+        const auto rowsChanged = [&watch] { watch.reset(); };
+        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, &watch, rowsChanged);
+        QObject::connect(view->model(), &QAbstractItemModel::layoutChanged, &watch, rowsChanged);
+        QObject::connect(view->model(), &QAbstractItemModel::modelReset, &watch, rowsChanged);
         QElapsedTimer guard;
         guard.start();
         while (view->model()->rowCount() < before + added && guard.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        watch.reset();
         if (view->model()->rowCount() >= before + added && watch.wait())
             result = timer.nsecsElapsed() / 1e6;
         std::printf("  %d icons added to %d: writing %.1f ms, listed and painted after %.1f ms\n", added, existing, written, result);
