@@ -152,6 +152,55 @@ private Q_SLOTS:
             order.append(proxy.index(row, 0).data().toString());
         QCOMPARE(order, (QStringList{"zeta", "instance 1", "Instance 2", "Instance 10"}));
     }
+
+    // The sorted rows follow every change of the list's rows: renames, moves between groups,
+    // added, removed and replaced rows.
+    void proxyFollowsChangesOfTheRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("nothing") << "" << QStringList{"a1", "b1", "b2", "b3"};
+        QTest::newRow("rename") << "rename b1 b4" << QStringList{"a1", "b2", "b3", "b4"};
+        QTest::newRow("regroup") << "group a1 Beta" << QStringList{"a1", "b1", "b2", "b3"};
+        QTest::newRow("regroup to the front") << "group b3 Alpha" << QStringList{"a1", "b3", "b1", "b2"};
+        QTest::newRow("insert") << "insert b0" << QStringList{"a1", "b0", "b1", "b2", "b3"};
+        QTest::newRow("remove") << "remove b2" << QStringList{"a1", "b1", "b3"};
+        QTest::newRow("remove, then rename") << "remove a1;rename b3 b0" << QStringList{"b0", "b1", "b2"};
+        QTest::newRow("reset") << "reset" << QStringList{"c1", "c2"};
+    }
+    void proxyFollowsChangesOfTheRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, order);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QStandardItemModel model;
+        for (const char* name : {"b3", "a1", "b1", "b2"})
+            model.appendRow(item(QString::fromLatin1(name), name[0] == 'a' ? QStringLiteral("Alpha") : QStringLiteral("Beta")));
+        InstanceProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::AscendingOrder);
+        const auto rowOf = [&model](const QString& name) { return model.findItems(name).value(0); };
+        for (const QString& step : change.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            if (words[0] == QLatin1String("rename"))
+                rowOf(words[1])->setText(words[2]);
+            else if (words[0] == QLatin1String("group"))
+                rowOf(words[1])->setData(words[2], InstanceList::InstanceGroupRole);
+            else if (words[0] == QLatin1String("insert"))
+                model.insertRow(0, item(words[1], QStringLiteral("Beta")));
+            else if (words[0] == QLatin1String("remove"))
+                model.removeRow(rowOf(words[1])->row());
+            else if (words[0] == QLatin1String("reset")) {
+                model.clear();
+                model.appendRow(item(QStringLiteral("c2"), QStringLiteral("Gamma")));
+                model.appendRow(item(QStringLiteral("c1"), QStringLiteral("Gamma")));
+            }
+        }
+        QStringList shown;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            shown.append(proxy.index(row, 0).data().toString());
+        QCOMPARE(shown, order);
+    }
 };
 
 QTEST_MAIN(InstanceViewTest)

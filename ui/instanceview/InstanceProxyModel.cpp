@@ -1,6 +1,7 @@
 #include "InstanceProxyModel.h"
 
 #include <QIcon>
+#include <algorithm>
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
@@ -31,6 +32,64 @@ QVariant InstanceProxyModel::data(const QModelIndex& index, int role) const
     return shell ? QVariant(shell->instanceIcon(data.toString())) : QVariant(QIcon());
 }
 
+void InstanceProxyModel::setSourceModel(QAbstractItemModel* model)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    forgetKeys();
+    // Connected before the base class connects its own handlers, so that the keys are forgotten
+    // before it sorts the changed rows again.
+    if (model) {
+        const auto forgetAll = [this] { forgetKeys(); };
+        m_sourceConnections = {
+            connect(model, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { forgetKeys(topLeft, bottomRight); }),
+            connect(model, &QAbstractItemModel::rowsInserted, this, forgetAll),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, forgetAll),
+            connect(model, &QAbstractItemModel::rowsMoved, this, forgetAll),
+            connect(model, &QAbstractItemModel::columnsInserted, this, forgetAll),
+            connect(model, &QAbstractItemModel::columnsRemoved, this, forgetAll),
+            connect(model, &QAbstractItemModel::columnsMoved, this, forgetAll),
+            connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forgetAll),
+            connect(model, &QAbstractItemModel::layoutChanged, this, forgetAll),
+            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forgetAll),
+            connect(model, &QAbstractItemModel::modelReset, this, forgetAll),
+        };
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void InstanceProxyModel::forgetKeys(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (topLeft.parent().isValid())
+        return;
+    const int last = std::min(bottomRight.row(), int(m_keys.size()) - 1);
+    for (int row = std::max(topLeft.row(), 0); row <= last; ++row)
+        m_keys[size_t(row)].valid = false;
+}
+
+const InstanceProxyModel::SortKeys* InstanceProxyModel::keysOf(const QModelIndex& sourceIndex) const
+{
+    if (!sourceIndex.isValid() || sourceIndex.parent().isValid() || sourceIndex.column() != sortColumn() || sortRole() != Qt::DisplayRole)
+        return nullptr;
+    const int row = sourceIndex.row();
+    if (size_t(row) >= m_keys.size()) {
+        const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
+        if (row >= rows)
+            return nullptr;
+        m_keys.resize(size_t(rows));
+    }
+    SortKeys& keys = m_keys[size_t(row)];
+    if (!keys.valid) {
+        keys.group = sourceIndex.data(InstanceList::InstanceGroupRole).toString();
+        keys.name = sourceIndex.data(Qt::DisplayRole).toString();
+        keys.instance = instanceAt(sourceIndex);
+        keys.valid = true;
+    }
+    return &keys;
+}
+
 bool InstanceProxyModel::filterAcceptsRow(int, const QModelIndex&) const
 {
     return true;
@@ -38,27 +97,30 @@ bool InstanceProxyModel::filterAcceptsRow(int, const QModelIndex&) const
 
 bool InstanceProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const QString leftGroup = left.data(InstanceList::InstanceGroupRole).toString();
-    const QString rightGroup = right.data(InstanceList::InstanceGroupRole).toString();
-    if (leftGroup == rightGroup)
-        return subSortLessThan(left, right);
-    const int compared = m_groupSort.compare(leftGroup, rightGroup);
-    if (compared == 0)
-        return subSortLessThan(left, right);
-    return compared < 0;
-}
-
-bool InstanceProxyModel::subSortLessThan(const QModelIndex& left, const QModelIndex& right) const
-{
+    const SortKeys* leftKeys = keysOf(left);
+    const SortKeys* rightKeys = leftKeys ? keysOf(right) : nullptr;
+    SortKeys leftRead;
+    SortKeys rightRead;
+    if (!leftKeys || !rightKeys) {
+        leftRead = {true, left.data(InstanceList::InstanceGroupRole).toString(), left.data(Qt::DisplayRole).toString(), nullptr};
+        rightRead = {true, right.data(InstanceList::InstanceGroupRole).toString(), right.data(Qt::DisplayRole).toString(), nullptr};
+        leftRead.instance = instanceAt(left);
+        rightRead.instance = instanceAt(right);
+        leftKeys = &leftRead;
+        rightKeys = &rightRead;
+    }
+    if (leftKeys->group != rightKeys->group) {
+        const int compared = m_groupSort.compare(leftKeys->group, rightKeys->group);
+        if (compared != 0)
+            return compared < 0;
+    }
     auto* services = Tarvel::services();
     const QString mode =
         services && services->settings() ? services->settings()->get(QStringLiteral("InstSortMode")).toString() : QString();
-    // The instances are looked up only for the modes that read them: a sort by name is most of
-    // the sorts, and each look-up is a round through the model's data.
     const bool byLastLaunch = mode == QLatin1String("LastLaunch");
     if (byLastLaunch || mode == QLatin1String("Playtime")) {
-        BaseInstance* leftInstance = instanceAt(left);
-        BaseInstance* rightInstance = instanceAt(right);
+        const BaseInstance* leftInstance = leftKeys->instance;
+        const BaseInstance* rightInstance = rightKeys->instance;
         if (leftInstance && rightInstance) {
             if (byLastLaunch)
                 return leftInstance->lastLaunch() > rightInstance->lastLaunch();
@@ -66,5 +128,5 @@ bool InstanceProxyModel::subSortLessThan(const QModelIndex& left, const QModelIn
                 return leftInstance->totalTimePlayed() > rightInstance->totalTimePlayed();
         }
     }
-    return m_naturalSort.compare(left.data(Qt::DisplayRole).toString(), right.data(Qt::DisplayRole).toString()) < 0;
+    return m_naturalSort.compare(leftKeys->name, rightKeys->name) < 0;
 }
