@@ -34,29 +34,10 @@ QVariant InstanceProxyModel::data(const QModelIndex& index, int role) const
 
 void InstanceProxyModel::setSourceModel(QAbstractItemModel* model)
 {
-    for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
-        disconnect(connection);
-    m_sourceConnections.clear();
     forgetKeys();
-    // Connected before the base class connects its own handlers, so that the keys are forgotten
-    // before it sorts the changed rows again.
-    if (model) {
-        const auto forgetAll = [this] { forgetKeys(); };
-        m_sourceConnections = {
-            connect(model, &QAbstractItemModel::dataChanged, this,
-                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { forgetKeys(topLeft, bottomRight); }),
-            connect(model, &QAbstractItemModel::rowsInserted, this, forgetAll),
-            connect(model, &QAbstractItemModel::rowsRemoved, this, forgetAll),
-            connect(model, &QAbstractItemModel::rowsMoved, this, forgetAll),
-            connect(model, &QAbstractItemModel::columnsInserted, this, forgetAll),
-            connect(model, &QAbstractItemModel::columnsRemoved, this, forgetAll),
-            connect(model, &QAbstractItemModel::columnsMoved, this, forgetAll),
-            connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forgetAll),
-            connect(model, &QAbstractItemModel::layoutChanged, this, forgetAll),
-            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forgetAll),
-            connect(model, &QAbstractItemModel::modelReset, this, forgetAll),
-        };
-    }
+    m_sourceWatch.watch(
+        model, this, [this] { forgetKeys(); },
+        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { forgetKeys(topLeft, bottomRight); });
     QSortFilterProxyModel::setSourceModel(model);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QCollator>
-#include <QList>
-#include <QMetaObject>
 #include <QSortFilterProxyModel>
 #include <vector>
+
+#include "widgets/SourceChangeWatch.h"
 
 class BaseInstance;
 
@@ -39,5 +39,5 @@ private:
     QCollator m_naturalSort;
     QCollator m_groupSort;
     mutable std::vector<SortKeys> m_keys;
-    QList<QMetaObject::Connection> m_sourceConnections;
+    SourceChangeWatch m_sourceWatch;
 };

@@ -11,28 +11,8 @@ VersionFilterModel::VersionFilterModel(VersionProxyModel* owner) : QSortFilterPr
 
 void VersionFilterModel::setSourceModel(QAbstractItemModel* model)
 {
-    for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
-        disconnect(connection);
-    m_sourceConnections.clear();
     forgetRows();
-    // Connected ahead of the base class, so that what was read is forgotten before it looks at
-    // the changed rows.
-    if (model) {
-        const auto forget = [this] { forgetRows(); };
-        m_sourceConnections = {
-            connect(model, &QAbstractItemModel::dataChanged, this, forget),
-            connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
-            connect(model, &QAbstractItemModel::layoutChanged, this, forget),
-            connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
-            connect(model, &QAbstractItemModel::rowsInserted, this, forget),
-            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
-            connect(model, &QAbstractItemModel::rowsRemoved, this, forget),
-            connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
-            connect(model, &QAbstractItemModel::rowsMoved, this, forget),
-            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forget),
-            connect(model, &QAbstractItemModel::modelReset, this, forget),
-        };
-    }
+    m_sourceWatch.watch(model, this, [this] { forgetRows(); });
     QSortFilterProxyModel::setSourceModel(model);
 }
 

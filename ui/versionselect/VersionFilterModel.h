@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QMetaObject>
 #include <QSortFilterProxyModel>
+
+#include "widgets/SourceChangeWatch.h"
 
 class VersionProxyModel;
 
@@ -42,5 +43,5 @@ private:
         bool rolesAccept = false;
     };
     mutable QList<Row> m_rows;
-    QList<QMetaObject::Connection> m_sourceConnections;
+    SourceChangeWatch m_sourceWatch;
 };
