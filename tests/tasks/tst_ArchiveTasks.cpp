@@ -50,6 +50,18 @@ QMap<QString, QByteArray> zipContents(const QString& path, const QString& passph
     return contents;
 }
 
+// "src/f<i>.txt" holding i, for i below count, with i zero-padded to width digits.
+QFileInfoList writeSourceFiles(const QTemporaryDir& dir, int count, int width = 0)
+{
+    QFileInfoList files;
+    for (int i = 0; i < count; ++i) {
+        const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i, width, 10, QLatin1Char('0')));
+        TestUtil::writeFile(path, QByteArray::number(i));
+        files.append(QFileInfo(path));
+    }
+    return files;
+}
+
 QList<Entry> manySmallFiles(int count)
 {
     QList<Entry> entries;
@@ -416,12 +428,7 @@ private Q_SLOTS:
     void exportShowsProgressAtTheTaskThreadsPace()
     {
         QTemporaryDir dir;
-        QFileInfoList files;
-        for (int i = 0; i < 300; ++i) {
-            const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
-            TestUtil::writeFile(path, QByteArray::number(i));
-            files.append(QFileInfo(path));
-        }
+        QFileInfoList files = writeSourceFiles(dir, 300, 3);
         ExportToZipTask task(dir.filePath("out.zip"), QDir(dir.filePath("src")), files, {}, true);
         QSignalSpy progress(&task, &Task::progress);
         QSignalSpy status(&task, &Task::status);
@@ -473,12 +480,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, ending);
         QTemporaryDir dir;
-        QFileInfoList files;
-        for (int i = 0; i < 2000; ++i) {
-            const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i));
-            TestUtil::writeFile(path, QByteArray::number(i));
-            files.append(QFileInfo(path));
-        }
+        QFileInfoList files = writeSourceFiles(dir, 2000);
         if (ending == "failed")
             files.append(QFileInfo(dir.filePath("src/gone.txt")));
         const QString target = dir.filePath("out/old.zip");
@@ -504,12 +506,7 @@ private Q_SLOTS:
     void exportCanBeAborted()
     {
         QTemporaryDir dir;
-        QFileInfoList files;
-        for (int i = 0; i < 3000; ++i) {
-            const QString path = dir.filePath(QStringLiteral("src/f%1.txt").arg(i));
-            TestUtil::writeFile(path, QByteArray::number(i));
-            files.append(QFileInfo(path));
-        }
+        QFileInfoList files = writeSourceFiles(dir, 3000);
         ExportToZipTask task(dir.filePath("out.zip"), QDir(dir.filePath("src")), files);
         connect(&task, &Task::progress, &task, [&task](qint64 current) {
             if (current >= 10)
