@@ -247,9 +247,17 @@ void MainWindow::installLocalFile(const QString& path, const QMap<QString, QStri
         case ModPlatform::ResourceType::TexturePack:
             game->texturePackList()->installResourceWithFlameMetadata(path, version);
             break;
-        case ModPlatform::ResourceType::World:
-            game->worldList()->installWorld(file);
+        case ModPlatform::ResourceType::World: {
+            // Told here too: the worlds page, which tells it as well, may not be open.
+            QString reason;
+            const QMetaObject::Connection told = connect(game->worldList().get(), &WorldList::installFailed, this,
+                                                         [&reason](const QString&, const QString& why) { reason = why; });
+            const bool installed = game->worldList()->installWorld(file);
+            disconnect(told);
+            if (!installed)
+                showError(this, tr("%1 was not added: %2").arg(file.fileName(), reason), tr("World not added"));
             break;
+        }
         case ModPlatform::ResourceType::DataPack:
             qWarning() << "Importing of Data Packs not supported at this time. Ignoring" << path;
             break;
