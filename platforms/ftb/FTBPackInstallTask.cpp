@@ -18,6 +18,7 @@
 #include "SizeLimitValidator.h"
 #include "flame/FileResolvingTask.h"
 #include "flame/PackManifest.h"
+#include "modplatform/ModIndex.h"
 #include "modplatform/PackInstallQuestions.h"
 #include "profile/PackProfile.h"
 #include "settings/INISettingsObject.h"
@@ -64,6 +65,13 @@ QString entryPath(const QString& folder, const QString& name)
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder + name;
     return folder + QLatin1Char('/') + name;
+}
+
+// The name a pack file is stored under: in a folder whose page lists its files the rule every
+// installer follows there, elsewhere the name as the pack gives it.
+QString storedName(const VersionFile& file)
+{
+    return ModPlatform::isListedFolder(file.path) ? ModPlatform::storedFileName(file.name) : file.name;
 }
 
 const QString kUidByLoader[][2] = {{QStringLiteral("forge"), QStringLiteral("net.minecraftforge")},
@@ -121,6 +129,11 @@ void PackInstallTask::failOutside(const QString& entry)
 {
     emitFailed(
         tr("One of the files has a path that leads to an arbitrary location (%1). This is a security risk and isn't allowed.").arg(entry));
+}
+
+void PackInstallTask::failNotPlain(const QString& name)
+{
+    emitFailed(tr("The file name \"%1\" given for a file of the pack is not a plain file name.").arg(name));
 }
 
 void PackInstallTask::executeTask()
@@ -208,6 +221,10 @@ void PackInstallTask::resolveMods()
             failOutside(entryPath(file.path, file.name));
             return;
         }
+        if (storedName(file).isEmpty()) {
+            failNotPlain(file.name);
+            return;
+        }
         if (!file.url.isEmpty() && !Net::isWebAddress(QUrl(file.url, QUrl::StrictMode))) {
             emitFailed(tr("Invalid manifest: The address of the file '%1' is not a web address: %2").arg(file.name, file.url));
             return;
@@ -283,6 +300,10 @@ void PackInstallTask::onResolveModsSucceeded()
         blocked.websiteUrl = QStringLiteral("%1/download/%2").arg(resolved.resolvedProject.websiteUrl).arg(fileId);
         blocked.hash = resolved.resolvedVersion.hash;
         blocked.targetFolder = resolved.destinationFolder;
+        if (ModPlatform::storedFileName(blocked.name).isEmpty()) {
+            failNotPlain(blocked.name);
+            return;
+        }
         if (blocked.destinationPath(gameFolder()).isEmpty()) {
             failOutside(entryPath(blocked.targetFolder, blocked.name));
             return;
@@ -375,7 +396,7 @@ void PackInstallTask::downloadPack()
     for (const VersionFile& file : std::as_const(m_version.files)) {
         if (file.serverOnly || file.url.isEmpty())
             continue;
-        const QString destination = FS::PathCombineSafe(gameFolder(), entryPath(file.path, file.name));
+        const QString destination = FS::PathCombineSafe(gameFolder(), entryPath(file.path, storedName(file)));
         if (destination.isEmpty() || file.name.isEmpty() || !staysInside(gameFolder(), destination)) {
             failOutside(entryPath(file.path, file.name));
             return;

@@ -244,6 +244,24 @@ private Q_SLOTS:
         QCOMPARE(label, QStringLiteral("Choose the instance you would like to import this mod to."));
     }
 
+    // A link whose last part is a hidden name would put a file where no page lists it: refused,
+    // saying why, before any instance is chosen.
+    void hiddenResourceLinkIsRefused()
+    {
+        addInstance("alpha", "Alpha");
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/mods/.handed.jar"), TestHttpServer::Response::ok(modJar()));
+        auto window = makeWindow();
+        DialogAnswers answers;
+        window->processURLs({server.url(QStringLiteral("/mods/.handed.jar"))});
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QVERIFY2(answers.seen().first().text.contains(QStringLiteral("\".handed.jar\" is not a plain file name")),
+                 qPrintable(answers.seen().first().text));
+        QVERIFY(!QFileInfo::exists(instancesPath() + QStringLiteral("/alpha/minecraft/mods/.handed.jar")));
+    }
+
     // A world that cannot be installed is told, whether or not a worlds page is open.
     void refusedWorldIsTold()
     {

@@ -215,6 +215,12 @@ void MainWindow::installLocalFile(const QString& path, const QMap<QString, QStri
         addInstance(path, extraInfo);
         return;
     }
+    // Stored under this name, it must be one the instance's pages list, as every installer keeps it.
+    if (type != ModPlatform::ResourceType::World && ModPlatform::storedFileName(file.fileName()).isEmpty()) {
+        showError(this,
+                  tr("The file name \"%1\" is not a plain file name: the instance's pages would not list the file.").arg(file.fileName()));
+        return;
+    }
     InstanceList* instances = instanceList();
     if (!instances || instances->count() == 0) {
         showError(this,
