@@ -1,6 +1,7 @@
 #include "FTBPackInstallTask.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,11 +68,19 @@ QString entryPath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-// The name a pack file is stored under: in a folder whose page lists its files the rule every
-// installer follows there, elsewhere the name as the pack gives it.
-QString storedName(const VersionFile& file)
+// The path below the game folder a pack file is stored at. Where it lands in a folder whose page
+// lists its files, its name follows the rule every installer follows there, and the path is empty
+// when that refuses it; elsewhere it is the path the pack gives.
+QString storedPath(const VersionFile& file)
 {
-    return ModPlatform::isListedFolder(file.path) ? ModPlatform::storedFileName(file.name) : file.name;
+    const QString given = entryPath(file.path, file.name);
+    const QString cleaned = QDir::cleanPath(given);
+    const qsizetype slash = cleaned.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : cleaned.left(slash);
+    if (!ModPlatform::isListedFolder(folder))
+        return given;
+    const QString name = ModPlatform::storedFileName(cleaned.mid(slash + 1));
+    return name.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
 const QString kUidByLoader[][2] = {{QStringLiteral("forge"), QStringLiteral("net.minecraftforge")},
@@ -221,7 +230,7 @@ void PackInstallTask::resolveMods()
             failOutside(entryPath(file.path, file.name));
             return;
         }
-        if (storedName(file).isEmpty()) {
+        if (storedPath(file).isEmpty()) {
             failNotPlain(file.name);
             return;
         }
@@ -396,7 +405,7 @@ void PackInstallTask::downloadPack()
     for (const VersionFile& file : std::as_const(m_version.files)) {
         if (file.serverOnly || file.url.isEmpty())
             continue;
-        const QString destination = FS::PathCombineSafe(gameFolder(), entryPath(file.path, storedName(file)));
+        const QString destination = FS::PathCombineSafe(gameFolder(), storedPath(file));
         if (destination.isEmpty() || file.name.isEmpty() || !staysInside(gameFolder(), destination)) {
             failOutside(entryPath(file.path, file.name));
             return;

@@ -446,6 +446,9 @@ private Q_SLOTS:
         QTest::newRow("hidden resource pack") << false << "./resourcepacks/"
                                               << ".r.zip"
                                               << "";
+        QTest::newRow("hidden file by its name's folder") << false << "./"
+                                                          << "mods/.b.jar"
+                                                          << "";
         QTest::newRow("hidden file elsewhere") << false << "./config/"
                                                << ".b.cfg"
                                                << "config/.b.cfg";
