@@ -24,6 +24,9 @@ public:
     QString failureReason() const override { return m_failureReason; }
 
     QByteArray hash() const { return m_hash.result(); }
+    QCryptographicHash::Algorithm algorithm() const { return m_algorithm; }
+    // Whether a digest is expected, the body then passing only when it matches.
+    bool expectsDigest() const { return m_expectationGiven; }
     QByteArray expected() const { return m_expected; }
     void setExpected(const QByteArray& expectedRaw)
     {

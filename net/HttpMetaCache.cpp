@@ -271,6 +271,7 @@ void HttpMetaCache::Load()
         entry->m_baseId = base;
         entry->m_relativePath = path;
         entry->m_md5sum = object.value(QLatin1String("md5sum")).toString();
+        entry->m_sha1 = object.value(QLatin1String("sha1")).toString();
         entry->m_etag = object.value(QLatin1String("etag")).toString();
         entry->m_localChangedTimestamp = qint64(object.value(QLatin1String("last_changed_timestamp")).toDouble());
         entry->m_remoteChangedTimestamp = object.value(QLatin1String("remote_changed_timestamp")).toString();
@@ -306,6 +307,7 @@ bool HttpMetaCache::SaveNow()
             Json::writeString(object, QStringLiteral("base"), entry->m_baseId);
             Json::writeString(object, QStringLiteral("path"), entry->m_relativePath);
             Json::writeString(object, QStringLiteral("md5sum"), entry->m_md5sum);
+            Json::writeString(object, QStringLiteral("sha1"), entry->m_sha1);
             Json::writeString(object, QStringLiteral("etag"), entry->m_etag);
             object.insert(QStringLiteral("last_changed_timestamp"), double(entry->m_localChangedTimestamp));
             Json::writeString(object, QStringLiteral("remote_changed_timestamp"), entry->m_remoteChangedTimestamp);

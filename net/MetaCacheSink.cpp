@@ -45,6 +45,17 @@ Task::State MetaCacheSink::initCache(QNetworkRequest& request)
     return Task::State::Running;
 }
 
+QString MetaCacheSink::checkedSha1() const
+{
+    // Called once every validator passed: an expected SHA-1 is the body's.
+    for (const auto& validator : m_validators) {
+        const auto* checksum = dynamic_cast<const ChecksumValidator*>(validator.get());
+        if (checksum && checksum->algorithm() == QCryptographicHash::Sha1 && checksum->expectsDigest())
+            return QString::fromLatin1(checksum->hash().toHex());
+    }
+    return {};
+}
+
 Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
 {
     const QFileInfo output(m_filename);
@@ -55,8 +66,11 @@ Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
         return Task::State::Failed;
     }
 
-    if (m_wroteAnyData)
+    if (m_wroteAnyData) {
         m_entry->setMD5Sum(QString::fromLatin1(m_md5Node->hash().toHex()));
+        // New content: it was checked against the SHA-1 expected of it, if any, and no other.
+        m_entry->setSha1(checkedSha1());
+    }
 
     m_entry->setETag(QString::fromLatin1(reply.rawHeader("ETag")));
     if (reply.hasRawHeader("Last-Modified"))

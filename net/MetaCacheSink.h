@@ -20,6 +20,9 @@ protected:
     Task::State finalizeCache(QNetworkReply& reply) override;
 
 private:
+    // The SHA-1 a fresh body was checked against; empty when none was expected of it.
+    QString checkedSha1() const;
+
     MetaEntry::Ptr m_entry;
     ChecksumValidator* m_md5Node;  // owned by the validator list
     bool m_isEternal;

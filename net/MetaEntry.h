@@ -34,6 +34,10 @@ public:
     void setETag(const QString& etag) { m_etag = etag; }
     QString getMD5Sum() const { return m_md5sum; }
     void setMD5Sum(const QString& md5sum) { m_md5sum = md5sum; }
+    // The SHA-1 the file was checked against when it came in (lower-case hexadecimal), empty when none
+    // was: a record declaring a SHA-1 trusts a shared file only when it is the same.
+    QString getSha1() const { return m_sha1; }
+    void setSha1(const QString& sha1) { m_sha1 = sha1; }
 
     qint64 getCurrentAge() const { return m_currentAge; }
     void setCurrentAge(qint64 age) { m_currentAge = age; }
@@ -49,6 +53,7 @@ private:
     QString m_basePath;
     QString m_relativePath;
     QString m_md5sum;
+    QString m_sha1;
     QString m_etag;
     qint64 m_localChangedTimestamp = 0;
     QString m_remoteChangedTimestamp;

@@ -10,6 +10,11 @@
 
 #include "AnonymizeLog.h"
 #include "Logging.h"
+#include "SizeLimitValidator.h"
+
+namespace {
+constexpr qint64 kAnswerLimit = 16 * 1024 * 1024;
+}
 
 std::array<PasteUpload::PasteTypeInfo, 4> PasteUpload::PasteTypes = {{
     {QStringLiteral("0x0.st"), QStringLiteral("https://0x0.st"), QString()},
@@ -32,6 +37,9 @@ PasteUpload::PasteUpload(const QString& log, QString baseUrl, PasteType pasteTyp
     else
         setUrl(QUrl(m_baseUrl + info.endpointPath));
     setSink(new Sink(this));
+    // The answer is a link or a short JSON document, read into memory: a broken or hostile service
+    // must not fill it.
+    addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the paste service is too large.")));
 }
 
 QNetworkReply* PasteUpload::getReply(QNetworkRequest& request)

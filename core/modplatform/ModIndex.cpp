@@ -2,6 +2,7 @@
 #include "modplatform/ModIdKey.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <optional>
 
@@ -127,6 +128,19 @@ QString storedFileName(const QString& platformFileName)
         name.contains(QChar(0)))
         return {};
     return safeFileName(name);
+}
+
+bool isListedFolder(const QString& folder)
+{
+    static const QStringList listed = {QStringLiteral("mods"),          QStringLiteral("coremods"),     QStringLiteral("nilmods"),
+                                       QStringLiteral("resourcepacks"), QStringLiteral("texturepacks"), QStringLiteral("shaderpacks"),
+                                       QStringLiteral("datapacks")};
+    const QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    if (listed.contains(parts.first()))
+        return true;
+    return parts.size() >= 3 && parts.at(0) == QLatin1String("saves") && parts.at(2) == QLatin1String("datapacks");
 }
 
 }  // namespace ModPlatform

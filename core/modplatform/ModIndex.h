@@ -108,6 +108,11 @@ QString safeFileName(const QString& platformFileName);
 // The name a platform's file is stored under: empty when the name is not a plain file name (empty,
 // hidden, or holding a path separator or NUL), otherwise the name made safe as above.
 QString storedFileName(const QString& platformFileName);
+// Whether a folder, given as a path below the game folder, is one whose page lists its files (mods,
+// core mods, nil mods, resource, texture, shader and data packs, a world's data packs) or lies
+// below one: a name from outside that lands there goes through storedFileName, so that no
+// installer puts a file there that the page would not show.
+bool isListedFolder(const QString& folder);
 
 }  // namespace ModPlatform
 

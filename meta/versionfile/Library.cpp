@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -18,6 +19,24 @@ const QString kArchPlaceholder = QStringLiteral("${arch}");
 bool isSafeFileName(const QString& name)
 {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
+}
+
+// Whether the fresh record's file was checked against that SHA-1. A record from before records
+// were given theirs is checked once here, by the file's content, and keeps the answer.
+bool isCheckedAgainst(HttpMetaCache& cache, const MetaEntry::Ptr& entry, const QString& sha1)
+{
+    const QString expected = sha1.toLower();
+    if (!entry->getSha1().isEmpty())
+        return entry->getSha1() == expected;
+    QFile file(entry->getFullPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file) || QString::fromLatin1(hash.result().toHex()) != expected)
+        return false;
+    entry->setSha1(expected);
+    cache.updateEntry(entry);
+    return true;
 }
 
 }  // namespace
@@ -164,9 +183,19 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
             return;
         Net::NetRequest::Options options = Net::NetRequest::Option::EternalEntry;
         MetaEntry::Ptr entry = cache->resolveEntry(QStringLiteral("libraries"), storage);
+        // The folder is shared: a file another record fetched serves this one only once it was
+        // checked against this record's SHA-1. Otherwise it is asked for in full, since an answer
+        // that it did not change would keep it unchecked.
+        const bool trusted = sha1.isEmpty() || entry->isStale() || isCheckedAgainst(*cache, entry, sha1);
+        if (!trusted) {
+            entry->setStale(true);
+            entry->setETag(QString());
+            entry->setRemoteChangedTimestamp(QString());
+        }
         if (stale) {
             entry->setStale(true);
-            options |= Net::NetRequest::Option::KeepLocalOnFailure;
+            if (trusted)
+                options |= Net::NetRequest::Option::KeepLocalOnFailure;
         } else if (!entry->isStale()) {
             return;
         }

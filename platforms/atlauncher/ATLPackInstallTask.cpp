@@ -30,6 +30,7 @@
 #include "SizeLimitValidator.h"
 #include "Version.h"
 #include "archive/ZVTZip.h"
+#include "modplatform/ModIndex.h"
 #include "modplatform/PackInstallQuestions.h"
 #include "profile/Component.h"
 #include "profile/PackProfile.h"
@@ -626,6 +627,11 @@ void PackInstallTask::downloadMods()
     }
 
     if (!blockedMods.isEmpty()) {
+        // A name that would be refused once supplied is refused before the user looks for the file.
+        for (const VersionMod& mod : std::as_const(blockedMods)) {
+            if (isPlaced(mod) && !hasPlainFileName(mod))
+                return;
+        }
         QList<BlockedMod> blocked;
         for (const VersionMod& mod : std::as_const(blockedMods)) {
             BlockedMod entry;
@@ -655,8 +661,9 @@ void PackInstallTask::downloadMods()
         }
     }
 
-    // After every mod is placed: a Forge mod brings the libraries that decide which of the pack's are needed.
-    if (!queueLibraries())
+    // After every mod is placed and the loader is chosen: a Forge mod and the loader bring the
+    // libraries that decide which of the pack's are needed.
+    if (!chooseLoader() || !queueLibraries())
         return;
 
     connect(job.get(), &NetJob::succeeded, this, &PackInstallTask::onModsDownloaded);
@@ -691,7 +698,7 @@ bool PackInstallTask::queueMod(const VersionMod& mod, const QString& address)
         return true;
     if (!hasPlainFileName(mod))
         return false;
-    const QFileInfo fileInfo(mod.file);
+    const QFileInfo fileInfo(ModPlatform::storedFileName(mod.file));
     // Without a digest the address tells apart files of one name.
     const QString key = mod.md5.isEmpty()
                             ? QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex())
@@ -724,8 +731,9 @@ bool PackInstallTask::isPlaced(const VersionMod& mod) const
 
 bool PackInstallTask::hasPlainFileName(const VersionMod& mod)
 {
-    // Every file lands under its own name below its folder; a name with a path in it could go anywhere.
-    if (isPlainName(mod.file))
+    // Every file lands under its own name below its folder, stored as every installer stores a name
+    // from outside: a name with a path in it could go anywhere, a hidden one no page would list.
+    if (!ModPlatform::storedFileName(mod.file).isEmpty())
         return true;
     emitFailed(tr("The pack's mod %1 has the file name \"%2\", which is not a plain file name.").arg(mod.name, mod.file));
     return false;
@@ -773,7 +781,7 @@ bool PackInstallTask::placeMod(const VersionMod& mod, const QString& localPath)
     const QString folder = getDirForModType(mod.type, mod.typeRaw);
     if (folder.isEmpty())
         return true;
-    const QString target = FS::PathCombineSafe(game, FS::PathCombine(folder, mod.file));
+    const QString target = FS::PathCombineSafe(game, FS::PathCombine(folder, ModPlatform::storedFileName(mod.file)));
     if (target.isEmpty() || FS::PathCombineSafe(game, folder).isEmpty()) {
         emitFailed(tr("The pack's mod %1 would be placed outside the instance folder.").arg(mod.name));
         return false;
@@ -996,24 +1004,8 @@ void PackInstallTask::install()
 
     components->setComponentVersion(QStringLiteral("net.minecraft"), version.minecraft, true);
 
-    static const QMap<QString, QString> loaderUids = {{QStringLiteral("forge"), QStringLiteral("net.minecraftforge")},
-                                                      {QStringLiteral("neoforge"), QStringLiteral("net.neoforged")},
-                                                      {QStringLiteral("fabric"), QStringLiteral("net.fabricmc.fabric-loader")}};
-    if (!version.loader.type.isEmpty()) {
-        const QString uid = loaderUids.value(version.loader.type);
-        if (uid.isEmpty()) {
-            emitFailed(tr("Unknown loader type: ") + version.loader.type);
-            return;
-        }
-        const QString loaderVersion = getVersionForLoader(uid);
-        if (loaderVersion.isEmpty()) {
-            // Nothing chosen: the user went back on the install.
-            if (!isFinished())
-                emitAborted();
-            return;
-        }
-        components->setComponentVersion(uid, loaderVersion);
-    }
+    if (!loaderUid.isEmpty())
+        components->setComponentVersion(loaderUid, loaderVersion);
 
     for (auto it = componentsToInstall.cbegin(); it != componentsToInstall.cend(); ++it) {
         if (it.value())
@@ -1138,9 +1130,42 @@ QString PackInstallTask::getVersionForLoader(const QString& uid)
     return support->chooseVersion(list, loader.type == QLatin1String("fabric") ? QString() : version.minecraft);
 }
 
+bool PackInstallTask::chooseLoader()
+{
+    loaderUid.clear();
+    loaderVersion.clear();
+    if (version.loader.type.isEmpty())
+        return true;
+    static const QMap<QString, QString> loaderUids = {{QStringLiteral("forge"), QStringLiteral("net.minecraftforge")},
+                                                      {QStringLiteral("neoforge"), QStringLiteral("net.neoforged")},
+                                                      {QStringLiteral("fabric"), QStringLiteral("net.fabricmc.fabric-loader")}};
+    const QString uid = loaderUids.value(version.loader.type);
+    if (uid.isEmpty()) {
+        emitFailed(tr("Unknown loader type: ") + version.loader.type);
+        return false;
+    }
+    const QString chosen = getVersionForLoader(uid);
+    if (chosen.isEmpty()) {
+        // Nothing chosen: the user went back on the install.
+        if (!isFinished())
+            emitAborted();
+        return false;
+    }
+    loaderUid = uid;
+    loaderVersion = chosen;
+    return true;
+}
+
 std::optional<QList<PackInstallTask::PackLibrary>> PackInstallTask::includedLibraries()
 {
     QList<GradleSpecifier> existing;
+    if (!loaderUid.isEmpty()) {
+        const std::shared_ptr<Meta::Version> loader = loadedVersion(loaderUid, loaderVersion);
+        if (loader && loader->data()) {
+            for (const Library::Ptr& library : loader->data()->libraries)
+                existing.append(library->rawName());
+        }
+    }
     for (auto it = componentsToInstall.cbegin(); it != componentsToInstall.cend(); ++it) {
         const VersionFile::Ptr data = it.value() ? it.value()->data() : nullptr;
         if (!data)

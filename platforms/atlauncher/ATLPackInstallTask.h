@@ -82,14 +82,17 @@ private:
         GradleSpecifier name;
         QString address;
     };
-    // The pack's libraries for its libraries component: none the game or a component to install
-    // has at the same or a newer version, and no LiteLoader (a component of its own). Nothing,
-    // with the task failed, when one of them cannot be used.
+    // The pack's libraries for its libraries component: none the game, the loader or a component to
+    // install has at the same or a newer version, and no LiteLoader (a component of its own).
+    // Nothing, with the task failed, when one of them cannot be used.
     std::optional<QList<PackLibrary>> includedLibraries();
     // Fetches those of them with a digest into the shared libraries folder; false when the task failed.
     bool queueLibraries();
     void install();
     QString getVersionForLoader(const QString& uid);
+    // Settles the loader the pack names, before its libraries are compared with the pack's; false
+    // when the task failed or was aborted.
+    bool chooseLoader();
     bool createLibrariesComponent(const QString& instanceRoot, PackProfile* profile);
     QString getDirForModType(ModType type, const QString& raw) const;
     QString gameFolder() const;
@@ -117,6 +120,9 @@ private:
     QStringList jarmods;
     std::shared_ptr<Meta::Version> minecraftVersion;
     QMap<QString, std::shared_ptr<Meta::Version>> componentsToInstall;
+    // The loader the pack names, once chosen; empty when it names none.
+    QString loaderUid;
+    QString loaderVersion;
     // The names of the mods this install places, for the "depends" of main class and arguments.
     QStringList installedMods;
 

@@ -631,10 +631,10 @@ void FlameCreationTask::downloadsFinished()
         if (proper == QStringLiteral("saves")) {
             qDebug() << "Installing World from" << path;
             World world{QFileInfo(path)};
-            if (!world.isValid())
-                qDebug() << "World at" << path << "is not valid, skipping install.";
-            else
-                world.install(FS::PathCombine(gameFolder(), QStringLiteral("saves")));
+            QString reason;
+            // Its archive stays in "saves", where no list shows it: the user hears of it at the end.
+            if (!world.install(FS::PathCombine(gameFolder(), QStringLiteral("saves")), QString(), &reason))
+                logWarning(tr("The world %1 of the pack was not installed: %2").arg(QFileInfo(path).fileName(), reason));
         }
     }
 

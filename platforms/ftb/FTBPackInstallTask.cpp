@@ -1,6 +1,7 @@
 #include "FTBPackInstallTask.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include "SizeLimitValidator.h"
 #include "flame/FileResolvingTask.h"
 #include "flame/PackManifest.h"
+#include "modplatform/ModIndex.h"
 #include "modplatform/PackInstallQuestions.h"
 #include "profile/PackProfile.h"
 #include "settings/INISettingsObject.h"
@@ -64,6 +66,21 @@ QString entryPath(const QString& folder, const QString& name)
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder + name;
     return folder + QLatin1Char('/') + name;
+}
+
+// The path below the game folder a pack file is stored at. Where it lands in a folder whose page
+// lists its files, its name follows the rule every installer follows there, and the path is empty
+// when that refuses it; elsewhere it is the path the pack gives.
+QString storedPath(const VersionFile& file)
+{
+    const QString given = entryPath(file.path, file.name);
+    const QString cleaned = QDir::cleanPath(given);
+    const qsizetype slash = cleaned.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : cleaned.left(slash);
+    if (!ModPlatform::isListedFolder(folder))
+        return given;
+    const QString name = ModPlatform::storedFileName(cleaned.mid(slash + 1));
+    return name.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
 const QString kUidByLoader[][2] = {{QStringLiteral("forge"), QStringLiteral("net.minecraftforge")},
@@ -121,6 +138,11 @@ void PackInstallTask::failOutside(const QString& entry)
 {
     emitFailed(
         tr("One of the files has a path that leads to an arbitrary location (%1). This is a security risk and isn't allowed.").arg(entry));
+}
+
+void PackInstallTask::failNotPlain(const QString& name)
+{
+    emitFailed(tr("The file name \"%1\" given for a file of the pack is not a plain file name.").arg(name));
 }
 
 void PackInstallTask::executeTask()
@@ -208,6 +230,10 @@ void PackInstallTask::resolveMods()
             failOutside(entryPath(file.path, file.name));
             return;
         }
+        if (storedPath(file).isEmpty()) {
+            failNotPlain(file.name);
+            return;
+        }
         if (!file.url.isEmpty() && !Net::isWebAddress(QUrl(file.url, QUrl::StrictMode))) {
             emitFailed(tr("Invalid manifest: The address of the file '%1' is not a web address: %2").arg(file.name, file.url));
             return;
@@ -283,6 +309,10 @@ void PackInstallTask::onResolveModsSucceeded()
         blocked.websiteUrl = QStringLiteral("%1/download/%2").arg(resolved.resolvedProject.websiteUrl).arg(fileId);
         blocked.hash = resolved.resolvedVersion.hash;
         blocked.targetFolder = resolved.destinationFolder;
+        if (ModPlatform::storedFileName(blocked.name).isEmpty()) {
+            failNotPlain(blocked.name);
+            return;
+        }
         if (blocked.destinationPath(gameFolder()).isEmpty()) {
             failOutside(entryPath(blocked.targetFolder, blocked.name));
             return;
@@ -375,7 +405,7 @@ void PackInstallTask::downloadPack()
     for (const VersionFile& file : std::as_const(m_version.files)) {
         if (file.serverOnly || file.url.isEmpty())
             continue;
-        const QString destination = FS::PathCombineSafe(gameFolder(), entryPath(file.path, file.name));
+        const QString destination = FS::PathCombineSafe(gameFolder(), storedPath(file));
         if (destination.isEmpty() || file.name.isEmpty() || !staysInside(gameFolder(), destination)) {
             failOutside(entryPath(file.path, file.name));
             return;

@@ -60,6 +60,8 @@ private:
     QString gameFolder() const;
     // The arbitrary-location failure for an entry whose destination leaves the game folder.
     void failOutside(const QString& entry);
+    // The failure for a name from outside that the file name rule refuses.
+    void failNotPlain(const QString& name);
 
     Modpack m_pack;
     QString m_versionName;

@@ -5,9 +5,10 @@
 
 QString BlockedMod::destinationPath(const QString& gameRoot) const
 {
-    if (name.isEmpty() || ModPlatform::safeFileName(name) != name)
+    const QString stored = ModPlatform::storedFileName(name);
+    if (stored.isEmpty())
         return {};
-    const QString fileName = disabled ? name + QStringLiteral(".disabled") : name;
+    const QString fileName = disabled ? stored + QStringLiteral(".disabled") : stored;
     return FS::PathCombineSafe(gameRoot, targetFolder.isEmpty() ? fileName : targetFolder + QLatin1Char('/') + fileName);
 }
 

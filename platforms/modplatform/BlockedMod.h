@@ -16,8 +16,8 @@ struct BlockedMod {
     bool disabled = false;  // installed with ".disabled" appended
     bool move = false;      // the local file is moved rather than copied
 
-    // Where the file goes below the game folder; empty when the name is no plain file name or the
-    // place would lie outside the game folder.
+    // Where the file goes below the game folder, under the name storedFileName gives it; empty when
+    // that refuses the name or the place would lie outside the game folder.
     QString destinationPath(const QString& gameRoot) const;
 };
 

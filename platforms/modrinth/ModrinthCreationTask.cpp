@@ -360,6 +360,12 @@ bool ModrinthCreationTask::checkTargets(const QString& gameFolder)
                          .arg(path));
             return false;
         }
+        // Cleaned already; what is left to refuse is a name the folder's page would not show.
+        const QFileInfo written(writtenPath(file.path));
+        if (ModPlatform::isListedFolder(written.path()) && ModPlatform::storedFileName(written.fileName()).isEmpty()) {
+            setError(tr("The file name \"%1\" given for a file of the pack is not a plain file name.").arg(written.fileName()));
+            return false;
+        }
         if (file.downloads.isEmpty()) {
             setError(tr("The file '%1' is missing a download link. This is invalid in the pack format.").arg(path));
             return false;

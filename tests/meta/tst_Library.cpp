@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -311,6 +312,57 @@ private Q_SLOTS:
         const auto requests = fresh.getDownloads(runtime(QStringLiteral("amd64")), m_cache, failed, QString());
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first()->options(), Net::NetRequest::Option::EternalEntry | Net::NetRequest::Option::KeepLocalOnFailure);
+    }
+
+    // A shared file serves a record that declares a SHA-1 only once it was checked against that
+    // SHA-1; checking it is remembered, and a record declaring another one fetches it afresh.
+    void sharedFilesServeOnlyTheSha1TheyWereCheckedAgainst_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("recorded");  // the SHA-1 the record was checked against
+        QTest::addColumn<bool>("fetched");
+        const QString vendor = QString::fromLatin1(QCryptographicHash::hash("vendor", QCryptographicHash::Sha1).toHex());
+        QTest::newRow("never checked, the vendor's bytes") << QByteArray("vendor") << QString() << false;
+        QTest::newRow("never checked, other bytes") << QByteArray("planted") << QString() << true;
+        QTest::newRow("checked against the vendor's") << QByteArray("vendor") << vendor << false;
+        QTest::newRow("checked against another") << QByteArray("vendor") << QString(40, QLatin1Char('a')) << true;
+    }
+
+    void sharedFilesServeOnlyTheSha1TheyWereCheckedAgainst()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, recorded);
+        QFETCH(bool, fetched);
+        static int row = 0;
+        const QString version = QString::number(++row);
+        const QString relative = QStringLiteral("g/shared/%1/shared-%1.jar").arg(version);
+        const QString path = m_dir.filePath(QStringLiteral("libraries/") + relative);
+        FS::write(path, content);
+        MetaEntry::Ptr entry = m_cache->resolveEntry(QStringLiteral("libraries"), relative);
+        entry->setMD5Sum(QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()));
+        entry->setLocalChangedTimestamp(QFileInfo(path).lastModified().toUTC().toMSecsSinceEpoch());
+        entry->setETag(QStringLiteral("\"copied\""));
+        entry->setSha1(recorded);
+        entry->makeEternal(true);
+        entry->setStale(false);
+        QVERIFY(m_cache->updateEntry(entry));
+
+        const QString vendor = QString::fromLatin1(QCryptographicHash::hash("vendor", QCryptographicHash::Sha1).toHex());
+        Library library(QStringLiteral("g:shared:") + version);
+        auto info = std::make_shared<MojangLibraryDownloadInfo>();
+        info->artifact = download(QStringLiteral("https://libraries.example/") + relative, vendor);
+        library.setMojangDownloadInfo(info);
+        QStringList failed;
+        const auto requests = library.getDownloads(runtime(QStringLiteral("amd64")), m_cache, failed, QString());
+        QCOMPARE(requests.size(), fetched ? 1 : 0);
+        if (fetched) {
+            // Asked for in full: a conditional answer would keep the bytes unchecked.
+            QVERIFY(entry->isStale());
+            QVERIFY(entry->getETag().isEmpty());
+        } else {
+            QCOMPARE(entry->getSha1(), vendor);
+            QVERIFY(library.getDownloads(runtime(QStringLiteral("amd64")), m_cache, failed, QString()).isEmpty());
+        }
     }
 
     void localLibrariesReportMissingFiles()

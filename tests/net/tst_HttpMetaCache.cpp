@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ChecksumValidator.h"
 #include "Download.h"
 #include "HttpMetaCache.h"
 #include "MessageCapture.h"
@@ -313,6 +314,39 @@ private Q_SLOTS:
         QCOMPARE(plain.value(QStringLiteral("current_age")).toInteger(), 0);
         QVERIFY(!plain.contains(QStringLiteral("eternal")));
         QVERIFY(plain.value(QStringLiteral("last_changed_timestamp")).isDouble());
+    }
+
+    // A fresh body checked against a SHA-1 records it, kept across a restart; any other fresh body
+    // drops it, a conditional answer that changes nothing keeps it.
+    void checkedSha1IsRecorded()
+    {
+        m_server->routeResource(QStringLiteral("/lib.jar"), "library bytes", "\"v1\"");
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash("library bytes", QCryptographicHash::Sha1).toHex());
+        {
+            auto cache = startCache();
+            auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("lib.jar"));
+            auto request = Net::Download::makeCached(m_server->url(QStringLiteral("/lib.jar")), entry);
+            request->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, digest.toUpper()));
+            request->setNetwork(m_services->network());
+            TaskEnds ends(request.get());
+            request->start();
+            QVERIFY(ends.wait());
+            QCOMPARE(entry->getSha1(), digest);
+            m_services->cache.reset();
+        }
+        QVERIFY(readFile(indexPath()).contains(digest.toLatin1()));
+        auto cache = startCache();
+        auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("lib.jar"));
+        QCOMPARE(entry->getSha1(), digest);
+        entry->setStale(true);
+        QVERIFY(download(entry, QStringLiteral("/lib.jar")));
+        QCOMPARE(m_server->requests().last().header("If-None-Match"), QByteArray("\"v1\""));
+        QCOMPARE(entry->getSha1(), digest);
+        entry->setStale(true);
+        entry->setETag(QString());
+        entry->setRemoteChangedTimestamp(QString());
+        QVERIFY(download(entry, QStringLiteral("/lib.jar")));
+        QVERIFY(entry->getSha1().isEmpty());
     }
 
     void indexEdgeCases()

@@ -132,6 +132,11 @@ private Q_SLOTS:
         QTest::newRow("hastebin no key") << int(PasteUpload::Hastebin) << "/documents" << 200 << QByteArray(R"({"k": 1})") << "malformed";
         QTest::newRow("vembrel error") << int(PasteUpload::Vembrel) << "/api/v1/pastes" << 200
                                        << QByteArray(R"({"status": "error", "error": "bad", "message": "nope"})") << "Error message: nope";
+        // Valid JSON padded one byte past what an answer may take in memory.
+        const QByteArray key = R"({"key": "abc"})";
+        QTest::newRow("answer too large") << int(PasteUpload::Hastebin) << "/documents" << 200
+                                          << key + QByteArray(16 * 1024 * 1024 + 1 - key.size(), ' ')
+                                          << "answer of the paste service is too large";
     }
     void failures()
     {

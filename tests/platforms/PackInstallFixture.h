@@ -104,6 +104,7 @@ protected:
     std::unique_ptr<ScriptedQuestions> m_questions;
     QSslConfiguration m_defaultTls;
     QString m_lastFailure;
+    QStringList m_lastWarnings;
     int m_packs = 0;
     qint64 m_extractLimit = 0;
 
@@ -156,6 +157,7 @@ protected:
         if (!staging.isFinished() && !finished.wait(30000))
             return QStringLiteral("(timeout)");
         m_lastFailure = staging.failReason();
+        m_lastWarnings = staging.warnings();
         if (!staging.wasSuccessful())
             return {};
         return select.isEmpty() ? QStringLiteral("(none)") : select.first().first().toString();

@@ -15,10 +15,12 @@
 
 #include "FileSystem.h"
 #include "GameInstanceFactory.h"
+#include "HttpMetaCache.h"
 #include "InstanceFactory.h"
 #include "InstanceList.h"
 #include "InstanceStaging.h"
 #include "MetaVersionList.h"
+#include "NetJob.h"
 #include "PlatformTestServices.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
@@ -27,6 +29,7 @@
 #include "TestUtil.h"
 #include "atlauncher/ATLPackInstallTask.h"
 #include "modplatform/PackInstallQuestions.h"
+#include "versionfile/Library.h"
 
 using namespace ATLauncher;
 
@@ -370,7 +373,8 @@ class ATLPackInstallTaskTest : public QObject {
         const QJsonArray intermediary = TestMetadataRepo::requirements({{"net.fabricmc.intermediary", "", ""}});
         m_repo->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("0.15.0"), QJsonObject{{"requires", intermediary}},
                            false, QStringLiteral("2023-12-01T00:00:00+00:00"));
-        m_repo->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("0.14.21"), QJsonObject{{"requires", intermediary}},
+        m_repo->addVersion(QStringLiteral("net.fabricmc.fabric-loader"), QStringLiteral("0.14.21"),
+                           QJsonObject{{"requires", intermediary}, {"libraries", QJsonArray{QJsonObject{{"name", "org.ow2.asm:asm:9.5"}}}}},
                            true, QStringLiteral("2023-06-01T00:00:00+00:00"));
         m_repo->addVersion(QStringLiteral("com.mumfrey.liteloader"), QStringLiteral("1.12.2-SNAPSHOT"),
                            QJsonObject{{"requires", on1122}, {"+tweakers", QJsonArray{"com.mumfrey.liteloader.launch.LiteLoaderTweaker"}}});
@@ -723,6 +727,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("alreadyShared");
         QTest::addColumn<bool>("fetched");
         QTest::addColumn<QString>("component");  // the library's name in the component; empty: none
+        QTest::addColumn<QJsonObject>("loader");
 
         const QString digest = md5("pack library bytes");
         auto lib = [&digest](const QString& file, const QString& server = {}) {
@@ -731,16 +736,21 @@ private Q_SLOTS:
                 object.insert(QStringLiteral("server"), server);
             return object;
         };
+        const QJsonObject none;
         QTest::newRow("the game's guava") << lib("guava-17.0.jar") << "com/google/guava/guava/17.0/guava-17.0.jar"
-                                          << QByteArray("the game's guava") << false << "";
+                                          << QByteArray("the game's guava") << false << "" << none;
         QTest::newRow("the game's launchwrapper")
             << lib("launchwrapper-1.12.jar", "net/minecraft/launchwrapper/1.12/launchwrapper-1.12.jar")
-            << "net/minecraft/launchwrapper/1.12/launchwrapper-1.12.jar" << QByteArray() << false << "";
+            << "net/minecraft/launchwrapper/1.12/launchwrapper-1.12.jar" << QByteArray() << false << "" << none;
         QTest::newRow("an older guava another instance has")
             << lib("guava-16.0.jar") << "com/google/guava/guava/16.0/guava-16.0.jar" << QByteArray("another instance's guava") << false
-            << "com.google.guava:guava:16.0";
+            << "com.google.guava:guava:16.0" << none;
         QTest::newRow("an older guava nobody has") << lib("guava-16.0.jar") << "com/google/guava/guava/16.0/guava-16.0.jar" << QByteArray()
-                                                   << true << "com.google.guava:guava:16.0";
+                                                   << true << "com.google.guava:guava:16.0" << none;
+        // The loader the pack names brings its own libraries, as the game does.
+        const QJsonObject fabric{{"type", "fabric"}, {"metadata", QJsonObject{{"loader", "0.14.21"}}}};
+        QTest::newRow("the loader's asm") << lib("asm-9.5.jar", "org/ow2/asm/asm/9.5/asm-9.5.jar") << "org/ow2/asm/asm/9.5/asm-9.5.jar"
+                                          << QByteArray() << false << "" << fabric;
     }
 
     void sharedLibraries()
@@ -750,12 +760,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, alreadyShared);
         QFETCH(bool, fetched);
         QFETCH(QString, component);
+        QFETCH(QJsonObject, loader);
         const QString shared = m_services->path(QStringLiteral("libraries/") + sharedPath);
         if (!alreadyShared.isEmpty())
             FS::write(shared, alreadyShared);
         ServedPack pack = smallPack();
         pack.configs.insert(QStringLiteral("noConfigs"), true);
         pack.configs.insert(QStringLiteral("libraries"), QJsonArray{library});
+        if (!loader.isEmpty())
+            pack.configs.insert(QStringLiteral("loader"), loader);
         const QString url = library.value(QStringLiteral("url")).toString();
         pack.files.insert(url, "pack library bytes");
         const QString instance = install(pack);
@@ -770,11 +783,53 @@ private Q_SLOTS:
             QCOMPARE(readFile(shared), alreadyShared);
         const QJsonArray libs = ownComponent(instance, 0).value(QStringLiteral("libraries")).toArray();
         if (component.isEmpty()) {
-            QCOMPARE(componentUids(instance), QStringList{QStringLiteral("net.minecraft")});
+            for (const QString& uid : componentUids(instance))
+                QVERIFY2(!uid.startsWith(QLatin1String("org.quorvik.atlauncher.")), qPrintable(uid));
         } else {
             QCOMPARE(libs.size(), 1);
             QCOMPARE(libs.at(0).toObject().value(QStringLiteral("name")).toString(), component);
         }
+    }
+
+    // A library the pack fetched into the shared folder, checked by the pack's MD5 only, does not
+    // serve a later instance whose record declares the vendor's SHA-1: that one gets the vendor's file.
+    void packBytesDoNotServeTheVendorsRecord()
+    {
+        const QString relative = QStringLiteral("com/google/guava/guava/16.0/guava-16.0.jar");
+        const QString shared = m_services->path(QStringLiteral("libraries/") + relative);
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("noConfigs"), true);
+        pack.configs.insert(
+            QStringLiteral("libraries"),
+            QJsonArray{QJsonObject{
+                {"url", "libraries/guava-16.0.jar"}, {"file", "guava-16.0.jar"}, {"md5", md5("planted bytes")}, {"download", "server"}}});
+        pack.files.insert(QStringLiteral("libraries/guava-16.0.jar"), "planted bytes");
+        QVERIFY2(!install(pack).isEmpty(), qPrintable(m_failure));
+        QCOMPARE(readFile(shared), QByteArray("planted bytes"));
+
+        // The vendor's server gives its file a validator the pack's could copy.
+        m_server->route(QStringLiteral("/vendor/guava-16.0.jar"), TestHttpServer::Response::ok("vendor bytes"));
+        Library vanilla(QStringLiteral("com.google.guava:guava:16.0"));
+        auto info = std::make_shared<MojangLibraryDownloadInfo>();
+        info->artifact = std::make_shared<MojangDownloadInfo>();
+        info->artifact->url = m_server->url(QStringLiteral("/vendor/guava-16.0.jar")).toString();
+        info->artifact->sha1 = sha1("vendor bytes");
+        vanilla.setMojangDownloadInfo(info);
+        QStringList missing;
+        const auto requests = vanilla.getDownloads(RuntimeContext(), m_services->metacache(), missing, QString());
+        QCOMPARE(requests.size(), 1);
+        auto job = makeShared<NetJob>(QStringLiteral("libraries"), m_services->network());
+        job->setAskRetry(false);
+        for (const auto& request : requests)
+            job->addNetAction(request);
+        QSignalSpy finished(job.get(), &Task::finished);
+        job->start();
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(job->wasSuccessful(), qPrintable(job->failReason()));
+        QCOMPARE(readFile(shared), QByteArray("vendor bytes"));
+        QVERIFY(m_server->requestsTo(QStringLiteral("/vendor/guava-16.0.jar")).first().header("If-None-Match").isEmpty());
+        // Checked against that SHA-1 now: the next update takes it as it is.
+        QVERIFY(vanilla.getDownloads(RuntimeContext(), m_services->metacache(), missing, QString()).isEmpty());
     }
 
     void extraction_data()
@@ -860,6 +915,11 @@ private Q_SLOTS:
         QTest::newRow("absolute file") << PackChange([this](ServedPack& p) { setMod(p, 0, "file", canaryPath()); }) << notPlain;
         QTest::newRow("empty file") << PackChange([](ServedPack& p) { setMod(p, 0, "file", ""); }) << notPlain;
         QTest::newRow("file in a folder") << PackChange([](ServedPack& p) { setMod(p, 0, "file", "a/b"); }) << notPlain;
+        // No page would list it.
+        QTest::newRow("hidden file") << PackChange([](ServedPack& p) { setMod(p, 0, "file", ".alpha.jar"); }) << notPlain;
+        QTest::newRow("hidden browser file") << PackChange([](ServedPack& p) {
+            addMod(p, modEntry("Hidden", ".hidden.jar", "mods", {{"download", "browser"}, {"url", "https://example.invalid/page"}}), {});
+        }) << "The pack's mod Hidden has the file name \".hidden.jar\"";
         QTest::newRow("extract folder climbing out") << PackChange([](ServedPack& p) {
             addMod(p, modEntry("Ex", "ex.zip", "extract", {{"extractTo", "mods"}, {"extractFolder", "../"}}),
                    TestArchive::bytes("zip", {TestArchive::file("x.cfg", "x")}));
@@ -1042,6 +1102,52 @@ private Q_SLOTS:
         QCOMPARE(readFile(instance + QStringLiteral("/minecraft/resourcepacks/two.jar")), QByteArray("second bytes"));
         QVERIFY(!QFileInfo::exists(instance + QStringLiteral("/minecraft/mods/three.jar")));
         QCOMPARE(readFile(first), QByteArray("first bytes"));
+    }
+
+    // A name a path may not hold in full is stored as every installer stores it.
+    void fileNamesAreStoredAsEverywhere_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("download");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("colon") << "mods"
+                               << "server"
+                               << "a:b.jar"
+                               << "mods/a-b.jar";
+        QTest::newRow("load-order prefix") << "mods"
+                                           << "server"
+                                           << "!a.jar"
+                                           << "mods/!a.jar";
+        QTest::newRow("resource pack with a colon") << "resourcepack"
+                                                    << "server"
+                                                    << "r:p.zip"
+                                                    << "resourcepacks/r-p.zip";
+        QTest::newRow("browser file with a colon") << "mods"
+                                                   << "browser"
+                                                   << "c:d.jar"
+                                                   << "mods/c-d.jar";
+    }
+
+    void fileNamesAreStoredAsEverywhere()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, download);
+        QFETCH(QString, file);
+        QFETCH(QString, stored);
+        BlockedAnswers questions;
+        const QString local = m_dir->filePath(QStringLiteral("supplied.jar"));
+        FS::write(local, "named bytes");
+        questions.localFiles = {local};
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("noConfigs"), true);
+        QJsonObject extra{{"url", "mods/named"}};
+        if (download == QLatin1String("browser"))
+            extra = {{"download", "browser"}, {"url", "https://example.invalid/page"}};
+        addMod(pack, modEntry("Named", file, type, extra), "named bytes");
+        const QString instance = install(pack);
+        QVERIFY2(!instance.isEmpty(), qPrintable(m_failure));
+        QCOMPARE(readFile(instance + QStringLiteral("/minecraft/") + stored), QByteArray("named bytes"));
     }
 
     void rejectingBlockedFilesAborts()

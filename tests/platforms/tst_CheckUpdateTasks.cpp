@@ -640,6 +640,11 @@ private Q_SLOTS:
                                          << "/etc" << false << "";
         QTest::newRow("empty name") << ""
                                     << "mods" << false << "";
+        // Stored as a CurseForge install stores a name from the API.
+        QTest::newRow("name with a colon") << "a:b.jar"
+                                           << "mods" << false << "mods/a-b.jar";
+        QTest::newRow("hidden name") << ".b.jar"
+                                     << "mods" << false << "";
     }
 
     void blockedFilesStayInTheirFolder()

@@ -428,6 +428,71 @@ private Q_SLOTS:
         QVERIFY2(ends.reason().contains(QStringLiteral("Could not copy")), qPrintable(ends.reason()));
     }
 
+    // Names of pack files and of files CurseForge withholds take the rule of every installer: in a
+    // folder whose page lists its files, a hidden name is refused and a character a path may not
+    // hold becomes "-"; elsewhere only the place is checked.
+    void namesFromOutside_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");  // below the game folder; empty when refused
+        QTest::newRow("file with a colon") << false << "./mods/"
+                                           << "a:b.jar"
+                                           << "mods/a-b.jar";
+        QTest::newRow("hidden file") << false << "./mods/"
+                                     << ".b.jar"
+                                     << "";
+        QTest::newRow("hidden resource pack") << false << "./resourcepacks/"
+                                              << ".r.zip"
+                                              << "";
+        QTest::newRow("hidden file by its name's folder") << false << "./"
+                                                          << "mods/.b.jar"
+                                                          << "";
+        QTest::newRow("hidden file elsewhere") << false << "./config/"
+                                               << ".b.cfg"
+                                               << "config/.b.cfg";
+        QTest::newRow("blocked with a colon") << true << "./mods/"
+                                              << "a:b.jar"
+                                              << "mods/a-b.jar";
+        QTest::newRow("blocked hidden") << true << "./mods/"
+                                        << ".b.jar"
+                                        << "";
+    }
+    void namesFromOutside()
+    {
+        QFETCH(bool, blocked);
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        const QString local = m_dir->path() + QStringLiteral("/Downloads/supplied.jar");
+        TestUtil::writeFile(local, "named bytes");
+        QJsonObject entry = blocked ? curse(238223, 4567891, name, "named bytes", false) : served(path, name, "named bytes");
+        entry[QStringLiteral("path")] = path;
+        if (!blocked)
+            entry[QStringLiteral("url")] = m_server->url(QStringLiteral("/f/named")).toString();
+        m_server->route(QStringLiteral("/f/named"), TestHttpServer::Response::ok("named bytes"));
+        serveManifest({entry});
+        m_questions->supplyBlocked = [&local](QList<BlockedMod>& files) {
+            files.first().matched = true;
+            files.first().localPath = local;
+        };
+        auto task = makeTask();
+        TaskEnds ends(task.get());
+        run(*task, ends);
+        if (stored.isEmpty()) {
+            QVERIFY(!ends.failed.isEmpty());
+            QVERIFY2(ends.reason().contains(QStringLiteral("is not a plain file name")), qPrintable(ends.reason()));
+            QCOMPARE(fileRequests(), 0);
+            QVERIFY(m_questions->asked.isEmpty());
+        } else {
+            QVERIFY2(!ends.succeeded.isEmpty(), qPrintable(ends.reason()));
+            QCOMPARE(TestUtil::readFile(game() + stored), QByteArray("named bytes"));
+        }
+        QCOMPARE(QDir(game() + "mods").entryList(QDir::Files | QDir::Hidden),
+                 stored.startsWith("mods/") ? QStringList{stored.mid(5)} : QStringList());
+    }
+
     // Run as the new-instance dialog runs it: a success becomes an instance whose game folder is
     // ".minecraft"; a failure leaves neither an instance nor a staging folder.
     void commitsThroughTheStaging_data()

@@ -265,6 +265,22 @@ private Q_SLOTS:
         QCOMPARE(strays(), QStringList());
     }
 
+    // A world of the pack that cannot be installed is named in the warnings; the rest installs.
+    void refusedWorldIsWarnedOf()
+    {
+        const QByteArray escaping = TestArchive::bytes(
+            "zip", {file("MyWorld/level.dat", TestUtil::readData(QStringLiteral("nbt/level.dat"))), file("MyWorld/../../../x", "x")});
+        const QJsonObject mod = addProject(100, 6, 1000, QStringLiteral("kept.jar"), "kept");
+        const QJsonObject world = addProject(104, 17, 1040, QStringLiteral("world.zip"), escaping);
+        const QString id = install(flamePack(manifest({mod, world})));
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QString warnings = m_lastWarnings.join(QLatin1Char('\n'));
+        QVERIFY2(warnings.contains(QStringLiteral("world.zip")) && warnings.contains(QStringLiteral("was not installed")),
+                 qPrintable(warnings));
+        QVERIFY(QDir(instancesPath() + "/Test Pack/minecraft/saves").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("x"))));
+    }
+
     // A file the API no longer answers for (withdrawn from CurseForge) fails the install, saying so.
     void withdrawnFileFails()
     {

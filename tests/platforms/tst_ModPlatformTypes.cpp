@@ -277,6 +277,34 @@ private Q_SLOTS:
         QCOMPARE(safeFileName(name), cleaned);
     }
 
+    // The folders whose pages list their files, spelled as pack paths spell them.
+    void listedFolders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("mods") << "mods" << true;
+        QTest::newRow("mods as packs spell it") << "./mods/" << true;
+        QTest::newRow("below mods") << "mods/1.12.2" << true;
+        QTest::newRow("core mods") << "coremods" << true;
+        QTest::newRow("resource packs") << "resourcepacks" << true;
+        QTest::newRow("texture packs") << "texturepacks" << true;
+        QTest::newRow("shader packs") << "shaderpacks" << true;
+        QTest::newRow("data packs") << "datapacks" << true;
+        QTest::newRow("a world's data packs") << "saves/World/datapacks" << true;
+        QTest::newRow("a world") << "saves/World" << false;
+        QTest::newRow("config") << "config" << false;
+        QTest::newRow("the game folder") << "" << false;
+        QTest::newRow("out of mods again") << "mods/../config" << false;
+        QTest::newRow("jar mods") << "jarmods" << false;
+    }
+
+    void listedFolders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, listed);
+        QCOMPARE(isListedFolder(folder), listed);
+    }
+
     void metaTypesAreRegisteredByName()
     {
         for (const char* name : {"std::shared_ptr<ModPlatform::IndexedPack>", "ModPlatform::IndexedVersion", "ModPlatform::Dependency",

@@ -151,6 +151,11 @@ private Q_SLOTS:
         QTest::newRow("backslashes") << QJsonObject{{"path", "..\\x"}} << deps << none << arbitrary + " (../x)";
         QTest::newRow("the game folder itself") << QJsonObject{{"path", "mods/.."}} << deps << none << arbitrary;
         QTest::newRow("duplicated") << QJsonObject{{"duplicate", "mods/./a.jar"}} << deps << none << "listed more than once";
+        // A folder whose page lists its files takes no name the page would not show.
+        const QString notPlain = QStringLiteral("is not a plain file name");
+        QTest::newRow("hidden mod") << QJsonObject{{"path", "mods/.a.jar"}} << deps << none << notPlain;
+        QTest::newRow("hidden resource pack") << QJsonObject{{"path", "./resourcepacks/.r.zip"}} << deps << none << notPlain;
+        QTest::newRow("hidden data pack of a world") << QJsonObject{{"path", "saves/W/datapacks/.d.zip"}} << deps << none << notPlain;
         // Told by where they are written: an optional file left disabled, a name cleaned of a character.
         QTest::newRow("duplicated once disabled") << QJsonObject{{"path", "mods/a.jar.disabled"}, {"duplicate", "mods/a.jar optional"}}
                                                   << deps << none << "listed more than once";
@@ -231,7 +236,8 @@ private Q_SLOTS:
         QTRY_VERIFY(stagingLeftovers().isEmpty());
         QCOMPARE(strays(), QStringList());
         // Refused paths fail the pack before anything is fetched.
-        if (reason.contains(QStringLiteral("arbitrary")) || reason.contains(QStringLiteral("digest")))
+        if (reason.contains(QStringLiteral("arbitrary")) || reason.contains(QStringLiteral("digest")) ||
+            reason.contains(QStringLiteral("plain")))
             QCOMPARE(m_server->hits(QStringLiteral("/f/a")), 0);
     }
 

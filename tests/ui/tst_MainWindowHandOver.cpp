@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -11,12 +12,14 @@
 #include "BuildConfig.h"
 #include "DialogAnswers.h"
 #include "FileSystem.h"
+#include "GameInstanceFactory.h"
 #include "InstanceList.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 #include "UiShots.h"
 #include "dialogs/ImportResourceDialog.h"
 #include "mainwindow/MainWindow.h"
@@ -239,6 +242,53 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().className, QStringLiteral("ImportResourceDialog"));
         QCOMPARE(label, QStringLiteral("Choose the instance you would like to import this mod to."));
+    }
+
+    // A link whose last part is a hidden name would put a file where no page lists it: refused,
+    // saying why, before any instance is chosen.
+    void hiddenResourceLinkIsRefused()
+    {
+        addInstance("alpha", "Alpha");
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/mods/.handed.jar"), TestHttpServer::Response::ok(modJar()));
+        auto window = makeWindow();
+        DialogAnswers answers;
+        window->processURLs({server.url(QStringLiteral("/mods/.handed.jar"))});
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QVERIFY2(answers.seen().first().text.contains(QStringLiteral("\".handed.jar\" is not a plain file name")),
+                 qPrintable(answers.seen().first().text));
+        QVERIFY(!QFileInfo::exists(instancesPath() + QStringLiteral("/alpha/minecraft/mods/.handed.jar")));
+    }
+
+    // A world that cannot be installed is told, whether or not a worlds page is open.
+    void refusedWorldIsTold()
+    {
+        GameInstanceFactory gameKind;
+        InstanceFactory::install(&gameKind);
+        const auto restore = qScopeGuard([this] { InstanceFactory::install(m_factory.get()); });
+        addInstance("alpha", "Alpha");
+        const QString world = m_dir->filePath(QStringLiteral("world.zip"));
+        QVERIFY(TestArchive::write(world, "zip",
+                                   {TestArchive::file("MyWorld/level.dat", TestUtil::readData(QStringLiteral("nbt/level.dat"))),
+                                    TestArchive::file("MyWorld/../../../x", "x")}));
+        auto window = makeWindow();
+        DialogAnswers answers;
+        answers.queue([](QDialog* dialog) {
+            auto* choice = qobject_cast<ImportResourceDialog*>(dialog);
+            if (!choice)
+                return int(QDialog::Rejected);
+            choice->selectedInstanceKey = QStringLiteral("alpha");
+            return int(QDialog::Accepted);
+        });
+        window->processURLs({QUrl::fromLocalFile(world)});
+        QTRY_COMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("World not added"));
+        QVERIFY2(answers.seen().at(1).text.contains(QStringLiteral("world.zip was not added: ")) &&
+                     answers.seen().at(1).text.contains(QStringLiteral("../../../x")),
+                 qPrintable(answers.seen().at(1).text));
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("x"))));
     }
 
     void importDialogKeepsTheLastChoice()

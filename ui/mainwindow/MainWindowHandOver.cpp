@@ -215,6 +215,12 @@ void MainWindow::installLocalFile(const QString& path, const QMap<QString, QStri
         addInstance(path, extraInfo);
         return;
     }
+    // Stored under this name, it must be one the instance's pages list, as every installer keeps it.
+    if (type != ModPlatform::ResourceType::World && ModPlatform::storedFileName(file.fileName()).isEmpty()) {
+        showError(this,
+                  tr("The file name \"%1\" is not a plain file name: the instance's pages would not list the file.").arg(file.fileName()));
+        return;
+    }
     InstanceList* instances = instanceList();
     if (!instances || instances->count() == 0) {
         showError(this,
@@ -247,9 +253,17 @@ void MainWindow::installLocalFile(const QString& path, const QMap<QString, QStri
         case ModPlatform::ResourceType::TexturePack:
             game->texturePackList()->installResourceWithFlameMetadata(path, version);
             break;
-        case ModPlatform::ResourceType::World:
-            game->worldList()->installWorld(file);
+        case ModPlatform::ResourceType::World: {
+            // Told here too: the worlds page, which tells it as well, may not be open.
+            QString reason;
+            const QMetaObject::Connection told = connect(game->worldList().get(), &WorldList::installFailed, this,
+                                                         [&reason](const QString&, const QString& why) { reason = why; });
+            const bool installed = game->worldList()->installWorld(file);
+            disconnect(told);
+            if (!installed)
+                showError(this, tr("%1 was not added: %2").arg(file.fileName(), reason), tr("World not added"));
             break;
+        }
         case ModPlatform::ResourceType::DataPack:
             qWarning() << "Importing of Data Packs not supported at this time. Ignoring" << path;
             break;
