@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -131,6 +132,48 @@ private Q_SLOTS:
         QVERIFY(formatOf(0).foreground().color() != QColor(Qt::red));
         QCOMPARE(formatOf(0).font().family(), page.formatProxy()->font().family());
         UiShots::save(&page, QStringLiteral("LogPage"));
+    }
+
+    // The console that opens on a failed launch: with "Keep updating" on it shows the failure at
+    // the end, with it off the view stays at the top.
+    void opensAtTheEndWhileFollowing_data()
+    {
+        QTest::addColumn<bool>("following");
+        QTest::newRow("keep updating") << true;
+        QTest::newRow("not updating") << false;
+    }
+    void opensAtTheEndWhileFollowing()
+    {
+        QFETCH(bool, following);
+        LaunchTask::Ptr task = startLaunch();
+        auto model = task->getLogModel();
+        for (int i = 0; i < 300; i++)
+            model->append(MessageLevel::Info, QStringLiteral("[main/INFO]: loading part %1").arg(i));
+        model->append(MessageLevel::Error, QStringLiteral("Game crashed"));
+        model->suspend(!following);
+        LogPage page(m_instance);
+        QCOMPARE(child<QCheckBox>(&page, "trackLogCheckbox")->isChecked(), following);
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        LogView* view = viewOf(&page);
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        // The last line is in view, or the first one is.
+        const auto shown = [view](const QString& text) {
+            const QTextBlock block = view->document()->find(text).block();
+            QTextCursor at(block);
+            return block.isValid() && view->viewport()->rect().contains(view->cursorRect(at));
+        };
+        if (following) {
+            QTRY_VERIFY(shown(QStringLiteral("Game crashed")));
+            QCOMPARE(bar->value(), bar->maximum());
+            UiShots::save(&page, QStringLiteral("LogPage-failed-launch"));
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(bar->value(), 0);
+            QVERIFY(shown(QStringLiteral("loading part 0")));
+        }
     }
 
     void copyEndsWithTheMaskedCopyLine()
