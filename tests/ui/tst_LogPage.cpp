@@ -11,6 +11,7 @@
 #include "GameInstanceFolder.h"
 #include "LaunchTask.h"
 #include "ShellTestServices.h"
+#include "TestLaunchSteps.h"
 #include "UiShots.h"
 #include "pages/instance/LogFormatProxyModel.h"
 #include "pages/instance/LogPage.h"
@@ -174,6 +175,36 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), 0);
             QVERIFY(shown(QStringLiteral("loading part 0")));
         }
+    }
+
+    // A launch that has ended and been let go by whoever ran it leaves its log to the page.
+    void lastLaunchsLogStays_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::newRow("ended well") << int(ScriptedStep::Behaviour::Succeed);
+        QTest::newRow("failed") << int(ScriptedStep::Behaviour::Fail);
+        QTest::newRow("aborted") << int(ScriptedStep::Behaviour::AbortItself);
+    }
+    void lastLaunchsLogStays()
+    {
+        QFETCH(int, behaviour);
+        {
+            LaunchTask::Ptr task = startLaunch();
+            auto* step = new ScriptedStep(task.get(), QStringLiteral("game"), ScriptedStep::Behaviour(behaviour), nullptr);
+            step->outputLines = {QStringLiteral("[Render thread/INFO]: Stopping!")};
+            task->appendStep(LaunchStep::Ptr(step));
+            task->start();
+            QVERIFY(task->isFinished());
+        }
+        QVERIFY(!m_instance->isRunning());
+        LogPage page(m_instance);
+        QVERIFY(page.logModel());
+        QTRY_VERIFY(viewOf(&page)->toPlainText().contains(QStringLiteral("[Render thread/INFO]: Stopping!")));
+
+        // The next launch takes the page over.
+        LaunchTask::Ptr next = startLaunch();
+        QCOMPARE(page.logModel(), next->getLogModel());
+        QTRY_VERIFY(!viewOf(&page)->toPlainText().contains(QStringLiteral("Stopping!")));
     }
 
     void copyEndsWithTheMaskedCopyLine()

@@ -48,6 +48,8 @@ LogPage::LogPage(std::shared_ptr<BaseInstance> instance, QWidget* parent)
     if (auto task = m_instance->launchTask()) {
         m_process = task.get();
         setInstanceLaunchTaskChanged(task.get(), true);
+    } else if (auto log = m_instance->lastLaunchLog()) {
+        bindLog(std::move(log), true);
     }
     connect(m_instance.get(), &BaseInstance::launchTaskChanged, this, &LogPage::onInstanceLaunchTaskChanged);
 
