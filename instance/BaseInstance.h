@@ -20,6 +20,7 @@
 
 class QMenu;
 class LaunchTask;
+class LogModel;
 struct AuthSession;
 struct MinecraftTarget;
 using AuthSessionPtr = std::shared_ptr<AuthSession>;
@@ -114,6 +115,10 @@ public:
 
     shared_qobject_ptr<LaunchTask> launchTask() const;
     void setLaunchTask(shared_qobject_ptr<LaunchTask> task);
+    // The log of the launch that ended last. The launch itself goes with whoever ran it; its log
+    // stays here for a log page opened afterwards.
+    shared_qobject_ptr<LogModel> lastLaunchLog() const { return m_lastLaunchLog; }
+    void setLastLaunchLog(shared_qobject_ptr<LogModel> log) { m_lastLaunchLog = std::move(log); }
 
     Status status() const { return m_status; }
     void invalidate();
@@ -147,6 +152,7 @@ protected:
     SettingsObjectPtr m_settings;
     QAtomicInt m_runningCount;
     std::weak_ptr<LaunchTask> m_launchTask;
+    shared_qobject_ptr<LogModel> m_lastLaunchLog;
     RuntimeContext m_runtimeContext;
 
 private:

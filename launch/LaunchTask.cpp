@@ -257,8 +257,11 @@ void LaunchTask::releaseInstance()
     if (!m_marksRunning)
         return;
     m_marksRunning = false;
-    if (m_instance)
-        m_instance->setRunning(false);
+    if (!m_instance)
+        return;
+    if (m_logModel)
+        m_instance->setLastLaunchLog(m_logModel);
+    m_instance->setRunning(false);
 }
 
 void LaunchTask::emitSucceeded()

@@ -144,9 +144,21 @@ private Q_SLOTS:
         QTRY_COMPARE(selectedVersion(loaders), selected);
         QCOMPARE(NewInstanceFixture::okButton(dialog)->isEnabled(), !selected.isEmpty());
         QCOMPARE(dialog.suggestedName(), selected.isEmpty() ? QString() : game);
-        if (shown.isEmpty())
-            QCOMPARE(loaders->view()->accessibleDescription(),
-                     QStringLiteral("No versions are currently available for Minecraft %1").arg(game));
+        if (shown.isEmpty()) {
+            VersionListView* view = loaders->view();
+            QCOMPARE(view->accessibleDescription(), QStringLiteral("No versions are currently available for Minecraft %1").arg(game));
+            // At the dialog's own size the whole bubble shows, its text uncut: the viewport's
+            // first and last rows are clear of it.
+            const QImage drawn = view->viewport()->grab().toImage();
+            const QColor bubble = view->palette().color(QPalette::WindowText);
+            const int middle = drawn.width() / 2;
+            QCOMPARE(drawn.pixelColor(view->emptyBubbleRect().left() + 3, drawn.height() / 2), bubble);
+            QVERIFY(drawn.pixelColor(middle, 0) != bubble);
+            QVERIFY(drawn.pixelColor(middle, drawn.height() - 1) != bubble);
+            QVERIFY(view->viewport()->rect().contains(view->emptyBubbleRect()));
+            if (loader == QLatin1String("forgeFilter"))
+                UiShots::save(&dialog, QStringLiteral("NewInstanceDialog-custom-no-loader"));
+        }
         if (loader == QLatin1String("fabricFilter") && !shown.isEmpty())
             UiShots::save(&dialog, QStringLiteral("NewInstanceDialog-custom-fabric"));
     }

@@ -1,13 +1,17 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include "GameInstanceFolder.h"
 #include "ShellTestServices.h"
+#include "TestLaunchSteps.h"
 #include "TestPages.h"
 #include "UiShots.h"
 #include "instancewindow/InstancePageProvider.h"
@@ -18,6 +22,7 @@
 #include "pages/PageDialog.h"
 #include "pages/PageEntryFilterModel.h"
 #include "pages/PageModel.h"
+#include "pages/instance/LogPage.h"
 #include "pages/instance/ManagedPackPage.h"
 
 namespace {
@@ -262,6 +267,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
         QVERIFY(!m_services->settings()->get(QStringLiteral("ConsoleWindowGeometry")).toString().isEmpty());
         QVERIFY(!m_services->settings()->get(QStringLiteral("ConsoleWindowState")).toString().isEmpty());
+    }
+
+    // The console opened after a launch failed and its runner let it go: the launch's log, at its end.
+    void consoleAfterAFailedLaunchShowsTheEnd()
+    {
+        auto instance = makeInstance(modernGame);
+        {
+            LaunchTask::Ptr task = LaunchTask::create(instance.get());
+            instance->setLaunchTask(task);
+            auto* step = new ScriptedStep(task.get(), QStringLiteral("game"), ScriptedStep::Behaviour::Fail, nullptr);
+            for (int i = 0; i < 300; i++)
+                step->outputLines.append(QStringLiteral("[main/INFO]: loading part %1").arg(i));
+            step->outputLines.append(QStringLiteral("[main/ERROR]: The game crashed"));
+            task->appendStep(LaunchStep::Ptr(step));
+            task->start();
+            QVERIFY(task->isFinished());
+        }
+        auto* window = new InstanceWindow(instance);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->selectedPage()->id(), QStringLiteral("console"));
+        auto* view = window->findChild<LogPage*>()->findChild<QPlainTextEdit*>(QStringLiteral("text"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->toPlainText().contains(QStringLiteral("The game crashed")));
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const QTextCursor last(view->document()->find(QStringLiteral("The game crashed")).block());
+        QVERIFY(view->viewport()->rect().contains(view->cursorRect(last)));
+        UiShots::save(window, QStringLiteral("InstanceWindow-failed-launch"));
+        window->close();
     }
 
     void managedPackPageKnowsItsWindow()

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -10,6 +11,7 @@
 #include "GameInstanceFolder.h"
 #include "LaunchTask.h"
 #include "ShellTestServices.h"
+#include "TestLaunchSteps.h"
 #include "UiShots.h"
 #include "pages/instance/LogFormatProxyModel.h"
 #include "pages/instance/LogPage.h"
@@ -131,6 +133,78 @@ private Q_SLOTS:
         QVERIFY(formatOf(0).foreground().color() != QColor(Qt::red));
         QCOMPARE(formatOf(0).font().family(), page.formatProxy()->font().family());
         UiShots::save(&page, QStringLiteral("LogPage"));
+    }
+
+    // The console that opens on a failed launch: with "Keep updating" on it shows the failure at
+    // the end, with it off the view stays at the top.
+    void opensAtTheEndWhileFollowing_data()
+    {
+        QTest::addColumn<bool>("following");
+        QTest::newRow("keep updating") << true;
+        QTest::newRow("not updating") << false;
+    }
+    void opensAtTheEndWhileFollowing()
+    {
+        QFETCH(bool, following);
+        LaunchTask::Ptr task = startLaunch();
+        auto model = task->getLogModel();
+        for (int i = 0; i < 300; i++)
+            model->append(MessageLevel::Info, QStringLiteral("[main/INFO]: loading part %1").arg(i));
+        model->append(MessageLevel::Error, QStringLiteral("Game crashed"));
+        model->suspend(!following);
+        LogPage page(m_instance);
+        QCOMPARE(child<QCheckBox>(&page, "trackLogCheckbox")->isChecked(), following);
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        LogView* view = viewOf(&page);
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        // The last line is in view, or the first one is.
+        const auto shown = [view](const QString& text) {
+            const QTextBlock block = view->document()->find(text).block();
+            QTextCursor at(block);
+            return block.isValid() && view->viewport()->rect().contains(view->cursorRect(at));
+        };
+        if (following) {
+            QTRY_VERIFY(shown(QStringLiteral("Game crashed")));
+            QCOMPARE(bar->value(), bar->maximum());
+            UiShots::save(&page, QStringLiteral("LogPage-failed-launch"));
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(bar->value(), 0);
+            QVERIFY(shown(QStringLiteral("loading part 0")));
+        }
+    }
+
+    // A launch that has ended and been let go by whoever ran it leaves its log to the page.
+    void lastLaunchsLogStays_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::newRow("ended well") << int(ScriptedStep::Behaviour::Succeed);
+        QTest::newRow("failed") << int(ScriptedStep::Behaviour::Fail);
+        QTest::newRow("aborted") << int(ScriptedStep::Behaviour::AbortItself);
+    }
+    void lastLaunchsLogStays()
+    {
+        QFETCH(int, behaviour);
+        {
+            LaunchTask::Ptr task = startLaunch();
+            auto* step = new ScriptedStep(task.get(), QStringLiteral("game"), ScriptedStep::Behaviour(behaviour), nullptr);
+            step->outputLines = {QStringLiteral("[Render thread/INFO]: Stopping!")};
+            task->appendStep(LaunchStep::Ptr(step));
+            task->start();
+            QVERIFY(task->isFinished());
+        }
+        QVERIFY(!m_instance->isRunning());
+        LogPage page(m_instance);
+        QVERIFY(page.logModel());
+        QTRY_VERIFY(viewOf(&page)->toPlainText().contains(QStringLiteral("[Render thread/INFO]: Stopping!")));
+
+        // The next launch takes the page over.
+        LaunchTask::Ptr next = startLaunch();
+        QCOMPARE(page.logModel(), next->getLogModel());
+        QTRY_VERIFY(!viewOf(&page)->toPlainText().contains(QStringLiteral("Stopping!")));
     }
 
     void copyEndsWithTheMaskedCopyLine()

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -178,6 +179,68 @@ private Q_SLOTS:
         QVERIFY(model->setData(plain, QStringLiteral("holiday")));
         QTRY_VERIFY(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("holiday.png"))));
         QVERIFY(!QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("plain.png"))));
+        page.closed();
+    }
+
+    // Rename through the action, typed into the editor under the thumbnail.
+    void renameInPlace_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("plain name") << "holiday"
+                                    << "holiday.png" << QString();
+        QTest::newRow("slash") << "a/b"
+                               << "plain.png"
+                               << "The name \"a/b\" cannot be used: a screenshot's name cannot hold \"/\".";
+        QTest::newRow("empty") << ""
+                               << "plain.png"
+                               << "A screenshot's name cannot be empty.";
+        QTest::newRow("taken") << "other"
+                               << "plain.png"
+                               << "The screenshot could not be renamed to \"other\".";
+    }
+    void renameInPlace()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QFETCH(QString, refusal);
+        const QString plain = shot(QStringLiteral("plain.png"), 320, 180);
+        const QString other = shot(QStringLiteral("other.png"), 320, 180);
+        DialogAnswers answers;
+        ScreenshotsPage page(folder());
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.opened();
+        QVERIFY(waitForRows(page, 2));
+        QTRY_VERIFY(page.filterModel()->hasFreshThumbnail(plain) && page.filterModel()->hasFreshThumbnail(other));
+        select(page, {QStringLiteral("plain")});
+        action(page, "actionRename")->trigger();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = view(page)->viewport()->findChild<QLineEdit*>()) && editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("plain"));
+        // The whole line of text shows, not a strip through its middle.
+        QVERIFY2(editor->height() >= editor->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(editor->height()).arg(editor->sizeHint().height())));
+        QVERIFY(view(page)->viewport()->rect().contains(editor->geometry()));
+        if (typed == QLatin1String("holiday"))
+            UiShots::save(&page, QStringLiteral("ScreenshotsPage-rename"));
+
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        if (typed.isEmpty())
+            editor->clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(QFileInfo::exists(QDir(folder()).filePath(file)));
+        QVERIFY(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("other.png"))));
+        if (refusal.isEmpty()) {
+            QVERIFY(answers.seen().isEmpty());
+        } else {
+            QTRY_COMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.seen().first().title, QStringLiteral("Rename failed"));
+            QCOMPARE(answers.seen().first().text, refusal);
+        }
         page.closed();
     }
 

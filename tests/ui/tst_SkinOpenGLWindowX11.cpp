@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "ScopedEnvironmentVariable.h"
 #include "UiShots.h"
 #include "XvfbDisplay.h"
+#include "home/HeroCard.h"
 #include "skins/SkinManageDialog.h"
 #include "skins/SkinModel.h"
 #include "skins/SkinOpenGLWindow.h"
@@ -74,6 +76,12 @@ QString describe(QColor c)
 
 }  // namespace
 
+// The program registers its bundles at start; an offline account's face comes from the default skin in one.
+static void initBundles()
+{
+    Q_INIT_RESOURCE(tarvel);
+}
+
 class SkinOpenGLWindowX11Test : public QObject {
     Q_OBJECT
 
@@ -112,6 +120,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        initBundles();
         if (!SkinOpenGLWindow::hasOpenGL())
             QSKIP("no OpenGL context on this X server");
     }
@@ -320,6 +329,56 @@ private Q_SLOTS:
         viewport.setSkin(QByteArray(), false);
         QCOMPARE(viewport.currentView()->objectName(), QStringLiteral("heroFace"));
         QVERIFY(!viewport.getSelectedSkin());
+    }
+
+    // The hero card of an account without skin bytes, on the real screen: the face picture (the
+    // built-in skin's for an offline account, none without an account), not an untextured body.
+    void heroCardWithoutSkinShowsTheFace_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("offline account") << true;
+        QTest::newRow("no account") << false;
+    }
+    void heroCardWithoutSkinShowsTheFace()
+    {
+        QFETCH(bool, offline);
+        const QImage face = offline ? MinecraftAccount::createOffline(QStringLiteral("Alex"))->getFace(256, 256) : QImage();
+        QCOMPARE(face.isNull(), !offline);
+        HeroCard card;
+        auto* viewport = new SkinViewport(&card);
+        card.setFaceWidget(viewport);
+        QVERIFY(viewport->glWindow());
+        viewport->setFace(QPixmap::fromImage(face));
+        viewport->setSkin(QByteArray(), false);
+        card.resize(400, 420);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(viewport->currentView()->objectName(), QStringLiteral("heroFace"));
+        QTest::qWait(300);  // a preview window, were it shown, has drawn by now
+        auto* label = viewport->findChild<QLabel*>(QStringLiteral("heroFace"));
+        QTRY_VERIFY(label->isVisible() && label->width() >= 96);
+
+        // What the X server shows where the face label lies is what the card paints there.
+        const QRect area(label->mapTo(&card, QPoint(0, 0)), label->size());
+        const QImage shown = card.screen()->grabWindow(card.winId()).toImage();
+        UiShots::saveImage(shown, offline ? QStringLiteral("HeroCard-offline") : QStringLiteral("HeroCard-no-account"));
+        const QImage screen = shown.copy(area);
+        const QImage painted = card.grab().toImage().convertToFormat(screen.format()).copy(area);
+        QCOMPARE(screen.size(), painted.size());
+        int differing = 0;
+        for (int y = 0; y < screen.height(); y++)
+            for (int x = 0; x < screen.width(); x++)
+                if (!near(screen.pixelColor(x, y), painted.pixelColor(x, y), 8))
+                    differing++;
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ from the face label").arg(differing)));
+        if (offline) {
+            // The middle of the face texel (4, 4), between the eyes, in the picture shown.
+            const int side = label->pixmap().width();
+            QVERIFY(side >= 96);
+            const QPoint middle(screen.width() / 2 + side / 16, screen.height() / 2 + side / 16);
+            const QColor expected = face.pixelColor(144, 144);
+            QVERIFY2(near(screen.pixelColor(middle), expected, 8), qPrintable(describe(screen.pixelColor(middle)) + describe(expected)));
+        }
     }
 
     void skinManagerPreviewsTheSelectedSkinIn3D()

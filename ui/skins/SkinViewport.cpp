@@ -17,7 +17,9 @@ SkinViewport::SkinViewport(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("skinViewport"));
     m_layout = new QStackedLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setStackingMode(QStackedLayout::StackAll);
+    // Only the current view is shown: the preview is a native window, which covers the face label
+    // whatever the stacking order, and without a skin it would draw an untextured body.
+    m_layout->setStackingMode(QStackedLayout::StackOne);
 
     m_faceLabel = new QLabel(this);
     m_faceLabel->setObjectName(QStringLiteral("heroFace"));

@@ -88,25 +88,40 @@ void VersionListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
+QRect VersionListView::emptyTextArea() const
+{
+    return viewport()->rect().adjusted(10, 10, -10, -10);
+}
+
 QFont VersionListView::bubbleFont() const
 {
+    const int ordinary = QWidget::font().pointSize();
     QFont font(QStringLiteral("sans"));
-    font.setPointSize(20);
     font.setWeight(QFont::Bold);
+    // Large where there is room; a short box, as under a loader's list, gets smaller text rather
+    // than a bubble cut at its top and bottom.
+    const QRect area = emptyTextArea();
+    const int smallest = qMin(20, ordinary > 0 ? ordinary : 9);
+    for (int size = 20; size > smallest; size--) {
+        font.setPointSize(size);
+        const QRect box = QFontMetrics(font).boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
+        if (box.height() <= area.height() && box.width() <= area.width())
+            return font;
+    }
+    font.setPointSize(smallest);
     return font;
 }
 
-QRect VersionListView::emptyTextRect() const
+QRect VersionListView::emptyTextRect(const QFont& font) const
 {
-    const QRect area = viewport()->rect().adjusted(10, 10, -10, -10);
-    QRect box = QFontMetrics(bubbleFont()).boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
+    QRect box = QFontMetrics(font).boundingRect(emptyTextArea(), Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
     box.moveCenter(viewport()->rect().center());
     return box;
 }
 
 QRect VersionListView::emptyBubbleRect() const
 {
-    return emptyTextRect().adjusted(-10, -10, 10, 10);
+    return emptyTextRect(bubbleFont()).adjusted(-10, -10, 10, 10);
 }
 
 void VersionListView::paintEvent(QPaintEvent* event)
@@ -115,17 +130,19 @@ void VersionListView::paintEvent(QPaintEvent* event)
         QTreeView::paintEvent(event);
         return;
     }
-    const QRect bubble = emptyBubbleRect();
+    const QFont font = bubbleFont();
+    const QRect text = emptyTextRect(font);
+    const QRect bubble = text.adjusted(-10, -10, 10, 10);
     if (!event->region().intersects(bubble))
         return;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(bubbleFont());
+    painter.setFont(font);
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette().color(QPalette::WindowText));
     painter.drawRoundedRect(bubble, 5, 5);
-    QColor text = palette().color(QPalette::Base);
-    text.setAlpha(190);
-    painter.setPen(text);
-    painter.drawText(emptyTextRect(), Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
+    QColor ink = palette().color(QPalette::Base);
+    ink.setAlpha(190);
+    painter.setPen(ink);
+    painter.drawText(text, Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
 }

@@ -34,7 +34,8 @@ private:
     void recount();
     QFont bubbleFont() const;
     QString shownEmptyText() const;
-    QRect emptyTextRect() const;
+    QRect emptyTextArea() const;
+    QRect emptyTextRect(const QFont& font) const;
 
     int m_itemCount = 0;
     QString m_emptyString;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QShowEvent>
 
 #include "AnonymizeLog.h"
 #include "ApplicationServices.h"
@@ -13,6 +14,7 @@
 #include "pages/BasePageContainer.h"
 #include "pages/instance/LogUpload.h"
 #include "settings/SettingsObject.h"
+#include "widgets/LogView.h"
 
 namespace {
 QString nowText()
@@ -46,6 +48,8 @@ LogPage::LogPage(std::shared_ptr<BaseInstance> instance, QWidget* parent)
     if (auto task = m_instance->launchTask()) {
         m_process = task.get();
         setInstanceLaunchTaskChanged(task.get(), true);
+    } else if (auto log = m_instance->lastLaunchLog()) {
+        bindLog(std::move(log), true);
     }
     connect(m_instance.get(), &BaseInstance::launchTaskChanged, this, &LogPage::onInstanceLaunchTaskChanged);
 
@@ -88,7 +92,12 @@ void LogPage::onInstanceLaunchTaskChanged(shared_qobject_ptr<LaunchTask> proc)
 
 void LogPage::setInstanceLaunchTaskChanged(LaunchTask* proc, bool initial)
 {
-    m_model = proc->getLogModel();
+    bindLog(proc->getLogModel(), initial);
+}
+
+void LogPage::bindLog(shared_qobject_ptr<LogModel> model, bool initial)
+{
+    m_model = std::move(model);
     m_proxy->setSourceModel(m_model.get());
     // The view drops its oldest lines together with the model.
     ui->text->document()->setMaximumBlockCount(m_model->getMaxLines() + 1);
@@ -103,6 +112,21 @@ void LogPage::setInstanceLaunchTaskChanged(LaunchTask* proc, bool initial)
         m_model->setColorLines(ui->colorCheckbox->isChecked());
         m_model->suspend(!ui->trackLogCheckbox->isChecked());
     }
+    // The view follows only from the bottom, and a whole log handed over at once starts it at the top.
+    m_endPending = !isVisible();
+    if (!m_endPending && ui->trackLogCheckbox->isChecked())
+        QMetaObject::invokeMethod(ui->text, &LogView::scrollToBottom, Qt::QueuedConnection);
+}
+
+void LogPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_endPending)
+        return;
+    m_endPending = false;
+    // Queued: the view has its final height only once the window is laid out.
+    if (ui->trackLogCheckbox->isChecked())
+        QMetaObject::invokeMethod(ui->text, &LogView::scrollToBottom, Qt::QueuedConnection);
 }
 
 void LogPage::on_btnPaste_clicked()

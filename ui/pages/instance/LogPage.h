@@ -33,6 +33,9 @@ public:
     LogFormatProxyModel* formatProxy() const { return m_proxy; }
     shared_qobject_ptr<LogModel> logModel() const { return m_model; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private Q_SLOTS:
     void on_btnPaste_clicked();
     void on_btnCopy_clicked();
@@ -49,6 +52,7 @@ private Q_SLOTS:
 
 private:
     void setInstanceLaunchTaskChanged(LaunchTask* proc, bool initial);
+    void bindLog(shared_qobject_ptr<LogModel> model, bool initial);
 
     Ui::LogPage* ui;
     std::shared_ptr<BaseInstance> m_instance;
@@ -56,4 +60,6 @@ private:
     QPointer<LaunchTask> m_process;
     LogFormatProxyModel* m_proxy;
     shared_qobject_ptr<LogModel> m_model;
+    // A log bound while the page was hidden is shown from its end when the page appears.
+    bool m_endPending = false;
 };

@@ -33,6 +33,8 @@ namespace {
 void showNotice(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
 {
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
+    // The texts carry names the user typed and reasons from the image host.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     DialogRunner::open(box);
 }
@@ -70,7 +72,10 @@ ScreenshotsPage::ScreenshotsPage(QString path, QWidget* parent) : QMainWindow(pa
     ui->listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->listView->setDropIndicatorShown(false);
     ui->listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    ui->listView->setItemDelegate(new CenteredEditingDelegate(ui->listView));
+    auto* delegate = new CenteredEditingDelegate(ui->listView);
+    ui->listView->setItemDelegate(delegate);
+    connect(delegate, &CenteredEditingDelegate::renameRefused, this,
+            [this](const QString& reason) { showNotice(this, tr("Rename failed"), reason, QMessageBox::Warning); });
     ui->listView->installEventFilter(this);
     connect(ui->listView, &QWidget::customContextMenuRequested, this, &ScreenshotsPage::showContextMenu);
     connect(ui->listView, &QAbstractItemView::activated, this, &ScreenshotsPage::onItemActivated);
