@@ -12,6 +12,7 @@
 #include "FileSystem.h"
 #include "GameInstanceFolder.h"
 #include "Index.h"
+#include "ScopedReadOnlyFolder.h"
 #include "ShellTestServices.h"
 #include "TestHttpServer.h"
 #include "TestMetadataRepo.h"
@@ -673,6 +674,50 @@ private Q_SLOTS:
         QCOMPARE(profile()->getComponentVersion(QStringLiteral("net.minecraft")), QStringLiteral("1.21"));
         QCOMPARE(settings->get(QStringLiteral("OverrideJavaLocation")).toBool(), !reset);
         QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), reset ? QString() : QStringLiteral("/opt/java/bin/java"));
+        page->closed();
+    }
+
+    // A customized game whose version file cannot be removed keeps its version: the page says so,
+    // starts no resolution and leaves the Java choice as it was.
+    void failedChangeIsShown()
+    {
+        m_services->set(QStringLiteral("AutomaticJavaSwitch"), true);
+        DialogAnswers answers;
+        auto page = openPage(gameOnly);
+        auto settings = m_instance->settings();
+        settings->set(QStringLiteral("AutomaticJava"), true);
+        settings->set(QStringLiteral("OverrideJavaLocation"), true);
+        settings->set(QStringLiteral("JavaPath"), QStringLiteral("/opt/java/bin/java"));
+        loadVersionList(QStringLiteral("net.minecraft"));
+        QVERIFY(selectUid(*page, QStringLiteral("net.minecraft")));
+        action(*page, "actionCustomize")->trigger();
+        const QString patch = instancePath(QStringLiteral("patches/net.minecraft.json"));
+        QVERIFY(QFileInfo::exists(patch));
+        QTRY_VERIFY(!profile()->currentUpdateTask());
+        answers.queue([](QDialog* dialog) {
+            auto* chooser = static_cast<VersionSelectDialog*>(dialog);
+            chooser->prepare();
+            (void)QTest::qWaitFor([&] { return !chooser->widget()->isLoading() && chooser->widget()->proxy()->rowCount() > 1; }, 10000);
+            pickVersion(chooser, QStringLiteral("1.21"));
+            return int(QDialog::Accepted);
+        });
+        answers.queueButton(QMessageBox::Ok);
+        {
+            ScopedReadOnlyFolder readOnly(QFileInfo(patch).absolutePath());
+            if (!readOnly.holds())
+                QSKIP("files cannot be made undeletable here");
+            action(*page, "actionChange_version")->trigger();
+            QVERIFY(!profile()->currentUpdateTask());
+        }
+        QTRY_COMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("Error"));
+        QCOMPARE(answers.seen().at(1).text,
+                 QStringLiteral("Couldn't change Minecraft to 1.21: the customized version file of Minecraft could not be removed."));
+        QVERIFY(QFileInfo::exists(patch));
+        QCOMPARE(profile()->getComponentVersion(QStringLiteral("net.minecraft")), QStringLiteral("1.20.1"));
+        QVERIFY(!profile()->currentUpdateTask());
+        QCOMPARE(settings->get(QStringLiteral("OverrideJavaLocation")).toBool(), true);
+        QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), QStringLiteral("/opt/java/bin/java"));
         page->closed();
     }
 

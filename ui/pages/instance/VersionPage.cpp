@@ -351,9 +351,18 @@ void VersionPage::on_actionChange_version_triggered()
         return;
     qDebug() << "Change" << uid << "to" << selected->descriptor();
 
-    bool important = false;
-    if (uid == QLatin1String("net.minecraft")) {
-        important = true;
+    const bool important = uid == QLatin1String("net.minecraft");
+    if (!m_profile->setComponentVersion(uid, selected->descriptor(), important)) {
+        // Nothing was changed: the Java choice stays, and there is nothing new to resolve.
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Error"),
+            tr("Couldn't change %1 to %2: the customized version file of %1 could not be removed.").arg(name, selected->descriptor()),
+            QMessageBox::Critical);
+        DialogRunner::exec(box);
+        box->deleteLater();
+        return;
+    }
+    if (important) {
         SettingsObjectPtr settings = globalSettings();
         auto instanceSettings = m_instance->settings();
         if (settings && settings->get(QStringLiteral("AutomaticJavaSwitch")).toBool() &&
@@ -363,7 +372,6 @@ void VersionPage::on_actionChange_version_triggered()
             instanceSettings->set(QStringLiteral("JavaPath"), QString());
         }
     }
-    m_profile->setComponentVersion(uid, selected->descriptor(), important);
     m_profile->resolve(Net::Mode::Online);
     refreshContainer();
 }
