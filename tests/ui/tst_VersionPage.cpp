@@ -398,6 +398,38 @@ private Q_SLOTS:
         page->closed();
     }
 
+    // A component whose version data is still loading has no known problems: the panel says
+    // nothing of it, and shows what the resolution finds once it has ended.
+    void problemsShowOnceKnown()
+    {
+        const QString fabric = QStringLiteral("net.fabricmc.fabric-loader");
+        m_repo->addVersion(fabric, QStringLiteral("0.15.0"), {{QStringLiteral("name"), QStringLiteral("Fabric Loader")}});
+        m_repo->addVersion(QStringLiteral("org.quiltmc.quilt-loader"), QStringLiteral("0.20.0"),
+                           {{QStringLiteral("name"), QStringLiteral("Quilt Loader")}});
+        m_repo->publish();
+        m_folder->writeComponents(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                      {"uid": "net.fabricmc.fabric-loader", "version": "0.15.0"},
+                                      {"uid": "org.quiltmc.quilt-loader", "version": "0.20.0"}])");
+        m_instance = m_folder->open(m_services->settings());
+        DialogAnswers answers;
+        VersionPage page(m_instance.get());
+        auto* frame = page.findChild<InfoFrame*>(QStringLiteral("frame"));
+        QVERIFY(profile()->currentUpdateTask());
+        QVERIFY(!profile()->getComponent(0)->getVersionFile());
+        QVERIFY(frame->isHidden());
+        QVERIFY(selectUid(page, fabric));
+        QVERIFY(!profile()->getComponent(fabric)->getVersionFile());
+        QVERIFY(frame->isHidden());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!profile()->currentUpdateTask(), 10000);
+        QVERIFY(profile()->getComponent(fabric)->getVersionFile());
+        QVERIFY(!frame->isHidden());
+        QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Fabric Loader possibly has issues."));
+        const QString description = frame->findChild<QLabel*>(QStringLiteral("descriptionLabel"))->text();
+        QVERIFY2(description.startsWith(QStringLiteral("Warning: Fabric Loader and Quilt Loader are known to not work together.")),
+                 qPrintable(description));
+    }
+
     void importantRowStaysEnabled()
     {
         DialogAnswers answers;
