@@ -63,6 +63,7 @@ QListView#instanceSidebarList { background: transparent; border: none; }
 QLabel#sidebarCaption, QLabel#quickPlayCaption, QLabel#versionCaption, QLabel#loaderCaption { color: #a1a1aa; background: transparent; font-weight: 700; letter-spacing: 2px; }
 /* Home screen quick play bar */
 QFrame#quickPlayBar { background: #17171b; border: 1px solid #222228; border-radius: 18px; }
+QLabel#quickPlayEmpty { color: #a1a1aa; background: transparent; }
 QToolButton#quickPlayChip { background: #1f1f25; color: #d6d6dc; border: 1px solid #2c2c33; border-radius: 13px; padding: 4px 12px; font-weight: 600; }
 QToolButton#quickPlayChip:hover { background: #26262d; border: 1px solid %1; }
 /* Top bar */
