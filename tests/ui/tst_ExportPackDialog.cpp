@@ -338,17 +338,26 @@ private Q_SLOTS:
         makeInstance();
         TestExportPackDialog dialog(m_instance.get(), nullptr, curseforge ? flame : modrinth, true);
         dialog.end = EndingTask::End::Succeed;
-        dialog.warnings = {QStringLiteral("saves was left out: it is a link to /home/u/saves, which is not part of the export.")};
+        dialog.warnings = {QStringLiteral("saves was left out: it is a link to /home/u/saves, which is not part of the export."),
+                           QStringLiteral("<b>mods</b>/a.jar was left out: it is a link to a file that does not exist.")};
         DialogAnswers answers;
         answers.queueFiles({m_dir->filePath("pack.zip")});
-        answers.queueButton(QMessageBox::Ok);
+        std::optional<Qt::TextFormat> format;
+        answers.queue([&format](QDialog* shown) {
+            if (auto* box = qobject_cast<QMessageBox*>(shown))
+                format = box->textFormat();
+            return DialogAnswers::answerButton(QMessageBox::Ok)(shown);
+        });
         QSignalSpy finished(&dialog, &ExportPackDialog::embeddedFinished);
         button(dialog, QDialogButtonBox::Ok)->click();
         QCOMPARE(answers.seen().size(), 2);
         QCOMPARE(answers.seen()[1].title, QStringLiteral("Export warnings"));
+        // A file's name is shown as it is, whatever it looks like.
+        QCOMPARE(format, std::optional<Qt::TextFormat>(Qt::PlainText));
         QCOMPARE(answers.seen()[1].text,
                  QStringLiteral("The pack was exported, with these warnings:\n"
-                                "saves was left out: it is a link to /home/u/saves, which is not part of the export."));
+                                "saves was left out: it is a link to /home/u/saves, which is not part of the export.\n"
+                                "<b>mods</b>/a.jar was left out: it is a link to a file that does not exist."));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
     }
