@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 #include "DialogAnswers.h"
 #include "GameInstanceFolder.h"

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <optional>
 
 #include "DialogAnswers.h"
 #include "FileSystem.h"
@@ -733,7 +734,12 @@ private Q_SLOTS:
             pickVersion(chooser, QStringLiteral("1.21"));
             return int(QDialog::Accepted);
         });
-        answers.queueButton(QMessageBox::Ok);
+        std::optional<Qt::TextFormat> format;
+        answers.queue([&format](QDialog* shown) {
+            if (auto* box = qobject_cast<QMessageBox*>(shown))
+                format = box->textFormat();
+            return DialogAnswers::answerButton(QMessageBox::Ok)(shown);
+        });
         {
             ScopedReadOnlyFolder readOnly(QFileInfo(patch).absolutePath());
             if (!readOnly.holds())
@@ -745,6 +751,7 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().at(1).title, QStringLiteral("Error"));
         QCOMPARE(answers.seen().at(1).text,
                  QStringLiteral("Couldn't change Minecraft to 1.21: the customized version file of Minecraft could not be removed."));
+        QCOMPARE(format, std::optional<Qt::TextFormat>(Qt::PlainText));
         QVERIFY(QFileInfo::exists(patch));
         QCOMPARE(profile()->getComponentVersion(QStringLiteral("net.minecraft")), QStringLiteral("1.20.1"));
         QVERIFY(!profile()->currentUpdateTask());
