@@ -1,6 +1,7 @@
 #include "LaunchMenuBuilder.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
 #include <QPointer>
 
@@ -35,11 +36,15 @@ void launch(const QString& id, LaunchMode mode)
 }
 
 // The notices of a launch profile come after activate() returns (a mod profile waits for the
-// folder scan), so the notifier lives with the window rather than with the menu.
+// folder scan), so the notifier lives with the window rather than with the menu. A popup menu is
+// a window of its own that has closed by then: the window is the one its menus belong to.
 ToastNotifier* notifierFor(QWidget* widget)
 {
-    QWidget* window = widget ? widget->window() : nullptr;
-    if (!window)
+    while (qobject_cast<QMenu*>(widget) && widget->parentWidget())
+        widget = widget->parentWidget();
+    // A menu of no window was opened from the one the user works in.
+    QWidget* window = widget && !qobject_cast<QMenu*>(widget) ? widget->window() : QApplication::activeWindow();
+    if (!window || qobject_cast<QMenu*>(window))
         return nullptr;
     if (auto* existing = window->findChild<WidgetToastNotifier*>(kNotifierName, Qt::FindDirectChildrenOnly))
         return existing;
@@ -69,7 +74,7 @@ void fillProfiles(QMenu* submenu, const QString& id)
         QObject::connect(action, &QAction::triggered, submenu, [id, name, menu] {
             const BaseInstance::Ptr chosen = instanceById(id);
             if (auto* game = dynamic_cast<MinecraftInstance*>(chosen.get()))
-                Tarvel::LaunchProfiles::activate(game, name, notifierFor(menu ? menu->parentWidget() : nullptr));
+                Tarvel::LaunchProfiles::activate(game, name, notifierFor(menu));
         });
         submenu->addAction(action);
     }

@@ -44,6 +44,13 @@ FlamePackExportTask::FlamePackExportTask(const FlamePackExportOptions& options)
 {
 }
 
+QStringList FlamePackExportTask::linkRoots() const
+{
+    // A linked copy of an instance holds links into its source: what they lead to inside the
+    // instances folder goes into the pack as the copy's own.
+    return {QFileInfo(QDir(m_options.gameInstance->instanceRoot()).absolutePath()).absolutePath()};
+}
+
 void FlamePackExportTask::runStep(const Task::Ptr& task, std::function<void()> onSuccess, bool failureFails)
 {
     auto step = std::make_shared<TaskStepProgress>();
@@ -82,7 +89,7 @@ void FlamePackExportTask::executeTask()
     setProgress(0, 5);
     setAbortable(false);
     m_files.clear();
-    if (!m_options.gameInstance || !ZVTZip::collectFileListRecursively(m_gameRoot, QString(), m_files, m_options.fileFilter)) {
+    if (!m_options.gameInstance || !ZVTZip::collectFileListRecursively(m_gameRoot, QString(), m_files, m_options.fileFilter, linkRoots())) {
         emitFailed(tr("Could not search for files"));
         return;
     }
@@ -366,8 +373,15 @@ void FlamePackExportTask::buildZip()
             leaveOut.append(root.relativeFilePath(it.key()));
     }
     zip->setExcludeFiles(leaveOut);
+    zip->setLinkRoots(linkRoots());
     runStep(
-        zip, [this] { emitSucceeded(); }, true);
+        zip,
+        [this, zip = zip.get()] {
+            for (const QString& leftOut : zip->warnings())
+                logWarning(leftOut);
+            emitSucceeded();
+        },
+        true);
 }
 
 bool FlamePackExportTask::abort()

@@ -72,13 +72,20 @@ ModrinthPackExportTask::ModrinthPackExportTask(const QString& name,
     m_hashPool.setMaxThreadCount(std::clamp(limit, 1, std::max(1, QThread::idealThreadCount() - 1)));
 }
 
+QStringList ModrinthPackExportTask::linkRoots() const
+{
+    // A linked copy of an instance holds links into its source: what they lead to inside the
+    // instances folder goes into the pack as the copy's own.
+    return {QFileInfo(QDir(m_instance->instanceRoot()).absolutePath()).absolutePath()};
+}
+
 void ModrinthPackExportTask::executeTask()
 {
     setStatus(tr("Searching for files..."));
     setProgress(0, 0);
     setAbortable(false);
     m_files.clear();
-    if (!ZVTZip::collectFileListRecursively(m_gameRoot, QString(), m_files, m_filter)) {
+    if (!ZVTZip::collectFileListRecursively(m_gameRoot, QString(), m_files, m_filter, linkRoots())) {
         emitFailed(tr("Could not search for files"));
         return;
     }
@@ -292,6 +299,7 @@ void ModrinthPackExportTask::buildZip()
     auto zip = makeShared<ZVTZip::ExportToZipTask>(m_output, QDir(m_gameRoot), m_files, QStringLiteral("overrides/"), true);
     zip->addExtraFile(QStringLiteral("modrinth.index.json"), generateIndex());
     zip->setExcludeFiles(m_resolved.keys());
+    zip->setLinkRoots(linkRoots());
     auto step = std::make_shared<TaskStepProgress>();
     connect(zip.get(), &Task::progress, this, [this, step](qint64 current, qint64 total) {
         step->update(current, total);
@@ -302,9 +310,11 @@ void ModrinthPackExportTask::buildZip()
         Q_EMIT stepProgress(*step);
     });
     connect(zip.get(), &Task::stepProgress, this, &ModrinthPackExportTask::propagateStepProgress);
-    connect(zip.get(), &Task::succeeded, this, [this, step] {
+    connect(zip.get(), &Task::succeeded, this, [this, step, zip = zip.get()] {
         step->state = TaskStepState::Succeeded;
         Q_EMIT stepProgress(*step);
+        for (const QString& leftOut : zip->warnings())
+            logWarning(leftOut);
         emitSucceeded();
     });
     connect(zip.get(), &Task::failed, this, [this, step](const QString& reason) {

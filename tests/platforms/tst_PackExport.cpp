@@ -427,6 +427,59 @@ private Q_SLOTS:
         QCOMPARE(copied, overrides);
     }
 
+    // A linked copy: its mods and configs are links into the source instance. The pack holds what
+    // they lead to; a link out of the instances folder is left out, and the export says so.
+    void linkedCopyExport_data()
+    {
+        QTest::addColumn<bool>("curseforge");
+        QTest::newRow("curseforge") << true;
+        QTest::newRow("modrinth") << false;
+    }
+
+    void linkedCopyExport()
+    {
+        QFETCH(bool, curseforge);
+        const QString source = m_dir->filePath(QStringLiteral("src/minecraft"));
+        TestUtil::writeFile(source + QStringLiteral("/mods/alpha.jar"), "alpha bytes");
+        TestUtil::writeFile(source + QStringLiteral("/config/extra.jar"), "extra");
+        TestUtil::writeFile(source + QStringLiteral("/config/linked.cfg"), "linked");
+        QTemporaryDir home;
+        TestUtil::writeFile(home.filePath(QStringLiteral("secret.txt")), "secret");
+        QVERIFY(QDir(gamePath(QStringLiteral("mods"))).removeRecursively());
+        QVERIFY(QDir(gamePath(QStringLiteral("config"))).removeRecursively());
+        QVERIFY(QFile::link(source + QStringLiteral("/mods"), gamePath(QStringLiteral("mods"))));
+        QVERIFY(QFile::link(QStringLiteral("../../src/minecraft/config"), gamePath(QStringLiteral("config"))));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("secret.txt")), gamePath(QStringLiteral("secret.txt"))));
+
+        std::unique_ptr<Task> task;
+        if (curseforge) {
+            FlamePackExportOptions options;
+            options.packName = QStringLiteral("Exported");
+            options.gameInstance = m_instance.get();
+            options.outputPath = output();
+            options.fileFilter = [](const QFileInfo&) { return false; };
+            task = std::make_unique<FlamePackExportTask>(options);
+        } else {
+            task = std::make_unique<ModrinthPackExportTask>(QStringLiteral("Exported"), QStringLiteral("1.0"), QString(), false,
+                                                            m_instance.get(), output(), [](const QFileInfo&) { return false; });
+        }
+        TaskEnds ends(task.get());
+        task->start();
+        QVERIFY(ends.wait(20000));
+        QVERIFY2(ends.succeeded.count() == 1, qPrintable(ends.reason()));
+        QStringList copied;
+        for (const QString& name : entries(output()).keys()) {
+            if (name.startsWith(QStringLiteral("overrides/")) && !name.endsWith(QLatin1Char('/')))
+                copied.append(name.mid(10));
+        }
+        copied.sort();
+        QCOMPARE(copied, (QStringList{"config/extra.jar", "config/linked.cfg", "mods/alpha.jar"}));
+        QCOMPARE(entries(output()).value(QStringLiteral("overrides/mods/alpha.jar")), QByteArray("alpha bytes"));
+        QCOMPARE(task->warnings(),
+                 QStringList{QStringLiteral("secret.txt was left out: it is a link to %1, which is not part of the export.")
+                                 .arg(QFileInfo(home.filePath(QStringLiteral("secret.txt"))).canonicalFilePath())});
+    }
+
     // Abort while the digests are looked up: the export ends as aborted and leaves no archive.
     void modrinthExportAbortsTheLookup()
     {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 #include "DialogAnswers.h"
 #include "GameInstanceFolder.h"
@@ -29,12 +30,14 @@ class EndingTask : public Task {
     Q_OBJECT
 public:
     enum class End { Succeed, Fail, Abort };
-    explicit EndingTask(End end) : m_end(end) {}
+    explicit EndingTask(End end, const QStringList& warnings = {}) : m_end(end), m_warnings(warnings) {}
 
 protected:
     void executeTask() override
     {
         QTimer::singleShot(0, this, [this] {
+            for (const QString& warning : std::as_const(m_warnings))
+                logWarning(warning);
             if (m_end == End::Succeed)
                 emitSucceeded();
             else if (m_end == End::Fail)
@@ -46,6 +49,7 @@ protected:
 
 private:
     End m_end;
+    QStringList m_warnings;
 };
 
 // The dialog with a stand-in for the platform's export task.
@@ -55,6 +59,7 @@ public:
     using ExportPackDialog::ExportRequest;
 
     std::optional<EndingTask::End> end;
+    QStringList warnings;
     QList<ExportRequest> requests;
 
 protected:
@@ -63,7 +68,7 @@ protected:
         requests.append(request);
         if (!end)
             return nullptr;
-        return makeShared<EndingTask>(*end);
+        return makeShared<EndingTask>(*end, warnings);
     }
 };
 
@@ -318,6 +323,44 @@ private Q_SLOTS:
             QCOMPARE(shown->text(), QStringLiteral("The task has been aborted by the user."));
         if (shown && box == "Error")
             QCOMPARE(shown->text(), QStringLiteral("disk full"));
+    }
+
+    // What the export left out (links out of the instances folder) is shown once the pack is written,
+    // before the dialog ends.
+    void leftOutFilesAreShown_data()
+    {
+        QTest::addColumn<bool>("curseforge");
+        QTest::newRow("modrinth") << false;
+        QTest::newRow("curseforge") << true;
+    }
+    void leftOutFilesAreShown()
+    {
+        QFETCH(bool, curseforge);
+        makeInstance();
+        TestExportPackDialog dialog(m_instance.get(), nullptr, curseforge ? flame : modrinth, true);
+        dialog.end = EndingTask::End::Succeed;
+        dialog.warnings = {QStringLiteral("saves was left out: it is a link to /home/u/saves, which is not part of the export."),
+                           QStringLiteral("<b>mods</b>/a.jar was left out: it is a link to a file that does not exist.")};
+        DialogAnswers answers;
+        answers.queueFiles({m_dir->filePath("pack.zip")});
+        std::optional<Qt::TextFormat> format;
+        answers.queue([&format](QDialog* shown) {
+            if (auto* box = qobject_cast<QMessageBox*>(shown))
+                format = box->textFormat();
+            return DialogAnswers::answerButton(QMessageBox::Ok)(shown);
+        });
+        QSignalSpy finished(&dialog, &ExportPackDialog::embeddedFinished);
+        button(dialog, QDialogButtonBox::Ok)->click();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen()[1].title, QStringLiteral("Export warnings"));
+        // A file's name is shown as it is, whatever it looks like.
+        QCOMPARE(format, std::optional<Qt::TextFormat>(Qt::PlainText));
+        QCOMPARE(answers.seen()[1].text,
+                 QStringLiteral("The pack was exported, with these warnings:\n"
+                                "saves was left out: it is a link to /home/u/saves, which is not part of the export.\n"
+                                "<b>mods</b>/a.jar was left out: it is a link to a file that does not exist."));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
     }
 
     void withoutAnExportTaskTheDialogSaysSo()

@@ -247,47 +247,71 @@ private Q_SLOTS:
     }
 
     // The card stays dark under every theme, so its buttons must carry a fill and a text colour that
-    // read on it, whether the theme was in force before the page was built or chosen later.
+    // read on it, whether the theme was in force before the page was built, chosen later or switched
+    // to from another; the quick-play bar's texts read on what lies under them too. The default
+    // theme is also tried with each accent the Appearance page offers, and with a custom one.
     void heroButtonsReadUnderEveryTheme_data()
     {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("themeFirst");
+        QTest::addColumn<QString>("first");  // in force when the page is built; empty: none
+        QTest::addColumn<QString>("later");  // switched to once the page is shown; empty: none
+        QTest::addColumn<QString>("accent");
         for (const QString& theme : ThemeContrast::builtInThemes()) {
-            QTest::newRow(qPrintable(theme)) << theme << true;
-            QTest::newRow(qPrintable(theme + QStringLiteral(" chosen later"))) << theme << false;
+            QTest::newRow(qPrintable(theme)) << theme << QString() << QString();
+            QTest::newRow(qPrintable(theme + QStringLiteral(" chosen later"))) << QString() << theme << QString();
+            // From a dark look to a light one, and back.
+            const QString from = theme == QLatin1String("dark") ? QStringLiteral("bright") : QStringLiteral("dark");
+            QTest::newRow(qPrintable(theme + QStringLiteral(" after ") + from)) << from << theme << QString();
         }
+        for (const char* accent : {"#3b82f6", "#14b8a6", "#22c55e", "#f59e0b", "#f43f5e", "#ec4899", "#64748b", "#808080"})
+            QTest::newRow(qPrintable(QStringLiteral("tarvel accent ") + QLatin1String(accent)))
+                << QStringLiteral("tarvel") << QString() << QString::fromLatin1(accent);
     }
     void heroButtonsReadUnderEveryTheme()
     {
-        QFETCH(QString, theme);
-        QFETCH(bool, themeFirst);
-        std::optional<ThemeContrast::ThemeScope> scope;
-        if (themeFirst)
-            scope.emplace(theme);
+        QFETCH(QString, first);
+        QFETCH(QString, later);
+        QFETCH(QString, accent);
+        if (!accent.isEmpty())
+            m_services->settings()->getOrRegisterSetting(QStringLiteral("AccentColor"), QString())->set(accent);
+        std::optional<ThemeContrast::ThemeScope> before;
+        std::optional<ThemeContrast::ThemeScope> after;
+        if (!first.isEmpty())
+            before.emplace(first);
         TarvelHomePage page(m_instances.get());
         page.setLaunchTarget(QStringLiteral("Launch 1.21.1"), QStringLiteral("Alpha"), true);
         page.resize(900, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        if (!themeFirst)
-            scope.emplace(theme);
+        if (!later.isEmpty())
+            after.emplace(later);
         // The new look lays the bars out again.
         QCoreApplication::processEvents();
 
         QPushButton* launch = page.launchButton();
         QToolButton* switcher = page.switchButton();
-        // The buttons keep their place while their texts come and go.
-        launch->setFixedSize(launch->size());
-        switcher->setFixedSize(switcher->size());
+        auto* bar = page.findChild<QuickPlayBar*>();
+        auto* caption = bar->findChild<QLabel*>(QStringLiteral("quickPlayCaption"));
+        auto* empty = bar->findChild<QLabel*>(QStringLiteral("quickPlayEmpty"));
+        QVERIFY(!empty->isHidden());
+        // The texts keep their place while they come and go.
+        for (QWidget* widget : std::initializer_list<QWidget*>{launch, switcher, caption, empty})
+            widget->setFixedSize(widget->size());
         const QImage launchDrawn = ThemeContrast::shown(launch);
         const QImage switchDrawn = ThemeContrast::shown(switcher);
-        UiShots::save(&page, QStringLiteral("home-page-") + theme);
+        const QImage captionDrawn = ThemeContrast::shown(caption);
+        const QImage emptyDrawn = ThemeContrast::shown(empty);
+        UiShots::save(&page, QStringLiteral("home-page-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), '-'));
         launch->setText(QString());
         switcher->setText(QString());
-        const double launchContrast = ThemeContrast::strongest(launchDrawn, ThemeContrast::shown(launch));
-        const double switchContrast = ThemeContrast::strongest(switchDrawn, ThemeContrast::shown(switcher));
-        QVERIFY2(launchContrast >= 4.5, qPrintable(QStringLiteral("launch text at %1:1").arg(launchContrast, 0, 'f', 1)));
-        QVERIFY2(switchContrast >= 4.5, qPrintable(QStringLiteral("switch text at %1:1").arg(switchContrast, 0, 'f', 1)));
+        caption->setText(QString());
+        empty->setText(QString());
+        const QList<std::pair<const char*, double>> contrasts{
+            {"launch text", ThemeContrast::strongest(launchDrawn, ThemeContrast::shown(launch))},
+            {"switch text", ThemeContrast::strongest(switchDrawn, ThemeContrast::shown(switcher))},
+            {"quick-play caption", ThemeContrast::strongest(captionDrawn, ThemeContrast::shown(caption))},
+            {"no saved servers", ThemeContrast::strongest(emptyDrawn, ThemeContrast::shown(empty))}};
+        for (const auto& [what, contrast] : contrasts)
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(QLatin1String(what)).arg(contrast, 0, 'f', 1)));
     }
 };
 

@@ -167,6 +167,10 @@ private Q_SLOTS:
         QTest::newRow("remove") << "remove b2" << QStringList{"a1", "b1", "b3"};
         QTest::newRow("remove, then rename") << "remove a1;rename b3 b0" << QStringList{"b0", "b1", "b2"};
         QTest::newRow("reset") << "reset" << QStringList{"c1", "c2"};
+        // The same list set again, as a refresh does: once the rows were sorted anew (the sort
+        // mode changed), a row changed in place is still read afresh.
+        QTest::newRow("set again, then rename") << "again;resort;rename b1 b4" << QStringList{"a1", "b2", "b3", "b4"};
+        QTest::newRow("set again, then regroup") << "again;resort;group b3 Alpha" << QStringList{"a1", "b3", "b1", "b2"};
     }
     void proxyFollowsChangesOfTheRows()
     {
@@ -190,7 +194,13 @@ private Q_SLOTS:
                 model.insertRow(0, item(words[1], QStringLiteral("Beta")));
             else if (words[0] == QLatin1String("remove"))
                 model.removeRow(rowOf(words[1])->row());
-            else if (words[0] == QLatin1String("reset")) {
+            else if (words[0] == QLatin1String("again"))
+                proxy.setSourceModel(&model);
+            else if (words[0] == QLatin1String("resort")) {
+                proxy.invalidate();
+                // Sorted as the view asks for its rows.
+                (void)proxy.rowCount();
+            } else if (words[0] == QLatin1String("reset")) {
                 model.clear();
                 model.appendRow(item(QStringLiteral("c2"), QStringLiteral("Gamma")));
                 model.appendRow(item(QStringLiteral("c1"), QStringLiteral("Gamma")));

@@ -205,7 +205,12 @@ private Q_SLOTS:
         QCOMPARE(entryTexts(submenu), (QStringList{"Default", "Fast", "Pretty"}));
         QCOMPARE(Tarvel::LaunchProfiles::activeProfileName(*alpha->settings()), QStringLiteral("Fast"));
         QTRY_VERIFY(window->findChild<Toast*>());
-        QCOMPARE(window->findChild<Toast*>()->text(), QStringLiteral("Launch profile \"Fast\" activated."));
+        Toast* toast = window->findChild<Toast*>();
+        QCOMPARE(toast->text(), QStringLiteral("Launch profile \"Fast\" activated."));
+        // Shown on the window, centred above its bottom edge: the menu it was chosen in has closed.
+        QCOMPARE(toast->parentWidget(), window.get());
+        QVERIFY(qAbs(toast->geometry().center().x() - window->mapToGlobal(QPoint(window->width() / 2, 0)).x()) <= 1);
+        QCOMPARE(toast->geometry().bottom() + 1, window->mapToGlobal(QPoint(0, window->height())).y() - 48);
 
         submenu->popup(QPoint(10, 10));
         QVERIFY(QTest::qWaitForWindowExposed(submenu));

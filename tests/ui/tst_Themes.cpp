@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "MessageCapture.h"
 #include "ScopedCurrentFolder.h"
 #include "TestLogging.h"
+#include "ThemeContrast.h"
 #include "ThemeTestServices.h"
 #include "UiShots.h"
 #include "themes/BrightTheme.h"
@@ -107,6 +109,62 @@ private Q_SLOTS:
         QVERIFY(sheet.contains(QStringLiteral("QPushButton:default:hover { background: %1;").arg(accent.lighter(135).name())));
         QVERIFY(!sheet.contains(QStringLiteral("%1")));
         QVERIFY(!sheet.contains(QStringLiteral("%3")));
+    }
+
+    // Whatever the accent, a text the sheet sets on it reads at 4.5:1 or more: the preset accents
+    // of the Appearance page, and a custom one where white and black come close.
+    void textOnTheAccentReads_data()
+    {
+        QTest::addColumn<QString>("accent");
+        for (const char* preset : {"#7c3aed", "#3b82f6", "#14b8a6", "#22c55e", "#f59e0b", "#f43f5e", "#ec4899", "#64748b"})
+            QTest::newRow(preset) << QString::fromLatin1(preset);
+        QTest::newRow("custom grey") << QStringLiteral("#808080");
+    }
+    void textOnTheAccentReads()
+    {
+        QFETCH(QString, accent);
+        ThemeTestServices services;
+        services.set(QStringLiteral("AccentColor"), accent);
+        TarvelTheme theme;
+        const QPalette palette = theme.colorScheme();
+        QVERIFY(ThemeContrast::ratio(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)) >= 4.5);
+
+        // Every rule that fills with the accent and names a text colour, selections included.
+        const QString sheet = theme.appStyleSheet();
+        static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^}]*)\\}"));
+        static const QRegularExpression declaration(QStringLiteral("\\s*([a-z-]+)\\s*:\\s*([^;]+?)\\s*(;|$)"));
+        int checked = 0;
+        for (const QRegularExpressionMatch& match : rule.globalMatch(sheet)) {
+            QMap<QString, QString> values;
+            for (const QRegularExpressionMatch& value : declaration.globalMatch(match.captured(2)))
+                values.insert(value.captured(1), value.captured(2));
+            const QString selector = match.captured(1).trimmed();
+            for (const auto& [fill, text] :
+                 {std::pair{"background", "color"}, std::pair{"selection-background-color", "selection-color"}}) {
+                if (values.value(QLatin1String(fill)) != accent || !values.contains(QLatin1String(text)))
+                    continue;
+                ++checked;
+                const double contrast =
+                    ThemeContrast::ratio(QColor::fromString(values.value(QLatin1String(text))), QColor::fromString(accent));
+                QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(selector).arg(contrast, 0, 'f', 1)));
+            }
+        }
+        QCOMPARE(checked, 10);
+
+        // A dialog's default button as it is drawn.
+        ThemeContrast::ThemeScope scope(QStringLiteral("tarvel"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* button = new QPushButton(QStringLiteral("Launch"));
+        button->setDefault(true);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        button->setFixedSize(button->size());
+        const QImage drawn = ThemeContrast::shown(button);
+        button->setText(QString());
+        const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(button));
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("default button at %1:1").arg(contrast, 0, 'f', 1)));
     }
 
     void tarvelSheetHasNoSquareCorners()

@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <optional>
 
 #include "DialogAnswers.h"
 #include "FileSystem.h"
 #include "GameInstanceFolder.h"
 #include "Index.h"
+#include "ScopedReadOnlyFolder.h"
 #include "ShellTestServices.h"
 #include "TestHttpServer.h"
 #include "TestMetadataRepo.h"
@@ -397,6 +399,38 @@ private Q_SLOTS:
         page->closed();
     }
 
+    // A component whose version data is still loading has no known problems: the panel says
+    // nothing of it, and shows what the resolution finds once it has ended.
+    void problemsShowOnceKnown()
+    {
+        const QString fabric = QStringLiteral("net.fabricmc.fabric-loader");
+        m_repo->addVersion(fabric, QStringLiteral("0.15.0"), {{QStringLiteral("name"), QStringLiteral("Fabric Loader")}});
+        m_repo->addVersion(QStringLiteral("org.quiltmc.quilt-loader"), QStringLiteral("0.20.0"),
+                           {{QStringLiteral("name"), QStringLiteral("Quilt Loader")}});
+        m_repo->publish();
+        m_folder->writeComponents(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                      {"uid": "net.fabricmc.fabric-loader", "version": "0.15.0"},
+                                      {"uid": "org.quiltmc.quilt-loader", "version": "0.20.0"}])");
+        m_instance = m_folder->open(m_services->settings());
+        DialogAnswers answers;
+        VersionPage page(m_instance.get());
+        auto* frame = page.findChild<InfoFrame*>(QStringLiteral("frame"));
+        QVERIFY(profile()->currentUpdateTask());
+        QVERIFY(!profile()->getComponent(0)->getVersionFile());
+        QVERIFY(frame->isHidden());
+        QVERIFY(selectUid(page, fabric));
+        QVERIFY(!profile()->getComponent(fabric)->getVersionFile());
+        QVERIFY(frame->isHidden());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!profile()->currentUpdateTask(), 10000);
+        QVERIFY(profile()->getComponent(fabric)->getVersionFile());
+        QVERIFY(!frame->isHidden());
+        QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("Fabric Loader possibly has issues."));
+        const QString description = frame->findChild<QLabel*>(QStringLiteral("descriptionLabel"))->text();
+        QVERIFY2(description.startsWith(QStringLiteral("Warning: Fabric Loader and Quilt Loader are known to not work together.")),
+                 qPrintable(description));
+    }
+
     void importantRowStaysEnabled()
     {
         DialogAnswers answers;
@@ -673,6 +707,56 @@ private Q_SLOTS:
         QCOMPARE(profile()->getComponentVersion(QStringLiteral("net.minecraft")), QStringLiteral("1.21"));
         QCOMPARE(settings->get(QStringLiteral("OverrideJavaLocation")).toBool(), !reset);
         QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), reset ? QString() : QStringLiteral("/opt/java/bin/java"));
+        page->closed();
+    }
+
+    // A customized game whose version file cannot be removed keeps its version: the page says so,
+    // starts no resolution and leaves the Java choice as it was.
+    void failedChangeIsShown()
+    {
+        m_services->set(QStringLiteral("AutomaticJavaSwitch"), true);
+        DialogAnswers answers;
+        auto page = openPage(gameOnly);
+        auto settings = m_instance->settings();
+        settings->set(QStringLiteral("AutomaticJava"), true);
+        settings->set(QStringLiteral("OverrideJavaLocation"), true);
+        settings->set(QStringLiteral("JavaPath"), QStringLiteral("/opt/java/bin/java"));
+        loadVersionList(QStringLiteral("net.minecraft"));
+        QVERIFY(selectUid(*page, QStringLiteral("net.minecraft")));
+        action(*page, "actionCustomize")->trigger();
+        const QString patch = instancePath(QStringLiteral("patches/net.minecraft.json"));
+        QVERIFY(QFileInfo::exists(patch));
+        QTRY_VERIFY(!profile()->currentUpdateTask());
+        answers.queue([](QDialog* dialog) {
+            auto* chooser = static_cast<VersionSelectDialog*>(dialog);
+            chooser->prepare();
+            (void)QTest::qWaitFor([&] { return !chooser->widget()->isLoading() && chooser->widget()->proxy()->rowCount() > 1; }, 10000);
+            pickVersion(chooser, QStringLiteral("1.21"));
+            return int(QDialog::Accepted);
+        });
+        std::optional<Qt::TextFormat> format;
+        answers.queue([&format](QDialog* shown) {
+            if (auto* box = qobject_cast<QMessageBox*>(shown))
+                format = box->textFormat();
+            return DialogAnswers::answerButton(QMessageBox::Ok)(shown);
+        });
+        {
+            ScopedReadOnlyFolder readOnly(QFileInfo(patch).absolutePath());
+            if (!readOnly.holds())
+                QSKIP("files cannot be made undeletable here");
+            action(*page, "actionChange_version")->trigger();
+            QVERIFY(!profile()->currentUpdateTask());
+        }
+        QTRY_COMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("Error"));
+        QCOMPARE(answers.seen().at(1).text,
+                 QStringLiteral("Couldn't change Minecraft to 1.21: the customized version file of Minecraft could not be removed."));
+        QCOMPARE(format, std::optional<Qt::TextFormat>(Qt::PlainText));
+        QVERIFY(QFileInfo::exists(patch));
+        QCOMPARE(profile()->getComponentVersion(QStringLiteral("net.minecraft")), QStringLiteral("1.20.1"));
+        QVERIFY(!profile()->currentUpdateTask());
+        QCOMPARE(settings->get(QStringLiteral("OverrideJavaLocation")).toBool(), true);
+        QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), QStringLiteral("/opt/java/bin/java"));
         page->closed();
     }
 

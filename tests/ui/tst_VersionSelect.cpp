@@ -286,13 +286,23 @@ private Q_SLOTS:
         QCOMPARE(column(proxy), expected);
     }
 
-    // A keystroke reads nothing from the list again; what the list changes is read afresh.
+    // A keystroke reads nothing from the list again; what the list changes is read afresh, also
+    // after the same list was set again (as a page does on a refresh).
+    void searchReadsTheListOnceAndFollowsItsChanges_data()
+    {
+        QTest::addColumn<bool>("setAgain");
+        QTest::newRow("set once") << false;
+        QTest::newRow("set again") << true;
+    }
     void searchReadsTheListOnceAndFollowsItsChanges()
     {
+        QFETCH(bool, setAgain);
         TestList list;
         list.setItems(gameVersions());
         VersionProxyModel proxy;
         proxy.setSourceModel(&list);
+        if (setAgain)
+            proxy.setSourceModel(&list);
         proxy.setFilter(BaseVersionList::ParentGameVersionRole, Filters::equalsOrEmpty("x"));
         QCOMPARE(column(proxy), (QStringList{"1.20.1", "1.20.1-rc1", "1.20", "1.19.4"}));
         list.reads.clear();

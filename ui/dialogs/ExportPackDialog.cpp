@@ -246,5 +246,16 @@ void ExportPackDialog::done(int result)
     progress.setSkipButton(true, tr("Abort"));
     if (progress.execWithTask(task.get()) != QDialog::Accepted)
         return;
+    // The pack is written, but what the export left out (links leading out of the instances
+    // folder) or could not look up is not in it as the user may think.
+    if (task->wasSuccessful() && !task->warnings().isEmpty()) {
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Export warnings"),
+            tr("The pack was exported, with these warnings:\n%1").arg(task->warnings().join(QLatin1Char('\n'))), QMessageBox::Warning);
+        // File names and a platform's error texts, never markup.
+        box->setTextFormat(Qt::PlainText);
+        DialogRunner::exec(box);
+        box->deleteLater();
+    }
     finish(result);
 }

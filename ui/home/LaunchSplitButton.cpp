@@ -6,29 +6,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <algorithm>
 
 #include "themes/Rainbow.h"
 #include "widgets/TarvelUI.h"
-
-namespace {
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = Rainbow::luma(a);
-    const double lb = Rainbow::luma(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The palette's own text colour on the fill when it reads well there, else black or white.
-QColor textOn(const QColor& fill, const QColor& preferred)
-{
-    if (contrast(fill, preferred) >= 4.5)
-        return preferred;
-    return contrast(fill, Qt::black) >= contrast(fill, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-}  // namespace
 
 LaunchSplitButton::LaunchSplitButton(QWidget* parent) : QWidget(parent)
 {
@@ -88,7 +68,7 @@ void LaunchSplitButton::followTheme()
     QString sheet;
     if (!qApp->styleSheet().contains(QLatin1String("heroLaunchButton"))) {
         const QColor fill = palette().color(QPalette::Active, QPalette::Highlight);
-        const QColor text = textOn(fill, palette().color(QPalette::Active, QPalette::HighlightedText));
+        const QColor text = Rainbow::textOn(fill, palette().color(QPalette::Active, QPalette::HighlightedText));
         const bool darkText = Rainbow::luma(text) < Rainbow::luma(fill);
         const QColor hover = darkText ? fill.lighter(120) : fill.darker(115);
         QColor edge = text;

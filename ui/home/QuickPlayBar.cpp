@@ -1,5 +1,7 @@
 #include "QuickPlayBar.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include "FileSystem.h"
 #include "nbt/io/stream_reader.h"
 #include "nbt/nbt_tags.h"
+#include "themes/Rainbow.h"
 #include "widgets/TarvelUI.h"
 
 namespace {
@@ -74,15 +77,48 @@ QuickPlayBar::QuickPlayBar(QWidget* parent) : QFrame(parent)
 
     m_empty = new QLabel(tr("No saved servers yet"), this);
     m_empty->setObjectName(QStringLiteral("quickPlayEmpty"));
-    QColor text = palette().color(QPalette::Text);
-    text.setAlpha(120);
-    m_empty->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,%4); background: transparent;")
-                               .arg(text.red())
-                               .arg(text.green())
-                               .arg(text.blue())
-                               .arg(text.alpha()));
     layout->addWidget(m_empty);
     layout->addStretch(1);
+    followTheme();
+}
+
+void QuickPlayBar::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+            followTheme();
+            break;
+        default:
+            break;
+    }
+    QFrame::changeEvent(event);
+}
+
+void QuickPlayBar::followTheme()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    // A theme whose style sheet names the hint colours it; under any other the bar lies on the
+    // window's colour, and the hint is the window's text faded toward it only as far as it reads.
+    QString sheet;
+    if (!qApp->styleSheet().contains(QLatin1String("quickPlayEmpty"))) {
+        const QColor background = palette().color(QPalette::Active, QPalette::Window);
+        const QColor text = palette().color(QPalette::Active, QPalette::WindowText);
+        QColor hint = Rainbow::textOn(background, text);
+        for (double fade = 0.45; fade > 0; fade -= 0.05) {
+            const QColor faded = Rainbow::mix(text, background, fade);
+            if (Rainbow::contrast(faded, background) >= 4.5) {
+                hint = faded;
+                break;
+            }
+        }
+        sheet = QStringLiteral("color: %1; background: transparent;").arg(hint.name(QColor::HexRgb));
+    }
+    if (m_empty->styleSheet() != sheet)
+        m_empty->setStyleSheet(sheet);
+    m_following = false;
 }
 
 void QuickPlayBar::setGameRoot(const QString& gameRoot)

@@ -70,6 +70,24 @@ QColor tint(const QColor& base, const QColor& color, double amount)
     return result;
 }
 
+double contrast(const QColor& a, const QColor& b)
+{
+    // Relative luminance from the exact sRGB curve: the perceived luma above rounds it off, which
+    // near the threshold is the difference between a text that reads and one that does not.
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) { return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    return contrastRatio(luminance(a), luminance(b));
+}
+
+QColor textOn(const QColor& fill, const QColor& preferred)
+{
+    if (contrast(fill, preferred) >= 4.5)
+        return preferred;
+    return contrast(fill, Qt::black) >= contrast(fill, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QColor lighten(const QColor& color, double ky, double kc)
 {
     KHCY value(color);

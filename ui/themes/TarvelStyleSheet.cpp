@@ -1,6 +1,7 @@
 #include "TarvelStyleSheet.h"
 
-// The default theme's sheet. %1 accent, %2 accent for hover, %3 translucent accent for selections.
+// The default theme's sheet. %1 accent, %2 accent for hover, %3 translucent accent for selections,
+// %4 the text colour that reads on the accent.
 // Rule order matters where two rules match with equal weight.
 namespace TarvelStyleSheet {
 
@@ -29,30 +30,30 @@ QToolButton#windowCloseButton:pressed { background: #e74c3c; border: none; }
 QPushButton { background: #1c1c21; color: #e6e6ea; border: 1px solid #2c2c33; border-radius: 8px; padding: 5px 14px; min-height: 14px; }
 QPushButton:hover { background: #232329; border: 1px solid %1; }
 QPushButton:pressed { background: #131317; }
-QPushButton:default { background: %1; border: 1px solid %1; color: #ffffff; }
+QPushButton:default { background: %1; border: 1px solid %1; color: %4; }
 QPushButton:default:hover { background: %2; border: 1px solid %2; }
 QPushButton:disabled { background: #17171b; color: #6b6b73; border: 1px solid #222228; }
 QPushButton:flat { background: transparent; border: 1px solid transparent; }
 QPushButton:flat:hover { background: #1c1c21; border: 1px solid #26262c; }
 /* Home screen launch buttons */
-QPushButton#heroLaunchButton { background: %1; color: #ffffff; border: none; border-radius: 12px; padding: 8px 28px; }
+QPushButton#heroLaunchButton { background: %1; color: %4; border: none; border-radius: 12px; padding: 8px 28px; }
 QPushButton#heroLaunchButton:hover { background: %2; }
 QPushButton#heroLaunchButton:pressed { background: %1; }
-QToolButton#heroSwitchButton { background: %1; color: #ffffff; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
+QToolButton#heroSwitchButton { background: %1; color: %4; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
 QToolButton#heroSwitchButton:hover { background: %2; }
 /* Text inputs and combo boxes */
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #e6e6ea; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: #ffffff; }
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #e6e6ea; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QComboBox:on { border: 1px solid %1; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled { background: #131317; color: #6b6b73; }
 QComboBox::drop-down { border: none; width: 20px; }
-QComboBox QAbstractItemView { background: #131317; border: 1px solid #34343c; border-radius: 6px; selection-background-color: %1; selection-color: #ffffff; padding: 4px; outline: none; }
+QComboBox QAbstractItemView { background: #131317; border: 1px solid #34343c; border-radius: 6px; selection-background-color: %1; selection-color: %4; padding: 4px; outline: none; }
 /* Tabs */
 QTabWidget::pane { background: #17171b; border: 1px solid #222228; border-radius: 12px; top: -1px; }
 QTabBar::tab { background: transparent; color: #a1a1aa; border: none; border-bottom: 2px solid transparent; padding: 5px 12px; margin-right: 2px; }
 QTabBar::tab:hover { color: #e6e6ea; }
 QTabBar::tab:selected { color: #ffffff; border-bottom: 2px solid %1; }
 /* Lists, trees and tables */
-QListView, QTreeView, QTableView { background: #0c0c0f; alternate-background-color: #121216; border: 1px solid #1c1c21; border-radius: 8px; outline: none; selection-background-color: %1; selection-color: #ffffff; }
+QListView, QTreeView, QTableView { background: #0c0c0f; alternate-background-color: #121216; border: 1px solid #1c1c21; border-radius: 8px; outline: none; selection-background-color: %1; selection-color: %4; }
 QListView::item, QTreeView::item { padding: 3px; border-radius: 6px; }
 QListView::item:hover, QTreeView::item:hover, QTableView::item:hover { background: #1c1c21; }
 QListView::item:selected, QTreeView::item:selected, QTableView::item:selected { background: %3; color: #ffffff; }
@@ -62,14 +63,15 @@ QListView#instanceSidebarList { background: transparent; border: none; }
 QLabel#sidebarCaption, QLabel#quickPlayCaption, QLabel#versionCaption, QLabel#loaderCaption { color: #a1a1aa; background: transparent; font-weight: 700; letter-spacing: 2px; }
 /* Home screen quick play bar */
 QFrame#quickPlayBar { background: #17171b; border: 1px solid #222228; border-radius: 18px; }
+QLabel#quickPlayEmpty { color: #a1a1aa; background: transparent; }
 QToolButton#quickPlayChip { background: #1f1f25; color: #d6d6dc; border: 1px solid #2c2c33; border-radius: 13px; padding: 4px 12px; font-weight: 600; }
 QToolButton#quickPlayChip:hover { background: #26262d; border: 1px solid %1; }
 /* Top bar */
 QLabel#topbarWordmark { color: #ffffff; background: transparent; letter-spacing: 3px; }
-QToolButton#accountsPill { background: %1; color: #ffffff; border: none; border-radius: 8px; padding: 5px 14px; font-weight: 600; }
+QToolButton#accountsPill { background: %1; color: %4; border: none; border-radius: 8px; padding: 5px 14px; font-weight: 600; }
 QToolButton#accountsPill:hover { background: %2; }
 QToolButton#topbarOverflow { font-weight: 700; }
-QToolButton#topbarUpdateBadge { background: %1; color: #ffffff; border: none; border-radius: 8px; padding: 4px 12px; margin-left: 8px; font-weight: 700; }
+QToolButton#topbarUpdateBadge { background: %1; color: %4; border: none; border-radius: 8px; padding: 4px 12px; margin-left: 8px; font-weight: 700; }
 QToolButton#topbarUpdateBadge:hover { background: %2; }
 /* Menus */
 QMenuBar { background: #101013; border-bottom: 1px solid #1c1c21; }
@@ -77,7 +79,7 @@ QMenuBar::item { background: transparent; padding: 3px 9px; border-radius: 6px; 
 QMenuBar::item:selected { background: #1c1c21; }
 QMenu { background: #131317; border: 1px solid #34343c; border-radius: 6px; padding: 5px; }
 QMenu::item { padding: 5px 20px 5px 20px; border-radius: 4px; }
-QMenu::item:selected { background: %1; color: #ffffff; }
+QMenu::item:selected { background: %1; color: %4; }
 QMenu::separator { height: 1px; background: #26262c; margin: 5px 8px; }
 /* Scroll bars (thin, no arrow buttons) */
 QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }
@@ -136,7 +138,7 @@ QLabel#pageHeaderTitle { color: #ffffff; background: transparent; }
 QFrame#recommendedFrame { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #17121f, stop:1 #0d0d10); border: 1px solid #2a2436; border-radius: 12px; }
 QLabel#recommendedTitle { color: #ffffff; background: transparent; }
 QLabel#recommendedDescription { color: #a1a1aa; background: transparent; }
-QPushButton#recommendedButton, QPushButton#accentButton { background: %1; color: #ffffff; border: none; border-radius: 10px; padding: 8px 20px; font-weight: 600; }
+QPushButton#recommendedButton, QPushButton#accentButton { background: %1; color: %4; border: none; border-radius: 10px; padding: 8px 20px; font-weight: 600; }
 QPushButton#recommendedButton:hover, QPushButton#accentButton:hover { background: %2; }
 QPushButton#recommendedButton:pressed, QPushButton#accentButton:pressed { background: %1; }
 QPushButton#recommendedButton:disabled, QPushButton#accentButton:disabled { background: #17171b; color: #6b6b73; }

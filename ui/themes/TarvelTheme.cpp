@@ -2,11 +2,18 @@
 
 #include <QObject>
 
+#include "Rainbow.h"
 #include "TarvelStyleSheet.h"
 #include "widgets/TarvelUI.h"
 
 namespace {
 const QColor DefaultAccent(124, 58, 237);
+}
+
+QColor TarvelTheme::textOnAccent(const QColor& accent)
+{
+    // White as long as it reads: a light accent (amber, green, teal) takes black instead.
+    return Rainbow::textOn(accent, Qt::white);
 }
 
 QString TarvelTheme::name()
@@ -31,7 +38,7 @@ QString TarvelTheme::appStyleSheet()
     const QColor accent = accentColor();
     const QString translucent = QStringLiteral("rgba(%1, %2, %3, 56)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
     return TarvelStyleSheet::templateText().arg(accent.name(QColor::HexRgb).toLower(), accent.lighter(135).name(QColor::HexRgb).toLower(),
-                                                translucent);
+                                                translucent, textOnAccent(accent).name(QColor::HexRgb).toLower());
 }
 
 QPalette TarvelTheme::colorScheme()
@@ -51,7 +58,7 @@ QPalette TarvelTheme::colorScheme()
     palette.setColor(QPalette::Link, accent.lighter(135));
     palette.setColor(QPalette::LinkVisited, accent.lighter(115));
     palette.setColor(QPalette::Highlight, accent);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::HighlightedText, textOnAccent(accent));
     palette.setColor(QPalette::PlaceholderText, QColor(0x6b, 0x6b, 0x73));
     return fadeInactive(palette, fadeAmount(), fadeColor());
 }

@@ -18,4 +18,6 @@ public:
 
     // The accent of "AccentColor"; #7c3aed when the value is no colour name.
     static QColor accentColor();
+    // What text on the accent is drawn in: white, or black where white would not read.
+    static QColor textOnAccent(const QColor& accent);
 };

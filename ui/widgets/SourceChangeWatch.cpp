@@ -2,19 +2,25 @@
 
 #include <utility>
 
-void SourceChangeWatch::watch(QAbstractItemModel* model, QObject* receiver, const std::function<void()>& forgetAll, const RowsForget& forgetRows)
+void SourceChangeWatch::watch(QAbstractItemModel* model,
+                              QObject* receiver,
+                              const std::function<void()>& forgetAll,
+                              const RowsForget& forgetRows)
 {
+    if (model && model == m_model && receiver == m_receiver && !m_connections.isEmpty())
+        return;
     for (const QMetaObject::Connection& connection : std::as_const(m_connections))
         QObject::disconnect(connection);
     m_connections.clear();
+    m_model = model;
+    m_receiver = receiver;
     if (!model)
         return;
     const auto all = [forgetAll] { forgetAll(); };
     if (forgetRows) {
-        m_connections.append(QObject::connect(model, &QAbstractItemModel::dataChanged, receiver,
-                                              [forgetRows](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                                                  forgetRows(topLeft, bottomRight);
-                                              }));
+        m_connections.append(QObject::connect(
+            model, &QAbstractItemModel::dataChanged, receiver,
+            [forgetRows](const QModelIndex& topLeft, const QModelIndex& bottomRight) { forgetRows(topLeft, bottomRight); }));
     } else {
         m_connections.append(QObject::connect(model, &QAbstractItemModel::dataChanged, receiver, all));
     }

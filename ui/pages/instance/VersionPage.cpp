@@ -27,6 +27,7 @@
 #include "dialogs/ProgressDialog.h"
 #include "icons/IconProxy.h"
 #include "pages/BasePageContainer.h"
+#include "profile/ComponentUpdateTask.h"
 #include "profile/PackProfile.h"
 #include "profile/ProfileLogging.h"
 #include "profile/ProfileUtils.h"
@@ -102,6 +103,11 @@ VersionPage::VersionPage(MinecraftInstance* instance, QWidget* parent)
     connect(m_filterModel, &QAbstractItemModel::rowsMoved, this, followCurrent);
     connect(m_filterModel, &QAbstractItemModel::layoutChanged, this, followCurrent);
     connect(m_filterModel, &QAbstractItemModel::modelReset, this, followCurrent);
+    connect(m_profile, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+        const int row = componentRow(ui->packageView->selectionModel()->currentIndex());
+        if (row >= topLeft.row() && row <= bottomRight.row())
+            refreshProblems();
+    });
 
     updateButtons(-1);
     preselect(0);
@@ -234,7 +240,15 @@ void VersionPage::versionCurrent(const QModelIndex& current, const QModelIndex&)
 void VersionPage::packageCurrent(const QModelIndex& current, const QModelIndex&)
 {
     const ComponentPtr component = current.isValid() ? m_profile->getComponent(componentRow(current)) : nullptr;
-    if (!component) {
+    // A resolution adds the problems it finds at its end, without a word to the list.
+    const auto update = m_profile->currentUpdateTask();
+    if (update && update->isRunning() && m_watchedUpdate != update.get()) {
+        m_watchedUpdate = update.get();
+        connect(update.get(), &Task::finished, this, &VersionPage::refreshProblems, Qt::SingleShotConnection);
+    }
+    // A component whose version data has not loaded yet has no known problems, whatever it
+    // reports meanwhile.
+    if (!component || !component->getVersionFile()) {
         ui->frame->clear();
         return;
     }
@@ -256,6 +270,11 @@ void VersionPage::packageCurrent(const QModelIndex& current, const QModelIndex&)
         description += QLatin1Char('\n');
     }
     ui->frame->setDescription(description);
+}
+
+void VersionPage::refreshProblems()
+{
+    packageCurrent(ui->packageView->selectionModel()->currentIndex(), QModelIndex());
 }
 
 void VersionPage::toggleComponent(const QModelIndex& viewIndex)
@@ -351,9 +370,20 @@ void VersionPage::on_actionChange_version_triggered()
         return;
     qDebug() << "Change" << uid << "to" << selected->descriptor();
 
-    bool important = false;
-    if (uid == QLatin1String("net.minecraft")) {
-        important = true;
+    const bool important = uid == QLatin1String("net.minecraft");
+    if (!m_profile->setComponentVersion(uid, selected->descriptor(), important)) {
+        // Nothing was changed: the Java choice stays, and there is nothing new to resolve.
+        QMessageBox* box = CustomMessageBox::selectable(
+            this, tr("Error"),
+            tr("Couldn't change %1 to %2: the customized version file of %1 could not be removed.").arg(name, selected->descriptor()),
+            QMessageBox::Critical);
+        // The names come from the metadata server: never markup.
+        box->setTextFormat(Qt::PlainText);
+        DialogRunner::exec(box);
+        box->deleteLater();
+        return;
+    }
+    if (important) {
         SettingsObjectPtr settings = globalSettings();
         auto instanceSettings = m_instance->settings();
         if (settings && settings->get(QStringLiteral("AutomaticJavaSwitch")).toBool() &&
@@ -363,7 +393,6 @@ void VersionPage::on_actionChange_version_triggered()
             instanceSettings->set(QStringLiteral("JavaPath"), QString());
         }
     }
-    m_profile->setComponentVersion(uid, selected->descriptor(), important);
     m_profile->resolve(Net::Mode::Online);
     refreshContainer();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 #include "pages/BasePage.h"
@@ -76,6 +77,9 @@ private:
     bool writePatchAndAppend(const std::shared_ptr<class VersionFile>& file);
     void refreshContainer();
     QString centralModsDir() const;
+    // Shows the current component's problems anew; they change as its data loads and as a
+    // resolution ends.
+    void refreshProblems();
 
     Ui::VersionPage* ui;
     MinecraftInstance* m_instance;
@@ -84,4 +88,6 @@ private:
     QSortFilterProxyModel* m_filterModel = nullptr;
     int m_lastCurrentRow = 0;
     std::shared_ptr<Setting> m_wideBarSetting;
+    // The resolution whose end shows the problems it found.
+    QPointer<QObject> m_watchedUpdate;
 };
