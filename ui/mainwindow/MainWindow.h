@@ -206,6 +206,9 @@ protected:
 
 private:
     void setupCustomTitleBar();
+    // Whether the window draws its own title bar and edges, or the window manager frames it.
+    void setOwnFrame(bool own);
+    bool ownFrame() const;
     void updateMaximizeButtonIcon();
     void restoreResizeCursor();
     // Leaves the pages, then rejects an embedded dialog; false when the pages refuse.
