@@ -93,8 +93,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("no network, open the game after") << "no network" << true << "The list of Minecraft versions could not be loaded: ";
         QTest::newRow("no network") << "no network" << false << "The list of Minecraft versions could not be loaded: ";
-        QTest::newRow("empty version list")
-            << "no recommended" << true << "The list of Minecraft versions names no recommended version.";
+        QTest::newRow("empty version list") << "no recommended" << true << "The list of Minecraft versions names no recommended version.";
         QTest::newRow("instances folder is a file") << "instances folder" << true << QString();
     }
     void failureIsTold()
@@ -112,9 +111,10 @@ private Q_SLOTS:
             // A game list with no version at all.
             const QByteArray list = "{\"formatVersion\": 1, \"uid\": \"net.minecraft\", \"name\": \"Minecraft\", \"versions\": []}";
             m_server->route(QStringLiteral("/meta/net.minecraft/index.json"), Response::ok(list, "application/json"));
-            const QByteArray index = "{\"formatVersion\": 1, \"packages\": [{\"uid\": \"net.minecraft\", \"name\": \"Minecraft\", "
-                                     "\"sha256\": \"" +
-                                     TestMetadataRepo::sha256(list).toLatin1() + "\"}]}";
+            const QByteArray index =
+                "{\"formatVersion\": 1, \"packages\": [{\"uid\": \"net.minecraft\", \"name\": \"Minecraft\", "
+                "\"sha256\": \"" +
+                TestMetadataRepo::sha256(list).toLatin1() + "\"}]}";
             m_server->route(QStringLiteral("/meta/index.json"), Response::ok(index, "application/json"));
         } else {
             m_list.reset();
