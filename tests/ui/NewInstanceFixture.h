@@ -40,8 +40,8 @@
 // The working folder is the data folder while it lives, as in the program.
 class NewInstanceFixture {
 public:
-    // Whether Forge has versions for the recommended game version, or only for an older one.
-    enum class Forge { ForLatest, OldOnly };
+    // Whether Forge has versions for the recommended game version, only for an older one, or none.
+    enum class Forge { ForLatest, OldOnly, None };
 
     explicit NewInstanceFixture(Forge forge = Forge::ForLatest)
     {
@@ -65,7 +65,8 @@ public:
             addLoader("net.minecraftforge", "47.1.0", "1.20.1", true, "2023-07-01T00:00:00+00:00");
             addLoader("net.minecraftforge", "47.2.0", "1.20.1", false, "2023-09-01T00:00:00+00:00");
         }
-        addLoader("net.minecraftforge", "25.0.219", "1.13.2", true, "2019-05-01T00:00:00+00:00");
+        if (forge != Forge::None)
+            addLoader("net.minecraftforge", "25.0.219", "1.13.2", true, "2019-05-01T00:00:00+00:00");
         addLoader("net.neoforged", "47.1.79", "1.20.1", false, "2023-10-01T00:00:00+00:00");
         addLoader("net.fabricmc.fabric-loader", "0.14.21", QString(), true, "2023-06-01T00:00:00+00:00");
         addLoader("net.fabricmc.fabric-loader", "0.15.0", QString(), false, "2023-12-01T00:00:00+00:00");

@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "../accounts/AccountsTestServices.h"
 #include "AccountList.h"
@@ -332,6 +334,41 @@ private Q_SLOTS:
         QVERIFY(!page.skinServerCheckRunning());
         QTRY_COMPARE(answers.seen().size(), 2);
         QCOMPARE(answers.seen().last().title, QStringLiteral("Skin server"));
+    }
+
+    // The welcome text of the empty list names only buttons the user can press in this build.
+    void welcomeTextNamesButtonsThatWork_data()
+    {
+        QTest::addColumn<bool>("clientId");
+        QTest::newRow("with a Microsoft client id") << true;
+        QTest::newRow("without a Microsoft client id") << false;
+    }
+    void welcomeTextNamesButtonsThatWork()
+    {
+        QFETCH(bool, clientId);
+        if (!clientId)
+            m_services->msaClientId.clear();
+        AccountListPage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* view = page.findChild<VersionListView*>(QStringLiteral("listView"));
+        const QString welcome = view->emptyString();
+        QCOMPARE(view->accessibleDescription(), welcome);
+        QVERIFY(welcome.startsWith(QStringLiteral("Welcome!")));
+        QStringList shownButtons;
+        for (QToolButton* button : page.toolBar()->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->isEnabled())
+                shownButtons.append(button->text().remove(QLatin1Char('&')).remove(QStringLiteral("…")));
+        }
+        const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+        int named = 0;
+        for (auto match = quoted.globalMatch(welcome); match.hasNext(); ++named) {
+            const QString name = match.next().captured(1);
+            QVERIFY2(shownButtons.contains(name), qPrintable(name + QStringLiteral(" is not among ") + shownButtons.join(", ")));
+        }
+        QVERIFY(named > 0);
+        QCOMPARE(welcome.contains(QStringLiteral("Add Microsoft")), clientId);
+        UiShots::save(&page, clientId ? QStringLiteral("AccountListPage-welcome") : QStringLiteral("AccountListPage-welcome-no-microsoft"));
     }
 
     void noClientIdHidesMicrosoft()

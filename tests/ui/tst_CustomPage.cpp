@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "DialogAnswers.h"
 #include "NewInstanceFixture.h"
 #include "UiShots.h"
 #include "pages/modplatform/CustomPage.h"
@@ -276,6 +277,51 @@ private Q_SLOTS:
         QCOMPARE(instance->name(), game);
         QCOMPARE(NewInstanceFixture::components(instance), (QStringList{"net.minecraft " + game, "net.minecraftforge " + forgeVersion}));
         QVERIFY(instance->settings()->get(QStringLiteral("AutomaticMemory")).toBool());
+    }
+
+    // With no Forge version to be had, the click says why no instance comes, and the dialog stays.
+    void recommendedWithoutForgeSaysWhy_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("text");
+        const QString notLoaded = QStringLiteral("No instance was made: the Forge versions could not be loaded.\n\n");
+        QTest::newRow("forge only for a snapshot") << "snapshot only"
+                                                   << "No instance was made: no Forge version was found for any Minecraft release.";
+        QTest::newRow("no forge on the server") << "missing" << notLoaded + "Error transferring %1 - server replied: Not Found";
+        QTest::newRow("forge list unavailable")
+            << "unavailable" << notLoaded + "Error transferring %1 - server replied: Service Unavailable";
+    }
+    void recommendedWithoutForgeSaysWhy()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, text);
+        m_fixture = std::make_unique<NewInstanceFixture>(NewInstanceFixture::Forge::None);
+        m_fixture->services->set(QStringLiteral("CreationDefaultLoader"), QStringLiteral("net.fabricmc.fabric-loader"));
+        const QString forgeList = QStringLiteral("/meta/net.minecraftforge/index.json");
+        if (server != QLatin1String("missing")) {
+            m_fixture->addLoader(QStringLiteral("net.minecraftforge"), QStringLiteral("48.0.1"), QStringLiteral("23w31a"), true,
+                                 QStringLiteral("2023-08-02T00:00:00+00:00"));
+            m_fixture->repo->publish();
+        }
+        if (server == QLatin1String("unavailable"))
+            m_fixture->server->route(forgeList, TestHttpServer::Response::withStatus(503));
+        NewInstanceDialog dialog(QString(), {}, {}, nullptr, true);
+        QVERIFY(openAndLoad(dialog));
+        auto* button = child<QPushButton>(dialog, "recommendedButton");
+        QVERIFY(button->isEnabled());
+
+        DialogAnswers answers;
+        QSignalSpy finished(&dialog, &NewInstanceDialog::embeddedFinished);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 1, 20000);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Create recommended instance"));
+        QCOMPARE(answers.seen().first().text, text.arg(m_fixture->server->url(forgeList).toString()));
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(m_fixture->list->count(), 0);
+        // Asked again, it says so again.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), 2, 20000);
+        QCOMPARE(finished.size(), 0);
     }
 
     void closingWhileForgeLoadsDoesNothing()

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DialogAnswers.h"
 #include "GameInstanceFactory.h"
 #include "InstanceFactory.h"
 #include "InstanceList.h"
@@ -84,6 +85,62 @@ private Q_SLOTS:
         QCOMPARE(m_services->playAfterSetup, launchAfter ? instance->id() : QString());
     }
 
+    // No network, no recommended version, no room for the instance: the user is told, not left to wonder.
+    void failureIsTold_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("launchAfter");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no network, open the game after") << "no network" << true << "The list of Minecraft versions could not be loaded: ";
+        QTest::newRow("no network") << "no network" << false << "The list of Minecraft versions could not be loaded: ";
+        QTest::newRow("empty version list") << "no recommended" << true << "The list of Minecraft versions names no recommended version.";
+        QTest::newRow("instances folder is a file") << "instances folder" << true << QString();
+    }
+    void failureIsTold()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, launchAfter);
+        QFETCH(QString, reason);
+        if (fault == QLatin1String("no network")) {
+            // Nothing listens on the metadata server's port any more.
+            const QString url = m_repo->baseUrl();
+            m_repo.reset();
+            m_server.reset();
+            m_services->set(QStringLiteral("MetaURLOverride"), url);
+        } else if (fault == QLatin1String("no recommended")) {
+            // A game list with no version at all.
+            const QByteArray list = "{\"formatVersion\": 1, \"uid\": \"net.minecraft\", \"name\": \"Minecraft\", \"versions\": []}";
+            m_server->route(QStringLiteral("/meta/net.minecraft/index.json"), Response::ok(list, "application/json"));
+            const QByteArray index =
+                "{\"formatVersion\": 1, \"packages\": [{\"uid\": \"net.minecraft\", \"name\": \"Minecraft\", "
+                "\"sha256\": \"" +
+                TestMetadataRepo::sha256(list).toLatin1() + "\"}]}";
+            m_server->route(QStringLiteral("/meta/index.json"), Response::ok(index, "application/json"));
+        } else {
+            m_list.reset();
+            QVERIFY(QDir(QStringLiteral("instances")).removeRecursively());
+            QFile file(QStringLiteral("instances"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            m_list = std::make_unique<InstanceList>(m_services->settings(), QStringLiteral("instances"), nullptr);
+            m_services->instances = m_list.get();
+        }
+        FirstInstanceWizardPage page;
+        page.findChild<QCheckBox*>(QStringLiteral("launchAfterCheckBox"))->setChecked(launchAfter);
+        DialogAnswers answers;
+        page.initializePage();
+        QVERIFY(page.validatePage());
+        QCOMPARE(m_list->count(), 0);
+        QVERIFY(m_services->playAfterSetup.isEmpty());
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("First instance"));
+        const QString text = answers.seen().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Your first instance could not be made.\n\n") + reason), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\nYou can create one from the main window later.")), qPrintable(text));
+        // Every fault comes with its reason, not an empty line.
+        QVERIFY2(!text.contains(QStringLiteral("\n\n\n")) && !text.contains(QStringLiteral(": \n")), qPrintable(text));
+    }
+
     void skippedLoadMakesNoInstance()
     {
         // A slow index, so that the user can skip its load.
@@ -104,10 +161,13 @@ private Q_SLOTS:
             }
         });
         skip.start(50);
+        DialogAnswers answers;
         QVERIFY(page.validatePage());
         skip.stop();
         QCOMPARE(m_list->count(), 0);
         QVERIFY(m_services->playAfterSetup.isEmpty());
+        // The user chose to skip: nothing more to tell.
+        QCOMPARE(answers.seen().size(), 0);
     }
 };
 

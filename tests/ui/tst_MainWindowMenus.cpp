@@ -29,6 +29,7 @@
 #include "TestInstanceKind.h"
 #include "TestPages.h"
 #include "TestUtil.h"
+#include "UiShots.h"
 #include "dialogs/LanGamesDialog.h"
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindow.h"
@@ -543,17 +544,73 @@ private Q_SLOTS:
         QVERIFY(!window->menuBar()->isHidden());
     }
 
+    // Without the tool bar there is no drawn title bar: the window manager frames the window then,
+    // so it can still be moved, minimised, maximised and closed. The drawn one comes back with the tool bar.
+    void menuBarModeKeepsAWindowFrame_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("switched while shown") << false << false;
+        QTest::newRow("switched while maximized") << false << true;
+        QTest::newRow("set at start") << true << false;
+    }
+    void menuBarModeKeepsAWindowFrame()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(bool, maximized);
+        const auto switchTo = [this](MainWindow& window, bool menuBar) {
+            m_services->set(QStringLiteral("MenuBarInsteadOfToolBar"), menuBar);
+            window.updateMainToolBar();
+        };
+        if (atStart)
+            m_services->set(QStringLiteral("MenuBarInsteadOfToolBar"), true);
+        auto window = makeWindow();
+        if (maximized)
+            window->showMaximized();
+        else
+            window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (maximized)
+            QTRY_VERIFY(window->isMaximized());
+        if (!atStart) {
+            QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+            QVERIFY(!window->mask().isEmpty() || maximized);
+            switchTo(*window, true);
+        }
+        QVERIFY(window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(!window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(bar(*window)->isHidden());
+        QVERIFY(!window->menuBar()->isHidden());
+        QCOMPARE(window->isMaximized(), maximized);
+        QVERIFY(window->mask().isEmpty());  // square corners under the window manager's frame
+        if (atStart)
+            UiShots::save(window.get(), QStringLiteral("main-window-menu-bar"));
+
+        switchTo(*window, false);
+        QVERIFY(window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!bar(*window)->isHidden());
+        QVERIFY(window->menuBar()->isHidden());
+        QCOMPARE(window->isMaximized(), maximized);
+        QCOMPARE(window->mask().isEmpty(), maximized);
+    }
+
     void edgeHoverShowsResizeCursor_data()
     {
         QTest::addColumn<QPoint>("offset");  // from the frame's top-left (positive) or bottom-right (negative) corner
         QTest::addColumn<bool>("fromTopLeft");
         QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("menuBar");
         QTest::addColumn<int>("shape");
-        QTest::newRow("6 inside the right edge") << QPoint(-6, -300) << false << false << int(Qt::SizeHorCursor);
-        QTest::newRow("7 inside the right edge") << QPoint(-7, -300) << false << false << -1;
-        QTest::newRow("top-left corner") << QPoint(5, 6) << true << false << int(Qt::SizeFDiagCursor);
-        QTest::newRow("bottom edge") << QPoint(-400, -4) << false << false << int(Qt::SizeVerCursor);
-        QTest::newRow("maximized") << QPoint(-6, -300) << false << true << -1;
+        QTest::newRow("6 inside the right edge") << QPoint(-6, -300) << false << false << false << int(Qt::SizeHorCursor);
+        QTest::newRow("7 inside the right edge") << QPoint(-7, -300) << false << false << false << -1;
+        QTest::newRow("top-left corner") << QPoint(5, 6) << true << false << false << int(Qt::SizeFDiagCursor);
+        QTest::newRow("bottom edge") << QPoint(-400, -4) << false << false << false << int(Qt::SizeVerCursor);
+        QTest::newRow("maximized") << QPoint(-6, -300) << false << true << false << -1;
+        // The window manager's frame resizes that window.
+        QTest::newRow("menu bar instead of tool bar") << QPoint(-6, -300) << false << false << true << -1;
     }
 
     void edgeHoverShowsResizeCursor()
@@ -561,7 +618,9 @@ private Q_SLOTS:
         QFETCH(QPoint, offset);
         QFETCH(bool, fromTopLeft);
         QFETCH(bool, maximized);
+        QFETCH(bool, menuBar);
         QFETCH(int, shape);
+        m_services->set(QStringLiteral("MenuBarInsteadOfToolBar"), menuBar);
         auto window = makeWindow();
         if (maximized)
             window->showMaximized();

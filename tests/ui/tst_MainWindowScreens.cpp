@@ -23,7 +23,9 @@
 #include "InstanceTask.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "TestHttpServer.h"
 #include "TestInstanceKind.h"
+#include "TestMetadataRepo.h"
 #include "TestPages.h"
 #include "TestUtil.h"
 #include "UiShots.h"
@@ -494,6 +496,59 @@ private Q_SLOTS:
         dialog->reject();
         QVERIFY(!window->embeddedDialog());
         QCOMPARE(m_services->settings()->get(QStringLiteral("LastUsedGroupForNewInstance")).toString(), QStringLiteral("Worlds"));
+    }
+
+    // Escape leaves a dialog shown in place as its Back button does, wherever the keyboard focus is
+    // in the window: the settings screen, once left, leaves no widget with the focus.
+    void escapeGoesBackFromADialogInPlace_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("afterSettings");
+        QTest::newRow("new instance") << "actionAddInstance" << false;
+        QTest::newRow("new instance after the settings screen") << "actionAddInstance" << true;
+        QTest::newRow("copy after the settings screen") << "actionCopyInstance" << true;
+        QTest::newRow("about after the settings screen") << "actionAbout" << true;
+        QTest::newRow("shortcuts after the settings screen") << "actionKeyboardShortcuts" << true;
+    }
+    void escapeGoesBackFromADialogInPlace()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, afterSettings);
+        // The new-instance screen's pages load from here, never from the internet.
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        TestMetadataRepo repo(server);
+        repo.addVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), {}, true);
+        repo.publish();
+        m_services->set(QStringLiteral("MetaURLOverride"), repo.baseUrl());
+        for (QString* base : {&m_services->modrinthBase, &m_services->flameBase, &m_services->atlApiBase, &m_services->atlDownloadBase,
+                              &m_services->technicBase, &m_services->ftbBase, &m_services->legacyFtbBase})
+            *base = server.url(QStringLiteral("/unserved/")).toString();
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (afterSettings) {
+            act(*window, "actionSettings")->trigger();
+            QVERIFY(window->currentContainer());
+            button(window->currentContainer(), QStringLiteral("embeddedBackButton"))->click();
+            QCOMPARE(window->currentScreen(), MainWindow::EmbeddedScreen::None);
+        }
+        QAction* opener = act(*window, qPrintable(action));
+        QVERIFY(opener->isEnabled());
+        opener->trigger();
+        QPointer<QDialog> dialog = window->embeddedDialog();
+        QVERIFY(dialog);
+        QCOMPARE(window->screenStack()->currentWidget(), dialog.data());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!window->embeddedDialog());
+        QCOMPARE(window->screenStack()->currentIndex(), 0);
+        settle();
+        QVERIFY(!dialog);
+        m_instances->loadList();
+        QCOMPARE(m_instances->count(), 1);
     }
 
     void newInstanceRejectsTheDialogOnScreen()

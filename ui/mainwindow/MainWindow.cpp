@@ -379,7 +379,12 @@ void MainWindow::updateMainToolBar()
 {
     const bool menuInstead = setting(QStringLiteral("MenuBarInsteadOfToolBar"), false).toBool();
     ui->menuBar->setVisible(menuInstead);
-    ui->mainToolBar->setVisible(ui->menuBar->isNativeMenuBar() || !menuInstead);
+    const bool toolBarShown = ui->menuBar->isNativeMenuBar() || !menuInstead;
+    ui->mainToolBar->setVisible(toolBarShown);
+    // The tool bar is the title bar: without it the window manager frames the window, so that it
+    // can still be moved, minimised, maximised and closed with the mouse.
+    if (m_customTitleBar)
+        setOwnFrame(toolBarShown);
     const bool compact = setting(QStringLiteral("CompactMainToolbar"), true).toBool();
     ui->mainToolBar->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     if (auto* pill = ui->mainToolBar->widgetForAction(ui->actionAccountsButton))

@@ -202,10 +202,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void setupCustomTitleBar();
+    // Whether the window draws its own title bar and edges, or the window manager frames it.
+    void setOwnFrame(bool own);
+    bool ownFrame() const;
     void updateMaximizeButtonIcon();
     void restoreResizeCursor();
     // Leaves the pages, then rejects an embedded dialog; false when the pages refuse.

@@ -164,6 +164,25 @@ void MainWindow::setupCustomTitleBar()
     Tarvel::UI::attachRoundedCorners(this, 12);
 }
 
+void MainWindow::setOwnFrame(bool own)
+{
+    if (ownFrame() == own)
+        return;
+    // Changing the flag takes a shown window off the screen; it comes back as it was.
+    const bool shown = isVisible();
+    const Qt::WindowStates state = windowState();
+    setWindowFlag(Qt::FramelessWindowHint, own);
+    if (shown) {
+        setWindowState(state);
+        show();
+    }
+}
+
+bool MainWindow::ownFrame() const
+{
+    return m_customTitleBar && windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
 void MainWindow::updateMaximizeButtonIcon()
 {
     if (!m_maximizeButton)
@@ -186,7 +205,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (m_customTitleBar && isActiveWindow() && !isMaximized() && windowHandle() && widget && widget->window() == this &&
+    if (ownFrame() && isActiveWindow() && !isMaximized() && windowHandle() && widget && widget->window() == this &&
         (type == QEvent::MouseButtonPress || type == QEvent::MouseMove)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const Qt::Edges edges = edgesAt(frameGeometry(), mouse->globalPosition().toPoint());
@@ -210,7 +229,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
 
-    if (m_customTitleBar && watched == m_titleDragArea && windowHandle()) {
+    if (ownFrame() && watched == m_titleDragArea && windowHandle()) {
         if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             windowHandle()->startSystemMove();
             return true;

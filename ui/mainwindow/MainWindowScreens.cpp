@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -301,6 +302,17 @@ void MainWindow::embedDialogLeave(QDialog* dialog)
         dialog->hide();
         dialog->deleteLater();
     }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog in place sees Escape only while the focus is inside it; the focus may be elsewhere
+    // in the window, or nowhere once a screen has left. Escape then does what the dialog's Back does.
+    if (m_embeddedDialog && event->matches(QKeySequence::Cancel)) {
+        m_embeddedDialog->reject();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool MainWindow::clearEmbeddedScreen()

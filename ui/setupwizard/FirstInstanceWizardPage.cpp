@@ -1,5 +1,6 @@
 #include "FirstInstanceWizardPage.h"
 
+#include <QMessageBox>
 #include <QSet>
 
 #include "ApplicationServices.h"
@@ -10,6 +11,8 @@
 #include "MetaVersionList.h"
 #include "ShellServices.h"
 #include "VanillaCreationTask.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
 #include "dialogs/ProgressDialog.h"
 #include "ui_FirstInstanceWizardPage.h"
 
@@ -61,12 +64,18 @@ bool FirstInstanceWizardPage::validatePage()
         auto task = versions->loadTask(Net::Mode::Online, false);
         ProgressDialog dialog(this);
         dialog.setSkipButton(true, tr("Skip"));
-        if (!task || dialog.execWithTask(task.get()) != 1)
+        if (!task || dialog.execWithTask(task.get()) != 1) {
+            // A skip is the user's own choice; a failed load is not, and the promised instance is missing.
+            if (task && task->getState() == Task::State::Failed)
+                tellNotMade(tr("The list of Minecraft versions could not be loaded: %1").arg(task->failReason()));
             return true;
+        }
     }
     const BaseVersion::Ptr version = versions->getRecommended();
-    if (!version)
+    if (!version) {
+        tellNotMade(tr("The list of Minecraft versions names no recommended version."));
         return true;
+    }
 
     QSet<QString> before;
     for (int row = 0; row < instances->count(); ++row)
@@ -79,6 +88,8 @@ bool FirstInstanceWizardPage::validatePage()
     auto* staging = new InstanceStaging(instances, creation, Tarvel::services()->settings());
     ProgressDialog dialog(this);
     const int result = dialog.execWithTask(staging);
+    if (staging->getState() == Task::State::Failed)
+        tellNotMade(staging->failReason());
     if (result == 1 && ui->launchAfterCheckBox->isChecked()) {
         for (int row = 0; row < instances->count(); ++row) {
             const QString id = instances->at(row)->id();
@@ -90,4 +101,16 @@ bool FirstInstanceWizardPage::validatePage()
     }
     staging->deleteLater();
     return true;
+}
+
+void FirstInstanceWizardPage::tellNotMade(const QString& reason)
+{
+    QMessageBox* box = CustomMessageBox::selectable(
+        this, tr("First instance"),
+        tr("Your first instance could not be made.\n\n%1\n\nYou can create one from the main window later.").arg(reason),
+        QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);  // the reason may come from a server
+    // Waits for the user, so the word comes before the main window does.
+    DialogRunner::exec(box);
+    box->deleteLater();
 }

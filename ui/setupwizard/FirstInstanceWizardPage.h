@@ -21,5 +21,8 @@ protected:
     void retranslate() override;
 
 private:
+    // Tells the user, before the wizard closes, that no first instance was made and why.
+    void tellNotMade(const QString& reason);
+
     Ui::FirstInstanceWizardPage* ui;
 };

@@ -172,7 +172,8 @@ void updateMask(QWidget* window, int radius)
 {
     if (!window)
         return;
-    if (window->isMaximized() || window->isFullScreen()) {
+    // A window that the window manager frames keeps square corners: a mask would cut into them.
+    if (window->isMaximized() || window->isFullScreen() || !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         window->clearMask();
         return;
     }

@@ -164,8 +164,12 @@ void AccountListPage::retranslate()
     m_actionExportAccounts->setToolTip(tr("Export the account list to a reimportable file"));
     m_actionImportAccounts->setText(tr("&Import Accounts…"));
     m_actionImportAccounts->setToolTip(tr("Import accounts from a file (Tarvel, Corvane or Quorvik)"));
+    // A build without a Microsoft client id has no Add Microsoft button to point to.
+    const bool microsoft = Tarvel::services() && !Tarvel::services()->getMSAClientID().isEmpty();
     m_listView->setEmptyString(
-        tr("Welcome!\nIf you're new here, you can select the \"Add Microsoft\" button to link your Microsoft account."));
+        microsoft ? tr("Welcome!\nIf you're new here, you can select the \"Add Microsoft\" button to link your Microsoft account.")
+                  : tr("Welcome!\nIf you're new here, you can select the \"Add Offline\" button to play with just a nickname, or "
+                       "the \"Add Authlib\" button to use an account of a community authentication server."));
 }
 
 void AccountListPage::changeEvent(QEvent* event)

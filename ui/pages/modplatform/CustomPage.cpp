@@ -1,5 +1,6 @@
 #include "CustomPage.h"
 
+#include <QMessageBox>
 #include <QRegularExpression>
 
 #include "ApplicationServices.h"
@@ -8,6 +9,8 @@
 #include "MetaVersion.h"
 #include "VanillaCreationTask.h"
 #include "Version.h"
+#include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
 #include "dialogs/NewInstanceDialog.h"
 #include "ui_CustomPage.h"
 #include "versionselect/VersionSelectWidget.h"
@@ -210,29 +213,33 @@ void CustomPage::createRecommended()
     if (!m_gameList || !m_gameList->getRecommended() || m_forgeLoad)
         return;
     const Meta::VersionList::Ptr forge = metadataList(ForgeUid);
-    if (!forge)
-        return;
-    if (forge->isLoaded()) {
-        finishRecommended();
+    if (!forge || forge->isLoaded()) {
+        finishRecommended(QString());
         return;
     }
     // Waits for the list without a nested event loop; the page (and so the dialog) may be gone
     // by the time it has loaded, and then nothing happens.
     m_forgeLoad = forge->getLoadTask(false);
     connect(m_forgeLoad.get(), &Task::finished, this, [this] {
+        const QString failure = m_forgeLoad && !m_forgeLoad->wasSuccessful() ? m_forgeLoad->failReason() : QString();
         m_forgeLoad.reset();
-        finishRecommended();
+        finishRecommended(failure);
     });
     const Task::Ptr load = m_forgeLoad;  // a load that ends at once resets the member
     load->start();
 }
 
-void CustomPage::finishRecommended()
+void CustomPage::finishRecommended(const QString& loadFailure)
 {
     const Meta::VersionList::Ptr forge = metadataList(ForgeUid);
     BaseVersion::Ptr game = m_gameList ? m_gameList->getRecommended() : nullptr;
-    if (!forge || !game || !dialog)
+    if (!game || !dialog)
         return;
+    if (!forge || !forge->isLoaded()) {
+        const QString reason = loadFailure.isEmpty() ? tr("The list of Forge versions is not available.") : loadFailure;
+        showRecommendedFailure(tr("No instance was made: the Forge versions could not be loaded.\n\n%1").arg(reason));
+        return;
+    }
     BaseVersion::Ptr loader = forgeFor(forge, game->descriptor());
     if (!loader) {
         game.reset();
@@ -243,12 +250,22 @@ void CustomPage::finishRecommended()
             if ((loader = forgeFor(forge, version->descriptor())))
                 game = version;
         }
-        if (!game)
+        if (!game) {
+            showRecommendedFailure(tr("No instance was made: no Forge version was found for any Minecraft release."));
             return;
+        }
     }
     auto* task = new VanillaCreationTask(game, ForgeUid, loader);
     task->setAutomaticMemory(true);
     dialog->setSuggestedPack(game->descriptor(), task);
     dialog->setSuggestedIcon(QStringLiteral("default"));
     dialog->accept();
+}
+
+void CustomPage::showRecommendedFailure(const QString& text)
+{
+    QMessageBox* box = CustomMessageBox::selectable(this, tr("Create recommended instance"), text, QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);  // the reason may come from the server
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    DialogRunner::open(box);
 }

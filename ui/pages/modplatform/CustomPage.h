@@ -43,7 +43,10 @@ public Q_SLOTS:
     void createRecommended();
 
 private:
-    void finishRecommended();
+    // Creates the recommended instance once the Forge list is there; the reason of a failed load, if any.
+    void finishRecommended(const QString& loadFailure);
+    // Tells the user why the recommended instance was not made.
+    void showRecommendedFailure(const QString& text);
 
     bool initialized = false;
     NewInstanceDialog* dialog = nullptr;
