@@ -324,6 +324,23 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 0);
     }
 
+    void recommendedWithoutGameVersionsSaysWhy()
+    {
+        m_fixture = std::make_unique<NewInstanceFixture>();
+        m_fixture->server->route(QStringLiteral("/meta/net.minecraft/index.json"), TestHttpServer::Response::withStatus(503));
+        NewInstanceDialog dialog(QString(), {}, {}, nullptr, true);
+        DialogAnswers answers;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        VersionSelectWidget* games = gameList(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!games->isLoading(), 20000);
+        auto* button = child<QPushButton>(dialog, "recommendedButton");
+        // A list that failed is not one still loading: the button says why it cannot be used.
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Create recommended instance: no Minecraft versions could be loaded"));
+        QVERIFY(button->toolTip().contains(QStringLiteral("Service Unavailable")));
+    }
+
     void closingWhileForgeLoadsDoesNothing()
     {
         m_fixture = std::make_unique<NewInstanceFixture>();

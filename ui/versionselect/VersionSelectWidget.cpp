@@ -119,6 +119,7 @@ void VersionSelectWidget::onTaskFailed(const QString& reason)
     box->show();
     m_view->setLoadFailed(true);
     finishLoad();
+    Q_EMIT loadFailed(reason);
 }
 
 void VersionSelectWidget::preselect()

@@ -41,6 +41,7 @@ public:
 
 Q_SIGNALS:
     void selectedVersionChanged(BaseVersion::Ptr version);
+    void loadFailed(const QString& reason);
 
 public Q_SLOTS:
     void onTaskSucceeded();

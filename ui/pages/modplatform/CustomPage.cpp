@@ -57,6 +57,10 @@ CustomPage::CustomPage(NewInstanceDialog* dialog, QWidget* parent) : QWidget(par
         connect(radio, &QRadioButton::toggled, this, &CustomPage::loaderFilterChanged);
     connect(ui->loaderRefreshBtn, &QPushButton::clicked, this, &CustomPage::loaderRefresh);
     connect(ui->recommendedButton, &QPushButton::clicked, this, &CustomPage::createRecommended);
+    connect(ui->versionList, &VersionSelectWidget::loadFailed, this, [this](const QString& reason) {
+        m_gameListFailure = reason;
+        updateRecommendedState();
+    });
 }
 
 CustomPage::~CustomPage()
@@ -102,7 +106,9 @@ void CustomPage::openedImpl()
 
 void CustomPage::refresh()
 {
+    m_gameListFailure.clear();
     ui->versionList->loadList(true);
+    updateRecommendedState();
 }
 
 void CustomPage::loaderRefresh()
@@ -204,8 +210,17 @@ void CustomPage::updateRecommendedState()
 {
     const BaseVersion::Ptr recommended = m_gameList ? m_gameList->getRecommended() : nullptr;
     ui->recommendedButton->setEnabled(bool(recommended));
-    ui->recommendedButton->setText(recommended ? tr("Create recommended instance (%1)").arg(recommended->descriptor())
-                                               : tr("Loading versions..."));
+    if (recommended) {
+        ui->recommendedButton->setText(tr("Create recommended instance (%1)").arg(recommended->descriptor()));
+        ui->recommendedButton->setToolTip(QString());
+    } else if (!m_gameListFailure.isEmpty() && !ui->versionList->isLoading()) {
+        // A failed list is not one still loading; the reason stays at hand.
+        ui->recommendedButton->setText(tr("Create recommended instance: no Minecraft versions could be loaded"));
+        ui->recommendedButton->setToolTip(m_gameListFailure);
+    } else {
+        ui->recommendedButton->setText(tr("Loading versions..."));
+        ui->recommendedButton->setToolTip(QString());
+    }
 }
 
 void CustomPage::createRecommended()

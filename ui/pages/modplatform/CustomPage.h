@@ -59,4 +59,5 @@ private:
     QMetaObject::Connection m_loaderListReset;
     // The Forge list's load that the recommended instance waits for.
     Task::Ptr m_forgeLoad;
+    QString m_gameListFailure;  // why the game versions last failed to load, empty while none did
 };
