@@ -438,8 +438,7 @@ void LaunchController::onReadyForLaunch()
     }
     QString error;
     if (!m_profiler->check(&error)) {
-        m_launcher->onLogLine(tr("Couldn't start the profiler: %1").arg(error), MessageLevel::Error);
-        m_launcher->abort();
+        abortForProfiler(tr("Couldn't start the profiler: %1").arg(error));
         return;
     }
     BaseProfiler* profiler = m_profiler->createProfiler(m_instance.get(), this);
@@ -454,10 +453,20 @@ void LaunchController::onReadyForLaunch()
         profiler->deleteLater();
         if (!m_launcher)
             return;
-        m_launcher->onLogLine(message, MessageLevel::Error);
-        m_launcher->abort();
+        abortForProfiler(message);
     });
     profiler->beginProfiling(m_launcher.get());
+}
+
+void LaunchController::abortForProfiler(const QString& reason)
+{
+    m_launcher->onLogLine(reason, MessageLevel::Error);
+    // The game waits for the profiler meanwhile; the user asked for one and learns why it is missing.
+    const QPointer<LaunchController> self(this);
+    interaction()->showLaunchError(reason, m_parentWidget);
+    if (!stillRunning(self) || !m_launcher)
+        return;
+    m_launcher->abort();
 }
 
 void LaunchController::onGameProcessStarted()

@@ -81,6 +81,8 @@ private:
     void launchInstance();
 
     void onReadyForLaunch();
+    // The profiler could not be started: the user is told why, and the launch ends.
+    void abortForProfiler(const QString& reason);
     void onLaunchSucceeded();
     void onLaunchFailed(const QString& reason);
     void onLaunchAborted();
