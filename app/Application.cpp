@@ -1285,11 +1285,19 @@ void Application::performMainStartupAction()
                 if (!account) {
                     // Nothing would be shown and nothing would end the program: say why and stop.
                     qCritical() << "No account has the profile name" << m_options.profile << "; not launching" << m_options.launchId;
-                    writeToStandardError(tr("No account has the profile name %1.\n").arg(m_options.profile));
+                    const QString reason = tr("No account has the profile name %1.").arg(m_options.profile);
+                    writeToStandardError(reason + QLatin1Char('\n'));
                     if (m_openWindows == 0 && m_runningInstances == 0) {
-                        m_status = Failed;
+                        // A desktop shortcut's user never sees the standard error: the reason comes in a
+                        // box, once the event loop runs, and the run fails when it is closed.
                         QMetaObject::invokeMethod(
-                            this, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+                            this,
+                            [this, reason] {
+                                launchInteraction()->showLaunchError(reason, nullptr);
+                                m_status = Failed;
+                                QCoreApplication::exit(1);
+                            },
+                            Qt::QueuedConnection);
                     }
                     return;
                 }

@@ -64,7 +64,7 @@ void LaunchController::executeTask()
 
     const QPointer<LaunchController> self(this);
     const QString jvmArgs = settingOr(m_instance->settings(), QStringLiteral("JvmArgs"), QString()).toString();
-    const bool jvmArgsFine = interaction()->checkJvmArgs(jvmArgs, m_parentWidget);
+    const bool jvmArgsFine = interaction()->checkJvmArgs(jvmArgs, parentWidget());
     if (!stillRunning(self))
         return;
     if (!jvmArgsFine) {
@@ -119,7 +119,7 @@ bool LaunchController::decideAccount()
         return true;
     const QPointer<LaunchController> self(this);
     const LaunchInteraction::AccountChoice choice =
-        interaction()->chooseAccount(tr("Select an account to launch %1 with.").arg(m_instance->name()), m_parentWidget);
+        interaction()->chooseAccount(tr("Select an account to launch %1 with.").arg(m_instance->name()), parentWidget());
     if (!stillRunning(self))
         return false;
     if (!choice.account) {
@@ -168,7 +168,7 @@ void LaunchController::launchWithoutAccount()
         return;
     }
     const QPointer<LaunchController> self(this);
-    const LaunchInteraction::NoAccountAnswer answer = interaction()->askWithoutAccount(reason, m_parentWidget);
+    const LaunchInteraction::NoAccountAnswer answer = interaction()->askWithoutAccount(reason, parentWidget());
     if (!stillRunning(self))
         return;
     switch (answer) {
@@ -177,7 +177,7 @@ void LaunchController::launchWithoutAccount()
             launchOffline(true);
             return;
         case LaunchInteraction::NoAccountAnswer::ManageAccounts:
-            interaction()->showAccounts(m_parentWidget);
+            interaction()->showAccounts(parentWidget());
             if (!stillRunning(self))
                 return;
             // Where the accounts page waited for the user, an account added there plays at once.
@@ -198,7 +198,7 @@ void LaunchController::launchWithoutAccount()
 void LaunchController::failVisibly(const QString& reason)
 {
     const QPointer<LaunchController> self(this);
-    interaction()->showLaunchError(reason, m_parentWidget);
+    interaction()->showLaunchError(reason, parentWidget());
     if (!stillRunning(self))
         return;
     emitFailed(reason);
@@ -243,10 +243,10 @@ void LaunchController::onAccountRefreshed()
                                    : tr("The account %1 could not be signed in: %2").arg(account->profileName(), account->lastError());
         const QPointer<LaunchController> self(this);
         if (m_reauthentications < kMaxReauthentications) {
-            const bool again = interaction()->askToSignInAgain(account, reason, m_parentWidget);
+            const bool again = interaction()->askToSignInAgain(account, reason, parentWidget());
             if (!stillRunning(self))
                 return;
-            const MinecraftAccountPtr fresh = again ? interaction()->signInAgain(account, m_parentWidget) : nullptr;
+            const MinecraftAccountPtr fresh = again ? interaction()->signInAgain(account, parentWidget()) : nullptr;
             if (!stillRunning(self))
                 return;
             if (fresh) {
@@ -272,7 +272,7 @@ void LaunchController::onAccountRefreshed()
             return;
         }
         const QPointer<LaunchController> self(this);
-        const bool profileMade = interaction()->setUpProfile(account, m_parentWidget);
+        const bool profileMade = interaction()->setUpProfile(account, parentWidget());
         if (!stillRunning(self))
             return;
         if (!profileMade) {
@@ -323,7 +323,7 @@ std::optional<QString> LaunchController::askPlayerName(const QString& proposed)
 {
     const QPointer<LaunchController> self(this);
     const std::optional<QString> chosen =
-        interaction()->chooseOfflineName(tr("Choose your offline mode player name."), proposed, m_parentWidget);
+        interaction()->chooseOfflineName(tr("Choose your offline mode player name."), proposed, parentWidget());
     // The caller looks again whether the launch still runs; nothing of it is touched here.
     if (!stillRunning(self) || !chosen || chosen->trimmed().isEmpty())
         return std::nullopt;
@@ -417,7 +417,7 @@ void LaunchController::launchInstance()
             this,
             [this, guarded] {
                 if (guarded && guarded->isRunning())
-                    interaction()->showProgress(guarded, m_parentWidget);
+                    interaction()->showProgress(guarded, parentWidget());
             },
             Qt::QueuedConnection);
     });
@@ -438,8 +438,7 @@ void LaunchController::onReadyForLaunch()
     }
     QString error;
     if (!m_profiler->check(&error)) {
-        m_launcher->onLogLine(tr("Couldn't start the profiler: %1").arg(error), MessageLevel::Error);
-        m_launcher->abort();
+        abortForProfiler(tr("Couldn't start the profiler: %1").arg(error));
         return;
     }
     BaseProfiler* profiler = m_profiler->createProfiler(m_instance.get(), this);
@@ -454,10 +453,20 @@ void LaunchController::onReadyForLaunch()
         profiler->deleteLater();
         if (!m_launcher)
             return;
-        m_launcher->onLogLine(message, MessageLevel::Error);
-        m_launcher->abort();
+        abortForProfiler(message);
     });
     profiler->beginProfiling(m_launcher.get());
+}
+
+void LaunchController::abortForProfiler(const QString& reason)
+{
+    m_launcher->onLogLine(reason, MessageLevel::Error);
+    // The game waits for the profiler meanwhile; the user asked for one and learns why it is missing.
+    const QPointer<LaunchController> self(this);
+    interaction()->showLaunchError(reason, parentWidget());
+    if (!stillRunning(self) || !m_launcher)
+        return;
+    m_launcher->abort();
 }
 
 void LaunchController::onGameProcessStarted()
@@ -512,7 +521,7 @@ void LaunchController::onLaunchFailed(const QString& reason)
     if (!stillRunning(self))
         return;
     if (settingOr(globalSettings(), QStringLiteral("CrashAssistantEnabled"), true).toBool())
-        interaction()->showCrashAssistant(m_instance, reason, m_parentWidget);
+        interaction()->showCrashAssistant(m_instance, reason, parentWidget());
     if (!stillRunning(self))
         return;
     emitFailed(reason);

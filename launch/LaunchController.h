@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <cstddef>
+#include <type_traits>
 
 #include "AuthSession.h"
 #include "BaseInstance.h"
@@ -36,9 +38,23 @@ public:
     void setOfflineName(const QString& name) { m_offlineName = name; }
     void setAccountToUse(MinecraftAccountPtr account) { m_accountToUse = std::move(account); }
     void setTargetToJoin(MinecraftTargetPtr target) { m_targetToJoin = std::move(target); }
-    // For the dialogs of the launch; the application moves it when windows open and close.
-    void setParentWidget(QWidget* widget) { m_parentWidget = widget; }
-    QWidget* parentWidget() const { return m_parentWidget; }
+    // For the dialogs of the launch; the application moves it when windows open and close. The
+    // window may still be closed and deleted while the launch runs: it is held guarded, and its
+    // dialogs then get no parent. A template only because this layer cannot see QWidget: the
+    // caller, which can, converts it.
+    template <typename Widget>
+    void setParentWidget(Widget* widget)
+    {
+        static_assert(std::is_base_of_v<QObject, Widget>, "the parent of a launch's dialogs is a widget");
+        m_parentWidget = widget;
+        m_parentGuard = widget;
+    }
+    void setParentWidget(std::nullptr_t)
+    {
+        m_parentWidget = nullptr;
+        m_parentGuard.clear();
+    }
+    QWidget* parentWidget() const { return m_parentGuard ? m_parentWidget : nullptr; }
 
     LaunchTask::Ptr launchTask() const { return m_launcher; }
     // The session the launch was given, once it is decided.
@@ -81,6 +97,8 @@ private:
     void launchInstance();
 
     void onReadyForLaunch();
+    // The profiler could not be started: the user is told why, and the launch ends.
+    void abortForProfiler(const QString& reason);
     void onLaunchSucceeded();
     void onLaunchFailed(const QString& reason);
     void onLaunchAborted();
@@ -94,7 +112,9 @@ private:
     QString m_offlineName;
     MinecraftAccountPtr m_accountToUse;
     MinecraftTargetPtr m_targetToJoin;
+    // Only read while the guard still holds the same widget.
     QWidget* m_parentWidget = nullptr;
+    QPointer<QObject> m_parentGuard;
 
     AuthSessionPtr m_session;
     LaunchTask::Ptr m_launcher;

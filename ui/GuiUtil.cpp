@@ -35,11 +35,10 @@ QString truncationBanner()
            note.left(60) + QLatin1Char('\n') + rule + QString(11, QLatin1Char('\n'));
 }
 
-// The reasons come from the paste service and the network: shown as the text they are.
+// The reasons come from the paste service and the network: shown as the plain text they are.
 void showNonModal(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
 {
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
-    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
@@ -89,6 +88,7 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
             "<p>You are about to upload \"%1\" to %2.</p><p>You should double-check for personal information.</p><p>Are you sure?</p>")
             .arg(name.toHtmlEscaped(), base.host(QUrl::FullyDecoded).toHtmlEscaped()),
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    confirm->setTextFormat(Qt::RichText);
     const int confirmed = DialogRunner::exec(confirm);
     confirm->deleteLater();
     if (confirmed != QMessageBox::Yes)

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "LaunchTask.h"
 #include "ShellServices.h"
 #include "Task.h"
 #include "dialogs/AuthlibLoginDialog.h"
@@ -16,6 +17,7 @@
 #include "dialogs/ProfileSetupDialog.h"
 #include "dialogs/ProgressDialog.h"
 #include "java/JavaCommon.h"
+#include "pages/instance/LogUpload.h"
 
 namespace {
 
@@ -138,15 +140,28 @@ void UiLaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance, 
                                                     QMessageBox::Information, QMessageBox::Close, QMessageBox::Close);
     box->setInformativeText(
         tr("The console of the instance holds the whole log of the launch and of the game; the lines that explain the crash "
-           "are usually near its end, in red. Upload the log from there when you ask for help."));
+           "are usually near its end, in red. Upload the log when you ask for help."));
+    // The log of this launch, while its task is still there to hold it.
+    const LaunchTask::Ptr task = instance ? instance->launchTask() : nullptr;
+    const QString log = task && task->getLogModel() ? task->getLogModel()->toPlainText() : QString();
+    QPushButton* upload = nullptr;
+    if (!log.isEmpty()) {
+        upload = box->addButton(tr("Upload Log"), QMessageBox::ActionRole);
+        upload->setObjectName(QStringLiteral("uploadLogButton"));
+    }
     QPushButton* console = box->addButton(tr("Open Console"), QMessageBox::ActionRole);
     console->setObjectName(QStringLiteral("openConsoleButton"));
     box->setDefaultButton(console);
     DialogRunner::exec(box);
-    const bool openConsole = box->clickedButton() == console;
+    const QAbstractButton* clicked = box->clickedButton();
     box->deleteLater();
-    if (openConsole)
+    if (upload && clicked == upload) {
+        // The console's own road: the same confirmation, truncation question and censoring, and
+        // the link on the clipboard.
+        LogUpload::upload(tr("Minecraft Log"), log, boxParent(parent));
+    } else if (clicked == console) {
         showConsole(instance);
+    }
 }
 
 bool UiLaunchInteraction::askToLaunchAnyway(const QString& title, const QString& text)

@@ -17,6 +17,9 @@ public:
         // Texts for the Yes and No buttons; empty keeps the standard ones.
         QString yesText;
         QString noText;
+        // The text is the asker's own markup, with any outside text in it escaped; otherwise it
+        // is shown as plain text.
+        bool richText = false;
     };
 
     virtual ~UserPrompt() = default;

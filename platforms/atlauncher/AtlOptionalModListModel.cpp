@@ -140,8 +140,11 @@ bool AtlOptionalModListModel::setData(const QModelIndex& index, const QVariant&,
     if (!selected && !mod.warning.isEmpty() && packVersion.warnings.contains(mod.warning)) {
         UserPrompt::Question question;
         question.title = tr("Warning");
+        // The warning is the pack's text: escaped inside the question's markup.
         question.text = QStringLiteral("%1<br><br>%2")
-                            .arg(packVersion.warnings.value(mod.warning), tr("Are you sure that you want to enable this mod?"));
+                            .arg(packVersion.warnings.value(mod.warning).toHtmlEscaped(),
+                                 tr("Are you sure that you want to enable this mod?").toHtmlEscaped());
+        question.richText = true;
         if (UserPrompt::askUser(question) != UserPrompt::Answer::Yes)
             return true;
     }

@@ -224,26 +224,6 @@ private Q_SLOTS:
         QTest::newRow("offline") << QStringList{"--offline", ""};
     }
 
-    // Without a window to fall back on, a launch that cannot pick its account must end the
-    // program with an error instead of leaving it running with nothing to show.
-    void launchWithUnknownProfileExits()
-    {
-        QTemporaryDir sandbox;
-        QVERIFY(sandbox.isValid());
-        const QString data = sandbox.filePath("data");
-        prepareDataFolder(data);
-        QVERIFY(QDir().mkpath(data + "/instances/inst1"));
-        QFile config(data + "/instances/inst1/instance.cfg");
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[General]\nInstanceType=OneSix\nname=Test\n");
-        config.close();
-
-        Run run(sandbox, {"--dir", data, "--launch", "inst1", "--profile", "nobody"});
-        QVERIFY(run.finished());
-        QCOMPARE(run.exitCode(), 1);
-        QVERIFY2(run.errorOutput().contains("No account has the profile name"), run.errorOutput().constData());
-    }
-
     void launchOptionsNeedLaunch()
     {
         QFETCH(QStringList, arguments);

@@ -24,6 +24,7 @@
 #include "GameInstanceCreator.h"
 #include "GameServers.h"
 #include "LauncherSandbox.h"
+#include "TestInstanceKind.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "dialogs/ChooseOfflineNameDialog.h"
@@ -159,6 +160,18 @@ void addMoves(Driver& driver, const QString& scenario)
     } else if (scenario == QLatin1String("cancel")) {
         driver.add(QStringLiteral("the box about the missing account"), noAccountBox,
                    [] { clickLater(shownBox(QStringLiteral("Error"))->button(QMessageBox::Cancel)); });
+    } else if (scenario == QLatin1String("unknown profile")) {
+        driver.add(
+            QStringLiteral("the box about the unknown profile"),
+            [] {
+                QMessageBox* box = shownBox(QStringLiteral("Error"));
+                return box && box->text() == QStringLiteral("No account has the profile name nobody.");
+            },
+            [] {
+                QMessageBox* box = shownBox(QStringLiteral("Error"));
+                UiShots::save(box, QStringLiteral("shortcut-launch-unknown-profile"));
+                clickLater(box->button(QMessageBox::Ok));
+            });
     } else if (scenario == QLatin1String("crash")) {
         driver.add(
             QStringLiteral("the crash assistant over the console"),
@@ -256,8 +269,9 @@ class ShortcutLaunchTest : public QObject {
     QString m_instanceId;
 
     QString marker() const { return m_sandbox.filePath(QStringLiteral("marker.txt")); }
+    bool m_hasJdk = false;
 
-    Run runProgram(const QString& scenario, const QStringList& extraArguments, int gameExit)
+    Run runProgram(const QString& scenario, const QStringList& extraArguments, int gameExit, const QString& instanceId = QString())
     {
         QProcessEnvironment environment = launcherSandboxEnvironment(m_sandbox.path());
         environment.insert(QStringLiteral("SHORTCUT_SCENARIO"), scenario);
@@ -268,9 +282,10 @@ class ShortcutLaunchTest : public QObject {
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(m_sandbox.path());
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kProgramArgument), QStringLiteral("--dir"),
-                                                                           m_data, QStringLiteral("--launch"), m_instanceId} +
-                                                                   extraArguments);
+        program.start(QCoreApplication::applicationFilePath(),
+                      QStringList{QString::fromLatin1(kProgramArgument), QStringLiteral("--dir"), m_data, QStringLiteral("--launch"),
+                                  instanceId.isEmpty() ? m_instanceId : instanceId} +
+                          extraArguments);
         QByteArray output;
         const bool ended = QTest::qWaitFor(
             [&] {
@@ -304,17 +319,21 @@ class ShortcutLaunchTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(m_sandbox.isValid());
+        m_data = m_sandbox.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(m_data));
+        // An instance that no launch here gets as far as starting.
+        QVERIFY(writeTestInstance(QDir(m_data).filePath(QStringLiteral("instances/plain")), "InstanceType=OneSix\nname=Plain\n"));
+        TestUtil::writeFile(QDir(m_data).filePath(QStringLiteral("dorozozirivodu.cfg")), settingsFile(QString(), QString()));
         for (const char* tool : {"java", "javac", "jar"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP("No JDK on this machine");
+                return;
         }
-        QVERIFY(m_sandbox.isValid());
+        m_hasJdk = true;
         QString error;
         const QString jars = m_sandbox.filePath(QStringLiteral("game"));
         QVERIFY2(GameServers::build(jars, &error), qPrintable(error));
         QVERIFY(m_servers.start(jars));
-        m_data = m_sandbox.filePath(QStringLiteral("data"));
-        QVERIFY(QDir().mkpath(m_data));
         m_instanceId = GameInstanceCreator::create(m_data, m_servers, QStringLiteral("Shortcut Game"), &error);
         QVERIFY2(!m_instanceId.isEmpty(), qPrintable(error));
         TestUtil::writeFile(QDir(m_data).filePath(QStringLiteral("dorozozirivodu.cfg")),
@@ -323,6 +342,8 @@ private Q_SLOTS:
 
     void withoutAccountThePlayerPlaysOffline()
     {
+        if (!m_hasJdk)
+            QSKIP("No JDK on this machine");
         const Run run = runProgram(QStringLiteral("offline"), {}, 0);
         QVERIFY2(run.exitCode == 0, qPrintable(programLines(run)));
         QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
@@ -333,6 +354,8 @@ private Q_SLOTS:
 
     void withoutAccountCancelledTheRunFails()
     {
+        if (!m_hasJdk)
+            QSKIP("No JDK on this machine");
         const Run run = runProgram(QStringLiteral("cancel"), {}, 0);
         QVERIFY2(run.exitCode == 1, qPrintable(programLines(run)));
         QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
@@ -341,6 +364,8 @@ private Q_SLOTS:
 
     void crashedGameShowsTheAssistantAndTheRunFails()
     {
+        if (!m_hasJdk)
+            QSKIP("No JDK on this machine");
         const Run run = runProgram(QStringLiteral("crash"), {QStringLiteral("--offline"), QStringLiteral("Player")}, 1);
         // The program ended when the console was closed, with the launch's verdict.
         QVERIFY2(run.exitCode == 1, qPrintable(programLines(run)));
@@ -348,6 +373,20 @@ private Q_SLOTS:
         QVERIFY2(run.output.contains(QStringLiteral("program: assistant: Shortcut Game stopped")), qPrintable(programLines(run)));
         QVERIFY2(run.output.contains(QStringLiteral("The console of the instance")), qPrintable(programLines(run)));
         QVERIFY(QFileInfo::exists(marker()));
+    }
+
+    // The account a shortcut names is gone: nobody reads the standard error of a shortcut, so the
+    // reason comes in a box, and the run fails once it is closed.
+    void unknownProfileIsShownAndTheRunFails()
+    {
+        const Run run = runProgram(QStringLiteral("unknown profile"), {QStringLiteral("--profile"), QStringLiteral("nobody")}, 0,
+                                   QStringLiteral("plain"));
+        QVERIFY2(run.exitCode == 1, qPrintable(programLines(run)));
+        QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
+        QVERIFY2(!run.output.contains(QStringLiteral("a main window was shown")), qPrintable(programLines(run)));
+        // Still also on the standard error, for a run from a terminal.
+        QVERIFY2(run.output.contains(QStringLiteral("No account has the profile name nobody.")), qPrintable(programLines(run)));
+        QVERIFY(!QFileInfo::exists(marker()));
     }
 };
 

@@ -9,8 +9,10 @@
 
 #include "AccountList.h"
 #include "AuthEndpoints.h"
+#include "BaseProfiler.h"
 #include "FakeIdentityServer.h"
 #include "GenericProfilerFactory.h"
+#include "JProfilerFactory.h"
 #include "LaunchController.h"
 #include "LaunchInteraction.h"
 #include "LaunchTestServices.h"
@@ -127,6 +129,17 @@ protected:
         Q_EMIT progressReportingRequest();
         workStarted = true;
         QTimer::singleShot(50, this, [this] { emitSucceeded(); });
+    }
+};
+
+// A profiler that passes its check and then runs a program that cannot start.
+class UnstartableProfilerFactory : public BaseProfilerFactory {
+public:
+    QString name() const override { return QStringLiteral("Unstartable"); }
+    bool check(QString*) override { return true; }
+    BaseProfiler* createProfiler(BaseInstance*, QObject* parent) override
+    {
+        return new BaseProfiler(name(), QStringLiteral("/nonexistent/profiler-tool"), {QStringLiteral("%PID%")}, parent);
     }
 };
 
@@ -799,6 +812,37 @@ private Q_SLOTS:
         QVERIFY(launch->wasSuccessful());
         QVERIFY(m_journal.contains(QStringLiteral("game:proceed")));
         QVERIFY(launch->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("4711")));
+    }
+
+    // A profiler that cannot start ends the launch, and the user is told why.
+    void failedProfilerIsShown_data()
+    {
+        QTest::addColumn<QString>("profilerKind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("check fails") << "jprofiler"
+                                     << "Couldn't start the profiler: No JProfiler folder is set.";
+        QTest::newRow("tool cannot start") << "unstartable"
+                                           << "Unstartable could not be started (/nonexistent/profiler-tool).";
+    }
+    void failedProfilerIsShown()
+    {
+        QFETCH(QString, profilerKind);
+        QFETCH(QString, reason);
+        BaseProfilerFactoryPtr profiler;
+        if (profilerKind == QLatin1String("jprofiler"))
+            profiler = std::make_shared<JProfilerFactory>();
+        else
+            profiler = std::make_shared<UnstartableProfilerFactory>();
+        profiler->registerSettings(m_services->globalSettings());
+        auto launch = controller(LaunchMode::Offline, QStringLiteral("Player"));
+        launch->setProfiler(profiler);
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::AbortedByUser);
+        QVERIFY(!m_journal.contains(QStringLiteral("game:proceed")));
+        QCOMPARE(m_interaction.calls.count(QStringLiteral("showLaunchError")), 1);
+        QCOMPARE(m_interaction.shownReason, reason);
+        QVERIFY(launch->launchTask()->getLogModel()->toPlainText().contains(reason));
     }
 
     void progressIsShownOnceTheStepHasStarted()

@@ -61,6 +61,7 @@ ATLauncher::PackVersion packVersion()
     ATLauncher::PackVersion version;
     version.colours.insert("red", "ff0000");
     version.warnings.insert("risky", "This mod eats worlds.");
+    version.warnings.insert("linked", "<a href=\"smb://host/share\">x</a> eats worlds.");
     return version;
 }
 
@@ -195,11 +196,17 @@ private Q_SLOTS:
         QTest::addColumn<QList<UserPrompt::Answer>>("answers");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("yes") << "a warning=risky" << QList<UserPrompt::Answer>{UserPrompt::Answer::Yes} << true << true;
-        QTest::newRow("no") << "a warning=risky" << QList<UserPrompt::Answer>{UserPrompt::Answer::No} << true << false;
-        QTest::newRow("closed") << "a warning=risky" << QList<UserPrompt::Answer>{UserPrompt::Answer::Cancel} << true << false;
-        QTest::newRow("warning not in the table") << "a warning=other" << QList<UserPrompt::Answer>{} << false << true;
-        QTest::newRow("no warning") << "a" << QList<UserPrompt::Answer>{} << false << true;
+        QTest::addColumn<QString>("text");
+        const QString risky = QStringLiteral("This mod eats worlds.<br><br>Are you sure that you want to enable this mod?");
+        QTest::newRow("yes") << "a warning=risky" << QList<UserPrompt::Answer>{UserPrompt::Answer::Yes} << true << true << risky;
+        QTest::newRow("no") << "a warning=risky" << QList<UserPrompt::Answer>{UserPrompt::Answer::No} << true << false << risky;
+        QTest::newRow("closed") << "a warning=risky" << QList<UserPrompt::Answer>{UserPrompt::Answer::Cancel} << true << false << risky;
+        QTest::newRow("warning not in the table") << "a warning=other" << QList<UserPrompt::Answer>{} << false << true << QString();
+        QTest::newRow("no warning") << "a" << QList<UserPrompt::Answer>{} << false << true << QString();
+        // The pack's warning goes into the question's markup as text.
+        QTest::newRow("markup in the warning")
+            << "a warning=linked" << QList<UserPrompt::Answer>{UserPrompt::Answer::Yes} << true << true
+            << "&lt;a href=&quot;smb://host/share&quot;&gt;x&lt;/a&gt; eats worlds.<br><br>Are you sure that you want to enable this mod?";
     }
     void warning()
     {
@@ -207,6 +214,7 @@ private Q_SLOTS:
         QFETCH(QList<UserPrompt::Answer>, answers);
         QFETCH(bool, asked);
         QFETCH(bool, ticked);
+        QFETCH(QString, text);
         TestUserPrompt prompt;
         prompt.answers = answers;
         AtlOptionalModListModel model(nullptr, packVersion(), mods({spec}));
@@ -214,8 +222,8 @@ private Q_SLOTS:
         QCOMPARE(prompt.asked.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(prompt.asked.first().title, QStringLiteral("Warning"));
-            QCOMPARE(prompt.asked.first().text,
-                     QStringLiteral("This mod eats worlds.<br><br>Are you sure that you want to enable this mod?"));
+            QCOMPARE(prompt.asked.first().text, text);
+            QVERIFY(prompt.asked.first().richText);
         }
         QCOMPARE(model.index(0, 0).data(Qt::CheckStateRole).toInt(), int(ticked ? Qt::Checked : Qt::Unchecked));
         if (ticked) {

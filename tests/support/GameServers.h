@@ -43,6 +43,8 @@ public:
     // The metadata server while running, for tests that offer more versions than the game's own:
     // add them, then publish() again.
     TestMetadataRepo* metadata() const { return m_meta.get(); }
+    // The server itself while running, for tests that change how it answers a file.
+    TestHttpServer* http() const { return m_http.get(); }
     // Requests seen so far (none once stopped).
     int requestCount() const { return m_http ? m_http->requests().size() : 0; }
 

@@ -578,8 +578,8 @@ private Q_SLOTS:
         QTest::newRow("mark") << "<span style=\"color:red\"> &#x2718; Not Found </span>"
                               << "<span style=\"color:red\"> &#x2718; Nicht gefunden </span>"
                               << "one.jar: https://example.org/one \nHash: ✘ Nicht gefunden \n\n";
-        QTest::newRow("entry") << "%1: <a href=\"%2\">%2</a> <p>Hash: %3 %4</p> <br/>"
-                               << "%1 (<a href=\"%2\">Seite</a>) <p>Prüfsumme: %3 %4</p> <br/>"
+        QTest::newRow("entry") << "%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>"
+                               << "%1 (<a href='%2'>Seite</a>) <p>Prüfsumme: %3 %4</p> <br/>"
                                << "one.jar (Seite) \nPrüfsumme: ✘ Not Found \n\n";
     }
 
@@ -609,14 +609,27 @@ private Q_SLOTS:
         QCOMPARE(ShownText::links(listing), QStringList{QStringLiteral("https://example.org/x")});
     }
 
-    // A quote in the platform's address cannot end the link's target and start another.
+    // A quote in the platform's address cannot end the link's target and start another, neither in
+    // the listing as drawn nor in one a language catalogue made from the entry's markup.
+    void quotesStayInsideTheLink_data()
+    {
+        QTest::addColumn<QString>("translation");
+        QTest::newRow("drawn") << QString();
+        QTest::newRow("translated") << "%1 (<a href='%2'>Seite</a>) <p>Prüfsumme: %3 %4</p> <br/>";
+    }
     void quotesStayInsideTheLink()
     {
+        QFETCH(QString, translation);
+        OneTextTranslator translator(QStringLiteral("%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>"), translation);
+        if (!translation.isEmpty())
+            QVERIFY(QCoreApplication::installTranslator(&translator));
         QList<BlockedMod> mods{
             blocked(QStringLiteral("jei.jar"), QStringLiteral("https://www.curseforge.com/x'href='smb://host/share"), QString()),
             blocked(QStringLiteral("two.jar"), QStringLiteral("https://example.org/a\"href=\"smb://host/share"), QString())};
         auto dialog = open(mods);
-        const QStringList links = ShownText::links(dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing")));
+        auto* listing = dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"));
+        QCOMPARE(listing->toPlainText().count(QStringLiteral("Seite")), translation.isEmpty() ? 0 : 2);
+        const QStringList links = ShownText::links(listing);
         QCOMPARE(links.size(), 2);
         QCOMPARE(QUrl(links.at(0)).host(), QStringLiteral("www.curseforge.com"));
         QCOMPARE(QUrl(links.at(1)).host(), QStringLiteral("example.org"));

@@ -151,6 +151,10 @@ private Q_SLOTS:
         QTest::newRow("with output") << QByteArray("echo 'bad option' >&2\necho 'second line' >&2\n")
                                      << "<font color=\"red\">bad option<br />second line<br /></font>";
         QTest::newRow("without output") << QByteArray() << "<font color=\"red\"></font>";
+        // What Java writes is its own text, not markup.
+        QTest::newRow("markup in the output")
+            << QByteArray("echo '<a href=\"smb://host/share\">x</a> & y' >&2\n")
+            << "<font color=\"red\">&lt;a href=&quot;smb://host/share&quot;&gt;x&lt;/a&gt; &amp; y<br /></font>";
     }
     void failingSecondProbeShowsItsErrors()
     {
@@ -202,6 +206,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.at(0)->text(), QStringLiteral("Java test succeeded!<br />Platform reported: amd64<br />Java version reported: "
                                                      "17.0.1<br />Java vendor reported: Fake<br /><br />Warnings:<br /><font "
                                                      "color=\"orange\">one<br />two</font>"));
+        // Its own markup, drawn as such.
+        QCOMPARE(boxes.at(0)->textFormat(), Qt::RichText);
     }
 };
 

@@ -1,11 +1,16 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "DialogAnswers.h"
+#include "LaunchTask.h"
 #include "MemorySettingsObject.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
+#include "TestHttpServer.h"
 #include "TestInstanceKind.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
@@ -85,6 +90,63 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().first().text, reason);
     }
 
+    // Instance names from packs, a custom authentication server's error texts and profile names
+    // are outside text: each box shows them as written, with no link to follow.
+    void outsideTextIsShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("instanceName");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        const QString link = QStringLiteral("<a href=\"smb://host/share\">x</a>");
+        QTest::newRow("error, server's error text")
+            << "error" << QString() << QStringLiteral("The account Steve could not be signed in: ") + link
+            << QStringLiteral("The account Steve could not be signed in: ") + link;
+        QTest::newRow("error, profile name") << "error" << QString() << "The account a <i>b</i> has no game profile."
+                                             << "The account a <i>b</i> has no game profile.";
+        QTest::newRow("no account, instance name") << "no account" << QString() << "Select an account to launch a <i>b</i> with."
+                                                   << "Select an account to launch a <i>b</i> with.";
+        QTest::newRow("sign in again, server's error text")
+            << "sign in again" << QString() << QStringLiteral("Forbidden: ") + link << QStringLiteral("Forbidden: ") + link;
+        QTest::newRow("crash assistant, instance name") << "crash assistant"
+                                                        << "a <i>b</i>"
+                                                        << "Game exited with code 1."
+                                                        << "a <i>b</i> stopped: Game exited with code 1.";
+        QTest::newRow("crash assistant, reason") << "crash assistant"
+                                                 << "Alpha" << link << QStringLiteral("Alpha stopped: ") + link;
+    }
+    void outsideTextIsShownAsWritten()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, instanceName);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        BaseInstance::Ptr instance(new TestGameInstance(m_services->settings(), std::make_shared<MemorySettingsObject>(),
+                                                        m_dir->filePath(QStringLiteral("inst"))));
+        instance->setName(instanceName);
+        DialogAnswers answers;
+        QStringList texts;
+        QStringList links;
+        answers.queue([&](QDialog* dialog) {
+            texts = ShownText::texts(dialog);
+            links = ShownText::links(dialog);
+            dialog->reject();
+            return int(QDialog::Rejected);
+        });
+        UiLaunchInteraction interaction;
+        if (box == QLatin1String("error"))
+            interaction.showLaunchError(reason, nullptr);
+        else if (box == QLatin1String("no account"))
+            interaction.askWithoutAccount(reason, nullptr);
+        else if (box == QLatin1String("sign in again"))
+            interaction.askToSignInAgain(nullptr, reason, nullptr);
+        else
+            interaction.showCrashAssistant(instance, reason, nullptr);
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY2(ShownText::anyContains(texts, shown), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(links, QStringList());
+    }
+
     void accountsPageIsTheSettingsPage()
     {
         UiLaunchInteraction interaction;
@@ -123,6 +185,47 @@ private Q_SLOTS:
             QCOMPARE(m_services->instanceWindowsShown, (QList<QPair<BaseInstance*, QString>>{{instance.get(), QStringLiteral("console")}}));
         else
             QVERIFY(m_services->instanceWindowsShown.isEmpty());
+    }
+
+    // The assistant uploads the launch's log by the console's own road: the same confirmation,
+    // the personal data taken out, the link put on the clipboard.
+    void crashAssistantUploadsTheLog()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(
+            QStringLiteral("/1/log"),
+            TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
+        for (const auto& [key, value] :
+             {std::pair<const char*, QVariant>{"PastebinType", 3}, {"PastebinCustomAPIBase", QString()}, {"NumberOfManualRetries", 0}}) {
+            if (!m_services->settings()->getSetting(QString::fromLatin1(key)))
+                m_services->settings()->registerSetting(QString::fromLatin1(key), value);
+        }
+        m_services->set(QStringLiteral("PastebinCustomAPIBase"), server.url(QStringLiteral("/")).toString().chopped(1));
+        BaseInstance::Ptr instance(new TestGameInstance(m_services->settings(), std::make_shared<MemorySettingsObject>(),
+                                                        m_dir->filePath(QStringLiteral("inst"))));
+        instance->setName(QStringLiteral("Alpha"));
+        const LaunchTask::Ptr task = LaunchTask::create(instance.get());
+        instance->setLaunchTask(task);
+        task->onLogLine(QStringLiteral("Crashed in /home/alice/game"), MessageLevel::Error);
+        QTRY_VERIFY(task->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
+
+        DialogAnswers answers;
+        answers.queue(clickNamed(QStringLiteral("uploadLogButton"), QStringLiteral("crash-assistant-upload")));
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::Ok);
+        UiLaunchInteraction interaction;
+        interaction.showCrashAssistant(instance, QStringLiteral("Game exited with code 1."), nullptr);
+        QStringList titles;
+        for (const auto& seen : answers.seen())
+            titles.append(seen.title);
+        QCOMPARE(titles, (QStringList{"Crash Assistant", "Confirm Upload", "Upload finished"}));
+        QCOMPARE(server.requests().size(), 1);
+        const QString sent = server.requests().first().formField(QStringLiteral("content"));
+        QVERIFY2(sent.contains(QStringLiteral("Crashed in /home/********/game")), qPrintable(sent));
+        QVERIFY(!sent.contains(QStringLiteral("alice")));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://logs.example/crash"));
+        QVERIFY(m_services->instanceWindowsShown.isEmpty());
     }
 };
 

@@ -31,6 +31,7 @@
 #include "MinecraftAccount.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
 #include "ThemeContrast.h"
@@ -360,6 +361,37 @@ private Q_SLOTS:
         act(*window, "actionUndoTrashInstance")->trigger();
         QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha1/instance.cfg"))));
         QVERIFY(!act(*window, "actionUndoTrashInstance")->isEnabled());
+    }
+
+    // A pack's name or a typed one may hold markup: the question names the instance as it is.
+    void deleteQuestionShowsTheNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("italics") << "a <i>b</i>";
+        QTest::newRow("link") << "<a href=\"smb://host/share\">x</a>";
+    }
+    void deleteQuestionShowsTheNameAsWritten()
+    {
+        QFETCH(QString, name);
+        addInstance("alpha", name);
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        QCOMPARE(window->selectedInstance()->name(), name);
+        DialogAnswers answers;
+        QStringList texts;
+        QStringList links;
+        answers.queue([&](QDialog* dialog) {
+            texts = ShownText::texts(dialog);
+            links = ShownText::links(dialog);
+            return DialogAnswers::answerButton(QMessageBox::No)(dialog);
+        });
+        act(*window, "actionDeleteInstance")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Deletion"));
+        QVERIFY2(ShownText::anyContains(texts, QStringLiteral("You are about to delete \"%1\".").arg(name)),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(links, QStringList());
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
     }
 
     void runningInstanceIsNotDeleted()

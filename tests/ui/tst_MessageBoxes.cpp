@@ -9,8 +9,10 @@
 #include <QTreeWidget>
 
 #include "DialogAnswers.h"
+#include "ShownText.h"
 #include "UiShots.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/MessageBoxUserPrompt.h"
 #include "dialogs/NetworkJobFailedDialog.h"
 #include "dialogs/ScrollMessageBox.h"
 
@@ -35,6 +37,57 @@ private Q_SLOTS:
         QVERIFY(flags & Qt::LinksAccessibleByMouse);
         QVERIFY(flags & Qt::LinksAccessibleByKeyboard);
         UiShots::save(box, QStringLiteral("CustomMessageBox"));
+    }
+
+    // Outside text reaches these boxes in many places: it is shown as written unless the caller
+    // asks for rich text for markup of its own.
+    void textIsPlainUnlessAsked_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("plain") << false << "a <a href=\"smb://host/share\">x</a> <i>b</i>" << QStringList{};
+        QTest::newRow("asked for rich text") << true << "a x b" << QStringList{"smb://host/share"};
+    }
+    void textIsPlainUnlessAsked()
+    {
+        QFETCH(bool, rich);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, links);
+        QWidget parent;
+        QMessageBox* box =
+            CustomMessageBox::selectable(&parent, QStringLiteral("Title"), QStringLiteral("a <a href=\"smb://host/share\">x</a> <i>b</i>"));
+        if (rich)
+            box->setTextFormat(Qt::RichText);
+        QVERIFY2(ShownText::texts(box).contains(shown), qPrintable(ShownText::texts(box).join(QLatin1Char('|'))));
+        QCOMPARE(ShownText::links(box), links);
+    }
+
+    // The folder models' questions are plain text, or rich text when the asker says so.
+    void userPromptQuestionFormat_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << false << "a <i>b</i>";
+        QTest::newRow("rich") << true << "a b";
+    }
+    void userPromptQuestionFormat()
+    {
+        QFETCH(bool, rich);
+        QFETCH(QString, shown);
+        UserPrompt::Question question;
+        question.title = QStringLiteral("Warning");
+        question.text = QStringLiteral("a <i>b</i>");
+        question.richText = rich;
+        DialogAnswers answers;
+        QStringList texts;
+        answers.queue([&texts](QDialog* dialog) {
+            texts = ShownText::texts(dialog);
+            return int(QMessageBox::No);
+        });
+        MessageBoxUserPrompt prompt;
+        QCOMPARE(prompt.ask(question), UserPrompt::Answer::No);
+        QVERIFY2(texts.contains(shown), qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     void answersGoThroughTheRunner()

@@ -416,18 +416,46 @@ private Q_SLOTS:
 
     // The pack's addresses go into links whole: a space or quote in one cannot end the target and
     // start another.
+    void externalLinksKeepTheirTargets_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("Modrinth") << "modrinth";
+        QTest::newRow("CurseForge") << "flame";
+    }
     void externalLinksKeepTheirTargets()
     {
-        QJsonObject pack = modrinthPack("a", "Alpha");
-        pack.insert("source_url", "https://example.invalid/src href=smb://host/share");
-        pack.insert("issues_url", "https://example.invalid/issues'href='smb://host/share");
-        pack.insert("donation_urls",
-                    QJsonArray{QJsonObject{
-                        {"id", "other"}, {"platform", "Other"}, {"url", "https://example.invalid/give\"href=\"smb://host/share"}}});
-        m_platforms->addModrinthProject(pack);
-        m_platforms->addModrinthVersion(modrinthVersion("va1", "a", "Alpha 1.0", "1.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
+        QFETCH(QString, platform);
         auto dialog = makeDialog();
-        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        PackBrowsePage* page = nullptr;
+        QStringList expected;
+        if (platform == QLatin1String("modrinth")) {
+            QJsonObject pack = modrinthPack("a", "Alpha");
+            pack.insert("source_url", "https://example.invalid/src href=smb://host/share");
+            pack.insert("issues_url", "https://example.invalid/issues'href='smb://host/share");
+            pack.insert("donation_urls",
+                        QJsonArray{QJsonObject{
+                            {"id", "other"}, {"platform", "Other"}, {"url", "https://example.invalid/give\"href=\"smb://host/share"}}});
+            m_platforms->addModrinthProject(pack);
+            m_platforms->addModrinthVersion(modrinthVersion("va1", "a", "Alpha 1.0", "1.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
+            page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+            expected = QStringList{"/give\"href=\"smb://host/share", "/issues'href='smb://host/share", "/src href=smb://host/share"};
+        } else {
+            QJsonObject pack = flamePack(101, "Fire Pack");
+            pack["links"] = QJsonObject{{"websiteUrl", "https://example.invalid/101"},
+                                        {"sourceUrl", "https://example.invalid/src href=smb://host/share"},
+                                        {"issuesUrl", "https://example.invalid/issues'href='smb://host/share"},
+                                        {"wikiUrl", "https://example.invalid/wiki\"href=\"smb://host/share"}};
+            m_platforms->addFlameProject(pack);
+            m_platforms->addFlameFile(flameFile(2001, 101, "Fire Pack 1.0", "1.20.1", "2023-01-01T00:00:00Z"), "zip-one");
+            page = openSettled<FlamePage>(*dialog, QStringLiteral("flame"));
+            QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
+            // Looked up by its id, the pack comes with its links.
+            searchEdit(page)->setText(QStringLiteral("#101"));
+            QTest::keyClick(searchEdit(page), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(idle(page) && names(page) == QStringList{"Fire Pack"}, 20000);
+            expected = QStringList{"/101", "/issues'href='smb://host/share", "/maker", "/src href=smb://host/share",
+                                   "/wiki\"href=\"smb://host/share"};
+        }
         QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
         select(page, 0);
         auto* description = page->findChild<ProjectDescriptionPage*>(QStringLiteral("packDescription"));
@@ -440,7 +468,7 @@ private Q_SLOTS:
                 paths.append(url.path());
         }
         paths.sort();
-        QCOMPARE(paths, (QStringList{"/give\"href=\"smb://host/share", "/issues'href='smb://host/share", "/src href=smb://host/share"}));
+        QCOMPARE(paths, expected);
     }
 
     // Pack A chosen, then pack B before A's versions came: A's late answer changes nothing.

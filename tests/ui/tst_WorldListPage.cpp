@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -13,6 +14,7 @@
 #include "GZip.h"
 #include "GameInstanceFolder.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "TestArchive.h"
 #include "TestUtil.h"
 #include "UiShots.h"
@@ -339,6 +341,114 @@ private Q_SLOTS:
         QCOMPARE(levelNameIn(QStringLiteral("Another World")), QStringLiteral("Multi 5"));
         if (worldStays)
             QCOMPARE(levelNameIn(QStringLiteral("New")), QStringLiteral("New"));
+        page.closed();
+    }
+
+    // The running game changes the saves folder while the question about changing a world while it
+    // runs is open: the world asked about is the one renamed or copied, or the user learns it is gone.
+    void renameAndCopyWhileTheGameRuns_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<bool>("worldStays");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("rename, rows moved") << "actionRename" << true << QStringList{"Another World", "New"};
+        QTest::newRow("copy, rows moved") << "actionCopy" << true << QStringList{"Another World", "My World", "New"};
+        QTest::newRow("rename, world gone") << "actionRename" << false << QStringList{"Another World"};
+        QTest::newRow("copy, world gone") << "actionCopy" << false << QStringList{"Another World"};
+    }
+    void renameAndCopyWhileTheGameRuns()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(bool, worldStays);
+        QFETCH(QStringList, entries);
+        m_instance->setRunning(true);
+        const auto stopped = qScopeGuard([this] { m_instance->setRunning(false); });
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            addWorld(QStringLiteral("Another World"));
+            if (!worldStays)
+                QDir(QDir(saves()).filePath(QStringLiteral("My World"))).removeRecursively();
+            m_instance->worldList()->update();
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        answers.queue([](QDialog* dialog) {
+            auto* input = qobject_cast<QInputDialog*>(dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            input->setTextValue(QStringLiteral("New"));
+            return int(QDialog::Accepted);
+        });
+        action(page, actionName.toLatin1().constData())->trigger();
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"));
+        if (worldStays) {
+            QCOMPARE(answers.seen().size(), 2);
+            QCOMPARE(answers.seen().at(1).title, QStringLiteral("World name"));
+        } else {
+            QTRY_COMPARE(answers.seen().size(), 2);
+            QVERIFY(answers.seen().at(1).text.contains(QStringLiteral("no longer in the saves folder")));
+        }
+        QCOMPARE(savesEntries(), entries);
+        QCOMPARE(levelNameIn(QStringLiteral("Another World")), QStringLiteral("Multi 5"));
+        if (worldStays)
+            QCOMPARE(levelNameIn(QStringLiteral("New")), QStringLiteral("New"));
+        page.closed();
+    }
+
+    // A level name comes from a downloaded level.dat: the boxes that name the world show it as
+    // written, with no link to follow.
+    void levelNameIsShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("actionName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("delete question") << "actionRemove"
+                                         << "Confirm Deletion";
+        QTest::newRow("gone meanwhile") << "actionRename"
+                                        << "Rename World";
+        QTest::newRow("copy failed") << "actionCopy"
+                                     << "Copy World";
+    }
+    void levelNameIsShownAsWritten()
+    {
+        QFETCH(QString, actionName);
+        QFETCH(QString, title);
+        const QString levelName = QStringLiteral("<a href=\"smb://host/share\">x</a> <i>y</i>");
+        QVERIFY(QDir(saves()).removeRecursively());
+        nbt::tag_compound data;
+        data.put("LevelName", levelName.toStdString());
+        addWorld(QStringLiteral("Linked"), levelDatWith(std::move(data)));
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        DialogAnswers answers;
+        if (actionName != QLatin1String("actionRemove")) {
+            answers.queue([&](QDialog* dialog) {
+                // The world goes while the name is asked for; the rename looks again and finds it
+                // gone, the copy finds nothing to copy.
+                QDir(QDir(saves()).filePath(QStringLiteral("Linked"))).removeRecursively();
+                if (actionName == QLatin1String("actionRename"))
+                    m_instance->worldList()->update();
+                static_cast<QInputDialog*>(dialog)->setTextValue(QStringLiteral("New"));
+                return int(QDialog::Accepted);
+            });
+        }
+        QStringList texts;
+        QStringList links;
+        answers.queue([&](QDialog* dialog) {
+            texts = ShownText::texts(dialog);
+            links = ShownText::links(dialog);
+            dialog->reject();
+            return int(QDialog::Rejected);
+        });
+        action(page, actionName.toLatin1().constData())->trigger();
+        QTRY_COMPARE(answers.pending(), 0);
+        QCOMPARE(answers.seen().last().title, title);
+        QVERIFY2(ShownText::anyContains(texts, QStringLiteral("\"") + levelName + QStringLiteral("\"")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(links, QStringList());
         page.closed();
     }
 

@@ -114,8 +114,15 @@ bool isWebLink(const QUrl& url)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+// The platform's address percent-encoded whole, also its single quotes, which an encoded address
+// may otherwise keep: it then holds no quote that could end the entry's attribute.
+QString encodedLink(const QString& websiteUrl)
+{
+    return QUrl(websiteUrl, QUrl::TolerantMode).toString(QUrl::FullyEncoded).replace(QLatin1Char('\''), QStringLiteral("%27"));
+}
+
 // The texts of an entry as translators see them.
-const char* const kEntryText = QT_TRANSLATE_NOOP("BlockedModsDialog", "%1: <a href=\"%2\">%2</a> <p>Hash: %3 %4</p> <br/>");
+const char* const kEntryText = QT_TRANSLATE_NOOP("BlockedModsDialog", "%1: <a href='%2'>%2</a> <p>Hash: %3 %4</p> <br/>");
 const char* const kFoundText = QT_TRANSLATE_NOOP("BlockedModsDialog", "<span style=\"color:green\"> &#x2714; Found at %1 </span>");
 const char* const kByNameText = QT_TRANSLATE_NOOP("BlockedModsDialog", "<span> (by name only, not verified) </span>");
 const char* const kNotFoundText = QT_TRANSLATE_NOOP("BlockedModsDialog", "<span style=\"color:red\"> &#x2718; Not Found </span>");
@@ -619,8 +626,7 @@ QString BlockedModsDialog::listingMarkup() const
         } else {
             status = tr(kNotFoundText);
         }
-        // Encoded whole and inside double quotes: no quote of the platform's text ends the attribute.
-        const QString link = QUrl(mod.websiteUrl, QUrl::TolerantMode).toString(QUrl::FullyEncoded).toHtmlEscaped();
+        const QString link = encodedLink(mod.websiteUrl).toHtmlEscaped();
         listing += tr(kEntryText).arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
     }
     return listing;
@@ -686,7 +692,7 @@ void BlockedModsDialog::drawListing()
         m_shownEntries.clear();
         m_shownEntries.reserve(m_mods.size());
         for (const BlockedMod& mod : std::as_const(m_mods)) {
-            const QString link = QUrl(mod.websiteUrl, QUrl::TolerantMode).toString(QUrl::FullyEncoded);
+            const QString link = encodedLink(mod.websiteUrl);
             const QTextCharFormat linkChars = linkFormat(link);
             writer.text(mod.name, formats.plain);
             writer.text(u": ", formats.plain);

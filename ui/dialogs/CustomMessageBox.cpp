@@ -12,6 +12,7 @@ QMessageBox* CustomMessageBox::selectable(QWidget* parent,
 {
     auto* messageBox = new QMessageBox(parent);
     messageBox->setWindowTitle(title);
+    messageBox->setTextFormat(Qt::PlainText);
     messageBox->setText(text);
     messageBox->setStandardButtons(buttons);
     messageBox->setDefaultButton(defaultButton);

@@ -8,7 +8,9 @@ class QCheckBox;
 namespace CustomMessageBox {
 
 // A new box owned by the parent; the caller shows it (DialogRunner::exec for a question whose
-// answer it reads, show() for a notice).
+// answer it reads, show() for a notice). The text is shown as plain text, since it so often
+// carries outside text (names from packs and worlds, servers' errors); a caller whose text is its
+// own markup sets Qt::RichText on the box and escapes whatever outside text it put in.
 QMessageBox* selectable(QWidget* parent,
                         const QString& title,
                         const QString& text,

@@ -14,6 +14,8 @@ UserPrompt::Answer MessageBoxUserPrompt::ask(const Question& question)
         buttons |= QMessageBox::Cancel;
     QMessageBox* box = CustomMessageBox::selectable(QApplication::activeWindow(), question.title, question.text, QMessageBox::Warning,
                                                     buttons, QMessageBox::No);
+    if (question.richText)
+        box->setTextFormat(Qt::RichText);
     if (!question.yesText.isEmpty())
         box->button(QMessageBox::Yes)->setText(question.yesText);
     if (!question.noText.isEmpty())

@@ -18,14 +18,17 @@ QString tr(const char* text)
 // A result box the test does not wait for; it deletes itself once closed.
 void showBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
 {
+    // The texts are this file's own markup, with what Java reported escaped in it.
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
+    box->setTextFormat(Qt::RichText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
 
-QString htmlLines(QString text)
+// What the Java process wrote, as lines of rich text.
+QString htmlLines(const QString& text)
 {
-    return text.replace(QLatin1Char('\n'), QStringLiteral("<br />"));
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br />"));
 }
 
 }  // namespace
@@ -50,8 +53,9 @@ void JavaCommon::javaCheckNotFound(QWidget* parent)
 
 void JavaCommon::javaWasOk(QWidget* parent, const JavaChecker::Result& result)
 {
-    QString text = tr("Java test succeeded!<br />Platform reported: %1<br />Java version reported: %2<br />Java vendor reported: %3<br />")
-                       .arg(result.realArchitecture, result.version.toString(), result.vendor);
+    QString text =
+        tr("Java test succeeded!<br />Platform reported: %1<br />Java version reported: %2<br />Java vendor reported: %3<br />")
+            .arg(result.realArchitecture.toHtmlEscaped(), result.version.toString().toHtmlEscaped(), result.vendor.toHtmlEscaped());
     if (!result.stderrLog.isEmpty())
         text += tr("<br />Warnings:<br /><font color=\"orange\">%1</font>").arg(htmlLines(result.stderrLog));
     showBox(parent, tr("Java test success"), text, QMessageBox::Information);

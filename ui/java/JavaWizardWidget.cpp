@@ -31,14 +31,17 @@ namespace {
 
 void showBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
 {
+    // The texts are this file's own markup, with what Java reported escaped in it.
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
+    box->setTextFormat(Qt::RichText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
 
-QString htmlLines(QString text)
+// What the Java process wrote, as lines of rich text.
+QString htmlLines(const QString& text)
 {
-    return text.replace(QLatin1Char('\n'), QStringLiteral("<br />"));
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br />"));
 }
 
 }  // namespace
@@ -334,7 +337,7 @@ void JavaWizardWidget::on_javaStatusBtn_clicked()
         case JavaStatus::Working:
             showBox(this, tr("Java test success"),
                     tr("Java test succeeded!<br />Platform reported: %1<br />Java version reported: %2<br />")
-                        .arg(m_result.realArchitecture, m_result.version.toString()),
+                        .arg(m_result.realArchitecture.toHtmlEscaped(), m_result.version.toString().toHtmlEscaped()),
                     QMessageBox::Information);
             return;
         case JavaStatus::NoExecutable:

@@ -877,8 +877,8 @@ void MainWindow::renameInstanceFolder(const QString& oldName, const QString& new
     }
     if (QFileInfo::exists(newRoot)) {
         runBox(this, tr("Cannot rename instance"),
-               tr("New instance root (%1) already exists. <br />Only the metadata will be renamed.").arg(newRoot), QMessageBox::Warning,
-               QMessageBox::Ok);
+               tr("New instance root (%1) already exists. <br />Only the metadata will be renamed.").arg(newRoot.toHtmlEscaped()),
+               QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, nullptr, Qt::RichText);
         return;
     }
     if (mode == QLatin1String("AskEverytime")) {
@@ -901,8 +901,8 @@ void MainWindow::renameInstanceFolder(const QString& oldName, const QString& new
                tr("An error occurred when performing the following renaming operation: <br/> - Old instance root: %1<br/> - New instance "
                   "root: "
                   "%2<br/>Only the metadata is renamed.")
-                   .arg(oldRoot, newRoot),
-               QMessageBox::Warning, QMessageBox::Ok);
+                   .arg(oldRoot.toHtmlEscaped(), newRoot.toHtmlEscaped()),
+               QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton, nullptr, Qt::RichText);
         return;
     }
     const QString newId = QFileInfo(newRoot).fileName();

@@ -51,9 +51,11 @@ inline int runBox(QWidget* parent,
                   QMessageBox::Icon icon,
                   QMessageBox::StandardButtons buttons,
                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-                  QCheckBox* checkBox = nullptr)
+                  QCheckBox* checkBox = nullptr,
+                  Qt::TextFormat format = Qt::PlainText)
 {
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon, buttons, defaultButton, checkBox);
+    box->setTextFormat(format);
     const int answer = DialogRunner::exec(box);
     box->deleteLater();
     return answer;

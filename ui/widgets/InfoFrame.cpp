@@ -263,6 +263,8 @@ void InfoFrame::showFullText(const QString& text)
         return;
     }
     m_current_box = CustomMessageBox::selectable(this, QString(), text);
+    // The whole text, drawn as the frame's cut label drew its beginning.
+    m_current_box->setTextFormat(Qt::RichText);
     connect(m_current_box, &QMessageBox::finished, this, &InfoFrame::boxClosed);
     m_current_box->show();
 }

@@ -321,10 +321,17 @@ void WorldListPage::on_actionRemove_triggered()
 World* WorldListPage::askNameForSelected(const QString& title, const QString& label, QString& oldName, QString& name)
 {
     const QModelIndex selected = getSelectedWorld();
-    if (!selected.isValid() || !worldSafetyNagQuestion(title))
+    if (!selected.isValid())
         return nullptr;
+    // Noted before any question: the running game may change the saves folder while one is open.
     const QString folder = selected.data(WorldList::FolderPathRole).toString();
     oldName = selected.data(WorldList::NameRole).toString();
+    if (!worldSafetyNagQuestion(title))
+        return nullptr;
+    if (!worldInFolder(folder).isValid()) {
+        worldGone(title, oldName);
+        return nullptr;
+    }
     name = askName(label, oldName);
     if (name.isEmpty())
         return nullptr;

@@ -295,6 +295,16 @@ void PackBrowsePage::updateUI()
     m_form.packDescription->flush();
 }
 
+QString PackBrowsePage::externalLinkLine(const QString& pattern, const QString& url)
+{
+    if (url.isEmpty())
+        return {};
+    QString line = pattern;
+    line.replace(QStringLiteral("<a href=%1>%1</a>"), QStringLiteral("<a href=\"%1\">%2</a>"));
+    return QStringLiteral("- ") + line.arg(QUrl(url).toString(QUrl::FullyEncoded).toHtmlEscaped(), url.toHtmlEscaped()) +
+           QStringLiteral("<br>");
+}
+
 void PackBrowsePage::showError(const QString& reason)
 {
     QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical, QMessageBox::Ok);

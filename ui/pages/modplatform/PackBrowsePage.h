@@ -77,6 +77,10 @@ protected:
     virtual QString iconPrefix() const = 0;
     virtual QString logName() const = 0;
 
+    // One line of a platform's external links from its translated "<a href=%1>%1</a>" pattern:
+    // the address quoted and encoded whole, its text escaped; empty without an address.
+    static QString externalLinkLine(const QString& pattern, const QString& url);
+
     // Builds the description of the shown pack.
     void updateUI();
     void suggestCurrent();

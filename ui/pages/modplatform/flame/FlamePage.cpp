@@ -84,12 +84,9 @@ QString FlamePage::extraDescription(const ModPlatform::IndexedPack& pack) const
     if (pack.issuesUrl.isEmpty() && pack.sourceUrl.isEmpty() && pack.wikiUrl.isEmpty())
         return {};
     QString text = QStringLiteral("<br><br>") + tr("External links:") + QStringLiteral("<br>");
-    if (!pack.issuesUrl.isEmpty())
-        text += QStringLiteral("- ") + tr("Issues: <a href=%1>%1</a>").arg(pack.issuesUrl.toHtmlEscaped()) + QStringLiteral("<br>");
-    if (!pack.wikiUrl.isEmpty())
-        text += QStringLiteral("- ") + tr("Wiki: <a href=%1>%1</a>").arg(pack.wikiUrl.toHtmlEscaped()) + QStringLiteral("<br>");
-    if (!pack.sourceUrl.isEmpty())
-        text += QStringLiteral("- ") + tr("Source code: <a href=%1>%1</a>").arg(pack.sourceUrl.toHtmlEscaped()) + QStringLiteral("<br>");
+    text += externalLinkLine(tr("Issues: <a href=%1>%1</a>"), pack.issuesUrl);
+    text += externalLinkLine(tr("Wiki: <a href=%1>%1</a>"), pack.wikiUrl);
+    text += externalLinkLine(tr("Source code: <a href=%1>%1</a>"), pack.sourceUrl);
     return text;
 }
 

@@ -112,19 +112,10 @@ QString ModrinthPage::extraDescription(const ModPlatform::IndexedPack& pack) con
     }
     if (!pack.issuesUrl.isEmpty() || !pack.wikiUrl.isEmpty() || !pack.sourceUrl.isEmpty() || !pack.discordUrl.isEmpty()) {
         text += QStringLiteral("<br><br>") + tr("External links:") + QStringLiteral("<br>");
-        const auto line = [&text](const QString& pattern, const QString& url) {
-            if (url.isEmpty())
-                return;
-            // The pattern's "<a href=%1>%1</a>" gets a quoted, encoded address and an escaped text.
-            QString shown = pattern;
-            shown.replace(QStringLiteral("<a href=%1>%1</a>"), QStringLiteral("<a href=\"%1\">%2</a>"));
-            text += QStringLiteral("- ") + shown.arg(QUrl(url).toString(QUrl::FullyEncoded).toHtmlEscaped(), url.toHtmlEscaped()) +
-                    QStringLiteral("<br>");
-        };
-        line(tr("Issues: <a href=%1>%1</a>"), pack.issuesUrl);
-        line(tr("Wiki: <a href=%1>%1</a>"), pack.wikiUrl);
-        line(tr("Source code: <a href=%1>%1</a>"), pack.sourceUrl);
-        line(tr("Discord: <a href=%1>%1</a>"), pack.discordUrl);
+        text += externalLinkLine(tr("Issues: <a href=%1>%1</a>"), pack.issuesUrl);
+        text += externalLinkLine(tr("Wiki: <a href=%1>%1</a>"), pack.wikiUrl);
+        text += externalLinkLine(tr("Source code: <a href=%1>%1</a>"), pack.sourceUrl);
+        text += externalLinkLine(tr("Discord: <a href=%1>%1</a>"), pack.discordUrl);
     }
     return text;
 }
