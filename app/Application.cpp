@@ -763,6 +763,7 @@ void Application::showFatalErrorMessage(const QString& title, const QString& con
     // Also on the console: a headless start has nobody to read the box.
     writeToStandardError(title + '\n' + content + '\n');
     QMessageBox box(QMessageBox::Critical, title, content, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);  // it may carry paths, names and server answers
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
@@ -1086,6 +1087,7 @@ bool Application::tarvelConfirmMultiLaunch(std::shared_ptr<BaseInstance> instanc
 
     QMessageBox box(QMessageBox::Warning, tr("Instance already running"), tr("“%1” is already running.").arg(instance->name()),
                     QMessageBox::Yes | QMessageBox::No, m_mainWindow);
+    box.setTextFormat(Qt::PlainText);  // the name may come from a pack
     box.setInformativeText(
         tr("Opening a second copy is only safe if each copy joins a server / LAN world or opens a DIFFERENT "
            "single-player world. Opening the SAME world in two copies will corrupt the save, and settings / "

@@ -24,6 +24,7 @@ public:
         QString title;
         QString text;
         QString className;
+        Qt::TextFormat format = Qt::AutoText;  // a message box's text format
     };
 
     DialogAnswers()
@@ -79,8 +80,10 @@ private:
     int answer(QDialog* dialog)
     {
         Seen record{dialog->windowTitle(), QString(), QString::fromLatin1(dialog->metaObject()->className())};
-        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             record.text = box->text();
+            record.format = box->textFormat();
+        }
         m_seen.append(record);
         if (m_answers.isEmpty()) {
             if (auto* box = qobject_cast<QMessageBox*>(dialog)) {

@@ -208,6 +208,7 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().at(0).title, QStringLiteral("Delete template"));
         QCOMPARE(answers.seen().at(0).text, QStringLiteral("Delete the template \"Doomed\"? This cannot be undone."));
+        QCOMPARE(answers.seen().at(0).format, Qt::PlainText);  // the name may come from a pack
         QCOMPARE(QFileInfo::exists(QStringLiteral("templates/") + folder), !deleted);
         QCOMPARE(list(dialog)->count(), deleted ? 0 : 1);
         QVERIFY(QFileInfo::exists(QStringLiteral("templates")));

@@ -170,6 +170,7 @@ void TemplatesPage::deleteSelected()
         return;
     QMessageBox box(QMessageBox::Question, tr("Delete template"),
                     tr("Delete the template \"%1\"? This cannot be undone.").arg(chosen->name), QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);  // the name may come from a pack
     box.setDefaultButton(QMessageBox::No);
     if (DialogRunner::exec(&box) != QMessageBox::Yes)
         return;
