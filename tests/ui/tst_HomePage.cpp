@@ -293,6 +293,14 @@ private Q_SLOTS:
         auto* caption = bar->findChild<QLabel*>(QStringLiteral("quickPlayCaption"));
         auto* empty = bar->findChild<QLabel*>(QStringLiteral("quickPlayEmpty"));
         QVERIFY(!empty->isHidden());
+        // The two halves of the split button stand as one, with a one-line target too.
+        for (const QString& subtitle : {QStringLiteral("Alpha"), QString()}) {
+            page.setLaunchTarget(QStringLiteral("Launch 1.21.1"), subtitle, true);
+            QTRY_COMPARE(launch->height(), switcher->height());
+            QVERIFY2(launch->height() >= 64, qPrintable(QString::number(launch->height())));
+        }
+        page.setLaunchTarget(QStringLiteral("Launch 1.21.1"), QStringLiteral("Alpha"), true);
+        QCoreApplication::processEvents();
         // The texts keep their place while they come and go.
         for (QWidget* widget : std::initializer_list<QWidget*>{launch, switcher, caption, empty})
             widget->setFixedSize(widget->size());

@@ -36,7 +36,7 @@ QPushButton:disabled { background: #17171b; color: #6b6b73; border: 1px solid #2
 QPushButton:flat { background: transparent; border: 1px solid transparent; }
 QPushButton:flat:hover { background: #1c1c21; border: 1px solid #26262c; }
 /* Home screen launch buttons */
-QPushButton#heroLaunchButton { background: %1; color: %4; border: none; border-radius: 12px; padding: 8px 28px; }
+QPushButton#heroLaunchButton { background: %1; color: %4; border: none; border-radius: 12px; padding: 8px 28px; min-height: 48px; }
 QPushButton#heroLaunchButton:hover { background: %2; }
 QPushButton#heroLaunchButton:pressed { background: %1; }
 QToolButton#heroSwitchButton { background: %1; color: %4; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
