@@ -134,6 +134,8 @@ private Q_SLOTS:
         static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^}]*)\\}"));
         static const QRegularExpression declaration(QStringLiteral("\\s*([a-z-]+)\\s*:\\s*([^;]+?)\\s*(;|$)"));
         int checked = 0;
+        int hovered = 0;
+        const QString hover = QColor::fromString(accent).lighter(135).name(QColor::HexRgb).toLower();
         for (const QRegularExpressionMatch& match : rule.globalMatch(sheet)) {
             QMap<QString, QString> values;
             for (const QRegularExpressionMatch& value : declaration.globalMatch(match.captured(2)))
@@ -148,8 +150,16 @@ private Q_SLOTS:
                     ThemeContrast::ratio(QColor::fromString(values.value(QLatin1String(text))), QColor::fromString(accent));
                 QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(selector).arg(contrast, 0, 'f', 1)));
             }
+            // A hovered button keeps its text readable on the lighter fill.
+            if (values.value(QStringLiteral("background")) == hover && !selector.contains(QLatin1String("QSlider"))) {
+                ++hovered;
+                QVERIFY2(values.contains(QStringLiteral("color")), qPrintable(selector + QStringLiteral(" names no text colour")));
+                const double contrast = ThemeContrast::ratio(QColor::fromString(values.value(QStringLiteral("color"))), QColor::fromString(hover));
+                QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(selector).arg(contrast, 0, 'f', 1)));
+            }
         }
         QCOMPARE(checked, 10);
+        QCOMPARE(hovered, 6);
 
         // A dialog's default button as it is drawn.
         ThemeContrast::ThemeScope scope(QStringLiteral("tarvel"));

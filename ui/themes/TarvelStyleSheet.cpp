@@ -1,7 +1,7 @@
 #include "TarvelStyleSheet.h"
 
 // The default theme's sheet. %1 accent, %2 accent for hover, %3 translucent accent for selections,
-// %4 the text colour that reads on the accent.
+// %4 the text colour that reads on the accent, %5 the one that reads on its hover shade.
 // Rule order matters where two rules match with equal weight.
 namespace TarvelStyleSheet {
 
@@ -31,16 +31,16 @@ QPushButton { background: #1c1c21; color: #e6e6ea; border: 1px solid #2c2c33; bo
 QPushButton:hover { background: #232329; border: 1px solid %1; }
 QPushButton:pressed { background: #131317; }
 QPushButton:default { background: %1; border: 1px solid %1; color: %4; }
-QPushButton:default:hover { background: %2; border: 1px solid %2; }
+QPushButton:default:hover { background: %2; color: %5; border: 1px solid %2; }
 QPushButton:disabled { background: #17171b; color: #6b6b73; border: 1px solid #222228; }
 QPushButton:flat { background: transparent; border: 1px solid transparent; }
 QPushButton:flat:hover { background: #1c1c21; border: 1px solid #26262c; }
 /* Home screen launch buttons */
 QPushButton#heroLaunchButton { background: %1; color: %4; border: none; border-radius: 12px; padding: 8px 28px; min-height: 48px; }
-QPushButton#heroLaunchButton:hover { background: %2; }
+QPushButton#heroLaunchButton:hover { background: %2; color: %5; }
 QPushButton#heroLaunchButton:pressed { background: %1; }
 QToolButton#heroSwitchButton { background: %1; color: %4; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
-QToolButton#heroSwitchButton:hover { background: %2; }
+QToolButton#heroSwitchButton:hover { background: %2; color: %5; }
 /* Text inputs and combo boxes */
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #e6e6ea; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QComboBox:on { border: 1px solid %1; }
@@ -69,10 +69,10 @@ QToolButton#quickPlayChip:hover { background: #26262d; border: 1px solid %1; }
 /* Top bar */
 QLabel#topbarWordmark { color: #ffffff; background: transparent; letter-spacing: 3px; }
 QToolButton#accountsPill { background: %1; color: %4; border: none; border-radius: 8px; padding: 5px 14px; font-weight: 600; }
-QToolButton#accountsPill:hover { background: %2; }
+QToolButton#accountsPill:hover { background: %2; color: %5; }
 QToolButton#topbarOverflow { font-weight: 700; }
 QToolButton#topbarUpdateBadge { background: %1; color: %4; border: none; border-radius: 8px; padding: 4px 12px; margin-left: 8px; font-weight: 700; }
-QToolButton#topbarUpdateBadge:hover { background: %2; }
+QToolButton#topbarUpdateBadge:hover { background: %2; color: %5; }
 /* Menus */
 QMenuBar { background: #101013; border-bottom: 1px solid #1c1c21; }
 QMenuBar::item { background: transparent; padding: 3px 9px; border-radius: 6px; }
@@ -139,7 +139,7 @@ QFrame#recommendedFrame { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, st
 QLabel#recommendedTitle { color: #ffffff; background: transparent; }
 QLabel#recommendedDescription { color: #a1a1aa; background: transparent; }
 QPushButton#recommendedButton, QPushButton#accentButton { background: %1; color: %4; border: none; border-radius: 10px; padding: 8px 20px; font-weight: 600; }
-QPushButton#recommendedButton:hover, QPushButton#accentButton:hover { background: %2; }
+QPushButton#recommendedButton:hover, QPushButton#accentButton:hover { background: %2; color: %5; }
 QPushButton#recommendedButton:pressed, QPushButton#accentButton:pressed { background: %1; }
 QPushButton#recommendedButton:disabled, QPushButton#accentButton:disabled { background: #17171b; color: #6b6b73; }
 QWidget#filterChipRow QCheckBox, QWidget#loaderChipRow QRadioButton { background: #1f1f25; color: #d6d6dc; border: 1px solid #2c2c33; border-radius: 13px; padding: 5px 14px; font-weight: 600; }

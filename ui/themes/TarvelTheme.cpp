@@ -37,8 +37,10 @@ QString TarvelTheme::appStyleSheet()
 {
     const QColor accent = accentColor();
     const QString translucent = QStringLiteral("rgba(%1, %2, %3, 56)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
-    return TarvelStyleSheet::templateText().arg(accent.name(QColor::HexRgb).toLower(), accent.lighter(135).name(QColor::HexRgb).toLower(),
-                                                translucent, textOnAccent(accent).name(QColor::HexRgb).toLower());
+    const QColor hover = accent.lighter(135);
+    return TarvelStyleSheet::templateText().arg(accent.name(QColor::HexRgb).toLower(), hover.name(QColor::HexRgb).toLower(), translucent,
+                                                textOnAccent(accent).name(QColor::HexRgb).toLower(),
+                                                textOnAccent(hover).name(QColor::HexRgb).toLower());
 }
 
 QPalette TarvelTheme::colorScheme()
