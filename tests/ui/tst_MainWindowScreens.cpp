@@ -101,6 +101,9 @@ class MainWindowScreensTest : public QObject {
     std::unique_ptr<InstanceList> m_instances;
     std::unique_ptr<TestPageProvider> m_settingsPages;
     std::optional<ScopedEnvironmentVariable> m_dataHome;
+    // The screens' pages load from here, never from the internet.
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<TestMetadataRepo> m_repo;
 
     QString instancesPath() const { return m_dir->filePath(QStringLiteral("instances")); }
 
@@ -142,6 +145,15 @@ private Q_SLOTS:
         m_services->settingsPages = m_settingsPages.get();
         m_dataHome.emplace("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")));
         FS::setFlatpakMarkerForTesting(m_dir->filePath(QStringLiteral("no-flatpak-info")));
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_server->listen());
+        m_repo = std::make_unique<TestMetadataRepo>(*m_server);
+        m_repo->addVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), {}, true);
+        m_repo->publish();
+        m_services->set(QStringLiteral("MetaURLOverride"), m_repo->baseUrl());
+        for (QString* base : {&m_services->modrinthBase, &m_services->flameBase, &m_services->atlApiBase, &m_services->atlDownloadBase,
+                              &m_services->technicBase, &m_services->ftbBase, &m_services->legacyFtbBase})
+            *base = m_server->url(QStringLiteral("/unserved/")).toString();
     }
 
     void cleanup()
@@ -154,6 +166,8 @@ private Q_SLOTS:
         m_settingsPages.reset();
         m_factory.reset();
         m_services.reset();
+        m_repo.reset();
+        m_server.reset();
         m_dir.reset();
     }
 
@@ -514,16 +528,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(bool, afterSettings);
-        // The new-instance screen's pages load from here, never from the internet.
-        TestHttpServer server;
-        QVERIFY(server.listen());
-        TestMetadataRepo repo(server);
-        repo.addVersion(QStringLiteral("net.minecraft"), QStringLiteral("1.20.1"), {}, true);
-        repo.publish();
-        m_services->set(QStringLiteral("MetaURLOverride"), repo.baseUrl());
-        for (QString* base : {&m_services->modrinthBase, &m_services->flameBase, &m_services->atlApiBase, &m_services->atlDownloadBase,
-                              &m_services->technicBase, &m_services->ftbBase, &m_services->legacyFtbBase})
-            *base = server.url(QStringLiteral("/unserved/")).toString();
         addInstance("alpha", "Alpha");
         m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
         auto window = makeWindow();
