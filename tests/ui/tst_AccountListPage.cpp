@@ -385,6 +385,11 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(page.toolBar()->createContextMenu(&page));
         for (QAction* entry : menu->actions())
             QVERIFY(!entry->isVisible() || entry->text() != microsoft->text());
+        // Nor is its button drawn on the shown page.
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (QToolButton* button : page.toolBar()->findChildren<QToolButton*>())
+            QVERIFY2(!button->isVisible() || button->text() != microsoft->text(), "Add Microsoft is shown");
     }
 
     // Export and import.

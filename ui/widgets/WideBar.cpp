@@ -61,10 +61,30 @@ QList<WideBar::BarEntry>::iterator WideBar::getMatching(QAction* action)
     return std::find_if(m_entries.begin(), m_entries.end(), [action](const BarEntry& entry) { return entry.menuAction == action; });
 }
 
+namespace {
+// The user's choice in the visibility menu; the button shows only where its action is visible too.
+const char* const UserVisible = "wideBarUserVisible";
+
+void applyVisibility(QAction* barAction, const QAction* action)
+{
+    barAction->setVisible(barAction->property(UserVisible).toBool() && action->isVisible());
+}
+}  // namespace
+
+QAction* WideBar::addButtonFor(QAction* action, QAction* before)
+{
+    QAction* barAction = before ? insertWidget(before, makeButton(action)) : addWidget(makeButton(action));
+    barAction->setProperty(UserVisible, true);
+    // The tool bar shows every button whose bar action is visible, whatever the button says.
+    connect(action, &QAction::changed, barAction, [barAction, action] { applyVisibility(barAction, action); });
+    applyVisibility(barAction, action);
+    return barAction;
+}
+
 void WideBar::addAction(QAction* action)
 {
     BarEntry entry;
-    entry.barAction = addWidget(makeButton(action));
+    entry.barAction = addButtonFor(action);
     entry.menuAction = action;
     entry.type = BarEntry::Type::Action;
     m_entries.append(entry);
@@ -98,7 +118,7 @@ void WideBar::insertActionBefore(QAction* before, QAction* action)
     if (!before || iter == m_entries.end())
         return;
     BarEntry entry;
-    entry.barAction = insertWidget(iter->barAction, makeButton(action));
+    entry.barAction = addButtonFor(action, iter->barAction);
     entry.menuAction = action;
     entry.type = BarEntry::Type::Action;
     m_entries.insert(iter, entry);
@@ -115,7 +135,7 @@ void WideBar::insertActionAfter(QAction* after, QAction* action)
         return;
     }
     BarEntry entry;
-    entry.barAction = insertWidget((iter + 1)->barAction, makeButton(action));
+    entry.barAction = addButtonFor(action, (iter + 1)->barAction);
     entry.menuAction = action;
     entry.type = BarEntry::Type::Action;
     m_entries.insert(iter + 1, entry);
@@ -162,11 +182,13 @@ void WideBar::prepareVisibilityMenu()
         toggle->setIcon(entry.menuAction->icon());
         toggle->setToolTip(entry.menuAction->toolTip());
         toggle->setCheckable(true);
-        toggle->setChecked(entry.barAction->isVisible());
+        toggle->setChecked(entry.barAction->property(UserVisible).toBool());
         // Tied to the bar action itself, so later insertions do not shift it to another button.
         QAction* barAction = entry.barAction;
-        connect(toggle, &QAction::toggled, this, [this, barAction](bool visible) {
-            barAction->setVisible(visible);
+        const QAction* action = entry.menuAction;
+        connect(toggle, &QAction::toggled, this, [this, barAction, action](bool visible) {
+            barAction->setProperty(UserVisible, visible);
+            applyVisibility(barAction, action);
             if (auto* button = qobject_cast<ActionButton*>(widgetForAction(barAction)))
                 button->actionChanged();
         });
@@ -197,7 +219,7 @@ QByteArray WideBar::getVisibilityState() const
     for (const BarEntry& entry : m_entries) {
         if (entry.type != BarEntry::Type::Action)
             continue;
-        state.append(entry.barAction->isVisible() ? '1' : '0');
+        state.append(entry.barAction->property(UserVisible).toBool() ? '1' : '0');
     }
     state.append(',');
     state.append(getHash());
@@ -216,7 +238,8 @@ void WideBar::setVisibilityState(QByteArray&& state)
             continue;
         if (index >= bits.size())
             break;
-        entry.barAction->setVisible(bits.at(index) == '1');
+        entry.barAction->setProperty(UserVisible, bits.at(index) == '1');
+        applyVisibility(entry.barAction, entry.menuAction);
         if (auto* button = qobject_cast<ActionButton*>(widgetForAction(entry.barAction)))
             button->actionChanged();
         ++index;

@@ -60,6 +60,8 @@ private:
     void setup();
     QList<BarEntry>::iterator getMatching(QAction* action);
     ActionButton* makeButton(QAction* action);
+    // Adds the button for the action at the end, or before that bar action.
+    QAction* addButtonFor(QAction* action, QAction* before = nullptr);
 
     QList<BarEntry> m_entries;
     QMenu* m_barMenu = nullptr;
