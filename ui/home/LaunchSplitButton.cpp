@@ -42,27 +42,11 @@ LaunchSplitButton::LaunchSplitButton(QWidget* parent) : QWidget(parent)
     m_switch->setMenu(m_menu);
     layout->addWidget(m_switch);
 
-    followTheme();
-}
-
-void LaunchSplitButton::changeEvent(QEvent* event)
-{
-    switch (event->type()) {
-        case QEvent::StyleChange:
-        case QEvent::PaletteChange:
-            followTheme();
-            break;
-        default:
-            break;
-    }
-    QWidget::changeEvent(event);
+    Tarvel::UI::followTheme(this, [this] { followTheme(); });
 }
 
 void LaunchSplitButton::followTheme()
 {
-    if (m_following)
-        return;
-    m_following = true;
     // A theme whose style sheet names the buttons draws them as it likes; every other theme gets
     // them filled with its highlight colour, in the same shape as the built-in look.
     QString sheet;
@@ -86,5 +70,4 @@ void LaunchSplitButton::followTheme()
     }
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
-    m_following = false;
 }

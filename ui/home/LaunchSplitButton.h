@@ -19,9 +19,6 @@ public:
 Q_SIGNALS:
     void launchClicked();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     // The card under the buttons stays dark whatever the theme; a theme whose style sheet does not
     // colour the buttons would leave them without a fill and with the palette's text colour.
@@ -30,5 +27,4 @@ private:
     QPushButton* m_launch = nullptr;
     QToolButton* m_switch = nullptr;
     QMenu* m_menu = nullptr;
-    bool m_following = false;
 };

@@ -79,27 +79,11 @@ QuickPlayBar::QuickPlayBar(QWidget* parent) : QFrame(parent)
     m_empty->setObjectName(QStringLiteral("quickPlayEmpty"));
     layout->addWidget(m_empty);
     layout->addStretch(1);
-    followTheme();
-}
-
-void QuickPlayBar::changeEvent(QEvent* event)
-{
-    switch (event->type()) {
-        case QEvent::StyleChange:
-        case QEvent::PaletteChange:
-            followTheme();
-            break;
-        default:
-            break;
-    }
-    QFrame::changeEvent(event);
+    Tarvel::UI::followTheme(this, [this] { followTheme(); });
 }
 
 void QuickPlayBar::followTheme()
 {
-    if (m_following)
-        return;
-    m_following = true;
     // A theme whose style sheet names the hint colours it; under any other the bar lies on the
     // window's colour, and the hint is the window's text faded toward it only as far as it reads.
     QString sheet;
@@ -118,7 +102,6 @@ void QuickPlayBar::followTheme()
     }
     if (m_empty->styleSheet() != sheet)
         m_empty->setStyleSheet(sheet);
-    m_following = false;
 }
 
 void QuickPlayBar::setGameRoot(const QString& gameRoot)

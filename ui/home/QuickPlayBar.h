@@ -50,9 +50,6 @@ public Q_SLOTS:
 Q_SIGNALS:
     void serverClicked(const QString& address);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     // The hint of an empty bar is drawn in a colour of the theme in force, also after a switch.
     void followTheme();
@@ -61,6 +58,5 @@ private:
     QLabel* m_empty = nullptr;
     QString m_gameRoot;
     bool m_reloadPending = false;
-    bool m_following = false;
     QHash<QString, ParsedServers> m_cache;
 };

@@ -23,6 +23,40 @@
 namespace Tarvel::UI {
 
 namespace {
+class ThemeFollower : public QObject {
+public:
+    ThemeFollower(QWidget* widget, std::function<void()> apply) : QObject(widget), m_apply(std::move(apply)) { run(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+            run();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void run()
+    {
+        if (m_running)
+            return;
+        m_running = true;
+        m_apply();
+        m_running = false;
+    }
+
+    std::function<void()> m_apply;
+    bool m_running = false;
+};
+}  // namespace
+
+void followTheme(QWidget* widget, std::function<void()> apply)
+{
+    if (!widget)
+        return;
+    widget->installEventFilter(new ThemeFollower(widget, std::move(apply)));
+}
+
+namespace {
 
 const char* const FadeOverlayName = "tarvelFadeOverlay";
 const char* const RoundedMarker = "tarvelRoundedCorners";

@@ -26,6 +26,10 @@ bool perfLogEnabled();
 // A highlight glow that fades in while the pointer is over the button. A null button is ignored.
 void attachHoverAnimation(QAbstractButton* button);
 
+// Runs apply now and again whenever the widget's style or palette changes (a theme switch). The
+// style sheets apply sets do not call it again.
+void followTheme(QWidget* widget, std::function<void()> apply);
+
 // Runs activate (which switches the current page) under a short cross-fade from the old page.
 void crossFadeStackedWidget(QStackedWidget* stack, const std::function<void()>& activate);
 
