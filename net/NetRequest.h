@@ -97,7 +97,7 @@ private:
     void startAttempt();
     void finalized(State state);
     void replaceReply(QNetworkReply* reply);
-    QByteArray& readAvailable();
+    QByteArray readSlice();
     bool followRedirect();
     void failAttempt(const QString& reason);
     void endWith(State state);
@@ -122,7 +122,6 @@ private:
     qint64 m_bytesThisAttempt = 0;
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
     bool m_finalizing = false;    // the sink is finishing the current attempt in the background
-    QByteArray m_chunk;           // reused for every read, so that large bodies do not allocate per chunk
 
     // What the last reply answered, kept once the request has ended and the reply is gone.
     struct EndedReply {

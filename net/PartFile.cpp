@@ -265,7 +265,9 @@ bool PartFile::write(const QByteArray& data)
     if (m_buffer.size() + data.size() > kBufferSize)
         handOver();
     if (data.size() >= kBufferSize) {
-        queueWrite(QByteArray(data.constData(), data.size()));
+        // Shared, not copied: the writer only reads it, and a caller that changes its own afterwards
+        // gets a copy of its own then.
+        queueWrite(data);
         return true;
     }
     if (m_buffer.isEmpty())

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "ByteArraySink.h"
 #include "ChecksumValidator.h"
@@ -49,6 +50,20 @@ public:
             m_failReason = QStringLiteral("the test sink is full");
             return Task::State::Failed;
         }
+        return ByteArraySink::write(data);
+    }
+};
+
+// Holds up the thread at its first chunk, so that the rest of the body piles up in the reply, and
+// notes the largest chunk it is handed.
+class StallingSink : public Net::ByteArraySink {
+public:
+    qsizetype largest = 0;
+    Task::State write(QByteArray& data) override
+    {
+        if (largest == 0)
+            QThread::msleep(300);
+        largest = qMax(largest, data.size());
         return ByteArraySink::write(data);
     }
 };
@@ -273,6 +288,22 @@ private Q_SLOTS:
         QCOMPARE(ends.ends(), 1);
         QCOMPARE(ends.reason(), QStringLiteral("the test sink is full"));
         QCOMPARE(sink->writes, 2);
+    }
+
+    // What arrived while the thread was busy reaches the sink in pieces, not as one copy of it all.
+    void aBodyThatPiledUpArrivesInPieces()
+    {
+        const QByteArray body = bytes(8 << 20);
+        m_server->route(QStringLiteral("/big"), Response::ok(body));
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/big"))).first);
+        auto* sink = new StallingSink;
+        download->setSink(sink);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QVERIFY(sink->output()->size() == body.size() && *sink->output() == body);
+        QVERIFY2(sink->largest <= 256 * 1024, qPrintable(QString::number(sink->largest)));
     }
 
     void notFoundFails()
