@@ -527,6 +527,7 @@ void NetRequest::downloadFinished()
     m_state = m_sink->finalize(*m_reply);
     if (m_state == State::Running) {
         m_finalizing = true;  // the sink finishes in the background and reports to finalized()
+        Q_EMIT transferEnded();
         return;
     }
     finalized(m_state);

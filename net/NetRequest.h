@@ -68,9 +68,15 @@ public:
     int replyStatusCode() const;
     QNetworkReply::NetworkError error() const;
     QString errorString() const;
+    // The reply has ended and only the sink's own finishing (the file's commit) is left.
+    bool isFinishing() const { return m_finalizing; }
 
 public Q_SLOTS:
     bool abort() override;
+
+Q_SIGNALS:
+    // The transfer is over and the request only waits for its sink to finish.
+    void transferEnded();
 
 private Q_SLOTS:
     void onProgress(qint64 bytesReceived, qint64 bytesTotal);
