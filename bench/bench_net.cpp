@@ -179,12 +179,15 @@ JobRun runJob(NetJob::Ptr job)
     return {double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore};
 }
 
-JobRun jobSmallFiles(BenchServices& services, const QString& base, const QString& target)
+JobRun jobSmallFiles(BenchServices& services,
+                     const QString& base,
+                     const QString& target,
+                     Net::NetRequest::Options options = Net::NetRequest::Option::NoOptions)
 {
     QDir().mkpath(target);
     auto job = makeShared<NetJob>(QStringLiteral("bench"), services.network());
     for (int i = 0; i < kFileCount; ++i)
-        job->addNetAction(Net::Download::makeFile(QUrl(base + fileName(i)), QDir(target).filePath(fileName(i))));
+        job->addNetAction(Net::Download::makeFile(QUrl(base + fileName(i)), QDir(target).filePath(fileName(i)), options));
     return runJob(job);
 }
 
@@ -378,11 +381,11 @@ int main(int argc, char** argv)
             const QString plainTarget = dir.filePath(QStringLiteral("plain-%1").arg(round));
             const QString syncedTarget = dir.filePath(QStringLiteral("synced-%1").arg(round));
             ::sync();
-            const JobRun plain = jobSmallFiles(services, base, plainTarget);
+            const JobRun plain = jobSmallFiles(services, base, plainTarget, Net::NetRequest::Option::SyncedLater);
             ::sync();
             QElapsedTimer timer;
             timer.start();
-            const JobRun synced = jobSmallFiles(services, base, syncedTarget);
+            const JobRun synced = jobSmallFiles(services, base, syncedTarget, Net::NetRequest::Option::SyncedLater);
             const bool syncedOk = FS::syncFileSystem(syncedTarget);
             const double syncedWall = double(timer.nsecsElapsed()) / 1e9;
             if (plain.wall < 0 || synced.wall < 0 || !syncedOk || !sameSizes(plainTarget, syncedTarget)) {

@@ -16,7 +16,7 @@ QString trSink(const char* text)
 }
 }  // namespace
 
-FileSink::FileSink(const QString& filename) : m_filename(filename)
+FileSink::FileSink(const QString& filename, bool syncedLater) : m_filename(filename), m_syncedLater(syncedLater)
 {
 }
 
@@ -39,7 +39,7 @@ Task::State FileSink::init(QNetworkRequest& request)
     // Making the folder when it is missing and creating the part file happen on the writer thread; a
     // failure there fails the next write or the commit, with the same reasons.
     m_output = std::make_unique<PartFile>(m_filename);
-    m_output->open();
+    m_output->open(m_syncedLater);
 
     if (!initAllValidators(request)) {
         m_failReason = validatorFailure(trSink("Failed to initialize validators"));

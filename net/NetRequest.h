@@ -35,6 +35,7 @@ public:
         EternalEntry = 2,          // the cache record written by the request never expires
         RetryTransient = 4,        // transient HTTP statuses are retried with back-off
         ClientErrorsExpected = 8,  // a 4xx answer is part of the caller's protocol (a poll still pending): logged at debug
+        SyncedLater = 16,          // the owner syncs the file system after the job: the file's write-out starts at its commit
     };
     Q_DECLARE_FLAGS(Options, Option)
 

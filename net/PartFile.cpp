@@ -65,6 +65,7 @@ struct PartFile::State {
     QByteArray partPath;
     int fd = -1;
     int writer = 0;  // the writer thread that runs every job of this file
+    bool startWriteOut = false;
     std::atomic<int> failure{int(Failure::None)};
     QString error;                       // written before failure is set
     std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
@@ -151,7 +152,9 @@ struct PartFile::State {
         if (!failed() && fd >= 0) {
             // Starts the write-out here on the writer thread, so that an owner's later sync of the file
             // system (the asset store syncs once per job) waits for the journal rather than the data.
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            // Without such a sync it would only cost time now that the kernel spends later anyway.
+            if (startWriteOut)
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             const int closed = ::close(fd);
             fd = -1;
             if (closed != 0)
@@ -191,7 +194,7 @@ PartFile::~PartFile()
         registry->removeQSavePath(m_registryKey);
 }
 
-void PartFile::open()
+void PartFile::open(bool startWriteOut)
 {
     cancel();
     m_failure = Failure::None;
@@ -199,6 +202,7 @@ void PartFile::open()
     m_state = std::make_shared<State>();
     m_state->targetPath = QFile::encodeName(m_target);
     m_state->writer = nextWriter();
+    m_state->startWriteOut = startWriteOut;
     // Created by the first job handed to the writer: a small file then costs the writer one wake-up.
     m_openPending = true;
 }

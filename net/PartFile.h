@@ -33,7 +33,8 @@ public:
 
     // Prepares the part file; the writer creates it (and the target's folder when that is missing) with
     // the first data handed over or the commit. A failure shows in a later write or in commit.
-    void open();
+    // startWriteOut: the commit starts the write to disk, for an owner that syncs soon after.
+    void open(bool startWriteOut = false);
     // False once anything failed so far.
     bool write(const QByteArray& data);
     // Replaces the target; afterwards the part file is gone either way.

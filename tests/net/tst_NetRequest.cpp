@@ -9,6 +9,8 @@
 #include "ByteArraySink.h"
 #include "ChecksumValidator.h"
 #include "Download.h"
+#include "FileSink.h"
+#include "HttpMetaCache.h"
 #include "MessageCapture.h"
 #include "NetTestServices.h"
 #include "RawHeaderProxy.h"
@@ -304,6 +306,32 @@ private Q_SLOTS:
         QCOMPARE(ends.succeeded.count(), 1);
         QVERIFY(sink->output()->size() == body.size() && *sink->output() == body);
         QVERIFY2(sink->largest <= 256 * 1024, qPrintable(QString::number(sink->largest)));
+    }
+
+    // Only a file that a sync of its file system follows has its write to disk started at the commit.
+    void writeOutStartsOnlyForFilesSyncedLater_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("plain file") << 0 << false;
+        QTest::newRow("file synced later") << 1 << true;
+        QTest::newRow("cached file") << 2 << true;
+    }
+
+    void writeOutStartsOnlyForFilesSyncedLater()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, expected);
+        const QUrl url = m_server->url(QStringLiteral("/f"));
+        HttpMetaCache cache(path(QStringLiteral("index.json")));
+        cache.addBase(QStringLiteral("files"), path(QStringLiteral("files")));
+        Net::Download::Ptr download =
+            kind == 0   ? Net::Download::makeFile(url, path(QStringLiteral("f")))
+            : kind == 1 ? Net::Download::makeFile(url, path(QStringLiteral("f")), Net::NetRequest::Option::SyncedLater)
+                        : Net::Download::makeCached(url, cache.resolveEntry(QStringLiteral("files"), QStringLiteral("f")));
+        auto* sink = dynamic_cast<Net::FileSink*>(download->sink());
+        QVERIFY(sink);
+        QCOMPARE(sink->syncedLater(), expected);
     }
 
     void notFoundFails()
