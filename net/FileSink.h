@@ -37,6 +37,7 @@ protected:
 
     QString m_filename;
     bool m_syncedLater = false;
+    bool m_fileValidators = false;  // the checksums of this attempt are fed and judged by the file's writer
     bool m_wroteAnyData = false;
     std::unique_ptr<PartFile> m_output;
     quint64 m_attempt = 0;  // tells a background commit whether its attempt is still the current one

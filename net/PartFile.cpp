@@ -20,6 +20,7 @@
 #include <QThreadPool>
 
 #include "SavePathRegistry.h"
+#include "Validator.h"
 
 namespace Net {
 
@@ -66,6 +67,7 @@ struct PartFile::State {
     int fd = -1;
     int writer = 0;  // the writer thread that runs every job of this file
     bool startWriteOut = false;
+    std::vector<std::shared_ptr<Validator>> validators;  // touched by the writer only once set up
     std::atomic<int> failure{int(Failure::None)};
     QString error;                       // written before failure is set
     std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
@@ -145,10 +147,18 @@ struct PartFile::State {
             cursor += written;
             left -= written;
         }
+        for (const auto& validator : validators) {
+            QByteArray shared = data;
+            validator->write(shared);
+        }
     }
 
     bool commit()
     {
+        for (const auto& validator : validators) {
+            if (!failed() && !validator->accepts())
+                fail(Failure::Rejected, QString());
+        }
         if (!failed() && fd >= 0) {
             // Starts the write-out here on the writer thread, so that an owner's later sync of the file
             // system (the asset store syncs once per job) waits for the journal rather than the data.
@@ -205,6 +215,12 @@ void PartFile::open(bool startWriteOut)
     m_state->startWriteOut = startWriteOut;
     // Created by the first job handed to the writer: a small file then costs the writer one wake-up.
     m_openPending = true;
+}
+
+void PartFile::addValidator(std::shared_ptr<Validator> validator)
+{
+    if (m_state && validator)
+        m_state->validators.push_back(std::move(validator));
 }
 
 bool PartFile::takeOpen()

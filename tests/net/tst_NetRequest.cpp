@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,18 @@ public:
             QThread::msleep(300);
         largest = qMax(largest, data.size());
         return ByteArraySink::write(data);
+    }
+};
+
+// Notes the threads its body is hashed on.
+class ThreadNotingChecksum : public Net::ChecksumValidator {
+public:
+    using ChecksumValidator::ChecksumValidator;
+    QSet<QThread*> threads;
+    bool write(QByteArray& data) override
+    {
+        threads.insert(QThread::currentThread());
+        return ChecksumValidator::write(data);
     }
 };
 
@@ -241,6 +254,38 @@ private Q_SLOTS:
         QVERIFY(ends.wait());
         QCOMPARE(ends.succeeded.count(), 1);
         QCOMPARE(readFile(target), body);
+    }
+
+    // The hashing of a file download happens beside the file's writing, not on the request's thread,
+    // and a body that does not match still leaves the old file as it was.
+    void fileChecksumsAreComputedOffTheRequestsThread_data()
+    {
+        QTest::addColumn<bool>("matching");
+        QTest::newRow("matching") << true;
+        QTest::newRow("not matching") << false;
+    }
+
+    void fileChecksumsAreComputedOffTheRequestsThread()
+    {
+        QFETCH(bool, matching);
+        Response response = Response::ok(bytes(300000));
+        response.chunkSize = 20000;
+        m_server->route(QStringLiteral("/file"), response);
+        const QString target = path(QStringLiteral("file.bin"));
+        writeFile(target, "old content");
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        const QByteArray expected = QCryptographicHash::hash(matching ? bytes(300000) : bytes(7), QCryptographicHash::Sha512);
+        auto* checksum = new ThreadNotingChecksum(QCryptographicHash::Sha512, expected);
+        download->addValidator(checksum);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), matching ? 1 : 0);
+        QCOMPARE(readFile(target), matching ? bytes(300000) : QByteArray("old content"));
+        if (!matching)
+            QVERIFY2(ends.reason().contains(QStringLiteral("checksum")), qPrintable(ends.reason()));
+        QVERIFY(!checksum->threads.isEmpty());
+        QVERIFY(!checksum->threads.contains(QThread::currentThread()));
     }
 
     void targetsThatCannotBeWrittenFail_data()
