@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kFileCount = 3000;
 constexpr qint64 kLargeSize = qint64(1) << 30;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;  // best of each: one slow round on a shared machine does not decide
 
 class BenchServices : public Tarvel::ApplicationServices {
 public:
