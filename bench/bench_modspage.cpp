@@ -7,7 +7,8 @@
 //   at most 5x);
 // - both at 10,000 against 1,000 jars (goal: at most 12x).
 // The jars carry no classes, so that ten thousand stay small on disk; the work of the page does
-// not depend on their size. Medians of a few rounds.
+// not depend on their size. Medians of a few rounds; a keystroke and its reference take about a
+// millisecond or less, so each round takes the median of many of both.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@ const QByteArray modernGame =
         "releaseTime": "2023-06-12T13:25:51+00:00", "mainClass": "net.minecraft.client.main.Main"})";
 const QByteArray fabric = R"({"formatVersion": 1, "uid": "net.fabricmc.fabric-loader", "name": "Fabric Loader", "version": "0.15.0"})";
 const QString kTyped = QStringLiteral("k");
+constexpr int kKeystrokes = 15;  // per round, for a median that one slow keystroke does not move
 
 // Counts the paints of one widget and the time they take: the share of the page's opening that
 // goes to drawing the rows while results arrive.
@@ -155,7 +157,7 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
 
     auto* search = page.findChild<QLineEdit*>(QStringLiteral("filterEdit"));
     std::vector<double> keystrokes;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kKeystrokes; ++i) {
         search->clear();
         // The rows the clear brings back are laid out and painted later; that is not the keystroke's.
         settle(tree->viewport());
@@ -212,7 +214,7 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
         last = run;
         model.push_back(timeModel(folder, instance, count));
         std::vector<double> filters;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < kKeystrokes; ++i)
             filters.push_back(timePlainFilter(run.names));
         plain.push_back(Bench::median(filters));
     }

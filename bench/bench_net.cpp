@@ -8,16 +8,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "ApplicationServices.h"
@@ -32,6 +35,7 @@ namespace {
 
 constexpr int kFileCount = 3000;
 constexpr qint64 kLargeSize = qint64(1) << 30;
+constexpr int kRounds = 5;  // best of each: one slow round on a shared machine does not decide
 
 class BenchServices : public Tarvel::ApplicationServices {
 public:
@@ -175,13 +179,66 @@ JobRun runJob(NetJob::Ptr job)
     return {double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore};
 }
 
-JobRun jobSmallFiles(BenchServices& services, const QString& base, const QString& target)
+JobRun jobSmallFiles(BenchServices& services,
+                     const QString& base,
+                     const QString& target,
+                     Net::NetRequest::Options options = Net::NetRequest::Option::NoOptions)
 {
     QDir().mkpath(target);
     auto job = makeShared<NetJob>(QStringLiteral("bench"), services.network());
     for (int i = 0; i < kFileCount; ++i)
-        job->addNetAction(Net::Download::makeFile(QUrl(base + fileName(i)), QDir(target).filePath(fileName(i))));
+        job->addNetAction(Net::Download::makeFile(QUrl(base + fileName(i)), QDir(target).filePath(fileName(i)), options));
     return runJob(job);
+}
+
+// The least a Qt program does for the same downloads: the network manager alone, with at most six
+// replies at a time, each body written to its file with QFile as it arrives. What the job cannot
+// go below on this machine, since it receives through the same manager.
+double bareQt(QNetworkAccessManager& network, const QString& base, const QStringList& names, const QString& target)
+{
+    QDir().mkpath(target);
+    QEventLoop loop;
+    int next = 0;
+    int running = 0;
+    bool failed = false;
+    std::function<void()> startNext = [&] {
+        while (running < 6 && next < names.size()) {
+            const QString name = names.at(next++);
+            QNetworkRequest request(QUrl(base + name));
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            QNetworkReply* reply = network.get(request);
+            auto file = std::make_shared<QFile>(QDir(target).filePath(name));
+            if (!file->open(QIODevice::WriteOnly))
+                failed = true;
+            ++running;
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file] { file->write(reply->readAll()); });
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, file] {
+                file->write(reply->readAll());
+                file->close();
+                if (reply->error() != QNetworkReply::NoError)
+                    failed = true;
+                reply->deleteLater();
+                --running;
+                if (running == 0 && next == names.size())
+                    loop.quit();
+                else
+                    startNext();
+            });
+        }
+    };
+    QElapsedTimer timer;
+    timer.start();
+    startNext();
+    loop.exec();
+    return failed ? -1 : double(timer.nsecsElapsed()) / 1e9;
+}
+
+QStringList smallNames()
+{
+    QStringList names;
+    for (int i = 0; i < kFileCount; ++i)
+        names.append(fileName(i));
+    return names;
 }
 
 bool sameSizes(const QString& a, const QString& b)
@@ -267,33 +324,49 @@ int main(int argc, char** argv)
               .arg(kFileCount)
               .arg(double(smallBytes) / 1048576.0, 0, 'f', 1));
 
-    // Rounds alternate between curl and the job, best of each: the first round also warms the page cache.
+    // Rounds alternate between curl, the job and the bare Qt download, best of each: the first round
+    // also warms the page cache.
     if (wanted("small")) {
         double curlBest = 1e9;
+        double bareBest = 1e9;
         JobRun jobBest;
         jobBest.wall = 1e9;
-        for (int round = 0; round < 3; ++round) {
+        const QStringList names = smallNames();
+        for (int round = 0; round < kRounds; ++round) {
             const QString curlTarget = dir.filePath(QStringLiteral("curl-%1").arg(round));
             const QString jobTarget = dir.filePath(QStringLiteral("job-%1").arg(round));
+            const QString bareTarget = dir.filePath(QStringLiteral("bare-%1").arg(round));
             ::sync();
             const double curlWall = curlSmallFiles(base, curlTarget);
             ::sync();
             const JobRun job = jobSmallFiles(services, base, jobTarget);
-            if (curlWall < 0 || job.wall < 0 || !sameSizes(curlTarget, jobTarget)) {
+            ::sync();
+            const double bareWall = bareQt(*services.network(), base, names, bareTarget);
+            if (curlWall < 0 || job.wall < 0 || bareWall < 0 || !sameSizes(curlTarget, jobTarget) || !sameSizes(curlTarget, bareTarget)) {
                 print(QStringLiteral("small files: a run failed or the results differ"));
                 return 1;
             }
-            print(QStringLiteral("  round %1: curl %2 s, NetJob %3 s").arg(round + 1).arg(curlWall, 0, 'f', 3).arg(job.wall, 0, 'f', 3));
+            print(QStringLiteral("  round %1: curl %2 s, NetJob %3 s, bare Qt %4 s")
+                      .arg(round + 1)
+                      .arg(curlWall, 0, 'f', 3)
+                      .arg(job.wall, 0, 'f', 3)
+                      .arg(bareWall, 0, 'f', 3));
             curlBest = qMin(curlBest, curlWall);
+            bareBest = qMin(bareBest, bareWall);
             if (job.wall < jobBest.wall)
                 jobBest = job;
             QDir(curlTarget).removeRecursively();
             QDir(jobTarget).removeRecursively();
+            QDir(bareTarget).removeRecursively();
         }
         print(QStringLiteral("small files: curl %1 s, NetJob %2 s, ratio %3x curl (goal <= 1.0x)")
                   .arg(curlBest, 0, 'f', 3)
                   .arg(jobBest.wall, 0, 'f', 3)
                   .arg(jobBest.wall / curlBest, 0, 'f', 2));
+        print(QStringLiteral("small files: bare Qt %1 s, %2x curl; NetJob %3x bare Qt")
+                  .arg(bareBest, 0, 'f', 3)
+                  .arg(bareBest / curlBest, 0, 'f', 2)
+                  .arg(jobBest.wall / bareBest, 0, 'f', 2));
         print(QStringLiteral("small files: launcher CPU %1 s, %2 ms per request")
                   .arg(jobBest.cpu, 0, 'f', 3)
                   .arg(jobBest.cpu * 1000.0 / kFileCount, 0, 'f', 3));
@@ -308,11 +381,11 @@ int main(int argc, char** argv)
             const QString plainTarget = dir.filePath(QStringLiteral("plain-%1").arg(round));
             const QString syncedTarget = dir.filePath(QStringLiteral("synced-%1").arg(round));
             ::sync();
-            const JobRun plain = jobSmallFiles(services, base, plainTarget);
+            const JobRun plain = jobSmallFiles(services, base, plainTarget, Net::NetRequest::Option::SyncedLater);
             ::sync();
             QElapsedTimer timer;
             timer.start();
-            const JobRun synced = jobSmallFiles(services, base, syncedTarget);
+            const JobRun synced = jobSmallFiles(services, base, syncedTarget, Net::NetRequest::Option::SyncedLater);
             const bool syncedOk = FS::syncFileSystem(syncedTarget);
             const double syncedWall = double(timer.nsecsElapsed()) / 1e9;
             if (plain.wall < 0 || synced.wall < 0 || !syncedOk || !sameSizes(plainTarget, syncedTarget)) {
@@ -334,13 +407,17 @@ int main(int argc, char** argv)
                   .arg(syncedBest / plainBest, 0, 'f', 2));
     }
 
-    // One large file.
+    // One large file, in turn by curl, the job and the bare Qt download.
     if (wanted("large")) {
         const QString curlLarge = dir.filePath(QStringLiteral("large-curl.bin"));
         const QString jobLarge = dir.filePath(QStringLiteral("large-job.bin"));
+        const QString bareFolder = dir.filePath(QStringLiteral("large-bare"));
+        const QString bareLarge = QDir(bareFolder).filePath(QStringLiteral("large.bin"));
+        const double mib = double(kLargeSize) / 1048576.0;
         double curlLargeBest = 1e9;
         double jobLargeBest = 1e9;
-        for (int round = 0; round < 3; ++round) {
+        double bareLargeBest = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
             // Each run starts with no dirty pages left by the one before.
             ::sync();
             const double curlWall = runCurl({QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--output"), curlLarge,
@@ -352,18 +429,31 @@ int main(int argc, char** argv)
             const JobRun run = runJob(job);
             const bool complete = QFileInfo(jobLarge).size() == kLargeSize;
             QFile::remove(jobLarge);
-            if (curlWall < 0 || run.wall < 0 || !complete) {
+            ::sync();
+            const double bareWall = bareQt(*services.network(), base, {QStringLiteral("large.bin")}, bareFolder);
+            const bool bareComplete = QFileInfo(bareLarge).size() == kLargeSize;
+            QFile::remove(bareLarge);
+            if (curlWall < 0 || run.wall < 0 || !complete || bareWall < 0 || !bareComplete) {
                 print(QStringLiteral("large file: a run failed"));
                 return 1;
             }
+            print(QStringLiteral("  round %1: curl %2 MiB/s, NetJob %3 MiB/s, bare Qt %4 MiB/s")
+                      .arg(round + 1)
+                      .arg(mib / curlWall, 0, 'f', 0)
+                      .arg(mib / run.wall, 0, 'f', 0)
+                      .arg(mib / bareWall, 0, 'f', 0));
             curlLargeBest = qMin(curlLargeBest, curlWall);
             jobLargeBest = qMin(jobLargeBest, run.wall);
+            bareLargeBest = qMin(bareLargeBest, bareWall);
         }
-        const double mib = double(kLargeSize) / 1048576.0;
         print(QStringLiteral("1 GiB file: curl %1 MiB/s, NetJob %2 MiB/s, ratio %3x curl's throughput (goal >= 0.9x)")
                   .arg(mib / curlLargeBest, 0, 'f', 0)
                   .arg(mib / jobLargeBest, 0, 'f', 0)
                   .arg(curlLargeBest / jobLargeBest, 0, 'f', 2));
+        print(QStringLiteral("1 GiB file: bare Qt %1 MiB/s, %2x curl's throughput; NetJob %3x bare Qt's")
+                  .arg(mib / bareLargeBest, 0, 'f', 0)
+                  .arg(curlLargeBest / bareLargeBest, 0, 'f', 2)
+                  .arg(bareLargeBest / jobLargeBest, 0, 'f', 2));
     }
 
     server.kill();

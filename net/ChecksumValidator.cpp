@@ -50,6 +50,13 @@ bool ChecksumValidator::abort()
     return true;
 }
 
+bool ChecksumValidator::accepts() const
+{
+    if (!m_expectationGiven)
+        return true;
+    return m_expected.size() == QCryptographicHash::hashLength(m_algorithm) && m_hash.result() == m_expected;
+}
+
 bool ChecksumValidator::validate(QNetworkReply& reply)
 {
     if (!m_expectationGiven)

@@ -22,6 +22,11 @@ public:
     bool abort() override;
     bool validate(QNetworkReply& reply) override;
     QString failureReason() const override { return m_failureReason; }
+    // Hashing is most of a download's work on the request's thread; beside the file's writing it
+    // costs that thread nothing.
+    bool writesWithTheFile() const override { return true; }
+    bool accepts() const override;
+    bool onlyJudges() const override { return true; }
 
     QByteArray hash() const { return m_hash.result(); }
     QCryptographicHash::Algorithm algorithm() const { return m_algorithm; }

@@ -31,7 +31,7 @@ Download::Ptr Download::makeFile(const QUrl& url, const QString& path, Options o
     download->setObjectName(QStringLiteral("FILE:") + logSafeUrl(url));
     download->setUrl(url);
     download->addOptions(options);
-    download->setSink(new FileSink(path));
+    download->setSink(new FileSink(path, options.testFlag(Option::SyncedLater)));
     return download;
 }
 

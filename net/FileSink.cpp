@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 #include "Logging.h"
 #include "PartFile.h"
@@ -16,7 +17,7 @@ QString trSink(const char* text)
 }
 }  // namespace
 
-FileSink::FileSink(const QString& filename) : m_filename(filename)
+FileSink::FileSink(const QString& filename, bool syncedLater) : m_filename(filename), m_syncedLater(syncedLater)
 {
 }
 
@@ -39,7 +40,13 @@ Task::State FileSink::init(QNetworkRequest& request)
     // Making the folder when it is missing and creating the part file happen on the writer thread; a
     // failure there fails the next write or the commit, with the same reasons.
     m_output = std::make_unique<PartFile>(m_filename);
-    m_output->open();
+    m_output->open(m_syncedLater);
+    m_fileValidators = std::all_of(m_validators.cbegin(), m_validators.cend(),
+                                   [](const auto& validator) { return validator->writesWithTheFile() || validator->onlyJudges(); });
+    for (const auto& validator : std::as_const(m_validators)) {
+        if (m_fileValidators && validator->writesWithTheFile())
+            m_output->addValidator(validator);
+    }
 
     if (!initAllValidators(request)) {
         m_failReason = validatorFailure(trSink("Failed to initialize validators"));
@@ -61,6 +68,7 @@ QString FileSink::outputFailure() const
         case PartFile::Failure::Commit:
             return trSink("Failed to commit changes to %1: %2").arg(m_filename, m_output->errorString());
         case PartFile::Failure::Write:
+        case PartFile::Failure::Rejected:
         case PartFile::Failure::None:
             break;
     }
@@ -69,7 +77,7 @@ QString FileSink::outputFailure() const
 
 Task::State FileSink::write(QByteArray& data)
 {
-    const bool validatorsAgreed = writeAllValidators(data);
+    const bool validatorsAgreed = writeAllValidators(data, m_fileValidators);
     if (validatorsAgreed && m_output && m_output->write(data)) {
         m_wroteAnyData = true;
         return Task::State::Running;
@@ -100,7 +108,8 @@ Task::State FileSink::finalize(QNetworkReply& reply)
     const bool complete = (statusAttribute.isValid() && (status == 200 || status == 203)) || m_wroteAnyData;
 
     if (complete) {
-        if (!finalizeAllValidators(reply)) {
+        // Those fed by the file's writer judge there, before the rename.
+        if (!finalizeAllValidators(reply, m_fileValidators)) {
             m_failReason = validatorFailure(trSink("Failed to finalize validators"));
             return Task::State::Failed;
         }
@@ -131,6 +140,19 @@ Task::State FileSink::finalize(QNetworkReply& reply)
 
 Task::State FileSink::finishCommit(bool committed, QNetworkReply* reply)
 {
+    if (!committed && m_output && m_output->failure() == PartFile::Failure::Rejected) {
+        // Asked again here, where the reply can be named in the report.
+        for (const auto& validator : std::as_const(m_validators)) {
+            if (reply && m_fileValidators && validator->writesWithTheFile() && !validator->validate(*reply)) {
+                refusedBy(*validator);
+                break;
+            }
+        }
+        m_failReason = validatorFailure(trSink("Failed to finalize validators"));
+        qCCritical(taskNetLogC) << m_failReason;
+        m_output.reset();
+        return Task::State::Failed;
+    }
     if (!committed) {
         m_failReason = outputFailure();
         qCCritical(taskNetLogC) << m_failReason;

@@ -13,7 +13,9 @@ class PartFile;
 // complete and every validator agreed, and is left as it was otherwise.
 class FileSink : public Sink {
 public:
-    explicit FileSink(const QString& filename);
+    // syncedLater: a sync of the file system follows (a cache index, the asset store), so the file's
+    // write-out starts as it is committed and that sync waits for the journal rather than the data.
+    explicit FileSink(const QString& filename, bool syncedLater = false);
     ~FileSink() override;
 
     Task::State init(QNetworkRequest& request) override;
@@ -23,6 +25,7 @@ public:
     bool hasLocalData() override;
 
     QString fileName() const { return m_filename; }
+    bool syncedLater() const { return m_syncedLater; }
 
 protected:
     virtual Task::State initCache(QNetworkRequest&) { return Task::State::Running; }
@@ -33,6 +36,8 @@ protected:
     Task::State finishCommit(bool committed, QNetworkReply* reply);
 
     QString m_filename;
+    bool m_syncedLater = false;
+    bool m_fileValidators = false;  // the checksums of this attempt are fed and judged by the file's writer
     bool m_wroteAnyData = false;
     std::unique_ptr<PartFile> m_output;
     quint64 m_attempt = 0;  // tells a background commit whether its attempt is still the current one

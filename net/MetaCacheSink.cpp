@@ -17,7 +17,7 @@ constexpr qint64 kDefaultMaxAge = 7 * 24 * 3600;
 }
 
 MetaCacheSink::MetaCacheSink(MetaEntry::Ptr entry, bool isEternal)
-    : FileSink(entry->getFullPath()),
+    : FileSink(entry->getFullPath(), true),  // the cache index syncs before it records the file
       m_entry(std::move(entry)),
       m_md5Node(new ChecksumValidator(QCryptographicHash::Md5)),
       m_isEternal(isEternal)

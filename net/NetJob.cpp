@@ -37,6 +37,8 @@ NetJob::NetJob(const QString& jobName, QNetworkAccessManager* network, int maxCo
 bool NetJob::addNetAction(Net::NetRequest::Ptr action)
 {
     action->setNetwork(m_network);
+    // Its slot is free for the next transfer while the file is committed on the writer thread.
+    connect(action.get(), &Net::NetRequest::transferEnded, this, &NetJob::startNextTransfer);
     addTask(action);
     if (isRunning()) {
         // Otherwise it would wait for a running request to end even with a slot free.
@@ -47,6 +49,26 @@ bool NetJob::addNetAction(Net::NetRequest::Ptr action)
         m_try = 1;
     }
     return true;
+}
+
+void NetJob::startNextTransfer()
+{
+    // At once rather than through two turns of the event loop, each behind the replies' queued data:
+    // on a fast network that wait is a good part of a small file's time.
+    if (isRunning() && !m_queue.isEmpty() && busyCount() < maxConcurrent())
+        startSubTask(m_queue.dequeue(), StartNow);
+}
+
+int NetJob::busyCount() const
+{
+    // The limit is on transfers: a request that is only committing its file counts no more, up to as
+    // many of those again, so that a slow disk still holds the job back.
+    int finishing = 0;
+    for (const auto& task : m_doing) {
+        if (auto* request = qobject_cast<Net::NetRequest*>(task.get()); request && request->isFinishing())
+            ++finishing;
+    }
+    return int(m_doing.size()) - qMin(finishing, maxConcurrent());
 }
 
 QList<Net::NetRequest*> NetJob::getFailedActions() const

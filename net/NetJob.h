@@ -61,8 +61,10 @@ protected Q_SLOTS:
 
 protected:
     void updateState() override;
+    int busyCount() const override;
 
 private:
+    void startNextTransfer();
     bool shouldAskToRetry() const;
     void retryFailed();
 

@@ -21,6 +21,7 @@ constexpr int kDefaultTimeoutSeconds = 60;
 constexpr int kMaxBackoffs = 4;
 constexpr qint64 kMaxBackoffSeconds = 60;
 constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
+constexpr qint64 kReadSlice = 256 * 1024;
 
 bool isTransientStatus(int status)
 {
@@ -298,13 +299,11 @@ bool NetRequest::abort()
     return true;
 }
 
-QByteArray& NetRequest::readAvailable()
+QByteArray NetRequest::readSlice()
 {
-    const qint64 available = m_reply->bytesAvailable();
-    m_chunk.resize(qMax<qint64>(available, 0));
-    const qint64 got = available > 0 ? m_reply->read(m_chunk.data(), available) : 0;
-    m_chunk.resize(qMax<qint64>(got, 0));
-    return m_chunk;
+    // Bounded, so that a reply that ran ahead of this thread is handed on in pieces the writer can take
+    // as they are, instead of one copy of everything that piled up.
+    return m_reply->read(qMin<qint64>(m_reply->bytesAvailable(), kReadSlice));
 }
 
 void NetRequest::downloadReadyRead()
@@ -315,23 +314,27 @@ void NetRequest::downloadReadyRead()
         qCCritical(logCategory()) << uidText() << "Cannot write download data! illegal status" << m_status;
         return;
     }
-    QByteArray& data = readAvailable();
     const int status = replyStatusCode();
     // The body of a redirect is not the content asked for.
-    if (isRedirectStatus(status) && m_reply->hasRawHeader("Location"))
+    if (isRedirectStatus(status) && m_reply->hasRawHeader("Location")) {
+        m_reply->skip(m_reply->bytesAvailable());
         return;
-    m_bytesThisAttempt += data.size();
-    // Kept for the log only, which shows the start of it.
-    if (status >= 400 && m_errorBody.size() < kMaxErrorBodyBytes)
-        m_errorBody += data.left(kMaxErrorBodyBytes - m_errorBody.size());
+    }
+    while (m_reply && m_state == State::Running && m_reply->bytesAvailable() > 0) {
+        QByteArray data = readSlice();
+        m_bytesThisAttempt += data.size();
+        // Kept for the log only, which shows the start of it.
+        if (status >= 400 && m_errorBody.size() < kMaxErrorBodyBytes)
+            m_errorBody += data.left(kMaxErrorBodyBytes - m_errorBody.size());
 
-    m_state = m_sink->write(data);
-    if (m_state == State::Failed) {
-        qCCritical(logCategory()) << uidText() << "Failed to process response chunk:" << m_sink->failReason();
-        // No use receiving the rest: stop the transfer and report the sink's own reason.
-        m_attemptFailReason = m_sink->failReason();
-        disconnect(m_reply.data(), &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
-        m_reply->abort();
+        m_state = m_sink->write(data);
+        if (m_state == State::Failed) {
+            qCCritical(logCategory()) << uidText() << "Failed to process response chunk:" << m_sink->failReason();
+            // No use receiving the rest: stop the transfer and report the sink's own reason.
+            m_attemptFailReason = m_sink->failReason();
+            disconnect(m_reply.data(), &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
+            m_reply->abort();
+        }
     }
 }
 
@@ -508,8 +511,8 @@ void NetRequest::downloadFinished()
             return;
     }
 
-    QByteArray& data = readAvailable();
-    if (!data.isEmpty()) {
+    while (m_reply->bytesAvailable() > 0) {
+        QByteArray data = readSlice();
         qCDebug(logCategory()) << uidText() << "Writing extra" << data.size() << "bytes";
         m_state = m_sink->write(data);
         if (m_state == State::Failed) {
@@ -524,6 +527,7 @@ void NetRequest::downloadFinished()
     m_state = m_sink->finalize(*m_reply);
     if (m_state == State::Running) {
         m_finalizing = true;  // the sink finishes in the background and reports to finalized()
+        Q_EMIT transferEnded();
         return;
     }
     finalized(m_state);

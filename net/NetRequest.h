@@ -35,6 +35,7 @@ public:
         EternalEntry = 2,          // the cache record written by the request never expires
         RetryTransient = 4,        // transient HTTP statuses are retried with back-off
         ClientErrorsExpected = 8,  // a 4xx answer is part of the caller's protocol (a poll still pending): logged at debug
+        SyncedLater = 16,          // the owner syncs the file system after the job: the file's write-out starts at its commit
     };
     Q_DECLARE_FLAGS(Options, Option)
 
@@ -68,9 +69,15 @@ public:
     int replyStatusCode() const;
     QNetworkReply::NetworkError error() const;
     QString errorString() const;
+    // The reply has ended and only the sink's own finishing (the file's commit) is left.
+    bool isFinishing() const { return m_finalizing; }
 
 public Q_SLOTS:
     bool abort() override;
+
+Q_SIGNALS:
+    // The transfer is over and the request only waits for its sink to finish.
+    void transferEnded();
 
 private Q_SLOTS:
     void onProgress(qint64 bytesReceived, qint64 bytesTotal);
@@ -97,7 +104,7 @@ private:
     void startAttempt();
     void finalized(State state);
     void replaceReply(QNetworkReply* reply);
-    QByteArray& readAvailable();
+    QByteArray readSlice();
     bool followRedirect();
     void failAttempt(const QString& reason);
     void endWith(State state);
@@ -122,7 +129,6 @@ private:
     qint64 m_bytesThisAttempt = 0;
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
     bool m_finalizing = false;    // the sink is finishing the current attempt in the background
-    QByteArray m_chunk;           // reused for every read, so that large bodies do not allocate per chunk
 
     // What the last reply answered, kept once the request has ended and the reply is gone.
     struct EndedReply {

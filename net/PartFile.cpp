@@ -20,6 +20,7 @@
 #include <QThreadPool>
 
 #include "SavePathRegistry.h"
+#include "Validator.h"
 
 namespace Net {
 
@@ -65,6 +66,8 @@ struct PartFile::State {
     QByteArray partPath;
     int fd = -1;
     int writer = 0;  // the writer thread that runs every job of this file
+    bool startWriteOut = false;
+    std::vector<std::shared_ptr<Validator>> validators;  // touched by the writer only once set up
     std::atomic<int> failure{int(Failure::None)};
     QString error;                       // written before failure is set
     std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
@@ -144,14 +147,24 @@ struct PartFile::State {
             cursor += written;
             left -= written;
         }
+        for (const auto& validator : validators) {
+            QByteArray shared = data;
+            validator->write(shared);
+        }
     }
 
     bool commit()
     {
+        for (const auto& validator : validators) {
+            if (!failed() && !validator->accepts())
+                fail(Failure::Rejected, QString());
+        }
         if (!failed() && fd >= 0) {
             // Starts the write-out here on the writer thread, so that an owner's later sync of the file
             // system (the asset store syncs once per job) waits for the journal rather than the data.
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            // Without such a sync it would only cost time now that the kernel spends later anyway.
+            if (startWriteOut)
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             const int closed = ::close(fd);
             fd = -1;
             if (closed != 0)
@@ -191,7 +204,7 @@ PartFile::~PartFile()
         registry->removeQSavePath(m_registryKey);
 }
 
-void PartFile::open()
+void PartFile::open(bool startWriteOut)
 {
     cancel();
     m_failure = Failure::None;
@@ -199,8 +212,15 @@ void PartFile::open()
     m_state = std::make_shared<State>();
     m_state->targetPath = QFile::encodeName(m_target);
     m_state->writer = nextWriter();
+    m_state->startWriteOut = startWriteOut;
     // Created by the first job handed to the writer: a small file then costs the writer one wake-up.
     m_openPending = true;
+}
+
+void PartFile::addValidator(std::shared_ptr<Validator> validator)
+{
+    if (m_state && validator)
+        m_state->validators.push_back(std::move(validator));
 }
 
 bool PartFile::takeOpen()
@@ -265,7 +285,9 @@ bool PartFile::write(const QByteArray& data)
     if (m_buffer.size() + data.size() > kBufferSize)
         handOver();
     if (data.size() >= kBufferSize) {
-        queueWrite(QByteArray(data.constData(), data.size()));
+        // Shared, not copied: the writer only reads it, and a caller that changes its own afterwards
+        // gets a copy of its own then.
+        queueWrite(data);
         return true;
     }
     if (m_buffer.isEmpty())

@@ -9,6 +9,8 @@ class QObject;
 
 namespace Net {
 
+class Validator;
+
 // The file a download writes before it replaces its target: a sibling named after the target, renamed
 // over it in one step on commit, removed when the download does not complete. Creating and writing it
 // happen on a writer thread (one of a few), so that the thread running the requests only hands data over;
@@ -23,7 +25,8 @@ public:
         Folder,  // the target's folder is missing and could not be made
         Open,    // the part file could not be created
         Write,
-        Commit,  // closing or renaming failed
+        Commit,    // closing or renaming failed
+        Rejected,  // a validator fed by the writer refused the body
     };
 
     explicit PartFile(const QString& target);
@@ -33,7 +36,11 @@ public:
 
     // Prepares the part file; the writer creates it (and the target's folder when that is missing) with
     // the first data handed over or the commit. A failure shows in a later write or in commit.
-    void open();
+    // startWriteOut: the commit starts the write to disk, for an owner that syncs soon after.
+    void open(bool startWriteOut = false);
+    // Fed with the body on the writer thread, in order; the commit replaces the target only when each
+    // accepts it. After open() and before the first write.
+    void addValidator(std::shared_ptr<Validator> validator);
     // False once anything failed so far.
     bool write(const QByteArray& data);
     // Replaces the target; afterwards the part file is gone either way.

@@ -62,9 +62,12 @@ protected:
         }
         return true;
     }
-    bool writeAllValidators(QByteArray& data)
+    // Those that write with the file are left out where the file's writer feeds them.
+    bool writeAllValidators(QByteArray& data, bool leaveOutFileValidators = false)
     {
         for (const auto& validator : m_validators) {
+            if (leaveOutFileValidators && validator->writesWithTheFile())
+                continue;
             if (!validator->write(data))
                 return refusedBy(*validator);
         }
@@ -77,9 +80,11 @@ protected:
             ok = validator->abort() && ok;
         return ok;
     }
-    bool finalizeAllValidators(QNetworkReply& reply)
+    bool finalizeAllValidators(QNetworkReply& reply, bool leaveOutFileValidators = false)
     {
         for (const auto& validator : m_validators) {
+            if (leaveOutFileValidators && validator->writesWithTheFile())
+                continue;
             if (!validator->validate(reply))
                 return refusedBy(*validator);
         }

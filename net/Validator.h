@@ -19,6 +19,15 @@ public:
     virtual bool validate(QNetworkReply& reply) = 0;
     // Why the last refusal happened, in words for the user; empty when there is nothing to add.
     virtual QString failureReason() const { return QString(); }
+
+    // Whether a file download may hand write() to the thread that writes the file, in order and never
+    // at once with this validator's other calls. accepts() then judges there, before the file replaces
+    // its target; validate() runs only after a refusal, back on the request's thread, to report it.
+    virtual bool writesWithTheFile() const { return false; }
+    virtual bool accepts() const { return true; }
+    // Whether validate() does nothing but answer, so that it may run before the validators ahead of
+    // it have judged. A sink hands validators to the file's writer only when all the others are so.
+    virtual bool onlyJudges() const { return false; }
 };
 
 }  // namespace Net

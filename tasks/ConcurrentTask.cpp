@@ -96,7 +96,7 @@ void ConcurrentTask::executeNextSubTask()
 {
     if (!isRunning())
         return;
-    if (m_doing.size() >= m_totalMaxSize)
+    if (busyCount() >= m_totalMaxSize)
         return;
     if (!m_queue.isEmpty()) {
         startSubTask(m_queue.dequeue());
@@ -124,7 +124,7 @@ void ConcurrentTask::executeNextSubTask()
     }
 }
 
-void ConcurrentTask::startSubTask(Task::Ptr task)
+void ConcurrentTask::startSubTask(Task::Ptr task, StartMode mode)
 {
     Task* raw = task.get();
     const std::weak_ptr<Task> weak = task;
@@ -142,6 +142,10 @@ void ConcurrentTask::startSubTask(Task::Ptr task)
     m_taskProgress.insert(task->getUid(), std::make_shared<TaskStepProgress>(task->getUid()));
     updateState();
 
+    if (mode == StartNow) {
+        task->start();
+        return;
+    }
     m_awaitingStart.insert(raw);
     QPointer<ConcurrentTask> self(this);
     QMetaObject::invokeMethod(

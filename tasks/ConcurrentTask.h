@@ -10,7 +10,8 @@
 // Runs queued sub-tasks, at most a fixed number at once, and reports them as one task.
 // Succeeds when every sub-task ended without failure; fails with the collected reasons
 // otherwise. Every sub-task start and every scheduling step is a queued call, so no
-// bookkeeping re-enters another. Holds its sub-tasks until they have ended.
+// bookkeeping re-enters another (a subclass may start one at once from outside them).
+// Holds its sub-tasks until they have ended.
 class ConcurrentTask : public Task {
     Q_OBJECT
 public:
@@ -47,8 +48,12 @@ protected Q_SLOTS:
 
 protected:
     virtual void updateState();
+    // The running sub-tasks that count against the limit.
+    virtual int busyCount() const { return int(m_doing.size()); }
 
-    void startSubTask(Task::Ptr task);
+    enum StartMode { StartQueued, StartNow };
+    // StartNow only where no bookkeeping of this task is under way (not from a sub-task's end).
+    void startSubTask(Task::Ptr task, StartMode mode = StartQueued);
     // Forgets a sub-task that is counted as running without recording an end for it.
     void dropRunningSubTask(Task* task);
     int totalSize() const { return static_cast<int>(m_queue.size() + m_doing.size() + m_done.size()); }

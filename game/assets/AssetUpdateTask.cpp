@@ -119,7 +119,9 @@ void AssetUpdateTask::assetIndexFinished()
         const QFileInfo info(localPath);
         if (info.isFile() && info.size() == object.size)
             continue;
-        auto download = Net::ApiDownload::makeFile(QUrl(base + relPath, QUrl::TolerantMode), localPath);
+        // The store syncs its folder once the job is done.
+        auto download =
+            Net::ApiDownload::makeFile(QUrl(base + relPath, QUrl::TolerantMode), localPath, Net::NetRequest::Option::SyncedLater);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, object.hash));
         download->setProgress(download->getProgress(), object.size);
         job->addNetAction(download);

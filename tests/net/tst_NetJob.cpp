@@ -1,4 +1,6 @@
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "Download.h"
@@ -129,6 +131,32 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), qsizetype(12));
         QCOMPARE(probe.peak, expected);
         QVERIFY(m_server->connectionCount() <= expected);
+    }
+
+    // The limit is on transfers: the next one starts while the file of the one before is still being
+    // committed on the writer thread, and never more transfers than the limit run at once.
+    void theNextTransferStartsWhileAFileIsCommitted()
+    {
+        m_server->routePrefix(QStringLiteral("/"), [](const TestHttpServer::Request&) { return Response::ok(QByteArray(40000, 'x')); });
+        QTemporaryDir dir;
+        auto job = makeShared<NetJob>(QStringLiteral("files"), m_services->network(), 1);
+        QStringList events;
+        for (int i = 0; i < 4; ++i) {
+            auto download =
+                Net::Download::makeFile(m_server->url(QStringLiteral("/f%1").arg(i)), dir.filePath(QStringLiteral("f%1").arg(i)));
+            const QString name = QString::number(i);
+            connect(download.get(), &Task::started, [&events, name] { events << name + QStringLiteral(" started"); });
+            connect(download.get(), &Task::finished, [&events, name] { events << name + QStringLiteral(" finished"); });
+            job->addNetAction(download);
+        }
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QVERIFY2(events.indexOf(QStringLiteral("1 started")) < events.indexOf(QStringLiteral("0 finished")), qPrintable(events.join(u',')));
+        QCOMPARE(m_server->connectionCount(), 1);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("f%1").arg(i))).size(), 40000);
     }
 
     void failedRequestsAreRetriedTwice_data()

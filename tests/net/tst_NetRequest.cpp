@@ -1,13 +1,17 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "ByteArraySink.h"
 #include "ChecksumValidator.h"
 #include "Download.h"
+#include "FileSink.h"
+#include "HttpMetaCache.h"
 #include "MessageCapture.h"
 #include "NetTestServices.h"
 #include "RawHeaderProxy.h"
@@ -50,6 +54,32 @@ public:
             return Task::State::Failed;
         }
         return ByteArraySink::write(data);
+    }
+};
+
+// Holds up the thread at its first chunk, so that the rest of the body piles up in the reply, and
+// notes the largest chunk it is handed.
+class StallingSink : public Net::ByteArraySink {
+public:
+    qsizetype largest = 0;
+    Task::State write(QByteArray& data) override
+    {
+        if (largest == 0)
+            QThread::msleep(300);
+        largest = qMax(largest, data.size());
+        return ByteArraySink::write(data);
+    }
+};
+
+// Notes the threads its body is hashed on.
+class ThreadNotingChecksum : public Net::ChecksumValidator {
+public:
+    using ChecksumValidator::ChecksumValidator;
+    QSet<QThread*> threads;
+    bool write(QByteArray& data) override
+    {
+        threads.insert(QThread::currentThread());
+        return ChecksumValidator::write(data);
     }
 };
 
@@ -226,6 +256,38 @@ private Q_SLOTS:
         QCOMPARE(readFile(target), body);
     }
 
+    // The hashing of a file download happens beside the file's writing, not on the request's thread,
+    // and a body that does not match still leaves the old file as it was.
+    void fileChecksumsAreComputedOffTheRequestsThread_data()
+    {
+        QTest::addColumn<bool>("matching");
+        QTest::newRow("matching") << true;
+        QTest::newRow("not matching") << false;
+    }
+
+    void fileChecksumsAreComputedOffTheRequestsThread()
+    {
+        QFETCH(bool, matching);
+        Response response = Response::ok(bytes(300000));
+        response.chunkSize = 20000;
+        m_server->route(QStringLiteral("/file"), response);
+        const QString target = path(QStringLiteral("file.bin"));
+        writeFile(target, "old content");
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        const QByteArray expected = QCryptographicHash::hash(matching ? bytes(300000) : bytes(7), QCryptographicHash::Sha512);
+        auto* checksum = new ThreadNotingChecksum(QCryptographicHash::Sha512, expected);
+        download->addValidator(checksum);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), matching ? 1 : 0);
+        QCOMPARE(readFile(target), matching ? bytes(300000) : QByteArray("old content"));
+        if (!matching)
+            QVERIFY2(ends.reason().contains(QStringLiteral("checksum")), qPrintable(ends.reason()));
+        QVERIFY(!checksum->threads.isEmpty());
+        QVERIFY(!checksum->threads.contains(QThread::currentThread()));
+    }
+
     void targetsThatCannotBeWrittenFail_data()
     {
         QTest::addColumn<QString>("target");
@@ -273,6 +335,48 @@ private Q_SLOTS:
         QCOMPARE(ends.ends(), 1);
         QCOMPARE(ends.reason(), QStringLiteral("the test sink is full"));
         QCOMPARE(sink->writes, 2);
+    }
+
+    // What arrived while the thread was busy reaches the sink in pieces, not as one copy of it all.
+    void aBodyThatPiledUpArrivesInPieces()
+    {
+        const QByteArray body = bytes(8 << 20);
+        m_server->route(QStringLiteral("/big"), Response::ok(body));
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/big"))).first);
+        auto* sink = new StallingSink;
+        download->setSink(sink);
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.succeeded.count(), 1);
+        QVERIFY(sink->output()->size() == body.size() && *sink->output() == body);
+        QVERIFY2(sink->largest <= 256 * 1024, qPrintable(QString::number(sink->largest)));
+    }
+
+    // Only a file that a sync of its file system follows has its write to disk started at the commit.
+    void writeOutStartsOnlyForFilesSyncedLater_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("plain file") << 0 << false;
+        QTest::newRow("file synced later") << 1 << true;
+        QTest::newRow("cached file") << 2 << true;
+    }
+
+    void writeOutStartsOnlyForFilesSyncedLater()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, expected);
+        const QUrl url = m_server->url(QStringLiteral("/f"));
+        HttpMetaCache cache(path(QStringLiteral("index.json")));
+        cache.addBase(QStringLiteral("files"), path(QStringLiteral("files")));
+        Net::Download::Ptr download =
+            kind == 0   ? Net::Download::makeFile(url, path(QStringLiteral("f")))
+            : kind == 1 ? Net::Download::makeFile(url, path(QStringLiteral("f")), Net::NetRequest::Option::SyncedLater)
+                        : Net::Download::makeCached(url, cache.resolveEntry(QStringLiteral("files"), QStringLiteral("f")));
+        auto* sink = dynamic_cast<Net::FileSink*>(download->sink());
+        QVERIFY(sink);
+        QCOMPARE(sink->syncedLater(), expected);
     }
 
     void notFoundFails()
