@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QLabel>
 #include <QStringList>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
+#include <functional>
 
 // What the labels and text views of a widget tree show a user: their texts as drawn and the links
 // among them, decided the way the widgets decide it (a label guesses rich text unless told).
@@ -81,6 +83,19 @@ inline bool anyContains(const QStringList& shown, const QString& part)
         if (text.contains(part))
             return true;
     return false;
+}
+
+// An answer for a waiting dialog that notes what it shows, then answers as then does (or rejects it).
+inline std::function<int(QDialog*)> noteShown(QStringList& texts, QStringList& links, std::function<int(QDialog*)> then = {})
+{
+    return [&texts, &links, then = std::move(then)](QDialog* dialog) {
+        texts = ShownText::texts(dialog);
+        links = ShownText::links(dialog);
+        if (then)
+            return then(dialog);
+        dialog->reject();
+        return int(QDialog::Rejected);
+    };
 }
 
 // Clicks the middle of the first place the browser draws that text, as a user would; false when

@@ -127,12 +127,7 @@ private Q_SLOTS:
         DialogAnswers answers;
         QStringList texts;
         QStringList links;
-        answers.queue([&](QDialog* dialog) {
-            texts = ShownText::texts(dialog);
-            links = ShownText::links(dialog);
-            dialog->reject();
-            return int(QDialog::Rejected);
-        });
+        answers.queue(ShownText::noteShown(texts, links));
         UiLaunchInteraction interaction;
         if (box == QLatin1String("error"))
             interaction.showLaunchError(reason, nullptr);

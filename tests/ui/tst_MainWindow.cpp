@@ -380,11 +380,7 @@ private Q_SLOTS:
         DialogAnswers answers;
         QStringList texts;
         QStringList links;
-        answers.queue([&](QDialog* dialog) {
-            texts = ShownText::texts(dialog);
-            links = ShownText::links(dialog);
-            return DialogAnswers::answerButton(QMessageBox::No)(dialog);
-        });
+        answers.queue(ShownText::noteShown(texts, links, DialogAnswers::answerButton(QMessageBox::No)));
         act(*window, "actionDeleteInstance")->trigger();
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Deletion"));

@@ -384,12 +384,7 @@ private Q_SLOTS:
         DialogAnswers answers;
         QStringList links;
         QStringList texts;
-        answers.queue([&](QDialog* dialog) {
-            links = ShownText::links(dialog);
-            texts = ShownText::texts(dialog);
-            dialog->reject();
-            return int(QDialog::Rejected);
-        });
+        answers.queue(ShownText::noteShown(texts, links));
         window->startTarvelUpdateCheck(true);
         QTRY_COMPARE(answers.seen().size(), 1);
         QVERIFY2(links.isEmpty(), qPrintable(links.join(' ')));

@@ -437,12 +437,7 @@ private Q_SLOTS:
         }
         QStringList texts;
         QStringList links;
-        answers.queue([&](QDialog* dialog) {
-            texts = ShownText::texts(dialog);
-            links = ShownText::links(dialog);
-            dialog->reject();
-            return int(QDialog::Rejected);
-        });
+        answers.queue(ShownText::noteShown(texts, links));
         action(page, actionName.toLatin1().constData())->trigger();
         QTRY_COMPARE(answers.pending(), 0);
         QCOMPARE(answers.seen().last().title, title);
