@@ -290,8 +290,18 @@ bool PartFile::write(const QByteArray& data)
         queueWrite(data);
         return true;
     }
-    if (m_buffer.isEmpty())
-        m_buffer.reserve(qMin(kBufferSize, qMax<qsizetype>(data.size() * 4, 64 * 1024)));
+    if (m_buffer.isEmpty()) {
+        // Often the whole body of a small file: shared as it is, with no copy.
+        m_buffer = data;
+        return true;
+    }
+    if (!m_buffer.isDetached()) {
+        // More pieces follow the shared first one: they are gathered in a buffer of our own.
+        QByteArray own;
+        own.reserve(qMin(kBufferSize, qMax<qsizetype>((m_buffer.size() + data.size()) * 4, 64 * 1024)));
+        own.append(m_buffer);
+        m_buffer = std::move(own);
+    }
     m_buffer.append(data);
     return true;
 }

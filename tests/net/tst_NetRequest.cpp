@@ -160,11 +160,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("framing");
         QTest::addColumn<qint64>("announced");
         QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("intervalMs");
         const QByteArray body = bytes(100000);
-        QTest::newRow("length") << int(Response::Framing::ContentLength) << qint64(-1) << body;
-        QTest::newRow("chunked") << int(Response::Framing::Chunked) << qint64(-1) << body;
-        QTest::newRow("close delimited") << int(Response::Framing::CloseDelimited) << qint64(-1) << body;
-        QTest::newRow("more than announced") << int(Response::Framing::ContentLength) << qint64(1000) << body.left(1000);
+        QTest::newRow("length") << int(Response::Framing::ContentLength) << qint64(-1) << body << 0;
+        QTest::newRow("chunked") << int(Response::Framing::Chunked) << qint64(-1) << body << 0;
+        QTest::newRow("close delimited") << int(Response::Framing::CloseDelimited) << qint64(-1) << body << 0;
+        QTest::newRow("more than announced") << int(Response::Framing::ContentLength) << qint64(1000) << body.left(1000) << 0;
+        // Pieces that come one by one: gathered after the first, and handed on past the writer's buffer.
+        QTest::newRow("spaced pieces") << int(Response::Framing::ContentLength) << qint64(-1) << bytes(400000) << 3;
     }
 
     void bodyFramings()
@@ -172,10 +175,12 @@ private Q_SLOTS:
         QFETCH(int, framing);
         QFETCH(qint64, announced);
         QFETCH(QByteArray, expected);
-        Response response = Response::ok(bytes(100000));
+        QFETCH(int, intervalMs);
+        Response response = Response::ok(intervalMs > 0 ? expected : bytes(100000));
         response.framing = Response::Framing(framing);
         response.announcedLength = announced;
         response.chunkSize = 7000;
+        response.chunkIntervalMs = intervalMs;
         response.closeConnection = announced >= 0;
         m_server->route(QStringLiteral("/f"), response);
 
