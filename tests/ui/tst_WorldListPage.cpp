@@ -298,97 +298,69 @@ private Q_SLOTS:
         page.closed();
     }
 
+    // The saves folder changes (the running game, a world added from outside) while the name dialog
+    // is open, or while the question about changing a world while the game runs is: the world asked
+    // about is the one renamed or copied, or the user learns it is gone.
     void renameAndCopyFindTheWorldAgain_data()
     {
         QTest::addColumn<QString>("actionName");
         QTest::addColumn<bool>("worldStays");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("rename, rows moved") << "actionRename" << true << QStringList{"Another World", "New"};
-        QTest::newRow("copy, rows moved") << "actionCopy" << true << QStringList{"Another World", "My World", "New"};
-        QTest::newRow("rename, world gone") << "actionRename" << false << QStringList{"Another World"};
-        QTest::newRow("copy, world gone") << "actionCopy" << false << QStringList{"Another World"};
+        QTest::addColumn<bool>("gameRuns");
+        for (const bool gameRuns : {false, true}) {
+            const QString when = gameRuns ? QStringLiteral(", game running") : QString();
+            QTest::addRow("rename, rows moved%s", qPrintable(when)) << "actionRename" << true << QStringList{"Another World", "New"} << gameRuns;
+            QTest::addRow("copy, rows moved%s", qPrintable(when))
+                << "actionCopy" << true << QStringList{"Another World", "My World", "New"} << gameRuns;
+            QTest::addRow("rename, world gone%s", qPrintable(when)) << "actionRename" << false << QStringList{"Another World"} << gameRuns;
+            QTest::addRow("copy, world gone%s", qPrintable(when)) << "actionCopy" << false << QStringList{"Another World"} << gameRuns;
+        }
     }
-
-    // The list is rebuilt (the running game, a world added from outside) while the name dialog
-    // is open: the world is looked up again by its folder, or the user learns it is gone.
     void renameAndCopyFindTheWorldAgain()
     {
         QFETCH(QString, actionName);
         QFETCH(bool, worldStays);
         QFETCH(QStringList, entries);
-        WorldListPage page(m_instance);
-        page.opened();
-        selectFirst(page);
-        DialogAnswers answers;
-        answers.queue([&](QDialog* dialog) {
-            auto* input = qobject_cast<QInputDialog*>(dialog);
-            if (!input)
-                return int(QDialog::Rejected);
-            addWorld(QStringLiteral("Another World"));
-            if (!worldStays)
-                QDir(QDir(saves()).filePath(QStringLiteral("My World"))).removeRecursively();
-            m_instance->worldList()->update();
-            input->setTextValue(QStringLiteral("New"));
-            return int(QDialog::Accepted);
-        });
-        action(page, actionName.toLatin1().constData())->trigger();
-        QCOMPARE(answers.seen().first().title, QStringLiteral("World name"));
-        if (!worldStays) {
-            QTRY_COMPARE(answers.seen().size(), 2);
-            QVERIFY(answers.seen().at(1).text.contains(QStringLiteral("no longer in the saves folder")));
-        }
-        QCOMPARE(savesEntries(), entries);
-        QCOMPARE(levelNameIn(QStringLiteral("Another World")), QStringLiteral("Multi 5"));
-        if (worldStays)
-            QCOMPARE(levelNameIn(QStringLiteral("New")), QStringLiteral("New"));
-        page.closed();
-    }
-
-    // The running game changes the saves folder while the question about changing a world while it
-    // runs is open: the world asked about is the one renamed or copied, or the user learns it is gone.
-    void renameAndCopyWhileTheGameRuns_data()
-    {
-        QTest::addColumn<QString>("actionName");
-        QTest::addColumn<bool>("worldStays");
-        QTest::addColumn<QStringList>("entries");
-        QTest::newRow("rename, rows moved") << "actionRename" << true << QStringList{"Another World", "New"};
-        QTest::newRow("copy, rows moved") << "actionCopy" << true << QStringList{"Another World", "My World", "New"};
-        QTest::newRow("rename, world gone") << "actionRename" << false << QStringList{"Another World"};
-        QTest::newRow("copy, world gone") << "actionCopy" << false << QStringList{"Another World"};
-    }
-    void renameAndCopyWhileTheGameRuns()
-    {
-        QFETCH(QString, actionName);
-        QFETCH(bool, worldStays);
-        QFETCH(QStringList, entries);
-        m_instance->setRunning(true);
+        QFETCH(bool, gameRuns);
+        m_instance->setRunning(gameRuns);
         const auto stopped = qScopeGuard([this] { m_instance->setRunning(false); });
         WorldListPage page(m_instance);
         page.opened();
         selectFirst(page);
-        DialogAnswers answers;
-        answers.queue([&](QDialog* dialog) {
+        const auto changeTheSaves = [&] {
             addWorld(QStringLiteral("Another World"));
             if (!worldStays)
                 QDir(QDir(saves()).filePath(QStringLiteral("My World"))).removeRecursively();
             m_instance->worldList()->update();
-            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
-        });
-        answers.queue([](QDialog* dialog) {
+        };
+        DialogAnswers answers;
+        if (gameRuns) {
+            answers.queue([&](QDialog* dialog) {
+                changeTheSaves();
+                return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+            });
+        }
+        answers.queue([&](QDialog* dialog) {
             auto* input = qobject_cast<QInputDialog*>(dialog);
             if (!input)
                 return int(QDialog::Rejected);
+            if (!gameRuns)
+                changeTheSaves();
             input->setTextValue(QStringLiteral("New"));
             return int(QDialog::Accepted);
         });
         action(page, actionName.toLatin1().constData())->trigger();
-        QCOMPARE(answers.seen().first().text,
-                 QStringLiteral("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"));
+        if (gameRuns)
+            QCOMPARE(answers.seen().first().text,
+                     QStringLiteral("Changing a world while Minecraft is running is potentially unsafe.\nDo you wish to proceed?"));
         if (worldStays) {
-            QCOMPARE(answers.seen().size(), 2);
-            QCOMPARE(answers.seen().at(1).title, QStringLiteral("World name"));
+            QCOMPARE(answers.seen().size(), gameRuns ? 2 : 1);
+            QCOMPARE(answers.seen().last().title, QStringLiteral("World name"));
         } else {
+            // After the name dialog, or instead of it once the question is answered.
             QTRY_COMPARE(answers.seen().size(), 2);
+            if (!gameRuns)
+                QCOMPARE(answers.seen().first().title, QStringLiteral("World name"));
             QVERIFY(answers.seen().at(1).text.contains(QStringLiteral("no longer in the saves folder")));
         }
         QCOMPARE(savesEntries(), entries);
