@@ -68,28 +68,6 @@ private:
     QByteArray m_output;
 };
 
-QByteArray settingsFile(const QMap<QString, QString>& extra)
-{
-    QMap<QString, QString> values{
-        {QStringLiteral("ConfigVersion"), QStringLiteral("1.3")},
-        {QStringLiteral("Language"), QStringLiteral("en_US")},
-        {QStringLiteral("JavaPath"), QStandardPaths::findExecutable(QStringLiteral("java"))},
-        {QStringLiteral("LastHostname"), QSysInfo::machineHostName()},
-        // The Java is the system's: nothing to set up, download or switch.
-        {QStringLiteral("ManageJavaAutomatically"), QStringLiteral("false")},
-        {QStringLiteral("IgnoreJavaWizard"), QStringLiteral("true")},
-        {QStringLiteral("AutomaticJavaDownload"), QStringLiteral("false")},
-        {QStringLiteral("AutomaticJavaSwitch"), QStringLiteral("false")},
-        {QStringLiteral("UserAskedAboutAutomaticJavaDownload"), QStringLiteral("true")},
-    };
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        values.insert(it.key(), it.value());
-    QByteArray text = "[General]\n";
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
-    return text;
-}
-
 // The arguments the game printed into its marker file, and the folder it ran in.
 struct Marker {
     bool exists = false;
@@ -185,7 +163,7 @@ class LaunchEndToEndTest : public QObject {
 
     void writeSettings(const QMap<QString, QString>& extra = {})
     {
-        TestUtil::writeFile(data(QStringLiteral("dorozozirivodu.cfg")), settingsFile(extra));
+        TestUtil::writeFile(data(QStringLiteral("dorozozirivodu.cfg")), launcherSettingsFile(extra));
     }
 
     QMap<QString, QString> serverSettings() const
@@ -428,7 +406,7 @@ private Q_SLOTS:
         TestUtil::writeFile(QDir(dataFolder).filePath(QStringLiteral("accounts.json")), offlineAccounts(QStringLiteral("Newcomer")));
         const QMap<QString, QString> settings = unattended(
             {{QStringLiteral("MetaURLOverride"), servers.metaUrl()}, {QStringLiteral("ResourceURLOverride"), servers.resourceUrl()}});
-        TestUtil::writeFile(QDir(dataFolder).filePath(QStringLiteral("dorozozirivodu.cfg")), settingsFile(settings));
+        TestUtil::writeFile(QDir(dataFolder).filePath(QStringLiteral("dorozozirivodu.cfg")), launcherSettingsFile(settings));
         const QString freshMarker = sandbox(QStringLiteral("out/fresh-marker.txt"));
         INIFile config;
         QVERIFY(config.loadFile(QDir(instance).filePath(QStringLiteral("instance.cfg"))));

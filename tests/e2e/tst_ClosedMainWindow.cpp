@@ -271,22 +271,7 @@ int main(int argc, char** argv)
     for (const QString& name : environment.keys())
         qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
     const QString data = sandbox.filePath(QStringLiteral("data"));
-    // Settings that make the start-up go straight to the main window; the system's Java.
-    const QMap<QString, QString> values{
-        {QStringLiteral("ConfigVersion"), QStringLiteral("1.3")},
-        {QStringLiteral("Language"), QStringLiteral("en_US")},
-        {QStringLiteral("JavaPath"), QStandardPaths::findExecutable(QStringLiteral("java"))},
-        {QStringLiteral("LastHostname"), QSysInfo::machineHostName()},
-        {QStringLiteral("ManageJavaAutomatically"), QStringLiteral("false")},
-        {QStringLiteral("IgnoreJavaWizard"), QStringLiteral("true")},
-        {QStringLiteral("AutomaticJavaDownload"), QStringLiteral("false")},
-        {QStringLiteral("AutomaticJavaSwitch"), QStringLiteral("false")},
-        {QStringLiteral("UserAskedAboutAutomaticJavaDownload"), QStringLiteral("true")},
-    };
-    QByteArray settings = "[General]\n";
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        settings += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
-    TestUtil::writeFile(QDir(data).filePath(QStringLiteral("dorozozirivodu.cfg")), settings);
+    TestUtil::writeFile(QDir(data).filePath(QStringLiteral("dorozozirivodu.cfg")), launcherSettingsFile());
     // The instance names the served game's version; its first launch fetches the rest.
     const QString folder = QDir(data).filePath(QStringLiteral("instances/") + kInstanceId);
     TestUtil::writeFile(QDir(folder).filePath(QStringLiteral("instance.cfg")), "[General]\nInstanceType=OneSix\nname=Closing\n");

@@ -234,23 +234,7 @@ int runProgram(int argc, char** argv)
 
 QByteArray settingsFile(const QString& metaUrl, const QString& resourceUrl)
 {
-    const QMap<QString, QString> values{
-        {QStringLiteral("ConfigVersion"), QStringLiteral("1.3")},
-        {QStringLiteral("Language"), QStringLiteral("en_US")},
-        {QStringLiteral("JavaPath"), QStandardPaths::findExecutable(QStringLiteral("java"))},
-        {QStringLiteral("LastHostname"), QSysInfo::machineHostName()},
-        {QStringLiteral("ManageJavaAutomatically"), QStringLiteral("false")},
-        {QStringLiteral("IgnoreJavaWizard"), QStringLiteral("true")},
-        {QStringLiteral("AutomaticJavaDownload"), QStringLiteral("false")},
-        {QStringLiteral("AutomaticJavaSwitch"), QStringLiteral("false")},
-        {QStringLiteral("UserAskedAboutAutomaticJavaDownload"), QStringLiteral("true")},
-        {QStringLiteral("MetaURLOverride"), metaUrl},
-        {QStringLiteral("ResourceURLOverride"), resourceUrl},
-    };
-    QByteArray text = "[General]\n";
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
-    return text;
+    return launcherSettingsFile({{QStringLiteral("MetaURLOverride"), metaUrl}, {QStringLiteral("ResourceURLOverride"), resourceUrl}});
 }
 
 struct Run {

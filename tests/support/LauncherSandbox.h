@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
+#include <QSysInfo>
 
 // The environment of a headless program run whose temporary folder, home and runtime folder
 // all lie inside the sandbox folder, so that no run touches the user's own.
@@ -25,4 +28,27 @@ inline QProcessEnvironment launcherSandboxEnvironment(const QString& sandbox)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), base.filePath(QStringLiteral("runtime")));
     environment.remove(QStringLiteral("DOROZOZIRIVODU_DATA_DIR"));
     return environment;
+}
+
+// A settings file that lets the program start straight into its main window, with the system's
+// Java: nothing to set up, download or switch. The extra values are added or replace these.
+inline QByteArray launcherSettingsFile(const QMap<QString, QString>& extra = {})
+{
+    QMap<QString, QString> values{
+        {QStringLiteral("ConfigVersion"), QStringLiteral("1.3")},
+        {QStringLiteral("Language"), QStringLiteral("en_US")},
+        {QStringLiteral("JavaPath"), QStandardPaths::findExecutable(QStringLiteral("java"))},
+        {QStringLiteral("LastHostname"), QSysInfo::machineHostName()},
+        {QStringLiteral("ManageJavaAutomatically"), QStringLiteral("false")},
+        {QStringLiteral("IgnoreJavaWizard"), QStringLiteral("true")},
+        {QStringLiteral("AutomaticJavaDownload"), QStringLiteral("false")},
+        {QStringLiteral("AutomaticJavaSwitch"), QStringLiteral("false")},
+        {QStringLiteral("UserAskedAboutAutomaticJavaDownload"), QStringLiteral("true")},
+    };
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        values.insert(it.key(), it.value());
+    QByteArray text = "[General]\n";
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    return text;
 }
