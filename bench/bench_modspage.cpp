@@ -113,6 +113,7 @@ struct PageRun {
     int paints = 0;
     int layoutChanges = 0;
     double keystroke = -1;
+    double keyAndFilter = -1;  // of the keystroke: the key's handling, the filter included, before the view is laid out and drawn
     int shownAfterKeystroke = 0;
     QStringList names;
 };
@@ -157,17 +158,20 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
 
     auto* search = page.findChild<QLineEdit*>(QStringLiteral("filterEdit"));
     std::vector<double> keystrokes;
+    std::vector<double> keyParts;
     for (int i = 0; i < kKeystrokes; ++i) {
         search->clear();
         // The rows the clear brings back are laid out and painted later; that is not the keystroke's.
         settle(tree->viewport());
         timer.restart();
         QTest::keyClicks(search, kTyped);
+        keyParts.push_back(timer.nsecsElapsed() / 1e9);
         QCoreApplication::processEvents();
         keystrokes.push_back(timer.nsecsElapsed() / 1e9);
         run.shownAfterKeystroke = shown->rowCount();
     }
     run.keystroke = Bench::median(keystrokes);
+    run.keyAndFilter = Bench::median(keyParts);
     page.closed();
     return run;
 }
@@ -193,6 +197,7 @@ struct Result {
     double page;
     double model;
     double keystroke;
+    double keyAndFilter;
     double plainFilter;
     int shownAfterKeystroke;
 };
@@ -202,6 +207,7 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
     std::vector<double> page;
     std::vector<double> model;
     std::vector<double> keystroke;
+    std::vector<double> keyAndFilter;
     std::vector<double> plain;
     int shownAfterKeystroke = 0;
     PageRun last;
@@ -210,6 +216,7 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
         const PageRun run = timePage(folder, instance, count);
         page.push_back(run.opening);
         keystroke.push_back(run.keystroke);
+        keyAndFilter.push_back(run.keyAndFilter);
         shownAfterKeystroke = run.shownAfterKeystroke;
         last = run;
         model.push_back(timeModel(folder, instance, count));
@@ -218,7 +225,7 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
             filters.push_back(timePlainFilter(run.names));
         plain.push_back(Bench::median(filters));
     }
-    return {last, Bench::median(page), Bench::median(model), Bench::median(keystroke), Bench::median(plain), shownAfterKeystroke};
+    return {last, Bench::median(page), Bench::median(model), Bench::median(keystroke), Bench::median(keyAndFilter), Bench::median(plain), shownAfterKeystroke};
 }
 
 }  // namespace
@@ -260,6 +267,9 @@ int main(int argc, char** argv)
                     r.shownAfterKeystroke);
         std::printf("  plain proxy over the names:              %8.2f ms\n", r.plainFilter * 1e3);
         std::printf("  keystroke / plain proxy:                 %8.2f (goal <= 5)\n", r.keystroke / r.plainFilter);
+        // What the reference has no part in: the view lays out and draws the rows left, the field its text.
+        std::printf("  of it the key with the filter %.2f ms (%.2f x the plain proxy), the layout and drawing after it %.2f ms\n",
+                    r.keyAndFilter * 1e3, r.keyAndFilter / r.plainFilter, (r.keystroke - r.keyAndFilter) * 1e3);
     }
     std::printf("bench_modspage: 10000 / 1000 jars: opening %.2f, model %.2f, keystroke %.2f, plain proxy %.2f (goal <= 12)\n",
                 results[1].page / results[0].page, results[1].model / results[0].model, results[1].keystroke / results[0].keystroke,
