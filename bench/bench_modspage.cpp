@@ -114,6 +114,7 @@ struct PageRun {
     int layoutChanges = 0;
     double keystroke = -1;
     double keyAndFilter = -1;  // of the keystroke: the key's handling, the filter included, before the view is laid out and drawn
+    double filterAlone = -1;   // the same search set on the page's proxy directly, without the field
     int shownAfterKeystroke = 0;
     QStringList names;
 };
@@ -172,6 +173,18 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
     }
     run.keystroke = Bench::median(keystrokes);
     run.keyAndFilter = Bench::median(keyParts);
+    search->clear();
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(shown);
+    std::vector<double> filters;
+    for (int i = 0; i < kKeystrokes && proxy; ++i) {
+        proxy->setFilterRegularExpression(QRegularExpression());
+        settle(tree->viewport());
+        timer.restart();
+        proxy->setFilterRegularExpression(QRegularExpression(kTyped, QRegularExpression::CaseInsensitiveOption));
+        filters.push_back(timer.nsecsElapsed() / 1e9);
+        settle(tree->viewport());
+    }
+    run.filterAlone = Bench::median(filters);
     page.closed();
     return run;
 }
@@ -198,6 +211,7 @@ struct Result {
     double model;
     double keystroke;
     double keyAndFilter;
+    double filterAlone;
     double plainFilter;
     int shownAfterKeystroke;
 };
@@ -208,6 +222,7 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
     std::vector<double> model;
     std::vector<double> keystroke;
     std::vector<double> keyAndFilter;
+    std::vector<double> filterAlone;
     std::vector<double> plain;
     int shownAfterKeystroke = 0;
     PageRun last;
@@ -217,6 +232,7 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
         page.push_back(run.opening);
         keystroke.push_back(run.keystroke);
         keyAndFilter.push_back(run.keyAndFilter);
+        filterAlone.push_back(run.filterAlone);
         shownAfterKeystroke = run.shownAfterKeystroke;
         last = run;
         model.push_back(timeModel(folder, instance, count));
@@ -225,7 +241,7 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
             filters.push_back(timePlainFilter(run.names));
         plain.push_back(Bench::median(filters));
     }
-    return {last, Bench::median(page), Bench::median(model), Bench::median(keystroke), Bench::median(keyAndFilter), Bench::median(plain), shownAfterKeystroke};
+    return {last, Bench::median(page), Bench::median(model), Bench::median(keystroke), Bench::median(keyAndFilter), Bench::median(filterAlone), Bench::median(plain), shownAfterKeystroke};
 }
 
 }  // namespace
@@ -270,6 +286,9 @@ int main(int argc, char** argv)
         // What the reference has no part in: the view lays out and draws the rows left, the field its text.
         std::printf("  of it the key with the filter %.2f ms (%.2f x the plain proxy), the layout and drawing after it %.2f ms\n",
                     r.keyAndFilter * 1e3, r.keyAndFilter / r.plainFilter, (r.keystroke - r.keyAndFilter) * 1e3);
+        // The floor: the keystroke with the page's filter taking only what the plain proxy takes.
+        std::printf("  the page's filter alone %.2f ms (%.2f x the plain proxy); with it at the plain proxy's time: %.2f\n",
+                    r.filterAlone * 1e3, r.filterAlone / r.plainFilter, (r.keystroke - r.filterAlone + r.plainFilter) / r.plainFilter);
     }
     std::printf("bench_modspage: 10000 / 1000 jars: opening %.2f, model %.2f, keystroke %.2f, plain proxy %.2f (goal <= 12)\n",
                 results[1].page / results[0].page, results[1].model / results[0].model, results[1].keystroke / results[0].keystroke,
