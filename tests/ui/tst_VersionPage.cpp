@@ -44,6 +44,7 @@ public Q_SLOTS:
 };
 
 const QByteArray gameOnly = R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true}])";
+const QString kOwnJava = QStringLiteral("/opt/java/bin/java");
 
 }  // namespace
 
@@ -675,6 +676,16 @@ private Q_SLOTS:
         page->closed();
     }
 
+    // The instance's settings with a Java of its own chosen, and the automatic choice on.
+    std::shared_ptr<SettingsObject> withOwnJava()
+    {
+        auto settings = m_instance->settings();
+        settings->set(QStringLiteral("AutomaticJava"), true);
+        settings->set(QStringLiteral("OverrideJavaLocation"), true);
+        settings->set(QStringLiteral("JavaPath"), kOwnJava);
+        return settings;
+    }
+
     void changeGameResetsJava_data()
     {
         QTest::addColumn<bool>("autoSwitch");
@@ -689,10 +700,7 @@ private Q_SLOTS:
         m_services->set(QStringLiteral("AutomaticJavaSwitch"), autoSwitch);
         DialogAnswers answers;
         auto page = openPage(gameOnly);
-        auto settings = m_instance->settings();
-        settings->set(QStringLiteral("AutomaticJava"), true);
-        settings->set(QStringLiteral("OverrideJavaLocation"), true);
-        settings->set(QStringLiteral("JavaPath"), QStringLiteral("/opt/java/bin/java"));
+        auto settings = withOwnJava();
         loadVersionList(QStringLiteral("net.minecraft"));
         QVERIFY(selectUid(*page, QStringLiteral("net.minecraft")));
         answers.queue([](QDialog* dialog) {
@@ -706,7 +714,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!profile()->currentUpdateTask());
         QCOMPARE(profile()->getComponentVersion(QStringLiteral("net.minecraft")), QStringLiteral("1.21"));
         QCOMPARE(settings->get(QStringLiteral("OverrideJavaLocation")).toBool(), !reset);
-        QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), reset ? QString() : QStringLiteral("/opt/java/bin/java"));
+        QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), reset ? QString() : kOwnJava);
         page->closed();
     }
 
@@ -717,10 +725,7 @@ private Q_SLOTS:
         m_services->set(QStringLiteral("AutomaticJavaSwitch"), true);
         DialogAnswers answers;
         auto page = openPage(gameOnly);
-        auto settings = m_instance->settings();
-        settings->set(QStringLiteral("AutomaticJava"), true);
-        settings->set(QStringLiteral("OverrideJavaLocation"), true);
-        settings->set(QStringLiteral("JavaPath"), QStringLiteral("/opt/java/bin/java"));
+        auto settings = withOwnJava();
         loadVersionList(QStringLiteral("net.minecraft"));
         QVERIFY(selectUid(*page, QStringLiteral("net.minecraft")));
         action(*page, "actionCustomize")->trigger();
@@ -756,7 +761,7 @@ private Q_SLOTS:
         QCOMPARE(profile()->getComponentVersion(QStringLiteral("net.minecraft")), QStringLiteral("1.20.1"));
         QVERIFY(!profile()->currentUpdateTask());
         QCOMPARE(settings->get(QStringLiteral("OverrideJavaLocation")).toBool(), true);
-        QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), QStringLiteral("/opt/java/bin/java"));
+        QCOMPARE(settings->get(QStringLiteral("JavaPath")).toString(), kOwnJava);
         page->closed();
     }
 
