@@ -11,6 +11,7 @@
 #include "InstanceList.h"
 #include "LauncherSandbox.h"
 #include "MinecraftInstance.h"
+#include "ProgramRun.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
@@ -78,30 +79,14 @@ int main(int argc, char** argv)
 {
     // Home, temporary and runtime folders of the test's own, as for a run of the program.
     QTemporaryDir sandbox;
-    const QProcessEnvironment environment = launcherSandboxEnvironment(sandbox.path());
-    for (const QString& name : environment.keys())
-        qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
-    qunsetenv("DOROZOZIRIVODU_DATA_DIR");
+    enterLauncherSandbox(sandbox.path());
     const QString data = sandbox.filePath(QStringLiteral("data"));
     // Settings that make the start-up go straight to the main window, and one instance.
     TestUtil::writeFile(QDir(data).filePath(QStringLiteral("dorozozirivodu.cfg")), "[General]\nConfigVersion=1.3\nLanguage=en_US\n");
     if (!writeTestInstance(QDir(data).filePath(QStringLiteral("instances/wired")), "InstanceType=OneSix\nname=Wired\n"))
         return 2;
 
-    QByteArray dataArgument = data.toLocal8Bit();
-    char dirOption[] = "--dir";
-    char* programArgv[] = {argv[0], dirOption, dataArgument.data(), nullptr};
-    int programArgc = 3;
-    EntryPoint::applyChromiumFlagsDefault();
-    EntryPoint::registerMainResources();
-    WiredApplication app(programArgc, programArgv);
-    if (app.status() != Application::StartingUp && app.status() != Application::Initialized) {
-        std::fprintf(stderr, "the program did not start (status %d)\n", int(app.status()));
-        return 2;
-    }
-    EntryPoint::registerRemainingResources();
-    ApplicationWiringTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestInProgram<WiredApplication, ApplicationWiringTest>(argc, argv, data);
 }
 
 #include "tst_ApplicationWiring.moc"

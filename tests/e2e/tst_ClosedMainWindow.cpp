@@ -25,6 +25,7 @@
 #include "LaunchController.h"
 #include "LauncherSandbox.h"
 #include "MinecraftAccount.h"
+#include "ProgramRun.h"
 #include "TestUtil.h"
 #include "dialogs/DialogRunner.h"
 #include "dialogs/ProgressDialog.h"
@@ -267,9 +268,7 @@ int main(int argc, char** argv)
 {
     // Home, temporary and runtime folders of the test's own, as for a run of the program.
     QTemporaryDir sandbox;
-    const QProcessEnvironment environment = launcherSandboxEnvironment(sandbox.path());
-    for (const QString& name : environment.keys())
-        qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
+    enterLauncherSandbox(sandbox.path());
     const QString data = sandbox.filePath(QStringLiteral("data"));
     TestUtil::writeFile(QDir(data).filePath(QStringLiteral("dorozozirivodu.cfg")), launcherSettingsFile());
     // The instance names the served game's version; its first launch fetches the rest.
@@ -282,20 +281,7 @@ int main(int argc, char** argv)
         QDir(folder).filePath(QStringLiteral("zvt-pack.json")),
         QJsonDocument(QJsonObject{{QStringLiteral("formatVersion"), 1}, {QStringLiteral("components"), QJsonArray{component}}}).toJson());
 
-    QByteArray dataArgument = data.toLocal8Bit();
-    char dirOption[] = "--dir";
-    char* programArgv[] = {argv[0], dirOption, dataArgument.data(), nullptr};
-    int programArgc = 3;
-    EntryPoint::applyChromiumFlagsDefault();
-    EntryPoint::registerMainResources();
-    Application program(programArgc, programArgv);
-    if (program.status() != Application::StartingUp && program.status() != Application::Initialized) {
-        std::fprintf(stderr, "the program did not start (status %d)\n", int(program.status()));
-        return 2;
-    }
-    EntryPoint::registerRemainingResources();
-    ClosedMainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestInProgram<Application, ClosedMainWindowTest>(argc, argv, data);
 }
 
 #include "tst_ClosedMainWindow.moc"

@@ -30,6 +30,16 @@ inline QProcessEnvironment launcherSandboxEnvironment(const QString& sandbox)
     return environment;
 }
 
+// Puts this process itself into such an environment, for a test that runs the program's own
+// start-up in its executable.
+inline void enterLauncherSandbox(const QString& sandbox)
+{
+    const QProcessEnvironment environment = launcherSandboxEnvironment(sandbox);
+    for (const QString& name : environment.keys())
+        qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
+    qunsetenv("DOROZOZIRIVODU_DATA_DIR");
+}
+
 // A settings file that lets the program start straight into its main window, with the system's
 // Java: nothing to set up, download or switch. The extra values are added or replace these.
 inline QByteArray launcherSettingsFile(const QMap<QString, QString>& extra = {})
