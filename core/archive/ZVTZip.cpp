@@ -165,6 +165,11 @@ bool collectFileListRecursively(const QString& rootDir,
     return collectFiles(rootDir, subDir, files, excludeFilter, roots, visited);
 }
 
+QStringList instanceLinkRoots(const QString& instanceRoot)
+{
+    return {QFileInfo(QDir(instanceRoot).absolutePath()).absolutePath()};
+}
+
 bool isInsideFolder(const QString& folder, const QString& path)
 {
     if (folder.isEmpty() || path.isEmpty())

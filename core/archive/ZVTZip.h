@@ -43,6 +43,10 @@ bool collectFileListRecursively(const QString& rootDir,
                                 const std::function<bool(const QFileInfo&)>& excludeFilter = {},
                                 const QStringList& linkRoots = {});
 
+// The linkRoots of an instance's export: a linked copy of an instance holds links into its source,
+// and what they lead to inside the instances folder goes into the archive as the copy's own.
+QStringList instanceLinkRoots(const QString& instanceRoot);
+
 // Whether path is folder or lies below it; both are compared as they are, so callers pass
 // canonical paths.
 bool isInsideFolder(const QString& folder, const QString& path);

@@ -44,13 +44,6 @@ FlamePackExportTask::FlamePackExportTask(const FlamePackExportOptions& options)
 {
 }
 
-QStringList FlamePackExportTask::linkRoots() const
-{
-    // A linked copy of an instance holds links into its source: what they lead to inside the
-    // instances folder goes into the pack as the copy's own.
-    return {QFileInfo(QDir(m_options.gameInstance->instanceRoot()).absolutePath()).absolutePath()};
-}
-
 void FlamePackExportTask::runStep(const Task::Ptr& task, std::function<void()> onSuccess, bool failureFails)
 {
     auto step = std::make_shared<TaskStepProgress>();
@@ -89,7 +82,8 @@ void FlamePackExportTask::executeTask()
     setProgress(0, 5);
     setAbortable(false);
     m_files.clear();
-    if (!m_options.gameInstance || !ZVTZip::collectFileListRecursively(m_gameRoot, QString(), m_files, m_options.fileFilter, linkRoots())) {
+    if (!m_options.gameInstance || !ZVTZip::collectFileListRecursively(m_gameRoot, QString(), m_files, m_options.fileFilter,
+                                                                       ZVTZip::instanceLinkRoots(m_options.gameInstance->instanceRoot()))) {
         emitFailed(tr("Could not search for files"));
         return;
     }
@@ -373,7 +367,7 @@ void FlamePackExportTask::buildZip()
             leaveOut.append(root.relativeFilePath(it.key()));
     }
     zip->setExcludeFiles(leaveOut);
-    zip->setLinkRoots(linkRoots());
+    zip->setLinkRoots(ZVTZip::instanceLinkRoots(m_options.gameInstance->instanceRoot()));
     runStep(
         zip,
         [this, zip = zip.get()] {

@@ -61,8 +61,6 @@ private:
     QByteArray generateIndex() const;
     QByteArray generateModList() const;
     void runStep(const Task::Ptr& task, std::function<void()> onSuccess, bool failureFails);
-    // Folders besides the game folder whose files the game folder's links may bring in.
-    QStringList linkRoots() const;
 
     FlamePackExportOptions m_options;
     QString m_gameRoot;

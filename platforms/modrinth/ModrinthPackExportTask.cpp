@@ -72,20 +72,14 @@ ModrinthPackExportTask::ModrinthPackExportTask(const QString& name,
     m_hashPool.setMaxThreadCount(std::clamp(limit, 1, std::max(1, QThread::idealThreadCount() - 1)));
 }
 
-QStringList ModrinthPackExportTask::linkRoots() const
-{
-    // A linked copy of an instance holds links into its source: what they lead to inside the
-    // instances folder goes into the pack as the copy's own.
-    return {QFileInfo(QDir(m_instance->instanceRoot()).absolutePath()).absolutePath()};
-}
-
 void ModrinthPackExportTask::executeTask()
 {
     setStatus(tr("Searching for files..."));
     setProgress(0, 0);
     setAbortable(false);
     m_files.clear();
-    if (!ZVTZip::collectFileListRecursively(m_gameRoot, QString(), m_files, m_filter, linkRoots())) {
+    if (!ZVTZip::collectFileListRecursively(m_gameRoot, QString(), m_files, m_filter,
+                                            ZVTZip::instanceLinkRoots(m_instance->instanceRoot()))) {
         emitFailed(tr("Could not search for files"));
         return;
     }
@@ -299,7 +293,7 @@ void ModrinthPackExportTask::buildZip()
     auto zip = makeShared<ZVTZip::ExportToZipTask>(m_output, QDir(m_gameRoot), m_files, QStringLiteral("overrides/"), true);
     zip->addExtraFile(QStringLiteral("modrinth.index.json"), generateIndex());
     zip->setExcludeFiles(m_resolved.keys());
-    zip->setLinkRoots(linkRoots());
+    zip->setLinkRoots(ZVTZip::instanceLinkRoots(m_instance->instanceRoot()));
     auto step = std::make_shared<TaskStepProgress>();
     connect(zip.get(), &Task::progress, this, [this, step](qint64 current, qint64 total) {
         step->update(current, total);

@@ -56,8 +56,6 @@ private:
     void parseApiResponse(const QByteArray& response);
     void buildZip();
     QByteArray generateIndex() const;
-    // Folders besides the game folder whose files the game folder's links may bring in.
-    QStringList linkRoots() const;
 
     QString m_name;
     QString m_version;

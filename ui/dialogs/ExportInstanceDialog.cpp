@@ -150,9 +150,7 @@ void ExportInstanceDialog::doExport()
     copyIconIntoInstance();
 
     const QString root = m_instance->instanceRoot();
-    // A linked copy of an instance holds links into its source: what they lead to inside the
-    // instances folder is exported as the copy's own.
-    const QStringList linkRoots{QFileInfo(QDir(root).absolutePath()).absolutePath()};
+    const QStringList linkRoots = ZVTZip::instanceLinkRoots(root);
     QFileInfoList files;
     const bool collected = ZVTZip::collectFileListRecursively(
         root, QString(), files, [this](const QFileInfo& file) { return m_proxyModel->filterFile(file); }, linkRoots);
