@@ -252,8 +252,6 @@ void ExportPackDialog::done(int result)
         QMessageBox* box = CustomMessageBox::selectable(
             this, tr("Export warnings"),
             tr("The pack was exported, with these warnings:\n%1").arg(task->warnings().join(QLatin1Char('\n'))), QMessageBox::Warning);
-        // File names and a platform's error texts, never markup.
-        box->setTextFormat(Qt::PlainText);
         DialogRunner::exec(box);
         box->deleteLater();
     }

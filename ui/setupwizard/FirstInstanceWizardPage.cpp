@@ -109,7 +109,6 @@ void FirstInstanceWizardPage::tellNotMade(const QString& reason)
         this, tr("First instance"),
         tr("Your first instance could not be made.\n\n%1\n\nYou can create one from the main window later.").arg(reason),
         QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);  // the reason may come from a server
     // Waits for the user, so the word comes before the main window does.
     DialogRunner::exec(box);
     box->deleteLater();

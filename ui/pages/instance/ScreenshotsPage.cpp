@@ -33,8 +33,6 @@ namespace {
 void showNotice(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
 {
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
-    // The texts carry names the user typed and reasons from the image host.
-    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     DialogRunner::open(box);
 }

@@ -377,8 +377,6 @@ void VersionPage::on_actionChange_version_triggered()
             this, tr("Error"),
             tr("Couldn't change %1 to %2: the customized version file of %1 could not be removed.").arg(name, selected->descriptor()),
             QMessageBox::Critical);
-        // The names come from the metadata server: never markup.
-        box->setTextFormat(Qt::PlainText);
         DialogRunner::exec(box);
         box->deleteLater();
         return;

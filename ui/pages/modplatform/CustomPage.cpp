@@ -280,7 +280,6 @@ void CustomPage::finishRecommended(const QString& loadFailure)
 void CustomPage::showRecommendedFailure(const QString& text)
 {
     QMessageBox* box = CustomMessageBox::selectable(this, tr("Create recommended instance"), text, QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);  // the reason may come from the server
     box->setAttribute(Qt::WA_DeleteOnClose);
     DialogRunner::open(box);
 }
