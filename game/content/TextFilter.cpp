@@ -77,12 +77,15 @@ TextFilter::Texts::Texts(QStringList texts) : m_texts(std::move(texts))
 {
     if (m_texts.isEmpty() || !std::all_of(m_texts.cbegin(), m_texts.cend(), isAscii))
         return;
-    m_joined = m_texts.join(kSeparator);
+    m_folded = m_texts.join(kSeparator);
+    for (QChar& c : m_folded)
+        c = QChar(asciiLower(c.unicode()));
 }
 
 bool TextFilter::matchesAny(const Texts& texts) const
 {
-    if (m_plain && !texts.m_joined.isNull())
-        return containsAscii(texts.m_joined, m_word, m_ignoreCase);
+    // The word is lower-cased already, so a search without case is a plain one in the folded text.
+    if (m_plain && m_ignoreCase && !texts.m_folded.isNull())
+        return QStringView(texts.m_folded).contains(QStringView(m_word));
     return std::any_of(texts.m_texts.cbegin(), texts.m_texts.cend(), [this](const QString& text) { return matches(text); });
 }

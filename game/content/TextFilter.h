@@ -15,7 +15,8 @@ public:
     bool matches(const QString& text) const;
 
     // The texts of one row, prepared for many searches: where all are ASCII they are also kept
-    // as one text, so that a plain word is looked for in one place rather than in each.
+    // as one lower-cased text, so that a plain word without case is looked for in one place,
+    // with the library's vectorised search, rather than folded character by character in each.
     class Texts {
     public:
         explicit Texts(QStringList texts);
@@ -23,7 +24,7 @@ public:
     private:
         friend class TextFilter;
         QStringList m_texts;
-        QString m_joined;  // null when a text goes beyond ASCII
+        QString m_folded;  // null when a text goes beyond ASCII
     };
     // Whether any of the texts matches, each on its own.
     bool matchesAny(const Texts& texts) const;
