@@ -830,10 +830,14 @@ bool ResourceFolderModel::dropMimeData(const QMimeData* data, Qt::DropAction act
 
 Qt::ItemFlags ResourceFolderModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags flags = QAbstractListModel::flags(index) | Qt::ItemIsDropEnabled;
     if (index.isValid())
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
+        return rowFlags();
+    return QAbstractListModel::flags(index) | Qt::ItemIsDropEnabled;
+}
+
+Qt::ItemFlags ResourceFolderModel::rowFlags() const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren | Qt::ItemIsDropEnabled | Qt::ItemIsUserCheckable;
 }
 
 // ---- cells ----
@@ -1089,6 +1093,14 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int source_row, const QMo
     if (!m_filter || m_filter->expression() != expression)
         m_filter.emplace(expression);
     return model->at(source_row).applyFilter(*m_filter);
+}
+
+Qt::ItemFlags ResourceFolderModel::ProxyModel::flags(const QModelIndex& index) const
+{
+    auto* model = qobject_cast<ResourceFolderModel*>(sourceModel());
+    if (model && index.isValid() && index.model() == this)
+        return model->rowFlags();
+    return QSortFilterProxyModel::flags(index);
 }
 
 bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const

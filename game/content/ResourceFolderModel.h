@@ -46,7 +46,10 @@ public:
     QStringList mimeTypes() const override;
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
     Qt::DropActions supportedDropActions() const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The same for every row, so that the proxy answers them without mapping its rows back:
+    // the tree asks them twice per row at every layout.
+    Qt::ItemFlags flags(const QModelIndex& index) const final;
+    Qt::ItemFlags rowFlags() const;
 
     // Names the stored column settings of the pages showing this kind of model.
     virtual QString id() const { return QStringLiteral("resource"); }
@@ -125,6 +128,8 @@ public:
 
         // Filters every row again, keeping the order of the rows.
         void refilter() { invalidateFilter(); }
+
+        Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     protected:
         bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;

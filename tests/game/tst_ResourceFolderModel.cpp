@@ -777,6 +777,13 @@ private Q_SLOTS:
         QCOMPARE(proxy.index(3, 5).data().toString(), QStringLiteral("big.zip"));
         proxy.sort(1);
         QCOMPARE(proxy.index(0, 1).data().toString(), QStringLiteral("The Apple"));
+        // The proxy answers flags without mapping rows back; they stay those of the row shown.
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            const QModelIndex shown = proxy.index(row, row % proxy.columnCount());
+            QCOMPARE(proxy.flags(shown), f.model->flags(proxy.mapToSource(shown)));
+        }
+        QCOMPARE(proxy.flags({}), f.model->flags({}));
+        QCOMPARE(proxy.flags(f.model->index(0, 0)), f.model->flags({}));
         proxy.setFilterRegularExpression(QRegularExpression("small"));
         QCOMPARE(proxy.rowCount(), 1);
     }
