@@ -1,7 +1,10 @@
 #include "ModListView.h"
 
+#include "ListHeaderView.h"
+
 ModListView::ModListView(QWidget* parent) : QTreeView(parent)
 {
+    setHeader(new ListHeaderView(Qt::Horizontal, this));
     setAllColumnsShowFocus(true);
     setExpandsOnDoubleClick(false);
     setRootIsDecorated(false);
