@@ -9,6 +9,11 @@
 // The jars carry no classes, so that ten thousand stay small on disk; the work of the page does
 // not depend on their size. Medians of a few rounds; a keystroke and its reference take about a
 // millisecond or less, so each round takes the median of many of both.
+// Both sides of the keystroke line run on a processor kept busy: between keystrokes the page
+// settles with the event loop running, not sleeping, as the reference runs right after its
+// set-up. After a pause of some milliseconds this machine takes about half a millisecond longer
+// for the same work, whatever it is; the keystroke and the reference after such a pause, as
+// between a user's keys, are printed beside it.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,13 +70,25 @@ public:
     static inline int paints = 0;
 };
 
+constexpr int kQuietMs = 20;
+
+// Whether the event loop sleeps while the page settles, or keeps running.
+enum class Between { Busy, Pause };
+
 // Runs the events until the widget has gone 20 ms without a paint.
-void settle(QWidget* widget)
+void settle(QWidget* widget, Between between)
 {
     Bench::PaintWatch watch(widget);
     do {
         watch.reset();
-        QTest::qWait(20);
+        if (between == Between::Pause) {
+            QTest::qWait(kQuietMs);
+        } else {
+            QElapsedTimer quiet;
+            quiet.start();
+            while (quiet.elapsed() < kQuietMs)
+                QCoreApplication::processEvents();
+        }
     } while (watch.painted());
 }
 
@@ -119,7 +136,9 @@ struct PageRun {
     QStringList names;
 };
 
-PageRun timePage(const QString& folder, BaseInstance* instance, int count)
+// Between keystrokes the page settles as "between" says; the page's filter alone is timed only
+// when busy.
+PageRun timePage(const QString& folder, BaseInstance* instance, int count, Between between)
 {
     PageRun run;
     QElapsedTimer timer;
@@ -163,7 +182,7 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
     for (int i = 0; i < kKeystrokes; ++i) {
         search->clear();
         // The rows the clear brings back are laid out and painted later; that is not the keystroke's.
-        settle(tree->viewport());
+        settle(tree->viewport(), between);
         timer.restart();
         QTest::keyClicks(search, kTyped);
         keyParts.push_back(timer.nsecsElapsed() / 1e9);
@@ -176,26 +195,28 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count)
     search->clear();
     auto* proxy = qobject_cast<QSortFilterProxyModel*>(shown);
     std::vector<double> filters;
-    for (int i = 0; i < kKeystrokes && proxy; ++i) {
+    for (int i = 0; i < kKeystrokes && proxy && between == Between::Busy; ++i) {
         proxy->setFilterRegularExpression(QRegularExpression());
-        settle(tree->viewport());
+        settle(tree->viewport(), between);
         timer.restart();
         proxy->setFilterRegularExpression(QRegularExpression(kTyped, QRegularExpression::CaseInsensitiveOption));
         filters.push_back(timer.nsecsElapsed() / 1e9);
-        settle(tree->viewport());
+        settle(tree->viewport(), between);
     }
     run.filterAlone = Bench::median(filters);
     page.closed();
     return run;
 }
 
-double timePlainFilter(const QStringList& names)
+double timePlainFilter(const QStringList& names, Between between)
 {
     QStringListModel list(names);
     QSortFilterProxyModel proxy;
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
     proxy.setSourceModel(&list);
     proxy.sort(0);
+    if (between == Between::Pause)
+        QTest::qWait(kQuietMs);
     QElapsedTimer timer;
     timer.start();
     proxy.setFilterRegularExpression(QRegularExpression(kTyped, QRegularExpression::CaseInsensitiveOption));
@@ -213,6 +234,8 @@ struct Result {
     double keyAndFilter;
     double filterAlone;
     double plainFilter;
+    double keystrokeAfterPause;
+    double plainAfterPause;
     int shownAfterKeystroke;
 };
 
@@ -227,21 +250,42 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
     int shownAfterKeystroke = 0;
     PageRun last;
     timeModel(folder, instance, count);  // the jars into the page cache
+    // The page and the model each open right after the same work, the reference's keystrokes:
+    // what came just before moves an opening on this machine by a tenth.
+    const auto timePlainFilters = [&](const QStringList& names) {
+        std::vector<double> filters;
+        for (int i = 0; i < kKeystrokes; ++i)
+            filters.push_back(timePlainFilter(names, Between::Busy));
+        plain.push_back(Bench::median(filters));
+    };
     for (int round = 0; round < rounds; ++round) {
-        const PageRun run = timePage(folder, instance, count);
+        const PageRun run = timePage(folder, instance, count, Between::Busy);
         page.push_back(run.opening);
         keystroke.push_back(run.keystroke);
         keyAndFilter.push_back(run.keyAndFilter);
         filterAlone.push_back(run.filterAlone);
         shownAfterKeystroke = run.shownAfterKeystroke;
         last = run;
+        timePlainFilters(run.names);
         model.push_back(timeModel(folder, instance, count));
-        std::vector<double> filters;
-        for (int i = 0; i < kKeystrokes; ++i)
-            filters.push_back(timePlainFilter(run.names));
-        plain.push_back(Bench::median(filters));
+        timePlainFilters(run.names);
     }
-    return {last, Bench::median(page), Bench::median(model), Bench::median(keystroke), Bench::median(keyAndFilter), Bench::median(filterAlone), Bench::median(plain), shownAfterKeystroke};
+    // The keystroke and the reference with pauses come last: an opening after a pause is slower
+    // too, and none of those measured follows one.
+    const double keystrokeAfterPause = timePage(folder, instance, count, Between::Pause).keystroke;
+    std::vector<double> filters;
+    for (int i = 0; i < kKeystrokes; ++i)
+        filters.push_back(timePlainFilter(last.names, Between::Pause));
+    return {last,
+            Bench::median(page),
+            Bench::median(model),
+            Bench::median(keystroke),
+            Bench::median(keyAndFilter),
+            Bench::median(filterAlone),
+            Bench::median(plain),
+            keystrokeAfterPause,
+            Bench::median(filters),
+            shownAfterKeystroke};
 }
 
 }  // namespace
@@ -289,6 +333,8 @@ int main(int argc, char** argv)
         // The floor: the keystroke with the page's filter taking only what the plain proxy takes.
         std::printf("  the page's filter alone %.2f ms (%.2f x the plain proxy); with it at the plain proxy's time: %.2f\n",
                     r.filterAlone * 1e3, r.filterAlone / r.plainFilter, (r.keystroke - r.filterAlone + r.plainFilter) / r.plainFilter);
+        std::printf("  both after %d ms without work, as between a user's keys: keystroke %.2f ms, plain proxy %.2f ms, %.2f x\n", kQuietMs,
+                    r.keystrokeAfterPause * 1e3, r.plainAfterPause * 1e3, r.keystrokeAfterPause / r.plainAfterPause);
     }
     std::printf("bench_modspage: 10000 / 1000 jars: opening %.2f, model %.2f, keystroke %.2f, plain proxy %.2f (goal <= 12)\n",
                 results[1].page / results[0].page, results[1].model / results[0].model, results[1].keystroke / results[0].keystroke,
