@@ -6,8 +6,6 @@
 ListHeaderView::ListHeaderView(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent)
 {
     connect(this, &QHeaderView::sectionCountChanged, this, &ListHeaderView::forget);
-    connect(this, &QHeaderView::sectionMoved, this, &ListHeaderView::forget);
-    connect(this, &QHeaderView::sortIndicatorChanged, this, &ListHeaderView::forget);
 }
 
 void ListHeaderView::setModel(QAbstractItemModel* model)
@@ -19,20 +17,12 @@ void ListHeaderView::setModel(QAbstractItemModel* model)
     forget();
     if (!model)
         return;
-    const auto forgetNow = [this] { forget(); };
+    // Sections added or removed change the count, which forgets by its own signal.
     m_modelConnections = {
-        connect(model, &QAbstractItemModel::headerDataChanged, this, forgetNow),
-        connect(model, &QAbstractItemModel::modelReset, this, forgetNow),
-        connect(model, &QAbstractItemModel::layoutChanged, this, forgetNow),
-        connect(model, &QAbstractItemModel::columnsInserted, this, forgetNow),
-        connect(model, &QAbstractItemModel::columnsRemoved, this, forgetNow),
-        connect(model, &QAbstractItemModel::columnsMoved, this, forgetNow),
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &ListHeaderView::forget),
+        connect(model, &QAbstractItemModel::modelReset, this, &ListHeaderView::forget),
+        connect(model, &QAbstractItemModel::layoutChanged, this, &ListHeaderView::forget),
     };
-    if (orientation() == Qt::Vertical) {
-        m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, forgetNow)
-                           << connect(model, &QAbstractItemModel::rowsRemoved, this, forgetNow)
-                           << connect(model, &QAbstractItemModel::rowsMoved, this, forgetNow);
-    }
 }
 
 QList<bool> ListHeaderView::hiddenSections() const
