@@ -252,11 +252,11 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
     timeModel(folder, instance, count);  // the jars into the page cache
     // The page and the model each open right after the same work, the reference's keystrokes:
     // what came just before moves an opening on this machine by a tenth.
-    const auto timePlainFilters = [&](const QStringList& names) {
+    const auto plainMedian = [](const QStringList& names, Between between) {
         std::vector<double> filters;
         for (int i = 0; i < kKeystrokes; ++i)
-            filters.push_back(timePlainFilter(names, Between::Busy));
-        plain.push_back(Bench::median(filters));
+            filters.push_back(timePlainFilter(names, between));
+        return Bench::median(filters);
     };
     for (int round = 0; round < rounds; ++round) {
         const PageRun run = timePage(folder, instance, count, Between::Busy);
@@ -266,16 +266,13 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
         filterAlone.push_back(run.filterAlone);
         shownAfterKeystroke = run.shownAfterKeystroke;
         last = run;
-        timePlainFilters(run.names);
+        plain.push_back(plainMedian(run.names, Between::Busy));
         model.push_back(timeModel(folder, instance, count));
-        timePlainFilters(run.names);
+        plain.push_back(plainMedian(run.names, Between::Busy));
     }
     // The keystroke and the reference with pauses come last: an opening after a pause is slower
     // too, and none of those measured follows one.
     const double keystrokeAfterPause = timePage(folder, instance, count, Between::Pause).keystroke;
-    std::vector<double> filters;
-    for (int i = 0; i < kKeystrokes; ++i)
-        filters.push_back(timePlainFilter(last.names, Between::Pause));
     return {last,
             Bench::median(page),
             Bench::median(model),
@@ -284,7 +281,7 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
             Bench::median(filterAlone),
             Bench::median(plain),
             keystrokeAfterPause,
-            Bench::median(filters),
+            plainMedian(last.names, Between::Pause),
             shownAfterKeystroke};
 }
 
