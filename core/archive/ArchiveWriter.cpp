@@ -216,14 +216,24 @@ void ArchiveWriter::DiskWriterDeleter::operator()(archive* writer) const
     }
 }
 
+namespace {
+
+constexpr int kDiskFlags =
+    ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL | ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+
+}  // namespace
+
 ArchiveWriter::DiskWriter ArchiveWriter::createDiskWriter()
 {
     DiskWriter writer(archive_write_disk_new());
-    constexpr int flags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL | ARCHIVE_EXTRACT_FFLAGS |
-                          ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
-    archive_write_disk_set_options(writer.get(), flags);
+    archive_write_disk_set_options(writer.get(), kDiskFlags | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     archive_write_disk_set_standard_lookup(writer.get());
     return writer;
+}
+
+void ArchiveWriter::checkFoldersForLinks(const DiskWriter& writer, bool check)
+{
+    archive_write_disk_set_options(writer.get(), check ? kDiskFlags | ARCHIVE_EXTRACT_SECURE_SYMLINKS : kDiskFlags);
 }
 
 }  // namespace ZVTZip

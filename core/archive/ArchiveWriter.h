@@ -39,6 +39,10 @@ public:
     // The writer every extraction puts files on disk with: restores permissions, times, access
     // lists and file flags, and refuses paths through symbolic links or with ".." parts.
     static DiskWriter createDiskWriter();
+    // Whether the next entries are checked for links in the folders on their way (the default).
+    // Only a caller that knows no link can stand there may turn it off, for the entries it knows
+    // that of: the check walks every folder of the path, a good part of writing a small file.
+    static void checkFoldersForLinks(const DiskWriter& writer, bool check);
 
 private:
     bool prepare();

@@ -295,12 +295,23 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
     QList<std::pair<QString, QString>> links;  // path written, entry name
     // Folders this extraction made, parents first: a failure takes them away again when empty.
     QStringList newFolders;
+    // Of them, those made in the target or in another of them: real folders, no link, and while
+    // no link entry has been written nothing but this extraction's files and folders is in them.
+    // A file in one of them (or in the target itself) is written without the disk writer's walk
+    // over the folders of its path, which would only find those folders again.
+    QSet<QString> madeFolders;
     const auto noteNewFolders = [&](const QString& folder) {
         QStringList missing;
-        for (QString path = QDir::cleanPath(folder); path.size() > target.size() && !QFileInfo::exists(path); path = QFileInfo(path).path())
+        QString path = QDir::cleanPath(folder);
+        for (; path.size() > target.size() && !QFileInfo::exists(path); path = QFileInfo(path).path())
             missing.prepend(path);
         newFolders.append(missing);
+        if (path == target || madeFolders.contains(path)) {
+            for (const QString& made : std::as_const(missing))
+                madeFolders.insert(made);
+        }
     };
+    bool checkingFolders = true;
     runInFolder(target, [&](bool inTarget) {
         // The disk writer lives and closes (restoring folder times) where its paths resolve.
         auto disk = ArchiveWriter::createDiskWriter();
@@ -353,6 +364,14 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
             // Below the target folder the path can be handed over relative to it.
             const bool relative = inTarget && entry.path.size() > target.size() + 1;
             const QString diskPath = relative ? entry.path.mid(target.size() + 1) : entry.path;
+            // A link already there as the file's own name is replaced either way, never followed.
+            const bool plainFile = archive_entry_filetype(file->entry()) == AE_IFREG && !archive_entry_hardlink(file->entry());
+            const bool knownWay =
+                relative && plainFile && links.isEmpty() && (entry.folder.isEmpty() || madeFolders.contains(entry.folder));
+            if (knownWay == checkingFolders) {
+                checkingFolders = !knownWay;
+                ArchiveWriter::checkFoldersForLinks(disk, checkingFolders);
+            }
             if (ready && file->writeFile(disk.get(), diskPath, root, false, countBytes, subFolder)) {
                 report.files.append(entry.path);
                 // A hard link to a link is a link too, and from its own folder it may lead elsewhere.

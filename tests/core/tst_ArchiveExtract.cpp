@@ -134,6 +134,55 @@ private Q_SLOTS:
         QCOMPARE(TestUtil::entriesBelow(target), QStringList());
     }
 
+    // Links the target already holds (a linked folder of an instance, say) are never written
+    // through, however deep below them the entry lies and whatever folders the extraction makes on
+    // the way; the files the extraction writes in folders of its own are not slowed by that check.
+    void filesNeverGoThroughALinkAlreadyThere_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("in the target") << "mods" << "mods/a.jar";
+        QTest::newRow("new folders below it") << "mods" << "mods/new/deeper/a.jar";
+        QTest::newRow("below a folder that was there") << "config/linked" << "config/linked/a.cfg";
+    }
+
+    void filesNeverGoThroughALinkAlreadyThere()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, entry);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target");
+        const QString elsewhere = dir.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(QFileInfo(target + "/" + link).path()));
+        QVERIFY(QFile::link(elsewhere, target + "/" + link));
+        QVERIFY(write(dir.filePath("a.zip"), "zip", {file("own/first.txt", "first"), file("top.txt", "top"), file(entry, "evil")}));
+
+        QVERIFY(!ZVTZip::extractDir(dir.filePath("a.zip"), target));
+        QCOMPARE(TestUtil::entriesBelow(elsewhere), QStringList());
+        QVERIFY(QFileInfo(target + "/" + link).isSymLink());
+        QVERIFY(!QFileInfo::exists(target + "/own/first.txt"));
+    }
+
+    // A file whose own name is a link already there replaces the link, and what it led to stays.
+    void aFileReplacesALinkOfItsName()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target");
+        QVERIFY(QDir().mkpath(target + "/sub"));
+        TestUtil::writeFile(dir.filePath("kept.txt"), "kept");
+        QVERIFY(QFile::link(dir.filePath("kept.txt"), target + "/top.txt"));
+        QVERIFY(QFile::link(dir.filePath("kept.txt"), target + "/sub/x.txt"));
+        QVERIFY(write(dir.filePath("a.zip"), "zip", {file("top.txt", "new top"), file("sub/x.txt", "new x")}));
+
+        QVERIFY(ZVTZip::extractDir(dir.filePath("a.zip"), target));
+        QCOMPARE(TestUtil::readFile(dir.filePath("kept.txt")), QByteArray("kept"));
+        for (const QString& name : {QStringLiteral("top.txt"), QStringLiteral("sub/x.txt")})
+            QVERIFY2(!QFileInfo(target + "/" + name).isSymLink(), qPrintable(name));
+        QCOMPARE(TestUtil::readFile(target + "/top.txt"), QByteArray("new top"));
+        QCOMPARE(TestUtil::readFile(target + "/sub/x.txt"), QByteArray("new x"));
+    }
+
     // A data write that fails (a full disk) fails the extraction: the cut-off file and everything
     // written before it go, and the target folder it made too.
     void failedDiskWriteFailsAndLeavesNothing()
