@@ -718,32 +718,35 @@ private Q_SLOTS:
         QCOMPARE(readFile(target), QByteArray("old"));
     }
 
-    // A cancel that meets the file while it is committed: before the rename the old file stays and
-    // the request (and its job) ends as aborted; after it the new file is there, and they end as done.
+    // A cancel that meets the file while it is committed (an abort of the request or of its job, or
+    // the request destroyed): before the rename the old file stays, and an abort ends as aborted;
+    // after it the new file is there, and an abort ends as done.
     void abortMeetsTheCommit_data()
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<bool>("cached");
-        QTest::addColumn<bool>("throughJob");
+        QTest::addColumn<QString>("stop");
         QTest::addColumn<bool>("replaced");
         const int before = int(Net::PartFile::Step::CommitStarts);
         const int renamed = int(Net::PartFile::Step::Renamed);
         const int ended = int(Net::PartFile::Step::CommitEnded);
-        QTest::newRow("before the rename") << before << false << false << false;
-        QTest::newRow("before the rename, cached") << before << true << false << false;
-        QTest::newRow("before the rename, in a job") << before << false << true << false;
-        QTest::newRow("after the rename") << renamed << false << false << true;
-        QTest::newRow("after the rename, cached") << renamed << true << false << true;
-        QTest::newRow("after the rename, in a job") << renamed << false << true << true;
-        QTest::newRow("after the commit, unheard") << ended << false << false << true;
-        QTest::newRow("after the commit, unheard, cached") << ended << true << false << true;
+        QTest::newRow("before the rename") << before << false << "request" << false;
+        QTest::newRow("before the rename, cached") << before << true << "request" << false;
+        QTest::newRow("before the rename, in a job") << before << false << "job" << false;
+        QTest::newRow("before the rename, destroyed") << before << false << "destroyed" << false;
+        QTest::newRow("after the rename") << renamed << false << "request" << true;
+        QTest::newRow("after the rename, cached") << renamed << true << "request" << true;
+        QTest::newRow("after the rename, in a job") << renamed << false << "job" << true;
+        QTest::newRow("after the rename, destroyed") << renamed << false << "destroyed" << true;
+        QTest::newRow("after the commit, unheard") << ended << false << "request" << true;
+        QTest::newRow("after the commit, unheard, cached") << ended << true << "request" << true;
     }
 
     void abortMeetsTheCommit()
     {
         QFETCH(int, step);
         QFETCH(bool, cached);
-        QFETCH(bool, throughJob);
+        QFETCH(QString, stop);
         QFETCH(bool, replaced);
         const QByteArray body = bytes(3000);
         m_server->route(QStringLiteral("/f"), Response::ok(body).header("ETag", "\"new\""));
@@ -759,26 +762,34 @@ private Q_SLOTS:
                                         : Net::Download::makeFile(m_server->url(QStringLiteral("/f")), target));
         NetJob job(QStringLiteral("test"), m_services->network());
         Task* run = download.get();
-        if (throughJob) {
+        if (stop == QLatin1String("job")) {
             job.addNetAction(download);
             run = &job;
         }
         TaskEnds ends(run);
+        const QPointer<Net::Download> watched(download.get());
         bool reached = false;
         connect(download.get(), &Net::NetRequest::transferEnded, this, [&] {
             // The writer is at the step (held there until the cancel decided), or past the end of a
             // commit whose outcome this thread has not heard yet.
             reached = probe.reached.tryAcquire(1, 10000);
-            run->abort();
+            if (stop == QLatin1String("destroyed"))
+                download.reset();  // deleted on the next turn of the event loop, before anything arrives
+            else
+                run->abort();
         });
         run->start();
-        QVERIFY(ends.wait());
+        if (stop == QLatin1String("destroyed")) {
+            QTRY_VERIFY(!watched);
+        } else {
+            QVERIFY(ends.wait());
+            QTest::qWait(100);  // whatever the writer still sends this way arrives, and must change nothing
+            QCOMPARE(ends.ends(), 1);
+            QCOMPARE(ends.succeeded.count(), replaced ? 1 : 0);
+            QCOMPARE(ends.aborted.count(), replaced ? 0 : 1);
+            QCOMPARE(download->getState(), replaced ? Task::State::Succeeded : Task::State::AbortedByUser);
+        }
         QVERIFY(reached);
-        QTest::qWait(100);  // whatever the writer still sends this way arrives, and must change nothing
-        QCOMPARE(ends.ends(), 1);
-        QCOMPARE(ends.succeeded.count(), replaced ? 1 : 0);
-        QCOMPARE(ends.aborted.count(), replaced ? 0 : 1);
-        QCOMPARE(download->getState(), replaced ? Task::State::Succeeded : Task::State::AbortedByUser);
         QCOMPARE(readFile(target), replaced ? body : QByteArray("old content"));
         QCOMPARE(QDir(path(QStringLiteral("files"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("f.bin")});
         if (cached) {
