@@ -1,8 +1,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSemaphore>
-#include <optional>
 #include <QTest>
+#include <optional>
 
 #include "ModUpdatesFixture.h"
 #include "PartFile.h"
