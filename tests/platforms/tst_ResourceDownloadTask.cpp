@@ -2,7 +2,6 @@
 #include <QJsonObject>
 #include <QSemaphore>
 #include <QTest>
-#include <optional>
 
 #include "ModUpdatesFixture.h"
 #include "PartFile.h"
@@ -41,25 +40,26 @@ QJsonObject withFileName(QJsonObject version, const QString& fileName)
     return version;
 }
 
-// Holds the writer of a file at one step of its commit until a cancel has decided about the file.
+// Holds the writer of a file at one step of its commit until a cancel has decided about the file, or
+// the test lets it go on.
 class CommitProbe {
 public:
     explicit CommitProbe(Net::PartFile::Step step)
     {
         Net::PartFile::setProbeForTesting([this, step](Net::PartFile::Step reachedStep) {
             if (reachedStep == Net::PartFile::Step::CancelDecided) {
-                decided.release();
+                goOn.release();
             } else if (reachedStep == step) {
                 reached.release();
-                if (!decided.tryAcquire(1, 10000))
-                    qWarning("the cancel never came");
+                if (!goOn.tryAcquire(1, 10000))
+                    qWarning("the writer was never let go on");
             }
         });
     }
     ~CommitProbe() { Net::PartFile::setProbeForTesting({}); }
 
     QSemaphore reached;
-    QSemaphore decided;
+    QSemaphore goOn;
 };
 
 }  // namespace
@@ -520,23 +520,20 @@ private Q_SLOTS:
         QVERIFY(first->wasSuccessful());
         QVERIFY(mods.rescan());
 
-        std::optional<CommitProbe> probe;
-        if (moment == QLatin1String("before"))
-            probe.emplace(Net::PartFile::Step::CommitStarts);
-        else if (moment == QLatin1String("renamed"))
-            probe.emplace(Net::PartFile::Step::Renamed);
+        CommitProbe probe{moment == QLatin1String("renamed") ? Net::PartFile::Step::Renamed : Net::PartFile::Step::CommitStarts};
         auto task = makeShared<ResourceDownloadTask>(lithiumPack(), newVersion, mods.model.get(), true, "update");
         TaskEnds ends(task.get());
         bool abortedThere = false;
         task->start();
-        if (probe) {
-            // Held at that step: nothing of the commit reaches this thread until the cancel decided.
-            QTRY_VERIFY(probe->reached.available() > 0);
+        // Held at that step: nothing of the commit reaches this thread until the writer goes on.
+        QTRY_VERIFY(probe.reached.available() > 0);
+        if (moment != QLatin1String("between")) {
             QVERIFY(task->abort());
             abortedThere = true;
         } else {
-            // Just after the download step ended, before the sequence moves on to the record.
-            QTRY_COMPARE(task->getStepProgress().size(), 1);
+            // Just after the download step ended, before the sequence moves on to the record. The
+            // download is the one step running now.
+            QCOMPARE(task->getStepProgress().size(), 1);
             const QUuid download = task->getStepProgress().first()->uid;
             Task* raw = task.get();
             connect(
@@ -546,6 +543,7 @@ private Q_SLOTS:
                         abortedThere = raw->abort();
                 },
                 Qt::QueuedConnection);
+            probe.goOn.release();
         }
         QVERIFY(ends.wait(10000));
         QTest::qWait(100);
