@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Logging.h"
+#include "NetUtils.h"
 #include "PartFile.h"
 
 namespace Net {
@@ -36,6 +37,7 @@ Task::State FileSink::init(QNetworkRequest& request)
     }
 
     m_wroteAnyData = false;
+    m_committingReply = nullptr;
     ++m_attempt;
     // Making the folder when it is missing and creating the part file happen on the writer thread; a
     // failure there fails the next write or the commit, with the same reasons.
@@ -93,10 +95,14 @@ Task::State FileSink::write(QByteArray& data)
 Task::State FileSink::abort()
 {
     ++m_attempt;
-    if (m_output) {
-        m_output->cancel();
-        m_output.reset();
+    const bool inPlace = m_output && m_output->cancel();
+    m_output.reset();
+    if (inPlace) {
+        // The commit renamed the file before the abort reached it: the download is done, and ends as
+        // its commit would have, record and all.
+        return finishCommit(true, std::exchange(m_committingReply, nullptr).data());
     }
+    m_committingReply = nullptr;
     abortAllValidators();
     return Task::State::Failed;
 }
@@ -119,12 +125,12 @@ Task::State FileSink::finalize(QNetworkReply& reply)
         }
         if (m_completionContext && m_completion) {
             // The rename happens on the writer thread; the request hears of the outcome afterwards.
-            QPointer<QNetworkReply> finishedReply(&reply);
-            m_output->commitLater(m_completionContext, [this, finishedReply, attempt = m_attempt](bool ok) {
-                // Aborted or started afresh since: that attempt's outcome no longer matters.
+            m_committingReply = &reply;
+            m_output->commitLater(m_completionContext, [this, attempt = m_attempt](bool ok) {
+                // Aborted or started afresh since: the abort told that attempt's outcome.
                 if (attempt != m_attempt || !m_output)
                     return;
-                const Task::State state = finishCommit(ok, finishedReply.data());
+                const Task::State state = finishCommit(ok, std::exchange(m_committingReply, nullptr).data());
                 m_completion(state);
             });
             return Task::State::Running;
@@ -132,9 +138,15 @@ Task::State FileSink::finalize(QNetworkReply& reply)
         return finishCommit(m_output->commit(), &reply);
     }
 
-    // A part file that was not committed (a bodiless 304, for instance) is removed here and the target
-    // stays as it was.
+    // The part file of a bodiless answer is removed here and the target stays as it was. No file
+    // arrived: only an answer that the target is still current counts as done.
     m_output.reset();
+    if (!answersUnchanged(reply)) {
+        m_failReason = trSink("The server sent no content for %1: it answered with status %2")
+                           .arg(logSafeUrl(reply.url()), statusAttribute.isValid() ? QString::number(status) : trSink("none"));
+        qCCritical(taskNetLogC) << m_failReason;
+        return Task::State::Failed;
+    }
     return finalizeCache(reply);
 }
 

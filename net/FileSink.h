@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -30,6 +31,8 @@ public:
 protected:
     virtual Task::State initCache(QNetworkRequest&) { return Task::State::Running; }
     virtual Task::State finalizeCache(QNetworkReply&) { return Task::State::Succeeded; }
+    // Whether an answer without a body says that the target is current; a plain download asked for a file.
+    virtual bool answersUnchanged(const QNetworkReply&) const { return false; }
 
     // The reason for a failure of the part file, in the words of the step that failed.
     QString outputFailure() const;
@@ -40,6 +43,7 @@ protected:
     bool m_fileValidators = false;  // the checksums of this attempt are fed and judged by the file's writer
     bool m_wroteAnyData = false;
     std::unique_ptr<PartFile> m_output;
+    QPointer<QNetworkReply> m_committingReply;  // of the attempt whose file is being committed in the background
     quint64 m_attempt = 0;  // tells a background commit whether its attempt is still the current one
 };
 

@@ -36,13 +36,20 @@ Task::State MetaCacheSink::initCache(QNetworkRequest& request)
     if (!m_entry->isStale())
         return Task::State::Succeeded;
 
+    m_askedIfChanged = false;
     if (hasLocalData()) {
         if (!m_entry->getRemoteChangedTimestamp().isEmpty())
             request.setRawHeader("If-Modified-Since", m_entry->getRemoteChangedTimestamp().toLatin1());
         if (!m_entry->getETag().isEmpty())
             request.setRawHeader("If-None-Match", m_entry->getETag().toLatin1());
+        m_askedIfChanged = !m_entry->getRemoteChangedTimestamp().isEmpty() || !m_entry->getETag().isEmpty();
     }
     return Task::State::Running;
+}
+
+bool MetaCacheSink::answersUnchanged(const QNetworkReply& reply) const
+{
+    return m_askedIfChanged && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304;
 }
 
 QString MetaCacheSink::checkedSha1() const
@@ -60,8 +67,8 @@ Task::State MetaCacheSink::finalizeCache(QNetworkReply& reply)
 {
     const QFileInfo output(m_filename);
     if (!m_wroteAnyData && !output.isFile()) {
-        // A bodiless answer (a 304 to a request that was not conditional, a 204) leaves nothing to
-        // record: a fresh record of a file that does not exist would be a success without a file.
+        // Unchanged, but the file went away since the request asked: a fresh record of a file that
+        // does not exist would be a success without a file.
         m_failReason = QCoreApplication::translate("Net::Sink", "The server sent no content for %1").arg(logSafeUrl(reply.url()));
         return Task::State::Failed;
     }

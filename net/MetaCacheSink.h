@@ -18,6 +18,8 @@ public:
 protected:
     Task::State initCache(QNetworkRequest& request) override;
     Task::State finalizeCache(QNetworkReply& reply) override;
+    // Only a 304 to the conditional request it sent.
+    bool answersUnchanged(const QNetworkReply& reply) const override;
 
 private:
     // The SHA-1 a fresh body was checked against; empty when none was expected of it.
@@ -26,6 +28,7 @@ private:
     MetaEntry::Ptr m_entry;
     ChecksumValidator* m_md5Node;  // owned by the validator list
     bool m_isEternal;
+    bool m_askedIfChanged = false;  // this attempt's request was conditional
 };
 
 }  // namespace Net

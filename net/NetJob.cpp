@@ -138,10 +138,15 @@ bool NetJob::abort()
 
     if (!isRunning())
         return allAborted;
-    if (allAborted)
-        emitAborted();
-    else
+    if (!allAborted) {
         ConcurrentTask::emitFailed(tr("Failed to abort all tasks in the NetJob!"));
+    } else if (m_doing.isEmpty() && m_failed.isEmpty()) {
+        // Every file was in place before the abort reached it (a commit that had already renamed): the
+        // job has done its work, and says so.
+        emitSucceeded();
+    } else {
+        emitAborted();
+    }
     return allAborted;
 }
 

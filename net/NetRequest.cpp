@@ -289,10 +289,17 @@ bool NetRequest::abort()
         m_retryTimer->stop();
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        if (!m_finalizing)
+            m_reply->abort();
     }
-    if (m_sink)
-        m_sink->abort();
+    const bool wasFinishing = std::exchange(m_finalizing, false);
+    if (m_sink && m_sink->abort() == State::Succeeded && wasFinishing) {
+        // Too late: the file had replaced its target before the abort reached it. The caller is told
+        // so rather than that nothing happened.
+        qCDebug(logCategory()) << uidText() << "Request finished before its abort:" << logSafeUrl(m_url);
+        endWith(State::Succeeded);
+        return true;
+    }
     m_failReason = tr("Aborted");
     qCDebug(logCategory()) << uidText() << "Request aborted:" << logSafeUrl(m_url);
     endWith(State::AbortedByUser);

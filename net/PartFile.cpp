@@ -58,6 +58,18 @@ int nextWriter()
     return int(counter.fetch_add(1, std::memory_order_relaxed) % kWriterCount);
 }
 
+PartFile::Probe& probe()
+{
+    static PartFile::Probe installed;
+    return installed;
+}
+
+void reach(PartFile::Step step)
+{
+    if (const auto& installed = probe())
+        installed(step);
+}
+
 }  // namespace
 
 // Touched by the writer's jobs only, except the failure flag and what it publishes.
@@ -69,9 +81,23 @@ struct PartFile::State {
     bool startWriteOut = false;
     std::vector<std::shared_ptr<Validator>> validators;  // touched by the writer only once set up
     std::atomic<int> failure{int(Failure::None)};
-    QString error;                       // written before failure is set
-    std::atomic<bool> cancelled{false};  // queued writes are skipped once the file is given up
-    std::atomic<bool> settled{false};    // a commit ran: nothing of this file is left for the writer
+    QString error;  // written before failure is set
+
+    // Whether the file replaces the target is decided once, by whichever comes first: the commit about
+    // to rename, or a cancel (which then skips the writes still queued). A cancel that comes later
+    // learns that the target was replaced.
+    enum Decision : int { Undecided, GivenUp, Renaming };
+    std::atomic<int> decision{Undecided};
+    std::atomic<bool> renamed{false};
+    std::atomic<bool> settled{false};  // a commit ran: nothing of this file is left for the writer
+
+    bool givenUp() const { return decision.load(std::memory_order_acquire) == GivenUp; }
+    // False when the other side decided first.
+    bool decide(Decision decided)
+    {
+        int expected = Undecided;
+        return decision.compare_exchange_strong(expected, decided, std::memory_order_acq_rel) || expected == decided;
+    }
 
     // Bytes handed over and not yet written; the hand-over waits while there are too many, so that a
     // disk slower than the network does not pile the body up in memory.
@@ -132,7 +158,7 @@ struct PartFile::State {
 
     void write(const QByteArray& data)
     {
-        if (failed() || cancelled.load(std::memory_order_relaxed) || fd < 0)
+        if (failed() || givenUp() || fd < 0)
             return;
         const char* cursor = data.constData();
         qsizetype left = data.size();
@@ -167,15 +193,20 @@ struct PartFile::State {
                 ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             const int closed = ::close(fd);
             fd = -1;
-            if (closed != 0)
+            if (closed != 0) {
                 fail(Failure::Commit, systemError(errno));
-            else if (::rename(partPath.constData(), targetPath.constData()) != 0)
+            } else if (!decide(Renaming)) {
+                // Given up while this commit waited: the target stays, whatever arrived of the body.
+            } else if (::rename(partPath.constData(), targetPath.constData()) != 0) {
                 fail(Failure::Commit, systemError(errno));
-            else
+            } else {
                 partPath.clear();
+                renamed.store(true, std::memory_order_release);
+                reach(Step::Renamed);
+            }
         }
         discard();
-        return !failed();
+        return !failed() && renamed.load(std::memory_order_relaxed);
     }
 
     void discard()
@@ -316,6 +347,7 @@ bool PartFile::commit()
     std::promise<void> done;
     std::future<void> finished = done.get_future();
     writer(m_state->writer).start([state = m_state, open = takeOpen(), target = m_target, &done] {
+        reach(Step::CommitStarts);
         if (open)
             state->open(target);
         state->commit();
@@ -338,6 +370,7 @@ void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
     // The last gathered chunk goes with the commit: for a small file, one hand-over less.
     writer(m_state->writer).start([state = m_state, open = takeOpen(), target = m_target, data = std::exchange(m_buffer, QByteArray()),
                                    context = QPointer<QObject>(context), done = std::move(done)] {
+        reach(Step::CommitStarts);
         if (open)
             state->open(target);
         state->write(data);
@@ -349,29 +382,40 @@ void PartFile::commitLater(QObject* context, std::function<void(bool)> done)
                 context.data(), [done, ok] { done(ok); }, Qt::QueuedConnection);
         // Only now may a cancel skip waiting for this job: the context is not touched from here on.
         state->settled.store(true, std::memory_order_release);
+        reach(Step::CommitEnded);
     });
 }
 
-void PartFile::cancel()
+bool PartFile::cancel()
 {
     m_buffer.clear();
     if (!m_state)
-        return;
-    // Nothing handed to the writer yet, or a finished background commit: nothing to discard, and no need
-    // to wait for the writer.
-    if (takeOpen() || m_state->settled.load(std::memory_order_acquire)) {
+        return false;
+    // Nothing handed to the writer yet: nothing to discard, and no need to wait for the writer.
+    if (takeOpen()) {
         m_state.reset();
-        return;
+        return false;
     }
-    m_state->cancelled.store(true, std::memory_order_relaxed);
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    writer(m_state->writer).start([state = m_state, &done] {
-        state->discard();
-        done.set_value();
-    });
-    finished.wait();
-    m_state.reset();
+    const std::shared_ptr<State> state = std::exchange(m_state, nullptr);
+    state->decide(State::GivenUp);
+    reach(Step::CancelDecided);
+    // A finished background commit leaves nothing to discard; otherwise the writer finishes what it has
+    // of this file (a commit that decided first renames) and then removes the part file.
+    if (!state->settled.load(std::memory_order_acquire)) {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        writer(state->writer).start([state, &done] {
+            state->discard();
+            done.set_value();
+        });
+        finished.wait();
+    }
+    return state->renamed.load(std::memory_order_acquire);
+}
+
+void PartFile::setProbeForTesting(Probe installed)
+{
+    probe() = std::move(installed);
 }
 
 }  // namespace Net

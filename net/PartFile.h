@@ -48,11 +48,23 @@ public:
     // The same without waiting: done runs on the context's thread with the outcome, unless the context
     // is gone by then. failure() tells what failed once it has run.
     void commitLater(QObject* context, std::function<void(bool)> done);
-    // Drops what was written; the target stays as it was.
-    void cancel();
+    // Drops what was written: the target stays as it was, unless a background commit renamed the file
+    // over it before the cancel reached it. True in that case only: the file is in place.
+    bool cancel();
 
     Failure failure() const;
     QString errorString() const;
+
+    // Where a test can hold a file, to make one interleaving of its owner and its writer certain.
+    enum class Step {
+        CommitStarts,   // writer: a commit's job begins, before its last chunk and the rename
+        Renamed,        // writer: the target was replaced; the owner has not heard of it yet
+        CommitEnded,    // writer: a background commit is over, its outcome on its way to the owner
+        CancelDecided,  // owner: a cancel has given the file up or found it renamed, before it waits
+    };
+    using Probe = std::function<void(Step)>;
+    // For tests: installed while no file is open, removed once they are all gone.
+    static void setProbeForTesting(Probe probe);
 
     struct State;
 

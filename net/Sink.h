@@ -19,7 +19,8 @@ namespace Net {
 // task states: init gives Running to go on, Succeeded when no transfer is needed, Failed to stop;
 // write gives Running or Failed; finalize gives Succeeded or Failed. failReason says why.
 // A sink given a completion handler may also answer finalize with Running: it then finishes in the
-// background and calls the handler, on the context's thread, with Succeeded or Failed.
+// background and calls the handler, on the context's thread, with Succeeded or Failed. An abort in the
+// meantime answers Succeeded when that finishing was already done (the file is in place).
 class Sink {
 public:
     using Completion = std::function<void(Task::State)>;

@@ -221,7 +221,47 @@ void ResourceDownloadTask::hasOldResource(QString name, QString filename)
 
 void ResourceDownloadTask::downloadSucceeded()
 {
+    m_fileInPlace = true;
     m_filesNetJob.reset();
+}
+
+bool ResourceDownloadTask::abort()
+{
+    if (!isRunning())
+        return true;
+    if (m_filesNetJob && m_filesNetJob->isRunning()) {
+        // Asked first, since its file may already be in place: then the job ends as succeeded. Its
+        // abort is ours, as in the sequence's own abort, not a failure to report.
+        const NetJob::Ptr job = m_filesNetJob;
+        disconnect(job.get(), &Task::aborted, this, nullptr);
+        job->abort();
+        if (!isRunning())
+            return false;  // it failed to stop, and the task with it
+    }
+    if (!m_fileInPlace)
+        return SequentialTask::abort();
+    finishInstalled();
+    return true;
+}
+
+void ResourceDownloadTask::finishInstalled()
+{
+    // Stopping here would leave the new file without its record, beside the older file; what is left
+    // is quick and local.
+    if (m_update_task && m_update_task->getState() == State::Inactive) {
+        const Task::Ptr update = m_update_task;
+        if (m_queue.removeOne(update))
+            startSubTask(update, StartNow);
+        else if (m_awaitingStart.remove(update.get()))
+            update->start();
+    }
+    m_queue.clear();
+    if (!isRunning())
+        return;
+    if (m_update_task && !m_update_task->wasSuccessful())
+        emitFailed(m_update_task->failReason());
+    else
+        emitSucceeded();
 }
 
 void ResourceDownloadTask::downloadFailed(QString reason)

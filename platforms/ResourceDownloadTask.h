@@ -14,7 +14,8 @@ class ResourceFolderModel;
 // the platform's digest) into the folder, then records the project in the folder's metadata index,
 // and finally removes the project's older file and, for shader packs, carries its settings file over.
 // The metadata is written only once the file has arrived, so a failed download leaves the older file
-// and its record as they were. Used once; the folder model must outlive it.
+// and its record as they were; once the file is in place an abort no longer stops the rest, so the
+// folder never keeps the new file beside the older one. Used once; the folder model must outlive it.
 class ResourceDownloadTask : public SequentialTask {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ public:
 
 public Q_SLOTS:
     void hasOldResource(QString name, QString filename);
+    bool abort() override;
 
 protected Q_SLOTS:
     void executeTask() override;
@@ -47,6 +49,8 @@ private:
     void downloadProgressChanged(qint64 current, qint64 total);
     // Runs once the new record is written: the older file goes, its shader settings come along.
     void removeOldResource();
+    // Runs what is left after the file arrived, at once, and ends the task as that ends.
+    void finishInstalled();
 
     ModPlatform::IndexedPack::Ptr m_pack;
     ModPlatform::IndexedVersion m_pack_version;
@@ -56,6 +60,7 @@ private:
     shared_qobject_ptr<LocalResourceUpdateTask> m_update_task;
     Net::ModrinthDownloadMeta m_downloadMeta;
     QString m_problem;  // why the version cannot be installed; empty when it can
+    bool m_fileInPlace = false;  // the download replaced or added the file in the folder
 
     QString m_resource_to_remove;
     QString m_resource_name_to_remove;

@@ -168,6 +168,39 @@ private Q_SLOTS:
         QVERIFY(entry->isStale());
     }
 
+    // A bodiless answer leaves the cached file as it was; only a 304 to the conditional request counts
+    // as "unchanged" and refreshes the record, anything else fails with its status.
+    void bodilessAnswersCountOnlyWhenAsked_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("validatorsKnown");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("not modified, asked") << 304 << true << true;
+        QTest::newRow("not modified, not asked") << 304 << false << false;
+        QTest::newRow("no content, asked") << 204 << true << false;
+        QTest::newRow("accepted, asked") << 202 << true << false;
+    }
+
+    void bodilessAnswersCountOnlyWhenAsked()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, validatorsKnown);
+        QFETCH(bool, unchanged);
+        m_server->route(QStringLiteral("/a"), Response::withStatus(status));
+        auto cache = startCache();
+        auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("a"));
+        QVERIFY(writeFile(entry->getFullPath(), "cached bytes"));
+        if (validatorsKnown)
+            entry->setETag(QStringLiteral("\"v1\""));
+        QString reason;
+        QCOMPARE(download(entry, QStringLiteral("/a"), &reason), unchanged);
+        QCOMPARE(m_server->requests().first().hasHeader("If-None-Match"), validatorsKnown);
+        QCOMPARE(readFile(entry->getFullPath()), QByteArray("cached bytes"));
+        QCOMPARE(entry->isStale(), !unchanged);
+        if (!unchanged)
+            QVERIFY2(reason.contains(QStringLiteral("status %1").arg(status)), qPrintable(reason));
+    }
+
     void lifetimeFromHeaders_data()
     {
         QTest::addColumn<QByteArrayList>("headers");

@@ -1,6 +1,8 @@
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,7 +15,9 @@
 #include "FileSink.h"
 #include "HttpMetaCache.h"
 #include "MessageCapture.h"
+#include "NetJob.h"
 #include "NetTestServices.h"
+#include "PartFile.h"
 #include "RawHeaderProxy.h"
 #include "TestHttpServer.h"
 #include "Upload.h"
@@ -81,6 +85,30 @@ public:
         threads.insert(QThread::currentThread());
         return ChecksumValidator::write(data);
     }
+};
+
+// Holds the writer of a file at one step of its commit until a cancel has decided about the file; past
+// the end of a commit there is nothing to hold, and it only tells that the writer got there.
+class CommitProbe {
+public:
+    explicit CommitProbe(Net::PartFile::Step step)
+    {
+        Net::PartFile::setProbeForTesting([this, step](Net::PartFile::Step reachedStep) {
+            if (reachedStep == Net::PartFile::Step::CancelDecided) {
+                decided.release();
+                return;
+            }
+            if (reachedStep != step)
+                return;
+            reached.release();
+            if (step != Net::PartFile::Step::CommitEnded && !decided.tryAcquire(1, 10000))
+                qWarning("the cancel never came");
+        });
+    }
+    ~CommitProbe() { Net::PartFile::setProbeForTesting({}); }
+
+    QSemaphore reached;
+    QSemaphore decided;
 };
 
 // Replays the end of the reply it replaces as queued for later, which is how it arrives when a retry
@@ -209,6 +237,13 @@ private Q_SLOTS:
                                       << "Internal Server Error";
         QTest::newRow("dropped connection") << "drop"
                                             << "";
+        // Answers without a body: no file arrived, and no one asked whether the old one is current.
+        QTest::newRow("no content") << "204"
+                                    << "it answered with status 204";
+        QTest::newRow("accepted") << "202"
+                                  << "it answered with status 202";
+        QTest::newRow("not modified, unasked") << "304"
+                                               << "it answered with status 304";
     }
 
     void failuresKeepTheOldFile()
@@ -220,6 +255,8 @@ private Q_SLOTS:
             response.sendLimit = 4000;
         if (kind == QLatin1String("500"))
             response.status = 500;
+        if (kind == QLatin1String("204") || kind == QLatin1String("202") || kind == QLatin1String("304"))
+            response = Response::withStatus(kind.toInt());
         if (kind == QLatin1String("drop"))
             response.dropConnection = true;
         m_server->route(QStringLiteral("/file"), response);
@@ -679,6 +716,89 @@ private Q_SLOTS:
         QCOMPARE(ends.finished.count(), 1);
         QCOMPARE(m_server->hits(QStringLiteral("/x")), 1);
         QCOMPARE(readFile(target), QByteArray("old"));
+    }
+
+    // A cancel that meets the file while it is committed (an abort of the request or of its job, or
+    // the request destroyed): before the rename the old file stays, and an abort ends as aborted;
+    // after it the new file is there, and an abort ends as done.
+    void abortMeetsTheCommit_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("replaced");
+        const int before = int(Net::PartFile::Step::CommitStarts);
+        const int renamed = int(Net::PartFile::Step::Renamed);
+        const int ended = int(Net::PartFile::Step::CommitEnded);
+        QTest::newRow("before the rename") << before << false << "request" << false;
+        QTest::newRow("before the rename, cached") << before << true << "request" << false;
+        QTest::newRow("before the rename, in a job") << before << false << "job" << false;
+        QTest::newRow("before the rename, destroyed") << before << false << "destroyed" << false;
+        QTest::newRow("after the rename") << renamed << false << "request" << true;
+        QTest::newRow("after the rename, cached") << renamed << true << "request" << true;
+        QTest::newRow("after the rename, in a job") << renamed << false << "job" << true;
+        QTest::newRow("after the rename, destroyed") << renamed << false << "destroyed" << true;
+        QTest::newRow("after the commit, unheard") << ended << false << "request" << true;
+        QTest::newRow("after the commit, unheard, cached") << ended << true << "request" << true;
+    }
+
+    void abortMeetsTheCommit()
+    {
+        QFETCH(int, step);
+        QFETCH(bool, cached);
+        QFETCH(QString, stop);
+        QFETCH(bool, replaced);
+        const QByteArray body = bytes(3000);
+        m_server->route(QStringLiteral("/f"), Response::ok(body).header("ETag", "\"new\""));
+        HttpMetaCache cache(path(QStringLiteral("index.json")));
+        cache.addBase(QStringLiteral("files"), path(QStringLiteral("files")));
+        const MetaEntry::Ptr entry = cache.resolveEntry(QStringLiteral("files"), QStringLiteral("f.bin"));
+        const QString target = cached ? entry->getFullPath() : path(QStringLiteral("files/f.bin"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("files"))));
+        writeFile(target, "old content");
+
+        CommitProbe probe{Net::PartFile::Step(step)};
+        auto download = prepared(cached ? Net::Download::makeCached(m_server->url(QStringLiteral("/f")), entry)
+                                        : Net::Download::makeFile(m_server->url(QStringLiteral("/f")), target));
+        NetJob job(QStringLiteral("test"), m_services->network());
+        Task* run = download.get();
+        if (stop == QLatin1String("job")) {
+            job.addNetAction(download);
+            run = &job;
+        }
+        TaskEnds ends(run);
+        const QPointer<Net::Download> watched(download.get());
+        bool reached = false;
+        connect(download.get(), &Net::NetRequest::transferEnded, this, [&] {
+            // The writer is at the step (held there until the cancel decided), or past the end of a
+            // commit whose outcome this thread has not heard yet.
+            reached = probe.reached.tryAcquire(1, 10000);
+            if (stop == QLatin1String("destroyed"))
+                download.reset();  // deleted on the next turn of the event loop, before anything arrives
+            else
+                run->abort();
+        });
+        run->start();
+        if (stop == QLatin1String("destroyed")) {
+            QTRY_VERIFY(!watched);
+        } else {
+            QVERIFY(ends.wait());
+            QTest::qWait(100);  // whatever the writer still sends this way arrives, and must change nothing
+            QCOMPARE(ends.ends(), 1);
+            QCOMPARE(ends.succeeded.count(), replaced ? 1 : 0);
+            QCOMPARE(ends.aborted.count(), replaced ? 0 : 1);
+            QCOMPARE(download->getState(), replaced ? Task::State::Succeeded : Task::State::AbortedByUser);
+        }
+        QVERIFY(reached);
+        QCOMPARE(readFile(target), replaced ? body : QByteArray("old content"));
+        QCOMPARE(QDir(path(QStringLiteral("files"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("f.bin")});
+        if (cached) {
+            // The record goes with the file: it describes the new one, or still asks for a fetch.
+            QCOMPARE(entry->isStale(), !replaced);
+            QCOMPARE(entry->getETag(), replaced ? QStringLiteral("\"new\"") : QString());
+            if (replaced)
+                QCOMPARE(entry->getMD5Sum(), QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex()));
+        }
     }
 
     void keepLocalOnFailure()

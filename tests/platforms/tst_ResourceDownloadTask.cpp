@@ -1,8 +1,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTest>
 
 #include "ModUpdatesFixture.h"
+#include "PartFile.h"
 #include "ResourceDownloadTask.h"
 #include "content/ShaderPackFolderModel.h"
 #include "modrinth/ModrinthPackIndex.h"
@@ -37,6 +39,28 @@ QJsonObject withFileName(QJsonObject version, const QString& fileName)
     version.insert(QStringLiteral("files"), files);
     return version;
 }
+
+// Holds the writer of a file at one step of its commit until a cancel has decided about the file, or
+// the test lets it go on.
+class CommitProbe {
+public:
+    explicit CommitProbe(Net::PartFile::Step step)
+    {
+        Net::PartFile::setProbeForTesting([this, step](Net::PartFile::Step reachedStep) {
+            if (reachedStep == Net::PartFile::Step::CancelDecided) {
+                goOn.release();
+            } else if (reachedStep == step) {
+                reached.release();
+                if (!goOn.tryAcquire(1, 10000))
+                    qWarning("the writer was never let go on");
+            }
+        });
+    }
+    ~CommitProbe() { Net::PartFile::setProbeForTesting({}); }
+
+    QSemaphore reached;
+    QSemaphore goOn;
+};
 
 }  // namespace
 
@@ -461,6 +485,80 @@ private Q_SLOTS:
         QFile moved(newSettings);
         QVERIFY(moved.open(QIODevice::ReadOnly));
         QCOMPARE(moved.readAll(), newSettingsExist ? QByteArray("mine\n") : QByteArray("shadowMapResolution=2048\n"));
+    }
+
+    // An update given up: before the new file replaced anything the older install stays whole; once
+    // it is in place the update runs to its end, so the folder never holds two versions of the mod.
+    void anUpdateGivenUpLeavesOneVersion_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("sameName");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("before the rename") << "before" << false << false;
+        QTest::newRow("before the rename, same name") << "before" << true << false;
+        QTest::newRow("after the rename") << "renamed" << false << true;
+        QTest::newRow("after the rename, same name") << "renamed" << true << true;
+        QTest::newRow("between the file and its record") << "between" << false << true;
+    }
+
+    void anUpdateGivenUpLeavesOneVersion()
+    {
+        QFETCH(QString, moment);
+        QFETCH(bool, sameName);
+        QFETCH(bool, replaced);
+        ModsFolder mods(QStringLiteral("1.19.2"));
+        const QByteArray oldJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.10.4"));
+        const QByteArray newJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1"));
+        const auto oldVersion = serve(lithiumVersion(QStringLiteral("7scJ9RTg")), oldJar);
+        QJsonObject newObject = lithiumVersion(QStringLiteral("m6sVgAi6"));
+        if (sameName)
+            newObject = withFileName(newObject, oldVersion.fileName);
+        const auto newVersion = serve(newObject, newJar);
+        auto first = makeShared<ResourceDownloadTask>(lithiumPack(), oldVersion, mods.model.get(), true, "standalone");
+        TaskEnds firstEnds(first.get());
+        QVERIFY(run(first, firstEnds));
+        QVERIFY(first->wasSuccessful());
+        QVERIFY(mods.rescan());
+
+        CommitProbe probe{moment == QLatin1String("renamed") ? Net::PartFile::Step::Renamed : Net::PartFile::Step::CommitStarts};
+        auto task = makeShared<ResourceDownloadTask>(lithiumPack(), newVersion, mods.model.get(), true, "update");
+        TaskEnds ends(task.get());
+        bool abortedThere = false;
+        task->start();
+        // Held at that step: nothing of the commit reaches this thread until the writer goes on.
+        QTRY_VERIFY(probe.reached.available() > 0);
+        if (moment != QLatin1String("between")) {
+            QVERIFY(task->abort());
+            abortedThere = true;
+        } else {
+            // Just after the download step ended, before the sequence moves on to the record. The
+            // download is the one step running now.
+            QCOMPARE(task->getStepProgress().size(), 1);
+            const QUuid download = task->getStepProgress().first()->uid;
+            Task* raw = task.get();
+            connect(
+                raw, &Task::stepProgress, this,
+                [raw, download, &abortedThere](const TaskStepProgress& step) {
+                    if (step.uid == download && step.state == TaskStepState::Succeeded && raw->isRunning())
+                        abortedThere = raw->abort();
+                },
+                Qt::QueuedConnection);
+            probe.goOn.release();
+        }
+        QVERIFY(ends.wait(10000));
+        QTest::qWait(100);
+        QVERIFY(abortedThere);
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.succeeded.count(), replaced ? 1 : 0);
+        QCOMPARE(ends.aborted.count(), replaced ? 0 : 1);
+
+        const auto record = mods.record(QStringLiteral("lithium"));
+        QCOMPARE(record.fileId.toString(), replaced ? QStringLiteral("m6sVgAi6") : QStringLiteral("7scJ9RTg"));
+        QCOMPARE(record.filename, replaced ? newVersion.fileName : oldVersion.fileName);
+        QCOMPARE(mods.read(record.filename), replaced ? newJar : oldJar);
+        const QStringList expected{record.filename};
+        QCOMPARE(QDir(mods.dir()).entryList(QDir::Files | QDir::Hidden), expected);
+        QCOMPARE(QDir(mods.indexDir()).entryList(QDir::Files).size(), 1);
     }
 
     void abortEndsAbortedOnce()
