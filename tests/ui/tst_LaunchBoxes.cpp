@@ -104,8 +104,10 @@ private Q_SLOTS:
             << QStringLiteral("The account Steve could not be signed in: ") + link;
         QTest::newRow("error, profile name") << "error" << QString() << "The account a <i>b</i> has no game profile."
                                              << "The account a <i>b</i> has no game profile.";
-        QTest::newRow("no account, instance name") << "no account" << QString() << "Select an account to launch a <i>b</i> with."
+        QTest::newRow("no account, instance name") << "choose account" << QString() << "Select an account to launch a <i>b</i> with."
                                                    << "Select an account to launch a <i>b</i> with.";
+        QTest::newRow("no account, server's error text")
+            << "no account" << QString() << QStringLiteral("No account: ") + link << QStringLiteral("No account: ") + link;
         QTest::newRow("sign in again, server's error text")
             << "sign in again" << QString() << QStringLiteral("Forbidden: ") + link << QStringLiteral("Forbidden: ") + link;
         QTest::newRow("crash assistant, instance name") << "crash assistant"
@@ -133,6 +135,8 @@ private Q_SLOTS:
             interaction.showLaunchError(reason, nullptr);
         else if (box == QLatin1String("no account"))
             interaction.askWithoutAccount(reason, nullptr);
+        else if (box == QLatin1String("choose account"))
+            interaction.chooseAccount(reason, nullptr);
         else if (box == QLatin1String("sign in again"))
             interaction.askToSignInAgain(nullptr, reason, nullptr);
         else
