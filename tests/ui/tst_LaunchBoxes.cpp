@@ -40,6 +40,31 @@ class LaunchBoxesTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ShellTestServices> m_services;
+    LaunchTask::Ptr m_launch;  // the instance keeps no hold of its launch
+
+    // Logs go to the paste service of that type at that address.
+    void usePasteService(int type, const QString& base)
+    {
+        for (const auto& [key, value] :
+             {std::pair<const char*, QVariant>{"PastebinType", 3}, {"PastebinCustomAPIBase", QString()}, {"NumberOfManualRetries", 0}}) {
+            if (!m_services->settings()->getSetting(QString::fromLatin1(key)))
+                m_services->settings()->registerSetting(QString::fromLatin1(key), value);
+        }
+        m_services->set(QStringLiteral("PastebinType"), type);
+        m_services->set(QStringLiteral("PastebinCustomAPIBase"), base);
+    }
+
+    // An instance whose launch logged a line, for the assistant to offer its upload.
+    BaseInstance::Ptr crashedInstance()
+    {
+        BaseInstance::Ptr instance(new TestGameInstance(m_services->settings(), std::make_shared<MemorySettingsObject>(),
+                                                        m_dir->filePath(QStringLiteral("inst"))));
+        instance->setName(QStringLiteral("Alpha"));
+        m_launch = LaunchTask::create(instance.get());
+        instance->setLaunchTask(m_launch);
+        m_launch->onLogLine(QStringLiteral("Crashed in /home/alice/game"), MessageLevel::Error);
+        return instance;
+    }
 
 private Q_SLOTS:
     void init()
@@ -49,6 +74,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_launch.reset();
         m_services.reset();
         m_dir.reset();
     }
@@ -195,19 +221,9 @@ private Q_SLOTS:
         server.route(
             QStringLiteral("/1/log"),
             TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
-        for (const auto& [key, value] :
-             {std::pair<const char*, QVariant>{"PastebinType", 3}, {"PastebinCustomAPIBase", QString()}, {"NumberOfManualRetries", 0}}) {
-            if (!m_services->settings()->getSetting(QString::fromLatin1(key)))
-                m_services->settings()->registerSetting(QString::fromLatin1(key), value);
-        }
-        m_services->set(QStringLiteral("PastebinCustomAPIBase"), server.url(QStringLiteral("/")).toString().chopped(1));
-        BaseInstance::Ptr instance(new TestGameInstance(m_services->settings(), std::make_shared<MemorySettingsObject>(),
-                                                        m_dir->filePath(QStringLiteral("inst"))));
-        instance->setName(QStringLiteral("Alpha"));
-        const LaunchTask::Ptr task = LaunchTask::create(instance.get());
-        instance->setLaunchTask(task);
-        task->onLogLine(QStringLiteral("Crashed in /home/alice/game"), MessageLevel::Error);
-        QTRY_VERIFY(task->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
+        usePasteService(3, server.url(QStringLiteral("/")).toString().chopped(1));
+        const BaseInstance::Ptr instance = crashedInstance();
+        QTRY_VERIFY(instance->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
 
         DialogAnswers answers;
         answers.queue(clickNamed(QStringLiteral("uploadLogButton"), QStringLiteral("crash-assistant-upload")));
@@ -225,6 +241,50 @@ private Q_SLOTS:
         QVERIFY(!sent.contains(QStringLiteral("alice")));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://logs.example/crash"));
         QVERIFY(m_services->instanceWindowsShown.isEmpty());
+    }
+
+    // Without a window (a launch from a shortcut) nothing else keeps the program open: an upload
+    // that fails says so in a box that waits for its answer.
+    void crashAssistantUploadOutcomeWaitsWithoutAWindow_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << "refused" << "Failed to upload logs!" << "too big";
+        QTest::newRow("no link") << "no link" << "Failed to upload logs!" << "The upload link is empty";
+    }
+    void crashAssistantUploadOutcomeWaitsWithoutAWindow()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        const QString base = server.url(QStringLiteral("/")).toString().chopped(1);
+        if (service == QLatin1String("refused")) {
+            usePasteService(3, base);
+            server.route(QStringLiteral("/1/log"),
+                         TestHttpServer::Response::ok("{\"success\": false, \"error\": \"too big\"}", "application/json"));
+        } else {
+            usePasteService(0, base);
+            server.route(QStringLiteral("/"), TestHttpServer::Response::ok(" \n", "text/plain"));
+        }
+        QVERIFY(!QApplication::activeWindow());
+        const BaseInstance::Ptr instance = crashedInstance();
+        QTRY_VERIFY(instance->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
+
+        DialogAnswers answers;
+        answers.queue(clickNamed(QStringLiteral("uploadLogButton")));
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::Ok);
+        UiLaunchInteraction interaction;
+        interaction.showCrashAssistant(instance, QStringLiteral("Game exited with code 1."), nullptr);
+        QStringList titles;
+        for (const auto& seen : answers.seen())
+            titles.append(seen.title);
+        QCOMPARE(titles, (QStringList{"Crash Assistant", "Confirm Upload", title}));
+        QVERIFY2(answers.seen().last().text.contains(text), qPrintable(answers.seen().last().text));
+        QCOMPARE(answers.pending(), 0);
     }
 };
 
