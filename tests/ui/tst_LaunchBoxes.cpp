@@ -166,7 +166,7 @@ private Q_SLOTS:
         else if (box == QLatin1String("sign in again"))
             interaction.askToSignInAgain(nullptr, reason, nullptr);
         else
-            interaction.showCrashAssistant(instance, reason, nullptr);
+            interaction.showCrashAssistant(instance, nullptr, reason, nullptr);
         QCOMPARE(answers.seen().size(), 1);
         QVERIFY2(ShownText::anyContains(texts, shown), qPrintable(texts.join(QLatin1Char('|'))));
         QCOMPARE(links, QStringList());
@@ -201,7 +201,7 @@ private Q_SLOTS:
             return DialogAnswers::answerButton(QMessageBox::Close)(dialog);
         });
         UiLaunchInteraction interaction;
-        interaction.showCrashAssistant(instance, QStringLiteral("Game exited with code 1."), nullptr);
+        interaction.showCrashAssistant(instance, nullptr, QStringLiteral("Game exited with code 1."), nullptr);
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, QStringLiteral("Crash Assistant"));
         QCOMPARE(answers.seen().first().text, QStringLiteral("Alpha stopped: Game exited with code 1."));
@@ -230,7 +230,7 @@ private Q_SLOTS:
         answers.queueButton(QMessageBox::Yes);
         answers.queueButton(QMessageBox::Ok);
         UiLaunchInteraction interaction;
-        interaction.showCrashAssistant(instance, QStringLiteral("Game exited with code 1."), nullptr);
+        interaction.showCrashAssistant(instance, m_launch, QStringLiteral("Game exited with code 1."), nullptr);
         QStringList titles;
         for (const auto& seen : answers.seen())
             titles.append(seen.title);
@@ -241,6 +241,45 @@ private Q_SLOTS:
         QVERIFY(!sent.contains(QStringLiteral("alice")));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://logs.example/crash"));
         QVERIFY(m_services->instanceWindowsShown.isEmpty());
+    }
+
+    // Two copies of one instance run and the first fails: the assistant uploads the log of the
+    // launch that failed, whether the second copy still runs or has ended.
+    void crashAssistantUploadsTheFailedLaunchsLog_data()
+    {
+        QTest::addColumn<bool>("secondRuns");
+        QTest::newRow("the second copy runs") << true;
+        QTest::newRow("the second copy has ended") << false;
+    }
+    void crashAssistantUploadsTheFailedLaunchsLog()
+    {
+        QFETCH(bool, secondRuns);
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/1/log"),
+                     TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
+        usePasteService(3, server.url(QStringLiteral("/")).toString().chopped(1));
+        const BaseInstance::Ptr instance = crashedInstance();
+        const LaunchTask::Ptr failed = m_launch;
+        const LaunchTask::Ptr second = LaunchTask::create(instance.get());
+        instance->setLaunchTask(second);
+        second->onLogLine(QStringLiteral("The second copy plays on"), MessageLevel::Info);
+        QTRY_VERIFY(failed->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
+        QTRY_VERIFY(second->getLogModel()->toPlainText().contains(QStringLiteral("plays on")));
+        if (!secondRuns)
+            instance->setLaunchTask(nullptr);
+
+        DialogAnswers answers;
+        answers.queue(clickNamed(QStringLiteral("uploadLogButton")));
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::Ok);
+        UiLaunchInteraction interaction;
+        interaction.showCrashAssistant(instance, failed, QStringLiteral("Game exited with code 1."), nullptr);
+        QCOMPARE(answers.seen().size(), 3);
+        QCOMPARE(server.requests().size(), 1);
+        const QString sent = server.requests().first().formField(QStringLiteral("content"));
+        QVERIFY2(sent.contains(QStringLiteral("Crashed in")), qPrintable(sent));
+        QVERIFY2(!sent.contains(QStringLiteral("plays on")), qPrintable(sent));
     }
 
     // Without a window (a launch from a shortcut) nothing else keeps the program open: an upload
@@ -278,7 +317,7 @@ private Q_SLOTS:
         answers.queueButton(QMessageBox::Yes);
         answers.queueButton(QMessageBox::Ok);
         UiLaunchInteraction interaction;
-        interaction.showCrashAssistant(instance, QStringLiteral("Game exited with code 1."), nullptr);
+        interaction.showCrashAssistant(instance, m_launch, QStringLiteral("Game exited with code 1."), nullptr);
         QStringList titles;
         for (const auto& seen : answers.seen())
             titles.append(seen.title);
