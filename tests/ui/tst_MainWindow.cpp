@@ -390,7 +390,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
     }
 
-    // The launch notice and the short notices name the instance as it is, markup and all.
+    // The launch notice and the short notices name the instance as it is, markup and all, and the
+    // hero card names the account so (an authentication server chooses its profile name).
     void noticesShowTheNameAsWritten_data()
     {
         QTest::addColumn<QString>("notice");
@@ -403,6 +404,7 @@ private Q_SLOTS:
         QTest::newRow("play while running, italics") << "play" << italics << QStringLiteral("a <i>b</i> is already running.");
         QTest::newRow("play while running, link") << "play" << link << QStringLiteral("%1 is already running.").arg(link);
         QTest::newRow("join while running, link") << "join" << link << QStringLiteral("%1 is already running.").arg(link);
+        QTest::newRow("hero card, account name") << "account" << italics << italics;
     }
     void noticesShowTheNameAsWritten()
     {
@@ -422,6 +424,14 @@ private Q_SLOTS:
             Q_EMIT m_services->events.instanceLaunchStarted(controller.get());
             Q_EMIT controller->preparingLaunch();
             shownIn = window->launchNotice();
+        } else if (notice == QLatin1String("account")) {
+            m_services->accountListEnabled = true;
+            AccountList* accounts = m_services->accounts();
+            accounts->addAccount(MinecraftAccount::createOffline(QStringLiteral("Wanderer")));
+            accounts->at(0)->setAlias(name);
+            accounts->setDefaultAccount(accounts->at(0));
+            window->updateHero();
+            shownIn = window->homePage()->playerLabel();
         } else {
             window->updateHero();
             alpha->setRunning(true);
