@@ -78,7 +78,7 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
     const int typeSetting = settings->get(QStringLiteral("PastebinType")).toInt();
     if (!PasteUpload::isValidType(typeSetting)) {
         showOutcome(parentWidget, QObject::tr("Failed to upload logs!"), QObject::tr("The paste service setting is not valid."),
-                     QMessageBox::Critical);
+                    QMessageBox::Critical);
         return {};
     }
     const auto pasteType = PasteUpload::PasteType(typeSetting);
@@ -90,7 +90,7 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
     // Only http(s) services: anything else would hand the log to whatever the address names.
     if (!Net::isWebAddress(base)) {
         showOutcome(parentWidget, QObject::tr("Failed to upload logs!"),
-                     QObject::tr("The paste service address \"%1\" is not a web address.").arg(baseUrl), QMessageBox::Critical);
+                    QObject::tr("The paste service address \"%1\" is not a web address.").arg(baseUrl), QMessageBox::Critical);
         return {};
     }
 
@@ -142,7 +142,8 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
         failure = Outcome{QObject::tr("Failed to upload logs!"), reason, QMessageBox::Critical};
     });
     QObject::connect(job.get(), &Task::aborted, &dialog, [&failure] {
-        failure = Outcome{QObject::tr("Logs upload aborted"), QObject::tr("The task has been aborted by the user."), QMessageBox::Information};
+        failure =
+            Outcome{QObject::tr("Logs upload aborted"), QObject::tr("The task has been aborted by the user."), QMessageBox::Information};
     });
     if (dialog.execWithTask(job.get()) != 1) {
         if (failure)
@@ -152,8 +153,7 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
 
     const QString link = upload->pasteLink();
     if (link.isEmpty()) {
-        showOutcome(parentWidget, QObject::tr("Failed to upload logs!"), QStringLiteral("The upload link is empty"),
-                     QMessageBox::Critical);
+        showOutcome(parentWidget, QObject::tr("Failed to upload logs!"), QStringLiteral("The upload link is empty"), QMessageBox::Critical);
         return {};
     }
     QString copied = link;

@@ -197,8 +197,8 @@ void addMoves(Driver& driver, const QString& scenario)
             [handOver] {
                 handOver({QStringLiteral("--launch"), QStringLiteral("plain"), QStringLiteral("--profile"), QStringLiteral("nobody")});
             });
-        driver.add(QStringLiteral("the box about the unknown profile"), reasonBox(QStringLiteral("No account has the profile name nobody.")),
-                   [handOver] {
+        driver.add(QStringLiteral("the box about the unknown profile"),
+                   reasonBox(QStringLiteral("No account has the profile name nobody.")), [handOver] {
                        QMessageBox* box = shownBox(QStringLiteral("Error"));
                        UiShots::save(box, QStringLiteral("running-copy-unknown-profile"));
                        clickLater(box->button(QMessageBox::Ok));

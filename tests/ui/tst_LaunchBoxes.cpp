@@ -256,8 +256,9 @@ private Q_SLOTS:
         QFETCH(bool, secondRuns);
         TestHttpServer server;
         QVERIFY(server.listen());
-        server.route(QStringLiteral("/1/log"),
-                     TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
+        server.route(
+            QStringLiteral("/1/log"),
+            TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
         usePasteService(3, server.url(QStringLiteral("/")).toString().chopped(1));
         const BaseInstance::Ptr instance = crashedInstance();
         const LaunchTask::Ptr failed = m_launch;
@@ -289,8 +290,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("service");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("refused") << "refused" << "Failed to upload logs!" << "too big";
-        QTest::newRow("no link") << "no link" << "Failed to upload logs!" << "The upload link is empty";
+        QTest::newRow("refused") << "refused"
+                                 << "Failed to upload logs!"
+                                 << "too big";
+        QTest::newRow("no link") << "no link"
+                                 << "Failed to upload logs!"
+                                 << "The upload link is empty";
     }
     void crashAssistantUploadOutcomeWaitsWithoutAWindow()
     {

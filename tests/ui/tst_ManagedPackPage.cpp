@@ -539,11 +539,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const QByteArray managed = "ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=AB12cd\n";
         QTest::newRow("pack name") << managed + "ManagedPackName=a <i>b</i>\nManagedPackVersionName=1.0\n"
-                                   << "Example" << "packName" << "a <i>b</i>";
+                                   << "Example"
+                                   << "packName"
+                                   << "a <i>b</i>";
         QTest::newRow("pack version") << managed + "ManagedPackName=Example\nManagedPackVersionName=<b>1.0</b>\n"
-                                      << "Example" << "packVersion" << "<b>1.0</b>";
+                                      << "Example"
+                                      << "packVersion"
+                                      << "<b>1.0</b>";
         QTest::newRow("local pack, instance name") << QByteArray("ManagedPack=true\nManagedPackType=modrinth\n") << "a <i>b</i>"
-                                                   << "packName" << "a <i>b</i>";
+                                                   << "packName"
+                                                   << "a <i>b</i>";
     }
     void namesAreShownAsWritten()
     {

@@ -1114,7 +1114,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const QString italics = QStringLiteral("a <i>b</i>");
         const QString link = QStringLiteral("<a href=\"smb://host/share\">x</a>");
-        QTest::newRow("overwrite question, italics") << "new" << italics << QStringLiteral("A profile named \"a <i>b</i>\" already exists.");
+        QTest::newRow("overwrite question, italics")
+            << "new" << italics << QStringLiteral("A profile named \"a <i>b</i>\" already exists.");
         QTest::newRow("overwrite question, link") << "new" << link << QStringLiteral("A profile named \"%1\" already exists.").arg(link);
         QTest::newRow("delete question, italics") << "delete" << italics << QStringLiteral("Delete profile \"a <i>b</i>\"?");
         QTest::newRow("delete question, link") << "delete" << link << QStringLiteral("Delete profile \"%1\"?").arg(link);
