@@ -1225,6 +1225,7 @@ void Application::messageReceived(const QByteArray& message)
         const auto instance = m_instances->getInstanceById(id);
         if (!instance) {
             qWarning() << "Launch command requires an valid instance ID. " << id << "resolves to nothing.";
+            showHandedOverLaunchError(tr("No instance has the id %1.").arg(id));
             return;
         }
         MinecraftTargetPtr target;
@@ -1238,6 +1239,7 @@ void Application::messageReceived(const QByteArray& message)
             if (!account) {
                 qWarning() << "Launch command requires the specified profile to be valid. " << profile
                            << "does not resolve to any account.";
+                showHandedOverLaunchError(tr("No account has the profile name %1.").arg(profile));
                 return;
             }
         }
@@ -1245,6 +1247,14 @@ void Application::messageReceived(const QByteArray& message)
     } else {
         qWarning() << "Received invalid message" << message;
     }
+}
+
+void Application::showHandedOverLaunchError(const QString& reason)
+{
+    // The copy that handed the launch over has ended already, and a shortcut's user reads no log:
+    // the reason comes in a box here, once the hand-over's own work is done.
+    QMetaObject::invokeMethod(
+        this, [this, reason] { launchInteraction()->showLaunchError(reason, m_mainWindow); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------

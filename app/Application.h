@@ -164,6 +164,8 @@ private:
 
     bool chooseAndEnterDataFolder(const QString& dirOption);
     void handOverToRunningCopy();
+    // A launch that another copy handed over cannot start: the reason, in a box of this copy.
+    void showHandedOverLaunchError(const QString& reason);
     bool openLauncherLog();
     void offerDataMigration();
     void logBuildAndPaths();

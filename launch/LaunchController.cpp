@@ -521,7 +521,7 @@ void LaunchController::onLaunchFailed(const QString& reason)
     if (!stillRunning(self))
         return;
     if (settingOr(globalSettings(), QStringLiteral("CrashAssistantEnabled"), true).toBool())
-        interaction()->showCrashAssistant(m_instance, reason, parentWidget());
+        interaction()->showCrashAssistant(m_instance, m_launcher, reason, parentWidget());
     if (!stillRunning(self))
         return;
     emitFailed(reason);

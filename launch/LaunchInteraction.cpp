@@ -118,9 +118,13 @@ void LaunchInteraction::showConsole(const BaseInstance::Ptr& instance)
     Q_UNUSED(instance)
 }
 
-void LaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance, const QString& reason, QWidget* parent)
+void LaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance,
+                                           const shared_qobject_ptr<LaunchTask>& launch,
+                                           const QString& reason,
+                                           QWidget* parent)
 {
     Q_UNUSED(instance)
+    Q_UNUSED(launch)
     Q_UNUSED(reason)
     Q_UNUSED(parent)
 }

@@ -47,8 +47,12 @@ public:
     virtual bool askToLaunchAnyway(const QString& title, const QString& text);
     virtual void showProgress(Task* task, QWidget* parent);
     virtual void showConsole(const BaseInstance::Ptr& instance);
-    // After a failed launch, with the crash assistant turned on.
-    virtual void showCrashAssistant(const BaseInstance::Ptr& instance, const QString& reason, QWidget* parent);
+    // After a failed launch, with the crash assistant turned on. The launch is the one that failed:
+    // the instance's newest may be another copy of it.
+    virtual void showCrashAssistant(const BaseInstance::Ptr& instance,
+                                    const shared_qobject_ptr<LaunchTask>& launch,
+                                    const QString& reason,
+                                    QWidget* parent);
     // The game's window showed and the launcher should get out of the way.
     virtual void hideLauncherWindows();
     // Whether a top-level window of that process is on the screen; none when this cannot be told.

@@ -43,6 +43,19 @@ void showNonModal(QWidget* parent, const QString& title, const QString& text, QM
     box->show();
 }
 
+// Without a window to stay open the program may end as soon as the upload returns: the outcome
+// then waits for the user instead.
+void showOutcome(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    if (parent) {
+        showNonModal(parent, title, text, icon);
+        return;
+    }
+    QMessageBox* box = CustomMessageBox::selectable(nullptr, title, text, icon);
+    DialogRunner::exec(box);
+    delete box;
+}
+
 QHash<QString, QString>& savedPaths()
 {
     static QHash<QString, QString> paths;
@@ -64,8 +77,8 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
     auto settings = Tarvel::services()->settings();
     const int typeSetting = settings->get(QStringLiteral("PastebinType")).toInt();
     if (!PasteUpload::isValidType(typeSetting)) {
-        showNonModal(parentWidget, QObject::tr("Failed to upload logs!"), QObject::tr("The paste service setting is not valid."),
-                     QMessageBox::Critical);
+        showOutcome(parentWidget, QObject::tr("Failed to upload logs!"), QObject::tr("The paste service setting is not valid."),
+                    QMessageBox::Critical);
         return {};
     }
     const auto pasteType = PasteUpload::PasteType(typeSetting);
@@ -76,8 +89,8 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
     const QUrl base(baseUrl, QUrl::TolerantMode);
     // Only http(s) services: anything else would hand the log to whatever the address names.
     if (!Net::isWebAddress(base)) {
-        showNonModal(parentWidget, QObject::tr("Failed to upload logs!"),
-                     QObject::tr("The paste service address \"%1\" is not a web address.").arg(baseUrl), QMessageBox::Critical);
+        showOutcome(parentWidget, QObject::tr("Failed to upload logs!"),
+                    QObject::tr("The paste service address \"%1\" is not a web address.").arg(baseUrl), QMessageBox::Critical);
         return {};
     }
 
@@ -118,20 +131,29 @@ std::optional<QString> GuiUtil::uploadPaste(const QString& name, const QString& 
     NetJob::Ptr job(new NetJob(QStringLiteral("Log Upload"), Tarvel::services()->network()));
     auto upload = makeShared<PasteUpload>(log, baseUrl, pasteType);
     job->addNetAction(upload);
-    QObject::connect(job.get(), &Task::failed, parentWidget, [parentWidget](QString reason) {
-        showNonModal(parentWidget, QObject::tr("Failed to upload logs!"), reason, QMessageBox::Critical);
+    // Noted while the job runs and shown once it is over: the dialog lives as long as the job.
+    struct Outcome {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+    std::optional<Outcome> failure;
+    QObject::connect(job.get(), &Task::failed, &dialog, [&failure](QString reason) {
+        failure = Outcome{QObject::tr("Failed to upload logs!"), reason, QMessageBox::Critical};
     });
-    QObject::connect(job.get(), &Task::aborted, parentWidget, [parentWidget] {
-        showNonModal(parentWidget, QObject::tr("Logs upload aborted"), QObject::tr("The task has been aborted by the user."),
-                     QMessageBox::Information);
+    QObject::connect(job.get(), &Task::aborted, &dialog, [&failure] {
+        failure =
+            Outcome{QObject::tr("Logs upload aborted"), QObject::tr("The task has been aborted by the user."), QMessageBox::Information};
     });
-    if (dialog.execWithTask(job.get()) != 1)
+    if (dialog.execWithTask(job.get()) != 1) {
+        if (failure)
+            showOutcome(parentWidget, failure->title, failure->text, failure->icon);
         return {};
+    }
 
     const QString link = upload->pasteLink();
     if (link.isEmpty()) {
-        showNonModal(parentWidget, QObject::tr("Failed to upload logs!"), QStringLiteral("The upload link is empty"),
-                     QMessageBox::Critical);
+        showOutcome(parentWidget, QObject::tr("Failed to upload logs!"), QStringLiteral("The upload link is empty"), QMessageBox::Critical);
         return {};
     }
     QString copied = link;

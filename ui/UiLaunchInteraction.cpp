@@ -133,7 +133,10 @@ void UiLaunchInteraction::showLaunchError(const QString& reason, QWidget* parent
     runBox(boxParent(parent), tr("Error"), reason, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void UiLaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance, const QString& reason, QWidget* parent)
+void UiLaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance,
+                                             const shared_qobject_ptr<LaunchTask>& launch,
+                                             const QString& reason,
+                                             QWidget* parent)
 {
     const QString name = instance ? instance->name() : QString();
     QMessageBox* box = CustomMessageBox::selectable(boxParent(parent), tr("Crash Assistant"), tr("%1 stopped: %2").arg(name, reason),
@@ -141,9 +144,8 @@ void UiLaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance, 
     box->setInformativeText(
         tr("The console of the instance holds the whole log of the launch and of the game; the lines that explain the crash "
            "are usually near its end, in red. Upload the log when you ask for help."));
-    // The log of this launch, while its task is still there to hold it.
-    const LaunchTask::Ptr task = instance ? instance->launchTask() : nullptr;
-    const QString log = task && task->getLogModel() ? task->getLogModel()->toPlainText() : QString();
+    // The log of the launch that failed, which its task still holds.
+    const QString log = launch && launch->getLogModel() ? launch->getLogModel()->toPlainText() : QString();
     QPushButton* upload = nullptr;
     if (!log.isEmpty()) {
         upload = box->addButton(tr("Upload Log"), QMessageBox::ActionRole);

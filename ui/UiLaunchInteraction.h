@@ -15,7 +15,10 @@ public:
     NoAccountAnswer askWithoutAccount(const QString& reason, QWidget* parent) override;
     void showAccounts(QWidget* parent) override;
     void showLaunchError(const QString& reason, QWidget* parent) override;
-    void showCrashAssistant(const BaseInstance::Ptr& instance, const QString& reason, QWidget* parent) override;
+    void showCrashAssistant(const BaseInstance::Ptr& instance,
+                            const shared_qobject_ptr<LaunchTask>& launch,
+                            const QString& reason,
+                            QWidget* parent) override;
     bool askToLaunchAnyway(const QString& title, const QString& text) override;
     void showProgress(Task* task, QWidget* parent) override;
     void showConsole(const BaseInstance::Ptr& instance) override;

@@ -29,6 +29,7 @@
 #include "UiShots.h"
 #include "dialogs/ChooseOfflineNameDialog.h"
 #include "instancewindow/InstanceWindow.h"
+#include "mainwindow/MainWindow.h"
 
 // What a desktop shortcut runs: the program started with "--launch" and no window of its own.
 // The test runs itself again as the program (its real start-up, offscreen) and answers the
@@ -172,6 +173,41 @@ void addMoves(Driver& driver, const QString& scenario)
                 UiShots::save(box, QStringLiteral("shortcut-launch-unknown-profile"));
                 clickLater(box->button(QMessageBox::Ok));
             });
+    } else if (scenario == QLatin1String("running copy")) {
+        // Two shortcuts clicked while the program runs, each naming what is not there: one copy
+        // each hands its launch over and ends; the running copy shows why it cannot start.
+        const auto handOver = [](const QStringList& arguments) {
+            auto* copy = new QProcess(qApp);
+            copy->setProcessChannelMode(QProcess::ForwardedChannels);
+            QObject::connect(copy, &QProcess::finished, qApp, [copy](int exitCode, QProcess::ExitStatus status) {
+                say(QStringLiteral("hand-over ended: %1").arg(status == QProcess::NormalExit ? exitCode : -1));
+                copy->deleteLater();
+            });
+            copy->start(QCoreApplication::applicationFilePath(),
+                        QStringList{QString::fromLatin1(kProgramArgument), QStringLiteral("--dir"), QDir::currentPath()} + arguments);
+        };
+        const auto reasonBox = [](const QString& text) {
+            return [text] {
+                QMessageBox* box = shownBox(QStringLiteral("Error"));
+                return box && box->text() == text;
+            };
+        };
+        driver.add(
+            QStringLiteral("the main window"), [] { return APPLICATION->mainWindow() && APPLICATION->mainWindow()->isVisible(); },
+            [handOver] {
+                handOver({QStringLiteral("--launch"), QStringLiteral("plain"), QStringLiteral("--profile"), QStringLiteral("nobody")});
+            });
+        driver.add(QStringLiteral("the box about the unknown profile"),
+                   reasonBox(QStringLiteral("No account has the profile name nobody.")), [handOver] {
+                       QMessageBox* box = shownBox(QStringLiteral("Error"));
+                       UiShots::save(box, QStringLiteral("running-copy-unknown-profile"));
+                       clickLater(box->button(QMessageBox::Ok));
+                       handOver({QStringLiteral("--launch"), QStringLiteral("ghost")});
+                   });
+        driver.add(QStringLiteral("the box about the unknown instance"), reasonBox(QStringLiteral("No instance has the id ghost.")), [] {
+            clickLater(shownBox(QStringLiteral("Error"))->button(QMessageBox::Ok));
+            QTimer::singleShot(200, qApp, [] { APPLICATION->mainWindow()->close(); });
+        });
     } else if (scenario == QLatin1String("crash")) {
         driver.add(
             QStringLiteral("the crash assistant over the console"),
@@ -218,6 +254,10 @@ int runProgram(int argc, char** argv)
     EntryPoint::applyChromiumFlagsDefault();
     EntryPoint::registerMainResources();
     Application app(programArgc, programArgv.data());
+    if (app.status() == Application::Succeeded) {
+        say(QStringLiteral("handed over"));
+        return 0;
+    }
     if (app.status() != Application::StartingUp && app.status() != Application::Initialized) {
         say(QStringLiteral("did not start"));
         return 2;
@@ -255,8 +295,12 @@ class ShortcutLaunchTest : public QObject {
     QString marker() const { return m_sandbox.filePath(QStringLiteral("marker.txt")); }
     bool m_hasJdk = false;
 
+    // Runs the program with "--launch" and the instance, or, with "-" for the instance, without.
     Run runProgram(const QString& scenario, const QStringList& extraArguments, int gameExit, const QString& instanceId = QString())
     {
+        QStringList arguments{QString::fromLatin1(kProgramArgument), QStringLiteral("--dir"), m_data};
+        if (instanceId != QLatin1String("-"))
+            arguments += QStringList{QStringLiteral("--launch"), instanceId.isEmpty() ? m_instanceId : instanceId};
         QProcessEnvironment environment = launcherSandboxEnvironment(m_sandbox.path());
         environment.insert(QStringLiteral("SHORTCUT_SCENARIO"), scenario);
         environment.insert(QStringLiteral("GAME_MARKER"), marker());
@@ -266,10 +310,7 @@ class ShortcutLaunchTest : public QObject {
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(m_sandbox.path());
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      QStringList{QString::fromLatin1(kProgramArgument), QStringLiteral("--dir"), m_data, QStringLiteral("--launch"),
-                                  instanceId.isEmpty() ? m_instanceId : instanceId} +
-                          extraArguments);
+        program.start(QCoreApplication::applicationFilePath(), arguments + extraArguments);
         QByteArray output;
         const bool ended = QTest::qWaitFor(
             [&] {
@@ -370,6 +411,17 @@ private Q_SLOTS:
         QVERIFY2(!run.output.contains(QStringLiteral("a main window was shown")), qPrintable(programLines(run)));
         // Still also on the standard error, for a run from a terminal.
         QVERIFY2(run.output.contains(QStringLiteral("No account has the profile name nobody.")), qPrintable(programLines(run)));
+        QVERIFY(!QFileInfo::exists(marker()));
+    }
+
+    // A shortcut clicked while the program runs hands its launch over and ends well; when the
+    // launch cannot start, the running copy says why, as a first start does.
+    void runningCopyShowsWhyAHandedOverLaunchCannotStart()
+    {
+        const Run run = runProgram(QStringLiteral("running copy"), {}, 0, QStringLiteral("-"));
+        QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
+        QCOMPARE(run.output.count(QStringLiteral("program: handed over")), 2);
+        QCOMPARE(run.output.count(QStringLiteral("program: hand-over ended: 0")), 2);
         QVERIFY(!QFileInfo::exists(marker()));
     }
 };

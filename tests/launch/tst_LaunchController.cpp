@@ -34,6 +34,7 @@ public:
     std::optional<QString> offlineName;
     QString proposedName;
     std::optional<bool> windowShown;
+    LaunchTask::Ptr crashedLaunch;  // the launch the crash assistant was shown for
     std::function<void(Task*)> onProgress;
     NoAccountAnswer noAccountAnswer = NoAccountAnswer::Cancel;
     // The reason last offered or shown in a box.
@@ -109,9 +110,10 @@ public:
             onProgress(task);
     }
     void showConsole(const BaseInstance::Ptr&) override { calls.append(QStringLiteral("showConsole")); }
-    void showCrashAssistant(const BaseInstance::Ptr&, const QString&, QWidget*) override
+    void showCrashAssistant(const BaseInstance::Ptr&, const LaunchTask::Ptr& launch, const QString&, QWidget*) override
     {
         calls.append(QStringLiteral("showCrashAssistant"));
+        crashedLaunch = launch;
     }
     void hideLauncherWindows() override { calls.append(QStringLiteral("hideLauncherWindows")); }
     std::optional<bool> isGameWindowShown(qint64) override { return windowShown; }
@@ -775,6 +777,8 @@ private Q_SLOTS:
         QCOMPARE(launch->failReason(), QStringLiteral("step failed"));
         QVERIFY(m_interaction.calls.contains(QStringLiteral("showConsole")));
         QVERIFY(m_interaction.calls.contains(QStringLiteral("showCrashAssistant")));
+        QVERIFY(m_interaction.crashedLaunch);
+        QCOMPARE(m_interaction.crashedLaunch, launch->launchTask());
         QVERIFY(m_instance->hasCrashed());
     }
 

@@ -40,6 +40,31 @@ class LaunchBoxesTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ShellTestServices> m_services;
+    LaunchTask::Ptr m_launch;  // the instance keeps no hold of its launch
+
+    // Logs go to the paste service of that type at that address.
+    void usePasteService(int type, const QString& base)
+    {
+        for (const auto& [key, value] :
+             {std::pair<const char*, QVariant>{"PastebinType", 3}, {"PastebinCustomAPIBase", QString()}, {"NumberOfManualRetries", 0}}) {
+            if (!m_services->settings()->getSetting(QString::fromLatin1(key)))
+                m_services->settings()->registerSetting(QString::fromLatin1(key), value);
+        }
+        m_services->set(QStringLiteral("PastebinType"), type);
+        m_services->set(QStringLiteral("PastebinCustomAPIBase"), base);
+    }
+
+    // An instance whose launch logged a line, for the assistant to offer its upload.
+    BaseInstance::Ptr crashedInstance()
+    {
+        BaseInstance::Ptr instance(new TestGameInstance(m_services->settings(), std::make_shared<MemorySettingsObject>(),
+                                                        m_dir->filePath(QStringLiteral("inst"))));
+        instance->setName(QStringLiteral("Alpha"));
+        m_launch = LaunchTask::create(instance.get());
+        instance->setLaunchTask(m_launch);
+        m_launch->onLogLine(QStringLiteral("Crashed in /home/alice/game"), MessageLevel::Error);
+        return instance;
+    }
 
 private Q_SLOTS:
     void init()
@@ -49,6 +74,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_launch.reset();
         m_services.reset();
         m_dir.reset();
     }
@@ -104,8 +130,10 @@ private Q_SLOTS:
             << QStringLiteral("The account Steve could not be signed in: ") + link;
         QTest::newRow("error, profile name") << "error" << QString() << "The account a <i>b</i> has no game profile."
                                              << "The account a <i>b</i> has no game profile.";
-        QTest::newRow("no account, instance name") << "no account" << QString() << "Select an account to launch a <i>b</i> with."
+        QTest::newRow("no account, instance name") << "choose account" << QString() << "Select an account to launch a <i>b</i> with."
                                                    << "Select an account to launch a <i>b</i> with.";
+        QTest::newRow("no account, server's error text")
+            << "no account" << QString() << QStringLiteral("No account: ") + link << QStringLiteral("No account: ") + link;
         QTest::newRow("sign in again, server's error text")
             << "sign in again" << QString() << QStringLiteral("Forbidden: ") + link << QStringLiteral("Forbidden: ") + link;
         QTest::newRow("crash assistant, instance name") << "crash assistant"
@@ -133,10 +161,12 @@ private Q_SLOTS:
             interaction.showLaunchError(reason, nullptr);
         else if (box == QLatin1String("no account"))
             interaction.askWithoutAccount(reason, nullptr);
+        else if (box == QLatin1String("choose account"))
+            interaction.chooseAccount(reason, nullptr);
         else if (box == QLatin1String("sign in again"))
             interaction.askToSignInAgain(nullptr, reason, nullptr);
         else
-            interaction.showCrashAssistant(instance, reason, nullptr);
+            interaction.showCrashAssistant(instance, nullptr, reason, nullptr);
         QCOMPARE(answers.seen().size(), 1);
         QVERIFY2(ShownText::anyContains(texts, shown), qPrintable(texts.join(QLatin1Char('|'))));
         QCOMPARE(links, QStringList());
@@ -171,7 +201,7 @@ private Q_SLOTS:
             return DialogAnswers::answerButton(QMessageBox::Close)(dialog);
         });
         UiLaunchInteraction interaction;
-        interaction.showCrashAssistant(instance, QStringLiteral("Game exited with code 1."), nullptr);
+        interaction.showCrashAssistant(instance, nullptr, QStringLiteral("Game exited with code 1."), nullptr);
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, QStringLiteral("Crash Assistant"));
         QCOMPARE(answers.seen().first().text, QStringLiteral("Alpha stopped: Game exited with code 1."));
@@ -191,26 +221,16 @@ private Q_SLOTS:
         server.route(
             QStringLiteral("/1/log"),
             TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
-        for (const auto& [key, value] :
-             {std::pair<const char*, QVariant>{"PastebinType", 3}, {"PastebinCustomAPIBase", QString()}, {"NumberOfManualRetries", 0}}) {
-            if (!m_services->settings()->getSetting(QString::fromLatin1(key)))
-                m_services->settings()->registerSetting(QString::fromLatin1(key), value);
-        }
-        m_services->set(QStringLiteral("PastebinCustomAPIBase"), server.url(QStringLiteral("/")).toString().chopped(1));
-        BaseInstance::Ptr instance(new TestGameInstance(m_services->settings(), std::make_shared<MemorySettingsObject>(),
-                                                        m_dir->filePath(QStringLiteral("inst"))));
-        instance->setName(QStringLiteral("Alpha"));
-        const LaunchTask::Ptr task = LaunchTask::create(instance.get());
-        instance->setLaunchTask(task);
-        task->onLogLine(QStringLiteral("Crashed in /home/alice/game"), MessageLevel::Error);
-        QTRY_VERIFY(task->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
+        usePasteService(3, server.url(QStringLiteral("/")).toString().chopped(1));
+        const BaseInstance::Ptr instance = crashedInstance();
+        QTRY_VERIFY(instance->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
 
         DialogAnswers answers;
         answers.queue(clickNamed(QStringLiteral("uploadLogButton"), QStringLiteral("crash-assistant-upload")));
         answers.queueButton(QMessageBox::Yes);
         answers.queueButton(QMessageBox::Ok);
         UiLaunchInteraction interaction;
-        interaction.showCrashAssistant(instance, QStringLiteral("Game exited with code 1."), nullptr);
+        interaction.showCrashAssistant(instance, m_launch, QStringLiteral("Game exited with code 1."), nullptr);
         QStringList titles;
         for (const auto& seen : answers.seen())
             titles.append(seen.title);
@@ -221,6 +241,94 @@ private Q_SLOTS:
         QVERIFY(!sent.contains(QStringLiteral("alice")));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://logs.example/crash"));
         QVERIFY(m_services->instanceWindowsShown.isEmpty());
+    }
+
+    // Two copies of one instance run and the first fails: the assistant uploads the log of the
+    // launch that failed, whether the second copy still runs or has ended.
+    void crashAssistantUploadsTheFailedLaunchsLog_data()
+    {
+        QTest::addColumn<bool>("secondRuns");
+        QTest::newRow("the second copy runs") << true;
+        QTest::newRow("the second copy has ended") << false;
+    }
+    void crashAssistantUploadsTheFailedLaunchsLog()
+    {
+        QFETCH(bool, secondRuns);
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(
+            QStringLiteral("/1/log"),
+            TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
+        usePasteService(3, server.url(QStringLiteral("/")).toString().chopped(1));
+        const BaseInstance::Ptr instance = crashedInstance();
+        const LaunchTask::Ptr failed = m_launch;
+        const LaunchTask::Ptr second = LaunchTask::create(instance.get());
+        instance->setLaunchTask(second);
+        second->onLogLine(QStringLiteral("The second copy plays on"), MessageLevel::Info);
+        QTRY_VERIFY(failed->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
+        QTRY_VERIFY(second->getLogModel()->toPlainText().contains(QStringLiteral("plays on")));
+        if (!secondRuns)
+            instance->setLaunchTask(nullptr);
+
+        DialogAnswers answers;
+        answers.queue(clickNamed(QStringLiteral("uploadLogButton")));
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::Ok);
+        UiLaunchInteraction interaction;
+        interaction.showCrashAssistant(instance, failed, QStringLiteral("Game exited with code 1."), nullptr);
+        QCOMPARE(answers.seen().size(), 3);
+        QCOMPARE(server.requests().size(), 1);
+        const QString sent = server.requests().first().formField(QStringLiteral("content"));
+        QVERIFY2(sent.contains(QStringLiteral("Crashed in")), qPrintable(sent));
+        QVERIFY2(!sent.contains(QStringLiteral("plays on")), qPrintable(sent));
+    }
+
+    // Without a window (a launch from a shortcut) nothing else keeps the program open: an upload
+    // that fails says so in a box that waits for its answer.
+    void crashAssistantUploadOutcomeWaitsWithoutAWindow_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << "refused"
+                                 << "Failed to upload logs!"
+                                 << "too big";
+        QTest::newRow("no link") << "no link"
+                                 << "Failed to upload logs!"
+                                 << "The upload link is empty";
+    }
+    void crashAssistantUploadOutcomeWaitsWithoutAWindow()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        const QString base = server.url(QStringLiteral("/")).toString().chopped(1);
+        if (service == QLatin1String("refused")) {
+            usePasteService(3, base);
+            server.route(QStringLiteral("/1/log"),
+                         TestHttpServer::Response::ok("{\"success\": false, \"error\": \"too big\"}", "application/json"));
+        } else {
+            usePasteService(0, base);
+            server.route(QStringLiteral("/"), TestHttpServer::Response::ok(" \n", "text/plain"));
+        }
+        QVERIFY(!QApplication::activeWindow());
+        const BaseInstance::Ptr instance = crashedInstance();
+        QTRY_VERIFY(instance->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
+
+        DialogAnswers answers;
+        answers.queue(clickNamed(QStringLiteral("uploadLogButton")));
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::Ok);
+        UiLaunchInteraction interaction;
+        interaction.showCrashAssistant(instance, m_launch, QStringLiteral("Game exited with code 1."), nullptr);
+        QStringList titles;
+        for (const auto& seen : answers.seen())
+            titles.append(seen.title);
+        QCOMPARE(titles, (QStringList{"Crash Assistant", "Confirm Upload", title}));
+        QVERIFY2(answers.seen().last().text.contains(text), qPrintable(answers.seen().last().text));
+        QCOMPARE(answers.pending(), 0);
     }
 };
 

@@ -9,11 +9,13 @@
 #include "DialogAnswers.h"
 #include "GameInstanceFolder.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "UiShots.h"
 #include "profiles/LaunchProfiles.h"
 #include "widgets/EnvironmentVariables.h"
 #include "widgets/MinecraftSettingsWidget.h"
 #include "widgets/MinecraftSettingsWidgetForm.h"
+#include "widgets/Toast.h"
 
 namespace LP = Tarvel::LaunchProfiles;
 
@@ -231,6 +233,48 @@ private Q_SLOTS:
         QCOMPARE(storedNames(), (QStringList{"A", "B", "A (copy)"}));
         QCOMPARE(LP::activeProfileName(*settings()), QStringLiteral("A"));
         QCOMPARE(comboItems(widget), (QStringList{"Default", "A", "B", "A (copy)"}));
+    }
+
+    // A profile's name is typed by the user: the notices name it as it is.
+    void noticesShowTheNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        const QString italics = QStringLiteral("a <i>b</i>");
+        const QString link = QStringLiteral("<a href=\"smb://host/share\">x</a>");
+        QTest::newRow("updated") << "update" << italics << QStringLiteral("Launch profile \"a <i>b</i>\" updated.");
+        QTest::newRow("renamed") << "rename" << link << QStringLiteral("Launch profile renamed to \"%1\".").arg(link);
+        QTest::newRow("created") << "duplicate" << italics << QStringLiteral("Launch profile \"a <i>b</i>\" created.");
+        QTest::newRow("deleted") << "delete" << link << QStringLiteral("Launch profile \"%1\" deleted.").arg(link);
+    }
+    void noticesShowTheNameAsWritten()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const bool typed = button == QLatin1String("rename") || button == QLatin1String("duplicate");
+        storeProfiles({typed ? QStringLiteral("A") : name});
+        settings()->set(QStringLiteral("ActiveLaunchProfile"), typed ? QStringLiteral("A") : name);
+        MinecraftSettingsWidget widget(m_instance.get());
+        DialogAnswers answers;
+        if (typed)
+            answers.queue(typeName(name));
+        else
+            answers.queueButton(QMessageBox::Yes);
+        const QMap<QString, QPushButton*> buttons{{"update", widget.form()->launchProfileUpdateButton},
+                                                  {"rename", widget.form()->launchProfileRenameButton},
+                                                  {"duplicate", widget.form()->launchProfileDuplicateButton},
+                                                  {"delete", widget.form()->launchProfileDeleteButton}};
+        buttons.value(button)->click();
+        QStringList texts;
+        QStringList links;
+        for (const Toast* toast : widget.findChildren<Toast*>()) {
+            texts += ShownText::texts(toast);
+            links += ShownText::links(toast);
+        }
+        QVERIFY2(texts.contains(shown), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(links, QStringList());
     }
 
     void deleteGoesBackToTheSnapshot()

@@ -390,6 +390,65 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
     }
 
+    // The launch notice and the short notices name the instance as it is, markup and all, and the
+    // hero card names the account so (an authentication server chooses its profile name).
+    void noticesShowTheNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        const QString italics = QStringLiteral("a <i>b</i>");
+        const QString link = QStringLiteral("<a href=\"smb://host/share\">x</a>");
+        QTest::newRow("launch notice, italics") << "launch" << italics << QStringLiteral("Launching Minecraft — a <i>b</i>…");
+        QTest::newRow("launch notice, link") << "launch" << link << QStringLiteral("Launching Minecraft — %1…").arg(link);
+        QTest::newRow("play while running, italics") << "play" << italics << QStringLiteral("a <i>b</i> is already running.");
+        QTest::newRow("play while running, link") << "play" << link << QStringLiteral("%1 is already running.").arg(link);
+        QTest::newRow("join while running, link") << "join" << link << QStringLiteral("%1 is already running.").arg(link);
+        QTest::newRow("hero card, account name") << "account" << italics << italics;
+    }
+    void noticesShowTheNameAsWritten()
+    {
+        QFETCH(QString, notice);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        addInstance("alpha", name);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const BaseInstance::Ptr alpha = m_instances->getInstanceById(QStringLiteral("alpha"));
+        QCOMPARE(alpha->name(), name);
+        auto controller = std::make_unique<LaunchController>();
+        const QWidget* shownIn = nullptr;
+        if (notice == QLatin1String("launch")) {
+            controller->setInstance(alpha);
+            Q_EMIT m_services->events.instanceLaunchStarted(controller.get());
+            Q_EMIT controller->preparingLaunch();
+            shownIn = window->launchNotice();
+        } else if (notice == QLatin1String("account")) {
+            m_services->accountListEnabled = true;
+            AccountList* accounts = m_services->accounts();
+            accounts->addAccount(MinecraftAccount::createOffline(QStringLiteral("Wanderer")));
+            accounts->at(0)->setAlias(name);
+            accounts->setDefaultAccount(accounts->at(0));
+            window->updateHero();
+            shownIn = window->homePage()->playerLabel();
+        } else {
+            window->updateHero();
+            alpha->setRunning(true);
+            if (notice == QLatin1String("play"))
+                window->homePage()->launchButton()->click();
+            else
+                Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"));
+            QTRY_VERIFY(window->findChild<Toast*>());
+            shownIn = window->findChild<Toast*>();
+        }
+        QVERIFY(shownIn);
+        const QStringList texts = ShownText::texts(shownIn);
+        QVERIFY2(texts.contains(shown), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(ShownText::links(shownIn), QStringList());
+        alpha->setRunning(false);
+    }
+
     void runningInstanceIsNotDeleted()
     {
         addInstance("alpha", "Alpha");

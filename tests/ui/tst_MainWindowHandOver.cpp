@@ -16,6 +16,7 @@
 #include "InstanceList.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
@@ -242,6 +243,35 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().className, QStringLiteral("ImportResourceDialog"));
         QCOMPARE(label, QStringLiteral("Choose the instance you would like to import this mod to."));
+    }
+
+    // A handed file's name is anybody's: the instance choice shows its path as written.
+    void handedFileNameIsShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        // No closing tags: a file name holds no slash.
+        QTest::newRow("bold") << "a <b>b.jar";
+        QTest::newRow("link") << "<a href=\"smb:host\">x.jar";
+    }
+    void handedFileNameIsShownAsWritten()
+    {
+        QFETCH(QString, fileName);
+        addInstance("alpha", "Alpha");
+        const QString mod = m_dir->filePath(fileName);
+        QFile jar(mod);
+        QVERIFY(jar.open(QIODevice::WriteOnly));
+        jar.write(modJar());
+        jar.close();
+        auto window = makeWindow();
+        DialogAnswers answers;
+        QStringList texts;
+        QStringList links;
+        answers.queue(ShownText::noteShown(texts, links));
+        window->processURLs({QUrl::fromLocalFile(mod)});
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().className, QStringLiteral("ImportResourceDialog"));
+        QVERIFY2(ShownText::anyContains(texts, QStringLiteral("File: ") + mod), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(links, QStringList());
     }
 
     // A link whose last part is a hidden name would put a file where no page lists it: refused,

@@ -19,6 +19,7 @@
 #include "InstanceList.h"
 #include "ModpackInstallers.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
@@ -526,6 +527,43 @@ private Q_SLOTS:
         QVERIFY2(!origin->text().contains(QLatin1String("<a href=file")), qPrintable(origin->text()));
         QVERIFY(origin->text().contains(QLatin1String("Version ID: &lt;b&gt;1&lt;/b&gt;")));
         QVERIFY(origin->text().startsWith(QLatin1String("Website: <a href=https://modrinth.com/mod/x%3E%3Ca")));
+    }
+
+    // The pack's name and version come from the platform, a local pack shows the instance's name:
+    // each is shown as written.
+    void namesAreShownAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("instanceName");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        const QByteArray managed = "ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=AB12cd\n";
+        QTest::newRow("pack name") << managed + "ManagedPackName=a <i>b</i>\nManagedPackVersionName=1.0\n"
+                                   << "Example"
+                                   << "packName"
+                                   << "a <i>b</i>";
+        QTest::newRow("pack version") << managed + "ManagedPackName=Example\nManagedPackVersionName=<b>1.0</b>\n"
+                                      << "Example"
+                                      << "packVersion"
+                                      << "<b>1.0</b>";
+        QTest::newRow("local pack, instance name") << QByteArray("ManagedPack=true\nManagedPackType=modrinth\n") << "a <i>b</i>"
+                                                   << "packName"
+                                                   << "a <i>b</i>";
+    }
+    void namesAreShownAsWritten()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, instanceName);
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        auto instance = makeInstance(settings, instanceName);
+        QVERIFY(instance);
+        ModrinthManagedPackPage page(instance.get());
+        page.opened();
+        const QLabel* shownIn = child<QLabel>(&page, label.toLatin1().constData());
+        QCOMPARE(ShownText::texts(shownIn), QStringList{shown});
+        QCOMPARE(ShownText::links(shownIn), QStringList());
+        waitForVersions(page);
     }
 
     void localPackMode()

@@ -9,11 +9,13 @@
 #include <climits>
 #include <vector>
 
+#include "ShownText.h"
 #include "Task.h"
 #include "UiShots.h"
 #include "dialogs/ProgressDialog.h"
 #include "widgets/ProgressWidget.h"
 #include "widgets/SubTaskProgressBar.h"
+#include "widgets/WindowTitleBar.h"
 
 namespace {
 // A task the test drives by hand.
@@ -156,6 +158,67 @@ private Q_SLOTS:
             task.succeed();
         });
         QCOMPARE(dialog.execWithTask(&task), 1);
+    }
+
+    // Statuses, details and failures name files, packs and instances, and window titles name
+    // instances: each is shown as written, with no link to follow.
+    void outsideTextIsShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("text");
+        const QString italics = QStringLiteral("Copying instance a <i>b</i>");
+        const QString link = QStringLiteral("Downloading <a href=\"smb://host/share\">x</a>.jar");
+        QTest::newRow("dialog status") << "dialog status" << italics;
+        QTest::newRow("dialog details") << "dialog details" << link;
+        QTest::newRow("step status") << "step status" << italics;
+        QTest::newRow("step details") << "step details" << link;
+        QTest::newRow("progress widget status") << "widget status" << link;
+        QTest::newRow("progress widget failure") << "widget failure" << italics;
+        QTest::newRow("window title") << "title" << QStringLiteral("Settings for a <i>b</i>");
+    }
+    void outsideTextIsShownAsWritten()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        QWidget holder;
+        QWidget* shownIn = &holder;
+        ManualTask task;
+        if (where.startsWith(QLatin1String("dialog"))) {
+            auto* dialog = new ProgressDialog(&holder);
+            shownIn = dialog;
+            whenStarted(task, [&] {
+                if (where == QLatin1String("dialog status"))
+                    task.setStatus(text);
+                else
+                    task.sendDetails(text);
+                // Texts are drawn on the next frame.
+                QTRY_VERIFY(child<QLabel>(dialog, "globalStatusLabel")->text() == text ||
+                            child<QLabel>(dialog, "globalStatusDetailsLabel")->text() == text);
+                task.succeed();
+            });
+            QCOMPARE(dialog->execWithTask(&task), 1);
+        } else if (where.startsWith(QLatin1String("step"))) {
+            auto* bar = new SubTaskProgressBar(&holder);
+            if (where == QLatin1String("step status"))
+                bar->setStatus(text);
+            else
+                bar->setDetails(text);
+        } else if (where.startsWith(QLatin1String("widget"))) {
+            auto* widget = new ProgressWidget(&holder);
+            widget->watch(&task);
+            task.start();
+            if (where == QLatin1String("widget status"))
+                task.setStatus(text);
+            else
+                task.fail(text);
+            QTRY_VERIFY(!widget->statusLabel()->text().isEmpty());
+        } else {
+            holder.setWindowTitle(text);
+            WindowTitleBar::applyTo(&holder, false);
+        }
+        const QStringList texts = ShownText::texts(shownIn);
+        QVERIFY2(ShownText::anyContains(texts, text), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(ShownText::links(shownIn), QStringList());
     }
 
     void failureInTheQueuedStartRejects()

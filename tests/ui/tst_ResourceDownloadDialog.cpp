@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPixmapCache>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include "pages/PageView.h"
@@ -14,6 +15,7 @@
 #include "ConcurrentTask.h"
 #include "DialogAnswers.h"
 #include "RunTask.h"
+#include "ShownText.h"
 #include "TestImage.h"
 #include "TestMetadataRepo.h"
 #include "UiShots.h"
@@ -92,6 +94,7 @@ class ResourceDownloadDialogTest : public QObject {
     ModUpdatesServices m_services;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<FakeModPlatforms> m_platforms;
+    QString m_lithiumTitle;  // Lithium's title as the platform gives it, when a test changes it
 
     void servePlatforms()
     {
@@ -131,8 +134,12 @@ class ResourceDownloadDialogTest : public QObject {
     // API's version, and JEI on CurseForge with a Fabric file for 1.21.1; returns that file.
     QJsonObject serveContent()
     {
-        for (const QJsonValue& project : mcPublishProjects())
-            m_platforms->addModrinthProject(project.toObject());
+        for (const QJsonValue& value : mcPublishProjects()) {
+            QJsonObject project = value.toObject();
+            if (!m_lithiumTitle.isEmpty() && project.value(QStringLiteral("slug")).toString() == QLatin1String("lithium"))
+                project.insert(QStringLiteral("title"), m_lithiumTitle);
+            m_platforms->addModrinthProject(project);
+        }
         m_platforms->addModrinthProject(chunkyProject());
         for (const QJsonValue& version : fixtureArray(QStringLiteral("modrinth-chunky-versions.json")))
             m_platforms->addModrinthVersion(version.toObject(), modJar(QStringLiteral("chunky"), QStringLiteral("1.4.16")));
@@ -464,6 +471,37 @@ private Q_SLOTS:
         QVERIFY(!modrinth->resourceSelectionButton()->isEnabled());
         QVERIFY(dialog.getTasks().isEmpty());
         QVERIFY(!dialog.buttons()->button(QDialogButtonBox::Ok)->isEnabled());
+    }
+
+    // The platform's title may hold markup: the warning names the project as it is, with no link.
+    void warningShowsTheTitleAsWritten_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("italics") << "a <i>b</i>";
+        QTest::newRow("link") << "<a href=\"smb://host/share\">x</a>";
+    }
+    void warningShowsTheTitleAsWritten()
+    {
+        QFETCH(QString, title);
+        m_lithiumTitle = title;
+        const auto restore = qScopeGuard([this] { m_lithiumTitle.clear(); });
+        const auto shown = showModDialog();
+        QVERIFY2(shown, "the Modrinth page's first search did not end with its seven projects");
+        auto& [mods, answers, dialog, modrinth] = *shown;
+        QStringList texts;
+        QStringList links;
+        answers.queue(ShownText::noteShown(texts, links, [](QDialog* box) {
+            box->accept();
+            return int(QDialog::Accepted);
+        }));
+        const int row = rowOf(modrinth, title);
+        QVERIFY(row >= 0);
+        toggle(modrinth, row, QStringLiteral("double click"));
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("No versions available"));
+        QVERIFY2(ShownText::anyContains(texts, QStringLiteral("No versions for '%1' are available.").arg(title)),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(links, QStringList());
     }
 
     // Chosen downloads write their metadata records unless the setting says not to, read when the

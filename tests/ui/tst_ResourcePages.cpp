@@ -27,6 +27,7 @@
 #include "MinecraftInstanceInfo.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
 #include "TestIconCache.h"
@@ -52,6 +53,7 @@
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
 #include "widgets/ModListView.h"
+#include "widgets/Toast.h"
 
 namespace {
 
@@ -1102,6 +1104,70 @@ private Q_SLOTS:
         QCOMPARE(items(), (QStringList{"(No profile)", "Alpha", "Zed", "beta"}));
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(filesOnDisk(), (QStringList{"alpha.jar.disabled", "beta.jar", "gamma.jar.disabled"}));
+    }
+
+    // A profile's name is typed by the user: the questions and the notices name it as it is.
+    void modProfileNamesAreShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        const QString italics = QStringLiteral("a <i>b</i>");
+        const QString link = QStringLiteral("<a href=\"smb://host/share\">x</a>");
+        QTest::newRow("overwrite question, italics")
+            << "new" << italics << QStringLiteral("A profile named \"a <i>b</i>\" already exists.");
+        QTest::newRow("overwrite question, link") << "new" << link << QStringLiteral("A profile named \"%1\" already exists.").arg(link);
+        QTest::newRow("delete question, italics") << "delete" << italics << QStringLiteral("Delete profile \"a <i>b</i>\"?");
+        QTest::newRow("delete question, link") << "delete" << link << QStringLiteral("Delete profile \"%1\"?").arg(link);
+        QTest::newRow("saved notice") << "save" << italics << QStringLiteral("Profile \"a <i>b</i>\" saved.");
+        QTest::newRow("deleted notice") << "deleted" << link << QStringLiteral("Profile \"%1\" deleted.").arg(link);
+        QTest::newRow("applied notice") << "apply" << italics << QStringLiteral("Profile \"a <i>b</i>\" applied.");
+    }
+    void modProfileNamesAreShownAsWritten()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        auto instance = makeInstance();
+        QVERIFY(makeJar(modsFolder() + "/alpha.jar", "alpha"));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        instance->settings()->set("ModProfiles", QString::fromUtf8(QJsonDocument(QJsonObject{{name, QJsonArray{"alpha"}}}).toJson()));
+        if (step != QLatin1String("new"))
+            instance->settings()->set("ActiveModProfile", name);
+        ModFolderPage page(instance.get(), model);
+        DialogAnswers answers;
+        QStringList texts;
+        QStringList links;
+        const auto noteQuestion = ShownText::noteShown(texts, links, DialogAnswers::answerButton(QMessageBox::No));
+        if (step == QLatin1String("new")) {
+            answers.queue([name](QDialog* dialog) {
+                static_cast<QInputDialog*>(dialog)->setTextValue(name);
+                return int(QDialog::Accepted);
+            });
+            answers.queue(noteQuestion);
+            action(&page, "actionNewProfile")->trigger();
+        } else if (step == QLatin1String("delete")) {
+            answers.queue(noteQuestion);
+            action(&page, "actionDeleteProfile")->trigger();
+        } else if (step == QLatin1String("deleted")) {
+            answers.queueButton(QMessageBox::Yes);
+            action(&page, "actionDeleteProfile")->trigger();
+        } else if (step == QLatin1String("save")) {
+            action(&page, "actionSaveProfile")->trigger();
+        } else {
+            auto* combo = page.findChild<QComboBox*>(QStringLiteral("profileCombo"));
+            QCOMPARE(combo->itemText(1), name);
+            Q_EMIT combo->activated(1);
+        }
+        if (texts.isEmpty()) {
+            const Toast* toast = page.findChild<Toast*>();
+            QVERIFY(toast);
+            texts = ShownText::texts(toast);
+            links = ShownText::links(toast);
+        }
+        QVERIFY2(ShownText::anyContains(texts, shown), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(links, QStringList());
     }
 
     void coreModsOnlyForOldForge_data()

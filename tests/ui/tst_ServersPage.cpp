@@ -13,6 +13,7 @@
 #include "GameInstanceFolder.h"
 #include "ServersModel.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "UiShots.h"
 #include "pages/instance/ServersPage.h"
 #include "widgets/Toast.h"
@@ -224,6 +225,25 @@ private Q_SLOTS:
         QVERIFY(!notice->isVisibleTo(&page));
         action(page, "actionAdd")->trigger();
         QCOMPARE(page.model()->rowCount(), 2);
+        page.closed();
+    }
+
+    // The notice names the file, whose path holds the instance's folder: shown as written.
+    void unreadableFileNoticeShowsThePathAsWritten()
+    {
+        GameInstanceFolder folder(QDir(m_dir->path()).filePath(QStringLiteral("instances/a <b>b")));
+        folder.writeComponents("[]");
+        const std::shared_ptr<MinecraftInstance> instance = folder.open(m_services->settings());
+        QDir().mkpath(instance->gameRoot());
+        const QString path = QDir(instance->gameRoot()).filePath(QStringLiteral("servers.dat"));
+        FS::write(path, QByteArray("\x0a\x00\x00\x09\x00\x07servers\x0a\x00\x00\x00\x05", 18));
+        ServersPage page(instance);
+        page.opened();
+        auto* notice = page.findChild<QLabel*>(QStringLiteral("loadErrorLabel"));
+        QVERIFY(notice);
+        const QStringList texts = ShownText::texts(notice);
+        QVERIFY2(ShownText::anyContains(texts, QStringLiteral("The server list %1 could not be read").arg(path)),
+                 qPrintable(texts.join(QLatin1Char('|'))));
         page.closed();
     }
 

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "ShownText.h"
 #include "UiShots.h"
 #include "updater/TarvelExternalUpdater.h"
 #include "updater/UpdateAvailableDialog.h"
@@ -295,6 +296,23 @@ private Q_SLOTS:
             QCOMPARE(args.mid(args.indexOf(QStringLiteral("--install-version")) - 2),
                      (QStringList{"--dir", QDir(sandbox.dataDir()).absolutePath(), "--install-version", "release-2.0", "--pre-release"}));
         }
+    }
+
+    // The updater reports the version from the release feed: the offer names it as written.
+    void offeredVersionIsShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("italics") << "2.0 <i>beta</i>";
+        QTest::newRow("link") << "<a href=\"smb://host/share\">2.0</a>";
+    }
+    void offeredVersionIsShownAsWritten()
+    {
+        QFETCH(QString, version);
+        UpdateAvailableDialog dialog(QStringLiteral("1.0"), version, QStringLiteral("Fixes."));
+        const QStringList texts = ShownText::texts(&dialog);
+        QVERIFY2(ShownText::anyContains(texts, QStringLiteral("Version %1 is now available").arg(version)),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(ShownText::links(&dialog), QStringList());
     }
 
     void releaseNotesOpenOnlyWebLinks()

@@ -24,6 +24,7 @@ ImportResourceDialog::ImportResourceDialog(const QString& filePath, ModPlatform:
     layout->addWidget(m_label);
     m_filePath = new QLabel(this);
     m_filePath->setObjectName(QStringLiteral("label_file_path"));
+    m_filePath->setTextFormat(Qt::PlainText);  // the handed file's name is anybody's
     layout->addWidget(m_filePath);
     m_instanceView = new QListView(this);
     m_instanceView->setObjectName(QStringLiteral("instanceView"));

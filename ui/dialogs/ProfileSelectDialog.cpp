@@ -23,6 +23,8 @@ ProfileSelectDialog::ProfileSelectDialog(const QString& message, int flags, QWid
     proxy->setSourceModel(m_accounts);
     ui->view->setModel(proxy);
 
+    // The message names the instance, whose name may come from a pack.
+    ui->msgLabel->setTextFormat(Qt::PlainText);
     ui->msgLabel->setVisible(!message.isEmpty());
     ui->msgLabel->setText(message);
     ui->globalDefaultCheck->setHidden(flags != GlobalDefaultCheckbox);

@@ -27,6 +27,9 @@ constexpr int kSpareRows = 16;
 ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ProgressDialog)
 {
     ui->setupUi(this);
+    // Tasks name files, packs and instances in their texts.
+    ui->globalStatusLabel->setTextFormat(Qt::PlainText);
+    ui->globalStatusDetailsLabel->setTextFormat(Qt::PlainText);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &ProgressDialog::refresh);

@@ -20,6 +20,7 @@ HeroCard::HeroCard(QWidget* parent) : QWidget(parent)
 
     m_playerName = new QLabel(this);
     m_playerName->setObjectName(QStringLiteral("heroPlayerName"));
+    m_playerName->setTextFormat(Qt::PlainText);  // an alias, or a name an authentication server chose
     m_playerName->setAlignment(Qt::AlignHCenter);
     m_playerName->setFont(Tarvel::UI::pixelFont(24, true));
     m_playerName->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));

@@ -670,6 +670,7 @@ void MainWindow::showLaunchNotice(LaunchController* controller)
         auto* spinner = new TarvelSpinner(notice);
         auto* label = new QLabel(notice);
         label->setObjectName(QStringLiteral("launchNoticeLabel"));
+        label->setTextFormat(Qt::PlainText);  // it names the instance
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setWordWrap(true);
         QFont font = label->font();

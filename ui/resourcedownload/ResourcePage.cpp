@@ -393,6 +393,7 @@ void ResourcePage::onResourceToggle(const QModelIndex& index)
                     QMessageBox::Warning, tr("No versions available"),
                     tr("No versions for '%1' are available.\nThe author likely blocked third-party launchers.").arg(pack->name),
                     QMessageBox::Ok, this);
+                box->setTextFormat(Qt::PlainText);  // the title comes from the platform
                 box->setWindowModality(Qt::WindowModal);
                 DialogRunner::open(box);
             }

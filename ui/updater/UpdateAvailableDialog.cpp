@@ -49,6 +49,7 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& currentVersion,
     auto* version = new QLabel(
         tr("Version %1 is now available - you have %2 . Would you like to download it now?").arg(availableVersion, currentVersion), this);
     version->setObjectName(QStringLiteral("versionLabel"));
+    version->setTextFormat(Qt::PlainText);  // the release feed names the version
     version->setWordWrap(true);
     textColumn->addWidget(version);
 

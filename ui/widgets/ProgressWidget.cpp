@@ -12,6 +12,7 @@ ProgressWidget::ProgressWidget(QWidget* parent, bool createStatusLabel) : QWidge
     auto* layout = new QVBoxLayout(this);
     if (createStatusLabel) {
         m_label = new QLabel(this);
+        m_label->setTextFormat(Qt::PlainText);  // statuses and failures name files, packs and instances
         m_label->setWordWrap(true);
         layout->addWidget(m_label);
     }

@@ -5,6 +5,9 @@
 SubTaskProgressBar::SubTaskProgressBar(QWidget* parent) : QWidget(parent), ui(new Ui::SubTaskProgressBar)
 {
     ui->setupUi(this);
+    // Steps name files, packs and instances in their texts.
+    ui->statusLabel->setTextFormat(Qt::PlainText);
+    ui->statusDetailsLabel->setTextFormat(Qt::PlainText);
 }
 
 SubTaskProgressBar::~SubTaskProgressBar()

@@ -13,6 +13,7 @@ Toast::Toast(QWidget* host, const QString& text) : QWidget(host, Qt::ToolTip | Q
     setObjectName(QStringLiteral("toast"));
 
     m_label = new QLabel(text, this);
+    m_label->setTextFormat(Qt::PlainText);  // notices name instances and profiles
     m_label->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -31,6 +31,7 @@ WindowTitleBar::WindowTitleBar(QWidget* window, bool withMinMax)
     layout->setSpacing(0);
     m_titleLabel = new QLabel(window->windowTitle(), this);
     m_titleLabel->setObjectName(QStringLiteral("customTitleBarLabel"));
+    m_titleLabel->setTextFormat(Qt::PlainText);  // a window title is plain text, and may name an instance
     layout->addWidget(m_titleLabel);
     layout->addStretch(1);
     if (withMinMax) {

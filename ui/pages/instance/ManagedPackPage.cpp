@@ -52,6 +52,9 @@ ManagedPackPage::ManagedPackPage(BaseInstance* instance, InstanceWindow* instanc
     m_instanceId = m_inst->id();
     m_instGuard = m_inst;
     ui->setupUi(this);
+    // The platform names the pack and its version; a local pack shows the instance's name.
+    ui->packName->setTextFormat(Qt::PlainText);
+    ui->packVersion->setTextFormat(Qt::PlainText);
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ManagedPackPage"));
 

@@ -199,6 +199,7 @@ void ModFolderPage::newModProfile()
     if (profiles.contains(name)) {
         QMessageBox box(QMessageBox::Question, tr("Overwrite profile"),
                         tr("A profile named \"%1\" already exists. Overwrite it?").arg(name), QMessageBox::Yes | QMessageBox::No, this);
+        box.setTextFormat(Qt::PlainText);  // the name is typed by the user
         box.setDefaultButton(QMessageBox::No);
         if (DialogRunner::exec(&box) != QMessageBox::Yes)
             return;
@@ -234,6 +235,7 @@ void ModFolderPage::deleteModProfile()
     }
     QMessageBox box(QMessageBox::Question, tr("Delete mod profile"), tr("Delete profile \"%1\"?").arg(name),
                     QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);  // the name is typed by the user
     box.setDefaultButton(QMessageBox::No);
     if (DialogRunner::exec(&box) != QMessageBox::Yes)
         return;

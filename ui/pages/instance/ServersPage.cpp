@@ -20,6 +20,7 @@ ServersPage::ServersPage(std::shared_ptr<BaseInstance> instance, QWidget* parent
     : QMainWindow(parent), m_instance(std::move(instance)), ui(new Ui::ServersPage)
 {
     ui->setupUi(this);
+    ui->loadErrorLabel->setTextFormat(Qt::PlainText);  // it names the file, in the instance's folder
     m_model = new ServersModel(m_instance->gameRoot(), this);
     ui->serversView->setIconSize(QSize(64, 64));
     ui->serversView->setModel(m_model);
