@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 
+#include "StringUtils.h"
+
 namespace Net {
 
 Task::State ByteArraySink::init(QNetworkRequest& request)
 {
     m_output->clear();
+    m_host = request.url().host();
     if (!initAllValidators(request)) {
         m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to initialize validators"));
         return Task::State::Failed;
@@ -16,11 +19,17 @@ Task::State ByteArraySink::init(QNetworkRequest& request)
 
 Task::State ByteArraySink::write(QByteArray& data)
 {
-    m_output->append(data);
+    // The validators judge first, so that a caller's own, tighter bound gives its own words.
     if (!writeAllValidators(data)) {
         m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to write validators"));
         return Task::State::Failed;
     }
+    if (data.size() > m_limit - m_output->size()) {
+        m_failReason = QCoreApplication::translate("Net::Sink", "The answer of %1 is too large: it goes past %2.")
+                           .arg(m_host, StringUtils::humanReadableFileSize(double(m_limit), false, 0));
+        return Task::State::Failed;
+    }
+    m_output->append(data);
     return Task::State::Running;
 }
 

@@ -7,11 +7,17 @@
 namespace Net {
 
 // Collects the body in memory. The array is shared with whoever built the request, and is emptied
-// when an attempt starts.
+// when an attempt starts. The body is bounded: an answer from outside past the limit fails the
+// request as too large before it is held, whatever its server sends.
 class ByteArraySink : public Sink {
 public:
-    ByteArraySink() : m_output(std::make_shared<QByteArray>()) {}
-    explicit ByteArraySink(std::shared_ptr<QByteArray> output) : m_output(std::move(output)) {}
+    // What an answer read into memory may weigh unless its caller names another limit.
+    static constexpr qint64 kDefaultLimit = 16 * 1024 * 1024;
+
+    explicit ByteArraySink(qint64 limit = kDefaultLimit) : m_output(std::make_shared<QByteArray>()), m_limit(limit) {}
+    explicit ByteArraySink(std::shared_ptr<QByteArray> output, qint64 limit = kDefaultLimit) : m_output(std::move(output)), m_limit(limit)
+    {
+    }
 
     Task::State init(QNetworkRequest& request) override;
     Task::State write(QByteArray& data) override;
@@ -23,6 +29,8 @@ public:
 
 protected:
     std::shared_ptr<QByteArray> m_output;
+    qint64 m_limit;
+    QString m_host;  // of the current attempt, to name in a refusal
 };
 
 }  // namespace Net

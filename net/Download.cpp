@@ -35,13 +35,13 @@ Download::Ptr Download::makeFile(const QUrl& url, const QString& path, Options o
     return download;
 }
 
-std::pair<Download::Ptr, std::shared_ptr<QByteArray>> Download::makeByteArray(const QUrl& url, Options options)
+std::pair<Download::Ptr, std::shared_ptr<QByteArray>> Download::makeByteArray(const QUrl& url, Options options, qint64 limit)
 {
     auto download = makeShared<Download>();
     download->setObjectName(QStringLiteral("BYTES:") + logSafeUrl(url));
     download->setUrl(url);
     download->addOptions(options);
-    auto* sink = new ByteArraySink();
+    auto* sink = new ByteArraySink(limit);
     download->setSink(sink);
     return {download, sink->output()};
 }

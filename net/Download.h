@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "ByteArraySink.h"
 #include "MetaEntry.h"
 #include "NetRequest.h"
 
@@ -23,8 +24,11 @@ public:
     static Ptr makeCached(const QUrl& url, MetaEntry::Ptr entry, Options options = Option::NoOptions);
     // Into the file at the path, replaced whole or not at all.
     static Ptr makeFile(const QUrl& url, const QString& path, Options options = Option::NoOptions);
-    // Into memory: the array holds the whole body once the request has succeeded.
-    static std::pair<Ptr, std::shared_ptr<QByteArray>> makeByteArray(const QUrl& url, Options options = Option::NoOptions);
+    // Into memory: the array holds the whole body once the request has succeeded. A body past the
+    // limit fails the request as too large.
+    static std::pair<Ptr, std::shared_ptr<QByteArray>> makeByteArray(const QUrl& url,
+                                                                     Options options = Option::NoOptions,
+                                                                     qint64 limit = ByteArraySink::kDefaultLimit);
 
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override;

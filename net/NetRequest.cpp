@@ -22,6 +22,10 @@ constexpr int kMaxBackoffs = 4;
 constexpr qint64 kMaxBackoffSeconds = 60;
 constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
 constexpr qint64 kReadSlice = 256 * 1024;
+// What a reply may hold that this thread has not read yet: past it the network stops taking the body
+// in until the sink has caught up, so that a server faster than this thread cannot pile its answer
+// up in memory. Large enough to keep a fast local transfer streaming between two reads.
+constexpr qint64 kReplyReadBuffer = 4 * 1024 * 1024;
 
 bool isTransientStatus(int status)
 {
@@ -268,6 +272,7 @@ void NetRequest::startAttempt()
         return;
     }
 
+    reply->setReadBufferSize(kReplyReadBuffer);
     replaceReply(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);

@@ -12,12 +12,12 @@ Upload::Upload()
     setLogCategory(taskUploadLogC);
 }
 
-std::pair<Upload::Ptr, std::shared_ptr<QByteArray>> Upload::makeByteArray(const QUrl& url, const QByteArray& postData)
+std::pair<Upload::Ptr, std::shared_ptr<QByteArray>> Upload::makeByteArray(const QUrl& url, const QByteArray& postData, qint64 limit)
 {
     auto upload = makeShared<Upload>();
     upload->setUrl(url);
     upload->m_postData = postData;
-    auto* sink = new ByteArraySink();
+    auto* sink = new ByteArraySink(limit);
     upload->setSink(sink);
     return {upload, sink->output()};
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "ByteArraySink.h"
 #include "NetRequest.h"
 
 namespace Net {
@@ -17,8 +18,10 @@ public:
 
     Upload();
 
-    // The answer goes into memory.
-    static std::pair<Ptr, std::shared_ptr<QByteArray>> makeByteArray(const QUrl& url, const QByteArray& postData);
+    // The answer goes into memory; past the limit it fails the request as too large.
+    static std::pair<Ptr, std::shared_ptr<QByteArray>> makeByteArray(const QUrl& url,
+                                                                     const QByteArray& postData,
+                                                                     qint64 limit = ByteArraySink::kDefaultLimit);
 
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override;

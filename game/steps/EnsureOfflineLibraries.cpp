@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ApplicationServices.h"
+#include "HttpMetaCache.h"
 #include "MinecraftInstance.h"
 #include "assets/AssetsUtils.h"
 #include "profile/LaunchProfile.h"
@@ -41,6 +43,25 @@ void addMissingLibraryFiles(const QList<Library::Ptr>& libraries,
     }
 }
 
+// The library files present that an online launch would not serve as they are, for their SHA-1.
+QStringList filesFailingChecksum(const LaunchProfile& profile, const RuntimeContext& runtime)
+{
+    auto* services = Tarvel::services();
+    const std::shared_ptr<HttpMetaCache> cache = services ? services->metacache() : nullptr;
+    if (!cache)
+        return {};
+    QList<Library::Ptr> pool = profile.getLibraries() + profile.getNativeLibraries() + profile.getMavenFiles() + profile.getJarMods();
+    for (const Agent& agent : profile.getAgents())
+        pool.append(agent.library);
+    pool.append(profile.getMainJar());
+    QStringList failing;
+    for (const Library::Ptr& library : std::as_const(pool)) {
+        if (library)
+            failing += library->filesFailingChecksum(runtime, *cache);
+    }
+    return failing;
+}
+
 void addMissingAssets(const LaunchProfile& profile, QStringList& missing)
 {
     const MojangAssetIndexInfo::Ptr assets = profile.getMinecraftAssets();
@@ -74,7 +95,7 @@ EnsureOfflineLibraries::EnsureOfflineLibraries(LaunchTask* parent, MinecraftInst
 {
 }
 
-QStringList EnsureOfflineLibraries::missingFiles(MinecraftInstance& instance)
+QStringList EnsureOfflineLibraries::missingFiles(MinecraftInstance& instance, QStringList* refused)
 {
     QStringList missing;
     const std::shared_ptr<LaunchProfile> profile = instance.packProfile()->getProfile();
@@ -96,6 +117,14 @@ QStringList EnsureOfflineLibraries::missingFiles(MinecraftInstance& instance)
     addMissingLibraryFiles(agents, runtime, localFolder, missing);
     addMissingLibraryFiles(profile->getJarMods(), runtime, QDir(instance.jarModsDir()).absolutePath(), missing);
 
+    // A file in the shared folder may have been put there by something else than its download (a
+    // pack, another record): it serves only once checked, as for an online launch.
+    QStringList failing = filesFailingChecksum(*profile, runtime);
+    failing.removeDuplicates();
+    if (refused)
+        *refused = failing;
+    missing += failing;
+
     addMissingAssets(*profile, missing);
     missing.removeDuplicates();
     return missing;
@@ -107,11 +136,14 @@ void EnsureOfflineLibraries::executeTask()
         emitFailed(tr("The instance of this launch is gone."));
         return;
     }
-    const QStringList missing = missingFiles(*m_instance);
+    QStringList refused;
+    const QStringList missing = missingFiles(*m_instance, &refused);
     if (missing.isEmpty()) {
         emitSucceeded();
         return;
     }
+    for (const QString& file : std::as_const(refused))
+        Q_EMIT logLine(tr("The library %1 does not match its SHA-1 checksum and is not used as it is.").arg(file), MessageLevel::Warning);
     for (const QString& file : missing)
         qDebug() << m_instance->name() << "|"
                  << "Missing for an offline launch:" << file;

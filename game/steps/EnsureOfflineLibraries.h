@@ -10,8 +10,9 @@ class MinecraftInstance;
 
 // An offline launch downloads nothing it does not need: this step looks whether every file the
 // game needs is already in place (libraries and natives for this machine, the main jar, jar mods,
-// agents, the asset index and its objects) and only when some are missing runs the instance's
-// game-file update tasks to fetch them.
+// agents, the asset index and its objects), the libraries checked by their SHA-1 as an online
+// launch checks them, and only when some are missing or refused runs the instance's game-file
+// update tasks to fetch them.
 class EnsureOfflineLibraries : public LaunchStep {
     Q_OBJECT
 public:
@@ -21,8 +22,9 @@ public:
     bool canAbort() const override;
 
     // The files the launch of the instance needs that are not there, as absolute or
-    // data-folder-relative paths.
-    static QStringList missingFiles(MinecraftInstance& instance);
+    // data-folder-relative paths. Library files that are there but do not match their SHA-1 count
+    // as not there; they are also listed in refused.
+    static QStringList missingFiles(MinecraftInstance& instance, QStringList* refused = nullptr);
 
 public Q_SLOTS:
     bool abort() override;

@@ -21,12 +21,13 @@ bool isSafeFileName(const QString& name)
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
 }
 
-// Whether the fresh record's file was checked against that SHA-1. A record from before records
-// were given theirs is checked once here, by the file's content, and keeps the answer.
+// Whether the record's file was checked against that SHA-1: a fresh record by the SHA-1 it was
+// stored against. A fresh record from before records were given theirs, or a file with no valid
+// record at all, is checked here by its content; a fresh record keeps the answer.
 bool isCheckedAgainst(HttpMetaCache& cache, const MetaEntry::Ptr& entry, const QString& sha1)
 {
     const QString expected = sha1.toLower();
-    if (!entry->getSha1().isEmpty())
+    if (!entry->isStale() && !entry->getSha1().isEmpty())
         return entry->getSha1() == expected;
     QFile file(entry->getFullPath());
     if (!file.open(QIODevice::ReadOnly))
@@ -34,8 +35,10 @@ bool isCheckedAgainst(HttpMetaCache& cache, const MetaEntry::Ptr& entry, const Q
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file) || QString::fromLatin1(hash.result().toHex()) != expected)
         return false;
-    entry->setSha1(expected);
-    cache.updateEntry(entry);
+    if (!entry->isStale()) {
+        entry->setSha1(expected);
+        cache.updateEntry(entry);
+    }
     return true;
 }
 
@@ -158,6 +161,51 @@ void Library::getApplicableFiles(const RuntimeContext& runtimeContext,
     }
 }
 
+void Library::forEachStoredFile(const RuntimeContext& runtimeContext, const StoredFileVisitor& visit) const
+{
+    const QString raw = storageSuffix(runtimeContext);
+    if (m_vendorDownloads) {
+        if (isNative()) {
+            const QString classifier = getCompatibleNative(runtimeContext);
+            if (classifier.isNull()) {
+                qDebug() << "Ignoring native library" << m_name.serialize() << "because it has no classifier for current OS";
+                return;
+            }
+            if (classifier.contains(kArchPlaceholder)) {
+                for (const QString& bits : {QStringLiteral("32"), QStringLiteral("64")}) {
+                    const auto info = m_vendorDownloads->getDownloadInfo(QString(classifier).replace(kArchPlaceholder, bits));
+                    if (info)
+                        visit(QString(raw).replace(kArchPlaceholder, bits), info->url, info->sha1);
+                }
+            } else if (const auto info = m_vendorDownloads->getDownloadInfo(classifier)) {
+                visit(raw, info->url, info->sha1);
+            }
+        } else if (m_vendorDownloads->artifact) {
+            visit(raw, m_vendorDownloads->artifact->url, m_vendorDownloads->artifact->sha1);
+        } else {
+            qDebug() << "Ignoring java library" << m_name.serialize() << "because it has no artifact";
+        }
+        return;
+    }
+
+    QString location;
+    if (!m_absoluteUrl.isEmpty())
+        location = m_absoluteUrl;
+    else if (m_repositoryUrl.isEmpty())
+        location = BuildConfig.libraryBaseUrl + raw;
+    else if (m_repositoryUrl.endsWith(QLatin1Char('/')))
+        location = m_repositoryUrl + raw;
+    else
+        location = m_repositoryUrl + QLatin1Char('/') + raw;
+
+    if (raw.contains(kArchPlaceholder)) {
+        for (const QString& bits : {QStringLiteral("32"), QStringLiteral("64")})
+            visit(QString(raw).replace(kArchPlaceholder, bits), QString(location).replace(kArchPlaceholder, bits), QString());
+    } else {
+        visit(raw, location, QString());
+    }
+}
+
 QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeContext,
                                                   std::shared_ptr<HttpMetaCache> cache,
                                                   QStringList& failedLocalFiles,
@@ -170,9 +218,8 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
     }
     const bool stale = m_hint == QLatin1String("always-stale");
     const bool local = m_hint == QLatin1String("local");
-    const QString raw = storageSuffix(runtimeContext);
 
-    auto add = [&](const QString& storage, const QString& url, const QString& sha1) {
+    forEachStoredFile(runtimeContext, [&](const QString& storage, const QString& url, const QString& sha1) {
         if (local) {
             const QString localPath = FS::PathCombine(overridePath, QFileInfo(storage).fileName());
             if (!QFileInfo::exists(localPath))
@@ -208,47 +255,23 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
             qDebug() << "Download for:" << m_name.serialize() << "storage:" << storage << "url:" << url;
         }
         out.append(download);
-    };
-
-    if (m_vendorDownloads) {
-        if (isNative()) {
-            const QString classifier = getCompatibleNative(runtimeContext);
-            if (classifier.isNull()) {
-                qDebug() << "Ignoring native library" << m_name.serialize() << "because it has no classifier for current OS";
-                return out;
-            }
-            if (classifier.contains(kArchPlaceholder)) {
-                for (const QString& bits : {QStringLiteral("32"), QStringLiteral("64")}) {
-                    const auto info = m_vendorDownloads->getDownloadInfo(QString(classifier).replace(kArchPlaceholder, bits));
-                    if (info)
-                        add(QString(raw).replace(kArchPlaceholder, bits), info->url, info->sha1);
-                }
-            } else if (const auto info = m_vendorDownloads->getDownloadInfo(classifier)) {
-                add(raw, info->url, info->sha1);
-            }
-        } else if (m_vendorDownloads->artifact) {
-            add(raw, m_vendorDownloads->artifact->url, m_vendorDownloads->artifact->sha1);
-        } else {
-            qDebug() << "Ignoring java library" << m_name.serialize() << "because it has no artifact";
-        }
-        return out;
-    }
-
-    QString location;
-    if (!m_absoluteUrl.isEmpty())
-        location = m_absoluteUrl;
-    else if (m_repositoryUrl.isEmpty())
-        location = BuildConfig.libraryBaseUrl + raw;
-    else if (m_repositoryUrl.endsWith(QLatin1Char('/')))
-        location = m_repositoryUrl + raw;
-    else
-        location = m_repositoryUrl + QLatin1Char('/') + raw;
-
-    if (raw.contains(kArchPlaceholder)) {
-        for (const QString& bits : {QStringLiteral("32"), QStringLiteral("64")})
-            add(QString(raw).replace(kArchPlaceholder, bits), QString(location).replace(kArchPlaceholder, bits), QString());
-    } else {
-        add(raw, location, QString());
-    }
+    });
     return out;
+}
+
+QStringList Library::filesFailingChecksum(const RuntimeContext& runtimeContext, HttpMetaCache& cache) const
+{
+    QStringList failing;
+    // A "local" library is the user's own file, never fetched and never checked.
+    if (!hasSafePaths() || m_hint == QLatin1String("local"))
+        return failing;
+    forEachStoredFile(runtimeContext, [&](const QString& storage, const QString&, const QString& sha1) {
+        if (sha1.isEmpty())
+            return;
+        const MetaEntry::Ptr entry = cache.resolveEntry(QStringLiteral("libraries"), storage);
+        // A missing file is the caller's to find; a present one serves only as a download would let it.
+        if (QFileInfo(entry->getFullPath()).isFile() && !isCheckedAgainst(cache, entry, sha1))
+            failing.append(entry->getFullPath());
+    });
+    return failing;
 }

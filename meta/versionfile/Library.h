@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "GradleSpecifier.h"
@@ -56,6 +57,11 @@ public:
                                              QStringList& failedLocalFiles,
                                              const QString& overridePath) const;
 
+    // The files of this library already in the shared folder that its SHA-1s refuse, judged as
+    // getDownloads judges whether one may serve without being fetched again. Missing files are not
+    // listed; "local" libraries and files without a SHA-1 are never refused.
+    QStringList filesFailingChecksum(const RuntimeContext& runtimeContext, HttpMetaCache& cache) const;
+
     const GradleSpecifier& rawName() const { return m_name; }
     void setRawName(const GradleSpecifier& name) { m_name = name; }
 
@@ -89,6 +95,11 @@ public:
     void setMojangDownloadInfo(MojangLibraryDownloadInfo::Ptr info) { m_vendorDownloads = std::move(info); }
 
 private:
+    // Visits each file of this library for the runtime: its path below the storage folder, its
+    // address and its SHA-1 (empty when none is known).
+    using StoredFileVisitor = std::function<void(const QString& storage, const QString& url, const QString& sha1)>;
+    void forEachStoredFile(const RuntimeContext& runtimeContext, const StoredFileVisitor& visit) const;
+
     QString absolutePath(const QString& relativePath, bool isLocal, const QString& overridePath) const;
     GradleSpecifier nameForRuntime(const RuntimeContext& runtimeContext) const;
 

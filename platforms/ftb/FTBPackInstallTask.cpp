@@ -165,7 +165,7 @@ void PackInstallTask::executeTask()
     const QUrl url(QStringLiteral("%1/modpack/%2/%3").arg(base).arg(m_pack.id).arg(chosen->id));
 
     auto job = makeShared<NetJob>(QStringLiteral("FTB::VersionFetch"), network());
-    auto [download, response] = Net::Download::makeByteArray(url);
+    auto [download, response] = Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, kManifestLimit);
     download->addValidator(new Net::SizeLimitValidator(kManifestLimit, tr("The pack manifest is too large.")));
     job->addNetAction(download);
     QByteArray* body = response.get();

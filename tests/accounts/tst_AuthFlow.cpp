@@ -423,6 +423,35 @@ private Q_SLOTS:
         QVERIFY(account->shouldRefresh());
     }
 
+    // Every answer of an authentication server is read into memory: an endless one ends the flow as
+    // too large, whichever server sends it, one the user added included.
+    void endlessAnswersFailTheFlow_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("custom");
+        QTest::newRow("Microsoft token") << tokenPath() << false;
+        QTest::newRow("Xbox user") << "/xbl/user/authenticate" << false;
+        QTest::newRow("game login") << "/mc/authentication/login_with_xbox" << false;
+        QTest::newRow("custom server") << "/api/yggdrasil/authserver/authenticate" << true;
+    }
+    void endlessAnswersFailTheFlow()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, custom);
+        MinecraftAccountPtr account = custom ? MinecraftAccount::createAuthlib(m_server->authlibGivenRoot()) : signedInAccount();
+        QVERIFY(account);
+        TestHttpServer::Response endless = TestHttpServer::Response::ok("{\"a\": 1}   ", "application/json");
+        endless.endless = true;
+        m_server->http().route(path, endless);
+        auto flow = custom ? account->loginAuthlib(m_server->authlibUser, m_server->authlibPassword) : account->refresh();
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait(30000));
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(QStringLiteral("is too large")), qPrintable(ends.reason()));
+        QVERIFY(m_server->http().hits(path) >= 1);
+    }
+
     void customServerMovesItsRoot()
     {
         auto account = MinecraftAccount::createAuthlib(m_server->authlibGivenRoot());

@@ -1,4 +1,7 @@
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +44,14 @@ QStringList rows(LogModel& model)
 }
 
 const QString kMissingLine = QStringLiteral("Some required files are missing, attempting to download them...");
+
+// Whether a line of the log refuses the file for its checksum.
+bool refusesForChecksum(const QStringList& log, const QString& file)
+{
+    const QString line = QStringLiteral("The library %1 does not match its SHA-1 checksum and is not used as it is.")
+                             .arg(QFileInfo(file).absoluteFilePath());
+    return log.contains(line);
+}
 
 }  // namespace
 
@@ -303,21 +314,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("removed");
         QTest::addColumn<QStringList>("fetched");
+        // When set, the file is not removed but written over with this (a pack, say, planted it).
+        QTest::addColumn<QByteArray>("planted");
 
-        QTest::newRow("all present") << QString() << QStringList();
-        QTest::newRow("library") << "libraries/org/example/lib/1.0/lib-1.0.jar" << QStringList{"/lib.jar"};
-        QTest::newRow("native library") << "libraries/org/example/glue/1.0/glue-1.0-natives-linux.jar" << QStringList{"/glue-natives.jar"};
-        QTest::newRow("main jar") << "libraries/com/mojang/minecraft/1.21/minecraft-1.21-client.jar" << QStringList{"/client.jar"};
+        const QString library = QStringLiteral("libraries/org/example/lib/1.0/lib-1.0.jar");
+        const QString native = QStringLiteral("libraries/org/example/glue/1.0/glue-1.0-natives-linux.jar");
+        const QString mainJar = QStringLiteral("libraries/com/mojang/minecraft/1.21/minecraft-1.21-client.jar");
+        QTest::newRow("all present") << QString() << QStringList() << QByteArray();
+        QTest::newRow("library") << library << QStringList{"/lib.jar"} << QByteArray();
+        QTest::newRow("native library") << native << QStringList{"/glue-natives.jar"} << QByteArray();
+        QTest::newRow("main jar") << mainJar << QStringList{"/client.jar"} << QByteArray();
         // The asset index is always asked for again when assets are updated.
         const QString sound = TestUtil::sha1Hex("sound");
         QTest::newRow("asset object") << QStringLiteral("assets/objects/%1/%2").arg(sound.left(2), sound)
-                                      << QStringList{"/indexes/test.json", QStringLiteral("/res/%1/%2").arg(sound.left(2), sound)};
-        QTest::newRow("asset index") << "assets/indexes/test.json" << QStringList{"/indexes/test.json"};
+                                      << QStringList{"/indexes/test.json", QStringLiteral("/res/%1/%2").arg(sound.left(2), sound)}
+                                      << QByteArray();
+        QTest::newRow("asset index") << "assets/indexes/test.json" << QStringList{"/indexes/test.json"} << QByteArray();
+        // Present, but not what the SHA-1 names: refused and fetched again, as an online launch does.
+        QTest::newRow("library of other content") << library << QStringList{"/lib.jar"} << QByteArray("planted");
+        QTest::newRow("native library of other content") << native << QStringList{"/glue-natives.jar"} << QByteArray("planted");
+        QTest::newRow("main jar of other content") << mainJar << QStringList{"/client.jar"} << QByteArray("planted");
+        // Written again with what the SHA-1 names: it serves.
+        QTest::newRow("library of its own content") << library << QStringList() << QByteArray("library");
     }
     void offlineCheck()
     {
         QFETCH(QString, removed);
         QFETCH(QStringList, fetched);
+        QFETCH(QByteArray, planted);
 
         auto instance = openGameWithFiles();
         QVERIFY(instance);
@@ -331,18 +355,35 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QStringLiteral("libraries/org/example/lib/1.0/lib-1.0.jar")));
         QVERIFY(EnsureOfflineLibraries::missingFiles(*instance).isEmpty());
 
-        if (!removed.isEmpty())
+        QByteArray content;
+        if (!removed.isEmpty()) {
+            QFile file(removed);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            content = file.readAll();
+        }
+        if (!planted.isEmpty()) {
+            QFile file(removed);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(planted), planted.size());
+            // Later than the record of the download, whatever the clock's grain.
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        } else if (!removed.isEmpty()) {
             QVERIFY(QFile::remove(removed));
+        }
         m_server->clearRequests();
         log = runInLaunch(*instance, makeOfflineCheck, &succeeded, &reason);
         QVERIFY2(succeeded, qPrintable(reason));
-        QCOMPARE(log.contains(kMissingLine), !removed.isEmpty());
+        QCOMPARE(log.contains(kMissingLine), !fetched.isEmpty());
+        QCOMPARE(refusesForChecksum(log, removed), !planted.isEmpty() && planted != content);
         for (const QString& path : fetched)
             QVERIFY2(requestedPaths().contains(path), qPrintable(requestedPaths().join(QLatin1Char(' '))));
-        if (removed.isEmpty())
+        if (fetched.isEmpty())
             QCOMPARE(m_server->requests().size(), 0);
-        else
-            QVERIFY(QFileInfo::exists(removed));
+        if (!removed.isEmpty()) {
+            QFile file(removed);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
     }
 
     void offlineCheckPassesTheDownloadFailureOn()

@@ -412,6 +412,15 @@ private Q_SLOTS:
         QVERIFY(!run(manifestTask(hex("{\"files\": ", QCryptographicHash::Sha1)), &reason));
         QVERIFY(!reason.isEmpty());
 
+        // Its digest is judged only at the end: an endless manifest stops at the bound of an answer
+        // held in memory.
+        Response endless = Response::ok("{\"files\": {}}   ", "application/json");
+        endless.endless = true;
+        m_server->route(QStringLiteral("/manifest.json"), endless);
+        QVERIFY(!run(manifestTask(hex("{}", QCryptographicHash::Sha1)), &reason));
+        QVERIFY2(reason.contains(QStringLiteral("is too large")), qPrintable(reason));
+        QVERIFY(!QFileInfo::exists(target()));
+
         // A manifest that lists nothing is no runtime.
         m_server->route(QStringLiteral("/manifest.json"), Response::ok("{}", "application/json"));
         QVERIFY(!run(manifestTask(hex("{}", QCryptographicHash::Sha1)), &reason));

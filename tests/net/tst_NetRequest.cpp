@@ -19,6 +19,7 @@
 #include "NetTestServices.h"
 #include "PartFile.h"
 #include "RawHeaderProxy.h"
+#include "SizeLimitValidator.h"
 #include "TestHttpServer.h"
 #include "Upload.h"
 
@@ -73,6 +74,64 @@ public:
         largest = qMax(largest, data.size());
         return ByteArraySink::write(data);
     }
+};
+
+// Holds up the thread at its first chunk for a while, as a busy program does, and notes what the
+// server had sent by the time the thread went on.
+class HoldingSink : public Net::ByteArraySink {
+public:
+    HoldingSink(const TestHttpServer& server, int holdMs) : m_server(server), m_holdMs(holdMs) {}
+    qint64 sentWhileHeld = -1;
+    Task::State write(QByteArray& data) override
+    {
+        if (sentWhileHeld < 0) {
+            QThread::msleep(m_holdMs);
+            sentWhileHeld = m_server.bodyBytesSent();
+        }
+        return ByteArraySink::write(data);
+    }
+
+private:
+    const TestHttpServer& m_server;
+    int m_holdMs;
+};
+
+// A server with a thread of its own, which goes on sending while the test's thread is busy.
+class ServerOnItsOwnThread {
+public:
+    ServerOnItsOwnThread()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                m_server = new TestHttpServer;
+                m_listening = m_server->listen();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerOnItsOwnThread()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool listening() const { return m_listening; }
+    const TestHttpServer& server() const { return *m_server; }
+    QUrl url(const QString& path) const { return m_server->url(path); }
+    void route(const QString& path, const TestHttpServer::Response& response)
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this, path, response] { m_server->route(path, response); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    TestHttpServer* m_server = nullptr;
+    bool m_listening = false;
 };
 
 // Notes the threads its body is hashed on.
@@ -377,6 +436,97 @@ private Q_SLOTS:
         QCOMPARE(ends.ends(), 1);
         QCOMPARE(ends.reason(), QStringLiteral("the test sink is full"));
         QCOMPARE(sink->writes, 2);
+    }
+
+    // An answer read into memory stops at its bound, named or not, and says that it was too large;
+    // what the sink holds never goes past the bound.
+    void answersInMemoryAreBounded_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<qint64>("limit");  // 0: the default
+        QTest::addColumn<qint64>("bodySize");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<qint64>("validatorLimit");  // 0: none
+        QTest::addColumn<QString>("reasonPart");     // empty: the answer is taken whole
+        const QString tooLarge = QStringLiteral("The answer of 127.0.0.1 is too large");
+        const qint64 defaultLimit = Net::ByteArraySink::kDefaultLimit;
+        QTest::newRow("endless answer, default bound") << false << qint64(0) << qint64(100000) << true << qint64(0) << tooLarge;
+        QTest::newRow("endless answer to an upload") << true << qint64(0) << qint64(100000) << true << qint64(0) << tooLarge;
+        QTest::newRow("one byte past the default") << false << qint64(0) << defaultLimit + 1 << false << qint64(0) << tooLarge;
+        QTest::newRow("just the default") << false << qint64(0) << defaultLimit << false << qint64(0) << QString();
+        QTest::newRow("one byte past a named bound") << false << qint64(1000) << qint64(1001) << false << qint64(0) << tooLarge;
+        QTest::newRow("a named bound larger than the default")
+            << false << defaultLimit + 100 << defaultLimit + 100 << false << qint64(0) << QString();
+        QTest::newRow("endless answer past a named larger bound")
+            << true << defaultLimit * 2 << qint64(100000) << true << qint64(0) << QStringLiteral("goes past 32 MiB");
+        QTest::newRow("the caller's tighter bound speaks")
+            << false << qint64(0) << defaultLimit + 1 << false << defaultLimit << QStringLiteral("the caller's own words");
+    }
+
+    void answersInMemoryAreBounded()
+    {
+        QFETCH(bool, upload);
+        QFETCH(qint64, limit);
+        QFETCH(qint64, bodySize);
+        QFETCH(bool, endless);
+        QFETCH(qint64, validatorLimit);
+        QFETCH(QString, reasonPart);
+        Response response = Response::ok(bytes(int(bodySize)));
+        response.endless = endless;
+        m_server->route(QStringLiteral("/answer"), response);
+        const QUrl url = m_server->url(QStringLiteral("/answer"));
+        const qint64 bound = limit > 0 ? limit : Net::ByteArraySink::kDefaultLimit;
+
+        Net::NetRequest::Ptr request;
+        std::shared_ptr<QByteArray> body;
+        if (upload)
+            std::tie(request, body) = limit > 0 ? Net::Upload::makeByteArray(url, "{}", limit) : Net::Upload::makeByteArray(url, "{}");
+        else
+            std::tie(request, body) = limit > 0 ? Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, limit)
+                                                : Net::Download::makeByteArray(url);
+        prepared(request);
+        if (validatorLimit > 0)
+            request->addValidator(new Net::SizeLimitValidator(validatorLimit, QStringLiteral("the caller's own words")));
+        TaskEnds ends(request.get());
+        MessageCapture capture;
+        request->start();
+        QVERIFY(ends.wait(30000));
+        QCOMPARE(ends.ends(), 1);
+        // Only grows within an attempt: never above the bound at its end means never above it at all.
+        QVERIFY2(body->size() <= bound, qPrintable(QString::number(body->size())));
+        if (reasonPart.isEmpty()) {
+            QCOMPARE(ends.succeeded.count(), 1);
+            QCOMPARE(body->size(), bodySize);
+            return;
+        }
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
+    }
+
+    // A server faster than the program's thread cannot pile its answer up in the reply: while the
+    // thread is held up, the network stops taking the body in, and the endless answer still ends as
+    // too large once the thread goes on.
+    void aServerFasterThanTheThreadIsHeldBack()
+    {
+        ServerOnItsOwnThread fast;
+        QVERIFY(fast.listening());
+        Response response = Response::ok(bytes(1 << 20));
+        response.endless = true;
+        fast.route(QStringLiteral("/endless"), response);
+        auto [download, body] = Net::Download::makeByteArray(fast.url(QStringLiteral("/endless")));
+        prepared(download);
+        auto* sink = new HoldingSink(fast.server(), 1500);
+        download->setSink(sink);
+        TaskEnds ends(download.get());
+        MessageCapture capture;
+        download->start();
+        QVERIFY(ends.wait(30000));
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(QStringLiteral("is too large")), qPrintable(ends.reason()));
+        QVERIFY(sink->output()->size() <= Net::ByteArraySink::kDefaultLimit);
+        // What the system's socket buffers take on top of a few MiB held for the thread; unbounded,
+        // a local server sends hundreds of MiB in that time.
+        QVERIFY2(sink->sentWhileHeld < qint64(48) << 20, qPrintable(QString::number(sink->sentWhileHeld)));
     }
 
     // What arrived while the thread was busy reaches the sink in pieces, not as one copy of it all.

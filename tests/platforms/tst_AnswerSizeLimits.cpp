@@ -4,13 +4,16 @@
 #include <QTest>
 
 #include "MessageCapture.h"
+#include "Task.h"
 #include "TestHttpServer.h"
 #include "TestServices.h"
 #include "atlauncher/ATLPackInstallTask.h"
 #include "atlauncher/ATLUserInteractionSupport.h"
 #include "atlauncher/AtlListModel.h"
 #include "atlauncher/AtlOptionalModListModel.h"
+#include "flame/FlameAPI.h"
 #include "legacy_ftb/PackFetchTask.h"
+#include "modrinth/ModrinthAPI.h"
 #include "technic/SolderPackInstallTask.h"
 #include "technic/TechnicListModel.h"
 
@@ -92,6 +95,34 @@ class AnswerSizeLimitsTest : public QObject {
         return fetch;
     }
 
+    // Starts the request of a platform road that names no bound of its own; the reason it fails with
+    // lands in reason.
+    Task::Ptr startUnbounded(const QString& road, const std::shared_ptr<QString>& reason)
+    {
+        const auto failed = [reason](const QString& why) { *reason = why; };
+        if (road.endsWith(QLatin1String("search"))) {
+            ResourceAPI::Callback<QList<ModPlatform::IndexedPack::Ptr>> callbacks;
+            callbacks.on_succeed = [reason](QList<ModPlatform::IndexedPack::Ptr>&) { *reason = QStringLiteral("succeeded"); };
+            callbacks.on_fail = [failed](const QString& why, int) { failed(why); };
+            ResourceAPI::SearchArgs args;
+            Task::Ptr task = road.startsWith(QLatin1String("modrinth"))
+                                 ? ModrinthAPI().searchProjects(std::move(args), std::move(callbacks))
+                                 : FlameAPI().searchProjects(std::move(args), std::move(callbacks));
+            task->start();
+            return task;
+        }
+        ResourceAPI::JobAndBuffer started;
+        if (road == QLatin1String("modrinth versions by hash"))
+            started = ModrinthAPI().currentVersions({QStringLiteral("aa")}, QStringLiteral("sha512"));
+        else if (road == QLatin1String("curseforge files"))
+            started = FlameAPI().getFiles({QStringLiteral("1")});
+        else
+            started = FlameAPI().matchFingerprints({1u});
+        QObject::connect(started.first.get(), &Task::failed, started.first.get(), failed);
+        started.first->start();
+        return started.first;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -102,6 +133,8 @@ private Q_SLOTS:
         m_services->atlDownloadBase = m_server.url(QStringLiteral("/atl/")).toString();
         m_services->atlApiBase = m_server.url(QStringLiteral("/api/v1/")).toString();
         m_services->legacyFtbBase = m_server.url(QStringLiteral("/ftb/")).toString();
+        m_services->modrinthBase = m_server.url(QStringLiteral("/modrinth")).toString();
+        m_services->flameBase = m_server.url(QStringLiteral("/flame")).toString();
         m_services->set(QStringLiteral("NumberOfManualRetries"), 0);
     }
     void cleanupTestCase() { m_services.reset(); }
@@ -159,6 +192,40 @@ private Q_SLOTS:
         QVERIFY(m_server.hits(path) >= 1);
         // The road ends on its own before it goes.
         QTest::qWait(100);
+    }
+
+    // The mod platforms' answers name no bound of their own: an endless one stops at the bound every
+    // answer read into memory has, and the caller is told it was too large.
+    void unboundedRoadsTakeTheDefaultBound_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Modrinth search") << "modrinth search"
+                                         << "/modrinth/search";
+        QTest::newRow("CurseForge search") << "curseforge search"
+                                           << "/flame/mods/search";
+        QTest::newRow("Modrinth versions by hash") << "modrinth versions by hash"
+                                                   << "/modrinth/version_files";
+        QTest::newRow("CurseForge files") << "curseforge files"
+                                          << "/flame/mods/files";
+        QTest::newRow("CurseForge fingerprints") << "curseforge fingerprints"
+                                                 << "/flame/fingerprints";
+    }
+    void unboundedRoadsTakeTheDefaultBound()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, path);
+        m_server.clearRoutes();
+        m_server.clearRequests();
+        TestHttpServer::Response endless = TestHttpServer::Response::ok("{\"data\": []}" + QByteArray(65536, ' '), "application/json");
+        endless.endless = true;
+        m_server.route(path, endless);
+        MessageCapture capture;
+        const auto reason = std::make_shared<QString>();
+        const Task::Ptr task = startUnbounded(road, reason);
+        QTRY_VERIFY_WITH_TIMEOUT(!reason->isEmpty(), 20000);
+        QVERIFY2(reason->contains(QStringLiteral("The answer of 127.0.0.1 is too large")), qPrintable(*reason));
+        QVERIFY(m_server.hits(path) >= 1);
     }
 };
 

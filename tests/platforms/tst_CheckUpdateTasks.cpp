@@ -370,9 +370,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("reported");
-        QTest::newRow("unreachable") << 503 << QByteArray() << true;
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false;
-        QTest::newRow("version without its keys") << 200 << QByteArray() << false;
+        QTest::addColumn<bool>("endless");  // the body over and over, without end
+        QTest::newRow("unreachable") << 503 << QByteArray() << true << false;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << false;
+        QTest::newRow("version without its keys") << 200 << QByteArray() << false << false;
+        QTest::newRow("endless answer") << 200 << QByteArray("{\"a\": 1}    ") << true << true;
     }
 
     void modrinthFailuresAreNoUpToDate()
@@ -380,10 +382,15 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, reported);
+        QFETCH(bool, endless);
         ModsFolder mods(QStringLiteral("1.19.2"));
         Resource* lithium = installOldLithium(mods);
+        TestHttpServer::Response endlessAnswer = jsonAnswer(body);
+        endlessAnswer.endless = true;
         if (status != 200)
             m_server->route(QStringLiteral("/v2/version_files/update"), TestHttpServer::Response::withStatus(status));
+        else if (endless)
+            m_server->route(QStringLiteral("/v2/version_files/update"), endlessAnswer);
         else if (!body.isEmpty())
             m_server->route(QStringLiteral("/v2/version_files/update"), jsonAnswer(body));
         else
@@ -399,6 +406,8 @@ private Q_SLOTS:
         QCOMPARE(check.reports.resources.size(), reported ? 1 : 0);
         if (reported)
             QVERIFY(check.reports.reasons.first().startsWith(QStringLiteral("Could not check for updates on Modrinth")));
+        if (endless)
+            QVERIFY2(check.reports.reasons.first().contains(QStringLiteral("is too large")), qPrintable(check.reports.reasons.first()));
     }
 
     void modrinthAbort()
@@ -569,24 +578,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("unreachable") << 500 << QByteArray();
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>");
-        QTest::newRow("no data") << 200 << QByteArray("{\"error\": 1}");
+        QTest::addColumn<bool>("endless");  // the body over and over, without end
+        QTest::newRow("unreachable") << 500 << QByteArray() << false;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false;
+        QTest::newRow("no data") << 200 << QByteArray("{\"error\": 1}") << false;
+        QTest::newRow("endless answer") << 200 << QByteArray("{\"data\": []}    ") << true;
     }
 
     void curseForgeFailuresAreNoUpToDate()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(bool, endless);
         ModsFolder mods(QStringLiteral("1.20.1"));
         QList<Resource*> resources{installOldJei(mods)};
-        m_server->route(QStringLiteral("/v1/mods/238222/files"),
-                        status == 200 ? jsonAnswer(body) : TestHttpServer::Response::withStatus(status));
+        TestHttpServer::Response answer = status == 200 ? jsonAnswer(body) : TestHttpServer::Response::withStatus(status);
+        answer.endless = endless;
+        m_server->route(QStringLiteral("/v1/mods/238222/files"), answer);
         Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
         QVERIFY(check.run());
         QCOMPARE(check.ends.failed.count(), 1);
         QCOMPARE(check.ends.ends(), 1);
         QCOMPARE(check.reports.resources, resources);
+        if (endless)
+            QVERIFY2(check.reports.reasons.first().contains(QStringLiteral("is too large")), qPrintable(check.reports.reasons.first()));
     }
 
     void curseForgeWithoutAFittingFile()

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -184,13 +185,15 @@ private:
             }
         }
         m_bodyLeft = m_headOnly ? 0 : length;
+        if (r.endless && !m_headOnly && !m_body.isEmpty())
+            m_bodyLeft = std::numeric_limits<qint64>::max();
         if (r.sendLimit >= 0)
             m_bodyLeft = qMin(m_bodyLeft, r.sendLimit);
         m_sent = 0;
         m_chunked = r.framing == TestHttpServer::Response::Framing::Chunked && !m_headOnly;
         const bool wantsClose = m_http10 || sameName(m_request.header("Connection"), "close");
-        m_closeAfter =
-            r.closeConnection || wantsClose || r.sendLimit >= 0 || r.framing == TestHttpServer::Response::Framing::CloseDelimited;
+        m_closeAfter = r.closeConnection || wantsClose || r.sendLimit >= 0 || r.endless ||
+                       r.framing == TestHttpServer::Response::Framing::CloseDelimited;
 
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' +
                           (r.reason.isEmpty() ? TestHttpServer::reasonPhrase(r.status) : r.reason) + "\r\n";
@@ -201,7 +204,7 @@ private:
         }
         if (m_chunked) {
             head += "Transfer-Encoding: chunked\r\n";
-        } else if (!userLength && r.framing == TestHttpServer::Response::Framing::ContentLength &&
+        } else if (!userLength && !r.endless && r.framing == TestHttpServer::Response::Framing::ContentLength &&
                    !(r.status == 304 || r.status == 204 || (r.status >= 100 && r.status < 200))) {
             head += "Content-Length: " + QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : length) + "\r\n";
         }
@@ -217,6 +220,8 @@ private:
     {
         if (m_file)
             return m_file->read(size);
+        if (m_response.endless)
+            return m_body.mid(m_sent % m_body.size(), size);
         return m_body.mid(m_sent, size);
     }
 
@@ -257,6 +262,7 @@ private:
                 write(piece);
             m_sent += piece.size();
             m_bodyLeft -= piece.size();
+            m_server->m_bodyBytesSent += piece.size();
             if (r.chunkIntervalMs > 0 && m_bodyLeft > 0) {
                 m_waitingInterval = true;
                 QTimer::singleShot(r.chunkIntervalMs, this, [this] {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
+#include <atomic>
 #include <functional>
 
 class QTcpServer;
@@ -65,6 +66,7 @@ public:
         int delayMs = 0;               // pause before the head is sent
         bool closeConnection = false;  // send "Connection: close" and close after the answer
         bool dropConnection = false;   // close the connection without answering at all
+        bool endless = false;          // the body over and over, without end (no length is announced)
 
         Response& header(const QByteArray& name, const QByteArray& value);
 
@@ -119,6 +121,8 @@ public:
     int hits(const QString& path) const;
     void clearRequests() { m_requests.clear(); }
     int connectionCount() const { return m_connectionCount; }
+    // Body bytes handed to the sockets so far, on every connection; may be read from any thread.
+    qint64 bodyBytesSent() const { return m_bodyBytesSent.load(); }
     // Turns off recording, for benchmarks that send thousands of requests.
     void setRecording(bool on) { m_recording = on; }
 
@@ -143,4 +147,5 @@ private:
     QList<Request> m_requests;
     bool m_recording = true;
     int m_connectionCount = 0;
+    std::atomic<qint64> m_bodyBytesSent{0};
 };

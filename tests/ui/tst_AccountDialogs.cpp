@@ -419,18 +419,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("endless");  // the body over and over, without end
         QTest::newRow("json") << QByteArray(R"({"path":"/minecraft/profile","error":"FORBIDDEN","errorMessage":"No <way>"})")
                               << QStringList{QStringLiteral("Path: /minecraft/profile"), QStringLiteral("Error: FORBIDDEN"),
-                                             QStringLiteral("Message: No <way>")};
-        QTest::newRow("not json") << QByteArray("gateway down") << QStringList{QStringLiteral("Log:"), QStringLiteral("gateway down")};
-        QTest::newRow("empty") << QByteArray() << QStringList{QStringLiteral("Log:")};
+                                             QStringLiteral("Message: No <way>")}
+                              << false;
+        QTest::newRow("not json") << QByteArray("gateway down") << QStringList{QStringLiteral("Log:"), QStringLiteral("gateway down")}
+                                  << false;
+        QTest::newRow("empty") << QByteArray() << QStringList{QStringLiteral("Log:")} << false;
+        // Stopped at the bound of an answer in memory, and only its start is shown.
+        QTest::newRow("endless") << QByteArray("gateway down ")
+                                 << QStringList{QStringLiteral("Log:"),
+                                                QStringLiteral("Network Error: The answer of 127.0.0.1 is too large: it goes past 16 MiB.")}
+                                 << true;
     }
     void profileCreationFails()
     {
         QFETCH(QByteArray, body);
         QFETCH(QStringList, lines);
+        QFETCH(bool, endless);
         m_server->createProfileCode = 403;
         m_server->createProfileError = body;
+        if (endless) {
+            TestHttpServer::Response answer = TestHttpServer::Response::withStatus(403, body);
+            answer.endless = true;
+            m_server->http().route(QStringLiteral("/mc/minecraft/profile"), answer);
+        }
         ProfileSetupDialog dialog(accountWithToken());
         typeName(dialog, QStringLiteral("New_Name"));
         QTRY_COMPARE(dialog.nameStatus(), ProfileSetupDialog::NameStatus::Available);
@@ -447,6 +461,7 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(line), qPrintable(text));
         if (lines.first() == QLatin1String("Log:"))
             QVERIFY(shown.value(4).startsWith(QStringLiteral("Failed to parse error from Mojang API: ")));
+        QVERIFY2(text.size() < 8192, qPrintable(QString::number(text.size())));
         UiShots::save(&dialog, QStringLiteral("ProfileSetupDialog-failed"));
     }
 

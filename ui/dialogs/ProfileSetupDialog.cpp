@@ -14,10 +14,16 @@
 #include "AuthEndpoints.h"
 #include "RawHeaderProxy.h"
 
+namespace {
+// Of an answer that is not the error document it should be, the start is shown and logged: enough
+// to tell what the server sent, without laying out megabytes of it.
+constexpr qsizetype kShownAnswerBytes = 4096;
+}  // namespace
+
 MojangError MojangError::fromJSON(const QByteArray& data)
 {
     MojangError out;
-    out.rawError = QString::fromUtf8(data);
+    out.rawError = QString::fromUtf8(data.left(kShownAnswerBytes));
     const QJsonDocument doc = QJsonDocument::fromJson(data, &out.parseError);
     out.fullyParsed = out.parseError.error == QJsonParseError::NoError;
     if (out.fullyParsed) {
@@ -222,9 +228,11 @@ void ProfileSetupDialog::setupProfileFinished(std::shared_ptr<QByteArray> respon
         return;
     }
     const MojangError parsed = MojangError::fromJSON(*response);
-    QString message =
-        tr("Network Error: %1\nHTTP Status: %2").arg(m_profileRequest ? m_profileRequest->errorString() : QString()).arg(status) +
-        QLatin1Char('\n');
+    // The request's own reason (an answer too large, say) says more than the reply's error text.
+    QString reason;
+    if (m_profileRequest)
+        reason = m_profileRequest->failReason().isEmpty() ? m_profileRequest->errorString() : m_profileRequest->failReason();
+    QString message = tr("Network Error: %1\nHTTP Status: %2").arg(reason).arg(status) + QLatin1Char('\n');
     if (parsed.fullyParsed) {
         message += tr("Path: %1\n").arg(parsed.path);
         message += tr("Error: %1\n").arg(parsed.error);
