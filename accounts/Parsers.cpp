@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "Json.h"
+
 namespace Parsers {
 
 namespace {
@@ -164,8 +166,9 @@ bool parseOAuthTokenResponse(const QByteArray& data, AuthToken& output)
     token.refreshToken = root.value(QStringLiteral("refresh_token")).toString();
     token.issueInstant = QDateTime::currentDateTimeUtc();
     const QJsonValue expiresIn = root.value(QStringLiteral("expires_in"));
+    // Bounded to some 68 years either way, so that the end stays a date.
     if (expiresIn.isDouble())
-        token.notAfter = token.issueInstant.addSecs(qint64(expiresIn.toDouble()));
+        token.notAfter = token.issueInstant.addSecs(Json::saturatedInteger<int>(expiresIn.toDouble()));
     output = token;
     return true;
 }

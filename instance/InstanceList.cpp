@@ -642,7 +642,9 @@ void InstanceList::loadGroupList()
         return;
     }
     const QJsonObject root = document.object();
-    if (root.value(QStringLiteral("formatVersion")).toVariant().toInt() != 1) {
+    // Written as the text "1"; a number is compared as it is, never converted to an integer.
+    const QJsonValue format = root.value(QStringLiteral("formatVersion"));
+    if (format.isDouble() ? format.toDouble() != 1 : format.toVariant().toInt() != 1) {
         // A newer program's file: its groups are unknown here, so it must not be replaced.
         qWarning() << "Unknown format version of the instance group file; it is left as it is.";
         m_groupsFileUnreadable = true;

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtNumeric>
 #include <filesystem>
 #include <system_error>
 
@@ -21,7 +22,20 @@
 
 namespace {
 constexpr int kSaveDelayMs = 30000;
+
+// Every character a path may not hold becomes "-", except a "!" in the file name: the load-order
+// mark that a file's stored name keeps wherever the file goes. In a folder name it would end a
+// jar's path in a class path ("!/").
+QString cleanEntryPath(const QString& relativePath)
+{
+    QString cleaned = FS::RemoveInvalidPathChars(relativePath, QLatin1Char('-'));
+    for (qsizetype i = relativePath.lastIndexOf(QLatin1Char('/')) + 1; i < relativePath.size(); ++i) {
+        if (relativePath.at(i) == QLatin1Char('!'))
+            cleaned[i] = QLatin1Char('!');
+    }
+    return cleaned;
 }
+}  // namespace
 
 HttpMetaCache::HttpMetaCache(const QString& indexFile) : m_indexFile(indexFile)
 {
@@ -46,7 +60,7 @@ MetaEntry::Ptr HttpMetaCache::getEntry(const QString& base, const QString& relat
 
 MetaEntry::Ptr HttpMetaCache::resolveEntry(QString base, const QString& relativePath, const QString& expectedETag)
 {
-    const QString path = FS::RemoveInvalidPathChars(relativePath, QLatin1Char('-'));
+    const QString path = cleanEntryPath(relativePath);
     Load();
 
     MetaEntry::Ptr entry = getEntry(base, path);
@@ -86,7 +100,11 @@ MetaEntry::Ptr HttpMetaCache::resolveEntry(QString base, const QString& relative
     }
 
     const qint64 fileAge = fileModified / 1000 - QDateTime::currentSecsSinceEpoch();
-    if (entry->m_isEternal || entry->m_currentAge < entry->m_maxAge + fileAge) {
+    // The ages come from headers and the index, up to the ends of the range: a sum past the top
+    // leaves any age below it, one past the bottom none.
+    qint64 limit = 0;
+    const bool young = qAddOverflow(entry->m_maxAge, fileAge, &limit) ? fileAge > 0 : entry->m_currentAge < limit;
+    if (entry->m_isEternal || young) {
         entry->m_stale = false;
         return entry;
     }
@@ -273,12 +291,12 @@ void HttpMetaCache::Load()
         entry->m_md5sum = object.value(QLatin1String("md5sum")).toString();
         entry->m_sha1 = object.value(QLatin1String("sha1")).toString();
         entry->m_etag = object.value(QLatin1String("etag")).toString();
-        entry->m_localChangedTimestamp = qint64(object.value(QLatin1String("last_changed_timestamp")).toDouble());
+        entry->m_localChangedTimestamp = Json::saturatedInteger<qint64>(object.value(QLatin1String("last_changed_timestamp")).toDouble());
         entry->m_remoteChangedTimestamp = object.value(QLatin1String("remote_changed_timestamp")).toString();
         entry->m_isEternal = object.value(QLatin1String("eternal")).toBool(false);
         if (!entry->m_isEternal) {
-            entry->m_currentAge = qint64(object.value(QLatin1String("current_age")).toDouble());
-            entry->m_maxAge = qint64(object.value(QLatin1String("max_age")).toDouble());
+            entry->m_currentAge = Json::saturatedInteger<qint64>(object.value(QLatin1String("current_age")).toDouble());
+            entry->m_maxAge = Json::saturatedInteger<qint64>(object.value(QLatin1String("max_age")).toDouble());
         }
         entry->m_stale = false;
         // The index is written in key order, so the end is nearly always the right place.

@@ -2,9 +2,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 
 #include "AccountsLogging.h"
 #include "AuthEndpoints.h"
+#include "Json.h"
 #include "MSAStep.h"
 #include "OAuthError.h"
 #include "Parsers.h"
@@ -12,6 +14,8 @@
 namespace {
 constexpr int kDefaultIntervalSeconds = 5;
 constexpr int kSlowDownSeconds = 5;
+// The longest wait between polls that the timer's milliseconds can hold.
+constexpr int kMaxIntervalSeconds = std::numeric_limits<int>::max() / 1000;
 }  // namespace
 
 MSADeviceCodeStep::MSADeviceCodeStep(AccountData* data) : AuthStep(data)
@@ -59,9 +63,11 @@ void MSADeviceCodeStep::onDeviceCode()
         finish(AccountTaskState::FailedSoft, tr("Could not read the device code answer of Microsoft."));
         return;
     }
-    m_expiresInSeconds = qint64(answer.value(QStringLiteral("expires_in")).toDouble());
+    // Shown to the user as an int, so bounded to one.
+    m_expiresInSeconds = Json::saturatedInteger<int>(answer.value(QStringLiteral("expires_in")).toDouble());
     const QJsonValue interval = answer.value(QStringLiteral("interval"));
-    m_intervalSeconds = interval.isDouble() ? qMax(0, interval.toInt()) : kDefaultIntervalSeconds;
+    m_intervalSeconds =
+        interval.isDouble() ? qBound(0, Json::saturatedInteger<int>(interval.toDouble()), kMaxIntervalSeconds) : kDefaultIntervalSeconds;
     m_sinceCode.start();
 
     Q_EMIT authorizeWithBrowserWithExtra(verificationUri, userCode, int(m_expiresInSeconds));
@@ -101,7 +107,7 @@ void MSADeviceCodeStep::onPollReply()
         return;
     }
     if (error.error == QLatin1String("slow_down")) {
-        m_intervalSeconds += kSlowDownSeconds;
+        m_intervalSeconds = qMin(m_intervalSeconds + kSlowDownSeconds, kMaxIntervalSeconds);
         m_pollTimer.start(m_intervalSeconds * 1000);
         return;
     }

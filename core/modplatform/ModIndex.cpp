@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "FileSystem.h"
+#include "Json.h"
 
 namespace ModPlatform {
 
@@ -63,9 +65,10 @@ std::optional<qlonglong> idNumber(const QVariant& id)
             return id.toLongLong();
         case QMetaType::Double: {
             const double value = id.toDouble();
-            if (value != qlonglong(value))
+            // Checked before any conversion: a number beyond the 64-bit range has no whole value here.
+            if (!(std::abs(value) < 9.2e18) || std::trunc(value) != value)
                 return std::nullopt;
-            return qlonglong(value);
+            return Json::saturatedInteger<qlonglong>(value);
         }
         case QMetaType::QString: {
             const QString text = id.toString();

@@ -32,6 +32,7 @@
 #include "archive/ZVTZip.h"
 #include "modplatform/ModIndex.h"
 #include "modplatform/PackInstallQuestions.h"
+#include "modrinth/PackOverrides.h"
 #include "profile/Component.h"
 #include "profile/PackProfile.h"
 #include "settings/INISettingsObject.h"
@@ -397,11 +398,15 @@ void PackInstallTask::extractConfigs()
     const QString target = gameFolder();
     const qint64 budget = m_maxExtractedSize;
     auto cancelled = m_cancelled;
-    extractFuture = QtConcurrent::run(QThreadPool::globalInstance(), [archive, target, budget, cancelled] {
+    auto refused = m_refusedFiles;
+    extractFuture = QtConcurrent::run(QThreadPool::globalInstance(), [archive, target, budget, cancelled, refused] {
         qint64 left = budget;
         if (!FS::ensureFolderPathExists(target))
             return QObject::tr("Could not create the folder %1.").arg(target);
-        return unpack(archive, QStringLiteral("Configs.zip"), QString(), target, left, cancelled.get());
+        const QString problem = unpack(archive, QStringLiteral("Configs.zip"), QString(), target, left, cancelled.get());
+        if (problem.isEmpty())
+            refused->append(Override::removeUnlistedFiles(target));
+        return problem;
     });
     connect(&extractWatcher, &QFutureWatcher<QString>::finished, this, [this] {
         if (extractFuture.isCanceled())
@@ -766,11 +771,24 @@ bool PackInstallTask::placeMod(const VersionMod& mod, const QString& localPath)
     }
     if (mod.type == ModType::Decomp) {
         const QString folder = getDirForModType(mod.decompType, mod.decompTypeRaw);
-        const QString target = FS::PathCombineSafe(game, FS::PathCombine(folder, mod.decompFile));
         if (folder.isEmpty() ? false : FS::PathCombineSafe(game, folder).isEmpty()) {
             emitFailed(tr("The pack's mod %1 would be unpacked outside the instance folder.").arg(mod.name));
             return false;
         }
+        // The file takes the last part of its path in the archive as its name: in a folder whose
+        // page lists its files, that name is stored as every named file is.
+        QString relative = QDir::cleanPath(FS::PathCombine(folder, mod.decompFile));
+        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+        const QString landing = slash < 0 ? QString() : relative.left(slash);
+        if (ModPlatform::isListedFolder(landing)) {
+            const QString stored = ModPlatform::storedFileName(relative.mid(slash + 1));
+            if (stored.isEmpty()) {
+                emitFailed(tr("The pack's mod %1 has the file name \"%2\", which is not a plain file name.").arg(mod.name, mod.decompFile));
+                return false;
+            }
+            relative = landing + QLatin1Char('/') + stored;
+        }
+        const QString target = FS::PathCombineSafe(game, relative);
         // The file's own check (isPathTraversal) runs with the extraction; an escaping folder fails here.
         modsToDecomp.insert((target.isEmpty() ? FS::PathCombine(game, folder, mod.decompFile) : target) + QLatin1Char('\n') + localPath,
                             ArchiveWork{localPath, mod});
@@ -848,8 +866,13 @@ void PackInstallTask::onModsDownloaded()
     const QString game = gameFolder();
     const qint64 budget = m_maxExtractedSize;
     auto cancelled = m_cancelled;
-    modExtractFuture = QtConcurrent::run(QThreadPool::globalInstance(), [toExtract, toDecomp, toCopy, game, budget, cancelled] {
-        return extractMods(toExtract, toDecomp, toCopy, game, budget, cancelled);
+    auto refused = m_refusedFiles;
+    modExtractFuture = QtConcurrent::run(QThreadPool::globalInstance(), [toExtract, toDecomp, toCopy, game, budget, cancelled, refused] {
+        const QString problem = extractMods(toExtract, toDecomp, toCopy, game, budget, cancelled);
+        // Named files were checked when they were placed; what the unpacked archives brought was not.
+        if (problem.isEmpty() && !toExtract.isEmpty())
+            refused->append(Override::removeUnlistedFiles(game));
+        return problem;
     });
     connect(&modExtractWatcher, &QFutureWatcher<QString>::finished, this, &PackInstallTask::onModsExtracted);
     connect(&modExtractWatcher, &QFutureWatcher<QString>::canceled, this, &PackInstallTask::emitAborted);
@@ -982,6 +1005,8 @@ void PackInstallTask::install()
 {
     qDebug() << "PackInstallTask::install:" << QThread::currentThreadId();
     setStatus(tr("Installing modpack"));
+    for (const QString& path : std::as_const(*m_refusedFiles))
+        logWarning(tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.").arg(path, QFileInfo(path).fileName()));
 
     auto instanceSettings = std::make_shared<INISettingsObject>(FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg")));
     MinecraftInstance instance(m_globalSettings, instanceSettings, m_stagingPath);

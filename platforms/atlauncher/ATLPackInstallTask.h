@@ -131,6 +131,9 @@ private:
     QFuture<QString> modExtractFuture;
     QFutureWatcher<QString> modExtractWatcher;
     std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
+    // Files the archives put where a page lists them under a name no page shows, removed by the
+    // extraction workers and named in the warnings at the end; read once the workers are done.
+    std::shared_ptr<QStringList> m_refusedFiles = std::make_shared<QStringList>();
     qint64 m_maxExtractedSize = kDefaultMaxExtractedSize;
 };
 

@@ -366,6 +366,10 @@ void FlameCreationTask::buildInstance()
             logWarning(
                 tr("The specified overrides folder (%1) is missing. Maybe the modpack was already used before?").arg(m_manifest.overrides));
         } else {
+            // What the archive brings unnamed by the manifest is refused by the rule a named file follows.
+            for (const QString& path : Override::removeUnlistedFiles(overrides))
+                logWarning(tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.")
+                               .arg(path, QFileInfo(path).fileName()));
             Override::createOverrides(QStringLiteral("overrides"), packData, overrides);
             if (!FS::move(overrides, gameFolder())) {
                 fail(tr("Could not rename the overrides folder:\n") + m_manifest.overrides);
@@ -614,6 +618,12 @@ void FlameCreationTask::downloadsFinished()
                 proper = QStringLiteral("texturepacks");
                 break;
             default:
+                // Not even a world: in "saves" it would lie where no list shows it, so it is told of
+                // as a world that could not be installed.
+                if (file.destinationFolder == QStringLiteral("saves")) {
+                    proper = QStringLiteral("saves");
+                    break;
+                }
                 qDebug() << "Can't Identify" << file.resolvedVersion.fileName << "at" << local << ", leaving it where it is.";
                 continue;
         }

@@ -203,7 +203,8 @@ void FlamePackExportTask::readMatches(const QByteArray& response)
                 qWarning() << "Fingerprint match is empty!";
                 break;
             }
-            const QString fingerprint = QString::number(qint64(file.value(QStringLiteral("fileFingerprint")).toDouble()));
+            const QString fingerprint =
+                QString::number(Json::saturatedInteger<qint64>(file.value(QStringLiteral("fileFingerprint")).toDouble()));
             const auto pending = m_pendingHashes.constFind(fingerprint);
             if (pending == m_pendingHashes.cend()) {
                 qWarning() << "Invalid fingerprint from the API response.";

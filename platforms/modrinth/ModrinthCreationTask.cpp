@@ -178,14 +178,13 @@ bool ModrinthCreationTask::parseManifest(const QString& indexPath, std::vector<F
             file.hash = QByteArray::fromHex(sha512.toLatin1());
             file.hashAlgorithm = QCryptographicHash::Sha512;
             const QJsonValue size = entry.value(QStringLiteral("fileSize"));
-            if (size.isDouble() && size.toDouble() >= 0)
-                file.size = qint64(size.toDouble());
+            // Beyond 9e15 bytes no size is real: taken as none declared.
+            if (size.isDouble() && size.toDouble() >= 0 && size.toDouble() <= 9.0e15)
+                file.size = Json::saturatedInteger<qint64>(size.toDouble());
 
             const QJsonArray downloads = entry.value(QStringLiteral("downloads")).toArray();
             for (const QJsonValue& download : downloads) {
-                const QString text = download.toString();
-                qWarning() << text;
-                const QUrl url(text, QUrl::TolerantMode);
+                const QUrl url(download.toString(), QUrl::TolerantMode);
                 // Only https from the hosts Modrinth serves packs from: anything else is no download location.
                 if (isTrustedLocation(url))
                     file.downloads.enqueue(url);
@@ -409,8 +408,15 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
         QFile::rename(index, stored);
     }
 
+    // What the archives bring unnamed by the index is refused by the rule a named file follows.
+    const auto refuseUnlisted = [this](const QString& folder) {
+        for (const QString& path : Override::removeUnlistedFiles(folder))
+            logWarning(
+                tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.").arg(path, QFileInfo(path).fileName()));
+    };
     const QString overrides = FS::PathCombine(m_stagingPath, QStringLiteral("overrides"));
     if (QFileInfo(overrides).isDir()) {
+        refuseUnlisted(overrides);
         Override::createOverrides(QStringLiteral("overrides"), packData, overrides);
         if (!FS::move(overrides, m_gameFolder)) {
             setError(tr("Could not rename the overrides folder:\n") + QStringLiteral("overrides"));
@@ -419,6 +425,7 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
     }
     const QString clientOverrides = FS::PathCombine(m_stagingPath, QStringLiteral("client-overrides"));
     if (QFileInfo(clientOverrides).isDir()) {
+        refuseUnlisted(clientOverrides);
         Override::createOverrides(QStringLiteral("client-overrides"), packData, clientOverrides);
         if (!FS::overrideFolder(m_gameFolder, clientOverrides)) {
             setError(tr("Could not rename the client overrides folder:\n") + QStringLiteral("client overrides"));

@@ -207,7 +207,7 @@ ModPlatform::IndexedVersion loadIndexedPackVersion(const QJsonObject& object,
 
     version.downloadUrl = Json::requireIsType<QString>(file, QStringLiteral("url"));
     const QString platformFileName = Json::requireIsType<QString>(file, QStringLiteral("filename"));
-    version.fileName = ModPlatform::safeFileName(platformFileName);
+    version.fileName = ModPlatform::storedFileName(platformFileName);
     if (version.fileName.isEmpty()) {
         qWarning() << "Modrinth version" << version.fileId.toString() << "has a file without a usable name:" << platformFileName;
         return {};

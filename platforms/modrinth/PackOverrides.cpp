@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "FileSystem.h"
+#include "modplatform/ModIndex.h"
 
 namespace Override {
 
@@ -42,6 +43,25 @@ QStringList readOverrides(const QString& name, const QString& parentFolder)
     while (!file.atEnd())
         lines.append(QString::fromUtf8(file.readLine()).trimmed());
     return lines;
+}
+
+QStringList removeUnlistedFiles(const QString& folder)
+{
+    const QDir root(folder);
+    QStringList removed;
+    // Links are not followed: what they lead to is not below folder.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relative = root.relativeFilePath(it.filePath());
+        if (!ModPlatform::isListedFolder(QFileInfo(relative).path()) || !ModPlatform::storedFileName(it.fileName()).isEmpty())
+            continue;
+        if (!QFile::remove(it.filePath()))
+            qWarning() << "Could not remove" << it.filePath();
+        removed.append(relative);
+    }
+    removed.sort();
+    return removed;
 }
 
 }  // namespace Override

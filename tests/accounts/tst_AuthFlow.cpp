@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <limits>
 
 #include "AccountList.h"
 #include "AccountsTestServices.h"
@@ -227,6 +228,47 @@ private Q_SLOTS:
         // Waiting for the user is no fault: the pending polls leave nothing above debug in the log.
         for (const auto& message : m_log->messages())
             QVERIFY2(message.type == QtDebugMsg || message.type == QtInfoMsg, qPrintable(message.text));
+    }
+
+    // The answer's numbers are bounded to what the step can hold: the lifetime shown stays the
+    // server's as far as an int goes, and a wait between polls too long for the timer is its longest.
+    void deviceCodeNumbersFromOutside_data()
+    {
+        QTest::addColumn<double>("expiresIn");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("polls");  // within the test's wait
+        QTest::newRow("lifetime past any integer") << 1e300 << 0.0 << std::numeric_limits<int>::max() << true;
+        QTest::newRow("lifetime below any integer") << -1e300 << 0.0 << std::numeric_limits<int>::min() << true;
+        QTest::newRow("wait past the timer") << 900.0 << 3000000.0 << 900 << false;
+        QTest::newRow("wait past any integer") << 900.0 << 1e300 << 900 << false;
+    }
+
+    void deviceCodeNumbersFromOutside()
+    {
+        QFETCH(double, expiresIn);
+        QFETCH(double, interval);
+        QFETCH(int, shown);
+        QFETCH(bool, polls);
+        m_server->pendingPolls = 0;
+        m_server->deviceExpiresIn = expiresIn;
+        m_server->deviceInterval = interval;
+        auto account = makeShared<MinecraftAccount>();
+        AuthFlow flow(account->accountData(), AuthFlow::Action::DeviceCode);
+        QSignalSpy codeShown(&flow, &AuthFlow::authorizeWithBrowserWithExtra);
+        Ends ends(&flow);
+        flow.start();
+        QTRY_COMPARE(codeShown.count(), 1);
+        QCOMPARE(codeShown.first().at(2).toInt(), shown);
+        if (polls) {
+            QVERIFY(ends.wait());
+            QVERIFY2(flow.wasSuccessful(), qPrintable(ends.reason()));
+            return;
+        }
+        QTest::qWait(300);
+        QCOMPARE(m_server->http().hits(tokenPath()), 0);
+        QVERIFY(flow.abort());
+        QCOMPARE(ends.aborted.count(), 1);
     }
 
     void deviceCodeDeclined()

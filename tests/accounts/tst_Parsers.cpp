@@ -1,4 +1,5 @@
 #include <QTest>
+#include <limits>
 
 #include "FileSystem.h"
 #include "Parsers.h"
@@ -39,6 +40,28 @@ private Q_SLOTS:
             QVERIFY(profile.currentCape.isEmpty());
             QVERIFY(profile.capes.isEmpty());
         }
+    }
+
+    // A token's lifetime from the answer: the end is always a date, however far off the answer puts it.
+    void tokenLifetime_data()
+    {
+        QTest::addColumn<QByteArray>("expiresIn");
+        QTest::addColumn<qint64>("seconds");  // from the issue; 0: no end
+        const qint64 most = std::numeric_limits<int>::max();
+        QTest::newRow("an hour") << QByteArray("3600") << qint64(3600);
+        QTest::newRow("none") << QByteArray("null") << qint64(0);
+        QTest::newRow("past any integer") << QByteArray("1e300") << most;
+        QTest::newRow("below any integer") << QByteArray("-1e300") << -most - 1;
+    }
+    void tokenLifetime()
+    {
+        QFETCH(QByteArray, expiresIn);
+        QFETCH(qint64, seconds);
+        AuthToken token;
+        QVERIFY(Parsers::parseOAuthTokenResponse(R"({"access_token": "t", "expires_in": )" + expiresIn + "}", token));
+        QCOMPARE(token.notAfter.isValid(), seconds != 0);
+        if (seconds != 0)
+            QCOMPARE(token.issueInstant.secsTo(token.notAfter), seconds);
     }
 
     void notAProfile_data()

@@ -154,6 +154,11 @@ private Q_SLOTS:
         QTest::newRow("array root") << QByteArray("[]");
         QTest::newRow("groups not object") << QByteArray(R"({"formatVersion": "1", "groups": []})");
         QTest::newRow("newer format version") << QByteArray(R"({"formatVersion": 2, "groups": {"G": {"instances": ["a"]}}})");
+        // A number is compared as it is: converted to an int first, 2^32 + 1 would read as 1.
+        QTest::newRow("format version past an int")
+            << QByteArray(R"({"formatVersion": 4294967297, "groups": {"G": {"instances": ["a"]}}})");
+        QTest::newRow("format version past any integer")
+            << QByteArray(R"({"formatVersion": 1e300, "groups": {"G": {"instances": ["a"]}}})");
     }
 
     void unreadableFileIsNeverOverwritten()

@@ -253,16 +253,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("daysOld");
         QTest::addColumn<bool>("eternal");
+        QTest::addColumn<double>("currentAge");
+        QTest::addColumn<double>("maxAge");
         QTest::addColumn<bool>("fresh");
-        QTest::newRow("six days") << 6 << false << true;
-        QTest::newRow("eight days") << 8 << false << false;
-        QTest::newRow("eternal, a year") << 365 << true << true;
+        const double week = 604800;
+        QTest::newRow("six days") << 6 << false << 0.0 << week << true;
+        QTest::newRow("eight days") << 8 << false << 0.0 << week << false;
+        QTest::newRow("eternal, a year") << 365 << true << 0.0 << week << true;
+        // Ages past any integer are taken as the largest one, never as what a bare cast makes of them.
+        QTest::newRow("age past any integer") << 1 << false << 1e300 << week << false;
+        QTest::newRow("lifetime past any integer") << 1 << false << 0.0 << 1e300 << true;
+        QTest::newRow("lifetime below any integer") << 1 << false << 0.0 << -1e300 << false;
     }
 
     void freshness()
     {
         QFETCH(int, daysOld);
         QFETCH(bool, eternal);
+        QFETCH(double, currentAge);
+        QFETCH(double, maxAge);
         QFETCH(bool, fresh);
         const QString file = QDir(basePath()).filePath(QStringLiteral("f"));
         QVERIFY(writeFile(file, "data"));
@@ -276,8 +285,8 @@ private Q_SLOTS:
         if (eternal)
             entry.insert(QStringLiteral("eternal"), true);
         else {
-            entry.insert(QStringLiteral("current_age"), 0);
-            entry.insert(QStringLiteral("max_age"), 604800);
+            entry.insert(QStringLiteral("current_age"), currentAge);
+            entry.insert(QStringLiteral("max_age"), maxAge);
         }
         QVERIFY(writeFile(indexPath(), QJsonDocument(QJsonObject{{"version", "1"}, {"entries", QJsonArray{entry}}}).toJson()));
 
@@ -436,6 +445,9 @@ private Q_SLOTS:
         auto cache = startCache();
         auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("a:b?c*.jar"));
         QCOMPARE(entry->getRelativeFilePath(), QStringLiteral("a-b-c-.jar"));
+        // The load-order mark of a file name stays; in a folder's name it would end a jar's path.
+        QCOMPARE(cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("x!/!a!.jar"))->getRelativeFilePath(),
+                 QStringLiteral("x-/!a!.jar"));
     }
 
     // Server-given names never place a file outside the cache folder.

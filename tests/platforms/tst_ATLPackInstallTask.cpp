@@ -153,6 +153,7 @@ class ATLPackInstallTaskTest : public QObject {
     std::unique_ptr<InstanceList> m_list;
     std::shared_ptr<Answers> m_answers;
     QString m_failure;
+    QStringList m_warnings;
     int m_ends = 0;
     bool m_aborted = false;
 
@@ -292,6 +293,7 @@ class ATLPackInstallTaskTest : public QObject {
         if (!staging.isFinished() && !finished.wait(30000))
             return QStringLiteral("(timeout)");
         m_failure = staging.failReason();
+        m_warnings = staging.warnings();
         m_aborted = !aborted.isEmpty();
         m_ends = int(childEnds.count());
         if (!staging.wasSuccessful())
@@ -517,6 +519,32 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(instance + QStringLiteral("/minecraft/config/a.cfg")));
         QCOMPARE(readFile(instance + QStringLiteral("/minecraft/mods/alpha.jar")), QByteArray("alpha bytes"));
         QCOMPARE(componentUids(instance), QStringList{QStringLiteral("net.minecraft")});
+    }
+
+    // What the archives put where a page lists its files, under a name no page shows, is refused
+    // and named in the warnings: the configs, an unpacked mod, a file taken from one into a
+    // folder of the game folder. Elsewhere such a name stays.
+    void hiddenArchiveFilesAreRefused()
+    {
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("configs"), QJsonObject{{"filesize", 1}, {"sha1", ""}});
+        pack.configsZip = {TestArchive::file("mods/.c.jar", "c"), TestArchive::file("config/.c.cfg", "c"),
+                           TestArchive::file("config/a.cfg", "a")};
+        addMod(pack, modEntry("Ex", "ex.zip", "extract", {{"extractTo", "mods"}}),
+               TestArchive::bytes("zip", {TestArchive::file(".e.jar", "e"), TestArchive::file("sub/e.txt", "e")}));
+        const QString instance = install(pack);
+        QVERIFY2(!instance.isEmpty(), qPrintable(m_failure));
+        const QString game = instance + QStringLiteral("/minecraft/");
+        for (const QString& gone : {QStringLiteral("mods/.c.jar"), QStringLiteral("mods/.e.jar")})
+            QVERIFY2(!QFileInfo::exists(game + gone), qPrintable(gone));
+        for (const QString& kept : {QStringLiteral("config/.c.cfg"), QStringLiteral("config/a.cfg"), QStringLiteral("mods/sub/e.txt"),
+                                    QStringLiteral("mods/alpha.jar")})
+            QVERIFY2(QFileInfo::exists(game + kept), qPrintable(kept));
+        const QString warnings = m_warnings.join(QLatin1Char('\n'));
+        QVERIFY2(warnings.contains(QStringLiteral("The file mods/.c.jar of the pack was not installed")) &&
+                     warnings.contains(QStringLiteral("The file mods/.e.jar of the pack was not installed")) &&
+                     !warnings.contains(QStringLiteral(".c.cfg")),
+                 qPrintable(warnings));
     }
 
     void loaderVersions_data()
@@ -928,6 +956,15 @@ private Q_SLOTS:
             addMod(p, modEntry("Dc", "dc.zip", "decomp", {{"decompType", "mods"}, {"decompFile", "../../x"}}),
                    TestArchive::bytes("zip", {TestArchive::file("../../x", "x")}));
         }) << "Failed to extract mods...";
+        // The file taken from an archive lands under its own name: no page would list a hidden one.
+        QTest::newRow("hidden decompressed file") << PackChange([](ServedPack& p) {
+            addMod(p, modEntry("Dc", "dc.zip", "decomp", {{"decompType", "mods"}, {"decompFile", ".x.jar"}}),
+                   TestArchive::bytes("zip", {TestArchive::file(".x.jar", "x")}));
+        }) << "The pack's mod Dc has the file name \".x.jar\"";
+        QTest::newRow("hidden decompressed file below a sub-folder") << PackChange([](ServedPack& p) {
+            addMod(p, modEntry("Dc", "dc.zip", "decomp", {{"decompType", "resourcepack"}, {"decompFile", "sub/.x.zip"}}),
+                   TestArchive::bytes("zip", {TestArchive::file("sub/.x.zip", "x")}));
+        }) << "The pack's mod Dc has the file name \"sub/.x.zip\"";
         QTest::newRow("dependency folder climbing out") << PackChange([](ServedPack& p) {
             p.configs.insert("minecraft", "../..");
             addMod(p, modEntry("Dep", "dep.jar", "dependency"), "dep");

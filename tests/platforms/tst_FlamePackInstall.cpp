@@ -265,13 +265,22 @@ private Q_SLOTS:
         QCOMPARE(strays(), QStringList());
     }
 
-    // A world of the pack that cannot be installed is named in the warnings; the rest installs.
+    // A world of the pack that cannot be installed, or is no world at all, is named in the
+    // warnings; the rest installs.
+    void refusedWorldIsWarnedOf_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("entry climbing out") << TestArchive::bytes(
+            "zip", {file("MyWorld/level.dat", TestUtil::readData(QStringLiteral("nbt/level.dat"))), file("MyWorld/../../../x", "x")});
+        QTest::newRow("no level.dat") << TestArchive::bytes("zip", {file("MyWorld/region/r.0.0.mca", "region")});
+        QTest::newRow("damaged archive") << worldZip().left(40);
+    }
+
     void refusedWorldIsWarnedOf()
     {
-        const QByteArray escaping = TestArchive::bytes(
-            "zip", {file("MyWorld/level.dat", TestUtil::readData(QStringLiteral("nbt/level.dat"))), file("MyWorld/../../../x", "x")});
+        QFETCH(QByteArray, bytes);
         const QJsonObject mod = addProject(100, 6, 1000, QStringLiteral("kept.jar"), "kept");
-        const QJsonObject world = addProject(104, 17, 1040, QStringLiteral("world.zip"), escaping);
+        const QJsonObject world = addProject(104, 17, 1040, QStringLiteral("world.zip"), bytes);
         const QString id = install(flamePack(manifest({mod, world})));
         QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
         const QString warnings = m_lastWarnings.join(QLatin1Char('\n'));
@@ -279,6 +288,30 @@ private Q_SLOTS:
                  qPrintable(warnings));
         QVERIFY(QDir(instancesPath() + "/Test Pack/minecraft/saves").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("x"))));
+    }
+
+    // A file the overrides put where a page lists its files, under a name no page shows, is
+    // refused and named in the warnings; a hidden config stays.
+    void hiddenOverridesAreRefused()
+    {
+        const QJsonObject mod = addProject(100, 6, 1000, QStringLiteral("kept.jar"), "kept");
+        const QString id =
+            install(flamePack(manifest({mod}), {file("overrides/mods/.x.jar", "hidden"), file("overrides/resourcepacks/.r.zip", "r"),
+                                                file("overrides/config/.x.cfg", "config")}));
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QString game = instancesPath() + QStringLiteral("/Test Pack/minecraft/");
+        QVERIFY(!QFileInfo::exists(game + QStringLiteral("mods/.x.jar")));
+        QVERIFY(!QFileInfo::exists(game + QStringLiteral("resourcepacks/.r.zip")));
+        QVERIFY(QFileInfo::exists(game + QStringLiteral("config/.x.cfg")));
+        QVERIFY(QFileInfo::exists(game + QStringLiteral("mods/kept.jar")));
+        const QString warnings = m_lastWarnings.join(QLatin1Char('\n'));
+        QVERIFY2(warnings.contains(QStringLiteral("The file mods/.x.jar of the pack was not installed")) &&
+                     warnings.contains(QStringLiteral("The file resourcepacks/.r.zip of the pack was not installed")) &&
+                     !warnings.contains(QStringLiteral(".x.cfg")),
+                 qPrintable(warnings));
+        // The next update does not remove what was never installed.
+        const QByteArray listed = TestUtil::readFile(instancesPath() + QStringLiteral("/Test Pack/flame/overrides.txt"));
+        QVERIFY2(!listed.contains(".x.jar") && listed.contains("config/.x.cfg"), listed.constData());
     }
 
     // A file the API no longer answers for (withdrawn from CurseForge) fails the install, saying so.

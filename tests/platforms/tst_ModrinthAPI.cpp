@@ -541,10 +541,36 @@ private Q_SLOTS:
         QVERIFY(version.downloadUrl.isEmpty());
     }
 
+    // A file's name is stored by the rule every platform follows: one that is no plain file name
+    // (a path, a hidden name) makes no version, a character a path may not hold becomes "-", and
+    // the load-order mark "!" stays.
+    void fileNamesAreBare_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");  // empty: no version
+        QTest::newRow("climbing path") << "../../mods/evil.jar"
+                                       << "";
+        QTest::newRow("name with a folder") << "a/b.jar"
+                                            << "";
+        QTest::newRow("name with a backslash") << "a\\b.jar"
+                                               << "";
+        QTest::newRow("hidden name") << ".b.jar"
+                                     << "";
+        QTest::newRow("name with a colon") << "a:b.jar"
+                                           << "a-b.jar";
+        QTest::newRow("load-order mark") << "!a.jar"
+                                         << "!a.jar";
+    }
+
     void fileNamesAreBare()
     {
-        const auto version = Modrinth::loadIndexedPackVersion(versionObject(QJsonArray{fileObject("../../mods/evil.jar", true)}));
-        QCOMPARE(version.fileName, QStringLiteral("..-..-mods-evil.jar"));
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        if (stored.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has a file without a usable name"));
+        const auto version = Modrinth::loadIndexedPackVersion(versionObject(QJsonArray{fileObject(name, true)}));
+        QCOMPARE(version.fileName, stored);
+        QCOMPARE(version.fileId.isValid(), !stored.isEmpty());
     }
 
     void categories()

@@ -1,6 +1,8 @@
 #include <QTest>
 
+#include "MessageCapture.h"
 #include "PackInstallFixture.h"
+#include "modrinth/ModrinthCreationTask.h"
 #include "modrinth/ModrinthPackExportTask.h"
 
 using PackInstall::sha512Hex;
@@ -110,6 +112,78 @@ private Q_SLOTS:
         const QString id = install(pack(index({entry})));
         QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
         QCOMPARE(TestUtil::readFile(instancesPath() + QStringLiteral("/Test Pack/minecraft/mods/a.jar")), QByteArray("a"));
+    }
+
+    // A declared size is a limit only where it can be one: beyond any real size it counts as none.
+    // The addresses read are not logged as warnings.
+    void declaredSizes_data()
+    {
+        QTest::addColumn<QByteArray>("size");  // as the index spells it
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("plain") << QByteArray("85") << qint64(85);
+        QTest::newRow("past 2 GiB") << QByteArray("3000000000") << qint64(3000000000);
+        QTest::newRow("negative") << QByteArray("-1") << qint64(-1);
+        QTest::newRow("past any integer") << QByteArray("85328777777777777777777777777777777777777777777777184") << qint64(-1);
+        QTest::newRow("not a number") << QByteArray("\"85\"") << qint64(-1);
+    }
+
+    void declaredSizes()
+    {
+        QFETCH(QByteArray, size);
+        QFETCH(qint64, read);
+        const QString address = QStringLiteral("https://127.0.0.1/f/a");
+        // The size goes in as text: a JSON writer would spell the long number otherwise.
+        const QJsonObject entry{{"path", "mods/a.jar"},
+                                {"hashes", QJsonObject{{"sha512", QString(128, QLatin1Char('a'))}}},
+                                {"downloads", QJsonArray{address}},
+                                {"fileSize", "SIZE"}};
+        const QByteArray text =
+            QJsonDocument(index({entry}, {{"minecraft", "1.20.1"}})).toJson(QJsonDocument::Compact).replace("\"SIZE\"", size);
+        const QString indexPath = m_dir->filePath(QStringLiteral("modrinth.index.json"));
+        TestUtil::writeFile(indexPath, text);
+        ModrinthCreationTask task(m_dir->filePath(QStringLiteral("staging")), nullptr, nullptr, QStringLiteral("id"));
+        std::vector<ModrinthCreationTask::File> files;
+        MessageCapture log;
+        QVERIFY(task.parseManifest(indexPath, files, true, false));
+        QCOMPARE(files.size(), size_t(1));
+        QCOMPARE(files.front().size, read);
+        QCOMPARE(files.front().downloads.size(), 1);
+        for (const MessageCapture::Message& message : log.messages())
+            QVERIFY2(message.type == QtDebugMsg || !message.text.contains(address), qPrintable(message.text));
+    }
+
+    // A file the overrides put where a page lists its files, under a name no page shows, is
+    // refused and named in the warnings; the rest of the pack installs. Elsewhere such a name stays.
+    void hiddenOverridesAreRefused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("hidden mod") << "overrides/mods/.x.jar" << true;
+        QTest::newRow("hidden client mod") << "client-overrides/mods/.x.jar" << true;
+        QTest::newRow("hidden shader pack") << "overrides/shaderpacks/.s.zip" << true;
+        QTest::newRow("hidden data pack of a world") << "overrides/saves/W/datapacks/.d.zip" << true;
+        QTest::newRow("hidden file in a hidden folder of mods") << "overrides/mods/.index/.x.toml" << true;
+        QTest::newRow("plain file in a hidden folder of mods") << "overrides/mods/.index/x.pw.toml" << false;
+        QTest::newRow("hidden config") << "overrides/config/.x.cfg" << false;
+        QTest::newRow("hidden file in the game folder") << "overrides/.x" << false;
+    }
+
+    void hiddenOverridesAreRefused()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, refused);
+        const QJsonObject mod = served(QStringLiteral("mods/a.jar"), "a", QStringLiteral("a"));
+        const QString id = install(pack(index({mod}), {file(entry, "hidden"), file(QStringLiteral("overrides/config/kept.cfg"), "kept")}));
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QString game = instancesPath() + QStringLiteral("/Test Pack/minecraft/");
+        const QString relative = entry.section(QLatin1Char('/'), 1);
+        QCOMPARE(QFileInfo::exists(game + relative), !refused);
+        QVERIFY(QFileInfo::exists(game + QStringLiteral("config/kept.cfg")));
+        QVERIFY(QFileInfo::exists(game + QStringLiteral("mods/a.jar")));
+        const QString warnings = m_lastWarnings.join(QLatin1Char('\n'));
+        QCOMPARE(warnings.contains(relative), refused);
+        if (refused)
+            QVERIFY2(warnings.contains(QStringLiteral("was not installed")), qPrintable(warnings));
     }
 
     void abortWhileDownloading()

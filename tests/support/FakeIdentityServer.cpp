@@ -84,8 +84,8 @@ bool FakeIdentityServer::start()
         return json({{QStringLiteral("device_code"), m_deviceCode},
                      {QStringLiteral("user_code"), QStringLiteral("ABCD-EFGH")},
                      {QStringLiteral("verification_uri"), QStringLiteral("https://www.microsoft.com/link")},
-                     {QStringLiteral("expires_in"), 900},
-                     {QStringLiteral("interval"), 0},
+                     {QStringLiteral("expires_in"), deviceExpiresIn},
+                     {QStringLiteral("interval"), deviceInterval},
                      {QStringLiteral("message"), QStringLiteral("Go and type the code")}});
     });
 

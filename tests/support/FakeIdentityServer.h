@@ -35,6 +35,8 @@ public:
     QString clientId = QStringLiteral("test-client-id");
     int pendingPolls = 2;         // device-code polls answered "authorization_pending" before success
     bool declineDevice = false;   // answer "authorization_declined" instead of success
+    double deviceExpiresIn = 900;  // the device code answer's "expires_in"
+    double deviceInterval = 0;     // and its "interval"
     QString currentRefreshToken;  // the refresh token handed out last
     // Every refresh token is good for one use; this ends all that are still good.
     void revokeRefreshTokens() { m_refreshTokens.clear(); }

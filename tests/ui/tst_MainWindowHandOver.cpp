@@ -14,6 +14,7 @@
 #include "FileSystem.h"
 #include "GameInstanceFactory.h"
 #include "InstanceList.h"
+#include "MinecraftInstance.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "ShownText.h"
@@ -22,13 +23,14 @@
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
 #include "UiShots.h"
-#include "dialogs/ImportResourceDialog.h"
-#include "mainwindow/MainWindow.h"
+#include "content/ModFolderModel.h"
 #include "dialogs/CopyInstanceDialog.h"
 #include "dialogs/CreateShortcutDialog.h"
 #include "dialogs/ExportInstanceDialog.h"
 #include "dialogs/ExportPackDialog.h"
+#include "dialogs/ImportResourceDialog.h"
 #include "dialogs/NewInstanceDialog.h"
+#include "mainwindow/MainWindow.h"
 
 class MainWindowHandOverTest : public QObject {
     Q_OBJECT
@@ -290,6 +292,35 @@ private Q_SLOTS:
         QVERIFY2(answers.seen().first().text.contains(QStringLiteral("\".handed.jar\" is not a plain file name")),
                  qPrintable(answers.seen().first().text));
         QVERIFY(!QFileInfo::exists(instancesPath() + QStringLiteral("/alpha/minecraft/mods/.handed.jar")));
+    }
+
+    // A link's file keeps its load-order mark "!" into the instance, as every installer stores it.
+    void loadOrderMarkIsKept()
+    {
+        GameInstanceFactory gameKind;
+        InstanceFactory::install(&gameKind);
+        const auto restore = qScopeGuard([this] { InstanceFactory::install(m_factory.get()); });
+        addInstance("alpha", "Alpha");
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        server.route(QStringLiteral("/mods/!handed.jar"), TestHttpServer::Response::ok(modJar()));
+        auto window = makeWindow();
+        DialogAnswers answers;
+        answers.queue([](QDialog* dialog) {
+            auto* choice = qobject_cast<ImportResourceDialog*>(dialog);
+            if (!choice)
+                return int(QDialog::Rejected);
+            choice->selectedInstanceKey = QStringLiteral("alpha");
+            return int(QDialog::Accepted);
+        });
+        window->processURLs({server.url(QStringLiteral("/mods/!handed.jar"))});
+        QCOMPARE(server.hits(QStringLiteral("/mods/!handed.jar")), 1);
+        const QString mods = instancesPath() + QStringLiteral("/alpha/minecraft/mods");
+        QTRY_COMPARE(QDir(mods).entryList(QDir::Files), QStringList{QStringLiteral("!handed.jar")});
+        // The instance's mod list scans the folder after the install: it ends before the instance goes.
+        auto* game = dynamic_cast<MinecraftInstance*>(m_instances->getInstanceById(QStringLiteral("alpha")).get());
+        QVERIFY(game);
+        QTRY_COMPARE(game->loaderModList()->size(), qsizetype(1));
     }
 
     // A world that cannot be installed is told, whether or not a worlds page is open.
