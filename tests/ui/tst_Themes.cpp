@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "MessageCapture.h"
@@ -27,6 +28,8 @@
 #include "themes/Rainbow.h"
 #include "themes/SystemTheme.h"
 #include "themes/TarvelTheme.h"
+#include "widgets/TarvelHoverAnimator.h"
+#include "widgets/TarvelUI.h"
 
 namespace {
 
@@ -158,7 +161,7 @@ private Q_SLOTS:
                 QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(selector).arg(contrast, 0, 'f', 1)));
             }
         }
-        QCOMPARE(checked, 10);
+        QCOMPARE(checked, 12);
         QCOMPARE(hovered, 6);
 
         // A dialog's default button as it is drawn.
@@ -175,6 +178,85 @@ private Q_SLOTS:
         button->setText(QString());
         const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(button));
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("default button at %1:1").arg(contrast, 0, 'f', 1)));
+    }
+
+    // The buttons filled with the accent as they are drawn hovered, held down from the keyboard
+    // and held down under the pointer, the hover glow included; and a progress bar's percentage
+    // over its chunk and over its groove.
+    void accentStatesRead_data() { textOnTheAccentReads_data(); }
+    void accentStatesRead()
+    {
+        QFETCH(QString, accent);
+        ThemeTestServices services;
+        services.set(QStringLiteral("AccentColor"), accent);
+        ThemeContrast::ThemeScope scope(QStringLiteral("tarvel"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QList<QAbstractButton*> buttons;
+        for (const char* name : {"heroLaunchButton", "recommendedButton", "accentButton", "defaultButton"}) {
+            auto* button = new QPushButton(QStringLiteral("Launch"));
+            button->setObjectName(QLatin1String(name));
+            button->setDefault(button->objectName() == QLatin1String("defaultButton"));
+            buttons << button;
+        }
+        for (const char* name : {"heroSwitchButton", "accountsPill", "topbarUpdateBadge"}) {
+            auto* button = new QToolButton;
+            button->setText(QStringLiteral("Alex"));
+            button->setObjectName(QLatin1String(name));
+            buttons << button;
+        }
+        for (QAbstractButton* button : buttons) {
+            layout->addWidget(button);
+            Tarvel::UI::attachHoverAnimation(button);
+        }
+        auto* progress = new QProgressBar;
+        progress->setRange(0, 100);
+        layout->addWidget(progress);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const auto measure = [](QAbstractButton* button) {
+            button->setFixedSize(button->size());
+            const QString text = button->text();
+            const QImage drawn = ThemeContrast::shown(button);
+            button->setText(QString());
+            const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(button));
+            button->setText(text);
+            return contrast;
+        };
+        for (QAbstractButton* button : buttons) {
+            const QString name = button->objectName();
+            auto* animator = button->findChild<TarvelHoverAnimator*>();
+            QVERIFY(animator);
+            const auto check = [&](const char* state, double glow) {
+                QTRY_COMPARE(animator->opacity(), glow);
+                const double contrast = measure(button);
+                QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 %2 at %3:1").arg(name, QLatin1String(state)).arg(contrast, 0, 'f', 1)));
+            };
+            const QPoint inside(button->width() / 2, button->height() / 2);
+            QTest::mouseMove(button, inside);
+            QVERIFY(button->underMouse());
+            check("hovered", TarvelHoverAnimator::HoverOpacity);
+            QTest::mousePress(button, Qt::LeftButton, {}, inside);
+            QVERIFY(button->isDown());
+            check("hovered and pressed", TarvelHoverAnimator::PressedOpacity);
+            QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
+            QTest::mouseMove(&window, QPoint(1, 1));
+            QVERIFY(!button->underMouse());
+            button->setDown(true);
+            check("pressed", 0.0);
+            button->setDown(false);
+        }
+
+        for (int value : {25, 75}) {
+            progress->setValue(value);
+            progress->setTextVisible(true);
+            const QImage drawn = ThemeContrast::shown(progress);
+            progress->setTextVisible(false);
+            const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(progress));
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("progress at %1% reads %2:1").arg(value).arg(contrast, 0, 'f', 1)));
+        }
+        UiShots::save(&window, QStringLiteral("TarvelTheme-accent-states"));
     }
 
     void tarvelSheetHasNoSquareCorners()
