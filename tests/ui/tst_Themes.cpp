@@ -231,7 +231,8 @@ private Q_SLOTS:
             const auto check = [&](const char* state, double glow) {
                 QTRY_COMPARE(animator->opacity(), glow);
                 const double contrast = measure(button);
-                QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 %2 at %3:1").arg(name, QLatin1String(state)).arg(contrast, 0, 'f', 1)));
+                QVERIFY2(contrast >= 4.5,
+                         qPrintable(QStringLiteral("%1 %2 at %3:1").arg(name, QLatin1String(state)).arg(contrast, 0, 'f', 1)));
             };
             const QPoint inside(button->width() / 2, button->height() / 2);
             QTest::mouseMove(button, inside);
