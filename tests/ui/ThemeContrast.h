@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -55,6 +57,41 @@ inline QImage shown(QWidget* widget)
 {
     QWidget* window = widget->window();
     return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+}
+
+// The strongest contrast of a label's text as its window shows it, drawn with and without it.
+inline double labelText(QLabel* label)
+{
+    for (QWidget* parent = label->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            area->ensureWidgetVisible(label);
+    }
+    label->setFixedSize(label->size());
+    const QString text = label->text();
+    const QImage drawn = shown(label);
+    label->setText(QString());
+    const double contrast = strongest(drawn, shown(label));
+    label->setText(text);
+    return contrast;
+}
+
+// The strongest contrast against the background of the drawn pixels of one hue (within 30
+// degrees, clearly saturated): how a coloured mark reads among text of other colours.
+inline double strongestOfHue(const QImage& image, const QColor& background, const QColor& hue)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double best = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor pixel(rgb.pixel(x, y));
+            if (pixel.hsvSaturationF() < 0.25)
+                continue;
+            const int apart = std::abs(pixel.hsvHue() - hue.hsvHue());
+            if (std::min(apart, 360 - apart) <= 30)
+                best = std::max(best, ratio(pixel, background));
+        }
+    }
+    return best;
 }
 
 // Applies a built-in theme as the program does; "system-start" is the system theme at start-up,

@@ -26,6 +26,7 @@
 #include "ShellTestServices.h"
 #include "TestArchive.h"
 #include "TestInstanceKind.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "archive/ExtractZipTask.h"
 #include "pages/global/LauncherPage.h"
@@ -264,6 +265,34 @@ private Q_SLOTS:
         }
         QVERIFY(page.apply());
         QCOMPARE(settings().get(key).toString(), saved.toString());
+    }
+
+    // The metadata warning reads under every built-in theme, also one applied while the page is
+    // open, measured on what is drawn.
+    void metadataWarningReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::builtInThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void metadataWarningReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        for (const bool appliedLater : {false, true}) {
+            auto first = std::make_unique<ThemeContrast::ThemeScope>(appliedLater ? QStringLiteral("tarvel") : theme);
+            LauncherPage page;
+            std::unique_ptr<ThemeContrast::ThemeScope> later;
+            if (appliedLater)
+                later = std::make_unique<ThemeContrast::ThemeScope>(theme);
+            auto* warning = child<QLabel>(page, "metadataWarningLabel");
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            child<QCheckBox>(page, "metadataEnableBtn")->click();
+            QVERIFY(warning->isVisible());
+            const double contrast = ThemeContrast::labelText(warning);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1%2").arg(contrast, 0, 'f', 1).arg(appliedLater ? " applied later" : "")));
+            later.reset();
+        }
     }
 
     void invertedBoxesAndWarning()
