@@ -290,7 +290,8 @@ private Q_SLOTS:
             child<QCheckBox>(page, "metadataEnableBtn")->click();
             QVERIFY(warning->isVisible());
             const double contrast = ThemeContrast::labelText(warning);
-            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1%2").arg(contrast, 0, 'f', 1).arg(appliedLater ? " applied later" : "")));
+            QVERIFY2(contrast >= 4.5,
+                     qPrintable(QStringLiteral("%1:1%2").arg(contrast, 0, 'f', 1).arg(appliedLater ? " applied later" : "")));
             later.reset();
         }
     }

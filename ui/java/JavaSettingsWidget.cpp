@@ -27,11 +27,11 @@
 #include "SysInfo.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
-#include "java/JavaVersion.h"
 #include "java/InstallDialog.h"
-#include "versionselect/VersionSelectDialog.h"
-#include "themes/StatusColors.h"
+#include "java/JavaVersion.h"
 #include "settings/Setting.h"
+#include "themes/StatusColors.h"
+#include "versionselect/VersionSelectDialog.h"
 
 namespace {
 
