@@ -618,8 +618,8 @@ private Q_SLOTS:
         auto allFound = open(none);
         QVERIFY(QTest::qWaitForWindowExposed(allFound.get()));
         auto* label = allFound->findChild<QLabel*>(QStringLiteral("labelModsFound"));
-        const double tick = ThemeContrast::strongestOfHue(ThemeContrast::shown(label), label->palette().color(QPalette::Window),
-                                                          QColor(0x00, 0x80, 0x00));
+        const double tick =
+            ThemeContrast::strongestOfHue(ThemeContrast::shown(label), label->palette().color(QPalette::Window), QColor(0x00, 0x80, 0x00));
         QVERIFY2(tick >= 4.5, qPrintable(QStringLiteral("all found at %1:1").arg(tick, 0, 'f', 1)));
     }
 
