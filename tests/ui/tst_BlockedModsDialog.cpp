@@ -623,6 +623,28 @@ private Q_SLOTS:
         QVERIFY2(tick >= 4.5, qPrintable(QStringLiteral("all found at %1:1").arg(tick, 0, 'f', 1)));
     }
 
+    // Under the themes with square corners the dialog's tabs and buttons keep their frames and its
+    // listing's scroll bar its handle, as drawn.
+    void dialogIsWholeUnderSquareCorners_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::squareCornerThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void dialogIsWholeUnderSquareCorners()
+    {
+        QFETCH(QString, theme);
+        ThemeContrast::ThemeScope scope(theme);
+        QList<BlockedMod> mods;
+        for (int i = 0; i < 40; ++i)
+            mods.append(blocked(QStringLiteral("mod%1.jar").arg(i), QStringLiteral("https://example.org/%1").arg(i), sha1("x")));
+        auto dialog = open(mods);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        UiShots::save(dialog.get(), QStringLiteral("BlockedModsDialog-") + theme);
+        const QStringList broken = ThemeContrast::brokenWidgets(dialog.get());
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+    }
+
     // A user's language catalogue changes the entries and marks as before.
     void translatedListing_data()
     {

@@ -118,6 +118,27 @@ private Q_SLOTS:
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 1)));
     }
 
+    // Under the themes with square corners the Memory group's title sits above its first row and
+    // Detect and Browse keep their frames, as drawn.
+    void widgetIsWholeUnderSquareCorners_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::squareCornerThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void widgetIsWholeUnderSquareCorners()
+    {
+        QFETCH(QString, theme);
+        ThemeContrast::ThemeScope scope(theme);
+        JavaSettingsWidget widget;
+        widget.resize(800, 900);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        UiShots::save(&widget, QStringLiteral("JavaSettingsWidget-") + theme);
+        const QStringList broken = ThemeContrast::brokenWidgets(&widget);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+    }
+
     void automaticMemoryKeepsItsNotice()
     {
         JavaSettingsWidget widget;

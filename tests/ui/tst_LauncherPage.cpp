@@ -296,6 +296,27 @@ private Q_SLOTS:
         }
     }
 
+    // Under the themes with square corners the page's group titles sit above their rows and its
+    // buttons keep their frames, as drawn.
+    void pageIsWholeUnderSquareCorners_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::squareCornerThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void pageIsWholeUnderSquareCorners()
+    {
+        QFETCH(QString, theme);
+        ThemeContrast::ThemeScope scope(theme);
+        LauncherPage page;
+        page.resize(900, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        UiShots::save(&page, QStringLiteral("LauncherPage-") + theme);
+        const QStringList broken = ThemeContrast::brokenWidgets(&page);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+    }
+
     void invertedBoxesAndWarning()
     {
         LauncherPage page;

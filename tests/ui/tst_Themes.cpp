@@ -4,12 +4,18 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -270,7 +276,73 @@ private Q_SLOTS:
         DarkTheme dark;
         dark.apply(false);
         QVERIFY(qApp->styleSheet().startsWith(ITheme::squareCornerStyleSheet()));
-        QCOMPARE(ITheme::squareCornerStyleSheet().size(), 354);
+        QVERIFY(ITheme::squareCornerStyleSheet().contains(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 0px;")));
+    }
+
+    // The themes with square corners draw every widget whole: group titles above their rows,
+    // framed buttons and tabs, scroll bars with a handle, a readable unchecked box in a list and
+    // menu items clear of the menu's edge.
+    void squareCornersKeepWidgetsWhole_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::squareCornerThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void squareCornersKeepWidgetsWhole()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* outer = new QGroupBox(QStringLiteral("User Interface"));
+        auto* outerLayout = new QVBoxLayout(outer);
+        auto* inner = new QGroupBox(QStringLiteral("Instance Sorting"));
+        auto* innerLayout = new QVBoxLayout(inner);
+        innerLayout->addWidget(new QRadioButton(QStringLiteral("By name")));
+        outerLayout->addWidget(inner);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QPushButton(QStringLiteral("Create recommended instance")));
+        auto* detect = new QToolButton;
+        detect->setText(QStringLiteral("Detect"));
+        row->addWidget(detect);
+        outerLayout->addLayout(row);
+        layout->addWidget(outer);
+        auto* tabs = new QTabWidget;
+        auto* list = new QListWidget;
+        for (int i = 0; i < 60; ++i)
+            list->addItem(QStringLiteral("Row %1").arg(i));
+        tabs->addTab(list, QStringLiteral("Mods"));
+        tabs->addTab(new QWidget, QStringLiteral("Folders"));
+        layout->addWidget(tabs);
+        window.resize(420, 360);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("SquareCorners-") + theme);
+        const QStringList broken = ThemeContrast::brokenWidgets(&window);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+
+        // An unchecked box in a list stands out of the list as a control must (3:1).
+        QListWidgetItem* item = list->item(0);
+        const QRect cell = list->visualItemRect(item);
+        const auto shownCell = [&] { return window.grab(QRect(list->viewport()->mapTo(&window, cell.topLeft()), cell.size())).toImage(); };
+        const QImage plain = shownCell();
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        const double box = ThemeContrast::strongest(shownCell(), plain);
+        QVERIFY2(box >= 3.0, qPrintable(QStringLiteral("unchecked box at %1:1").arg(box, 0, 'f', 1)));
+
+        // Menu items keep a margin to the menu's edge.
+        QMenu menu;
+        QAction* first = menu.addAction(QStringLiteral("Launch"));
+        QAction* second = menu.addAction(QStringLiteral("Kill"));
+        menu.popup(window.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage drawn = menu.grab().toImage();
+        first->setText(QString());
+        second->setText(QString());
+        const QRect texts = ThemeContrast::changedArea(drawn, menu.grab().toImage());
+        QVERIFY2(texts.left() >= 6 && texts.top() >= 3, qPrintable(QStringLiteral("menu texts at %1, %2").arg(texts.left()).arg(texts.top())));
     }
 
     void tarvelSheetParses()
