@@ -2,10 +2,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -276,7 +276,8 @@ private Q_SLOTS:
         DarkTheme dark;
         dark.apply(false);
         QVERIFY(qApp->styleSheet().startsWith(ITheme::squareCornerStyleSheet()));
-        QVERIFY(ITheme::squareCornerStyleSheet().contains(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 0px;")));
+        QVERIFY(
+            ITheme::squareCornerStyleSheet().contains(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 0px;")));
     }
 
     // The themes with square corners draw every widget whole: group titles above their rows,
@@ -342,7 +343,8 @@ private Q_SLOTS:
         first->setText(QString());
         second->setText(QString());
         const QRect texts = ThemeContrast::changedArea(drawn, menu.grab().toImage());
-        QVERIFY2(texts.left() >= 6 && texts.top() >= 3, qPrintable(QStringLiteral("menu texts at %1, %2").arg(texts.left()).arg(texts.top())));
+        QVERIFY2(texts.left() >= 6 && texts.top() >= 3,
+                 qPrintable(QStringLiteral("menu texts at %1, %2").arg(texts.left()).arg(texts.top())));
     }
 
     void tarvelSheetParses()
