@@ -307,6 +307,12 @@ private Q_SLOTS:
         auto* detect = new QToolButton;
         detect->setText(QStringLiteral("Detect"));
         row->addWidget(detect);
+        // A split button with its menu arrow, as action bars and the instance window show them.
+        auto* split = new QToolButton;
+        split->setText(QStringLiteral("Launch"));
+        split->setPopupMode(QToolButton::MenuButtonPopup);
+        split->setMenu(new QMenu(split));
+        row->addWidget(split);
         outerLayout->addLayout(row);
         layout->addWidget(outer);
         auto* tabs = new QTabWidget;
