@@ -83,8 +83,7 @@ QString ITheme::squareCornerStyleSheet()
     return QStringLiteral(
         "\n"
         "QToolTip { border: 1px solid palette(mid); border-radius: 0px; padding: 2px 4px; }\n"
-        "QPushButton { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 4px 12px; "
-        "min-height: 16px; }\n"
+        "QPushButton { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 4px 12px; }\n"
         "QPushButton:hover, QPushButton:default, QPushButton:focus { border: 1px solid palette(highlight); }\n"
         "QPushButton:pressed, QPushButton:checked { background: palette(base); }\n"
         "QPushButton:flat { border: 1px solid transparent; background: transparent; }\n"
