@@ -244,14 +244,20 @@ private Q_SLOTS:
             QTest::mouseMove(button, inside);
             QVERIFY(button->underMouse());
             check("hovered", TarvelHoverAnimator::HoverOpacity);
+            if (QTest::currentTestFailed())
+                return;
             QTest::mousePress(button, Qt::LeftButton, {}, inside);
             QVERIFY(button->isDown());
             check("hovered and pressed", TarvelHoverAnimator::PressedOpacity);
+            if (QTest::currentTestFailed())
+                return;
             QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
             QTest::mouseMove(&window, QPoint(1, 1));
             QVERIFY(!button->underMouse());
             button->setDown(true);
             check("pressed", 0.0);
+            if (QTest::currentTestFailed())
+                return;
             button->setDown(false);
         }
 
