@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -57,6 +66,150 @@ inline QImage shown(QWidget* widget)
     return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
 }
 
+// The strongest contrast of a label's text as its window shows it, drawn with and without it.
+inline double labelText(QLabel* label)
+{
+    for (QWidget* parent = label->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            area->ensureWidgetVisible(label);
+    }
+    label->setFixedSize(label->size());
+    const QString text = label->text();
+    const QImage drawn = shown(label);
+    label->setText(QString());
+    const double contrast = strongest(drawn, shown(label));
+    label->setText(text);
+    return contrast;
+}
+
+// The strongest contrast against the background of the drawn pixels of one hue (within 30
+// degrees, clearly saturated): how a coloured mark reads among text of other colours.
+inline double strongestOfHue(const QImage& image, const QColor& background, const QColor& hue)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double best = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor pixel(rgb.pixel(x, y));
+            if (pixel.hsvSaturationF() < 0.25)
+                continue;
+            const int apart = std::abs(pixel.hsvHue() - hue.hsvHue());
+            if (std::min(apart, 360 - apart) <= 30)
+                best = std::max(best, ratio(pixel, background));
+        }
+    }
+    return best;
+}
+
+// Where a drawn image differs from another of the same size: the bounding box of changed pixels.
+inline QRect changedArea(const QImage& drawn, const QImage& bare)
+{
+    const QImage a = drawn.convertToFormat(QImage::Format_RGB32);
+    const QImage b = bare.convertToFormat(QImage::Format_RGB32);
+    QRect area;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+// Whether the edges of a rectangle of the window's picture stand out from what lies just outside
+// them: a button or tab drawn with its frame or panel, not as bare text.
+inline bool framed(const QImage& window, const QRect& rect, bool bottom = true)
+{
+    const QImage image = window.convertToFormat(QImage::Format_RGB32);
+    int edge = 0;
+    int apart = 0;
+    // An edge pixel counts when one of the first four pixels inward stands out from the pixel
+    // two beyond the edge: styles draw some frames a little inside their rectangle.
+    const auto sample = [&](QPoint edgePoint, QPoint inward) {
+        const QPoint outside = edgePoint - 2 * inward;
+        if (!image.rect().contains(edgePoint) || !image.rect().contains(outside))
+            return;
+        ++edge;
+        for (int depth = 0; depth < 4; ++depth) {
+            if (ratio(QColor(image.pixel(edgePoint + depth * inward)), QColor(image.pixel(outside))) >= 1.1) {
+                ++apart;
+                return;
+            }
+        }
+    };
+    for (int x = rect.left() + 4; x <= rect.right() - 4; ++x) {
+        sample({x, rect.top()}, {0, 1});
+        if (bottom)
+            sample({x, rect.bottom()}, {0, -1});
+    }
+    for (int y = rect.top() + 4; y <= rect.bottom() - 4; ++y) {
+        sample({rect.left(), y}, {1, 0});
+        sample({rect.right(), y}, {-1, 0});
+    }
+    return edge > 0 && apart * 10 >= edge * 8;
+}
+
+// What is broken in the widgets below the root as they are drawn: group-box titles over their
+// rows, push and tool buttons and tabs without a frame, scroll bars without a handle. Empty when
+// every one is whole.
+inline QStringList brokenWidgets(QWidget* root)
+{
+    QStringList broken;
+    QWidget* window = root->window();
+    const auto grabWindow = [&] { return window->grab().toImage(); };
+    const auto inWindow = [&](QWidget* widget) { return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()); };
+    const auto name = [](QWidget* widget) {
+        return QStringLiteral("%1 %2").arg(QLatin1String(widget->metaObject()->className()), widget->objectName());
+    };
+    const auto visible = [](QWidget* widget) { return widget->isVisible() && !widget->visibleRegion().isEmpty(); };
+
+    for (QGroupBox* box : root->findChildren<QGroupBox*>()) {
+        if (!visible(box) || box->title().isEmpty())
+            continue;
+        const QString title = box->title();
+        const QImage drawn = shown(box);
+        box->setTitle(QString(title.size(), QLatin1Char(' ')));
+        const QRect label = changedArea(drawn, shown(box));
+        box->setTitle(title);
+        for (QWidget* row : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (visible(row) && row->geometry().intersects(label))
+                broken << QStringLiteral("%1: title \"%2\" over %3").arg(name(box), title, name(row));
+        }
+    }
+    const QImage picture = grabWindow();
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        auto* push = qobject_cast<QPushButton*>(button);
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (!visible(button) || (!push && !tool) || (push && push->isFlat()) || (tool && tool->autoRaise()) ||
+            button->inherits("QTabBar") || qobject_cast<QTabBar*>(button->parentWidget()))
+            continue;
+        if (!framed(picture, inWindow(button)))
+            broken << QStringLiteral("%1 \"%2\": no frame").arg(name(button), button->text());
+    }
+    for (QTabBar* bar : root->findChildren<QTabBar*>()) {
+        if (!visible(bar))
+            continue;
+        const QPoint origin = bar->mapTo(window, QPoint(0, 0));
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!framed(picture, bar->tabRect(i).translated(origin), false))
+                broken << QStringLiteral("tab \"%1\": no frame").arg(bar->tabText(i));
+        }
+    }
+    for (QScrollBar* bar : root->findChildren<QScrollBar*>()) {
+        if (!visible(bar) || bar->maximum() <= bar->minimum())
+            continue;
+        const int value = bar->value();
+        bar->setValue(bar->minimum());
+        const QImage first = shown(bar);
+        bar->setValue(bar->maximum());
+        const QImage last = shown(bar);
+        bar->setValue(value);
+        if (strongest(first, last) < 1.1)
+            broken << QStringLiteral("%1: no handle").arg(name(bar));
+    }
+    return broken;
+}
+
 // Applies a built-in theme as the program does; "system-start" is the system theme at start-up,
 // which keeps the platform's palette. Puts the application's look back when it goes.
 class ThemeScope {
@@ -67,6 +220,9 @@ public:
         if (which == QLatin1String("system-start") || which == QLatin1String("system")) {
             m_theme = std::make_unique<SystemTheme>(m_style, m_palette, true);
             m_theme->apply(which == QLatin1String("system-start"));
+        } else if (which == QLatin1String("fusion")) {
+            m_theme = std::make_unique<SystemTheme>(QStringLiteral("Fusion"), m_palette, false);
+            m_theme->apply(false);
         } else {
             if (which == QLatin1String("bright"))
                 m_theme = std::make_unique<BrightTheme>();
@@ -92,6 +248,13 @@ private:
     QString m_style;
     std::unique_ptr<ITheme> m_theme;
 };
+
+// The themes that run on a Qt style with the square-corner sheet over it.
+inline QStringList squareCornerThemes()
+{
+    return {QStringLiteral("system-start"), QStringLiteral("system"), QStringLiteral("fusion"), QStringLiteral("bright"),
+            QStringLiteral("dark")};
+}
 
 inline QStringList builtInThemes()
 {

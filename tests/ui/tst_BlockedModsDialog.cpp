@@ -15,8 +15,10 @@
 #include "DialogAnswers.h"
 #include "ShownText.h"
 #include "TestServices.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "dialogs/BlockedModsDialog.h"
+#include "themes/StatusColors.h"
 
 namespace {
 
@@ -441,12 +443,12 @@ private Q_SLOTS:
     void listingShowsTextLinksAndMarks_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QStringList>("drawn");  // that record's entry; LINK stands for the link colour, HASH for its digest
+        QTest::addColumn<QStringList>("drawn");  // that record's entry; LINK, OK and ERROR stand for colours, HASH for its digest
         const QStringList rest{QStringLiteral("  \"https://example.org/a%20%22b%22\" -> https://example.org/a%20%22b%22 LINK underlined"),
                                QStringLiteral("  \" \""),
                                QStringLiteral("block 12 12"),
                                QStringLiteral("  \"Hash: HASH \""),
-                               QStringLiteral("  \"✘ Not Found \" #ff0000"),
+                               QStringLiteral("  \"✘ Not Found \" ERROR"),
                                QStringLiteral("block 0 0")};
         QTest::newRow("plain name") << "missing.jar" << QStringList{QStringLiteral("  \"<br>missing.jar: \"")} + rest;
         QTest::newRow("markup and runs of white space")
@@ -483,14 +485,14 @@ private Q_SLOTS:
                              QStringLiteral("  \" \""),
                              QStringLiteral("block 12 12"),
                              QStringLiteral("  \"Hash: %1 \"").arg(sha1(content)),
-                             QStringLiteral("  \"✔ Found at %1/found.jar \" #008000").arg(downloads()),
+                             QStringLiteral("  \"✔ Found at %1/found.jar \" OK").arg(downloads()),
                              QStringLiteral("block 0 0"),
                              QStringLiteral("  \"<br>byname.jar: \""),
                              QStringLiteral("  \"https://example.org/byname\" -> https://example.org/byname LINK underlined"),
                              QStringLiteral("  \" \""),
                              QStringLiteral("block 12 12"),
                              QStringLiteral("  \"Hash: \""),
-                             QStringLiteral("  \"✔ Found at %1/byname.jar \" #008000").arg(downloads()),
+                             QStringLiteral("  \"✔ Found at %1/byname.jar \" OK").arg(downloads()),
                              QStringLiteral("  \"(by name only, not verified) \""),
                              QStringLiteral("block 0 0")};
         for (const QString& line : std::as_const(drawn))
@@ -500,11 +502,18 @@ private Q_SLOTS:
                                 QStringLiteral("  \" \""),
                                 QStringLiteral("block 12 12"),
                                 QStringLiteral("  \"Hash: \""),
-                                QStringLiteral("  \"✘ Not Found \" #ff0000"),
+                                QStringLiteral("  \"✘ Not Found \" ERROR"),
                                 QStringLiteral("block 0 0"),
                                 QStringLiteral("  \"<br>\"")};
-        for (QString& line : expected)
+        // The marks take the hues that read on the listing's palette.
+        const QPalette palette = listing->palette();
+        for (QString& line : expected) {
             line.replace(QStringLiteral("LINK"), link);
+            if (line.endsWith(QLatin1String(" OK")))
+                line.replace(line.size() - 2, 2, StatusColors::readable(StatusColors::Kind::Ok, palette).name());
+            if (line.endsWith(QLatin1String(" ERROR")))
+                line.replace(line.size() - 5, 5, StatusColors::readable(StatusColors::Kind::Error, palette).name());
+        }
 
         QTRY_VERIFY(mods.at(0).matched && mods.at(1).matched);
         QTRY_COMPARE(drawnListing(listing), expected);
@@ -567,6 +576,73 @@ private Q_SLOTS:
         auto* listing = dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"));
         QVERIFY(ShownText::clickText(listing, websiteUrl));
         QCOMPARE(recorder.opened, opened ? QList<QUrl>{QUrl(websiteUrl)} : QList<QUrl>{});
+    }
+
+    // The found and missing marks and the all-found tick read under every built-in theme, in the
+    // listing as drawn and in one made from its markup, measured on the pixels of their hues.
+    void marksReadUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("markup");
+        for (const QString& theme : ThemeContrast::builtInThemes()) {
+            QTest::addRow("%s, drawn", qPrintable(theme)) << theme << false;
+            QTest::addRow("%s, markup", qPrintable(theme)) << theme << true;
+        }
+    }
+    void marksReadUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, markup);
+        ThemeContrast::ThemeScope scope(theme);
+        OneTextTranslator translator(QStringLiteral("<span style=\"color:red\"> &#x2718; Not Found </span>"),
+                                     QStringLiteral("<span style=\"color:red\"> &#x2718; Nicht gefunden </span>"));
+        if (markup)
+            QVERIFY(QCoreApplication::installTranslator(&translator));
+        const QByteArray content = "found bytes";
+        QVERIFY(write(downloads() + QStringLiteral("/found.jar"), content));
+        QList<BlockedMod> mods{blocked(QStringLiteral("found.jar"), QStringLiteral("https://example.org/found"), sha1(content)),
+                               blocked(QStringLiteral("missing.jar"), QStringLiteral("https://example.org/missing"), sha1("not here"))};
+        auto dialog = open(mods);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* listing = dialog->findChild<QTextBrowser*>(QStringLiteral("textBrowserModsListing"));
+        QTRY_VERIFY(listing->toPlainText().contains(QStringLiteral("Found at")));
+        const QImage drawn = ThemeContrast::shown(listing->viewport());
+        const QColor base = listing->viewport()->palette().color(QPalette::Base);
+        const double found = ThemeContrast::strongestOfHue(drawn, base, QColor(0x00, 0x80, 0x00));
+        const double missing = ThemeContrast::strongestOfHue(drawn, base, QColor(0xff, 0x00, 0x00));
+        QVERIFY2(found >= 4.5, qPrintable(QStringLiteral("found at %1:1").arg(found, 0, 'f', 1)));
+        QVERIFY2(missing >= 4.5, qPrintable(QStringLiteral("missing at %1:1").arg(missing, 0, 'f', 1)));
+        QCoreApplication::removeTranslator(&translator);
+
+        QList<BlockedMod> none;
+        auto allFound = open(none);
+        QVERIFY(QTest::qWaitForWindowExposed(allFound.get()));
+        auto* label = allFound->findChild<QLabel*>(QStringLiteral("labelModsFound"));
+        const double tick =
+            ThemeContrast::strongestOfHue(ThemeContrast::shown(label), label->palette().color(QPalette::Window), QColor(0x00, 0x80, 0x00));
+        QVERIFY2(tick >= 4.5, qPrintable(QStringLiteral("all found at %1:1").arg(tick, 0, 'f', 1)));
+    }
+
+    // Under the themes with square corners the dialog's tabs and buttons keep their frames and its
+    // listing's scroll bar its handle, as drawn.
+    void dialogIsWholeUnderSquareCorners_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::squareCornerThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void dialogIsWholeUnderSquareCorners()
+    {
+        QFETCH(QString, theme);
+        ThemeContrast::ThemeScope scope(theme);
+        QList<BlockedMod> mods;
+        for (int i = 0; i < 40; ++i)
+            mods.append(blocked(QStringLiteral("mod%1.jar").arg(i), QStringLiteral("https://example.org/%1").arg(i), sha1("x")));
+        auto dialog = open(mods);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        UiShots::save(dialog.get(), QStringLiteral("BlockedModsDialog-") + theme);
+        const QStringList broken = ThemeContrast::brokenWidgets(dialog.get());
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
     }
 
     // A user's language catalogue changes the entries and marks as before.

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "ThemeContrast.h"
+#include "ThemeTestServices.h"
 #include "widgets/TarvelSpinner.h"
 #include "widgets/Toast.h"
 
@@ -79,6 +81,31 @@ private Q_SLOTS:
         const QString sheet = toast->findChild<QLabel*>()->styleSheet();
         QVERIFY2(sheet.contains(QStringLiteral("background-color: ") + base.name()), qPrintable(sheet));
         QVERIFY2(sheet.contains(QStringLiteral("color: ") + text.name()), qPrintable(sheet));
+    }
+
+    // Drawn as the notice appears, under each built-in theme, its text stands out of its fill.
+    void toastReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::builtInThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void toastReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Toast* toast = Toast::show(&window, QStringLiteral("Instance name copied to clipboard."), 2000);
+        auto* label = toast->findChild<QLabel*>();
+        label->setFixedSize(label->size());
+        const QImage drawn = label->grab().toImage();
+        label->setText(QString());
+        const double contrast = ThemeContrast::strongest(drawn, label->grab().toImage());
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 1)));
     }
 
     void spinnerStartsAtTwelveOClock()

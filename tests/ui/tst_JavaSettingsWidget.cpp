@@ -14,8 +14,10 @@
 #include "GameInstanceFolder.h"
 #include "JavaTestServices.h"
 #include "JavaUiTestSupport.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "java/JavaSettingsWidget.h"
+#include "themes/StatusColors.h"
 
 class JavaSettingsWidgetTest : public QObject {
     Q_OBJECT
@@ -83,8 +85,58 @@ private Q_SLOTS:
         widget.maxMemSpinBox->setValue(maxMem);
         widget.updateThresholds();
         QCOMPARE(widget.labelMaxMemNotice->isVisibleTo(&widget), !notice.isEmpty());
+        // The colours are the theme's readable ones, measured on pixels below.
         if (!notice.isEmpty())
-            QCOMPARE(widget.labelMaxMemNotice->text(), notice);
+            QCOMPARE(widget.labelMaxMemNotice->text(), StatusColors::themed(notice, widget.labelMaxMemNotice->palette()));
+    }
+
+    // The memory notices' colours read under every built-in theme, measured on what is drawn.
+    void memoryNoticeReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<int>("maxMem");
+        for (const QString& theme : ThemeContrast::builtInThemes()) {
+            QTest::addRow("%s, over the memory", qPrintable(theme)) << theme << 8192;
+            QTest::addRow("%s, close to it", qPrintable(theme)) << theme << 7400;
+        }
+    }
+    void memoryNoticeReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(int, maxMem);
+        ThemeContrast::ThemeScope scope(theme);
+        JavaSettingsWidget widget;
+        widget.setTotalMemoryMiB(8192);
+        widget.automaticMemoryCheckBox->setChecked(false);
+        widget.minMemSpinBox->setValue(512);
+        widget.maxMemSpinBox->setValue(maxMem);
+        widget.updateThresholds();
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(widget.labelMaxMemNotice->isVisible());
+        const double contrast = ThemeContrast::labelText(widget.labelMaxMemNotice);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 1)));
+    }
+
+    // Under the themes with square corners the Memory group's title sits above its first row and
+    // Detect and Browse keep their frames, as drawn.
+    void widgetIsWholeUnderSquareCorners_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::squareCornerThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void widgetIsWholeUnderSquareCorners()
+    {
+        QFETCH(QString, theme);
+        ThemeContrast::ThemeScope scope(theme);
+        JavaSettingsWidget widget;
+        widget.resize(800, 900);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        UiShots::save(&widget, QStringLiteral("JavaSettingsWidget-") + theme);
+        const QStringList broken = ThemeContrast::brokenWidgets(&widget);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
     }
 
     void automaticMemoryKeepsItsNotice()

@@ -26,6 +26,7 @@
 #include "ShellTestServices.h"
 #include "TestArchive.h"
 #include "TestInstanceKind.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "archive/ExtractZipTask.h"
 #include "pages/global/LauncherPage.h"
@@ -264,6 +265,56 @@ private Q_SLOTS:
         }
         QVERIFY(page.apply());
         QCOMPARE(settings().get(key).toString(), saved.toString());
+    }
+
+    // The metadata warning reads under every built-in theme, also one applied while the page is
+    // open, measured on what is drawn.
+    void metadataWarningReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::builtInThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void metadataWarningReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        for (const bool appliedLater : {false, true}) {
+            auto first = std::make_unique<ThemeContrast::ThemeScope>(appliedLater ? QStringLiteral("tarvel") : theme);
+            LauncherPage page;
+            std::unique_ptr<ThemeContrast::ThemeScope> later;
+            if (appliedLater)
+                later = std::make_unique<ThemeContrast::ThemeScope>(theme);
+            auto* warning = child<QLabel>(page, "metadataWarningLabel");
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            child<QCheckBox>(page, "metadataEnableBtn")->click();
+            QVERIFY(warning->isVisible());
+            const double contrast = ThemeContrast::labelText(warning);
+            QVERIFY2(contrast >= 4.5,
+                     qPrintable(QStringLiteral("%1:1%2").arg(contrast, 0, 'f', 1).arg(appliedLater ? " applied later" : "")));
+            later.reset();
+        }
+    }
+
+    // Under the themes with square corners the page's group titles sit above their rows and its
+    // buttons keep their frames, as drawn.
+    void pageIsWholeUnderSquareCorners_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::squareCornerThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void pageIsWholeUnderSquareCorners()
+    {
+        QFETCH(QString, theme);
+        ThemeContrast::ThemeScope scope(theme);
+        LauncherPage page;
+        page.resize(900, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        UiShots::save(&page, QStringLiteral("LauncherPage-") + theme);
+        const QStringList broken = ThemeContrast::brokenWidgets(&page);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
     }
 
     void invertedBoxesAndWarning()

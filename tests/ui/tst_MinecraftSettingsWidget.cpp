@@ -18,11 +18,12 @@
 #include "AccountList.h"
 #include "DialogAnswers.h"
 #include "FileSystem.h"
-#include "Json.h"
 #include "GameInstanceFolder.h"
 #include "JavaUiTestSupport.h"
+#include "Json.h"
 #include "ShellTestServices.h"
 #include "TestUtil.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "java/JavaSettingsWidget.h"
 #include "pages/GenericPageProvider.h"
@@ -635,6 +636,27 @@ private Q_SLOTS:
             instanceMode ? QStringLiteral("not fully supported on this Minecraft version") : QStringLiteral("on all Minecraft versions")));
         widget.form()->maximizedCheckBox->setChecked(false);
         QVERIFY(!widget.form()->maximizedWarning->isVisibleTo(&widget));
+    }
+
+    // The maximized warning reads under every built-in theme, measured on what is drawn.
+    void maximizedWarningReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::builtInThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void maximizedWarningReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        ThemeContrast::ThemeScope scope(theme);
+        MinecraftSettingsWidget widget(nullptr);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.form()->maximizedCheckBox->setChecked(true);
+        QLabel* warning = widget.form()->maximizedWarning;
+        QVERIFY(warning->isVisible());
+        const double contrast = ThemeContrast::labelText(warning);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 1)));
     }
 
     void nativePathsFollowTheirChecks()

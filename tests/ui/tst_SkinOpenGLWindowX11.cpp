@@ -17,6 +17,7 @@
 #include "../accounts/AccountsTestServices.h"
 #include "MinecraftAccount.h"
 #include "ScopedEnvironmentVariable.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "XvfbDisplay.h"
 #include "home/HeroCard.h"
@@ -409,6 +410,43 @@ private Q_SLOTS:
         // The face sits above the middle of the view.
         const QColor face = frame.pixelColor(frame.width() / 2, frame.height() / 2 - frame.height() / 4);
         QVERIFY2(near(face, kFace), qPrintable(describe(face)));
+    }
+
+    // The kept skin manager draws its checkerboard from the theme in force, also one applied
+    // after it was opened.
+    void skinManagerFollowsATheme()
+    {
+        const QString skins = m_dir.filePath(QStringLiteral("themed-skins"));
+        QVERIFY(QDir().mkpath(skins));
+        AccountsTestServices services;
+        services.set(QStringLiteral("SkinsDir"), skins);
+        ThemeContrast::ThemeScope dark(QStringLiteral("dark"));
+        SkinManageDialog dialog(nullptr, MinecraftAccount::createOffline(QStringLiteral("Alex")));
+        SkinOpenGLWindow* preview = dialog.previewWindow();
+        QVERIFY(preview);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(preview->hasScene());
+        const auto corner = [&] {
+            QSignalSpy frames(preview, &QOpenGLWindow::frameSwapped);
+            preview->update();
+            frames.wait(2000);
+            const QImage frame = preview->grabFramebuffer();
+            return frame.pixelColor(2, frame.height() - 3);
+        };
+        const auto boardOf = [&] {
+            const QImage board = SkinOpenGLWindow::checkerboard(dialog.palette().color(QPalette::Active, QPalette::Base));
+            return std::pair{board.pixelColor(0, 0), board.pixelColor(1, 0)};
+        };
+        const auto [darkA, darkB] = boardOf();
+        QColor drawn = corner();
+        QVERIFY2(near(drawn, darkA) || near(drawn, darkB), qPrintable(describe(drawn) + describe(darkA) + describe(darkB)));
+
+        ThemeContrast::ThemeScope bright(QStringLiteral("bright"));
+        const auto [brightA, brightB] = boardOf();
+        QVERIFY(!near(brightA, darkA));
+        drawn = corner();
+        QVERIFY2(near(drawn, brightA) || near(drawn, brightB), qPrintable(describe(drawn) + describe(brightA) + describe(brightB)));
     }
 
     void viewportFallsBackForGoodWhenGLInitFails()

@@ -2,16 +2,23 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "MessageCapture.h"
@@ -27,6 +34,8 @@
 #include "themes/Rainbow.h"
 #include "themes/SystemTheme.h"
 #include "themes/TarvelTheme.h"
+#include "widgets/TarvelHoverAnimator.h"
+#include "widgets/TarvelUI.h"
 
 namespace {
 
@@ -158,7 +167,7 @@ private Q_SLOTS:
                 QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(selector).arg(contrast, 0, 'f', 1)));
             }
         }
-        QCOMPARE(checked, 10);
+        QCOMPARE(checked, 12);
         QCOMPARE(hovered, 6);
 
         // A dialog's default button as it is drawn.
@@ -177,6 +186,92 @@ private Q_SLOTS:
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("default button at %1:1").arg(contrast, 0, 'f', 1)));
     }
 
+    // The buttons filled with the accent as they are drawn hovered, held down from the keyboard
+    // and held down under the pointer, the hover glow included; and a progress bar's percentage
+    // over its chunk and over its groove.
+    void accentStatesRead_data() { textOnTheAccentReads_data(); }
+    void accentStatesRead()
+    {
+        QFETCH(QString, accent);
+        ThemeTestServices services;
+        services.set(QStringLiteral("AccentColor"), accent);
+        ThemeContrast::ThemeScope scope(QStringLiteral("tarvel"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QList<QAbstractButton*> buttons;
+        for (const char* name : {"heroLaunchButton", "recommendedButton", "accentButton", "defaultButton"}) {
+            auto* button = new QPushButton(QStringLiteral("Launch"));
+            button->setObjectName(QLatin1String(name));
+            button->setDefault(button->objectName() == QLatin1String("defaultButton"));
+            buttons << button;
+        }
+        for (const char* name : {"heroSwitchButton", "accountsPill", "topbarUpdateBadge"}) {
+            auto* button = new QToolButton;
+            button->setText(QStringLiteral("Alex"));
+            button->setObjectName(QLatin1String(name));
+            buttons << button;
+        }
+        for (QAbstractButton* button : buttons) {
+            layout->addWidget(button);
+            Tarvel::UI::attachHoverAnimation(button);
+        }
+        auto* progress = new QProgressBar;
+        progress->setRange(0, 100);
+        layout->addWidget(progress);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const auto measure = [](QAbstractButton* button) {
+            button->setFixedSize(button->size());
+            const QString text = button->text();
+            const QImage drawn = ThemeContrast::shown(button);
+            button->setText(QString());
+            const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(button));
+            button->setText(text);
+            return contrast;
+        };
+        for (QAbstractButton* button : buttons) {
+            const QString name = button->objectName();
+            auto* animator = button->findChild<TarvelHoverAnimator*>();
+            QVERIFY(animator);
+            const auto check = [&](const char* state, double glow) {
+                QTRY_COMPARE(animator->opacity(), glow);
+                const double contrast = measure(button);
+                QVERIFY2(contrast >= 4.5,
+                         qPrintable(QStringLiteral("%1 %2 at %3:1").arg(name, QLatin1String(state)).arg(contrast, 0, 'f', 1)));
+            };
+            const QPoint inside(button->width() / 2, button->height() / 2);
+            QTest::mouseMove(button, inside);
+            QVERIFY(button->underMouse());
+            check("hovered", TarvelHoverAnimator::HoverOpacity);
+            if (QTest::currentTestFailed())
+                return;
+            QTest::mousePress(button, Qt::LeftButton, {}, inside);
+            QVERIFY(button->isDown());
+            check("hovered and pressed", TarvelHoverAnimator::PressedOpacity);
+            if (QTest::currentTestFailed())
+                return;
+            QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
+            QTest::mouseMove(&window, QPoint(1, 1));
+            QVERIFY(!button->underMouse());
+            button->setDown(true);
+            check("pressed", 0.0);
+            if (QTest::currentTestFailed())
+                return;
+            button->setDown(false);
+        }
+
+        for (int value : {25, 75}) {
+            progress->setValue(value);
+            progress->setTextVisible(true);
+            const QImage drawn = ThemeContrast::shown(progress);
+            progress->setTextVisible(false);
+            const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(progress));
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("progress at %1% reads %2:1").arg(value).arg(contrast, 0, 'f', 1)));
+        }
+        UiShots::save(&window, QStringLiteral("TarvelTheme-accent-states"));
+    }
+
     void tarvelSheetHasNoSquareCorners()
     {
         ThemeTestServices services;
@@ -187,7 +282,81 @@ private Q_SLOTS:
         DarkTheme dark;
         dark.apply(false);
         QVERIFY(qApp->styleSheet().startsWith(ITheme::squareCornerStyleSheet()));
-        QCOMPARE(ITheme::squareCornerStyleSheet().size(), 354);
+        QVERIFY(
+            ITheme::squareCornerStyleSheet().contains(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 0px;")));
+    }
+
+    // The themes with square corners draw every widget whole: group titles above their rows,
+    // framed buttons and tabs, scroll bars with a handle, a readable unchecked box in a list and
+    // menu items clear of the menu's edge.
+    void squareCornersKeepWidgetsWhole_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::squareCornerThemes())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void squareCornersKeepWidgetsWhole()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* outer = new QGroupBox(QStringLiteral("User Interface"));
+        auto* outerLayout = new QVBoxLayout(outer);
+        auto* inner = new QGroupBox(QStringLiteral("Instance Sorting"));
+        auto* innerLayout = new QVBoxLayout(inner);
+        innerLayout->addWidget(new QRadioButton(QStringLiteral("By name")));
+        outerLayout->addWidget(inner);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QPushButton(QStringLiteral("Create recommended instance")));
+        auto* detect = new QToolButton;
+        detect->setText(QStringLiteral("Detect"));
+        row->addWidget(detect);
+        // A split button with its menu arrow, as action bars and the instance window show them.
+        auto* split = new QToolButton;
+        split->setText(QStringLiteral("Launch"));
+        split->setPopupMode(QToolButton::MenuButtonPopup);
+        split->setMenu(new QMenu(split));
+        row->addWidget(split);
+        outerLayout->addLayout(row);
+        layout->addWidget(outer);
+        auto* tabs = new QTabWidget;
+        auto* list = new QListWidget;
+        for (int i = 0; i < 60; ++i)
+            list->addItem(QStringLiteral("Row %1").arg(i));
+        tabs->addTab(list, QStringLiteral("Mods"));
+        tabs->addTab(new QWidget, QStringLiteral("Folders"));
+        layout->addWidget(tabs);
+        window.resize(420, 360);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("SquareCorners-") + theme);
+        const QStringList broken = ThemeContrast::brokenWidgets(&window);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+
+        // An unchecked box in a list stands out of the list as a control must (3:1).
+        QListWidgetItem* item = list->item(0);
+        const QRect cell = list->visualItemRect(item);
+        const auto shownCell = [&] { return window.grab(QRect(list->viewport()->mapTo(&window, cell.topLeft()), cell.size())).toImage(); };
+        const QImage plain = shownCell();
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        const double box = ThemeContrast::strongest(shownCell(), plain);
+        QVERIFY2(box >= 3.0, qPrintable(QStringLiteral("unchecked box at %1:1").arg(box, 0, 'f', 1)));
+
+        // Menu items keep a margin to the menu's edge.
+        QMenu menu;
+        QAction* first = menu.addAction(QStringLiteral("Launch"));
+        QAction* second = menu.addAction(QStringLiteral("Kill"));
+        menu.popup(window.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QImage drawn = menu.grab().toImage();
+        first->setText(QString());
+        second->setText(QString());
+        const QRect texts = ThemeContrast::changedArea(drawn, menu.grab().toImage());
+        QVERIFY2(texts.left() >= 6 && texts.top() >= 3,
+                 qPrintable(QStringLiteral("menu texts at %1, %2").arg(texts.left()).arg(texts.top())));
     }
 
     void tarvelSheetParses()

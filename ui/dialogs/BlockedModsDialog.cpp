@@ -32,6 +32,7 @@
 #include "FileDialogs.h"
 #include "Hasher.h"
 #include "settings/SettingsObject.h"
+#include "themes/StatusColors.h"
 
 namespace {
 
@@ -143,10 +144,10 @@ struct ListingFormats {
     QTextBlockFormat hashLine;
     QTextBlockFormat nextEntry;
 
-    ListingFormats()
+    explicit ListingFormats(const QPalette& palette)
     {
-        found.setForeground(QColor(0x00, 0x80, 0x00));
-        notFound.setForeground(QColor(0xff, 0x00, 0x00));
+        found.setForeground(StatusColors::readable(StatusColors::Kind::Ok, palette));
+        notFound.setForeground(StatusColors::readable(StatusColors::Kind::Error, palette));
         hashLine.setTopMargin(12);
         hashLine.setBottomMargin(12);
         nextEntry.setIndent(0);
@@ -620,11 +621,11 @@ QString BlockedModsDialog::listingMarkup() const
     for (const BlockedMod& mod : std::as_const(m_mods)) {
         QString status;
         if (mod.matched) {
-            status = tr(kFoundText).arg(mod.localPath.toHtmlEscaped());
+            status = StatusColors::themed(tr(kFoundText), m_modsListing->palette()).arg(mod.localPath.toHtmlEscaped());
             if (mod.hash.isEmpty())
                 status += tr(kByNameText);
         } else {
-            status = tr(kNotFoundText);
+            status = StatusColors::themed(tr(kNotFoundText), m_modsListing->palette());
         }
         const QString link = encodedLink(mod.websiteUrl).toHtmlEscaped();
         listing += tr(kEntryText).arg(mod.name.toHtmlEscaped(), link, mod.hash.toHtmlEscaped(), status);
@@ -684,7 +685,7 @@ void BlockedModsDialog::drawListing()
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     document->clear();
-    const ListingFormats formats;
+    const ListingFormats formats(m_modsListing->palette());
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     {
@@ -716,7 +717,7 @@ void BlockedModsDialog::redrawHashLine(qsizetype index)
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     {
-        const ListingFormats formats;
+        const ListingFormats formats(m_modsListing->palette());
         ListingWriter writer(cursor);
         writeHashLine(writer, m_mods.at(index), formats);
     }
@@ -740,7 +741,7 @@ void BlockedModsDialog::update()
 
     const bool allFound = std::all_of(m_mods.cbegin(), m_mods.cend(), [](const BlockedMod& mod) { return mod.matched; });
     if (allFound) {
-        m_labelModsFound->setText(QStringLiteral("<span style=\"color:green\">✔</span>") + tr("All mods found"));
+        StatusColors::setText(m_labelModsFound, QStringLiteral("<span style=\"color:green\">✔</span>") + tr("All mods found"));
         m_openMissingButton->setDisabled(true);
         m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     } else {

@@ -27,10 +27,11 @@
 #include "SysInfo.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
-#include "java/JavaVersion.h"
 #include "java/InstallDialog.h"
-#include "versionselect/VersionSelectDialog.h"
+#include "java/JavaVersion.h"
 #include "settings/Setting.h"
+#include "themes/StatusColors.h"
+#include "versionselect/VersionSelectDialog.h"
 
 namespace {
 
@@ -453,7 +454,7 @@ void JavaSettingsWidget::updateThresholds()
     else if (max < min)
         text = QStringLiteral("<span style='color:#f5c211'>%1</span>")
                    .arg(tr("Your maximum memory allocation is below the minimum memory allocation."));
-    labelMaxMemNotice->setText(text);
+    StatusColors::setText(labelMaxMemNotice, text);
     labelMaxMemNotice->setVisible(!text.isEmpty());
 }
 

@@ -594,6 +594,14 @@ void SkinManageDialog::on_action_Delete_Skin_triggered(bool)
         m_list.deleteSkin(name, false);
 }
 
+void SkinManageDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The dialog is kept between openings: its preview follows a theme applied meanwhile.
+    if (event->type() == QEvent::PaletteChange && m_glWindow)
+        m_glWindow->setBackgroundColor(palette().color(QPalette::Active, QPalette::Base));
+}
+
 void SkinManageDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);

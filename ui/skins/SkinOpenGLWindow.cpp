@@ -127,6 +127,13 @@ QOpenGLShaderProgram* SkinOpenGLWindow::buildProgram(const QString& vertexShader
     return program;
 }
 
+void SkinOpenGLWindow::makeBackgroundTexture()
+{
+    m_backgroundTexture = new QOpenGLTexture(checkerboard(m_baseColor), QOpenGLTexture::DontGenerateMipMaps);
+    m_backgroundTexture->setMinificationFilter(QOpenGLTexture::Nearest);
+    m_backgroundTexture->setMagnificationFilter(QOpenGLTexture::Nearest);
+}
+
 void SkinOpenGLWindow::initializeGL()
 {
     initializeOpenGLFunctions();
@@ -135,9 +142,7 @@ void SkinOpenGLWindow::initializeGL()
     buildProgram(QStringLiteral(":/shaders/vshader_skin_model.glsl"), QStringLiteral("model"));
     buildProgram(QStringLiteral(":/shaders/vshader_skin_background.glsl"), QStringLiteral("background"));
 
-    m_backgroundTexture = new QOpenGLTexture(checkerboard(m_baseColor), QOpenGLTexture::DontGenerateMipMaps);
-    m_backgroundTexture->setMinificationFilter(QOpenGLTexture::Nearest);
-    m_backgroundTexture->setMagnificationFilter(QOpenGLTexture::Nearest);
+    makeBackgroundTexture();
 
     QImage skin;
     bool slim = false;
@@ -172,6 +177,12 @@ void SkinOpenGLWindow::paintGL()
         glViewport(0, 0, qRound(width() * ratio), qRound(height() * ratio));
     if (m_flatBackground)
         glClearColor(m_baseColor.redF(), m_baseColor.greenF(), m_baseColor.blueF(), 1.0f);
+    if (m_backgroundStale && m_backgroundTexture) {
+        m_backgroundTexture->destroy();
+        delete m_backgroundTexture;
+        makeBackgroundTexture();
+        m_backgroundStale = false;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -298,6 +309,16 @@ void SkinOpenGLWindow::setElytraVisible(bool visible)
 {
     if (m_scene)
         m_scene->setElytraVisible(visible);
+}
+
+void SkinOpenGLWindow::setBackgroundColor(const QColor& color)
+{
+    if (color == m_baseColor)
+        return;
+    m_baseColor = color;
+    // The texture belongs to the context: it is made again at the next frame, where that is current.
+    m_backgroundStale = true;
+    update();
 }
 
 void SkinOpenGLWindow::setFlatBackground(const QColor& color)

@@ -38,6 +38,8 @@ public:
     void updateCape(const QImage& cape);
     void setElytraVisible(bool visible);
     void setFlatBackground(const QColor& color);
+    // A new background colour (another theme): the checkerboard is made again from it.
+    void setBackgroundColor(const QColor& color);
 
     QVector2D rotation() const { return m_rotation; }
     float distance() const { return m_distance; }
@@ -63,6 +65,7 @@ protected:
 private:
     void spinStep();
     void failInit(const QString& reason);
+    void makeBackgroundTexture();
     QOpenGLShaderProgram* buildProgram(const QString& vertexShader, const QString& what);
 
     QOpenGLShaderProgram* m_modelProgram = nullptr;
@@ -80,5 +83,6 @@ private:
     QOpenGLTexture* m_backgroundTexture = nullptr;
     QColor m_baseColor;
     bool m_flatBackground = false;
+    bool m_backgroundStale = false;
     SkinProvider* m_provider = nullptr;
 };

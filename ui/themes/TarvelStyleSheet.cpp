@@ -1,7 +1,8 @@
 #include "TarvelStyleSheet.h"
 
 // The default theme's sheet. %1 accent, %2 accent for hover, %3 translucent accent for selections,
-// %4 the text colour that reads on the accent, %5 the one that reads on its hover shade.
+// %4 the text colour that reads on the accent, %5 the one that reads on its hover shade, %6 a
+// progress groove on which %4 reads as well (the percentage lies over both).
 // Rule order matters where two rules match with equal weight.
 namespace TarvelStyleSheet {
 
@@ -38,7 +39,7 @@ QPushButton:flat:hover { background: #1c1c21; border: 1px solid #26262c; }
 /* Home screen launch buttons */
 QPushButton#heroLaunchButton { background: %1; color: %4; border: none; border-radius: 12px; padding: 8px 28px; min-height: 48px; }
 QPushButton#heroLaunchButton:hover { background: %2; color: %5; }
-QPushButton#heroLaunchButton:pressed { background: %1; }
+QPushButton#heroLaunchButton:pressed { background: %1; color: %4; }
 QToolButton#heroSwitchButton { background: %1; color: %4; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
 QToolButton#heroSwitchButton:hover { background: %2; color: %5; }
 /* Text inputs and combo boxes */
@@ -91,7 +92,7 @@ QScrollBar::handle:horizontal:hover { background: #4d4d57; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; background: none; border: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 /* Progress bars */
-QProgressBar { background: #0c0c0f; border: 1px solid #26262c; border-radius: 7px; text-align: center; color: #e6e6ea; }
+QProgressBar { background: %6; border: 1px solid #26262c; border-radius: 7px; text-align: center; color: %4; }
 QProgressBar::chunk { background: %1; border-radius: 6px; }
 /* Group boxes (drawn as cards) */
 QGroupBox { background: #17171b; border: 1px solid #222228; border-radius: 12px; margin-top: 22px; padding: 10px 6px 6px 6px; }
@@ -140,7 +141,7 @@ QLabel#recommendedTitle { color: #ffffff; background: transparent; }
 QLabel#recommendedDescription { color: #a1a1aa; background: transparent; }
 QPushButton#recommendedButton, QPushButton#accentButton { background: %1; color: %4; border: none; border-radius: 10px; padding: 8px 20px; font-weight: 600; }
 QPushButton#recommendedButton:hover, QPushButton#accentButton:hover { background: %2; color: %5; }
-QPushButton#recommendedButton:pressed, QPushButton#accentButton:pressed { background: %1; }
+QPushButton#recommendedButton:pressed, QPushButton#accentButton:pressed { background: %1; color: %4; }
 QPushButton#recommendedButton:disabled, QPushButton#accentButton:disabled { background: #17171b; color: #6b6b73; }
 QWidget#filterChipRow QCheckBox, QWidget#loaderChipRow QRadioButton { background: #1f1f25; color: #d6d6dc; border: 1px solid #2c2c33; border-radius: 13px; padding: 5px 14px; font-weight: 600; }
 QWidget#filterChipRow QCheckBox::indicator, QWidget#loaderChipRow QRadioButton::indicator { width: 0px; height: 0px; border: none; }

@@ -8,7 +8,27 @@
 
 namespace {
 const QColor DefaultAccent(124, 58, 237);
+
+// A progress bar's percentage lies over its chunk and its groove, drawn in one colour, the one
+// that reads on the accent. Light text keeps the near-black groove; dark text gets the accent
+// dimmed just as far as the text still reads, or lightened where that sets it further apart
+// from the chunk.
+QColor progressGroove(const QColor& accent, const QColor& text)
+{
+    const QColor base(0x0c, 0x0c, 0x0f);
+    if (Rainbow::contrast(base, text) >= 4.5)
+        return base;
+    QColor dimmed = accent;
+    for (int step = 1; step <= 20; ++step) {
+        const QColor next = Rainbow::mix(accent, base, step / 20.0);
+        if (Rainbow::contrast(next, text) < 4.6)
+            break;
+        dimmed = next;
+    }
+    const QColor lightened = Rainbow::mix(accent, Qt::white, 0.6);
+    return Rainbow::contrast(dimmed, accent) >= Rainbow::contrast(lightened, accent) ? dimmed : lightened;
 }
+}  // namespace
 
 QColor TarvelTheme::textOnAccent(const QColor& accent)
 {
@@ -38,9 +58,10 @@ QString TarvelTheme::appStyleSheet()
     const QColor accent = accentColor();
     const QString translucent = QStringLiteral("rgba(%1, %2, %3, 56)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
     const QColor hover = accent.lighter(135);
+    const QColor text = textOnAccent(accent);
     return TarvelStyleSheet::templateText().arg(accent.name(QColor::HexRgb).toLower(), hover.name(QColor::HexRgb).toLower(), translucent,
-                                                textOnAccent(accent).name(QColor::HexRgb).toLower(),
-                                                textOnAccent(hover).name(QColor::HexRgb).toLower());
+                                                text.name(QColor::HexRgb).toLower(), textOnAccent(hover).name(QColor::HexRgb).toLower(),
+                                                progressGroove(accent, text).name(QColor::HexRgb).toLower());
 }
 
 QPalette TarvelTheme::colorScheme()

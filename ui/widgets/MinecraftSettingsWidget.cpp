@@ -15,6 +15,7 @@
 #include "WorldList.h"
 #include "java/JavaSettingsWidget.h"
 #include "profile/PackProfile.h"
+#include "themes/StatusColors.h"
 #include "widgets/CustomCommands.h"
 #include "widgets/EnvironmentVariables.h"
 #include "widgets/MinecraftSettingsWidgetForm.h"
@@ -56,7 +57,7 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance, QW
         m_ui->javaScrollArea->setWidget(m_javaSettings);
 
         m_ui->recordGameTime->setText(tr("&Record time playing this instance"));
-        m_ui->maximizedWarning->setText(maximizedWarningText(true));
+        StatusColors::setText(m_ui->maximizedWarning, maximizedWarningText(true));
 
         for (QGroupBox* group : {m_ui->consoleSettingsBox, m_ui->windowSizeGroupBox, m_ui->nativeWorkaroundsGroupBox,
                                  m_ui->perfomanceGroupBox, m_ui->gameTimeGroupBox, m_ui->legacySettingsGroupBox})
@@ -100,7 +101,7 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance, QW
 
         setupLaunchProfilesTab();
     } else {
-        m_ui->maximizedWarning->setText(maximizedWarningText(false));
+        StatusColors::setText(m_ui->maximizedWarning, maximizedWarningText(false));
         // The global Java settings have a page of their own; profiles belong to instances.
         for (QWidget* page : {m_ui->javaPage, m_ui->launchProfilesPage}) {
             m_ui->settingsTabs->removeTab(m_ui->settingsTabs->indexOf(page));

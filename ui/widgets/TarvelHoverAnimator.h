@@ -12,9 +12,11 @@ class TarvelHoverGlow;
 class TarvelHoverAnimator : public QObject {
     Q_OBJECT
 public:
-    // Opacities of the glow while hovered and while pressed.
+    // Opacities of the glow while hovered and while pressed. The glow lies over the label, so a
+    // press clears it and the style's own pressed look shows: any more glow would wash the text
+    // of a button filled with the accent below a readable contrast.
     static constexpr double HoverOpacity = 0.16;
-    static constexpr double PressedOpacity = 0.32;
+    static constexpr double PressedOpacity = 0.0;
     static constexpr int DurationMs = 160;
 
     TarvelHoverAnimator(QAbstractButton* button, TarvelHoverGlow* glow);

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "themes/Rainbow.h"
+
 Toast::Toast(QWidget* host, const QString& text) : QWidget(host, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -19,10 +21,13 @@ Toast::Toast(QWidget* host, const QString& text) : QWidget(host, Qt::ToolTip | Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_label);
 
+    // A theme may give tool tips a text colour that does not read on their base (the dark theme
+    // draws its tool tips from its sheet instead): the notice then takes black or white.
     const QPalette palette = host->palette();
+    const QColor base = palette.color(QPalette::ToolTipBase);
     m_label->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid %3; padding: 8px 16px; }")
-                               .arg(palette.color(QPalette::ToolTipBase).name(QColor::HexRgb),
-                                    palette.color(QPalette::ToolTipText).name(QColor::HexRgb),
+                               .arg(base.name(QColor::HexRgb),
+                                    Rainbow::textOn(base, palette.color(QPalette::ToolTipText)).name(QColor::HexRgb),
                                     palette.color(QPalette::Mid).name(QColor::HexRgb)));
 }
 

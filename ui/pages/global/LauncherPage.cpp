@@ -39,6 +39,7 @@
 #include "settings/INISettingsObject.h"
 #include "settings/SettingsBackup.h"
 #include "settings/SettingsObject.h"
+#include "themes/StatusColors.h"
 #include "updater/ExternalUpdater.h"
 
 namespace {
@@ -488,7 +489,8 @@ void LauncherPage::retranslate()
     ui->downloadsDirMoveCheckBox->setToolTip(tr("When enabled, it will move blocked resources instead of copying them."));
     ui->metadataEnableBtn->setText(tr("Keep track of mod metadata"));
     ui->metadataEnableBtn->setToolTip(tr("Store version information provided by mod providers (like Modrinth or CurseForge) for mods."));
-    ui->metadataWarningLabel->setText(
+    StatusColors::setText(
+        ui->metadataWarningLabel,
         tr("<html><head/><body><p><span style=\" font-weight:600; color:#f5c211;\">Warning</span><span style=\" "
            "color:#f5c211;\">: Disabling mod metadata may also disable some QoL features, such as mod updating!</span></p></body></html>"));
     ui->dependenciesEnableBtn->setText(tr("Install dependencies automatically"));
