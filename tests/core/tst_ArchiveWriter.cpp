@@ -149,7 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("message");
         QTest::newRow("cannot be opened") << true << QString() << "Failed to open file:.*locked.txt.*Too many open files";
-        QTest::newRow("cannot be read") << false << "/proc/self/mem" << "Read error in file:.*mem";
+        QTest::newRow("cannot be read") << false << "/proc/self/mem"
+                                        << "Read error in file:.*mem";
     }
     void unreadableFileFails()
     {

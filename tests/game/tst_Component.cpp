@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "FileSystem.h"
-#include "LockedFile.h"
 #include "Index.h"
+#include "LockedFile.h"
 #include "ProfileTestServices.h"
 #include "TestHttpServer.h"
 #include "TestPackProfileHost.h"
