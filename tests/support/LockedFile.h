@@ -10,9 +10,10 @@
 #include <QFileInfo>
 #include <QString>
 
-// A file that nobody, the superuser included, may change or delete while this lives. Permissions
-// do not hold for the superuser, so for root the file is made immutable; other users get a
-// read-only file in a read-only folder. active() says whether the lock took.
+// A file or folder that nobody, the superuser included, may change or delete while this lives:
+// nothing is made, removed or renamed in a locked folder either. Permissions do not hold for the
+// superuser, so for root it is made immutable; other users get it read-only in a read-only
+// folder. active() says whether the lock took.
 class LockedFile {
 public:
     explicit LockedFile(const QString& file) : m_file(file), m_folder(QFileInfo(file).absolutePath())
@@ -22,7 +23,9 @@ public:
         } else {
             m_filePermissions = QFile::permissions(m_file);
             m_folderPermissions = QFile::permissions(m_folder);
-            m_locked = QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther) &&
+            const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+            const QFileDevice::Permissions enter = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+            m_locked = QFile::setPermissions(m_file, QFileInfo(m_file).isDir() ? readOnly | enter : readOnly) &&
                        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
     }
