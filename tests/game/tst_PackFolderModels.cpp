@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 #include "ContentTestServices.h"
 #include "FileSystem.h"
 #include "LockedFile.h"
