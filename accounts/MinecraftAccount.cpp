@@ -217,16 +217,11 @@ void MinecraftAccount::authAborted()
     Q_EMIT changed();
 }
 
-QImage MinecraftAccount::getFace(int width, int height) const
+namespace {
+QImage faceOf(const QImage& skin, int width, int height)
 {
-    QImage skin;
-    if (!m_data.profile.skin.data.isEmpty())
-        skin.loadFromData(m_data.profile.skin.data, "PNG");
-    if (skin.isNull() && m_data.type == AccountType::Offline)
-        skin.load(QStringLiteral(":/tarvel/default_offline_skin.png"));
     if (skin.isNull() || skin.width() < 64 || skin.height() < 32)
         return QImage();
-
     QImage face(8, 8, QImage::Format_ARGB32_Premultiplied);
     face.fill(Qt::transparent);
     {
@@ -235,6 +230,27 @@ QImage MinecraftAccount::getFace(int width, int height) const
         painter.drawImage(QPoint(0, 0), skin.copy(40, 8, 8, 8));
     }
     return face.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage defaultSkin()
+{
+    return QImage(QStringLiteral(":/tarvel/default_offline_skin.png"));
+}
+}  // namespace
+
+QImage MinecraftAccount::getFace(int width, int height) const
+{
+    QImage skin;
+    if (!m_data.profile.skin.data.isEmpty())
+        skin.loadFromData(m_data.profile.skin.data, "PNG");
+    if (skin.isNull() && m_data.type == AccountType::Offline)
+        skin = defaultSkin();
+    return faceOf(skin, width, height);
+}
+
+QImage MinecraftAccount::defaultFace(int width, int height)
+{
+    return faceOf(defaultSkin(), width, height);
 }
 
 void MinecraftAccount::fillSession(const AuthSessionPtr& session) const

@@ -81,6 +81,8 @@ public:
     // The 8 by 8 face with its hat layer, scaled; an offline account without a skin of its own shows
     // the default offline skin. Null when no face can be made.
     QImage getFace(int width, int height) const;
+    // The face of the default skin, for a picture that must show someone.
+    static QImage defaultFace(int width, int height);
 
     // The account's part of a launch session: token, names and ids, and the custom server.
     void fillSession(const AuthSessionPtr& session) const;

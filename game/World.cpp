@@ -263,55 +263,76 @@ bool World::destroy()
     return true;
 }
 
-void World::rename(const QString& newName)
+bool World::rename(const QString& newName, QString* error)
 {
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     if (m_containerFile.isFile())
-        return;
+        return fail(trWorld("A world kept in a zip file cannot be renamed."));
 
     const QByteArray levelDat = getDatDataFromFS(m_containerFile, levelDatName);
-    if (levelDat.isEmpty())
-        return;
-    auto root = parseLevelDat(levelDat);
+    auto root = levelDat.isEmpty() ? nullptr : parseLevelDat(levelDat);
     if (!root || !root->has_key("Data", nbt::tag_type::Compound))
-        return;
+        return fail(trWorld("Its level.dat could not be read."));
     root->at("Data").as<nbt::tag_compound>().put("LevelName", newName.toStdString());
 
     std::ostringstream out;
-    bool serialised = true;
     try {
         nbt::io::write_tag("", *root, out);
     } catch (const std::exception& e) {
         qWarning() << "Unable to write level.dat:" << e.what();
-        serialised = false;
+        return fail(trWorld("Its level.dat could not be written."));
     }
     QByteArray compressed;
-    const QString path = getDatFromFS(m_containerFile, levelDatName);
-    if (serialised && GZip::zip(QByteArray::fromStdString(out.str()), compressed) && !path.isNull()) {
-        PSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            // The flush is checked: the commit does not report a failed one.
-            if (file.write(compressed) == compressed.size() && file.flush())
-                file.commit();
-            else
-                file.cancelWriting();
+    if (!GZip::zip(QByteArray::fromStdString(out.str()), compressed))
+        return fail(trWorld("Its level.dat could not be written."));
+
+    // The folder moves first and moves back when level.dat cannot be written: a move is surer to
+    // undo than a write. A name whose folder form is the folder's own name keeps the folder where
+    // it is (the free-name search would otherwise count the world itself as taken), and so does a
+    // name with no visible folder form.
+    const QDir parent = QFileInfo(m_containerFile.absoluteFilePath()).dir();
+    QString folder = m_folderName;
+    const QString base = visibleFolderName(newName);
+    if (!base.isEmpty() && base != m_folderName) {
+        const QString free = FS::DirNameFromString(base, parent.absolutePath());
+        if (free.isEmpty() || FS::PathCombineSafe(parent.absolutePath(), free).isEmpty()) {
+            qWarning() << "No free folder name for the world" << newName << "in" << parent.absolutePath();
+        } else if (!QDir(parent).rename(m_folderName, free)) {
+            qWarning() << "Cannot move the world folder" << m_folderName << "to" << free << "in" << parent.absolutePath();
+            return fail(trWorld("Its folder could not be renamed to %1.").arg(free));
+        } else {
+            folder = free;
         }
     }
 
-    m_levelName = newName;
-
-    // A name whose folder form is the folder's own name keeps the folder where it is: the
-    // free-name search would otherwise count the world itself as taken. So does a name with
-    // no visible folder form.
-    const QString base = visibleFolderName(m_levelName);
-    if (base.isEmpty() || base == m_folderName)
-        return;
-    const QDir parent = QFileInfo(m_containerFile.absoluteFilePath()).dir();
-    const QString folder = FS::DirNameFromString(base, parent.absolutePath());
-    if (folder.isEmpty() || FS::PathCombineSafe(parent.absolutePath(), folder).isEmpty()) {
-        qWarning() << "No free folder name for the world" << m_levelName << "in" << parent.absolutePath();
-        return;
+    PSaveFile file(QDir(parent.absoluteFilePath(folder)).absoluteFilePath(levelDatName));
+    QString writeError;
+    if (!file.open(QIODevice::WriteOnly)) {
+        writeError = file.errorString();
+    } else if (file.write(compressed) != compressed.size() || !file.flush()) {
+        // The flush is checked: the commit does not report a failed one.
+        writeError = file.errorString();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        writeError = file.errorString();
     }
-    QDir(parent).rename(m_folderName, folder);
+    if (!writeError.isEmpty()) {
+        qWarning() << "Unable to write level.dat of the world" << folder << ":" << writeError;
+        if (folder != m_folderName && !QDir(parent).rename(folder, m_folderName))
+            qWarning() << "Cannot move the world folder" << folder << "back to" << m_folderName;
+        return fail(trWorld("Its level.dat could not be written: %1").arg(writeError));
+    }
+
+    m_levelName = newName;
+    if (folder != m_folderName) {
+        m_folderName = folder;
+        m_containerFile = QFileInfo(parent.absoluteFilePath(folder));
+    }
+    return true;
 }
 
 bool World::install(const QString& to, const QString& name, QString* error)

@@ -26,8 +26,9 @@ public:
     bool destroy();
 
     // Sets a new level name in level.dat and moves the folder to a name made from it.
-    // Archive worlds are not renamed.
-    void rename(const QString& newName);
+    // Archive worlds are not renamed. False, with the reason for the user in error, when the
+    // world keeps its old name.
+    bool rename(const QString& newName, QString* error = nullptr);
 
     // Copies or extracts the world into a new folder under `to`, named after the level name
     // and free in `to`; a non-empty name different from the level name is then given to it.

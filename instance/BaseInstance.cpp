@@ -380,7 +380,44 @@ shared_qobject_ptr<LaunchTask> BaseInstance::launchTask() const
 void BaseInstance::setLaunchTask(shared_qobject_ptr<LaunchTask> task)
 {
     m_launchTask = task;
+    m_runningLaunches.removeIf([](const std::weak_ptr<LaunchTask>& launch) { return launch.expired(); });
+    if (task)
+        m_runningLaunches.append(task);
+    else
+        m_runningLaunches.clear();
     Q_EMIT launchTaskChanged(task);
+}
+
+shared_qobject_ptr<LaunchTask> BaseInstance::runningLaunchTask() const
+{
+    for (auto it = m_runningLaunches.crbegin(); it != m_runningLaunches.crend(); ++it) {
+        if (auto launch = it->lock())
+            return shared_qobject_ptr<LaunchTask>(std::move(launch));
+    }
+    return nullptr;
+}
+
+void BaseInstance::launchEnded(const LaunchTask* task)
+{
+    // The ending task may be in its destructor, its share already gone: it is found by address.
+    m_runningLaunches.removeIf([task](const std::weak_ptr<LaunchTask>& launch) {
+        const auto held = launch.lock();
+        return !held || held.get() == task;
+    });
+}
+
+void BaseInstance::setLastLaunchLog(shared_qobject_ptr<LogModel> log)
+{
+    m_lastLaunchLog = std::move(log);
+    m_lastLaunchLogLetGo = false;
+}
+
+void BaseInstance::letGoOfLastLaunchLog()
+{
+    if (!m_lastLaunchLog)
+        return;
+    m_lastLaunchLog = nullptr;
+    m_lastLaunchLogLetGo = true;
 }
 
 void BaseInstance::invalidate()

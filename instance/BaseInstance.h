@@ -115,10 +115,18 @@ public:
 
     shared_qobject_ptr<LaunchTask> launchTask() const;
     void setLaunchTask(shared_qobject_ptr<LaunchTask> task);
+    // The newest launch that has not ended yet. With two copies of the instance running, the one
+    // that ended must not hide the one still running.
+    shared_qobject_ptr<LaunchTask> runningLaunchTask() const;
+    // Called by a launch when it ends, whether or not anyone still holds it.
+    void launchEnded(const LaunchTask* task);
     // The log of the launch that ended last. The launch itself goes with whoever ran it; its log
-    // stays here for a log page opened afterwards.
+    // stays here for a log page opened afterwards, unless it was let go to keep the logs kept for
+    // all instances within their bound.
     shared_qobject_ptr<LogModel> lastLaunchLog() const { return m_lastLaunchLog; }
-    void setLastLaunchLog(shared_qobject_ptr<LogModel> log) { m_lastLaunchLog = std::move(log); }
+    void setLastLaunchLog(shared_qobject_ptr<LogModel> log);
+    void letGoOfLastLaunchLog();
+    bool lastLaunchLogLetGo() const { return m_lastLaunchLogLetGo; }
 
     Status status() const { return m_status; }
     void invalidate();
@@ -152,7 +160,10 @@ protected:
     SettingsObjectPtr m_settings;
     QAtomicInt m_runningCount;
     std::weak_ptr<LaunchTask> m_launchTask;
+    // Oldest first; a launch leaves when it ends.
+    QList<std::weak_ptr<LaunchTask>> m_runningLaunches;
     shared_qobject_ptr<LogModel> m_lastLaunchLog;
+    bool m_lastLaunchLogLetGo = false;
     RuntimeContext m_runtimeContext;
 
 private:

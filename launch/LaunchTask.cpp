@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <atomic>
 
@@ -16,6 +17,34 @@ std::atomic<quint64> nativesCounter{0};
 bool isProcessOutput(MessageLevel level)
 {
     return level == MessageLevel::StdOut || level == MessageLevel::StdErr;
+}
+
+// The logs of ended launches stay with their instances for log pages opened later. Together they
+// hold at most two full console logs' worth of lines: keeping one more lets go of the oldest
+// first. The newest one is always kept.
+struct KeptLog {
+    QPointer<BaseInstance> owner;
+    const LogModel* log;
+    qint64 lines;
+};
+
+void keepLog(BaseInstance* owner, const shared_qobject_ptr<LogModel>& log)
+{
+    static QList<KeptLog> kept;
+    owner->setLastLaunchLog(log);
+    kept.removeIf(
+        [owner](const KeptLog& entry) { return !entry.owner || entry.owner == owner || entry.owner->lastLaunchLog().get() != entry.log; });
+    kept.append({owner, log.get(), log->rowCount()});
+    const qint64 bound = 2 * qint64(std::max(log->getMaxLines(), 1));
+    qint64 total = 0;
+    for (const KeptLog& entry : std::as_const(kept))
+        total += entry.lines;
+    while (total > bound && kept.size() > 1) {
+        const KeptLog oldest = kept.takeFirst();
+        total -= oldest.lines;
+        if (oldest.owner)
+            oldest.owner->letGoOfLastLaunchLog();
+    }
 }
 }  // namespace
 
@@ -259,8 +288,9 @@ void LaunchTask::releaseInstance()
     m_marksRunning = false;
     if (!m_instance)
         return;
+    m_instance->launchEnded(this);
     if (m_logModel)
-        m_instance->setLastLaunchLog(m_logModel);
+        keepLog(m_instance.data(), m_logModel);
     m_instance->setRunning(false);
 }
 

@@ -1,5 +1,8 @@
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QProcess>
@@ -138,17 +141,41 @@ private Q_SLOTS:
         QVERIFY(seen[0].data == data);
     }
 
+    // Every user meets these: a process out of file descriptors, and a file whose content the
+    // kernel refuses to hand out (the process's own memory at address 0).
+    void unreadableFileFails_data()
+    {
+        QTest::addColumn<bool>("descriptorsUsedUp");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cannot be opened") << true << QString() << "Failed to open file:.*locked.txt.*Too many open files";
+        QTest::newRow("cannot be read") << false << "/proc/self/mem"
+                                        << "Read error in file:.*mem";
+    }
     void unreadableFileFails()
     {
-        const QString source = path("locked.txt");
-        TestUtil::writeFile(source, "secret");
-        QVERIFY(QFile::setPermissions(source, QFileDevice::WriteOwner));
-        const auto restore = qScopeGuard([&source] { QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
-        if (QFile(source).open(QIODevice::ReadOnly))
-            QSKIP("this user reads files whatever their permissions");
+        QFETCH(bool, descriptorsUsedUp);
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        if (source.isEmpty()) {
+            source = path("locked.txt");
+            TestUtil::writeFile(source, "secret");
+        }
         ArchiveWriter writer(path("locked.zip"));
         QVERIFY(writer.open());
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to open file:.*locked.txt.*Permission denied"));
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
+        const auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+        if (descriptorsUsedUp) {
+            // The lowest free descriptor becomes the limit, so the next open finds none.
+            const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            QVERIFY(next >= 0);
+            ::close(next);
+            rlimit lowered = saved;
+            lowered.rlim_cur = static_cast<rlim_t>(next);
+            QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
+        }
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(message));
         QVERIFY(!writer.addFile(source, "locked.txt"));
     }
 

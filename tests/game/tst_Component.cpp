@@ -1,15 +1,15 @@
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "FileSystem.h"
 #include "Index.h"
+#include "LockedFile.h"
 #include "ProfileTestServices.h"
 #include "TestHttpServer.h"
 #include "TestPackProfileHost.h"
@@ -236,18 +236,22 @@ private Q_SLOTS:
 
     void revertKeepsComponentWhenFileStays()
     {
-        if (geteuid() == 0)
-            QSKIP("The superuser can delete any file");
         const QString patch = profile()->patchFilePath(QStringLiteral("org.example"));
         QVERIFY(QDir().mkpath(patch));  // a folder with content cannot be removed as a file would
-        FS::write(QDir(patch).filePath(QStringLiteral("inner")), "x");
-        QFile::setPermissions(patch, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString inner = QDir(patch).filePath(QStringLiteral("inner"));
+        FS::write(inner, "x");
         auto custom =
             makeShared<Component>(profile(), QStringLiteral("org.example"), makeFile(QStringLiteral("org.example"), QString(), QString()));
-        const bool reverted = custom->revert();
-        QFile::setPermissions(patch, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        bool reverted = true;
+        {
+            LockedFile lock(inner);
+            QVERIFY2(lock.active(), "the file could not be locked");
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to remove files:"));
+            reverted = custom->revert();
+        }
         QVERIFY(!reverted);
         QVERIFY(custom->isCustom());
+        QVERIFY(QFileInfo::exists(inner));
     }
 
     void customizeWritesThePatchFile()

@@ -3,15 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 #include "ContentTestServices.h"
 #include "FileSystem.h"
+#include "LockedFile.h"
 #include "TestArchive.h"
 #include "TestIconCache.h"
 #include "TestInstanceKind.h"
@@ -253,16 +251,12 @@ private Q_SLOTS:
         QVERIFY(TestArchive::write(folder + "/pack.zip", "zip", {TestArchive::file("shaders/x.fsh", "x")}));
         // A file that cannot leave the old folder makes the migration fail.
         const QString stuck = folder + "/.index/a.pw.toml";
-        const bool root = ::geteuid() == 0;
-        const bool locked = root ? QProcess::execute("chattr", {"+i", stuck}) == 0
-                                 : QFile::setPermissions(folder + "/.index", QFile::ReadOwner | QFile::ExeOwner);
-        if (!locked)
-            QSKIP("cannot make a file stay where it is here");
-        const bool scanned = rescan(model);
-        if (root)
-            QProcess::execute("chattr", {"-i", stuck});
-        else
-            QFile::setPermissions(folder + "/.index", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        bool scanned = false;
+        {
+            LockedFile lock(stuck);
+            QVERIFY2(lock.active(), "the file could not be locked");
+            scanned = rescan(model);
+        }
         QVERIFY(scanned);
         QVERIFY(QFileInfo::exists(stuck));
         QVERIFY(rowOf(model, "pack.zip") >= 0);

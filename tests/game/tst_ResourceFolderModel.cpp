@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +13,7 @@
 
 #include "ContentTestServices.h"
 #include "FileSystem.h"
+#include "LockedFile.h"
 #include "PSaveFile.h"
 #include "SavePathRegistry.h"
 #include "SettingSignalLog.h"
@@ -445,17 +445,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(f.path("stuck")));
         writeFile(f.path("stuck/inner"));
         QVERIFY(f.rescan());
-        bool locked = false;
-        if (::geteuid() == 0)
-            locked = QProcess::execute("chattr", {"+i", f.path("stuck/inner")}) == 0;
-        else
-            locked = QFile::setPermissions(f.path("stuck"), QFile::ReadOwner | QFile::ExeOwner);
-        if (locked) {
+        {
+            LockedFile lock(f.path("stuck/inner"));
+            QVERIFY2(lock.active(), "the file could not be locked");
             QVERIFY(!f.model->deleteResources({f.indexOf("stuck")}));
-            if (::geteuid() == 0)
-                QProcess::execute("chattr", {"-i", f.path("stuck/inner")});
-            else
-                QFile::setPermissions(f.path("stuck"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         QVERIFY(f.rescan());
         FS::setFlatpakMarkerForTesting(QString());

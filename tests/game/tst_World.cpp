@@ -229,8 +229,10 @@ private Q_SLOTS:
         QVERIFY(!world.isValid());
         QVERIFY(world.isUnreadable());
 
-        // A rename of an unreadable world changes nothing.
-        world.rename("New");
+        // A rename of an unreadable world changes nothing, and says so.
+        QString reason;
+        QVERIFY(!world.rename("New", &reason));
+        QCOMPARE(reason, QStringLiteral("Its level.dat could not be read."));
         QCOMPARE(readFile(folder + "/level.dat"), levelDat);
         QVERIFY(QFileInfo::exists(folder));
 
@@ -378,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(folder + "/level.dat", realLevelDat()));
         auto before = readGzipped(folder + "/level.dat");
         World world{QFileInfo(folder)};
-        world.rename("Beta/Gamma");
+        QVERIFY(world.rename("Beta/Gamma"));
         QCOMPARE(world.levelName(), QStringLiteral("Beta/Gamma"));
         QVERIFY(!QFileInfo::exists(folder));
         const QString moved = tmp.filePath("saves/Beta-Gamma");
@@ -402,7 +404,7 @@ private Q_SLOTS:
         const QString folder = tmp.filePath("saves/Alpha");
         QVERIFY(writeFile(folder + "/level.dat", realLevelDat()));
         World world{QFileInfo(folder)};
-        world.rename("Alpha");
+        QVERIFY(world.rename("Alpha"));
         QVERIFY(QFileInfo::exists(folder + "/level.dat"));
         QVERIFY(!QFileInfo::exists(tmp.filePath("saves/Alpha(1)")));
         QCOMPARE(World(QFileInfo(folder)).levelName(), QStringLiteral("Alpha"));
@@ -426,7 +428,9 @@ private Q_SLOTS:
         QVERIFY(TestArchive::write(path, "zip", {TestArchive::file("level.dat", realLevelDat())}));
         const QByteArray before = readFile(path);
         World world{QFileInfo(path)};
-        world.rename("Other");
+        QString reason;
+        QVERIFY(!world.rename("Other", &reason));
+        QCOMPARE(reason, QStringLiteral("A world kept in a zip file cannot be renamed."));
         QCOMPARE(readFile(path), before);
         QCOMPARE(world.levelName(), QStringLiteral("Multi 5"));
     }

@@ -1,16 +1,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QUrl>
 
-#include <unistd.h>
-
 #include "FileSystem.h"
+#include "LockedFile.h"
 #include "TestArchive.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
@@ -30,35 +28,6 @@ QByteArray realLevelDat()
     QFile f(TestUtil::dataPath("nbt/level.dat"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// A file that even the superuser cannot delete while it exists: immutable where the file
-// system allows it, else in a folder without write permission.
-class Undeletable {
-public:
-    explicit Undeletable(const QString& file) : m_file(file)
-    {
-        if (::geteuid() == 0) {
-            m_immutable = QProcess::execute("chattr", {"+i", file}) == 0;
-        } else {
-            m_folder = QFileInfo(file).absolutePath();
-            m_locked = QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
-        }
-    }
-    ~Undeletable()
-    {
-        if (m_immutable)
-            QProcess::execute("chattr", {"-i", m_file});
-        if (m_locked)
-            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    bool active() const { return m_immutable || m_locked; }
-
-private:
-    QString m_file;
-    QString m_folder;
-    bool m_immutable = false;
-    bool m_locked = false;
-};
 
 class SandboxedRun {
 public:
@@ -386,9 +355,8 @@ private Q_SLOTS:
         const QString stuck = f.addWorld("B", "region");
         f.addWorld("C");
         QVERIFY(f.list->update());
-        Undeletable lock(stuck + "/region/r.0.0.mca");
-        if (!lock.active())
-            QSKIP("cannot make a file undeletable here");
+        LockedFile lock(stuck + "/region/r.0.0.mca");
+        QVERIFY2(lock.active(), "the file could not be locked");
 
         QVERIFY(!f.list->deleteWorld(1));
         QCOMPARE(f.list->rowCount(), 3);

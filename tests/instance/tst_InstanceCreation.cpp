@@ -10,6 +10,7 @@
 #include "InstanceCreationTask.h"
 #include "InstanceList.h"
 #include "InstanceStaging.h"
+#include "LockedFile.h"
 #include "NullInstance.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
@@ -257,11 +258,8 @@ private Q_SLOTS:
     void removalFailureFailsTheTask()
     {
         writeFile(dir->filePath("old/locked/a.jar"));
-        QFile::setPermissions(dir->filePath("old/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFile(dir->filePath("old/locked/probe")).open(QIODevice::WriteOnly)) {
-            QFile::setPermissions(dir->filePath("old/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("Running with permissions that write anywhere");
-        }
+        LockedFile lock(dir->filePath("old/locked/a.jar"));
+        QVERIFY2(lock.active(), "the file could not be locked");
         auto task = makeTask();
         task->onUpdate = [&](ScriptedCreation& t) {
             t.schedule(dir->filePath("old"), "locked/a.jar");
@@ -269,8 +267,8 @@ private Q_SLOTS:
             return false;
         };
         runToEnd(*task);
-        QFile::setPermissions(dir->filePath("old/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(task->failReason(), QStringLiteral("Failed to remove old conflicting files."));
+        QVERIFY(QFile::exists(dir->filePath("old/locked/a.jar")));
     }
 
     void gameFiles_data()

@@ -175,18 +175,17 @@ private Q_SLOTS:
 
     void unreadableConfigIsBrokenAndKept()
     {
-        QVERIFY(writeTestInstance(instancePath("locked"), "InstanceType=OneSix\nname=Locked\n"));
-        QFile::setPermissions(instancePath("locked/instance.cfg"), QFileDevice::WriteOwner);
-        if (QFile(instancePath("locked/instance.cfg")).open(QIODevice::ReadOnly))
-            QSKIP("Running with permissions that read any file");
+        // A folder where the settings file is expected cannot be read by any user.
+        QVERIFY(writeTestInstance(instancePath("locked/instance.cfg"), "InstanceType=OneSix\nname=Locked\n"));
         InstanceList list(global, instancesPath(), nullptr);
         list.loadList();
         const BaseInstance::Ptr locked = list.getInstanceById("locked");
+        QVERIFY(locked);
         QVERIFY(locked->hasVersionBroken());
-        // Changing it never writes over the file that could not be read.
+        // Changing it never writes over what could not be read.
         locked->setName("Renamed");
-        QFile::setPermissions(instancePath("locked/instance.cfg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile file(instancePath("locked/instance.cfg"));
+        QVERIFY(QFileInfo(instancePath("locked/instance.cfg")).isDir());
+        QFile file(instancePath("locked/instance.cfg/instance.cfg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("InstanceType=OneSix\nname=Locked\n"));
     }

@@ -365,16 +365,16 @@ private Q_SLOTS:
                                                    QFileInfo(home + "/.ssh/id_rsa").canonicalFilePath() + ", outside of the instance."}));
     }
 
-    void unreadableSourceFails()
+    // One file that cannot be copied fails the whole import: here a regular file stands where
+    // the copy needs a folder.
+    void failedCopyFails()
     {
         QTemporaryDir root;
         TestServices services;
         const QString source = root.filePath("source");
         writeInstance(source, instanceJson());
-        writeFile(source + "/secret.dat", "x");
-        QFile::setPermissions(source + "/secret.dat", QFileDevice::WriteOwner);
-        if (QFile(source + "/secret.dat").open(QFile::ReadOnly))
-            QSKIP("file permissions do not hold for this user");
+        writeFile(source + "/config/secret.dat", "x");
+        writeFile(root.filePath("staging/minecraft/config"), "in the way");
         const auto pack = FTBImportAPP::readInstanceFolder(source);
         FTBImportAPP::PackInstallTask task(pack);
         task.setGlobalSettings(services.settings());

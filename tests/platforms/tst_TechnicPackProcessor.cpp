@@ -206,9 +206,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString staging = writePack(dir.path(), loose(versionFile("1.12.2", {})));
-        QFile::setPermissions(staging + "/minecraft/bin/version.json", QFileDevice::WriteOwner);
-        if (QFile(staging + "/minecraft/bin/version.json").open(QIODevice::ReadOnly))
-            QSKIP("running with rights that read any file");
+        // A folder where the file is expected cannot be read by any user.
+        const QString version = staging + "/minecraft/bin/version.json";
+        QVERIFY(QFile::remove(version) && QDir().mkpath(version));
         PackInstallers installers(nullptr);
         const std::optional<QString> reason = installers.processTechnicPack(services->settings(), "Pack", "default", staging, "");
         QVERIFY(reason);

@@ -63,6 +63,19 @@ class LogPageTest : public QObject {
         m_instance->setLaunchTask(task);
         return task;
     }
+    // Runs one launch of the instance to its end, the game writing the lines; hands the ended task back.
+    static LaunchTask::Ptr runLaunch(BaseInstance& instance, const QStringList& lines)
+    {
+        LaunchTask::Ptr task = LaunchTask::create(&instance);
+        instance.setLaunchTask(task);
+        auto* step = new ScriptedStep(task.get(), QStringLiteral("game"), ScriptedStep::Behaviour::Succeed, nullptr);
+        step->outputLines = lines;
+        task->appendStep(LaunchStep::Ptr(step));
+        task->start();
+        if (!task->isFinished())
+            qFatal("the launch did not end");
+        return task;
+    }
 
 private Q_SLOTS:
     void init()
@@ -205,6 +218,82 @@ private Q_SLOTS:
         LaunchTask::Ptr next = startLaunch();
         QCOMPARE(page.logModel(), next->getLogModel());
         QTRY_VERIFY(!viewOf(&page)->toPlainText().contains(QStringLiteral("Stopping!")));
+    }
+
+    // Two copies of the instance: the second ended while the first still runs. The page opened
+    // now shows the running one, whether or not the ended launch is still held by anyone.
+    void runningCopyIsShownOverTheOneThatEnded_data()
+    {
+        QTest::addColumn<bool>("endedIsHeld");
+        QTest::newRow("ended launch let go") << false;
+        QTest::newRow("ended launch still held") << true;
+    }
+    void runningCopyIsShownOverTheOneThatEnded()
+    {
+        QFETCH(bool, endedIsHeld);
+        LaunchTask::Ptr first = startLaunch();
+        auto* playing = new ScriptedStep(first.get(), QStringLiteral("game"), ScriptedStep::Behaviour::Hang, nullptr);
+        playing->outputLines = {QStringLiteral("first copy playing")};
+        first->appendStep(LaunchStep::Ptr(playing));
+        first->start();
+        LaunchTask::Ptr second = runLaunch(*m_instance, {QStringLiteral("second copy ended")});
+        QVERIFY(first->isRunning());
+        if (!endedIsHeld)
+            second.reset();
+
+        LogPage page(m_instance);
+        QCOMPARE(page.logModel(), first->getLogModel());
+        QTRY_VERIFY(viewOf(&page)->toPlainText().contains(QStringLiteral("first copy playing")));
+        QVERIFY(!viewOf(&page)->toPlainText().contains(QStringLiteral("second copy ended")));
+        first->abort();
+    }
+
+    // The logs kept after launches end hold two full console logs at most, over all instances:
+    // the oldest goes first, and its page says so.
+    void keptLogsAreBoundedOldestFirst()
+    {
+        m_services->settings()->set(QStringLiteral("ConsoleMaxLines"), 10);
+        GameInstanceFolder secondFolder(QDir(m_dir->path()).filePath(QStringLiteral("instances/second")));
+        secondFolder.writeComponents("[]");
+        const std::shared_ptr<MinecraftInstance> second = secondFolder.open(m_services->settings());
+        GameInstanceFolder thirdFolder(QDir(m_dir->path()).filePath(QStringLiteral("instances/third")));
+        thirdFolder.writeComponents("[]");
+        const std::shared_ptr<MinecraftInstance> third = thirdFolder.open(m_services->settings());
+        const auto eightLines = [](const QString& name) {
+            QStringList lines;
+            for (int i = 0; i < 8; i++)
+                lines.append(QStringLiteral("%1 line %2").arg(name).arg(i));
+            return lines;
+        };
+        runLaunch(*m_instance, eightLines(QStringLiteral("first")));
+        runLaunch(*second, eightLines(QStringLiteral("second")));
+        QVERIFY(m_instance->lastLaunchLog());
+        runLaunch(*third, eightLines(QStringLiteral("third")));
+
+        QVERIFY(!m_instance->lastLaunchLog());
+        QVERIFY(second->lastLaunchLog());
+        QVERIFY(third->lastLaunchLog());
+        {
+            LogPage page(m_instance);
+            page.resize(700, 400);
+            page.show();
+            QVERIFY(!page.logModel());
+            QVERIFY2(viewOf(&page)->placeholderText().startsWith(QStringLiteral("The log of the last launch was let go")),
+                     qPrintable(viewOf(&page)->placeholderText()));
+            UiShots::save(&page, QStringLiteral("LogPage-let-go"));
+        }
+        {
+            LogPage page(second);
+            QTRY_VERIFY(viewOf(&page)->toPlainText().contains(QStringLiteral("second line 7")));
+            QCOMPARE(viewOf(&page)->placeholderText(), QString());
+        }
+
+        // Launching the first again keeps its new log, and the oldest kept one, the second's, goes.
+        runLaunch(*m_instance, eightLines(QStringLiteral("again")));
+        QVERIFY(m_instance->lastLaunchLog());
+        QVERIFY(!m_instance->lastLaunchLogLetGo());
+        QVERIFY(!second->lastLaunchLog());
+        QVERIFY(third->lastLaunchLog());
     }
 
     void copyEndsWithTheMaskedCopyLine()

@@ -41,8 +41,15 @@
 #include "home/TarvelHomePage.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "mainwindow/MainWindow.h"
+#include "skins/SkinViewport.h"
 #include "widgets/TarvelUI.h"
 #include "widgets/Toast.h"
+
+// The program registers its bundles at start; the default face comes from the default skin in one.
+static void initBundles()
+{
+    Q_INIT_RESOURCE(tarvel);
+}
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -82,6 +89,8 @@ class MainWindowTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { initBundles(); }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -267,6 +276,43 @@ private Q_SLOTS:
         QVERIFY(!window->selectedInstance());
         QVERIFY(window->heroInstance());
         QCOMPARE(window->heroInstance()->id(), QStringLiteral("beta"));
+    }
+
+    // The hero card shows a face for every account: one with no skin yet shows the default face,
+    // also right after another account of the same name.
+    void heroShowsAFaceForEveryAccount_data()
+    {
+        QTest::addColumn<QStringList>("kinds");
+        QTest::newRow("Microsoft, no skin yet") << QStringList{"MSA"};
+        QTest::newRow("custom server, no skin yet") << QStringList{"Authlib"};
+        QTest::newRow("offline after Microsoft of the same name") << QStringList{"MSA", "Offline"};
+        QTest::newRow("Microsoft after offline of the same name") << QStringList{"Offline", "MSA"};
+    }
+    void heroShowsAFaceForEveryAccount()
+    {
+        QFETCH(QStringList, kinds);
+        m_services->accountListEnabled = true;
+        AccountList* accounts = m_services->accounts();
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* face = window->homePage()->skinViewport()->findChild<QLabel*>(QStringLiteral("heroFace"));
+        QVERIFY(face);
+        const QColor expected = MinecraftAccount::defaultFace(8, 8).pixelColor(4, 4);
+        for (const QString& kind : kinds) {
+            MinecraftAccountPtr account = kind == QLatin1String("Offline") ? MinecraftAccount::createOffline(QStringLiteral("Steve"))
+                                          : kind == QLatin1String("Authlib")
+                                              ? MinecraftAccount::createAuthlib(QStringLiteral("http://127.0.0.1:1"))
+                                              : MinecraftAccountPtr(new MinecraftAccount());
+            account->setAlias(QStringLiteral("Steve"));
+            accounts->addAccount(account);
+            accounts->setDefaultAccount(account);
+            window->updateHero();
+        }
+        QCOMPARE(window->homePage()->playerLabel()->text(), QStringLiteral("Steve"));
+        // Measured on the card as drawn: the middle of the face, one of its 8 by 8 blocks.
+        const QImage shot = face->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2 + 3, shot.height() / 2 + 3), expected);
     }
 
     void noInstancePlayAndJoin()

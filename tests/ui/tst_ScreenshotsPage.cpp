@@ -1,4 +1,3 @@
-#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +12,7 @@
 #include "DialogAnswers.h"
 #include "FileSystem.h"
 #include "ImgurUpload.h"
+#include "LockedFile.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestHttpServer.h"
@@ -332,12 +332,10 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, selected);
         QFETCH(QStringList, enabled);
-        if (selected.contains(QStringLiteral("locked")) && ::geteuid() == 0)
-            QSKIP("Every file is writable for the superuser");
         shot(QStringLiteral("a.png"));
         shot(QStringLiteral("b.png"));
-        const QString locked = shot(QStringLiteral("locked.png"));
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        LockedFile locked(shot(QStringLiteral("locked.png")));
+        QVERIFY2(locked.active(), "the file could not be locked");
         ScreenshotsPage page(folder());
         page.resize(700, 400);
         page.opened();

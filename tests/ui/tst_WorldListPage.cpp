@@ -7,12 +7,14 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <optional>
 #include <sstream>
 
 #include "DialogAnswers.h"
 #include "FileSystem.h"
 #include "GZip.h"
 #include "GameInstanceFolder.h"
+#include "LockedFile.h"
 #include "ShellTestServices.h"
 #include "ShownText.h"
 #include "TestArchive.h"
@@ -367,6 +369,54 @@ private Q_SLOTS:
         QCOMPARE(levelNameIn(QStringLiteral("Another World")), QStringLiteral("Multi 5"));
         if (worldStays)
             QCOMPARE(levelNameIn(QStringLiteral("New")), QStringLiteral("New"));
+        page.closed();
+    }
+
+    // A rename that cannot be done says why, and the world keeps its old name, on disk and shown.
+    void renameFailureIsTold_data()
+    {
+        QTest::addColumn<QString>("locked");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("reason");
+        // The new name's folder form is the folder's own: only level.dat changes.
+        QTest::newRow("level.dat cannot be written") << "saves/My World"
+                                                     << "My World"
+                                                     << "Its level.dat could not be written: ";
+        QTest::newRow("folder cannot be renamed") << "saves"
+                                                  << "New"
+                                                  << "Its folder could not be renamed to New.";
+    }
+    void renameFailureIsTold()
+    {
+        QFETCH(QString, locked);
+        QFETCH(QString, newName);
+        QFETCH(QString, reason);
+        const QStringList entries = savesEntries();
+        WorldListPage page(m_instance);
+        page.opened();
+        selectFirst(page);
+        auto* view = page.findChild<QTreeView*>(QStringLiteral("worldTreeView"));
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("Multi 5"));
+
+        std::optional<LockedFile> lock;
+        lock.emplace(QDir(m_instance->gameRoot()).filePath(locked));
+        QVERIFY2(lock->active(), "the folder could not be locked");
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            static_cast<QInputDialog*>(dialog)->setTextValue(newName);
+            return int(QDialog::Accepted);
+        });
+        action(page, "actionRename")->trigger();
+        QTRY_COMPARE(answers.seen().size(), 2);
+        lock.reset();
+        QCOMPARE(answers.seen().last().title, QStringLiteral("Rename World"));
+        const QString text = answers.seen().last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("The world \"Multi 5\" was not renamed: ") + reason), qPrintable(text));
+
+        QCOMPARE(savesEntries(), entries);
+        QCOMPARE(levelNameIn(QStringLiteral("My World")), QStringLiteral("Multi 5"));
+        m_instance->worldList()->update();
+        QTRY_COMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("Multi 5"));
         page.closed();
     }
 

@@ -758,18 +758,25 @@ void MainWindow::updateHero()
     if (account) {
         const QString label = account->alias().isEmpty() ? account->displayName() : account->alias();
         const MinecraftSkin& skin = account->profile().skin;
-        // The face is rendered again only when what it shows has changed.
-        if (label != m_heroAccountLabel || skin.data != m_heroSkinData) {
+        // The face is rendered again only when what it shows has changed: another account, even
+        // of the same name, may show another face from the same (empty) skin bytes.
+        if (account->internalId() != m_heroAccountId || label != m_heroAccountLabel || skin.data != m_heroSkinData) {
+            m_heroAccountId = account->internalId();
             m_heroAccountLabel = label;
             m_heroSkinData = skin.data;
             m_homePage->playerLabel()->setText(label);
             m_homePage->playerLabel()->setVisible(!label.isEmpty());
-            face->setFace(QPixmap::fromImage(account->getFace(256, 256)));
+            // An account with no skin yet shows the default one rather than an empty card.
+            QImage picture = account->getFace(256, 256);
+            if (picture.isNull())
+                picture = MinecraftAccount::defaultFace(256, 256);
+            face->setFace(QPixmap::fromImage(picture));
             face->updateFaceScale();
         }
         const bool msa = account->accountType() == AccountType::MSA;
         m_homePage->setSkin(msa ? skin.data : QByteArray(), skin.variant.compare(QLatin1String("slim"), Qt::CaseInsensitive) == 0);
     } else {
+        m_heroAccountId.clear();
         m_heroAccountLabel.clear();
         m_heroSkinData.clear();
         m_homePage->playerLabel()->clear();

@@ -261,6 +261,7 @@ private:
     bool m_heroUpdateScheduled = false;
     QSet<QObject*> m_pendingLaunches;
     QPointer<LaunchNotice> m_launchNotice;
+    QString m_heroAccountId;
     QString m_heroAccountLabel;
     QByteArray m_heroSkinData;
 };

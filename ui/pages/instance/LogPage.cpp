@@ -45,11 +45,17 @@ LogPage::LogPage(std::shared_ptr<BaseInstance> instance, QWidget* parent)
     m_proxy->setFont(font);
     ui->text->setModel(m_proxy);
 
-    if (auto task = m_instance->launchTask()) {
+    // A launch still running comes first: with two copies running, the newest launch may have
+    // ended already.
+    if (auto task = m_instance->runningLaunchTask(); task || (task = m_instance->launchTask())) {
         m_process = task.get();
         setInstanceLaunchTaskChanged(task.get(), true);
     } else if (auto log = m_instance->lastLaunchLog()) {
         bindLog(std::move(log), true);
+    } else if (m_instance->lastLaunchLogLetGo()) {
+        ui->text->setPlaceholderText(
+            tr("The log of the last launch was let go: the launcher keeps the logs of its latest launches only. The game's own "
+               "log files are on the Other Logs page."));
     }
     connect(m_instance.get(), &BaseInstance::launchTaskChanged, this, &LogPage::onInstanceLaunchTaskChanged);
 
@@ -99,6 +105,7 @@ void LogPage::bindLog(shared_qobject_ptr<LogModel> model, bool initial)
 {
     m_model = std::move(model);
     m_proxy->setSourceModel(m_model.get());
+    ui->text->setPlaceholderText(QString());
     // The view drops its oldest lines together with the model.
     ui->text->document()->setMaximumBlockCount(m_model->getMaxLines() + 1);
     if (initial) {

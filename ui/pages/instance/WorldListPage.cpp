@@ -366,8 +366,15 @@ void WorldListPage::on_actionRename_triggered()
     World* record = askNameForSelected(tr("Rename World"), tr("Enter a new world name."), oldName, name);
     if (!record)
         return;
-    record->rename(name);
+    QString reason;
+    const bool renamed = record->rename(name, &reason);
     m_worlds->update();
+    if (!renamed) {
+        auto* box = CustomMessageBox::selectable(this, tr("Rename World"), tr("The world \"%1\" was not renamed: %2").arg(oldName, reason),
+                                                 QMessageBox::Warning);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        DialogRunner::open(box);
+    }
 }
 
 void WorldListPage::on_actionRefresh_triggered()
