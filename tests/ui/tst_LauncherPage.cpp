@@ -28,6 +28,8 @@
 #include "TestInstanceKind.h"
 #include "UiShots.h"
 #include "archive/ExtractZipTask.h"
+#include "pages/GenericPageProvider.h"
+#include "pages/PageContainer.h"
 #include "pages/global/LauncherPage.h"
 #include "settings/GlobalSettings.h"
 #include "settings/INISettingsObject.h"
@@ -129,6 +131,19 @@ QJsonObject microsoftEntry(const QString& profileId, const QString& name)
                        {"ygg", token},
                        {"profile", QJsonObject{{"id", profileId}, {"name", name}}}};
 }
+
+// Another page of the settings screen, whose edit reaches the settings only when it applies.
+class EditingPage : public QWidget, public BasePage {
+public:
+    QString id() const override { return QStringLiteral("editing"); }
+    QString displayName() const override { return QStringLiteral("Editing"); }
+    QIcon icon() const override { return QIcon(); }
+    bool apply() override
+    {
+        Tarvel::services()->settings()->set(QStringLiteral("PreLaunchCommand"), QStringLiteral("echo visit"));
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -402,6 +417,34 @@ private Q_SLOTS:
     }
 
     // Backup and restore.
+
+    // On the settings screen the pages apply and the settings file is written only at Back; a
+    // backup made during the visit still holds what was changed in it.
+    void backupHoldsTheVisitsChanges()
+    {
+        m_services->ini->suspendSave();
+        set("Language", "de");
+        GenericPageProvider provider(QStringLiteral("Settings"));
+        provider.addPage<LauncherPage>();
+        provider.addPageFactory([] { return new EditingPage; });
+        PageContainer screen(&provider, QStringLiteral("launcher-settings"));
+        auto* page = screen.findChild<LauncherPage*>();
+        QVERIFY(page);
+        auto* menuBar = child<QCheckBox>(*page, "preferMenuBarCheckBox");
+        const bool menuBarBefore = menuBar->isChecked();
+        menuBar->setChecked(!menuBarBefore);
+
+        DialogAnswers answers;
+        answers.queueFiles({m_dir->filePath("visit")});
+        QCOMPARE(createBackup(*page, answers, 2).section('|', 0, 0), QStringLiteral("Backup created"));
+        const QByteArray ini = unpack(m_dir->filePath("visit.zip")).value("settings.ini");
+        QVERIFY2(ini.contains("Language=de"), ini.constData());
+        QVERIFY2(ini.contains(menuBarBefore ? "MenuBarInsteadOfToolBar=false" : "MenuBarInsteadOfToolBar=true"), ini.constData());
+        QVERIFY2(ini.contains("PreLaunchCommand=echo visit"), ini.constData());
+        // The screen still holds saving until Back.
+        set("Language", "fr");
+        QVERIFY(m_services->ini->hasUnsavedChanges());
+    }
 
     void backupWithoutTokensRoundTrips()
     {

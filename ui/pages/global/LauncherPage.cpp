@@ -36,6 +36,7 @@
 #include "dialogs/DialogRunner.h"
 #include "dialogs/PasswordPromptDialog.h"
 #include "dialogs/ProgressDialog.h"
+#include "pages/BasePageContainer.h"
 #include "settings/INISettingsObject.h"
 #include "settings/SettingsBackup.h"
 #include "settings/SettingsObject.h"
@@ -792,9 +793,15 @@ void LauncherPage::on_backupCreateBtn_clicked()
     if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         path += QLatin1String(".zip");
 
+    // The settings screen holds its pages' edits, and the writes of the settings file, until Back:
+    // the backup is of the settings as the user sees them.
+    if (!(container ? container->applyAll() : apply()))
+        return;
     QString settingsFile;
-    if (auto* ini = dynamic_cast<INISettingsObject*>(Tarvel::services()->settings().get()))
+    if (auto* ini = dynamic_cast<INISettingsObject*>(Tarvel::services()->settings().get())) {
+        ini->saveHeldChanges();
         settingsFile = ini->filePath();
+    }
     QByteArray settingsIni = readWhole(settingsFile);
     if (settingsIni.isNull())
         settingsIni = QByteArray("");
