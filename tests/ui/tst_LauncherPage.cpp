@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include "TestArchive.h"
 #include "TestInstanceKind.h"
 #include "UiShots.h"
+#include "WheelOverBoxes.h"
 #include "archive/ExtractZipTask.h"
 #include "pages/GenericPageProvider.h"
 #include "pages/PageContainer.h"
@@ -414,6 +417,37 @@ private Q_SLOTS:
         QVERIFY(answers.seen().at(1).text.contains(QStringLiteral("at least one '!'")));
         QCOMPARE(child<QLineEdit>(page, "instDirTextBox")->text(),
                  answer == QMessageBox::Yes ? QDir(chosen).absolutePath() : QStringLiteral("instances"));
+    }
+
+    // A wheel over a box the user did not pick scrolls the page and leaves the box alone; the box
+    // with the focus follows the wheel.
+    void wheelScrollsThePageOverUnfocusedBoxes()
+    {
+        LauncherPage page;
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(boxesTheWheelChanges(&page), QStringList());
+
+        QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        auto* combo = child<QComboBox>(page, "modUpdateCheckModeCombo");
+        combo->setCurrentIndex(0);
+        wheelDown(combo);
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(bar->value() > 0);
+        // The wheel alone never gives a box the focus.
+        QVERIFY((combo->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        combo->setFocus();
+        QVERIFY(combo->hasFocus());
+        const int scrolled = bar->value();
+        wheelDown(combo);
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(bar->value(), scrolled);
     }
 
     // Backup and restore.

@@ -41,6 +41,7 @@
 #include "settings/SettingsBackup.h"
 #include "settings/SettingsObject.h"
 #include "updater/ExternalUpdater.h"
+#include "widgets/WheelGuard.h"
 
 namespace {
 
@@ -203,6 +204,7 @@ LauncherPage::LauncherPage(QWidget* parent) : QWidget(parent), ui(new Form)
     if (auto* shell = Tarvel::shellServices())
         m_updater = shell->updater();
     buildForm();
+    WheelGuard::install(this);
     ui->sortingModeGroup->setId(ui->sortByNameBtn, 0);
     ui->sortingModeGroup->setId(ui->sortLastLaunchedBtn, 1);
     ui->sortingModeGroup->setId(ui->sortByPlaytimeBtn, 2);
