@@ -168,6 +168,28 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().at(1).title, QStringLiteral("Confirm Deletion"));
     }
 
+    // An offline account without a skin wears none of the imported ones: none is chosen at the
+    // start, and the first one can be deleted like any other.
+    void offlineAccountWithoutSkinWearsNone()
+    {
+        putSkin(QStringLiteral("first"), qRgba(10, 10, 10, 255));
+        putSkin(QStringLiteral("second"), qRgba(20, 20, 20, 255));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QTRY_COMPARE(dialog.findChild<QComboBox*>(QStringLiteral("capeCombo"))->count(), 1);
+        QCOMPARE(dialog.selectedSkinName(), QString());
+        QVERIFY(!view->currentIndex().isValid());
+        const QString first = dialog.skinList()->index(0).data().toString();
+        select(dialog, first);
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Yes);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Deletion"));
+        QVERIFY(!dialog.skinList()->skin(first));
+    }
+
     void microsoftApplySendsInOrder_data()
     {
         QTest::addColumn<QString>("cape");
