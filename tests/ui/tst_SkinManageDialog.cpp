@@ -170,6 +170,28 @@ private Q_SLOTS:
 
     // An offline account without a skin wears none of the imported ones: none is chosen at the
     // start, and the first one can be deleted like any other.
+    // Each skin of the list shows its figure above its name.
+    void listShowsThumbnails()
+    {
+        const QColor green(0, 200, 0);
+        putSkin(QStringLiteral("green"), green.rgba());
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QTRY_VERIFY(dialog.skinList()->getSkinIndex(QStringLiteral("green")) >= 0);
+        const QRect tile = view->visualRect(dialog.skinList()->index(dialog.skinList()->getSkinIndex(QStringLiteral("green"))));
+        const QImage shown = view->viewport()->grab(QRect(tile.topLeft(), QSize(tile.width(), 48))).toImage();
+        int skinColoured = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                skinColoured += shown.pixelColor(x, y) == green;
+        // The front and the back of the figure, 48 pixels high: far more than a few stray pixels.
+        QVERIFY2(skinColoured > 400, qPrintable(QString::number(skinColoured)));
+        UiShots::save(&dialog, QStringLiteral("SkinManageDialog-thumbnails"));
+    }
+
     void offlineAccountWithoutSkinWearsNone()
     {
         putSkin(QStringLiteral("first"), qRgba(10, 10, 10, 255));

@@ -53,6 +53,20 @@ void viewItemTextLayout(QTextLayout& layout, int lineWidth, qreal& height, qreal
     layout.endLayout();
 }
 
+// Models give their decoration as an icon, or as a plain picture (the skin list's previews).
+QIcon decorationOf(const QModelIndex& index)
+{
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    switch (decoration.typeId()) {
+        case QMetaType::QImage:
+            return QIcon(QPixmap::fromImage(decoration.value<QImage>()));
+        case QMetaType::QPixmap:
+            return QIcon(decoration.value<QPixmap>());
+        default:
+            return decoration.value<QIcon>();
+    }
+}
+
 BaseInstance* instanceOf(const QModelIndex& index)
 {
     return static_cast<BaseInstance*>(index.data(InstanceList::InstanceObjectRole).value<void*>());
@@ -165,7 +179,7 @@ void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              : (opt.state & QStyle::State_Selected) ? QIcon::Selected
                                                                     : QIcon::Normal;
     const QIcon::State state = (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
-    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    const QIcon icon = decorationOf(index);
     icon.paint(painter, QRect(rect.left(), rect.top(), rect.width(), IconSize), Qt::AlignCenter, mode, state);
 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled)  ? QPalette::Disabled
