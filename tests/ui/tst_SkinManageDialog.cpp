@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include "../accounts/AccountsTestServices.h"
 #include "AccountList.h"
@@ -29,6 +31,32 @@ QByteArray png(QRgb colour, QSize size = QSize(64, 64))
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// Whether a row of a picture holds ink: pixels far darker than the light background.
+bool hasInk(const QImage& image, int y)
+{
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).lightness() < 110)
+            return true;
+    return false;
+}
+
+int inkRows(const QImage& image)
+{
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        rows += hasInk(image, y);
+    return rows;
+}
+
+// The blank rows under the lowest ink.
+int blankRowsBelowInk(const QImage& image)
+{
+    int y = image.height() - 1;
+    while (y >= 0 && !hasInk(image, y))
+        --y;
+    return image.height() - 1 - y;
 }
 
 }  // namespace
@@ -190,6 +218,78 @@ private Q_SLOTS:
         // The front and the back of the figure, 48 pixels high: far more than a few stray pixels.
         QVERIFY2(skinColoured > 400, qPrintable(QString::number(skinColoured)));
         UiShots::save(&dialog, QStringLiteral("SkinManageDialog-thumbnails"));
+    }
+
+    // Rename in place: the editor is as tall as its text, and a name the folder cannot take is
+    // refused with the reason.
+    void renameInPlace_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expectedNames");
+        QTest::addColumn<QString>("refusal");  // the start of the text of the box, or empty
+        QTest::newRow("free name") << "Jumpy" << QStringList{"Jumpy", "other"} << QString();
+        QTest::newRow("slash") << "a/b" << QStringList{"other", "Typical"}
+                               << QStringLiteral("The name \"a/b\" cannot be used: a skin's name cannot hold");
+        QTest::newRow("another skin's name") << "other" << QStringList{"other", "Typical"}
+                                             << QStringLiteral("Another skin is already called \"other\".");
+    }
+    void renameInPlace()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expectedNames);
+        QFETCH(QString, refusal);
+        putSkin(QStringLiteral("Typical"), qRgba(0, 0, 200, 255));
+        putSkin(QStringLiteral("other"), qRgba(0, 100, 0, 255));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QTRY_VERIFY(dialog.skinList()->getSkinIndex(QStringLiteral("Typical")) >= 0);
+        select(dialog, QStringLiteral("Typical"));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = view->findChild<QTextEdit*>(QStringLiteral("renameEditor"));
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Typical"));
+
+        // The name drawn whole: as many rows of ink as the same text drawn freely in its font.
+        editor->moveCursor(QTextCursor::End);
+        editor->setCursorWidth(0);
+        const int frame = editor->frameWidth();
+        const QImage shown = editor->grab().toImage().copy(editor->rect().adjusted(frame, frame, -frame, -frame));
+        QImage free(200, 100, QImage::Format_RGB32);
+        free.fill(Qt::white);
+        {
+            QPainter painter(&free);
+            painter.setFont(editor->font());
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(10, 60), QStringLiteral("Typical"));
+        }
+        UiShots::save(view, QStringLiteral("SkinManageDialog-rename"));
+        QVERIFY2(inkRows(shown) == inkRows(free), qPrintable(QStringLiteral("%1 rows shown of %2").arg(inkRows(shown)).arg(inkRows(free))));
+        // Not cut at the edge: the editor's margin is left under the letters.
+        QVERIFY2(blankRowsBelowInk(shown) >= 2, qPrintable(QString::number(blankRowsBelowInk(shown))));
+
+        DialogAnswers answers;
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!view->findChild<QTextEdit*>(QStringLiteral("renameEditor")) ||
+                    !view->findChild<QTextEdit*>(QStringLiteral("renameEditor"))->isVisible());
+        QStringList names;
+        for (int row = 0; row < dialog.skinList()->rowCount(); ++row)
+            names << dialog.skinList()->index(row).data().toString();
+        names.sort(Qt::CaseInsensitive);
+        QCOMPARE(names, expectedNames);
+        if (refusal.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(answers.seen().size(), 0);
+        } else {
+            QTRY_COMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.seen().first().title, QStringLiteral("Rename failed"));
+            QVERIFY2(answers.seen().first().text.startsWith(refusal), qPrintable(answers.seen().first().text));
+        }
     }
 
     void offlineAccountWithoutSkinWearsNone()
