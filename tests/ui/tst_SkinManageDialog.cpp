@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "FakeIdentityServer.h"
 #include "UiShots.h"
 #include "skins/SkinManageDialog.h"
+#include "skins/SkinModel.h"
 
 namespace {
 
@@ -61,6 +63,12 @@ int blankRowsBelowInk(const QImage& image)
 
 }  // namespace
 
+// The program registers its bundles at start; the default skin is in one.
+static void initBundles()
+{
+    Q_INIT_RESOURCE(tarvel);
+}
+
 class SkinManageDialogTest : public QObject {
     Q_OBJECT
 
@@ -99,6 +107,7 @@ class SkinManageDialogTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { initBundles(); }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -290,6 +299,35 @@ private Q_SLOTS:
             QCOMPARE(answers.seen().first().title, QStringLiteral("Rename failed"));
             QVERIFY2(answers.seen().first().text.startsWith(refusal), qPrintable(answers.seen().first().text));
         }
+    }
+
+    // Without a skin to show, the flat preview shows the game's default skin, as the account's
+    // card does, instead of nothing.
+    void flatPreviewShowsTheDefaultSkinWithoutOne()
+    {
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        auto* preview = dialog.findChild<QLabel*>(QStringLiteral("flatPreview"));
+        QVERIFY(preview);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        QCOMPARE(dialog.selectedSkinName(), QString());
+        const QImage figure =
+            SkinModel::generatePreviews(SkinModel::improveSkin(QImage(QStringLiteral(":/tarvel/default_offline_skin.png"))), false);
+        QVERIFY(!figure.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < figure.height(); ++y)
+            for (int x = 0; x < figure.width(); ++x)
+                if (qAlpha(figure.pixel(x, y)) == 255)
+                    colours.insert(figure.pixel(x, y));
+        const QImage shown = preview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int ofTheFigure = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ofTheFigure += colours.contains(shown.pixel(x, y));
+        UiShots::save(&dialog, QStringLiteral("SkinManageDialog-default"));
+        QVERIFY2(ofTheFigure > shown.width() * shown.height() / 20, qPrintable(QString::number(ofTheFigure)));
     }
 
     void offlineAccountWithoutSkinWearsNone()

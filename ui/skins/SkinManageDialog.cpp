@@ -387,16 +387,16 @@ SkinModel* SkinManageDialog::getSelectedSkin()
 
 void SkinManageDialog::refreshPreview()
 {
+    // Without a skin (an offline account that has none yet) the figure wears the default one.
     SkinModel* entry = getSelectedSkin();
-    if (!entry)
-        return;
     if (m_glWindow) {
         m_glWindow->updateScene(entry);
         return;
     }
     if (!m_preview)
         return;
-    m_preview->setPixmap(QPixmap::fromImage(entry->preview()).scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    const QImage figure = entry ? entry->preview() : SkinModel::generatePreviews(SkinModel::defaultTexture(), false);
+    m_preview->setPixmap(QPixmap::fromImage(figure).scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
 void SkinManageDialog::refreshCapePicture()
