@@ -193,6 +193,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         else if (QWidget* active = QApplication::activeWindow())
             active->close();
     });
+    // In the tool bar mode the menu bar is hidden, and with it the shortcuts of its menus' actions;
+    // held by the window as well, they work in both modes.
+    for (QAction* menuAction : ui->menuBar->actions()) {
+        if (QMenu* menu = menuAction->menu()) {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && !action->menu())
+                    addAction(action);
+            }
+        }
+    }
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
     m_konami = new KonamiCode(this);
