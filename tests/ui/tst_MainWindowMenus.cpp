@@ -383,6 +383,72 @@ private Q_SLOTS:
         }
     }
 
+    // Every control of the home screen that takes the keyboard shows that it has it, under each
+    // built-in theme, and Tab reaches each of them, the tool bar's settings and accounts buttons
+    // among them.
+    void homeControlsShowTheFocus_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("default") << "tarvel";
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("bright") << "bright";
+    }
+    void homeControlsShowTheFocus()
+    {
+        QFETCH(QString, theme);
+        ScopedCurrentFolder here(m_dir->path());
+        ThemeManager themes;
+        m_services->themes = &themes;
+        const auto forget = qScopeGuard([this] { m_services->themes = nullptr; });
+        m_services->set(QStringLiteral("ApplicationTheme"), theme);
+        themes.applyCurrentlySelectedTheme();
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QListView* view = window->homePage()->instanceView();
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+
+        QList<QWidget*> reached;
+        for (QWidget* focused = view; focused && !reached.contains(focused); focused = QApplication::focusWidget()) {
+            reached.append(focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        const auto named = [](QWidget* widget) {
+            return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
+        };
+        QStringList reachedNames;
+        for (QWidget* widget : reached)
+            reachedNames.append(named(widget));
+        for (QWidget* wanted :
+             {bar(*window)->widgetForAction(act(*window, "actionSettings")),
+              bar(*window)->widgetForAction(act(*window, "actionAccountsButton")),
+              static_cast<QWidget*>(window->homePage()->switchButton()), window->findChild<QWidget*>(QStringLiteral("sidebarAddButton")),
+              window->findChild<QWidget*>(QStringLiteral("topbarOverflow"))}) {
+            QVERIFY(wanted);
+            QVERIFY2(reached.contains(wanted), qPrintable(named(wanted) + QStringLiteral(" not in ") + reachedNames.join(", ")));
+        }
+
+        // Each drawn with the focus and without it, the focus on the next one then.
+        QStringList unmarked;
+        for (int i = 0; i < reached.size(); ++i) {
+            QWidget* widget = reached.at(i);
+            widget->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), widget);
+            const QImage focused = widget->grab().toImage();
+            reached.at((i + 1) % reached.size())->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!widget->hasFocus());
+            if (widget->grab().toImage() == focused)
+                unmarked.append(named(widget));
+        }
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(", ")));
+        window->homePage()->switchButton()->setFocus(Qt::TabFocusReason);
+        UiShots::save(window.get(), QStringLiteral("main-window-keyboard-focus-") + theme);
+    }
+
     void lanJoinPicksTheLatestLaunch()
     {
         addInstance("alpha", "Alpha", "lastLaunchTime=100\n");

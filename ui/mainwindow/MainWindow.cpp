@@ -173,6 +173,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setInstanceActionsEnabled(false);
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("gamescope"))
         ui->mainToolBar->addAction(ui->actionCloseWindow);
+    // A tool bar keeps its buttons out of the Tab chain; the settings and accounts buttons open
+    // what nothing else on the home screen opens.
+    for (QAction* action : ui->mainToolBar->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(ui->mainToolBar->widgetForAction(action))) {
+            button->setFocusPolicy(Qt::TabFocus);
+            Tarvel::UI::markKeyboardFocus(button);
+        }
+    }
+    Tarvel::UI::markKeyboardFocus(m_updateBadge);
     ui->actionViewJavaFolder->setEnabled(BuildConfig.javaDownloaderEnabled);
     connect(ui->actionViewLog, &QAction::triggered, this, [] {
         if (auto* services = Tarvel::shellServices())
