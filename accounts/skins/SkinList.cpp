@@ -378,6 +378,9 @@ int SkinList::getSkinIndex(const QString& name) const
 int SkinList::getSelectedAccountSkin() const
 {
     const QString url = m_account ? m_account->profile().skin.url : QString();
+    // Skins imported from files have no address either: an account without one wears none.
+    if (url.isEmpty())
+        return -1;
     for (int row = 0; row < m_skinList.size(); ++row)
         if (m_skinList.at(row).url() == url)
             return row;

@@ -168,6 +168,12 @@ QImage SkinModel::getSkin(const QString& path)
     return improveSkin(std::move(image));
 }
 
+QImage SkinModel::defaultTexture()
+{
+    QImage skin(QStringLiteral(":/tarvel/default_offline_skin.png"));
+    return skin.isNull() ? skin : improveSkin(std::move(skin));
+}
+
 QImage SkinModel::improveSkin(QImage skin)
 {
     // The pixel work below reads words as non-premultiplied ARGB, whatever the file held.

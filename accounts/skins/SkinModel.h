@@ -47,6 +47,9 @@ public:
 
     // The texture of the file, 64 wide skins normalised to the 64×64 layout; other images as read.
     static QImage getSkin(const QString& path);
+    // The game's default skin, built into the program, in the 64×64 layout; shown where there is
+    // no skin to show. Null when the program's bundle is not loaded.
+    static QImage defaultTexture();
     // The normalisation of a 64×32 or 64×64 image.
     static QImage improveSkin(QImage skin);
     // Front and back of the figure, 36×36.

@@ -63,6 +63,16 @@ void INISettingsObject::resumeSave()
         doSave();
 }
 
+void INISettingsObject::saveHeldChanges()
+{
+    if (!m_doSave)
+        return;
+    const bool suspended = m_suspendSave;
+    m_suspendSave = false;
+    doSave();
+    m_suspendSave = suspended;
+}
+
 QString INISettingsObject::filePath() const
 {
     return m_filePath;

@@ -19,6 +19,8 @@ public:
     // A plain flag, not a counter: one resumeSave() ends any number of suspendSave().
     void suspendSave() override;
     void resumeSave() override;
+    // Writes what a suspension holds now; saving stays suspended.
+    void saveHeldChanges();
 
     // Whether a change waits to be written: saving is suspended, or the last write failed.
     bool hasUnsavedChanges() const { return m_doSave; }

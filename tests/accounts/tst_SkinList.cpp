@@ -102,6 +102,32 @@ private Q_SLOTS:
         QCOMPARE(index.at(0).toObject().value(QStringLiteral("url")).toString(), account->profile().skin.url);
     }
 
+    // An account without a skin address wears none of the folder's skins, though skins imported
+    // from files have no address either.
+    void emptyAddressMatchesNoSkin_data()
+    {
+        QTest::addColumn<bool>("listed");  // whether the index lists the files, without address
+        QTest::newRow("not listed") << false;
+        QTest::newRow("listed") << true;
+    }
+    void emptyAddressMatchesNoSkin()
+    {
+        QFETCH(bool, listed);
+        put(QStringLiteral("first.png"));
+        put(QStringLiteral("second.png"));
+        if (listed) {
+            const QJsonArray skins{QJsonObject{{QStringLiteral("name"), QStringLiteral("first")}},
+                                   QJsonObject{{QStringLiteral("name"), QStringLiteral("second")}}};
+            FS::write(QDir(m_skins).filePath(QStringLiteral("index.json")),
+                      QJsonDocument(QJsonObject{{QStringLiteral("skins"), skins}}).toJson());
+        }
+        SkinList list(nullptr, m_skins, MinecraftAccount::createOffline(QStringLiteral("Alex")));
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.getSelectedAccountSkin(), -1);
+        SkinList noAccount(nullptr, m_skins, nullptr);
+        QCOMPARE(noAccount.getSelectedAccountSkin(), -1);
+    }
+
     void accountSkinNeverOverwritesAndStaysInside()
     {
         put(QStringLiteral("evil-name.png"), skinImage(64, qRgba(1, 2, 3, 255)));
@@ -197,8 +223,8 @@ private Q_SLOTS:
         QCOMPARE(names(list), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(list.skin(QStringLiteral("a"))->model(), SkinModel::CLASSIC);
         QCOMPARE(indexOf(m_skins).size(), 2);
-        // Without a skin URL the first row without one is the account's.
-        QCOMPARE(list.getSelectedAccountSkin(), 0);
+        // Without an account no row is the account's.
+        QCOMPARE(list.getSelectedAccountSkin(), -1);
     }
 
     void indexEntriesOfGoneFilesAndOddNamesAreDropped()

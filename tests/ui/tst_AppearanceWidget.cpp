@@ -15,6 +15,7 @@
 #include "ScopedCurrentFolder.h"
 #include "ShellTestServices.h"
 #include "UiShots.h"
+#include "WheelOverBoxes.h"
 #include "pages/global/AppearancePage.h"
 #include "pages/global/AppearanceWidgetForm.h"
 #include "themes/ThemeManager.h"
@@ -82,6 +83,15 @@ private Q_SLOTS:
         QCOMPARE(setting("CatFit").toString(), QStringLiteral("strech"));
         QCOMPARE(setting("AnimatedUIEnabled").toBool(), false);
         QCOMPARE(setting("IconTheme").toString(), theme);
+    }
+
+    void wheelLeavesUnfocusedBoxesAlone()
+    {
+        AppearancePage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!wheelableBoxes(&page).isEmpty());
+        QCOMPARE(boxesTheWheelChanges(&page), QStringList());
     }
 
     void catFitRoundTrip_data()

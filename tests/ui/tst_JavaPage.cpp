@@ -15,6 +15,7 @@
 #include "JavaUiTestSupport.h"
 #include "TestUtil.h"
 #include "UiShots.h"
+#include "WheelOverBoxes.h"
 #include "java/JavaSettingsWidget.h"
 #include "pages/global/JavaPage.h"
 #include "versionselect/VersionListView.h"
@@ -129,6 +130,16 @@ private Q_SLOTS:
         page.findChild<QPushButton*>(QStringLiteral("refreshJavaButton"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!list->isLoading(), 20000);
         QCOMPARE(list->view()->accessibleDescription(), QStringLiteral("No managed Java versions are installed"));
+    }
+
+    void wheelLeavesUnfocusedBoxesAlone()
+    {
+        JavaPage page;
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!wheelableBoxes(&page).isEmpty());
+        QCOMPARE(boxesTheWheelChanges(&page), QStringList());
     }
 
     void applyKeepsRefusedArgumentsAndWarnsOnce()

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +30,10 @@
 #include "TestInstanceKind.h"
 #include "ThemeContrast.h"
 #include "UiShots.h"
+#include "WheelOverBoxes.h"
 #include "archive/ExtractZipTask.h"
+#include "pages/GenericPageProvider.h"
+#include "pages/PageContainer.h"
 #include "pages/global/LauncherPage.h"
 #include "settings/GlobalSettings.h"
 #include "settings/INISettingsObject.h"
@@ -130,6 +135,19 @@ QJsonObject microsoftEntry(const QString& profileId, const QString& name)
                        {"ygg", token},
                        {"profile", QJsonObject{{"id", profileId}, {"name", name}}}};
 }
+
+// Another page of the settings screen, whose edit reaches the settings only when it applies.
+class EditingPage : public QWidget, public BasePage {
+public:
+    QString id() const override { return QStringLiteral("editing"); }
+    QString displayName() const override { return QStringLiteral("Editing"); }
+    QIcon icon() const override { return QIcon(); }
+    bool apply() override
+    {
+        Tarvel::services()->settings()->set(QStringLiteral("PreLaunchCommand"), QStringLiteral("echo visit"));
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -452,7 +470,66 @@ private Q_SLOTS:
                  answer == QMessageBox::Yes ? QDir(chosen).absolutePath() : QStringLiteral("instances"));
     }
 
+    // A wheel over a box the user did not pick scrolls the page and leaves the box alone; the box
+    // with the focus follows the wheel.
+    void wheelScrollsThePageOverUnfocusedBoxes()
+    {
+        LauncherPage page;
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(boxesTheWheelChanges(&page), QStringList());
+
+        QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        auto* combo = child<QComboBox>(page, "modUpdateCheckModeCombo");
+        combo->setCurrentIndex(0);
+        wheelDown(combo);
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(bar->value() > 0);
+        // The wheel alone never gives a box the focus.
+        QVERIFY((combo->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        combo->setFocus();
+        QVERIFY(combo->hasFocus());
+        const int scrolled = bar->value();
+        wheelDown(combo);
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(bar->value(), scrolled);
+    }
+
     // Backup and restore.
+
+    // On the settings screen the pages apply and the settings file is written only at Back; a
+    // backup made during the visit still holds what was changed in it.
+    void backupHoldsTheVisitsChanges()
+    {
+        m_services->ini->suspendSave();
+        set("Language", "de");
+        GenericPageProvider provider(QStringLiteral("Settings"));
+        provider.addPage<LauncherPage>();
+        provider.addPageFactory([] { return new EditingPage; });
+        PageContainer screen(&provider, QStringLiteral("launcher-settings"));
+        auto* page = screen.findChild<LauncherPage*>();
+        QVERIFY(page);
+        auto* menuBar = child<QCheckBox>(*page, "preferMenuBarCheckBox");
+        const bool menuBarBefore = menuBar->isChecked();
+        menuBar->setChecked(!menuBarBefore);
+
+        DialogAnswers answers;
+        answers.queueFiles({m_dir->filePath("visit")});
+        QCOMPARE(createBackup(*page, answers, 2).section('|', 0, 0), QStringLiteral("Backup created"));
+        const QByteArray ini = unpack(m_dir->filePath("visit.zip")).value("settings.ini");
+        QVERIFY2(ini.contains("Language=de"), ini.constData());
+        QVERIFY2(ini.contains(menuBarBefore ? "MenuBarInsteadOfToolBar=false" : "MenuBarInsteadOfToolBar=true"), ini.constData());
+        QVERIFY2(ini.contains("PreLaunchCommand=echo visit"), ini.constData());
+        // The screen still holds saving until Back.
+        set("Language", "fr");
+        QVERIFY(m_services->ini->hasUnsavedChanges());
+    }
 
     void backupWithoutTokensRoundTrips()
     {

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,8 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -286,6 +289,164 @@ private Q_SLOTS:
                                     QKeySequence(QStringLiteral("Ctrl+2")).toString(QKeySequence::NativeText),
                                     QKeySequence(QStringLiteral("Ctrl+3")).toString(QKeySequence::NativeText),
                                     QKeySequence(QStringLiteral("Ctrl+0")).toString(QKeySequence::NativeText)}));
+    }
+
+    // Every shortcut the Keyboard Shortcuts screen lists works from the instance list, with the
+    // menu bar shown or with the tool bar in its place, where the menus are hidden.
+    void listedShortcutsWork_data()
+    {
+        QTest::addColumn<bool>("menuBar");
+        QTest::newRow("tool bar") << false;
+        QTest::newRow("menu bar") << true;
+    }
+    void listedShortcutsWork()
+    {
+        QFETCH(bool, menuBar);
+        m_services->set(QStringLiteral("MenuBarInsteadOfToolBar"), menuBar);
+        addInstance("alpha", "Alpha");
+        addAccounts(2);
+        auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(window->menuBar()->isVisible(), menuBar);
+        QListView* view = window->homePage()->instanceView();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        view->setFocus();
+        QVERIFY(view->hasFocus());
+
+        // The menus' entries, as the screen lists them. Only whether a key reaches its action is
+        // asked here: what the actions do is tested with them, and would cover or close the window.
+        QStringList listed;
+        for (const ShortcutsDialog::Section& section : ShortcutsDialog::sectionsFor(window->menuBar()))
+            for (const ShortcutsDialog::Entry& entry : section.entries)
+                listed.append(entry.keys);
+        QStringList dead;
+        int menuShortcuts = 0;
+        // A key that misses its action falls through to the list; whatever it asks is turned down.
+        DialogAnswers answers;
+        for (QAction* menuAction : window->menuBar()->actions()) {
+            QMenu* menu = menuAction->menu();
+            if (!menu)
+                continue;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator() || action->menu() || action->shortcuts().isEmpty())
+                    continue;
+                QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                action->setEnabled(true);
+                for (const QKeySequence& keys : action->shortcuts()) {
+                    ++menuShortcuts;
+                    QSignalSpy triggered(action, &QAction::triggered);
+                    QTest::keySequence(view, keys);
+                    if (triggered.size() != 1 || !view->hasFocus())
+                        dead.append(ShortcutsDialog::stripMnemonic(action->text()) + QLatin1Char(' ') +
+                                    keys.toString(QKeySequence::NativeText));
+                }
+            }
+        }
+        QVERIFY(menuShortcuts > 0);
+        QVERIFY2(dead.isEmpty(), qPrintable(dead.join(QStringLiteral("; "))));
+        QCOMPARE(answers.seen().size(), 0);
+        const QStringList listedKeys = listed.join(QStringLiteral(", ")).split(QStringLiteral(", "));
+        for (const QKeySequence& keys :
+             {QKeySequence(QStringLiteral("Ctrl+I")), QKeySequence(QStringLiteral("Ctrl+G")), QKeySequence(QStringLiteral("Ctrl+D")),
+              QKeySequence(QStringLiteral("Backspace")), QKeySequence(QKeySequence::Close), QKeySequence(QStringLiteral("Ctrl+1"))})
+            QVERIFY2(listedKeys.contains(keys.toString(QKeySequence::NativeText)), qPrintable(keys.toString()));
+
+        // The general ones.
+        QTest::keySequence(view, QKeySequence::Find);
+        QVERIFY(window->homePage()->findChild<QLineEdit*>()->hasFocus());
+        view->setFocus();
+        addInstance("beta", "Beta");
+        QTest::keyClick(view, Qt::Key_F5);
+        QTRY_COMPARE(view->model()->rowCount(), 2);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QVERIFY(window->selectedInstance());
+        QTest::keyClick(view, Qt::Key_F2);
+        // The rename editor opens in the list and takes the keys.
+        QTRY_VERIFY(QApplication::focusWidget() != view && view->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        view->setFocus();
+        // Quit, where the platform binds a key to it (the offscreen one binds none).
+        const QKeySequence quitKeys(QKeySequence::Quit);
+        if (!quitKeys.isEmpty()) {
+            QShortcut* quit = nullptr;
+            for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+                if (shortcut->key() == quitKeys)
+                    quit = shortcut;
+            QVERIFY(quit);
+            QObject::disconnect(quit, &QShortcut::activated, nullptr, nullptr);
+            QSignalSpy quitting(quit, &QShortcut::activated);
+            QTest::keySequence(view, quitKeys);
+            QCOMPARE(quitting.size(), 1);
+        }
+    }
+
+    // Every control of the home screen that takes the keyboard shows that it has it, under each
+    // built-in theme, and Tab reaches each of them, the tool bar's settings and accounts buttons
+    // among them.
+    void homeControlsShowTheFocus_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("default") << "tarvel";
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("bright") << "bright";
+    }
+    void homeControlsShowTheFocus()
+    {
+        QFETCH(QString, theme);
+        ScopedCurrentFolder here(m_dir->path());
+        ThemeManager themes;
+        m_services->themes = &themes;
+        const auto forget = qScopeGuard([this] { m_services->themes = nullptr; });
+        m_services->set(QStringLiteral("ApplicationTheme"), theme);
+        themes.applyCurrentlySelectedTheme();
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QListView* view = window->homePage()->instanceView();
+        view->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+
+        QList<QWidget*> reached;
+        for (QWidget* focused = view; focused && !reached.contains(focused); focused = QApplication::focusWidget()) {
+            reached.append(focused);
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        const auto named = [](QWidget* widget) {
+            return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
+        };
+        QStringList reachedNames;
+        for (QWidget* widget : reached)
+            reachedNames.append(named(widget));
+        for (QWidget* wanted :
+             {bar(*window)->widgetForAction(act(*window, "actionSettings")),
+              bar(*window)->widgetForAction(act(*window, "actionAccountsButton")),
+              static_cast<QWidget*>(window->homePage()->switchButton()), window->findChild<QWidget*>(QStringLiteral("sidebarAddButton")),
+              window->findChild<QWidget*>(QStringLiteral("topbarOverflow"))}) {
+            QVERIFY(wanted);
+            QVERIFY2(reached.contains(wanted), qPrintable(named(wanted) + QStringLiteral(" not in ") + reachedNames.join(", ")));
+        }
+
+        // Each drawn with the focus and without it, the focus on the next one then.
+        QStringList unmarked;
+        for (int i = 0; i < reached.size(); ++i) {
+            QWidget* widget = reached.at(i);
+            widget->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), widget);
+            const QImage focused = widget->grab().toImage();
+            reached.at((i + 1) % reached.size())->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!widget->hasFocus());
+            if (widget->grab().toImage() == focused)
+                unmarked.append(named(widget));
+        }
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(", ")));
+        window->homePage()->switchButton()->setFocus(Qt::TabFocusReason);
+        UiShots::save(window.get(), QStringLiteral("main-window-keyboard-focus-") + theme);
     }
 
     void lanJoinPicksTheLatestLaunch()

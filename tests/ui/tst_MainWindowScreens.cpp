@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -30,17 +31,18 @@
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/CopyInstanceDialog.h"
+#include "dialogs/CreateShortcutDialog.h"
+#include "dialogs/ExportInstanceDialog.h"
+#include "dialogs/ExportPackDialog.h"
+#include "dialogs/NewInstanceDialog.h"
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ShortcutsDialog.h"
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
 #include "pages/instance/ModrinthManagedPackPage.h"
-#include "dialogs/CopyInstanceDialog.h"
-#include "dialogs/CreateShortcutDialog.h"
-#include "dialogs/ExportInstanceDialog.h"
-#include "dialogs/ExportPackDialog.h"
-#include "dialogs/NewInstanceDialog.h"
+#include "versionselect/VersionSelectWidget.h"
 #include "widgets/Toast.h"
 
 namespace {
@@ -510,6 +512,57 @@ private Q_SLOTS:
         dialog->reject();
         QVERIFY(!window->embeddedDialog());
         QCOMPARE(m_services->settings()->get(QStringLiteral("LastUsedGroupForNewInstance")).toString(), QStringLiteral("Worlds"));
+    }
+
+    // New Instance opens with the keyboard in its name field: what is typed after the shortcut is
+    // the name, and Return creates the instance under it.
+    void newInstanceTakesTheTypedName()
+    {
+        auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget* start = QApplication::focusWidget();
+        QVERIFY(start);
+        DialogAnswers answers;
+        QTest::keySequence(start, QKeySequence::New);
+        auto* dialog = qobject_cast<NewInstanceDialog*>(window->embeddedDialog());
+        QVERIFY(dialog);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("instNameTextBox"));
+        QTRY_COMPARE(window->focusWidget(), name);
+        // This server serves no version lists; each list that fails says so in a box, which takes
+        // the keyboard until it is closed.
+        const auto listsLoading = [dialog] {
+            for (VersionSelectWidget* list : dialog->findChildren<VersionSelectWidget*>())
+                if (list->isLoading())
+                    return true;
+            return false;
+        };
+        for (int quiet = 0; quiet < 3;) {
+            QTRY_VERIFY_WITH_TIMEOUT(!listsLoading(), 20000);
+            QTest::qWait(100);
+            bool closed = false;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    box->close();
+                    closed = true;
+                }
+            }
+            quiet = closed || listsLoading() ? 0 : quiet + 1;
+        }
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), name);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed Pack"));
+        QCOMPARE(name->text(), QStringLiteral("Typed Pack"));
+        // In place of the version page's suggestion, which its failed list left empty.
+        dialog->setSuggestedPack(QStringLiteral("Vanilla"), QStringLiteral("1.21"), new MakeInstanceTask());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!window->embeddedDialog());
+        m_instances->loadList();
+        QCOMPARE(m_instances->count(), 1);
+        QCOMPARE(m_instances->at(0)->name(), QStringLiteral("Typed Pack"));
+        QCOMPARE(answers.seen().size(), 0);
     }
 
     // Escape leaves a dialog shown in place as its Back button does, wherever the keyboard focus is

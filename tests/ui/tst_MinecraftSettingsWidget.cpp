@@ -25,6 +25,7 @@
 #include "TestUtil.h"
 #include "ThemeContrast.h"
 #include "UiShots.h"
+#include "WheelOverBoxes.h"
 #include "java/JavaSettingsWidget.h"
 #include "pages/GenericPageProvider.h"
 #include "pages/PageContainer.h"
@@ -276,6 +277,30 @@ private Q_SLOTS:
         QVERIFY(widget.form()->serverJoinAddressButton->styleSheet().contains(QStringLiteral("width: 0px")));
         widget.resize(700, 1100);
         UiShots::save(&widget, QStringLiteral("MinecraftSettingsWidget-instance"));
+    }
+
+    // Scrolling the global or an instance's settings with the wheel changes none of their boxes.
+    void wheelLeavesUnfocusedBoxesAlone_data()
+    {
+        QTest::addColumn<bool>("forInstance");
+        QTest::newRow("global") << false;
+        QTest::newRow("instance") << true;
+    }
+    void wheelLeavesUnfocusedBoxesAlone()
+    {
+        QFETCH(bool, forInstance);
+        auto instance = forInstance ? openInstance() : nullptr;
+        MinecraftSettingsWidget widget(instance.get());
+        // An instance's groups are off until the user overrides them; their boxes are shut then.
+        for (QGroupBox* group : widget.findChildren<QGroupBox*>()) {
+            if (group->isCheckable())
+                group->setChecked(true);
+        }
+        widget.resize(700, 500);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QVERIFY(!wheelableBoxes(&widget).isEmpty());
+        QCOMPARE(boxesTheWheelChanges(&widget), QStringList());
     }
 
     void gatesWriteAndResetTheirKeys_data() { globalModeWritesEveryKey_data(); }

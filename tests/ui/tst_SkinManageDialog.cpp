@@ -5,11 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include "../accounts/AccountsTestServices.h"
 #include "AccountList.h"
@@ -17,6 +20,7 @@
 #include "FakeIdentityServer.h"
 #include "UiShots.h"
 #include "skins/SkinManageDialog.h"
+#include "skins/SkinModel.h"
 
 namespace {
 
@@ -31,7 +35,39 @@ QByteArray png(QRgb colour, QSize size = QSize(64, 64))
     return bytes;
 }
 
+// Whether a row of a picture holds ink: pixels far darker than the light background.
+bool hasInk(const QImage& image, int y)
+{
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).lightness() < 110)
+            return true;
+    return false;
+}
+
+int inkRows(const QImage& image)
+{
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        rows += hasInk(image, y);
+    return rows;
+}
+
+// The blank rows under the lowest ink.
+int blankRowsBelowInk(const QImage& image)
+{
+    int y = image.height() - 1;
+    while (y >= 0 && !hasInk(image, y))
+        --y;
+    return image.height() - 1 - y;
+}
+
 }  // namespace
+
+// The program registers its bundles at start; the default skin is in one.
+static void initBundles()
+{
+    Q_INIT_RESOURCE(tarvel);
+}
 
 class SkinManageDialogTest : public QObject {
     Q_OBJECT
@@ -71,6 +107,7 @@ class SkinManageDialogTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase() { initBundles(); }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -166,6 +203,151 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_Delete);
         QVERIFY(!dialog.skinList()->skin(QStringLiteral("other")));
         QCOMPARE(answers.seen().at(1).title, QStringLiteral("Confirm Deletion"));
+    }
+
+    // An offline account without a skin wears none of the imported ones: none is chosen at the
+    // start, and the first one can be deleted like any other.
+    // Each skin of the list shows its figure above its name.
+    void listShowsThumbnails()
+    {
+        const QColor green(0, 200, 0);
+        putSkin(QStringLiteral("green"), green.rgba());
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QTRY_VERIFY(dialog.skinList()->getSkinIndex(QStringLiteral("green")) >= 0);
+        const QRect tile = view->visualRect(dialog.skinList()->index(dialog.skinList()->getSkinIndex(QStringLiteral("green"))));
+        const QImage shown = view->viewport()->grab(QRect(tile.topLeft(), QSize(tile.width(), 48))).toImage();
+        int skinColoured = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                skinColoured += shown.pixelColor(x, y) == green;
+        // The front and the back of the figure, 48 pixels high: far more than a few stray pixels.
+        QVERIFY2(skinColoured > 400, qPrintable(QString::number(skinColoured)));
+        UiShots::save(&dialog, QStringLiteral("SkinManageDialog-thumbnails"));
+    }
+
+    // Rename in place: the editor is as tall as its text, and a name the folder cannot take is
+    // refused with the reason.
+    void renameInPlace_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expectedNames");
+        QTest::addColumn<QString>("refusal");  // the start of the text of the box, or empty
+        QTest::newRow("free name") << "Jumpy" << QStringList{"Jumpy", "other"} << QString();
+        QTest::newRow("slash") << "a/b" << QStringList{"other", "Typical"}
+                               << QStringLiteral("The name \"a/b\" cannot be used: a skin's name cannot hold");
+        QTest::newRow("another skin's name") << "other" << QStringList{"other", "Typical"}
+                                             << QStringLiteral("Another skin is already called \"other\".");
+    }
+    void renameInPlace()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expectedNames);
+        QFETCH(QString, refusal);
+        putSkin(QStringLiteral("Typical"), qRgba(0, 0, 200, 255));
+        putSkin(QStringLiteral("other"), qRgba(0, 100, 0, 255));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QTRY_VERIFY(dialog.skinList()->getSkinIndex(QStringLiteral("Typical")) >= 0);
+        select(dialog, QStringLiteral("Typical"));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = view->findChild<QTextEdit*>(QStringLiteral("renameEditor"));
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Typical"));
+
+        // The name drawn whole: as many rows of ink as the same text drawn freely in its font.
+        editor->moveCursor(QTextCursor::End);
+        editor->setCursorWidth(0);
+        const int frame = editor->frameWidth();
+        const QImage shown = editor->grab().toImage().copy(editor->rect().adjusted(frame, frame, -frame, -frame));
+        QImage free(200, 100, QImage::Format_RGB32);
+        free.fill(Qt::white);
+        {
+            QPainter painter(&free);
+            painter.setFont(editor->font());
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(10, 60), QStringLiteral("Typical"));
+        }
+        UiShots::save(view, QStringLiteral("SkinManageDialog-rename"));
+        QVERIFY2(inkRows(shown) == inkRows(free), qPrintable(QStringLiteral("%1 rows shown of %2").arg(inkRows(shown)).arg(inkRows(free))));
+        // Not cut at the edge: the editor's margin is left under the letters.
+        QVERIFY2(blankRowsBelowInk(shown) >= 2, qPrintable(QString::number(blankRowsBelowInk(shown))));
+
+        DialogAnswers answers;
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!view->findChild<QTextEdit*>(QStringLiteral("renameEditor")) ||
+                    !view->findChild<QTextEdit*>(QStringLiteral("renameEditor"))->isVisible());
+        QStringList names;
+        for (int row = 0; row < dialog.skinList()->rowCount(); ++row)
+            names << dialog.skinList()->index(row).data().toString();
+        names.sort(Qt::CaseInsensitive);
+        QCOMPARE(names, expectedNames);
+        if (refusal.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(answers.seen().size(), 0);
+        } else {
+            QTRY_COMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.seen().first().title, QStringLiteral("Rename failed"));
+            QVERIFY2(answers.seen().first().text.startsWith(refusal), qPrintable(answers.seen().first().text));
+        }
+    }
+
+    // Without a skin to show, the flat preview shows the game's default skin, as the account's
+    // card does, instead of nothing.
+    void flatPreviewShowsTheDefaultSkinWithoutOne()
+    {
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        auto* preview = dialog.findChild<QLabel*>(QStringLiteral("flatPreview"));
+        QVERIFY(preview);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        QCOMPARE(dialog.selectedSkinName(), QString());
+        const QImage figure =
+            SkinModel::generatePreviews(SkinModel::improveSkin(QImage(QStringLiteral(":/tarvel/default_offline_skin.png"))), false);
+        QVERIFY(!figure.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < figure.height(); ++y)
+            for (int x = 0; x < figure.width(); ++x)
+                if (qAlpha(figure.pixel(x, y)) == 255)
+                    colours.insert(figure.pixel(x, y));
+        const QImage shown = preview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int ofTheFigure = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ofTheFigure += colours.contains(shown.pixel(x, y));
+        UiShots::save(&dialog, QStringLiteral("SkinManageDialog-default"));
+        QVERIFY2(ofTheFigure > shown.width() * shown.height() / 20, qPrintable(QString::number(ofTheFigure)));
+    }
+
+    void offlineAccountWithoutSkinWearsNone()
+    {
+        putSkin(QStringLiteral("first"), qRgba(10, 10, 10, 255));
+        putSkin(QStringLiteral("second"), qRgba(20, 20, 20, 255));
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QTRY_COMPARE(dialog.findChild<QComboBox*>(QStringLiteral("capeCombo"))->count(), 1);
+        QCOMPARE(dialog.selectedSkinName(), QString());
+        QVERIFY(!view->currentIndex().isValid());
+        const QString first = dialog.skinList()->index(0).data().toString();
+        select(dialog, first);
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::Yes);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Deletion"));
+        QVERIFY(!dialog.skinList()->skin(first));
     }
 
     void microsoftApplySendsInOrder_data()

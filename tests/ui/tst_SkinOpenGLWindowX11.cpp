@@ -449,6 +449,39 @@ private Q_SLOTS:
         QVERIFY2(near(drawn, brightA) || near(drawn, brightB), qPrintable(describe(drawn) + describe(brightA) + describe(brightB)));
     }
 
+    // An offline account without a skin: the figure wears the game's default skin, as the
+    // account's card shows it, not a black one.
+    void skinManagerShowsTheDefaultSkinWithoutOne()
+    {
+        const QString skins = m_dir.filePath(QStringLiteral("no-skins"));
+        QVERIFY(QDir().mkpath(skins));
+        AccountsTestServices services;
+        services.set(QStringLiteral("SkinsDir"), skins);
+        auto account = MinecraftAccount::createOffline(QStringLiteral("Alex"));
+        SkinManageDialog dialog(nullptr, account);
+        SkinOpenGLWindow* preview = dialog.previewWindow();
+        QVERIFY(preview);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(preview->hasScene());
+        QTest::qWait(50);
+        QCOMPARE(dialog.selectedSkinName(), QString());
+        QSignalSpy frames(preview, &QOpenGLWindow::frameSwapped);
+        preview->update();
+        frames.wait(2000);
+        const QImage frame = preview->grabFramebuffer();
+        UiShots::saveImage(frame, QStringLiteral("SkinManageDialog-3D-default"));
+        const QColor face = frame.pixelColor(frame.width() / 2, frame.height() / 2 - frame.height() / 4);
+        // One of the colours of the default skin's face or hat front.
+        const QImage skin(QStringLiteral(":/tarvel/default_offline_skin.png"));
+        QVERIFY(!skin.isNull());
+        bool ofTheFace = false;
+        for (int y = 8; y < 16; ++y)
+            for (int x = 8; x < 48; ++x)
+                ofTheFace |= (x < 16 || x >= 40) && skin.pixelColor(x, y).alpha() > 0 && near(face, skin.pixelColor(x, y), 12);
+        QVERIFY2(ofTheFace, qPrintable(describe(face)));
+    }
+
     void viewportFallsBackForGoodWhenGLInitFails()
     {
         QImage skin = fixtureSkin(0);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "ApplicationServices.h"
@@ -135,6 +136,15 @@ NewInstanceDialog::NewInstanceDialog(const QString& initialGroup,
         WindowTitleBar::applyTo(this, false);
     }
     connect(m_container, &PageContainer::selectedPageChanged, this, &NewInstanceDialog::selectedPageChanged);
+}
+
+void NewInstanceDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // What the user types at once is the name; shown in place, nothing else would bring the
+    // keyboard here. Not again when the window system shows the window once more.
+    if (!event->spontaneous())
+        ui->instNameTextBox->setFocus(Qt::OtherFocusReason);
 }
 
 NewInstanceDialog::~NewInstanceDialog()

@@ -58,6 +58,9 @@ public Q_SLOTS:
     void accept() override;
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private Q_SLOTS:
     void on_iconButton_clicked();
     void on_instNameTextBox_textChanged(const QString& text);

@@ -15,7 +15,9 @@ OptionalModDialog::OptionalModDialog(QWidget* parent, const QStringList& texts) 
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui->selectAllButton, &QPushButton::clicked, this, [this] { setAllChecked(true); });
     connect(ui->clearAllButton, &QPushButton::clicked, this, [this] { setAllChecked(false); });
-    connect(ui->list, &QListWidget::itemActivated, this,
+    // Not on activation: Return activates the current row and then accepts, which would tick a
+    // row the user left as it was. Space ticks through the delegate.
+    connect(ui->list, &QListWidget::itemDoubleClicked, this,
             [](QListWidgetItem* item) { item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); });
 
     for (const QString& text : texts) {

@@ -37,6 +37,7 @@ InstanceSidebar::InstanceSidebar(QAction* addInstanceAction, QWidget* parent) : 
         add->setDefaultAction(addInstanceAction);
     add->setToolButtonStyle(Qt::ToolButtonIconOnly);
     add->setCursor(Qt::PointingHandCursor);
+    Tarvel::UI::markKeyboardFocus(add);
     header->addWidget(add);
     layout->addLayout(header);
 

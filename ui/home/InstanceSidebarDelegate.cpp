@@ -77,6 +77,12 @@ void InstanceSidebarDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         path.addRoundedRect(card, 8, 8);
         painter->fillPath(path, palette.color(QPalette::Button));
     }
+    // The current row of the list that has the keyboard focus.
+    if (opt.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(palette.color(QPalette::Active, QPalette::Highlight), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+    }
 
     const QRect iconRect(x1 + 14, y1 + 2 + (h - 4 - 32) / 2, 32, 32);
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();

@@ -40,6 +40,7 @@ LaunchSplitButton::LaunchSplitButton(QWidget* parent) : QWidget(parent)
     m_switch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_switch->setPopupMode(QToolButton::InstantPopup);
     m_switch->setMenu(m_menu);
+    Tarvel::UI::markKeyboardFocus(m_switch);
     layout->addWidget(m_switch);
 
     Tarvel::UI::followTheme(this, [this] { followTheme(); });

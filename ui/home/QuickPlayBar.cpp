@@ -163,6 +163,7 @@ void QuickPlayBar::reload()
         chip->setText(server.name.size() > MaxChipText ? server.name.left(MaxChipText - 1) + QStringLiteral("\u2026") : server.name);
         chip->setToolTip(server.address);
         chip->setCursor(Qt::PointingHandCursor);
+        Tarvel::UI::markKeyboardFocus(chip);
         const QString address = server.address;
         connect(chip, &QToolButton::clicked, this, [this, address] { Q_EMIT serverClicked(address); });
         m_chips->addWidget(chip);

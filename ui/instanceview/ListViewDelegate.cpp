@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,49 @@ void viewItemTextLayout(QTextLayout& layout, int lineWidth, qreal& height, qreal
         widthUsed = std::max(widthUsed, line.naturalTextWidth());
     }
     layout.endLayout();
+}
+
+// Models give their decoration as an icon, or as a plain picture (the skin list's previews).
+QIcon decorationOf(const QModelIndex& index)
+{
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    switch (decoration.typeId()) {
+        case QMetaType::QImage:
+            return QIcon(QPixmap::fromImage(decoration.value<QImage>()));
+        case QMetaType::QPixmap:
+            return QIcon(decoration.value<QPixmap>());
+        default:
+            return decoration.value<QIcon>();
+    }
+}
+
+// The height a rename editor of that width needs to show all of its text, one line at least.
+int editorHeightFor(const QTextEdit* edit, int width)
+{
+    const int frame = 2 * edit->frameWidth();
+    QTextDocument text;
+    text.setDefaultFont(edit->font());
+    text.setDocumentMargin(edit->document()->documentMargin());
+    text.setDefaultTextOption(edit->document()->defaultTextOption());
+    text.setPlainText(edit->toPlainText().isEmpty() ? QStringLiteral("X") : edit->toPlainText());
+    text.setTextWidth(std::max(1, width - frame));
+    return int(std::ceil(text.size().height())) + frame;
+}
+
+// Below the tile's icon, where the name is drawn, and as tall as the text: the tile's own text
+// area is only as tall as the text without the editor's frame and margins. Kept inside the
+// view where the text fits there.
+void placeEditor(QTextEdit* edit, const QRect& tile)
+{
+    QRect geometry = tile.adjusted(0, 53, 0, 0);
+    geometry.setHeight(std::max(geometry.height(), editorHeightFor(edit, geometry.width())));
+    if (const QWidget* view = edit->parentWidget()) {
+        if (geometry.bottom() > view->rect().bottom())
+            geometry.moveBottom(view->rect().bottom());
+        if (geometry.top() < tile.top())
+            geometry.moveTop(tile.top());
+    }
+    edit->setGeometry(geometry);
 }
 
 BaseInstance* instanceOf(const QModelIndex& index)
@@ -165,7 +209,7 @@ void ListViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              : (opt.state & QStyle::State_Selected) ? QIcon::Selected
                                                                     : QIcon::Normal;
     const QIcon::State state = (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
-    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    const QIcon icon = decorationOf(index);
     icon.paint(painter, QRect(rect.left(), rect.top(), rect.width(), IconSize), Qt::AlignCenter, mode, state);
 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled)  ? QPalette::Disabled
@@ -230,12 +274,21 @@ QWidget* ListViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(editor, &NoReturnTextEdit::editingDone, this, &ListViewDelegate::editingDone);
+    // A name that wraps onto more lines while it is typed stays in sight.
+    connect(editor->document(), &QTextDocument::contentsChanged, editor, [editor] {
+        const int needed = editorHeightFor(editor, editor->width());
+        if (needed > editor->height())
+            editor->resize(editor->width(), needed);
+    });
     return editor;
 }
 
 void ListViewDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    editor->setGeometry(option.rect.adjusted(0, 53, 0, 0));
+    if (auto* edit = qobject_cast<QTextEdit*>(editor))
+        placeEditor(edit, option.rect);
+    else
+        editor->setGeometry(option.rect.adjusted(0, 53, 0, 0));
 }
 
 void ListViewDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -258,7 +311,8 @@ void ListViewDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     if (name.isEmpty())
         return;
     Q_EMIT textChanged(index.data(Qt::DisplayRole).toString(), name);
-    model->setData(index, name, Qt::EditRole);
+    if (!model->setData(index, name, Qt::EditRole))
+        Q_EMIT renameRefused(index, name);
 }
 
 void ListViewDelegate::editingDone()

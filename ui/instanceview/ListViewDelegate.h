@@ -47,6 +47,8 @@ public:
 
 Q_SIGNALS:
     void textChanged(const QString& before, const QString& after) const;
+    // The model turned the name down; the owner of the view says why.
+    void renameRefused(const QModelIndex& index, const QString& name) const;
 
 private Q_SLOTS:
     void editingDone();

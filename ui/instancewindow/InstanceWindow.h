@@ -28,6 +28,7 @@ public:
     // Asks every page to apply its edits, in order, before a launch; false at the first refusal.
     // Unlike closing, the current page stays open.
     bool applyAllPages();
+    bool applyAll() override { return applyAllPages(); }
 
     std::shared_ptr<BaseInstance> instance() const { return m_instance; }
     PageContainer* container() const { return m_container; }

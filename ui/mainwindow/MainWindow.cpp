@@ -173,6 +173,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setInstanceActionsEnabled(false);
     if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == QLatin1String("gamescope"))
         ui->mainToolBar->addAction(ui->actionCloseWindow);
+    // A tool bar keeps its buttons out of the Tab chain; the settings and accounts buttons open
+    // what nothing else on the home screen opens.
+    for (QAction* action : ui->mainToolBar->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(ui->mainToolBar->widgetForAction(action))) {
+            button->setFocusPolicy(Qt::TabFocus);
+            Tarvel::UI::markKeyboardFocus(button);
+        }
+    }
+    Tarvel::UI::markKeyboardFocus(m_updateBadge);
     ui->actionViewJavaFolder->setEnabled(BuildConfig.javaDownloaderEnabled);
     connect(ui->actionViewLog, &QAction::triggered, this, [] {
         if (auto* services = Tarvel::shellServices())
@@ -193,6 +202,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         else if (QWidget* active = QApplication::activeWindow())
             active->close();
     });
+    // In the tool bar mode the menu bar is hidden, and with it the shortcuts of its menus' actions;
+    // held by the window as well, they work in both modes.
+    for (QAction* menuAction : ui->menuBar->actions()) {
+        if (QMenu* menu = menuAction->menu()) {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && !action->menu())
+                    addAction(action);
+            }
+        }
+    }
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
     m_konami = new KonamiCode(this);

@@ -240,11 +240,18 @@ void PageContainer::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-bool PageContainer::applyAllForClose()
+bool PageContainer::applyAll()
 {
     for (BasePage* page : m_pageModel->pages())
         if (!page->apply())
             return false;
+    return true;
+}
+
+bool PageContainer::applyAllForClose()
+{
+    if (!applyAll())
+        return false;
     if (m_currentPage)
         m_currentPage->closed();
     return true;

@@ -34,6 +34,8 @@ public:
     void addButtonRow(QLayout* buttons);
     void updateHeaderText(const QString& info = QString());
     // Asks every page to apply, in list order, hidden ones too; false at the first refusal.
+    bool applyAll() override;
+    // The same, then tells the current page it is closed.
     bool applyAllForClose();
 
     // For hosts: a title put in front of the page name; set it, then call updateHeaderText().

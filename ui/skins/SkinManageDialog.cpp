@@ -149,7 +149,19 @@ SkinManageDialog::SkinManageDialog(QWidget* parent, MinecraftAccountPtr account,
     m_listView->setDropIndicatorShown(true);
     m_listView->setDragDropMode(QAbstractItemView::DropOnly);
     m_listView->setDefaultDropAction(Qt::CopyAction);
-    m_listView->setItemDelegate(new ListViewDelegate(this));
+    auto* delegate = new ListViewDelegate(this);
+    m_listView->setItemDelegate(delegate);
+    // Said once the editor has closed, not from within its commit.
+    connect(delegate, &ListViewDelegate::renameRefused, this, [this](const QModelIndex&, const QString& name) {
+        QString reason;
+        if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+            reason = tr("The name \"%1\" cannot be used: a skin's name cannot hold \"/\" or \"\\\".").arg(name);
+        else if (m_list.getSkinIndex(name) >= 0 || QFileInfo::exists(m_list.dir().absoluteFilePath(name + QStringLiteral(".png"))))
+            reason = tr("Another skin is already called \"%1\".").arg(name);
+        else
+            reason = tr("The skin could not be renamed to \"%1\".").arg(name);
+        QTimer::singleShot(0, this, [this, reason] { warn(tr("Rename failed"), reason); });
+    });
     m_listView->installEventFilter(this);
     m_listView->setModel(&m_list);
 
@@ -375,16 +387,16 @@ SkinModel* SkinManageDialog::getSelectedSkin()
 
 void SkinManageDialog::refreshPreview()
 {
+    // Without a skin (an offline account that has none yet) the figure wears the default one.
     SkinModel* entry = getSelectedSkin();
-    if (!entry)
-        return;
     if (m_glWindow) {
         m_glWindow->updateScene(entry);
         return;
     }
     if (!m_preview)
         return;
-    m_preview->setPixmap(QPixmap::fromImage(entry->preview()).scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    const QImage figure = entry ? entry->preview() : SkinModel::generatePreviews(SkinModel::defaultTexture(), false);
+    m_preview->setPixmap(QPixmap::fromImage(figure).scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
 void SkinManageDialog::refreshCapePicture()

@@ -151,6 +151,8 @@ void SkinOpenGLWindow::initializeGL()
         skin = entry->texture();
         slim = entry->model() == SkinModel::SLIM;
         cape = m_provider->capes().value(entry->capeId());
+    } else {
+        skin = SkinModel::defaultTexture();
     }
     m_scene = new opengl::Scene(skin, slim, cape);
     m_backgroundQuad = opengl::BoxGeometry::Plane();
@@ -288,11 +290,14 @@ void SkinOpenGLWindow::failInit(const QString& reason)
 
 void SkinOpenGLWindow::updateScene(SkinModel* skin)
 {
-    if (!skin || !m_scene)
+    if (!m_scene)
         return;
     // Two previews can live at once: the textures belong to this window's context.
     makeCurrent();
-    m_scene->setSkin(skin->texture(), skin->model() == SkinModel::SLIM);
+    if (skin)
+        m_scene->setSkin(skin->texture(), skin->model() == SkinModel::SLIM);
+    else
+        m_scene->setSkin(SkinModel::defaultTexture(), false);
     update();
 }
 

@@ -34,6 +34,7 @@ public:
     // The two checker colours drawn from the background colour.
     static QImage checkerboard(const QColor& base);
 
+    // Null shows the default skin.
     void updateScene(SkinModel* skin);
     void updateCape(const QImage& cape);
     void setElytraVisible(bool visible);

@@ -19,6 +19,7 @@
 #include "widgets/CustomCommands.h"
 #include "widgets/EnvironmentVariables.h"
 #include "widgets/MinecraftSettingsWidgetForm.h"
+#include "widgets/WheelGuard.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance, QW
     : QWidget(parent), m_instance(instance), m_ui(new Ui_MinecraftSettingsWidget)
 {
     m_ui->setupUi(this);
+    WheelGuard::install(this);
     // Shown nowhere, but still loaded and saved.
     m_ui->showGameTime->hide();
     m_ui->showGlobalGameTime->hide();

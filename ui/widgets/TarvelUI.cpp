@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPropertyAnimation>
@@ -48,6 +49,44 @@ private:
     bool m_running = false;
 };
 }  // namespace
+
+namespace {
+class FocusRing : public QObject {
+public:
+    explicit FocusRing(QAbstractButton* button) : QObject(button), m_button(button) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_button || event->type() != QEvent::Paint || !m_button->hasFocus() || m_painting)
+            return QObject::eventFilter(watched, event);
+        // The button paints itself first; the ring goes over it, within the same paint event.
+        m_painting = true;
+        static_cast<QObject*>(m_button)->event(event);
+        m_painting = false;
+        QPainter painter(m_button);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF outer = QRectF(m_button->rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(m_button->palette().color(QPalette::Active, QPalette::Highlight), 2));
+        painter.drawRoundedRect(outer, 7, 7);
+        painter.setPen(QPen(m_button->palette().color(QPalette::Active, QPalette::HighlightedText), 1));
+        painter.drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), 5.5, 5.5);
+        return true;
+    }
+
+private:
+    QAbstractButton* m_button;
+    bool m_painting = false;
+};
+}  // namespace
+
+void markKeyboardFocus(QAbstractButton* button)
+{
+    if (!button || button->property("tarvelFocusRing").toBool())
+        return;
+    button->setProperty("tarvelFocusRing", true);
+    button->installEventFilter(new FocusRing(button));
+}
 
 void followTheme(QWidget* widget, std::function<void()> apply)
 {

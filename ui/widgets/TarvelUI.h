@@ -26,6 +26,11 @@ bool perfLogEnabled();
 // A highlight glow that fades in while the pointer is over the button. A null button is ignored.
 void attachHoverAnimation(QAbstractButton* button);
 
+// A ring drawn inside the button, over whatever its theme draws, while it has the keyboard focus:
+// the themes' sheets give tool buttons no look of their own for it. Two tones, so that it shows on
+// a button filled with the accent too. A null button is ignored.
+void markKeyboardFocus(QAbstractButton* button);
+
 // Runs apply now and again whenever the widget's style or palette changes (a theme switch). The
 // style sheets apply sets do not call it again.
 void followTheme(QWidget* widget, std::function<void()> apply);

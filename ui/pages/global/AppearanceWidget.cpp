@@ -27,6 +27,7 @@
 #include "dialogs/ProgressDialog.h"
 #include "settings/SettingsObject.h"
 #include "themes/ThemeManager.h"
+#include "widgets/WheelGuard.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ AppearanceWidget::AppearanceWidget(bool themesOnly, QWidget* parent)
 {
     setObjectName(QStringLiteral("appearanceWidget"));
     m_ui->setupUi(this);
+    WheelGuard::install(this);
     m_ui->catFitComboBox->setCurrentIndex(0);
     m_ui->catPreview->setGraphicsEffect(new QGraphicsOpacityEffect(m_ui->catPreview));
     m_defaultFormat = m_ui->consolePreview->currentCharFormat();

@@ -21,6 +21,7 @@
 #include "java/JavaSettingsWidget.h"
 #include "java/InstallDialog.h"
 #include "versionselect/VersionSelectWidget.h"
+#include "widgets/WheelGuard.h"
 #include "settings/SettingsObject.h"
 
 JavaPage::JavaPage(QWidget* parent) : QWidget(parent)
@@ -68,6 +69,7 @@ JavaPage::JavaPage(QWidget* parent) : QWidget(parent)
     managementLayout->addWidget(m_managedJavaList, 1);
     m_tabs->addTab(management, QString());
     m_tabs->setCurrentIndex(0);
+    WheelGuard::install(this);
 
     connect(m_downloadJavaButton, &QPushButton::clicked, this, &JavaPage::on_downloadJavaButton_clicked);
     connect(m_removeJavaButton, &QPushButton::clicked, this, &JavaPage::on_removeJavaButton_clicked);

@@ -36,11 +36,13 @@
 #include "dialogs/DialogRunner.h"
 #include "dialogs/PasswordPromptDialog.h"
 #include "dialogs/ProgressDialog.h"
+#include "pages/BasePageContainer.h"
 #include "settings/INISettingsObject.h"
 #include "settings/SettingsBackup.h"
 #include "settings/SettingsObject.h"
 #include "themes/StatusColors.h"
 #include "updater/ExternalUpdater.h"
+#include "widgets/WheelGuard.h"
 
 namespace {
 
@@ -203,6 +205,7 @@ LauncherPage::LauncherPage(QWidget* parent) : QWidget(parent), ui(new Form)
     if (auto* shell = Tarvel::shellServices())
         m_updater = shell->updater();
     buildForm();
+    WheelGuard::install(this);
     ui->sortingModeGroup->setId(ui->sortByNameBtn, 0);
     ui->sortingModeGroup->setId(ui->sortLastLaunchedBtn, 1);
     ui->sortingModeGroup->setId(ui->sortByPlaytimeBtn, 2);
@@ -794,9 +797,15 @@ void LauncherPage::on_backupCreateBtn_clicked()
     if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         path += QLatin1String(".zip");
 
+    // The settings screen holds its pages' edits, and the writes of the settings file, until Back:
+    // the backup is of the settings as the user sees them.
+    if (!(container ? container->applyAll() : apply()))
+        return;
     QString settingsFile;
-    if (auto* ini = dynamic_cast<INISettingsObject*>(Tarvel::services()->settings().get()))
+    if (auto* ini = dynamic_cast<INISettingsObject*>(Tarvel::services()->settings().get())) {
+        ini->saveHeldChanges();
         settingsFile = ini->filePath();
+    }
     QByteArray settingsIni = readWhole(settingsFile);
     if (settingsIni.isNull())
         settingsIni = QByteArray("");
