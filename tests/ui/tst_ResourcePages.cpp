@@ -509,6 +509,50 @@ private Q_SLOTS:
         instance->setRunning(false);
     }
 
+    // The details panel tells of the selected mod only: once the selected one is removed, the
+    // row that takes its place is current but not selected, and the panel says nothing of it.
+    void detailsFollowTheSelection()
+    {
+        auto instance = makeInstance();
+        for (const char* id : {"alpha", "beta", "gamma"})
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        page.resize(900, 400);
+        page.show();
+        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+        tree->sortByColumn(ModFolderModel::NameColumn, Qt::AscendingOrder);
+        auto* name = page.findChild<QLabel*>(QStringLiteral("nameLabel"));
+        const auto rowOf = [tree](const QString& shown) {
+            for (int row = 0; row < tree->model()->rowCount(); ++row) {
+                if (tree->model()->index(row, ModFolderModel::NameColumn).data().toString() == shown)
+                    return tree->model()->index(row, ModFolderModel::NameColumn);
+            }
+            return QModelIndex();
+        };
+        const auto clickRow = [tree](const QModelIndex& index) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+        };
+        clickRow(rowOf("BETA"));
+        QVERIFY(name->isVisible());
+        QVERIFY2(name->text().contains("BETA"), qPrintable(name->text()));
+
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QTRY_VERIFY(!rowOf("BETA").isValid());
+        QVERIFY(!action(&page, "actionRemoveItem")->isEnabled());
+        QVERIFY(tree->selectionModel()->selectedRows().isEmpty());
+        QVERIFY2(!name->isVisible() || name->text().isEmpty(), qPrintable(name->text()));
+
+        clickRow(rowOf("GAMMA"));
+        QVERIFY(name->isVisible());
+        QVERIFY2(name->text().contains("GAMMA"), qPrintable(name->text()));
+        // Taking the row out of the selection, with the focus left on it, empties the panel too.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, tree->visualRect(rowOf("GAMMA")).center());
+        QVERIFY(tree->selectionModel()->selectedRows().isEmpty());
+        QVERIFY2(!name->isVisible() || name->text().isEmpty(), qPrintable(name->text()));
+    }
+
     void actionsFollowTheFilterAndSort()
     {
         auto instance = makeInstance();
