@@ -432,6 +432,50 @@ private Q_SLOTS:
                  qPrintable(description));
     }
 
+    // While the resolution loads the components, no row is marked as broken: the list does not
+    // turn red at each reload.
+    void rowsShowNoProblemWhileLoading()
+    {
+        m_folder->writeComponents(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                      {"uid": "org.example.loader", "version": "1.5"}])");
+        m_instance = m_folder->open(m_services->settings());
+        DialogAnswers answers;
+        VersionPage page(m_instance.get());
+        QVERIFY(profile()->currentUpdateTask());
+        // The word the list's icons are chosen by: "error", "warning", or none.
+        const auto marks = [this] {
+            QStringList words;
+            for (int row = 0; row < profile()->rowCount(); ++row)
+                words.append(profile()->index(row, 0).data(Qt::DecorationRole).toString());
+            return words;
+        };
+        QVERIFY(!profile()->getComponent(QStringLiteral("org.example.loader"))->getVersionFile());
+        QCOMPARE(marks(), (QStringList{QString(), QString()}));
+        QTRY_VERIFY_WITH_TIMEOUT(!profile()->currentUpdateTask(), 10000);
+        QVERIFY(!marks().contains(QStringLiteral("error")));
+    }
+
+    // A component whose version data could not be loaded by the end of the resolution is marked,
+    // and the panel says why.
+    void unloadedComponentSaysWhy()
+    {
+        DialogAnswers answers;
+        auto page = openPage(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                 {"uid": "org.example.loader", "version": "9.9"}])");
+        const QString uid = QStringLiteral("org.example.loader");
+        QVERIFY(!profile()->getComponent(uid)->getVersionFile());
+        QVERIFY(selectUid(*page, uid));
+        QCOMPARE(profile()->index(uids().indexOf(uid), 0).data(Qt::DecorationRole).toString(), QStringLiteral("error"));
+        auto* frame = page->findChild<InfoFrame*>(QStringLiteral("frame"));
+        QVERIFY(!frame->isHidden());
+        QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("org.example.loader has issues!"));
+        const QString description = frame->findChild<QLabel*>(QStringLiteral("descriptionLabel"))->text();
+        QVERIFY2(description.startsWith(QStringLiteral("Error: Could not download metadata for org.example.loader 9.9.")),
+                 qPrintable(description));
+        UiShots::save(page.get(), QStringLiteral("VersionPageUnloaded"));
+        page->closed();
+    }
+
     void importantRowStaysEnabled()
     {
         DialogAnswers answers;

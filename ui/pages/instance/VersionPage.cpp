@@ -246,9 +246,9 @@ void VersionPage::packageCurrent(const QModelIndex& current, const QModelIndex&)
         m_watchedUpdate = update.get();
         connect(update.get(), &Task::finished, this, &VersionPage::refreshProblems, Qt::SingleShotConnection);
     }
-    // A component whose version data has not loaded yet has no known problems, whatever it
-    // reports meanwhile.
-    if (!component || !component->getVersionFile()) {
+    // A component whose version data is still loading has no known problems, whatever it
+    // reports meanwhile; once the resolution has ended, its problems say why none was loaded.
+    if (!component || (!component->getVersionFile() && update && update->isRunning())) {
         ui->frame->clear();
         return;
     }
