@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,14 +87,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
-        QTest::newRow("open files in a folder") << "openFiles" << "{dir}/mods" << "{dir}/mods" << "";
-        QTest::newRow("open files in a folder not made yet") << "openFiles" << "{dir}/central" << "{dir}" << "";
-        QTest::newRow("open files in a relative folder not made yet") << "openFiles" << "central" << "{dir}" << "";
-        QTest::newRow("open files deep in folders not made yet") << "openFiles" << "{dir}/x/y/z" << "{dir}" << "";
-        QTest::newRow("open a file in a folder not made yet") << "openFile" << "{dir}/central" << "{dir}" << "";
-        QTest::newRow("open a file that is there") << "openFile" << "{dir}/a.jar" << "{dir}" << "a.jar";
-        QTest::newRow("folder not made yet") << "existingFolder" << "{dir}/central" << "{dir}" << "";
-        QTest::newRow("save under a name") << "saveFile" << "{dir}/x.zip" << "{dir}" << "x.zip";
+        QTest::newRow("open files in a folder") << "openFiles"
+                                                << "{dir}/mods"
+                                                << "{dir}/mods"
+                                                << "";
+        QTest::newRow("open files in a folder not made yet") << "openFiles"
+                                                             << "{dir}/central"
+                                                             << "{dir}"
+                                                             << "";
+        QTest::newRow("open files in a relative folder not made yet") << "openFiles"
+                                                                      << "central"
+                                                                      << "{dir}"
+                                                                      << "";
+        QTest::newRow("open files deep in folders not made yet") << "openFiles"
+                                                                 << "{dir}/x/y/z"
+                                                                 << "{dir}"
+                                                                 << "";
+        QTest::newRow("open a file in a folder not made yet") << "openFile"
+                                                              << "{dir}/central"
+                                                              << "{dir}"
+                                                              << "";
+        QTest::newRow("open a file that is there") << "openFile"
+                                                   << "{dir}/a.jar"
+                                                   << "{dir}"
+                                                   << "a.jar";
+        QTest::newRow("folder not made yet") << "existingFolder"
+                                             << "{dir}/central"
+                                             << "{dir}"
+                                             << "";
+        QTest::newRow("save under a name") << "saveFile"
+                                           << "{dir}/x.zip"
+                                           << "{dir}"
+                                           << "x.zip";
     }
     void startsWhereTheCallerMeans()
     {

@@ -689,13 +689,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         const QImage drawn = view->viewport()->grab().toImage();
         const QRect bubble = view->emptyBubbleRect();
-        QVERIFY2(view->viewport()->rect().contains(bubble), qPrintable(QStringLiteral("bubble %1,%2 %3x%4 in %5x%6")
-                                                                             .arg(bubble.x())
-                                                                             .arg(bubble.y())
-                                                                             .arg(bubble.width())
-                                                                             .arg(bubble.height())
-                                                                             .arg(drawn.width())
-                                                                             .arg(drawn.height())));
+        QVERIFY(view->viewport()->rect().contains(bubble));
         const QColor background = drawn.pixelColor(0, 0);
         const QColor windowText = view->palette().color(QPalette::WindowText);
         int outside = 0;
