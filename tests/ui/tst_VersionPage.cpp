@@ -530,6 +530,21 @@ private Q_SLOTS:
         QTRY_COMPARE(buttonsOutside(), QStringList());
     }
 
+    // Names come from version files: the panel shows them as text, never as markup.
+    void problemsPanelShowsPlainText()
+    {
+        m_folder->writePatch(QStringLiteral("org.fancy"),
+                             R"({"formatVersion": 1, "uid": "org.fancy", "name": "<b>Fancy</b>", "libraries": [], "+libraries": []})");
+        DialogAnswers answers;
+        auto page = openPage(R"([{"uid": "org.fancy"}])");
+        auto* frame = page->findChild<InfoFrame*>(QStringLiteral("frame"));
+        QVERIFY(selectUid(*page, QStringLiteral("org.fancy")));
+        QVERIFY(!frame->isHidden());
+        const QString name = frame->findChild<QLabel*>(QStringLiteral("nameLabel"))->text();
+        QVERIFY2(name.startsWith(QStringLiteral("&lt;b&gt;Fancy&lt;/b&gt; ")), qPrintable(name));
+        page->closed();
+    }
+
     void importantRowStaysEnabled()
     {
         DialogAnswers answers;
