@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 #include "GameInstanceFolder.h"
 #include "Json.h"
 #include "MinecraftInstanceInfo.h"
+#include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestArchive.h"
@@ -551,6 +553,48 @@ private Q_SLOTS:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, tree->visualRect(rowOf("GAMMA")).center());
         QVERIFY(tree->selectionModel()->selectedRows().isEmpty());
         QVERIFY2(!name->isVisible() || name->text().isEmpty(), qPrintable(name->text()));
+    }
+
+    // Add File on each page opens the chooser in the central mods folder ("mods" in the data
+    // folder by default, maybe not made yet), with no name typed in.
+    void addFileStartsInTheCentralFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("mods, folder not made yet") << "mods" << false;
+        QTest::newRow("mods") << "mods" << true;
+        QTest::newRow("resource packs") << "resourcepacks" << true;
+        QTest::newRow("shader packs") << "shaderpacks" << false;
+    }
+    void addFileStartsInTheCentralFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, made);
+        auto instance = makeInstance();
+        const QString data = QFileInfo(m_dir->path()).canonicalFilePath();
+        if (made)
+            QVERIFY(QDir(data).mkpath(QStringLiteral("mods")));
+        ScopedCurrentFolder inData(data);
+        m_services->set(QStringLiteral("CentralModsDir"), QStringLiteral("mods"));
+        std::unique_ptr<ExternalResourcesPage> page;
+        if (kind == QLatin1String("mods"))
+            page = std::make_unique<ModFolderPage>(instance.get(), instance->loaderModList().get());
+        else if (kind == QLatin1String("resourcepacks"))
+            page = std::make_unique<ResourcePackPage>(instance.get(), instance->resourcePackList().get());
+        else
+            page = std::make_unique<ShaderPackPage>(instance.get(), instance->shaderPackList().get());
+        QString openedIn;
+        QString typed = QStringLiteral("<no chooser>");
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            auto* chooser = qobject_cast<QFileDialog*>(dialog);
+            openedIn = chooser->directory().absolutePath();
+            typed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            return int(QDialog::Rejected);
+        });
+        action(page.get(), "actionAddItem")->trigger();
+        QCOMPARE(openedIn, made ? QDir(data).filePath(QStringLiteral("mods")) : data);
+        QCOMPARE(typed, QString());
     }
 
     void actionsFollowTheFilterAndSort()
