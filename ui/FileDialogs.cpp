@@ -1,5 +1,6 @@
 #include "FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -37,12 +38,16 @@ QStringList run(QWidget* parent,
         dialog.setDefaultSuffix(defaultSuffix);
     if (!start.isEmpty()) {
         const QFileInfo info(start);
-        if (info.isDir())
-            dialog.setDirectory(info.absoluteFilePath());
-        else {
-            dialog.setDirectory(info.absolutePath());
+        // Only a name to save under, or a file that is there to open, is typed in as the name.
+        // Any other start is the folder to open in (a central folder not made yet, say): the
+        // chooser opens in its nearest folder that is there, with no name typed.
+        const bool named = info.isFile() || (accept == QFileDialog::AcceptSave && !info.isDir());
+        QString folder = QDir::cleanPath(named ? info.absolutePath() : info.absoluteFilePath());
+        while (!QFileInfo(folder).isDir() && !QDir(folder).isRoot())
+            folder = QFileInfo(folder).absolutePath();
+        dialog.setDirectory(folder);
+        if (named && mode != QFileDialog::Directory)
             dialog.selectFile(info.fileName());
-        }
     }
     if (DialogRunner::exec(&dialog) != QDialog::Accepted)
         return {};

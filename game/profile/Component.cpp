@@ -75,8 +75,9 @@ bool Component::isRevertible() const
 QList<PatchProblem> Component::getProblems() const
 {
     const VersionFile::Ptr file = getVersionFile();
+    // Once a resolution has ended, its own problems say why the data is missing.
     if (!file)
-        return {{ProblemSeverity::Error, tr("Patch is not loaded yet.")}};
+        return m_problems.isEmpty() ? QList<PatchProblem>{{ProblemSeverity::Error, tr("Patch is not loaded yet.")}} : m_problems;
     return file->getProblems() + m_problems;
 }
 
@@ -207,9 +208,17 @@ void Component::addComponentProblem(ProblemSeverity severity, const QString& des
         m_problemSeverity = severity;
 }
 
+void Component::addLoadProblem(const QString& description)
+{
+    m_problems.prepend({ProblemSeverity::Error, description});
+    m_problemSeverity = ProblemSeverity::Error;
+    m_loadProblem = true;
+}
+
 void Component::resetComponentProblems()
 {
     m_problems.clear();
     m_problemSeverity = ProblemSeverity::None;
+    m_loadProblem = false;
     Q_EMIT dataChanged();
 }

@@ -80,6 +80,9 @@ public:
     bool customize();
 
     void addComponentProblem(ProblemSeverity severity, const QString& description);
+    // Says, first among the problems, why the version data could not be loaded.
+    void addLoadProblem(const QString& description);
+    bool hasLoadProblem() const { return m_loadProblem; }
     void resetComponentProblems();
 
     static const QMap<QString, ModloaderMapEntry> KNOWN_MODLOADERS;
@@ -112,6 +115,7 @@ private:
     bool m_loaded = false;
     QList<PatchProblem> m_problems;
     ProblemSeverity m_problemSeverity = ProblemSeverity::None;
+    bool m_loadProblem = false;
     UpdateAction m_updateAction = UpdateActionNone{};
 };
 

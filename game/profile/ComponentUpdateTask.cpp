@@ -174,6 +174,13 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
     return LoadResult::NeedsRemote;
 }
 
+QString ComponentUpdateTask::notStoredText(const QString& components)
+{
+    return tr("The metadata of %1 is not stored on this computer (or could not be read), and an offline launch "
+              "cannot download it. Launch the instance once while online, then it can be played offline.")
+        .arg(components);
+}
+
 void ComponentUpdateTask::loadComponents()
 {
     if (stopIfAbandoned())
@@ -197,8 +204,11 @@ void ComponentUpdateTask::loadComponents()
         const LoadResult singleResult = loadComponent(component, loadTask);
         if (singleResult == LoadResult::Loaded)
             component->updateCachedData();
-        else if (singleResult == LoadResult::Failed && m_netMode == Net::Mode::Offline)
-            notStored.append(QStringLiteral("%1 %2").arg(component->getName(), component->m_version).trimmed());
+        else if (singleResult == LoadResult::Failed && m_netMode == Net::Mode::Offline) {
+            const QString what = QStringLiteral("%1 %2").arg(component->getName(), component->m_version).trimmed();
+            notStored.append(what);
+            component->addLoadProblem(notStoredText(what));
+        }
         result = std::max(result, singleResult);
         if (loadTask) {
             qCDebug(instanceProfileResolveC) << instanceName() << "|"
@@ -231,9 +241,7 @@ void ComponentUpdateTask::loadComponents()
             m_remoteLoads.clear();
             if (!notStored.isEmpty()) {
                 // Offline nothing can be fetched: say what is missing and how to get it.
-                emitFailed(tr("The metadata of %1 is not stored on this computer (or could not be read), and an offline launch "
-                              "cannot download it. Launch the instance once while online, then it can be played offline.")
-                               .arg(notStored.join(QStringLiteral(", "))));
+                emitFailed(notStoredText(notStored.join(QStringLiteral(", "))));
                 break;
             }
             emitFailed(tr("Some component metadata load tasks failed."));
@@ -297,6 +305,7 @@ void ComponentUpdateTask::remoteLoadFailed(qsizetype taskIndex, const QString& e
     }
     qCDebug(instanceProfileResolveC) << "Remote task" << taskIndex << "failed:" << error;
     m_allLoadsSucceeded = false;
+    status.error = error;
     status.succeeded = false;
     status.finished = true;
     --m_loadsInProgress;
@@ -323,7 +332,10 @@ void ComponentUpdateTask::checkIfAllFinished()
         const ComponentPtr component = m_profile ? m_profile->getComponent(status.uid) : nullptr;
         const QString name = component ? component->getName() : status.uid;
         const QString version = component ? component->m_version : QString();
-        lines.append(tr("Could not download metadata for %1 %2. Please change the version or try again later.").arg(name, version));
+        const QString line = tr("Could not download metadata for %1 %2. Please change the version or try again later.").arg(name, version);
+        lines.append(line);
+        if (component)
+            component->addLoadProblem(status.error.isEmpty() ? line : line + QLatin1Char('\n') + status.error);
     }
     m_remoteLoads.clear();
     emitFailed(tr("Component metadata update task failed while downloading from remote server:\n%1").arg(lines.join(QLatin1Char('\n'))));

@@ -48,9 +48,12 @@ private:
         QString uid;  // of the component the load is for, to find it again
         bool finished = false;
         bool succeeded = false;
+        QString error;  // why a failed load failed
         Task::Ptr task;
     };
 
+    // Offline nothing can be fetched: what is missing, and how to get it.
+    static QString notStoredText(const QString& components);
     void loadComponents();
     LoadResult loadComponent(const ComponentPtr& component, Task::Ptr& loadTask);
     void remoteLoadSucceeded(qsizetype taskIndex);

@@ -272,6 +272,9 @@ QVariant PackProfile::data(const QModelIndex& index, int role) const
         case Qt::DecorationRole:
             if (column != 0)
                 return QVariant();
+            // A component whose data the running resolution is still loading has no known problem.
+            if (!component->getVersionFile() && m_updateTask && m_updateTask->isRunning())
+                return QVariant();
             switch (component->getProblemSeverity()) {
                 case ProblemSeverity::Warning:
                     return QStringLiteral("warning");
@@ -582,6 +585,8 @@ void PackProfile::resolve(Net::Mode netmode)
     connect(task.get(), &Task::failed, this, &PackProfile::updateFailed);
     connect(task.get(), &Task::aborted, this, [this] { updateFailed(tr("Aborted")); });
     task->start();
+    if (m_updateTask == task)
+        problemMarksChanged();
 }
 
 void PackProfile::updateSucceeded()
@@ -590,6 +595,7 @@ void PackProfile::updateSucceeded()
                               << "Component list update/resolve task succeeded";
     m_updateTask.reset();
     invalidateLaunchProfile();
+    explainUnloaded(QString());
 }
 
 void PackProfile::updateFailed(const QString& error)
@@ -598,6 +604,26 @@ void PackProfile::updateFailed(const QString& error)
                               << "Component list update/resolve task failed. Reason:" << error;
     m_updateTask.reset();
     invalidateLaunchProfile();
+    explainUnloaded(error);
+}
+
+void PackProfile::explainUnloaded(const QString& error)
+{
+    for (const ComponentPtr& component : std::as_const(m_components)) {
+        // The resolution names the cause where it knows it; every other one takes its reason.
+        if (component->getVersionFile() || component->hasLoadProblem())
+            continue;
+        const QString what = QStringLiteral("%1 %2").arg(component->getName(), component->m_version).trimmed();
+        component->addLoadProblem(error.isEmpty() ? tr("The version data of %1 could not be loaded.").arg(what)
+                                                  : tr("The version data of %1 could not be loaded: %2").arg(what, error));
+    }
+    problemMarksChanged();
+}
+
+void PackProfile::problemMarksChanged()
+{
+    if (!m_components.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_components.size()) - 1, 0), {Qt::DecorationRole});
 }
 
 PackProfile::Result PackProfile::reload(Net::Mode netmode)

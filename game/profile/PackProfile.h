@@ -101,6 +101,10 @@ public Q_SLOTS:
     void disableInteraction(bool disabled);
 
 private:
+    // At the end of a resolution: every component still without version data says why.
+    void explainUnloaded(const QString& error);
+    // The rows' problem marks depend on whether a resolution runs.
+    void problemMarksChanged();
     static QJsonObject componentToJson(const ComponentPtr& component);
     static ComponentPtr componentFromJson(PackProfile* parent, const QJsonObject& obj);
     QString componentsFilePath() const;

@@ -191,6 +191,8 @@ private Q_SLOTS:
         QVERIFY2(reason.contains(QStringLiteral("net.minecraft 1.21")) || reason.contains(QStringLiteral("Minecraft 1.21")),
                  qPrintable(reason));
         QVERIFY2(reason.contains(QStringLiteral("Launch the instance once while online")), qPrintable(reason));
+        // The component itself says so too, for the Version page to show.
+        QCOMPARE(problemTexts(QStringLiteral("net.minecraft")).value(0), reason);
 
         // A local copy that turns out broken is not fetched again either.
         FS::write(m_services->path(QStringLiteral("meta/net.minecraft/1.21.json")), "{ broken");
@@ -208,6 +210,12 @@ private Q_SLOTS:
                          Net::Mode::Online, &reason));
         QCOMPARE(reason, QStringLiteral("Component metadata update task failed while downloading from remote server:\n"
                                         "Could not download metadata for Absent 9. Please change the version or try again later."));
+        // The component that could not be loaded says why, the loaded one has nothing to say.
+        const QString why = problemTexts(QStringLiteral("org.absent")).value(0);
+        QVERIFY2(
+            why.startsWith(QStringLiteral("Could not download metadata for Absent 9. Please change the version or try again later.\n")),
+            qPrintable(why));
+        QCOMPARE(problemTexts(QStringLiteral("net.minecraft")), QStringList());
     }
 
     void loadEndingDuringItsStart()

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +76,86 @@ private Q_SLOTS:
         });
         answer.start();
         QCOMPARE(FileDialogs::openFile(nullptr, "Open", dir.path()), a);
+    }
+
+    // Where a chooser opens and what it has typed as the name. A start that names no file is a
+    // folder to open in, even one not made yet; only a file that is there, or a name to save
+    // under, is typed in.
+    void startsWhereTheCallerMeans_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("open files in a folder") << "openFiles"
+                                                << "{dir}/mods"
+                                                << "{dir}/mods"
+                                                << "";
+        QTest::newRow("open files in a folder not made yet") << "openFiles"
+                                                             << "{dir}/central"
+                                                             << "{dir}"
+                                                             << "";
+        QTest::newRow("open files in a relative folder not made yet") << "openFiles"
+                                                                      << "central"
+                                                                      << "{dir}"
+                                                                      << "";
+        QTest::newRow("open files deep in folders not made yet") << "openFiles"
+                                                                 << "{dir}/x/y/z"
+                                                                 << "{dir}"
+                                                                 << "";
+        QTest::newRow("open a file in a folder not made yet") << "openFile"
+                                                              << "{dir}/central"
+                                                              << "{dir}"
+                                                              << "";
+        QTest::newRow("open a file that is there") << "openFile"
+                                                   << "{dir}/a.jar"
+                                                   << "{dir}"
+                                                   << "a.jar";
+        QTest::newRow("folder not made yet") << "existingFolder"
+                                             << "{dir}/central"
+                                             << "{dir}"
+                                             << "";
+        QTest::newRow("save under a name") << "saveFile"
+                                           << "{dir}/x.zip"
+                                           << "{dir}"
+                                           << "x.zip";
+    }
+    void startsWhereTheCallerMeans()
+    {
+        QFETCH(QString, helper);
+        QFETCH(QString, start);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        touch(QDir(root).filePath("a.jar"));
+        QDir(root).mkdir("mods");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(root);
+        const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+        start.replace("{dir}", root);
+        folder.replace("{dir}", root);
+
+        QString openedIn;
+        QString typed = QStringLiteral("<no name field>");
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            auto* chooser = qobject_cast<QFileDialog*>(dialog);
+            openedIn = chooser->directory().absolutePath();
+            if (auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                typed = field->text();
+            return int(QDialog::Rejected);
+        });
+        if (helper == "openFiles")
+            FileDialogs::openFiles(nullptr, "Open", start);
+        else if (helper == "openFile")
+            FileDialogs::openFile(nullptr, "Open", start);
+        else if (helper == "existingFolder")
+            FileDialogs::existingFolder(nullptr, "Folder", start);
+        else
+            FileDialogs::saveFile(nullptr, "Save", start);
+        QCOMPARE(openedIn, folder);
+        QCOMPARE(typed, name);
     }
 
     void cancellingGivesNothing()

@@ -357,6 +357,24 @@ private Q_SLOTS:
         QCOMPARE(setting("InstRenamingMode").toString(), QStringLiteral("AskEverytime"));
     }
 
+    // A group title is drawn as written: "&" is no mnemonic there, so no letter goes missing.
+    void groupTitlesReadAsWritten()
+    {
+        LauncherPage page;
+        page.resize(700, 900);
+        page.show();
+        auto* box = child<QGroupBox>(page, "backupBox");
+        QGroupBox plain;
+        plain.setTitle(QStringLiteral("Backup && Restore"));
+        plain.setFont(box->font());
+        plain.setPalette(box->palette());
+        plain.resize(box->size());
+        const int strip = box->fontMetrics().height() + 4;
+        const QImage shown = box->grab(QRect(0, 0, box->width(), strip)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage expected = plain.grab(QRect(0, 0, plain.width(), strip)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown, expected);
+    }
+
     void withoutUpdaterTheGroupIsHidden()
     {
         set("UpdateChannel", "beta");

@@ -236,6 +236,33 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(window->warmContainer(), 6000);
     }
 
+    // However Settings is entered, it is the Settings screen: every page is named after it.
+    void settingsPagesAreNamedAfterSettings_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Settings") << "actionSettings";
+        QTest::newRow("Manage Accounts") << "actionManageAccounts";
+        QTest::newRow("opened on its accounts page") << "accounts";
+    }
+    void settingsPagesAreNamedAfterSettings()
+    {
+        QFETCH(QString, action);
+        auto window = makeWindow();
+        if (action.startsWith(QLatin1String("action")))
+            act(*window, action.toLatin1().constData())->trigger();
+        else
+            window->showSettingsScreen(action);
+        PageContainer* container = window->currentContainer();
+        QVERIFY(container);
+        QStringList headers;
+        for (const QString& page : {QStringLiteral("global-settings"), QStringLiteral("accounts")}) {
+            QVERIFY(container->selectPage(page));
+            headers.append(container->headerLabel()->text());
+        }
+        QCOMPARE(headers, (QStringList{QStringLiteral("Settings > General"), QStringLiteral("Settings > Accounts")}));
+        QVERIFY(window->popPages());
+    }
+
     void refusingPageKeepsTheScreen()
     {
         auto window = makeWindow();

@@ -291,6 +291,40 @@ private Q_SLOTS:
         }
     }
 
+    // A title too long for its row ends in "…" inside the row, and an installed one keeps its
+    // mark whole after it; a short title is drawn as it is.
+    void longTitleIsElidedInsideTheRow_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("elided");
+        const QString longTitle = QStringLiteral("Create: Steam 'n' Rails, Trains and Tracks for Everyone and Everything");
+        QTest::newRow("long") << longTitle << false << false << true;
+        QTest::newRow("long, installed") << longTitle << true << false << true;
+        QTest::newRow("long, installed and bold") << longTitle << true << true << true;
+        QTest::newRow("short, installed") << "Sodium" << true << false << false;
+    }
+    void longTitleIsElidedInsideTheRow()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, installed);
+        QFETCH(bool, checked);
+        QFETCH(bool, elided);
+        addRow(title, QStringLiteral("Fast rendering"), installed, true, checked);
+        const QRect row(0, 0, 340, 58);
+        RecordingDevice device;
+        const auto* engine = paintRow(device, optionFor(row), model.index(0, 0));
+        QVERIFY(!engine->texts.isEmpty());
+        const DrawnText& drawn = engine->texts.first();
+        const int right = int(drawn.pos.x()) + QFontMetrics(drawn.font).horizontalAdvance(drawn.text);
+        QVERIFY2(right <= row.right() + 1, qPrintable(QStringLiteral("%1 ends at %2").arg(drawn.text).arg(right)));
+        QCOMPARE(drawn.text.contains(QChar(0x2026)), elided);
+        QCOMPARE(drawn.text.endsWith(QStringLiteral(" [installed]")), installed);
+        if (!elided)
+            QCOMPARE(drawn.text, installed ? title + QStringLiteral(" [installed]") : title);
+    }
+
     // A delegate that painted a row before draws it as a fresh one would once the row's text, font,
     // width, height or elide mode changed.
     void repaintedRowMatchesAFreshDelegate_data()

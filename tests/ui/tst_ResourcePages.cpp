@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QJsonArray>
@@ -25,6 +26,7 @@
 #include "GameInstanceFolder.h"
 #include "Json.h"
 #include "MinecraftInstanceInfo.h"
+#include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "ShownText.h"
@@ -509,6 +511,92 @@ private Q_SLOTS:
             QCOMPARE(filesOnDisk(), expected);
         }
         instance->setRunning(false);
+    }
+
+    // The details panel tells of the selected mod only: once the selected one is removed, the
+    // row that takes its place is current but not selected, and the panel says nothing of it.
+    void detailsFollowTheSelection()
+    {
+        auto instance = makeInstance();
+        for (const char* id : {"alpha", "beta", "gamma"})
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        page.resize(900, 400);
+        page.show();
+        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+        tree->sortByColumn(ModFolderModel::NameColumn, Qt::AscendingOrder);
+        auto* name = page.findChild<QLabel*>(QStringLiteral("nameLabel"));
+        const auto rowOf = [tree](const QString& shown) {
+            for (int row = 0; row < tree->model()->rowCount(); ++row) {
+                if (tree->model()->index(row, ModFolderModel::NameColumn).data().toString() == shown)
+                    return tree->model()->index(row, ModFolderModel::NameColumn);
+            }
+            return QModelIndex();
+        };
+        const auto clickRow = [tree](const QModelIndex& index) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+        };
+        clickRow(rowOf("BETA"));
+        QVERIFY(name->isVisible());
+        QVERIFY2(name->text().contains("BETA"), qPrintable(name->text()));
+
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QTRY_VERIFY(!rowOf("BETA").isValid());
+        QVERIFY(!action(&page, "actionRemoveItem")->isEnabled());
+        QVERIFY(tree->selectionModel()->selectedRows().isEmpty());
+        QVERIFY2(!name->isVisible() || name->text().isEmpty(), qPrintable(name->text()));
+
+        clickRow(rowOf("GAMMA"));
+        QVERIFY(name->isVisible());
+        QVERIFY2(name->text().contains("GAMMA"), qPrintable(name->text()));
+        // Taking the row out of the selection, with the focus left on it, empties the panel too.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, tree->visualRect(rowOf("GAMMA")).center());
+        QVERIFY(tree->selectionModel()->selectedRows().isEmpty());
+        QVERIFY2(!name->isVisible() || name->text().isEmpty(), qPrintable(name->text()));
+    }
+
+    // Add File on each page opens the chooser in the central mods folder ("mods" in the data
+    // folder by default, maybe not made yet), with no name typed in.
+    void addFileStartsInTheCentralFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("mods, folder not made yet") << "mods" << false;
+        QTest::newRow("mods") << "mods" << true;
+        QTest::newRow("resource packs") << "resourcepacks" << true;
+        QTest::newRow("shader packs") << "shaderpacks" << false;
+    }
+    void addFileStartsInTheCentralFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, made);
+        auto instance = makeInstance();
+        const QString data = QFileInfo(m_dir->path()).canonicalFilePath();
+        if (made)
+            QVERIFY(QDir(data).mkpath(QStringLiteral("mods")));
+        ScopedCurrentFolder inData(data);
+        m_services->set(QStringLiteral("CentralModsDir"), QStringLiteral("mods"));
+        std::unique_ptr<ExternalResourcesPage> page;
+        if (kind == QLatin1String("mods"))
+            page = std::make_unique<ModFolderPage>(instance.get(), instance->loaderModList().get());
+        else if (kind == QLatin1String("resourcepacks"))
+            page = std::make_unique<ResourcePackPage>(instance.get(), instance->resourcePackList().get());
+        else
+            page = std::make_unique<ShaderPackPage>(instance.get(), instance->shaderPackList().get());
+        QString openedIn;
+        QString typed = QStringLiteral("<no chooser>");
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            auto* chooser = qobject_cast<QFileDialog*>(dialog);
+            openedIn = chooser->directory().absolutePath();
+            typed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            return int(QDialog::Rejected);
+        });
+        action(page.get(), "actionAddItem")->trigger();
+        QCOMPARE(openedIn, made ? QDir(data).filePath(QStringLiteral("mods")) : data);
+        QCOMPARE(typed, QString());
     }
 
     void actionsFollowTheFilterAndSort()

@@ -1,11 +1,15 @@
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <optional>
 
@@ -24,11 +28,13 @@
 #include "profile/LaunchProfile.h"
 #include "profile/PackProfile.h"
 #include "settings/SettingsObject.h"
+#include "themes/TarvelTheme.h"
 #include "versionselect/VersionListView.h"
 #include "versionselect/VersionProxyModel.h"
 #include "versionselect/VersionSelectDialog.h"
 #include "versionselect/VersionSelectWidget.h"
 #include "widgets/InfoFrame.h"
+#include "widgets/WideBar.h"
 
 namespace {
 
@@ -430,6 +436,113 @@ private Q_SLOTS:
         const QString description = frame->findChild<QLabel*>(QStringLiteral("descriptionLabel"))->text();
         QVERIFY2(description.startsWith(QStringLiteral("Warning: Fabric Loader and Quilt Loader are known to not work together.")),
                  qPrintable(description));
+    }
+
+    // While the resolution loads the components, no row is marked as broken: the list does not
+    // turn red at each reload.
+    void rowsShowNoProblemWhileLoading()
+    {
+        m_folder->writeComponents(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                      {"uid": "org.example.loader", "version": "1.5"}])");
+        m_instance = m_folder->open(m_services->settings());
+        DialogAnswers answers;
+        VersionPage page(m_instance.get());
+        QVERIFY(profile()->currentUpdateTask());
+        // The word the list's icons are chosen by: "error", "warning", or none.
+        const auto marks = [this] {
+            QStringList words;
+            for (int row = 0; row < profile()->rowCount(); ++row)
+                words.append(profile()->index(row, 0).data(Qt::DecorationRole).toString());
+            return words;
+        };
+        QVERIFY(!profile()->getComponent(QStringLiteral("org.example.loader"))->getVersionFile());
+        QCOMPARE(marks(), (QStringList{QString(), QString()}));
+        QTRY_VERIFY_WITH_TIMEOUT(!profile()->currentUpdateTask(), 10000);
+        QVERIFY(!marks().contains(QStringLiteral("error")));
+    }
+
+    // A component whose version data could not be loaded by the end of the resolution is marked,
+    // and the panel says why.
+    void unloadedComponentSaysWhy()
+    {
+        DialogAnswers answers;
+        auto page = openPage(R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                 {"uid": "org.example.loader", "version": "9.9"}])");
+        const QString uid = QStringLiteral("org.example.loader");
+        QVERIFY(!profile()->getComponent(uid)->getVersionFile());
+        QVERIFY(selectUid(*page, uid));
+        QCOMPARE(profile()->index(uids().indexOf(uid), 0).data(Qt::DecorationRole).toString(), QStringLiteral("error"));
+        auto* frame = page->findChild<InfoFrame*>(QStringLiteral("frame"));
+        QVERIFY(!frame->isHidden());
+        QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("nameLabel"))->text(), QStringLiteral("org.example.loader has issues!"));
+        const QString description = frame->findChild<QLabel*>(QStringLiteral("descriptionLabel"))->text();
+        QVERIFY2(description.startsWith(QStringLiteral("Error: Could not download metadata for org.example.loader 9.9.")),
+                 qPrintable(description));
+        UiShots::save(page.get(), QStringLiteral("VersionPageUnloaded"));
+        page->closed();
+    }
+
+    // Every action of the page can be reached as the default look draws it: its button lies in
+    // the bar, or the bar's overflow button shows a sign and, pressed, shows it. 486 pixels is
+    // what the page gets in the main window at its first size.
+    void everyActionIsReachable_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("default window") << 486;
+        QTest::newRow("short window") << 300;
+    }
+    void everyActionIsReachable()
+    {
+        QFETCH(int, height);
+        DialogAnswers answers;
+        TarvelTheme theme;
+        qApp->setStyleSheet(theme.appStyleSheet());
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        auto page = openPage(gameOnly);
+        page->resize(800, height);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        auto* bar = page->findChild<QToolBar*>(QStringLiteral("toolBar"));
+        const auto buttonsOutside = [bar] {
+            QStringList outside;
+            for (auto* button : bar->findChildren<ActionButton*>()) {
+                if (!button->isVisible() || !bar->rect().contains(button->geometry()))
+                    outside.append(button->text());
+            }
+            return outside;
+        };
+        UiShots::save(page.get(), QStringLiteral("VersionPageBar-%1").arg(height));
+        if (buttonsOutside().isEmpty())
+            return;
+        auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(overflow && overflow->isVisible());
+        QVERIFY(bar->rect().contains(overflow->geometry()));
+        // The sign: a drawn mark inside the button, unlike the bar around it.
+        const QImage drawn = bar->grab(overflow->geometry()).toImage();
+        const QColor background = bar->grab(QRect(overflow->geometry().topLeft() - QPoint(0, 1), QSize(1, 1))).toImage().pixelColor(0, 0);
+        int marked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                marked += qAbs(drawn.pixelColor(x, y).lightness() - background.lightness()) > 40 ? 1 : 0;
+        QVERIFY2(marked >= 6,
+                 qPrintable(QStringLiteral("%1 pixels mark a %2x%3 button").arg(marked).arg(drawn.width()).arg(drawn.height())));
+        QTest::mouseClick(overflow, Qt::LeftButton);
+        QTRY_COMPARE(buttonsOutside(), QStringList());
+    }
+
+    // Names come from version files: the panel shows them as text, never as markup.
+    void problemsPanelShowsPlainText()
+    {
+        m_folder->writePatch(QStringLiteral("org.fancy"),
+                             R"({"formatVersion": 1, "uid": "org.fancy", "name": "<b>Fancy</b>", "libraries": [], "+libraries": []})");
+        DialogAnswers answers;
+        auto page = openPage(R"([{"uid": "org.fancy"}])");
+        auto* frame = page->findChild<InfoFrame*>(QStringLiteral("frame"));
+        QVERIFY(selectUid(*page, QStringLiteral("org.fancy")));
+        QVERIFY(!frame->isHidden());
+        const QString name = frame->findChild<QLabel*>(QStringLiteral("nameLabel"))->text();
+        QVERIFY2(name.startsWith(QStringLiteral("&lt;b&gt;Fancy&lt;/b&gt; ")), qPrintable(name));
+        page->closed();
     }
 
     void importantRowStaysEnabled()

@@ -659,6 +659,56 @@ private Q_SLOTS:
         QTRY_VERIFY(header->sectionSize(0) >= neededLarger);
     }
 
+    // The empty text fits its list at every size and font: the bubble stays clear of the
+    // viewport's edges, and no letter is drawn outside it.
+    void emptyTextFitsEverySize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("roomy") << QSize(600, 400) << 9;
+        QTest::newRow("short box") << QSize(420, 110) << 9;
+        QTest::newRow("short box, large font") << QSize(420, 110) << 20;
+        QTest::newRow("narrow box, large font") << QSize(220, 150) << 16;
+        QTest::newRow("tiny box, large font") << QSize(200, 90) << 24;
+    }
+    void emptyTextFitsEverySize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, pointSize);
+        TestList list;
+        list.loaded = true;
+        VersionSelectWidget widget;
+        QFont font = widget.font();
+        font.setPointSize(pointSize);
+        widget.setFont(font);
+        widget.resize(size);
+        widget.show();
+        widget.setEmptyString(QStringLiteral("No versions are currently available for Minecraft 1.12.2-pre3"));
+        widget.initialize(&list);
+        VersionListView* view = widget.view();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        const QImage drawn = view->viewport()->grab().toImage();
+        const QRect bubble = view->emptyBubbleRect();
+        QVERIFY(view->viewport()->rect().contains(bubble));
+        const QColor background = drawn.pixelColor(0, 0);
+        const QColor windowText = view->palette().color(QPalette::WindowText);
+        int outside = 0;
+        int letters = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (!bubble.contains(x, y))
+                    outside += pixel != background ? 1 : 0;
+                else if (bubble.adjusted(6, 6, -6, -6).contains(x, y))
+                    letters += pixel != windowText ? 1 : 0;
+            }
+        }
+        QCOMPARE(outside, 0);
+        QVERIFY(letters > 0);
+        if (pointSize == 20)
+            UiShots::save(&widget, QStringLiteral("VersionSelectWidget-empty-large-font"));
+    }
+
     void emptyBubbleFollowsTheRows()
     {
         TestList list;

@@ -1059,15 +1059,12 @@ void MainWindow::refreshInstances()
 
 void MainWindow::on_actionSettings_triggered()
 {
-    if (auto* shell = Tarvel::shellServices())
-        pushPages(shell->globalSettingsPageProvider(), QStringLiteral("global-settings"), EmbeddedScreen::Settings, nullptr,
-                  tr("Settings"));
+    showSettingsScreen(QStringLiteral("global-settings"));
 }
 
 void MainWindow::on_actionManageAccounts_triggered()
 {
-    if (auto* shell = Tarvel::shellServices())
-        pushPages(shell->globalSettingsPageProvider(), QStringLiteral("accounts"), EmbeddedScreen::Settings, nullptr, tr("Accounts"));
+    showSettingsScreen(QStringLiteral("accounts"));
 }
 
 void MainWindow::on_actionReportBug_triggered()

@@ -221,8 +221,8 @@ bool MainWindow::popPages()
 void MainWindow::showSettingsScreen(const QString& pageId)
 {
     const QString page = pageId.isEmpty() ? QStringLiteral("global-settings") : pageId;
-    pushPages(globalSettingsProvider(), page, EmbeddedScreen::Settings, nullptr,
-              page == QLatin1String("accounts") ? tr("Accounts") : tr("Settings"));
+    // The screen holds every settings page, whichever it opens on.
+    pushPages(globalSettingsProvider(), page, EmbeddedScreen::Settings, nullptr, tr("Settings"));
 }
 
 void MainWindow::showInstanceScreen(const BaseInstance::Ptr& instance, const QString& pageId)

@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "widgets/SizeKeepingDelegate.h"
 
@@ -88,40 +91,86 @@ void VersionListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
-QRect VersionListView::emptyTextArea() const
-{
-    return viewport()->rect().adjusted(10, 10, -10, -10);
-}
+namespace {
 
-QFont VersionListView::bubbleFont() const
+// The bubble's padding around its text, and its least distance to the viewport's edges.
+constexpr int kBubblePadding = 10;
+constexpr int kBubbleGap = 2;
+// Sizes of the empty text, largest first: large where there is room; a short box, as under a
+// loader's list, or a large system font, gets smaller text rather than a bubble cut at its edges.
+constexpr int kLargestPointSize = 20;
+constexpr int kSmallestPointSize = 7;
+
+// The text wrapped into lines no wider than the width (breaking inside a word too long for it).
+QStringList wrapLines(const QString& text, const QFont& font, int width)
 {
-    const int ordinary = QWidget::font().pointSize();
-    QFont font(QStringLiteral("sans"));
-    font.setWeight(QFont::Bold);
-    // Large where there is room; a short box, as under a loader's list, gets smaller text rather
-    // than a bubble cut at its top and bottom.
-    const QRect area = emptyTextArea();
-    const int smallest = qMin(20, ordinary > 0 ? ordinary : 9);
-    for (int size = 20; size > smallest; size--) {
-        font.setPointSize(size);
-        const QRect box = QFontMetrics(font).boundingRect(area, Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
-        if (box.height() <= area.height() && box.width() <= area.width())
-            return font;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
-    font.setPointSize(smallest);
-    return font;
+    layout.endLayout();
+    return lines;
 }
 
-QRect VersionListView::emptyTextRect(const QFont& font) const
+}  // namespace
+
+VersionListView::EmptyText VersionListView::layOutEmptyText() const
 {
-    QRect box = QFontMetrics(font).boundingRect(emptyTextArea(), Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
-    box.moveCenter(viewport()->rect().center());
-    return box;
+    const QString text = shownEmptyText();
+    EmptyText result;
+    result.font = QFont(QStringLiteral("sans"));
+    result.font.setWeight(QFont::Bold);
+    // A box too short for the padding and a line of the smallest text pads less above and below.
+    const QRect view = viewport()->rect();
+    QFont smallest = result.font;
+    smallest.setPointSize(kSmallestPointSize);
+    result.padding = std::clamp((view.height() - 2 * kBubbleGap - QFontMetrics(smallest).height()) / 2, 0, kBubblePadding);
+    const int inset = kBubblePadding + kBubbleGap;
+    const QRect area = view.adjusted(inset, result.padding + kBubbleGap, -inset, -result.padding - kBubbleGap);
+    const int width = std::max(1, area.width());
+    for (int size = kLargestPointSize; size >= kSmallestPointSize; size--) {
+        result.font.setPointSize(size);
+        const QFontMetrics metrics(result.font);
+        result.lines = wrapLines(text, result.font, width);
+        const bool fitsHeight = result.lines.size() * metrics.height() <= area.height();
+        const bool fitsWidth = std::all_of(result.lines.cbegin(), result.lines.cend(),
+                                           [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; });
+        if (fitsHeight && fitsWidth)
+            break;
+    }
+    // Even the smallest size may not fit a tiny box: the lines that fit are shown, the last of
+    // them ending in "…", and each line is cut to the width.
+    const QFontMetrics metrics(result.font);
+    const qsizetype room = std::max<qsizetype>(1, std::max(0, area.height()) / metrics.height());
+    if (result.lines.size() > room) {
+        const QString rest = result.lines.mid(room - 1).join(QLatin1Char(' '));
+        result.lines = result.lines.mid(0, room - 1);
+        result.lines.append(rest);
+    }
+    int widest = 0;
+    for (QString& line : result.lines) {
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    result.rect = QRect(0, 0, std::min(widest, width), int(result.lines.size()) * metrics.height());
+    result.rect.moveCenter(viewport()->rect().center());
+    return result;
+}
+
+QRect VersionListView::EmptyText::bubble() const
+{
+    return rect.adjusted(-kBubblePadding, -padding, kBubblePadding, padding);
 }
 
 QRect VersionListView::emptyBubbleRect() const
 {
-    return emptyTextRect(bubbleFont()).adjusted(-10, -10, 10, 10);
+    return layOutEmptyText().bubble();
 }
 
 void VersionListView::paintEvent(QPaintEvent* event)
@@ -130,19 +179,23 @@ void VersionListView::paintEvent(QPaintEvent* event)
         QTreeView::paintEvent(event);
         return;
     }
-    const QFont font = bubbleFont();
-    const QRect text = emptyTextRect(font);
-    const QRect bubble = text.adjusted(-10, -10, 10, 10);
+    const EmptyText text = layOutEmptyText();
+    const QRect bubble = text.bubble();
     if (!event->region().intersects(bubble))
         return;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(font);
+    painter.setFont(text.font);
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette().color(QPalette::WindowText));
     painter.drawRoundedRect(bubble, 5, 5);
     QColor ink = palette().color(QPalette::Base);
     ink.setAlpha(190);
     painter.setPen(ink);
-    painter.drawText(text, Qt::AlignHCenter | Qt::TextWordWrap, shownEmptyText());
+    const int lineHeight = QFontMetrics(text.font).height();
+    QRect line(text.rect.left(), text.rect.top(), text.rect.width(), lineHeight);
+    for (const QString& words : text.lines) {
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, words);
+        line.translate(0, lineHeight);
+    }
 }

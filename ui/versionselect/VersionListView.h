@@ -31,11 +31,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The empty text as drawn: its font, its lines, and their rectangle in viewport coordinates.
+    struct EmptyText {
+        QFont font;
+        QStringList lines;
+        QRect rect;
+        int padding = 0;  // above and below the lines; less than at the sides in a short box
+
+        QRect bubble() const;
+    };
+
     void recount();
-    QFont bubbleFont() const;
     QString shownEmptyText() const;
-    QRect emptyTextArea() const;
-    QRect emptyTextRect(const QFont& font) const;
+    EmptyText layOutEmptyText() const;
 
     int m_itemCount = 0;
     QString m_emptyString;

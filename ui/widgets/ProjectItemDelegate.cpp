@@ -184,9 +184,8 @@ void ProjectItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QRect textRect = rect;
     textRect.setLeft(rect.left() + iconWidth + 2 * margin);
 
-    QString title = index.data(TitleRole).toString();
-    if (installed)
-        title = tr("%1 [installed]").arg(title);
+    const QString name = index.data(TitleRole).toString();
+    const QString title = installed ? tr("%1 [installed]").arg(name) : name;
 
     RowKey key{title, index.data(DescriptionRole).toString(), opt.font, checked, textRect.width(), textRect.height(), opt.textElideMode};
     const RowText* text = m_descriptions->rows.object(key);
@@ -195,10 +194,17 @@ void ProjectItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         if (checked)
             titleFont.setWeight(QFont::Bold);
         titleFont.setPointSize(titleFont.pointSize() + 2);
+        const QFontMetrics titleMetrics(titleFont);
         auto* laidOut = new RowText;
-        laidOut->titleHeight = QFontMetrics(titleFont).height();
-        // The title is one line, however long.
-        laidOut->title = layOut(title, titleFont, key.width, laidOut->titleHeight, QTextOption::NoWrap);
+        laidOut->titleHeight = titleMetrics.height();
+        // The title is one line, however long: a name too long for the row is elided, and the
+        // installed mark after it stays whole.
+        QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, key.width);
+        if (installed && shownTitle != title) {
+            const int mark = titleMetrics.horizontalAdvance(tr("%1 [installed]").arg(QString()));
+            shownTitle = tr("%1 [installed]").arg(titleMetrics.elidedText(name, Qt::ElideRight, std::max(0, key.width - mark)));
+        }
+        laidOut->title = layOut(shownTitle, titleFont, key.width, laidOut->titleHeight, QTextOption::NoWrap);
         laidOut->description = layoutDescription(key.description, opt, key.width, textRect.height() - laidOut->titleHeight);
         text = laidOut;
         m_descriptions->rows.insert(std::move(key), laidOut);

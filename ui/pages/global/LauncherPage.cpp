@@ -530,7 +530,8 @@ void LauncherPage::retranslate()
     ui->timeoutSecondsLabel->setToolTip(tr("Seconds to wait until the requests are terminated"));
     ui->timeoutSecondsSpinBox->setSuffix(tr("s"));
 
-    ui->backupBox->setTitle(tr("Backup & Restore"));
+    // A group title takes "&" as a mnemonic; this one means the word.
+    ui->backupBox->setTitle(tr("Backup & Restore").replace(QLatin1Char('&'), QStringLiteral("&&")));
     ui->backupRestoreDescLabel->setText(
         tr("Save your settings, accounts and instance groups to a single file, or restore them from a previous backup."));
     ui->backupCreateBtn->setText(tr("Create backup…"));

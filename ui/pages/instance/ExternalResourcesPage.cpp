@@ -71,6 +71,8 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
     QItemSelectionModel* selectionModel = ui->treeView->selectionModel();
     connect(selectionModel, &QItemSelectionModel::currentChanged, this, &ExternalResourcesPage::onCurrentChanged);
     connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateHeaderNote);
+    connect(selectionModel, &QItemSelectionModel::selectionChanged, this,
+            [this, selectionModel] { onCurrentChanged(selectionModel->currentIndex(), QModelIndex()); });
     connect(m_model, &ResourceFolderModel::updateFinished, this, &ExternalResourcesPage::updateHeaderNote);
     connect(m_model, &ResourceFolderModel::parseFinished, this, &ExternalResourcesPage::updateHeaderNote);
     connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &ExternalResourcesPage::updateActions);
@@ -331,11 +333,19 @@ void ExternalResourcesPage::updateHeaderNote()
 
 void ExternalResourcesPage::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (!current.isValid()) {
+    // The panel tells of the selection: after a removal the row that becomes current is not
+    // selected, and the actions are off for it.
+    QItemSelectionModel* selectionModel = ui->treeView->selectionModel();
+    QModelIndex shown = current;
+    if (!shown.isValid() || !selectionModel->isRowSelected(shown.row(), shown.parent())) {
+        const QModelIndexList rows = selectionModel->selectedRows();
+        shown = rows.isEmpty() ? QModelIndex() : rows.first();
+    }
+    if (!shown.isValid()) {
         ui->frame->clear();
         return;
     }
-    updateFrame(current, previous);
+    updateFrame(shown, previous);
 }
 
 void ExternalResourcesPage::updateFrame(const QModelIndex& current, const QModelIndex&)

@@ -246,30 +246,31 @@ void VersionPage::packageCurrent(const QModelIndex& current, const QModelIndex&)
         m_watchedUpdate = update.get();
         connect(update.get(), &Task::finished, this, &VersionPage::refreshProblems, Qt::SingleShotConnection);
     }
-    // A component whose version data has not loaded yet has no known problems, whatever it
-    // reports meanwhile.
-    if (!component || !component->getVersionFile()) {
+    // A component whose version data is still loading has no known problems, whatever it
+    // reports meanwhile; once the resolution has ended, its problems say why none was loaded.
+    if (!component || (!component->getVersionFile() && update && update->isRunning())) {
         ui->frame->clear();
         return;
     }
+    // The frame shows rich text; names and problems come from version files and servers.
+    const QString name = component->getName().toHtmlEscaped();
     switch (component->getProblemSeverity()) {
         case ProblemSeverity::Warning:
-            ui->frame->setName(tr("%1 possibly has issues.").arg(component->getName()));
+            ui->frame->setName(tr("%1 possibly has issues.").arg(name));
             break;
         case ProblemSeverity::Error:
-            ui->frame->setName(tr("%1 has issues!").arg(component->getName()));
+            ui->frame->setName(tr("%1 has issues!").arg(name));
             break;
         default:
             ui->frame->clear();
             return;
     }
-    QString description;
+    QStringList lines;
     for (const PatchProblem& problem : component->getProblems()) {
-        description += problem.severity == ProblemSeverity::Error ? tr("Error: ") : tr("Warning: ");
-        description += problem.description;
-        description += QLatin1Char('\n');
+        const QString kind = problem.severity == ProblemSeverity::Error ? tr("Error: ") : tr("Warning: ");
+        lines.append(QString(kind + problem.description).toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
     }
-    ui->frame->setDescription(description);
+    ui->frame->setDescription(lines.join(QLatin1String("<br>")));
 }
 
 void VersionPage::refreshProblems()
