@@ -116,7 +116,14 @@ MinecraftInstance::MinecraftInstance(SettingsObjectPtr globalSettings, SettingsO
 
 MinecraftInstance::~MinecraftInstance()
 {
-    // The models first, then the component list, which writes a change still waiting.
+    // The models first, then the component list, which writes a change still waiting. A page may
+    // still hold a content model: it must take no scan that would read this instance.
+    for (ResourceFolderModel* model : std::initializer_list<ResourceFolderModel*>{
+             m_dataPackList.get(), m_texturePackList.get(), m_shaderPackList.get(), m_resourcePackList.get(), m_nilModList.get(),
+             m_coreModList.get(), m_loaderModList.get()}) {
+        if (model)
+            model->stopForInstance();
+    }
     m_worldList.reset();
     m_dataPackList.reset();
     m_texturePackList.reset();

@@ -7,7 +7,12 @@
 
 namespace Meta {
 
-BaseEntity::~BaseEntity() = default;
+BaseEntity::~BaseEntity()
+{
+    // The task may be held elsewhere (a sequence of loads): it must not reach this entity later.
+    if (m_task)
+        m_task->entityDestroyed();
+}
 
 QUrl BaseEntity::url() const
 {

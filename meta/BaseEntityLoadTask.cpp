@@ -22,7 +22,27 @@ BaseEntityLoadTask::BaseEntityLoadTask(BaseEntity* entity, Net::Mode mode, bool 
 {
 }
 
-BaseEntityLoadTask::~BaseEntityLoadTask() = default;
+BaseEntityLoadTask::~BaseEntityLoadTask()
+{
+    stopDownload();
+}
+
+void BaseEntityLoadTask::stopDownload()
+{
+    if (!m_netJob)
+        return;
+    disconnect(m_netJob.get(), nullptr, this, nullptr);
+    if (m_netJob->isRunning())
+        m_netJob->abort();
+}
+
+void BaseEntityLoadTask::entityDestroyed()
+{
+    m_entity = nullptr;
+    stopDownload();
+    if (isRunning())
+        emitAborted();
+}
 
 QString BaseEntityLoadTask::localPath() const
 {
@@ -36,6 +56,10 @@ QString BaseEntityLoadTask::localPath() const
 
 void BaseEntityLoadTask::executeTask()
 {
+    if (!m_entity) {
+        emitAborted();
+        return;
+    }
     const QString path = m_entity->hasSafeFilename() ? localPath() : QString();
     if (path.isEmpty()) {
         emitFailed(tr("Refusing to load the metadata file \"%1\": its name would lead outside the metadata folder.")
@@ -126,6 +150,8 @@ void BaseEntityLoadTask::executeTask()
 
 void BaseEntityLoadTask::finishDownload()
 {
+    if (!m_entity)
+        return;
     if (m_download && m_download->error() != QNetworkReply::NoError && !*m_parsedFromServer &&
         m_entity->m_loadStatus == BaseEntity::LoadStatus::Local) {
         // Not confirmed by the server, so it stays a local copy that the next load asks about again.

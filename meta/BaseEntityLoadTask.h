@@ -12,8 +12,8 @@ namespace Meta {
 class BaseEntity;
 
 // Loads one metadata entity: from the local copy when it is current (or when offline), else from
-// the server through the HTTP cache, checking the body's SHA-256 and that it parses. The entity
-// outlives its tasks.
+// the server through the HTTP cache, checking the body's SHA-256 and that it parses. Whoever holds
+// the task may keep it past its entity; an entity that goes ends its running load as aborted.
 class BaseEntityLoadTask : public Task {
     Q_OBJECT
 public:
@@ -34,6 +34,12 @@ private:
     // The local copy's path, below the folder of the cache base "meta".
     QString localPath() const;
     void finishDownload();
+    // Called by the entity as it goes: the download stops and nothing touches the entity again.
+    void entityDestroyed();
+    // Silences the download and stops it, so that it neither reports here nor parses into the entity.
+    void stopDownload();
+
+    friend class BaseEntity;
 
     BaseEntity* m_entity;
     Net::Mode m_mode;

@@ -54,11 +54,14 @@ void ResourceFolderLoadTask::executeTask()
     if (thread() != m_thread_to_spawn_into)
         connect(this, &Task::finished, thread(), &QThread::quit);
 
-    if (m_is_indexed)
-        readIndex();
-    readFolder();
-    if (m_clean_orphan)
-        cleanOrphans();
+    // Aborted before it ran: the model that made it may be gone, so it is never called.
+    if (!m_aborted) {
+        if (m_is_indexed)
+            readIndex();
+        readFolder();
+        if (m_clean_orphan)
+            cleanOrphans();
+    }
 
     for (const auto& resource : std::as_const(m_result->resources))
         resource->moveToThread(m_thread_to_spawn_into);

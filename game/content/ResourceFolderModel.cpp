@@ -112,11 +112,21 @@ ResourceFolderModel::~ResourceFolderModel()
     shutDown();
 }
 
-void ResourceFolderModel::shutDown()
+void ResourceFolderModel::stopForInstance()
 {
     if (m_shutting_down)
         return;
     m_shutting_down = true;
+    // A sequence still in its first steps would start the scan later, on this thread, into
+    // whatever is left of the model; a scan not yet taken from the pool would still call it.
+    if (m_update_sequence) {
+        disconnect(m_update_sequence.data(), nullptr, this, nullptr);
+        m_update_sequence->abort();
+    }
+    if (m_current_update_task) {
+        disconnect(m_current_update_task.get(), nullptr, this, nullptr);
+        m_current_update_task->abort();
+    }
     if (m_is_watching)
         m_watcher.removePaths(m_watcher.directories());
     m_is_watching = false;
@@ -126,6 +136,15 @@ void ResourceFolderModel::shutDown()
         m_helper_thread_task.clear();
     for (const auto& job : std::as_const(m_pending_metadata_jobs))
         job->disconnect(this);
+    m_instance = nullptr;
+}
+
+void ResourceFolderModel::shutDown()
+{
+    if (m_shut_down)
+        return;
+    m_shut_down = true;
+    stopForInstance();
 
     // The scans call createResource of this object from the pool: wait for them while the
     // whole object still exists. Results that come meanwhile are ignored.
@@ -230,6 +249,7 @@ bool ResourceFolderModel::update()
 
     if (Task* pre = createPreUpdateTask()) {
         auto* sequence = new SequentialTask(QStringLiteral("ResourceFolderModel::update"));
+        m_update_sequence = sequence;
         sequence->addTask(Task::Ptr(pre));
         sequence->addTask(m_current_update_task);
         connect(sequence, &Task::finished, sequence, &QObject::deleteLater);

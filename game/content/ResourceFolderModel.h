@@ -6,6 +6,7 @@
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QSortFilterProxyModel>
@@ -92,6 +93,9 @@ public:
     Resource::Ptr find(const QString& id);
     const QDir& dir() const { return m_dir; }
     BaseInstance* instance() const { return m_instance; }
+    // For the instance as it goes while others may still hold the model: no scan is started or
+    // taken any more, running work is stopped, and the instance is forgotten.
+    void stopForInstance();
     bool hasPendingParseTasks() const { return !m_active_parse_tasks.isEmpty(); }
     // Whether the last parse of the row's resource failed (the row stays, marked).
     bool parseFailed(int row) const;
@@ -206,6 +210,8 @@ protected:
     bool m_first_folder_load = true;
 
     Task::Ptr m_current_update_task;
+    // The steps before the scan and the scan, while they run.
+    QPointer<Task> m_update_sequence;
     bool m_scheduled_update = false;
 
     QList<Resource::Ptr> m_resources;
@@ -241,4 +247,5 @@ private:
     QSet<const Resource*> m_parse_failed;
     QList<Task::Ptr> m_pending_metadata_jobs;
     bool m_shutting_down = false;
+    bool m_shut_down = false;
 };

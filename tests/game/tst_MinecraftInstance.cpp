@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <optional>
 
 #include "AuthSession.h"
@@ -201,6 +203,53 @@ private Q_SLOTS:
         QVERIFY(instance->worldList());
         QCOMPARE(instance->worldList(), instance->worldList());
         QVERIFY(QFileInfo(game + "/saves").isDir());
+    }
+
+    // A page may still hold a content model when the instance goes; a scan it started then must
+    // not come back to it (its rows would read the gone instance).
+    void contentModelsTakeNoScanAfterTheInstance_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("mods") << "mods";
+        QTest::newRow("resource packs") << "resourcepacks";
+        QTest::newRow("texture packs") << "texturepacks";
+        QTest::newRow("shader packs") << "shaderpacks";
+        QTest::newRow("data packs") << "datapacks";
+    }
+    void contentModelsTakeNoScanAfterTheInstance()
+    {
+        QFETCH(QString, kind);
+        GameInstanceFactory factory;
+        InstanceFactory::install(&factory);
+        const auto uninstall = qScopeGuard([] { InstanceFactory::install(nullptr); });
+        auto instance = openLoaded();
+        shared_qobject_ptr<ResourceFolderModel> model;
+        if (kind == QLatin1String("mods"))
+            model = instance->loaderModList();
+        else if (kind == QLatin1String("resourcepacks"))
+            model = instance->resourcePackList();
+        else if (kind == QLatin1String("texturepacks"))
+            model = instance->texturePackList();
+        else if (kind == QLatin1String("shaderpacks"))
+            model = instance->shaderPackList();
+        else {
+            instance->settings()->set(QStringLiteral("GlobalDataPacksEnabled"), true);
+            model = instance->dataPackList();
+        }
+        QVERIFY(model);
+        QVERIFY(FS::ensureFolderPathExists(model->dir().absolutePath()));
+        QFile file(model->dir().filePath(QStringLiteral("a.zip")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QSignalSpy finished(model.get(), &ResourceFolderModel::updateFinished);
+        QVERIFY(model->update());
+        // Gone before the scan's result can be delivered: that needs this thread's event loop.
+        instance.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(!model->update());
     }
 
     void dataPacksFollowTheirSettings()

@@ -2,10 +2,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -92,6 +94,47 @@ protected:
     }
 };
 
+// A step before the scan that ends only when the test opens it.
+class GateTask : public Task {
+public:
+    GateTask() : Task(false) {}
+    void open()
+    {
+        if (isRunning())
+            emitSucceeded();
+    }
+
+    bool started = false;
+
+protected:
+    void executeTask() override { started = true; }
+};
+
+// Resources made by any GatedModel, also by one already destroyed.
+std::atomic<int> s_gatedResources = 0;
+
+// Holds its scan behind a gate the test opens.
+class GatedModel : public ParsingModel {
+public:
+    using ParsingModel::ParsingModel;
+    ~GatedModel() override { shutDown(); }
+
+    QPointer<GateTask> gate;
+
+protected:
+    Task* createPreUpdateTask() override
+    {
+        auto* task = new GateTask;
+        gate = task;
+        return task;
+    }
+    Resource* createResource(const QFileInfo& info) override
+    {
+        ++s_gatedResources;
+        return ParsingModel::createResource(info);
+    }
+};
+
 struct Fixture {
     ContentTestServices services;
     TestUserPrompt prompt;
@@ -163,6 +206,25 @@ private Q_SLOTS:
         QVERIFY(!f.model->find("missing"));
         QCOMPARE(f.model->find("a.zip")->internal_id(), QStringLiteral("a.zip"));
         QCOMPARE(f.model->created, 3);
+    }
+
+    // The scan waits behind a step the model destroyed meanwhile never sees end: the sequence
+    // that would start it must not reach the freed model.
+    void destroyedBeforeItsScanStarts()
+    {
+        Fixture f;
+        writeFile(f.path("a.zip"));
+        auto model = std::make_unique<GatedModel>(QDir(f.folder), f.instance.get(), true, true);
+        s_gatedResources = 0;
+        QVERIFY(model->update());
+        QTRY_VERIFY(model->gate && model->gate->started);
+        QPointer<GateTask> gate = model->gate;
+        model.reset();
+        if (gate)
+            gate->open();
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(100);
+        QCOMPARE(s_gatedResources.load(), 0);
     }
 
     void burstOfChangesGivesOneMoreScan()

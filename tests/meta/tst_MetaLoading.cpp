@@ -397,6 +397,47 @@ private Q_SLOTS:
         QCOMPARE(index()->status(), Meta::BaseEntity::LoadStatus::NotLoaded);
     }
 
+    // The index goes (as with the services at exit) while the server is answering; whoever still
+    // holds the task sees it end then, and the answer that follows reaches no freed entity.
+    void entityGoneDuringItsDownload_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("index") << "/v1/index.json";
+        QTest::newRow("version list") << "/v1/net.minecraft/index.json";
+        QTest::newRow("version") << "/v1/net.minecraft/1.21.4.json";
+    }
+    void entityGoneDuringItsDownload()
+    {
+        QFETCH(QString, path);
+        QVERIFY(run(index()->loadTask(Net::Mode::Online)));
+        if (path != QLatin1String("/v1/index.json"))
+            QVERIFY(run(index()->get(kUid)->loadTask(Net::Mode::Online)));
+        Task::Ptr task;
+        if (path == QLatin1String("/v1/index.json"))
+            task = index()->loadTask(Net::Mode::Online, true);
+        else if (path == QLatin1String("/v1/net.minecraft/index.json"))
+            task = index()->get(kUid)->loadTask(Net::Mode::Online, true);
+        else
+            task = index()->get(kUid, kVersion)->loadTask(Net::Mode::Online, true);
+
+        const QByteArray body = path == QLatin1String("/v1/index.json") ? m_index : path.endsWith("1.21.4.json") ? m_version : m_list;
+        int answered = 0;
+        QSignalSpy finished(task.get(), &Task::finished);
+        m_server->route(path, [&](const TestHttpServer::Request&) {
+            if (answered++ == 0)
+                m_services->restart();
+            return Response::ok(body, "application/json");
+        });
+        task->start();
+        QTRY_COMPARE_WITH_TIMEOUT(answered, 1, 15000);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(task->getState(), Task::State::AbortedByUser);
+        // Long enough for the answer to arrive were the download still running.
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(run(index()->loadVersion(kUid, kVersion, Net::Mode::Online)));
+    }
+
     void withoutRefreshOnlyTheVersionLoads()
     {
         QVERIFY(loadVersionOnline());
