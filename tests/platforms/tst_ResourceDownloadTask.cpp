@@ -84,6 +84,28 @@ class ResourceDownloadTaskTest : public QObject {
         return ends.wait(10000);
     }
 
+    // Lithium 0.10.4 installed in the folder through a download, and 0.11.1 served as its update,
+    // under the older file's name when sameName.
+    struct Update {
+        ModPlatform::IndexedVersion oldVersion;
+        ModPlatform::IndexedVersion newVersion;
+        QByteArray oldJar;
+        QByteArray newJar;
+    };
+    bool installOlderAndServeNewer(ModsFolder& mods, bool sameName, Update& update)
+    {
+        update.oldJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.10.4"));
+        update.newJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1"));
+        update.oldVersion = serve(lithiumVersion(QStringLiteral("7scJ9RTg")), update.oldJar);
+        QJsonObject newObject = lithiumVersion(QStringLiteral("m6sVgAi6"));
+        if (sameName)
+            newObject = withFileName(newObject, update.oldVersion.fileName);
+        update.newVersion = serve(newObject, update.newJar);
+        auto first = makeShared<ResourceDownloadTask>(lithiumPack(), update.oldVersion, mods.model.get(), true, "standalone");
+        TaskEnds ends(first.get());
+        return run(first, ends) && first->wasSuccessful() && mods.rescan();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -135,20 +157,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, sameName);
         ModsFolder mods(QStringLiteral("1.19.2"));
-        const QByteArray oldJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.10.4"));
-        const QByteArray newJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1"));
-        const auto oldVersion = serve(lithiumVersion(QStringLiteral("7scJ9RTg")), oldJar);
-        QJsonObject newObject = lithiumVersion(QStringLiteral("m6sVgAi6"));
-        if (sameName)
-            newObject = withFileName(newObject, oldVersion.fileName);
-        const auto newVersion = serve(newObject, newJar);
-
-        auto first = makeShared<ResourceDownloadTask>(lithiumPack(), oldVersion, mods.model.get(), true, "standalone");
-        TaskEnds firstEnds(first.get());
-        QVERIFY(run(first, firstEnds));
-        QVERIFY(first->wasSuccessful());
-        QVERIFY(mods.rescan());
-        QVERIFY(mods.resource(oldVersion.fileName));
+        Update update;
+        QVERIFY(installOlderAndServeNewer(mods, sameName, update));
+        QVERIFY(mods.resource(update.oldVersion.fileName));
+        const auto& [oldVersion, newVersion, oldJar, newJar] = update;
 
         auto second = makeShared<ResourceDownloadTask>(lithiumPack(), newVersion, mods.model.get(), true, "update");
         TaskEnds ends(second.get());
@@ -507,18 +519,9 @@ private Q_SLOTS:
         QFETCH(bool, sameName);
         QFETCH(bool, replaced);
         ModsFolder mods(QStringLiteral("1.19.2"));
-        const QByteArray oldJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.10.4"));
-        const QByteArray newJar = modJar(QStringLiteral("lithium"), QStringLiteral("0.11.1"));
-        const auto oldVersion = serve(lithiumVersion(QStringLiteral("7scJ9RTg")), oldJar);
-        QJsonObject newObject = lithiumVersion(QStringLiteral("m6sVgAi6"));
-        if (sameName)
-            newObject = withFileName(newObject, oldVersion.fileName);
-        const auto newVersion = serve(newObject, newJar);
-        auto first = makeShared<ResourceDownloadTask>(lithiumPack(), oldVersion, mods.model.get(), true, "standalone");
-        TaskEnds firstEnds(first.get());
-        QVERIFY(run(first, firstEnds));
-        QVERIFY(first->wasSuccessful());
-        QVERIFY(mods.rescan());
+        Update update;
+        QVERIFY(installOlderAndServeNewer(mods, sameName, update));
+        const auto& [oldVersion, newVersion, oldJar, newJar] = update;
 
         CommitProbe probe{moment == QLatin1String("renamed") ? Net::PartFile::Step::Renamed : Net::PartFile::Step::CommitStarts};
         auto task = makeShared<ResourceDownloadTask>(lithiumPack(), newVersion, mods.model.get(), true, "update");

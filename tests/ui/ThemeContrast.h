@@ -13,12 +13,14 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "UiShots.h"
 #include "themes/BrightTheme.h"
 #include "themes/DarkTheme.h"
 #include "themes/SystemTheme.h"
@@ -254,6 +256,23 @@ inline QStringList squareCornerThemes()
 {
     return {QStringLiteral("system-start"), QStringLiteral("system"), QStringLiteral("fusion"), QStringLiteral("bright"),
             QStringLiteral("dark")};
+}
+
+// A table's rows in a column "theme", one per theme with square corners.
+inline void addSquareCornerThemeRows()
+{
+    QTest::addColumn<QString>("theme");
+    for (const QString& theme : squareCornerThemes())
+        QTest::newRow(qPrintable(theme)) << theme;
+}
+
+// What brokenWidgets finds in the widget once it is shown, its picture saved under that name.
+inline QString brokenAsShown(QWidget* widget, const QString& shotName)
+{
+    if (!QTest::qWaitForWindowExposed(widget))
+        return QStringLiteral("never shown");
+    UiShots::save(widget, shotName);
+    return brokenWidgets(widget).join(QStringLiteral("; "));
 }
 
 inline QStringList builtInThemes()

@@ -627,9 +627,7 @@ private Q_SLOTS:
     // listing's scroll bar its handle, as drawn.
     void dialogIsWholeUnderSquareCorners_data()
     {
-        QTest::addColumn<QString>("theme");
-        for (const QString& theme : ThemeContrast::squareCornerThemes())
-            QTest::newRow(qPrintable(theme)) << theme;
+        ThemeContrast::addSquareCornerThemeRows();
     }
     void dialogIsWholeUnderSquareCorners()
     {
@@ -639,10 +637,8 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             mods.append(blocked(QStringLiteral("mod%1.jar").arg(i), QStringLiteral("https://example.org/%1").arg(i), sha1("x")));
         auto dialog = open(mods);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        UiShots::save(dialog.get(), QStringLiteral("BlockedModsDialog-") + theme);
-        const QStringList broken = ThemeContrast::brokenWidgets(dialog.get());
-        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+        const QString broken = ThemeContrast::brokenAsShown(dialog.get(), QStringLiteral("BlockedModsDialog-") + theme);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
     // A user's language catalogue changes the entries and marks as before.

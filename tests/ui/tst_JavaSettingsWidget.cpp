@@ -122,9 +122,7 @@ private Q_SLOTS:
     // Detect and Browse keep their frames, as drawn.
     void widgetIsWholeUnderSquareCorners_data()
     {
-        QTest::addColumn<QString>("theme");
-        for (const QString& theme : ThemeContrast::squareCornerThemes())
-            QTest::newRow(qPrintable(theme)) << theme;
+        ThemeContrast::addSquareCornerThemeRows();
     }
     void widgetIsWholeUnderSquareCorners()
     {
@@ -133,10 +131,8 @@ private Q_SLOTS:
         JavaSettingsWidget widget;
         widget.resize(800, 900);
         widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        UiShots::save(&widget, QStringLiteral("JavaSettingsWidget-") + theme);
-        const QStringList broken = ThemeContrast::brokenWidgets(&widget);
-        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+        const QString broken = ThemeContrast::brokenAsShown(&widget, QStringLiteral("JavaSettingsWidget-") + theme);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
     void automaticMemoryKeepsItsNotice()

@@ -66,6 +66,16 @@ class LaunchBoxesTest : public QObject {
         return instance;
     }
 
+    // The paste service of the console's uploads, on server: it takes a log and answers with the
+    // link https://logs.example/crash.
+    void usePasteServiceOn(TestHttpServer& server)
+    {
+        server.route(
+            QStringLiteral("/1/log"),
+            TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
+        usePasteService(3, server.url(QStringLiteral("/")).toString().chopped(1));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -218,10 +228,7 @@ private Q_SLOTS:
     {
         TestHttpServer server;
         QVERIFY(server.listen());
-        server.route(
-            QStringLiteral("/1/log"),
-            TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
-        usePasteService(3, server.url(QStringLiteral("/")).toString().chopped(1));
+        usePasteServiceOn(server);
         const BaseInstance::Ptr instance = crashedInstance();
         QTRY_VERIFY(instance->launchTask()->getLogModel()->toPlainText().contains(QStringLiteral("Crashed")));
 
@@ -256,10 +263,7 @@ private Q_SLOTS:
         QFETCH(bool, secondRuns);
         TestHttpServer server;
         QVERIFY(server.listen());
-        server.route(
-            QStringLiteral("/1/log"),
-            TestHttpServer::Response::ok("{\"success\": true, \"url\": \"https:\\/\\/logs.example\\/crash\"}", "application/json"));
-        usePasteService(3, server.url(QStringLiteral("/")).toString().chopped(1));
+        usePasteServiceOn(server);
         const BaseInstance::Ptr instance = crashedInstance();
         const LaunchTask::Ptr failed = m_launch;
         const LaunchTask::Ptr second = LaunchTask::create(instance.get());

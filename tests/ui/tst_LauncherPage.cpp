@@ -318,9 +318,7 @@ private Q_SLOTS:
     // buttons keep their frames, as drawn.
     void pageIsWholeUnderSquareCorners_data()
     {
-        QTest::addColumn<QString>("theme");
-        for (const QString& theme : ThemeContrast::squareCornerThemes())
-            QTest::newRow(qPrintable(theme)) << theme;
+        ThemeContrast::addSquareCornerThemeRows();
     }
     void pageIsWholeUnderSquareCorners()
     {
@@ -329,10 +327,8 @@ private Q_SLOTS:
         LauncherPage page;
         page.resize(900, 700);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        UiShots::save(&page, QStringLiteral("LauncherPage-") + theme);
-        const QStringList broken = ThemeContrast::brokenWidgets(&page);
-        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+        const QString broken = ThemeContrast::brokenAsShown(&page, QStringLiteral("LauncherPage-") + theme);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
     void invertedBoxesAndWarning()

@@ -63,6 +63,18 @@ class MainWindowHandOverTest : public QObject {
                                                      R"({"schemaVersion": 1, "id": "handed", "version": "1.0", "name": "Handed"})")});
     }
 
+    // Answers the next instance choice of a handed-over file with the instance of that id.
+    static void answerImportInto(DialogAnswers& answers, const QString& id)
+    {
+        answers.queue([id](QDialog* dialog) {
+            auto* choice = qobject_cast<ImportResourceDialog*>(dialog);
+            if (!choice)
+                return int(QDialog::Rejected);
+            choice->selectedInstanceKey = id;
+            return int(QDialog::Accepted);
+        });
+    }
+
     // Lets the boxes shown without blocking be answered.
     static void settle()
     {
@@ -306,13 +318,7 @@ private Q_SLOTS:
         server.route(QStringLiteral("/mods/!handed.jar"), TestHttpServer::Response::ok(modJar()));
         auto window = makeWindow();
         DialogAnswers answers;
-        answers.queue([](QDialog* dialog) {
-            auto* choice = qobject_cast<ImportResourceDialog*>(dialog);
-            if (!choice)
-                return int(QDialog::Rejected);
-            choice->selectedInstanceKey = QStringLiteral("alpha");
-            return int(QDialog::Accepted);
-        });
+        answerImportInto(answers, QStringLiteral("alpha"));
         window->processURLs({server.url(QStringLiteral("/mods/!handed.jar"))});
         QCOMPARE(server.hits(QStringLiteral("/mods/!handed.jar")), 1);
         const QString mods = instancesPath() + QStringLiteral("/alpha/minecraft/mods");
@@ -336,13 +342,7 @@ private Q_SLOTS:
                                     TestArchive::file("MyWorld/../../../x", "x")}));
         auto window = makeWindow();
         DialogAnswers answers;
-        answers.queue([](QDialog* dialog) {
-            auto* choice = qobject_cast<ImportResourceDialog*>(dialog);
-            if (!choice)
-                return int(QDialog::Rejected);
-            choice->selectedInstanceKey = QStringLiteral("alpha");
-            return int(QDialog::Accepted);
-        });
+        answerImportInto(answers, QStringLiteral("alpha"));
         window->processURLs({QUrl::fromLocalFile(world)});
         QTRY_COMPARE(answers.seen().size(), 2);
         QCOMPARE(answers.seen().at(1).title, QStringLiteral("World not added"));

@@ -291,9 +291,7 @@ private Q_SLOTS:
     // menu items clear of the menu's edge.
     void squareCornersKeepWidgetsWhole_data()
     {
-        QTest::addColumn<QString>("theme");
-        for (const QString& theme : ThemeContrast::squareCornerThemes())
-            QTest::newRow(qPrintable(theme)) << theme;
+        ThemeContrast::addSquareCornerThemeRows();
     }
     void squareCornersKeepWidgetsWhole()
     {
@@ -330,10 +328,8 @@ private Q_SLOTS:
         layout->addWidget(tabs);
         window.resize(420, 360);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        UiShots::save(&window, QStringLiteral("SquareCorners-") + theme);
-        const QStringList broken = ThemeContrast::brokenWidgets(&window);
-        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("; "))));
+        const QString broken = ThemeContrast::brokenAsShown(&window, QStringLiteral("SquareCorners-") + theme);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
 
         // An unchecked box in a list stands out of the list as a control must (3:1).
         QListWidgetItem* item = list->item(0);
