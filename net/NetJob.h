@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <array>
@@ -68,7 +69,7 @@ private:
     bool shouldAskToRetry() const;
     void retryFailed();
 
-    QNetworkAccessManager* m_network;
+    QPointer<QNetworkAccessManager> m_network;  // the services' own, which may go first
     int m_try = 1;
     int m_manualTry = 0;
     bool m_askRetry = true;

@@ -55,7 +55,7 @@ public:
     Options options() const { return m_options; }
 
     void setNetwork(QNetworkAccessManager* network) { m_network = network; }
-    QNetworkAccessManager* network() const { return m_network; }
+    QNetworkAccessManager* network() const { return m_network.data(); }
 
     QUrl url() const { return m_url; }
     // Before the start only.
@@ -98,7 +98,9 @@ protected:
     void setLogCategory(LogCategory category) { m_logCategory = category; }
     const QLoggingCategory& logCategory() const { return m_logCategory(); }
 
-    QNetworkAccessManager* m_network = nullptr;
+    // Guarded: the manager belongs to the services, which may go away while the request waits (for
+    // its turn in a job, a retry round, a back-off); it then fails instead of sending through it.
+    QPointer<QNetworkAccessManager> m_network;
 
 private:
     void startAttempt();

@@ -45,7 +45,7 @@ private Q_SLOTS:
 private:
     void forgetPrivateJob(NetJob* job);
 
-    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QNetworkAccessManager> m_network;  // the services' own, which may go first
     NetJob::Ptr m_listJob;
     std::shared_ptr<QByteArray> m_publicResponse;
     std::shared_ptr<QByteArray> m_thirdPartyResponse;

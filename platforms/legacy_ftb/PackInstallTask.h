@@ -41,7 +41,7 @@ private:
     void unzip();
     void install();
 
-    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QNetworkAccessManager> m_network;  // the services' own, which may go first
     QFuture<ZVTZip::ExtractionResult> m_extraction;
     QFutureWatcher<ZVTZip::ExtractionResult> m_extractionWatcher;
     std::shared_ptr<std::atomic_bool> m_extractionCancelled = std::make_shared<std::atomic_bool>(false);

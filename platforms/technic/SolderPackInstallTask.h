@@ -43,7 +43,7 @@ private Q_SLOTS:
 
 private:
     bool m_abortable = false;
-    QNetworkAccessManager* m_network;
+    QPointer<QNetworkAccessManager> m_network;  // the services' own, which may go first
     NetJob::Ptr m_filesNetJob;
     QUrl m_solderUrl;
     QString m_pack;

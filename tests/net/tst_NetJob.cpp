@@ -1,7 +1,10 @@
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
+#include <new>
 
 #include "Download.h"
 #include "NetJob.h"
@@ -22,6 +25,32 @@ struct ConcurrencyProbe {
         QObject::connect(task, &Task::started, [this] { peak = qMax(peak, ++running); });
         QObject::connect(task, &Task::finished, [this] { --running; });
     }
+};
+
+// A network access manager that can be destroyed while a job still holds it, as the services' own
+// goes when they do. Its storage is cleared after its death, so that any use of it crashes at once
+// instead of by chance.
+class DoomedNetwork {
+public:
+    DoomedNetwork() : m_manager(new (m_storage) QNetworkAccessManager) {}
+    ~DoomedNetwork() { destroy(); }
+    DoomedNetwork(const DoomedNetwork&) = delete;
+    DoomedNetwork& operator=(const DoomedNetwork&) = delete;
+
+    QNetworkAccessManager* manager() const { return m_manager; }
+    void destroy()
+    {
+        if (!m_alive)
+            return;
+        m_alive = false;
+        m_manager->~QNetworkAccessManager();
+        std::memset(static_cast<void*>(m_storage), 0, sizeof(m_storage));
+    }
+
+private:
+    alignas(QNetworkAccessManager) unsigned char m_storage[sizeof(QNetworkAccessManager)];
+    QNetworkAccessManager* m_manager;
+    bool m_alive = true;
 };
 
 }  // namespace
@@ -263,6 +292,41 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(ends.finished.count(), 1);
         QCOMPARE(m_server->requests().size(), qsizetype(0));
+    }
+
+    // The manager goes before a request of the job gets to send through it: the request fails with a
+    // reason instead of using the dead manager.
+    void aRequestWhoseNetworkIsGoneFails_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("status");  // of the first answer
+        QTest::addColumn<int>("hits");
+        QTest::newRow("before the job starts") << "before" << 200 << 0;
+        QTest::newRow("as the request starts") << "started" << 200 << 0;
+        QTest::newRow("between retry rounds") << "failed" << 500 << 1;
+    }
+    void aRequestWhoseNetworkIsGoneFails()
+    {
+        QFETCH(QString, when);
+        QFETCH(int, status);
+        QFETCH(int, hits);
+        m_server->route(QStringLiteral("/first"), Response::withStatus(status, "body"));
+        DoomedNetwork network;
+        auto job = makeShared<NetJob>(QStringLiteral("test job"), network.manager(), 1);
+        auto [first, firstBody] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/first")));
+        job->addNetAction(first);
+        if (when == QLatin1String("before"))
+            network.destroy();
+        else if (when == QLatin1String("started"))
+            connect(first.get(), &Task::started, this, [&network] { network.destroy(); });
+        else if (when == QLatin1String("failed"))
+            connect(first.get(), &Task::failed, this, [&network] { network.destroy(); });
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/first")), hits);
+        QVERIFY2(first->failReason().startsWith(QLatin1String("No network access for the request to")), qPrintable(first->failReason()));
     }
 
     void abortOfAJobThatIsNotRunning()

@@ -68,9 +68,21 @@ private Q_SLOTS:
         const QString a = touch(dir.filePath("a.jar"));
         QTimer answer;
         answer.setInterval(10);
-        connect(&answer, &QTimer::timeout, [&a] {
+        connect(&answer, &QTimer::timeout, [&a, &answer] {
             if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                chooser->selectFile(a);
+                answer.stop();
+                // Once the shown chooser is activated (when the window system says so, before or
+                // after the first answer) its name box has the focus, and selectFile() no longer
+                // types the name there: activated here, and the name typed, so the answer takes
+                // either way.
+                chooser->activateWindow();
+                const bool active = QTest::qWaitForWindowActive(chooser);
+                auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!active || !name || !name->hasFocus()) {
+                    static_cast<QDialog*>(chooser)->reject();
+                    QFAIL("The chooser did not take the focus to its name box");
+                }
+                name->setText(a);
                 static_cast<QDialog*>(chooser)->accept();
             }
         });
