@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -7,9 +8,11 @@
 #include "DialogAnswers.h"
 #include "JavaTestServices.h"
 #include "JavaUiTestSupport.h"
+#include "ThemeContrast.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
 #include "java/JavaCommon.h"
+#include "themes/StatusColors.h"
 
 class JavaCommonTest : public QObject {
     Q_OBJECT
@@ -168,8 +171,10 @@ private Q_SLOTS:
         const auto boxes = JavaUiTest::shownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.at(0)->windowTitle(), QStringLiteral("Java test failure"));
-        QCOMPARE(boxes.at(0)->text(),
-                 QStringLiteral("The specified Java binary didn't work with the arguments you provided:<br />") + shown);
+        // The error's red is the one that reads under the theme in force.
+        const QString red = StatusColors::readable(StatusColors::Kind::Error, boxes.at(0)->palette()).name();
+        QCOMPARE(boxes.at(0)->text(), QStringLiteral("The specified Java binary didn't work with the arguments you provided:<br />") +
+                                          QString(shown).replace(QStringLiteral("color=\"red\""), QStringLiteral("color=\"%1\"").arg(red)));
     }
 
     void rejectedArgumentsRunNoProbe()
@@ -203,11 +208,51 @@ private Q_SLOTS:
         JavaCommon::javaWasOk(nullptr, result);
         const auto boxes = JavaUiTest::shownBoxes();
         QCOMPARE(boxes.size(), 1);
+        const QString warning = StatusColors::readable(StatusColors::Kind::Warning, boxes.at(0)->palette()).name();
         QCOMPARE(boxes.at(0)->text(), QStringLiteral("Java test succeeded!<br />Platform reported: amd64<br />Java version reported: "
                                                      "17.0.1<br />Java vendor reported: Fake<br /><br />Warnings:<br /><font "
-                                                     "color=\"orange\">one<br />two</font>"));
+                                                     "color=\"%1\">one<br />two</font>")
+                                          .arg(warning));
         // Its own markup, drawn as such.
         QCOMPARE(boxes.at(0)->textFormat(), Qt::RichText);
+    }
+
+    // What Java warned of and why it failed read at 4.5:1 or more under every built-in theme, as
+    // drawn in the box.
+    void reportedTextReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("failed");
+        for (const QString& theme : ThemeContrast::builtInThemes()) {
+            QTest::newRow(qPrintable(theme + QStringLiteral(", warnings"))) << theme << false;
+            QTest::newRow(qPrintable(theme + QStringLiteral(", failure"))) << theme << true;
+        }
+    }
+    void reportedTextReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, failed);
+        ThemeContrast::ThemeScope scope(theme);
+        JavaChecker::Result result;
+        result.version = JavaVersion(QStringLiteral("17.0.1"));
+        result.stderrLog = QStringLiteral("Unrecognized option: -Xfoo\nError: Could not create the Java Virtual Machine.");
+        JavaCommon::TestCheck check(nullptr, QString(), QString(), 1024, 0);
+        if (failed) {
+            result.validity = JavaChecker::Result::Validity::Errored;
+            check.checkFinishedWithArgs(result);
+        } else {
+            result.validity = JavaChecker::Result::Validity::Valid;
+            JavaCommon::javaWasOk(nullptr, result);
+        }
+        const auto boxes = JavaUiTest::shownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(boxes.at(0)));
+        auto* label = boxes.at(0)->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        UiShots::save(boxes.at(0), QStringLiteral("JavaTestBox-") + theme + (failed ? "-failure" : "-warnings"));
+        const QColor hue = failed ? QColor(Qt::red) : QColor(0xf5, 0xc2, 0x11);
+        const double contrast = ThemeContrast::strongestOfHue(ThemeContrast::shown(label), label->palette().color(QPalette::Window), hue);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 1)));
     }
 };
 

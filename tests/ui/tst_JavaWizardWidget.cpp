@@ -14,6 +14,7 @@
 #include "JavaUiTestSupport.h"
 #include "UiShots.h"
 #include "java/JavaWizardWidget.h"
+#include "themes/StatusColors.h"
 #include "versionselect/VersionSelectWidget.h"
 
 using Status = JavaWizardWidget::JavaStatus;
@@ -183,7 +184,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.at(0)->windowTitle(), QStringLiteral("Java test failure"));
         QCOMPARE(boxes.at(0)->icon(), QMessageBox::Critical);
-        QCOMPARE(boxes.at(0)->text(), text);
+        // Java's output in the red that reads under the theme in force.
+        const QString red = StatusColors::readable(StatusColors::Kind::Error, boxes.at(0)->palette()).name();
+        QCOMPARE(boxes.at(0)->text(), QString(text).replace(QStringLiteral("color=\"red\""), QStringLiteral("color=\"%1\"").arg(red)));
         if (status == int(Status::FailedToStart))
             UiShots::save(boxes.at(0), QStringLiteral("JavaWizardFailedToStart"));
     }

@@ -7,6 +7,7 @@
 #include "LaunchInteraction.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "themes/StatusColors.h"
 
 namespace {
 
@@ -15,23 +16,21 @@ QString tr(const char* text)
     return QCoreApplication::translate("JavaCommon", text);
 }
 
-// A result box the test does not wait for; it deletes itself once closed.
-void showBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
+}  // namespace
+
+void JavaCommon::showResultBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
 {
-    // The texts are this file's own markup, with what Java reported escaped in it.
     QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
     box->setTextFormat(Qt::RichText);
+    box->setText(StatusColors::themed(text, box->palette()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }
 
-// What the Java process wrote, as lines of rich text.
-QString htmlLines(const QString& text)
+QString JavaCommon::htmlLines(const QString& text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br />"));
 }
-
-}  // namespace
 
 bool JavaCommon::checkJVMArgs(const QString& jvmArgs, QWidget* parent)
 {
@@ -47,8 +46,8 @@ bool JavaCommon::checkJVMArgs(const QString& jvmArgs, QWidget* parent)
 
 void JavaCommon::javaCheckNotFound(QWidget* parent)
 {
-    showBox(parent, tr("Java test failure"), tr("Java checker library could not be found. Please check your installation."),
-            QMessageBox::Warning);
+    showResultBox(parent, tr("Java test failure"), tr("Java checker library could not be found. Please check your installation."),
+                  QMessageBox::Warning);
 }
 
 void JavaCommon::javaWasOk(QWidget* parent, const JavaChecker::Result& result)
@@ -58,7 +57,7 @@ void JavaCommon::javaWasOk(QWidget* parent, const JavaChecker::Result& result)
             .arg(result.realArchitecture.toHtmlEscaped(), result.version.toString().toHtmlEscaped(), result.vendor.toHtmlEscaped());
     if (!result.stderrLog.isEmpty())
         text += tr("<br />Warnings:<br /><font color=\"orange\">%1</font>").arg(htmlLines(result.stderrLog));
-    showBox(parent, tr("Java test success"), text, QMessageBox::Information);
+    showResultBox(parent, tr("Java test success"), text, QMessageBox::Information);
 }
 
 JavaCommon::TestCheck::TestCheck(QWidget* parent, QString path, QString args, int maxMem, int permGen)
@@ -85,10 +84,10 @@ void JavaCommon::TestCheck::startTest()
 void JavaCommon::TestCheck::checkFinished(const JavaChecker::Result& result)
 {
     if (result.validity != JavaChecker::Result::Validity::Valid) {
-        showBox(m_parent, tr("Java test failure"),
-                tr("The specified Java binary didn't work.<br />You should press 'Detect', or set the path to the Java "
-                   "executable.<br />"),
-                QMessageBox::Warning);
+        showResultBox(m_parent, tr("Java test failure"),
+                      tr("The specified Java binary didn't work.<br />You should press 'Detect', or set the path to the Java "
+                         "executable.<br />"),
+                      QMessageBox::Warning);
         Q_EMIT finished();
         return;
     }
@@ -105,7 +104,7 @@ void JavaCommon::TestCheck::checkFinishedWithArgs(const JavaChecker::Result& res
     } else {
         const QString text = tr("The specified Java binary didn't work with the arguments you provided:<br />") +
                              QStringLiteral("<font color=\"red\">%1</font>").arg(htmlLines(result.stderrLog));
-        showBox(m_parent, tr("Java test failure"), text, QMessageBox::Warning);
+        showResultBox(m_parent, tr("Java test failure"), text, QMessageBox::Warning);
     }
     Q_EMIT finished();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,13 @@ namespace JavaCommon {
 bool checkJVMArgs(const QString& jvmArgs, QWidget* parent);
 void javaCheckNotFound(QWidget* parent);
 void javaWasOk(QWidget* parent, const JavaChecker::Result& result);
+
+// A result box no one waits for; it deletes itself once closed. The text is this program's own
+// markup with what Java reported escaped in it; its hand-written colours take the theme's readable
+// ones.
+void showResultBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon);
+// What the Java process wrote, as lines of rich text.
+QString htmlLines(const QString& text);
 
 // One test of a java executable: plain first, then with the user's arguments and memory.
 // The owner connects finished, calls startTest once and deletes the object after finished,

@@ -19,6 +19,7 @@
 #include "FileDialogs.h"
 #include "FileSystem.h"
 #include "HardwareInfo.h"
+#include "JavaCommon.h"
 #include "JavaInstall.h"
 #include "JavaInstallList.h"
 #include "JavaUtils.h"
@@ -26,25 +27,6 @@
 #include "dialogs/DialogRunner.h"
 #include "java/InstallDialog.h"
 #include "versionselect/VersionSelectWidget.h"
-
-namespace {
-
-void showBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon)
-{
-    // The texts are this file's own markup, with what Java reported escaped in it.
-    QMessageBox* box = CustomMessageBox::selectable(parent, title, text, icon);
-    box->setTextFormat(Qt::RichText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
-}
-
-// What the Java process wrote, as lines of rich text.
-QString htmlLines(const QString& text)
-{
-    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br />"));
-}
-
-}  // namespace
 
 JavaWizardWidget::JavaWizardWidget(QWidget* parent, bool javaDownloads) : QWidget(parent), m_javaDownloads(javaDownloads)
 {
@@ -335,26 +317,27 @@ void JavaWizardWidget::on_javaStatusBtn_clicked()
         case JavaStatus::Probing:
             return;
         case JavaStatus::Working:
-            showBox(this, tr("Java test success"),
-                    tr("Java test succeeded!<br />Platform reported: %1<br />Java version reported: %2<br />")
-                        .arg(m_result.realArchitecture.toHtmlEscaped(), m_result.version.toString().toHtmlEscaped()),
-                    QMessageBox::Information);
+            JavaCommon::showResultBox(this, tr("Java test success"),
+                                      tr("Java test succeeded!<br />Platform reported: %1<br />Java version reported: %2<br />")
+                                          .arg(m_result.realArchitecture.toHtmlEscaped(), m_result.version.toString().toHtmlEscaped()),
+                                      QMessageBox::Information);
             return;
         case JavaStatus::NoExecutable:
-            showBox(this, failure, tr("The specified file either doesn't exist or is not a proper executable."), QMessageBox::Critical);
+            JavaCommon::showResultBox(this, failure, tr("The specified file either doesn't exist or is not a proper executable."),
+                                      QMessageBox::Critical);
             return;
         case JavaStatus::FailedToStart: {
             QString text = tr("The specified Java binary didn't start properly.<br />");
             if (!m_result.stderrLog.isEmpty())
-                text += QStringLiteral("<font color=\"red\">%1</font>").arg(htmlLines(m_result.stderrLog));
-            showBox(this, failure, text, QMessageBox::Critical);
+                text += QStringLiteral("<font color=\"red\">%1</font>").arg(JavaCommon::htmlLines(m_result.stderrLog));
+            JavaCommon::showResultBox(this, failure, text, QMessageBox::Critical);
             return;
         }
         case JavaStatus::InvalidOutput: {
             QString text = tr("The specified Java binary returned unexpected results:<br />");
             if (!m_result.stdoutLog.isEmpty())
-                text += QStringLiteral("<font color=\"red\">%1</font>").arg(htmlLines(m_result.stdoutLog));
-            showBox(this, failure, text, QMessageBox::Critical);
+                text += QStringLiteral("<font color=\"red\">%1</font>").arg(JavaCommon::htmlLines(m_result.stdoutLog));
+            JavaCommon::showResultBox(this, failure, text, QMessageBox::Critical);
             return;
         }
     }

@@ -86,13 +86,17 @@ QColor readable(Kind kind, const QPalette& palette)
 
 QString themed(const QString& richText, const QPalette& palette)
 {
-    static const QRegularExpression colour(QStringLiteral("(?<![-\\w])(color\\s*:\\s*)(#f5c211|#008000|green|red)(?![-\\w])"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    // A style's "color: red" or a font's color="red".
+    static const QRegularExpression colour(
+        QStringLiteral("(?<![-\\w])(color\\s*(?::\\s*|=\\s*[\"']?))(#f5c211|#008000|green|orange|red)(?![-\\w])"),
+        QRegularExpression::CaseInsensitiveOption);
     QString result;
     qsizetype last = 0;
     for (const QRegularExpressionMatch& match : colour.globalMatch(richText)) {
         const QString name = match.captured(2).toLower();
-        const Kind kind = name == QLatin1String("#f5c211") ? Kind::Warning : name == QLatin1String("red") ? Kind::Error : Kind::Ok;
+        const Kind kind = name == QLatin1String("#f5c211") || name == QLatin1String("orange") ? Kind::Warning
+                          : name == QLatin1String("red")                                      ? Kind::Error
+                                                                                              : Kind::Ok;
         result += richText.mid(last, match.capturedStart(2) - last);
         result += readable(kind, palette).name(QColor::HexRgb);
         last = match.capturedEnd(2);

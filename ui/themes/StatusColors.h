@@ -15,8 +15,9 @@ enum class Kind { Warning, Ok, Error };
 
 QColor readable(Kind kind, const QPalette& palette);
 
-// The rich text with the hand-written colours #f5c211 (a warning), "green" and #008000 (fine),
-// "red" (an error) replaced by the palette's readable ones. Translations keep those colour
+// The rich text with the hand-written colours #f5c211 and "orange" (a warning), "green" and
+// #008000 (fine), "red" (an error), in a style or a font's color attribute, replaced by the
+// palette's readable ones. Translations keep those colour
 // names in their markup, so translated texts are treated alike.
 QString themed(const QString& richText, const QPalette& palette);
 
