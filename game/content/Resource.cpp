@@ -15,9 +15,8 @@ const QString s_modrinthModsUrl = QStringLiteral("https://modrinth.com/mod/");
 
 const QString s_disabledSuffix = QStringLiteral(".disabled");
 
-// The name without a leading "the" or "teh" and the spaces after it, in any case. Sorting by name
-// asks this twice per comparison, so it reads the first characters instead of running an
-// expression, and looks into the name rather than making a new one.
+// The name without a leading "the" or "teh" and the spaces after it, in any case: read from the
+// first characters instead of by an expression.
 QStringView withoutArticle(QStringView name)
 {
     const auto isArticle = [](QStringView word) {
@@ -118,11 +117,8 @@ QString Resource::homepage() const
 int Resource::compare(const Resource& other, SortType type) const
 {
     switch (type) {
-        case SortType::NAME: {
-            const QString mine = name();
-            const QString theirs = other.name();
-            return withoutArticle(mine).compare(withoutArticle(theirs), Qt::CaseInsensitive);
-        }
+        case SortType::NAME:
+            return sortName().compare(other.sortName(), Qt::CaseInsensitive);
         case SortType::DATE:
             return compareValues(dateTimeChanged(), other.dateTimeChanged());
         case SortType::PROVIDER:
@@ -141,6 +137,13 @@ int Resource::compare(const Resource& other, SortType type) const
             // ENABLED, and every key a resource kind does not order itself: disabled first.
             return compareValues(enabled(), other.enabled());
     }
+}
+
+const QString& Resource::sortName() const
+{
+    if (!m_sort_name)
+        m_sort_name.emplace(withoutArticle(name()).toString());
+    return *m_sort_name;
 }
 
 bool Resource::applyFilter(const TextFilter& filter) const
@@ -225,12 +228,14 @@ void Resource::destroyMetadata(const QDir& index_dir)
     QString slug = m_metadata->slug;
     Packwiz::V1::deleteModIndex(index_dir, slug);
     m_metadata.reset();
+    forgetSearchTexts();
 }
 
-bool Resource::isSymLinkUnder(const QString& instPath) const
+bool Resource::isSymLinkUnder(const QString& instPath, const QString& realFolder) const
 {
     if (m_file_info.isSymLink())
         return true;
+    const QString real = realFolder.isEmpty() ? m_file_info.canonicalFilePath() : realFolder + QLatin1Char('/') + m_file_info.fileName();
     const QDir instance(instPath);
-    return instance.relativeFilePath(m_file_info.absoluteFilePath()) != instance.relativeFilePath(m_file_info.canonicalFilePath());
+    return instance.relativeFilePath(m_file_info.absoluteFilePath()) != instance.relativeFilePath(real);
 }

@@ -120,7 +120,9 @@ public:
     void destroyMetadata(const QDir& index_dir);
 
     // Whether the entry, or a folder on its way from the instance folder, is a symbolic link.
-    bool isSymLinkUnder(const QString& instPath) const;
+    // Given the real path of the folder that holds the entry, a file that is no link itself is
+    // known to lie there, without resolving its whole path again.
+    bool isSymLinkUnder(const QString& instPath, const QString& realFolder = QString()) const;
 
     // How the entry is linked, as the folder model last read it: the rows show it in every
     // paint, which must not touch the disk each time. A rescan forgets it.
@@ -135,8 +137,12 @@ public:
 protected:
     // The texts a search looks through: the name and the file name, and what a kind adds.
     virtual QStringList searchTexts() const;
-    // Whenever one of the texts a search looks through changes.
-    void forgetSearchTexts() { m_search_texts.reset(); }
+    // Whenever the name or one of the texts a search looks through changes.
+    void forgetSearchTexts()
+    {
+        m_search_texts.reset();
+        m_sort_name.reset();
+    }
 
     // What compare() answers for the two values of one sort key: 1, 0 or -1 as left is greater,
     // equal or smaller.
@@ -168,4 +174,7 @@ protected:
 private:
     // A search types a character at a time over every row; the texts are gathered once.
     mutable std::optional<TextFilter::Texts> m_search_texts;
+    // Sorting by name compares each row with many others: the name as compared is made once.
+    mutable std::optional<QString> m_sort_name;
+    const QString& sortName() const;
 };

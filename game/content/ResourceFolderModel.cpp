@@ -337,6 +337,8 @@ bool metadataDiffers(const Resource& a, const Resource& b)
 void ResourceFolderModel::applyUpdates(QSet<QString>& current_set, QSet<QString>& new_set, QMap<QString, Resource::Ptr>& new_resources)
 {
     const auto gameVersion = instanceGameVersion();
+    // The folder itself may have been linked or moved since the last scan.
+    m_real_folder.reset();
 
     // Kept ids.
     for (const QString& kept : current_set& new_set) {
@@ -965,7 +967,13 @@ Resource::Links ResourceFolderModel::linksOf(const Resource& resource) const
 {
     if (const auto known = resource.knownLinks())
         return *known;
-    const Resource::Links links{resource.isSymLinkUnder(instDirPath()), FS::hardLinkCount(resource.fileinfo().absoluteFilePath()) > 1};
+    // Resolving every row's whole path cost a score of system calls a row at its first paint; the
+    // folder's real path is resolved once for all the files directly in it.
+    const QFileInfo& file = resource.fileinfo();
+    if (!m_real_folder)
+        m_real_folder.emplace(QFileInfo(m_dir.absolutePath()).canonicalFilePath());
+    const QString realFolder = file.absolutePath() == m_dir.absolutePath() ? *m_real_folder : QString();
+    const Resource::Links links{resource.isSymLinkUnder(instDirPath(), realFolder), FS::hardLinkCount(file.absoluteFilePath()) > 1};
     resource.setKnownLinks(links);
     return links;
 }
@@ -1099,9 +1107,15 @@ QMetaObject::Connection ResourceFolderModel::connectColumnVisibilityChanged(QObj
 
 // ---- proxy ----
 
+void ResourceFolderModel::ProxyModel::setSourceModel(QAbstractItemModel* model)
+{
+    m_folder = qobject_cast<ResourceFolderModel*>(model);
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
 bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const
 {
-    auto* model = qobject_cast<ResourceFolderModel*>(sourceModel());
+    const ResourceFolderModel* model = m_folder;
     if (!model)
         return true;
     if (source_parent.isValid() || source_row < 0 || source_row >= model->size())
@@ -1117,7 +1131,7 @@ bool ResourceFolderModel::ProxyModel::filterAcceptsRow(int source_row, const QMo
 
 Qt::ItemFlags ResourceFolderModel::ProxyModel::flags(const QModelIndex& index) const
 {
-    auto* model = qobject_cast<ResourceFolderModel*>(sourceModel());
+    const ResourceFolderModel* model = m_folder;
     if (model && index.isValid() && index.model() == this)
         return model->rowFlags();
     return QSortFilterProxyModel::flags(index);
@@ -1125,7 +1139,7 @@ Qt::ItemFlags ResourceFolderModel::ProxyModel::flags(const QModelIndex& index) c
 
 bool ResourceFolderModel::ProxyModel::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const
 {
-    auto* model = qobject_cast<ResourceFolderModel*>(sourceModel());
+    const ResourceFolderModel* model = m_folder;
     if (!model || !source_left.isValid() || !source_right.isValid() || source_left.column() != source_right.column())
         return QSortFilterProxyModel::lessThan(source_left, source_right);
 

@@ -134,6 +134,7 @@ public:
         void refilter() { invalidateFilter(); }
 
         Qt::ItemFlags flags(const QModelIndex& index) const override;
+        void setSourceModel(QAbstractItemModel* model) override;
 
     protected:
         bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
@@ -142,6 +143,8 @@ public:
     private:
         // Prepared from the expression at the first row it filters, kept while the expression stays.
         mutable std::optional<TextFilter> m_filter;
+        // The source as a folder model, looked up once: a sort asks for it at every comparison.
+        QPointer<ResourceFolderModel> m_folder;
     };
 
 Q_SIGNALS:
@@ -220,6 +223,8 @@ protected:
     QList<Resource::Ptr> m_pending_additions;
     bool m_finish_after_additions = false;
 
+    // The real path of the folder, resolved at the first link check after a scan.
+    mutable std::optional<QString> m_real_folder;
     ConcurrentTask m_helper_thread_task;
     bool m_helper_thread_started = false;
     QMap<int, Task::Ptr> m_active_parse_tasks;

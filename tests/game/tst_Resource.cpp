@@ -190,6 +190,28 @@ private Q_SLOTS:
         QVERIFY(!resource.applyFilter(pretty));
     }
 
+    // Sorting and searching read the name as it is now: after its record comes and goes too.
+    void orderAndSearchFollowTheRecord()
+    {
+        QVERIFY(touch(path("zzz.jar")));
+        QVERIFY(touch(path("mmm.jar")));
+        QVERIFY(QDir().mkpath(path(".index")));
+        Resource resource{QFileInfo(path("zzz.jar"))};
+        const Resource other{QFileInfo(path("mmm.jar"))};
+        const QRegularExpression pretty("Pretty");
+        QVERIFY(resource.compare(other, SortType::NAME) > 0);
+        QVERIFY(!resource.applyFilter(pretty));
+        resource.setMetadata(record("slug", "Pretty Name"));
+        QVERIFY(resource.compare(other, SortType::NAME) > 0);
+        QVERIFY(resource.applyFilter(pretty));
+        resource.setMetadata(record("slug", "The Alpha"));
+        QVERIFY(resource.compare(other, SortType::NAME) < 0);
+        resource.destroyMetadata(QDir(path(".index")));
+        QVERIFY(!resource.metadata());
+        QVERIFY(resource.compare(other, SortType::NAME) > 0);
+        QVERIFY(!resource.applyFilter(QRegularExpression("Alpha")));
+    }
+
     void providerAndHomepage()
     {
         QVERIFY(touch(path("a.jar")));

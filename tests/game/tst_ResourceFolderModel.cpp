@@ -758,6 +758,33 @@ private Q_SLOTS:
         QVERIFY(f.indexOf("hard.zip", 1).data(Qt::DecorationRole).isValid());
     }
 
+    // The folder's real path is resolved once per scan: a folder reached through a link marks
+    // every file in it, and one put in the link's place marks none after the next scan.
+    void filesOfALinkedFolder()
+    {
+        Fixture f(false);
+        QVERIFY(QDir().mkpath(f.tmp.filePath("shared")));
+        QVERIFY(QDir().mkpath(QFileInfo(f.folder).path()));
+        writeFile(f.tmp.filePath("shared/a.zip"));
+        writeFile(f.tmp.filePath("shared/b.zip"));
+        QVERIFY(QFile::link(f.tmp.filePath("shared"), f.folder));
+        QVERIFY(f.rescan());
+        for (const QString& name : {"a.zip", "b.zip"}) {
+            QVERIFY2(f.indexOf(name, 1).data(Qt::ToolTipRole).toString().contains("symbolically linked"), qPrintable(name));
+            QVERIFY(f.indexOf(name, 1).data(Qt::DecorationRole).isValid());
+        }
+
+        QVERIFY(QFile::remove(f.folder));
+        QVERIFY(QDir().mkpath(f.folder));
+        QVERIFY(QFile::rename(f.tmp.filePath("shared/a.zip"), f.path("a.zip")));
+        writeFile(f.path("c.zip"));
+        QVERIFY(f.rescan());
+        for (const QString& name : {"a.zip", "c.zip"}) {
+            QVERIFY2(!f.indexOf(name, 1).data(Qt::ToolTipRole).toString().contains("symbolically linked"), qPrintable(name));
+            QVERIFY(!f.indexOf(name, 1).data(Qt::DecorationRole).isValid());
+        }
+    }
+
     // A link made or removed while the file itself stays unchanged shows after the next scan,
     // although the row keeps its resource.
     void linkChangesBesideAnUnchangedFile()

@@ -1,5 +1,9 @@
 #include <QAction>
 #include <QComboBox>
+#include <QApplication>
+#include <QWheelEvent>
+#include <QStyledItemDelegate>
+#include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
@@ -75,6 +79,28 @@ const QByteArray forge = R"({"formatVersion": 1, "uid": "net.minecraftforge", "n
 const QByteArray fabric = R"({"formatVersion": 1, "uid": "net.fabricmc.fabric-loader", "name": "Fabric Loader", "version": "0.15.0"})";
 
 // A Fabric mod jar with its id, the mods it requires and an optional homepage.
+// Records the texts of the cells a view draws.
+struct PaintedTexts : QStyledItemDelegate {
+    mutable QStringList texts;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        texts.append(index.data().toString());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+// Counts the paints of a widget.
+struct PaintCount : QObject {
+    int count = 0;
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 bool makeJar(const QString& path, const QString& id, const QStringList& requires_ = {}, const QString& homepage = {})
 {
     QJsonObject depends{{"minecraft", "1.20.1"}};
@@ -334,6 +360,122 @@ private Q_SLOTS:
         const QRect right = direction == Qt::LeftToRight ? QRect(x, 0, viewport.width() - x, viewport.height())
                                                          : QRect(0, 0, x + view.columnWidth(1), viewport.height());
         QVERIFY(paints.painted.contains(right.intersected(viewport)));
+    }
+
+    // Loading, the rows wait for the interval, then are drawn once, as they are by then: with
+    // their data and their heights.
+    void listViewHoldsPaintsWhileLoading()
+    {
+        QStandardItemModel model(5, 2);
+        for (int row = 0; row < 5; ++row)
+            model.setItem(row, 0, new QStandardItem(QStringLiteral("row%1").arg(row)));
+        ModListView view;
+        view.setSortingEnabled(false);
+        PaintedTexts painted;
+        view.setItemDelegate(&painted);
+        view.setModel(&model);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(!painted.texts.isEmpty());
+        QTest::qWait(20);
+        PaintCount paints(view.viewport());
+
+        QElapsedTimer held;
+        held.start();
+        view.setLoading(true);
+        QVERIFY(view.paintsHeld());
+        model.item(0)->setText(QStringLiteral("changed"));
+        model.item(0)->setSizeHint(QSize(50, 60));
+        QTest::qWait(ModListView::LoadingPaintIntervalMs / 2);
+        // A machine too busy to come back within the interval has drawn them by then.
+        if (held.elapsed() < ModListView::LoadingPaintIntervalMs)
+            QCOMPARE(paints.count, 0);
+
+        painted.texts.clear();
+        view.setLoading(false);
+        QVERIFY(!view.paintsHeld());
+        QTRY_COMPARE(paints.count, 1);
+        QTest::qWait(30);
+        QCOMPARE(paints.count, 1);
+        QVERIFY(painted.texts.contains("changed"));
+        QVERIFY2(!painted.texts.contains("row0"), qPrintable(painted.texts.join(',')));
+        QCOMPARE(view.visualRect(model.index(0, 0)).height(), 60);
+        QCOMPARE(view.visualRect(model.index(1, 0)).top(), 60);
+    }
+
+    // Changes that go on draw the rows once per interval at the most, and not never.
+    void listViewDrawsAtIntervalsWhileLoadingGoesOn()
+    {
+        QStandardItemModel model(5, 1);
+        for (int row = 0; row < 5; ++row)
+            model.setItem(row, 0, new QStandardItem(QStringLiteral("row%1").arg(row)));
+        ModListView view;
+        view.setModel(&model);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(20);
+        PaintCount paints(view.viewport());
+        view.setLoading(true);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (int step = 0; elapsed.elapsed() < 3 * ModListView::LoadingPaintIntervalMs + 50; ++step) {
+            model.item(step % 5)->setText(QString::number(step));
+            QTest::qWait(5);
+        }
+        const qint64 ms = elapsed.elapsed();
+        view.setLoading(false);
+        QVERIFY2(paints.count >= 1, "never drawn while loading");
+        QVERIFY2(paints.count <= ms / ModListView::LoadingPaintIntervalMs + 1, qPrintable(QString::number(paints.count)));
+    }
+
+    // The user moves or uses the list: it is drawn as it goes for the rest of the loading.
+    void listViewDrawsLiveOnceUsed_data()
+    {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("key") << "key";
+        QTest::newRow("click") << "click";
+        QTest::newRow("wheel") << "wheel";
+        QTest::newRow("scroll bar") << "scroll bar";
+    }
+    void listViewDrawsLiveOnceUsed()
+    {
+        QFETCH(QString, use);
+        QStandardItemModel model(200, 1);
+        for (int row = 0; row < 200; ++row)
+            model.setItem(row, 0, new QStandardItem(QStringLiteral("row%1").arg(row)));
+        ModListView view;
+        view.setModel(&model);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(20);
+        view.setLoading(true);
+        QVERIFY(view.paintsHeld());
+        if (use == "key") {
+            QTest::keyClick(&view, Qt::Key_Down);
+        } else if (use == "click") {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        } else if (use == "wheel") {
+            const QPointF at(20, 20);
+            QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+        } else {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+        }
+        QVERIFY(!view.paintsHeld());
+        PaintCount paints(view.viewport());
+        QTRY_VERIFY(paints.count > 0);
+        QCoreApplication::processEvents();
+        paints.count = 0;
+        model.item(view.indexAt(QPoint(5, 5)).row())->setText(QStringLiteral("changed"));
+        QVERIFY(!view.paintsHeld());
+        QTRY_VERIFY(paints.count > 0);
+        QVERIFY(!view.paintsHeld());
+        QVERIFY(view.loading());
+        view.setLoading(false);
     }
 
     void colorCodes_data()
@@ -669,6 +811,33 @@ private Q_SLOTS:
         // Later changes re-sort at once again.
         tree->sortByColumn(ModFolderModel::NameColumn, Qt::DescendingOrder);
         QCOMPARE(shownNames(), (QStringList{"ZULU", "MIKE", "ALPHA"}));
+        page.closed();
+    }
+
+    // Shown while it loads, the list waits for the parsed names and their order, then draws them.
+    void shownPageDrawsTheParsedRowsWhenLoadingEnds()
+    {
+        auto instance = makeInstance();
+        QVERIFY(makeJar(modsFolder() + "/a.jar", "zulu"));
+        QVERIFY(makeJar(modsFolder() + "/b.jar", "alpha"));
+        QVERIFY(makeJar(modsFolder() + "/c.jar", "mike"));
+        ModFolderModel* model = instance->loaderModList().get();
+        ModFolderPage page(instance.get(), model);
+        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
+        tree->sortByColumn(ModFolderModel::NameColumn, Qt::AscendingOrder);
+        PaintedTexts painted;
+        tree->setItemDelegateForColumn(ModFolderModel::NameColumn, &painted);
+        page.resize(900, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QList<bool> loadingWhileParsed;
+        connect(model, &ResourceFolderModel::dataChanged, tree, [&] { loadingWhileParsed.append(tree->loading()); });
+        page.opened();
+        QVERIFY(rescan(model));
+        QVERIFY(!loadingWhileParsed.isEmpty());
+        QVERIFY(!loadingWhileParsed.contains(false));
+        QVERIFY(!tree->loading());
+        QTRY_COMPARE(painted.texts.mid(painted.texts.size() - 3), (QStringList{"ALPHA", "MIKE", "ZULU"}));
         page.closed();
     }
 

@@ -82,10 +82,13 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
     // whole tree: a folder of thousands arrives far slower on the page than in the model. The
     // rows keep their places until the parsing settles, then take their order and filter at once.
     const auto holdSorting = [this] {
-        if (m_filterModel->dynamicSortFilter() && m_model->hasPendingParseTasks())
+        if (m_filterModel->dynamicSortFilter() && m_model->hasPendingParseTasks()) {
             m_filterModel->setDynamicSortFilter(false);
+            ui->treeView->setLoading(true);
+        }
     };
-    connect(m_model, &ResourceFolderModel::rowsInserted, this, holdSorting);
+    // Before the rows arrive: the proxy would otherwise sort each slice of new rows into place.
+    connect(m_model, &ResourceFolderModel::rowsAboutToBeInserted, this, holdSorting);
     connect(m_model, &ResourceFolderModel::dataChanged, this, holdSorting);
     connect(m_model, &ResourceFolderModel::parseFinished, this, [this] {
         if (m_filterModel->dynamicSortFilter() || m_model->hasPendingParseTasks())
@@ -94,6 +97,7 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
         m_filterModel->setDynamicSortFilter(true);
         if (!m_viewFilter.isEmpty())
             m_filterModel->refilter();
+        ui->treeView->setLoading(false);
     });
 
     QHeaderView* header = ui->treeView->header();
