@@ -126,6 +126,8 @@ double timeModel(const QString& folder, BaseInstance* instance, int count)
 
 struct PageRun {
     double opening = -1;
+    double building = -1;   // of the opening: the page built and shown, before it is opened
+    double sorting = -1;    // of the opening: the view's rows re-sorted once the names are parsed
     double painting = -1;
     int paints = 0;
     int layoutChanges = 0;
@@ -149,14 +151,22 @@ PageRun timePage(const QString& folder, BaseInstance* instance, int count, Betwe
     BenchApplication::watched = tree->viewport();
     BenchApplication::paintNs = 0;
     BenchApplication::paints = 0;
-    QObject::connect(tree->model(), &QAbstractItemModel::layoutChanged, [&run] { ++run.layoutChanges; });
+    qint64 sortStartNs = 0;
+    qint64 sortNs = 0;
+    QObject::connect(tree->model(), &QAbstractItemModel::layoutAboutToBeChanged, [&] { sortStartNs = timer.nsecsElapsed(); });
+    QObject::connect(tree->model(), &QAbstractItemModel::layoutChanged, [&] {
+        ++run.layoutChanges;
+        sortNs += timer.nsecsElapsed() - sortStartNs;
+    });
     page.resize(1100, 700);
     page.show();
+    run.building = timer.nsecsElapsed() / 1e9;
     QMetaObject::invokeMethod(
         &page, [&page] { page.opened(); }, Qt::QueuedConnection);
     waitUntilParsed(model);
     QCoreApplication::processEvents();
     run.opening = timer.nsecsElapsed() / 1e9;
+    run.sorting = sortNs / 1e9;
     run.painting = BenchApplication::paintNs / 1e9;
     run.paints = BenchApplication::paints;
     BenchApplication::watched = nullptr;
@@ -320,6 +330,12 @@ int main(int argc, char** argv)
         std::printf("  page / model:                            %8.2f (goal <= 1.3)\n", r.page / r.model);
         std::printf("  last opening: %d paints of the rows taking %.1f ms, %d re-sorts of the view's rows\n", r.last.paints,
                     r.last.painting * 1e3, r.last.layoutChanges);
+        // The shares of the last opening that the model has no part in: building and showing the
+        // widgets, re-sorting the rows and drawing them; the rest is what the opening took beyond
+        // the model's median besides.
+        std::printf("  of it the page built and shown %.1f ms, the rows re-sorted %.1f ms and drawn %.1f ms, the rest %.1f ms\n",
+                    r.last.building * 1e3, r.last.sorting * 1e3, r.last.painting * 1e3,
+                    (r.last.opening - r.model - r.last.building - r.last.sorting - r.last.painting) * 1e3);
         std::printf("  \"%s\" typed into the search, rows settled: %6.2f ms (%d rows left)\n", qPrintable(kTyped), r.keystroke * 1e3,
                     r.shownAfterKeystroke);
         std::printf("  plain proxy over the names:              %8.2f ms\n", r.plainFilter * 1e3);
