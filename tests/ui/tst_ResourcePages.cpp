@@ -369,9 +369,10 @@ private Q_SLOTS:
         QStandardItemModel model(5, 2);
         for (int row = 0; row < 5; ++row)
             model.setItem(row, 0, new QStandardItem(QStringLiteral("row%1").arg(row)));
+        // The view only watches its delegate: it must outlive the view.
+        PaintedTexts painted;
         ModListView view;
         view.setSortingEnabled(false);
-        PaintedTexts painted;
         view.setItemDelegate(&painted);
         view.setModel(&model);
         view.resize(400, 300);
@@ -790,14 +791,26 @@ private Q_SLOTS:
         QVERIFY(makeJar(modsFolder() + "/b.jar", "alpha"));
         QVERIFY(makeJar(modsFolder() + "/c.jar", "mike"));
         ModFolderModel* model = instance->loaderModList().get();
+        PaintedTexts painted;  // outlives the page, whose view only watches it
         ModFolderPage page(instance.get(), model);
         auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
         tree->sortByColumn(ModFolderModel::NameColumn, Qt::AscendingOrder);
+        tree->setItemDelegateForColumn(ModFolderModel::NameColumn, &painted);
+        page.resize(900, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         // Typed before the names are known: it matches no file name, only a parsed name.
         auto* search = page.findChild<QLineEdit*>(QStringLiteral("filterEdit"));
         search->setText(QStringLiteral("^(alpha|zulu)$"));
+        // Shown while it loads, the list waits for the parsed names and their order.
+        QList<bool> loadingWhileParsed;
+        connect(model, &ResourceFolderModel::dataChanged, tree, [&] { loadingWhileParsed.append(tree->loading()); });
         page.opened();
         QVERIFY(rescan(model));
+        QVERIFY(!loadingWhileParsed.isEmpty());
+        QVERIFY(!loadingWhileParsed.contains(false));
+        QVERIFY(!tree->loading());
+        QTRY_COMPARE(painted.texts.mid(painted.texts.size() - 2), (QStringList{"ALPHA", "ZULU"}));
         const auto shownNames = [tree] {
             QStringList names;
             for (int row = 0; row < tree->model()->rowCount(); ++row)
@@ -811,33 +824,6 @@ private Q_SLOTS:
         // Later changes re-sort at once again.
         tree->sortByColumn(ModFolderModel::NameColumn, Qt::DescendingOrder);
         QCOMPARE(shownNames(), (QStringList{"ZULU", "MIKE", "ALPHA"}));
-        page.closed();
-    }
-
-    // Shown while it loads, the list waits for the parsed names and their order, then draws them.
-    void shownPageDrawsTheParsedRowsWhenLoadingEnds()
-    {
-        auto instance = makeInstance();
-        QVERIFY(makeJar(modsFolder() + "/a.jar", "zulu"));
-        QVERIFY(makeJar(modsFolder() + "/b.jar", "alpha"));
-        QVERIFY(makeJar(modsFolder() + "/c.jar", "mike"));
-        ModFolderModel* model = instance->loaderModList().get();
-        ModFolderPage page(instance.get(), model);
-        auto* tree = page.findChild<ModListView*>(QStringLiteral("treeView"));
-        tree->sortByColumn(ModFolderModel::NameColumn, Qt::AscendingOrder);
-        PaintedTexts painted;
-        tree->setItemDelegateForColumn(ModFolderModel::NameColumn, &painted);
-        page.resize(900, 500);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QList<bool> loadingWhileParsed;
-        connect(model, &ResourceFolderModel::dataChanged, tree, [&] { loadingWhileParsed.append(tree->loading()); });
-        page.opened();
-        QVERIFY(rescan(model));
-        QVERIFY(!loadingWhileParsed.isEmpty());
-        QVERIFY(!loadingWhileParsed.contains(false));
-        QVERIFY(!tree->loading());
-        QTRY_COMPARE(painted.texts.mid(painted.texts.size() - 3), (QStringList{"ALPHA", "MIKE", "ZULU"}));
         page.closed();
     }
 
