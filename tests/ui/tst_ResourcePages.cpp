@@ -101,6 +101,31 @@ struct PaintCount : QObject {
     }
 };
 
+// A shown list of the rows "row0", "row1" and so on, unsorted; the delegate must outlive it.
+struct ShownList {
+    QStandardItemModel model;
+    ModListView view;
+    explicit ShownList(int rows, QAbstractItemDelegate* delegate = nullptr)
+    {
+        for (int row = 0; row < rows; ++row)
+            model.appendRow(new QStandardItem(QStringLiteral("row%1").arg(row)));
+        view.setSortingEnabled(false);
+        if (delegate)
+            view.setItemDelegate(delegate);
+        view.setModel(&model);
+        view.resize(400, 300);
+        view.show();
+    }
+    // Once its first drawing is done.
+    bool settled()
+    {
+        if (!QTest::qWaitForWindowExposed(&view))
+            return false;
+        QTest::qWait(20);
+        return true;
+    }
+};
+
 bool makeJar(const QString& path, const QString& id, const QStringList& requires_ = {}, const QString& homepage = {})
 {
     QJsonObject depends{{"minecraft", "1.20.1"}};
@@ -366,20 +391,12 @@ private Q_SLOTS:
     // their data and their heights.
     void listViewHoldsPaintsWhileLoading()
     {
-        QStandardItemModel model(5, 2);
-        for (int row = 0; row < 5; ++row)
-            model.setItem(row, 0, new QStandardItem(QStringLiteral("row%1").arg(row)));
-        // The view only watches its delegate: it must outlive the view.
         PaintedTexts painted;
-        ModListView view;
-        view.setSortingEnabled(false);
-        view.setItemDelegate(&painted);
-        view.setModel(&model);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ShownList list(5, &painted);
+        QStandardItemModel& model = list.model;
+        ModListView& view = list.view;
+        QVERIFY(list.settled());
         QTRY_VERIFY(!painted.texts.isEmpty());
-        QTest::qWait(20);
         PaintCount paints(view.viewport());
 
         QElapsedTimer held;
@@ -408,15 +425,10 @@ private Q_SLOTS:
     // Changes that go on draw the rows once per interval at the most, and not never.
     void listViewDrawsAtIntervalsWhileLoadingGoesOn()
     {
-        QStandardItemModel model(5, 1);
-        for (int row = 0; row < 5; ++row)
-            model.setItem(row, 0, new QStandardItem(QStringLiteral("row%1").arg(row)));
-        ModListView view;
-        view.setModel(&model);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::qWait(20);
+        ShownList list(5);
+        QStandardItemModel& model = list.model;
+        ModListView& view = list.view;
+        QVERIFY(list.settled());
         PaintCount paints(view.viewport());
         view.setLoading(true);
         QElapsedTimer elapsed;
@@ -443,15 +455,10 @@ private Q_SLOTS:
     void listViewDrawsLiveOnceUsed()
     {
         QFETCH(QString, use);
-        QStandardItemModel model(200, 1);
-        for (int row = 0; row < 200; ++row)
-            model.setItem(row, 0, new QStandardItem(QStringLiteral("row%1").arg(row)));
-        ModListView view;
-        view.setModel(&model);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::qWait(20);
+        ShownList list(200);
+        QStandardItemModel& model = list.model;
+        ModListView& view = list.view;
+        QVERIFY(list.settled());
         view.setLoading(true);
         QVERIFY(view.paintsHeld());
         if (use == "key") {
