@@ -208,16 +208,8 @@ private Q_SLOTS:
 
     void localFiles()
     {
-        const QString unknown = m_dir->filePath(QStringLiteral("something.zip"));
-        QFile file(unknown);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("plain bytes");
-        file.close();
-        const QString mod = m_dir->filePath(QStringLiteral("handed.jar"));
-        QFile jar(mod);
-        QVERIFY(jar.open(QIODevice::WriteOnly));
-        jar.write(modJar());
-        jar.close();
+        const QString unknown = TestUtil::writeFile(m_dir->filePath(QStringLiteral("something.zip")), "plain bytes");
+        const QString mod = TestUtil::writeFile(m_dir->filePath(QStringLiteral("handed.jar")), modJar());
 
         auto window = makeWindow();
         DialogAnswers answers;
@@ -237,11 +229,7 @@ private Q_SLOTS:
     void modOffersTheInstanceChoice()
     {
         addInstance("alpha", "Alpha");
-        const QString mod = m_dir->filePath(QStringLiteral("handed.jar"));
-        QFile jar(mod);
-        QVERIFY(jar.open(QIODevice::WriteOnly));
-        jar.write(modJar());
-        jar.close();
+        const QString mod = TestUtil::writeFile(m_dir->filePath(QStringLiteral("handed.jar")), modJar());
         auto window = makeWindow();
         DialogAnswers answers;
         QString label;
@@ -271,11 +259,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         addInstance("alpha", "Alpha");
-        const QString mod = m_dir->filePath(fileName);
-        QFile jar(mod);
-        QVERIFY(jar.open(QIODevice::WriteOnly));
-        jar.write(modJar());
-        jar.close();
+        const QString mod = TestUtil::writeFile(m_dir->filePath(fileName), modJar());
         auto window = makeWindow();
         DialogAnswers answers;
         QStringList texts;
