@@ -96,6 +96,19 @@ QString Mod::loaders() const
 
 int Mod::compare(const Resource& other, SortType type) const
 {
+    // A sort compares each row with many others: the keys every resource has skip the cast.
+    switch (type) {
+        case SortType::VERSION:
+        case SortType::SIDE:
+        case SortType::LOADERS:
+        case SortType::RELEASE_TYPE:
+        case SortType::REQUIRES:
+        case SortType::REQUIRED_BY:
+        case SortType::MC_VERSIONS:
+            break;
+        default:
+            return Resource::compare(other, type);
+    }
     const auto* mod = qobject_cast<const Mod*>(&other);
     if (!mod)
         return Resource::compare(other, type);

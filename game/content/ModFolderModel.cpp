@@ -1,6 +1,6 @@
 #include "content/ModFolderModel.h"
 
-#include "content/LocalModParseTask.h"
+#include "content/ModUtils.h"
 #include "content/UserPrompt.h"
 #include "modplatform/ModIndex.h"
 
@@ -77,9 +77,17 @@ Resource* ModFolderModel::createResource(const QFileInfo& file)
     return new Mod(file);
 }
 
-Task* ModFolderModel::createParseTask(Resource& resource)
+ResourceFolderModel::ParseJob ModFolderModel::createParseJob(const Resource& resource)
 {
-    return new LocalModParseTask(resource.fileinfo());
+    // Reading a jar holds its thread for a while: a folder of thousands parsed on the GUI thread
+    // kept the window from drawing. The job gets a path of its own, not the resource's QFileInfo,
+    // whose cached state is not safe to share across threads.
+    return [path = resource.fileinfo().filePath()]() -> ParseAnswer {
+        Mod mod{QFileInfo(path)};
+        // A file nothing could be read from ends with empty details, still a success.
+        ModUtils::process(mod, ModUtils::ProcessingLevel::Full);
+        return [details = mod.details()](Resource& parsed) mutable { static_cast<Mod&>(parsed).applyParsedDetails(std::move(details)); };
+    };
 }
 
 QVariant ModFolderModel::cellData(const Resource& resource, int column, int role) const
@@ -131,27 +139,6 @@ QList<Mod*> ModFolderModel::allMods() const
     for (const auto& resource : m_resources)
         mods.append(static_cast<Mod*>(resource.get()));
     return mods;
-}
-
-void ModFolderModel::onParseSucceeded(int ticket, QString resource_id)
-{
-    if (isShuttingDown())
-        return;
-    auto task = m_active_parse_tasks.value(ticket);
-    if (!task)
-        return;
-    auto row = m_resources_index.constFind(resource_id);
-    if (row == m_resources_index.constEnd())
-        return;
-    auto* mod = static_cast<Mod*>(m_resources[*row].get());
-    // A replaced row holds another object, whose own parse is still to come.
-    if (mod->resolutionTicket() != ticket)
-        return;
-    if (auto* parse = qobject_cast<LocalModParseTask*>(task.get())) {
-        if (auto result = parse->result())
-            mod->applyParsedDetails(std::move(result->details));
-    }
-    emitRowChanged(*row);
 }
 
 void ModFolderModel::onParseFinished()

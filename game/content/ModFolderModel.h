@@ -57,12 +57,11 @@ public:
 
 protected:
     Resource* createResource(const QFileInfo& file) override;
-    Task* createParseTask(Resource& resource) override;
+    ParseJob createParseJob(const Resource& resource) override;
     QVariant cellData(const Resource& resource, int column, int role) const override;
     QVariant cellImage(const Resource& resource, QSize size) const override;
 
 protected Q_SLOTS:
-    void onParseSucceeded(int ticket, QString resource_id) override;
     void onParseFinished();
 
 private:

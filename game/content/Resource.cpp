@@ -141,8 +141,12 @@ int Resource::compare(const Resource& other, SortType type) const
 
 const QString& Resource::sortName() const
 {
-    if (!m_sort_name)
-        m_sort_name.emplace(withoutArticle(name()).toString());
+    if (!m_sort_name) {
+        // Most names have nothing to strip: those are shared, not copied.
+        const QString full = name();
+        const QStringView compared = withoutArticle(full);
+        m_sort_name.emplace(compared.size() == full.size() ? full : compared.toString());
+    }
     return *m_sort_name;
 }
 

@@ -12,8 +12,11 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
+#include <deque>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
@@ -68,14 +71,26 @@ QString temporarySibling(const QDir& folder, const QString& name)
 
 }  // namespace
 
+struct ResourceFolderModel::ParseJobs {
+    std::mutex mutex;
+    std::deque<std::pair<int, ParseJob>> queued;
+    std::vector<std::pair<int, ParseAnswer>> answers;
+    int runners = 0;
+    int maxRunners = 6;
+    // Cleared, under the mutex, when the model stops taking answers; no answer is posted after.
+    ResourceFolderModel* receiver = nullptr;
+};
+
 ResourceFolderModel::ResourceFolderModel(const QDir& dir, BaseInstance* instance, bool is_indexed, bool create_dir, QObject* parent)
     : QAbstractListModel(parent),
       m_dir(dir),
       m_instance(instance),
       m_watcher(this),
       m_is_indexed(is_indexed),
-      m_helper_thread_task(QString(), 6)
+      m_helper_thread_task(QString(), 6),
+      m_parse_jobs(std::make_shared<ParseJobs>())
 {
+    m_parse_jobs->receiver = this;
     // name, header tool tip, sort key, cells
     setColumns({
         {QT_TR_NOOP("Enable"), QT_TR_NOOP("Is the resource enabled?"), SortType::ENABLED, Cell::Enable},
@@ -102,8 +117,10 @@ ResourceFolderModel::ResourceFolderModel(const QDir& dir, BaseInstance* instance
     });
     if (auto settings = globalSettings()) {
         const QVariant tasks = settings->get(QStringLiteral("NumberOfConcurrentTasks"));
-        if (tasks.isValid())
+        if (tasks.isValid()) {
             m_helper_thread_task.setMaxConcurrent(tasks.toInt());
+            m_parse_jobs->maxRunners = m_helper_thread_task.maxConcurrent();
+        }
     }
 }
 
@@ -134,6 +151,14 @@ void ResourceFolderModel::stopForInstance()
         m_helper_thread_task.abort();
     else
         m_helper_thread_task.clear();
+    {
+        // The jobs running finish on their own; none is started and no answer is posted after.
+        const std::lock_guard lock(m_parse_jobs->mutex);
+        m_parse_jobs->queued.clear();
+        m_parse_jobs->answers.clear();
+        m_parse_jobs->receiver = nullptr;
+    }
+    m_active_parse_jobs.clear();
     for (const auto& job : std::as_const(m_pending_metadata_jobs))
         job->disconnect(this);
     m_instance = nullptr;
@@ -361,10 +386,7 @@ void ResourceFolderModel::applyUpdates(QSet<QString>& current_set, QSet<QString>
                 emitRowChanged(row);
             continue;
         }
-        if (current->isResolving()) {
-            if (auto task = m_active_parse_tasks.value(current->resolutionTicket()))
-                task->abort();
-        }
+        abortParse(*current);
         m_parse_failed.remove(current.get());
         m_resources[row] = incoming;
         incoming->updateIssues(gameVersion);
@@ -379,10 +401,7 @@ void ResourceFolderModel::applyUpdates(QSet<QString>& current_set, QSet<QString>
     std::sort(removedRows.begin(), removedRows.end(), std::greater<int>());
     for (int row : std::as_const(removedRows)) {
         Resource::Ptr resource = m_resources[row];
-        if (resource->isResolving()) {
-            if (auto task = m_active_parse_tasks.value(resource->resolutionTicket()))
-                task->abort();
-        }
+        abortParse(*resource);
         m_parse_failed.remove(resource.get());
         beginRemoveRows({}, row, row);
         m_resources.removeAt(row);
@@ -451,10 +470,29 @@ void ResourceFolderModel::emitRowChanged(int row)
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount({}) - 1));
 }
 
+void ResourceFolderModel::abortParse(const Resource& resource)
+{
+    if (!resource.isResolving())
+        return;
+    if (auto task = m_active_parse_tasks.value(resource.resolutionTicket()))
+        task->abort();
+    if (auto job = m_active_parse_jobs.find(resource.resolutionTicket()); job != m_active_parse_jobs.end())
+        job->clear();
+}
+
 void ResourceFolderModel::resolveResource(Resource::Ptr res)
 {
     if (res->isResolving() || res->isResolved())
         return;
+    if (ParseJob job = createParseJob(*res)) {
+        if (m_shutting_down)
+            return;
+        const int ticket = m_next_resolution_ticket.fetch_add(1);
+        res->setResolving(true, ticket);
+        m_active_parse_jobs.insert(ticket, res->internal_id());
+        queueParseJob(ticket, std::move(job));
+        return;
+    }
     Task::Ptr task(createParseTask(*res));
     if (!task)
         return;
@@ -482,6 +520,77 @@ void ResourceFolderModel::resolveResource(Resource::Ptr res)
         m_helper_thread_started = true;
         QThreadPool::globalInstance()->start(&m_helper_thread_task);
     }
+}
+
+void ResourceFolderModel::queueParseJob(int ticket, ParseJob job)
+{
+    const std::lock_guard lock(m_parse_jobs->mutex);
+    if (!m_parse_jobs->receiver)
+        return;
+    m_parse_jobs->queued.emplace_back(ticket, std::move(job));
+    if (m_parse_jobs->runners < m_parse_jobs->maxRunners) {
+        ++m_parse_jobs->runners;
+        QThreadPool::globalInstance()->start([jobs = m_parse_jobs] { runParseJobs(jobs); });
+    }
+}
+
+void ResourceFolderModel::runParseJobs(const std::shared_ptr<ParseJobs>& jobs)
+{
+    std::unique_lock lock(jobs->mutex);
+    while (jobs->receiver && !jobs->queued.empty()) {
+        auto [ticket, job] = std::move(jobs->queued.front());
+        jobs->queued.pop_front();
+        lock.unlock();
+        ParseAnswer answer;
+        try {
+            answer = job();
+        } catch (...) {
+            // Marked as unreadable, like a task that failed, instead of ending the program.
+            answer = nullptr;
+        }
+        job = nullptr;
+        lock.lock();
+        if (!jobs->receiver)
+            break;
+        // One call takes all the answers that came meanwhile.
+        if (jobs->answers.empty())
+            QMetaObject::invokeMethod(jobs->receiver, &ResourceFolderModel::takeParseAnswers, Qt::QueuedConnection);
+        jobs->answers.emplace_back(ticket, std::move(answer));
+    }
+    --jobs->runners;
+}
+
+void ResourceFolderModel::takeParseAnswers()
+{
+    std::vector<std::pair<int, ParseAnswer>> answers;
+    {
+        const std::lock_guard lock(m_parse_jobs->mutex);
+        answers.swap(m_parse_jobs->answers);
+    }
+    if (m_shutting_down)
+        return;
+    bool ended = false;
+    for (auto& [ticket, answer] : answers) {
+        const auto job = m_active_parse_jobs.constFind(ticket);
+        if (job == m_active_parse_jobs.constEnd())
+            continue;
+        const QString id = *job;
+        m_active_parse_jobs.erase(job);
+        ended = true;
+        const auto row = m_resources_index.constFind(id);
+        if (id.isEmpty() || row == m_resources_index.constEnd())
+            continue;
+        Resource& resource = *m_resources[*row];
+        if (resource.resolutionTicket() != ticket)
+            continue;
+        if (answer)
+            answer(resource);
+        else
+            m_parse_failed.insert(&resource);
+        emitRowChanged(*row);
+    }
+    if (ended)
+        Q_EMIT parseFinished();
 }
 
 void ResourceFolderModel::onParseSucceeded(int ticket, QString resource_id)

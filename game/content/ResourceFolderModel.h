@@ -27,9 +27,9 @@ class QMimeData;
 // The list model over one content folder of an instance (mods, resource packs, texture packs,
 // shader packs, data packs; each kind is a subclass). It watches the folder and its index
 // folder, rescans them on the global thread pool when they change, merges each scan into its
-// rows with the fewest row changes, and has every new or changed resource parsed by a task of
-// its kind. The game instance owns the models; pages borrow them. All model state is touched
-// on the GUI thread only.
+// rows with the fewest row changes, and has every new or changed resource parsed by a job or a
+// task of its kind. The game instance owns the models; pages borrow them. All model state is
+// touched on the GUI thread only.
 class ResourceFolderModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -96,7 +96,7 @@ public:
     // For the instance as it goes while others may still hold the model: no scan is started or
     // taken any more, running work is stopped, and the instance is forgotten.
     void stopForInstance();
-    bool hasPendingParseTasks() const { return !m_active_parse_tasks.isEmpty(); }
+    bool hasPendingParseTasks() const { return !m_active_parse_tasks.isEmpty() || !m_active_parse_jobs.isEmpty(); }
     // Whether the last parse of the row's resource failed (the row stays, marked).
     bool parseFailed(int row) const;
 
@@ -157,6 +157,16 @@ protected:
     // Called on the scanning thread: must not touch the model.
     virtual Resource* createResource(const QFileInfo& info) { return new Resource(info); }
     virtual Task* createParseTask(Resource&) { return nullptr; }
+    // What reading a file gives back, applied to its resource on the model's thread; empty when
+    // the file could not be read.
+    using ParseAnswer = std::function<void(Resource&)>;
+    using ParseJob = std::function<ParseAnswer()>;
+    // A kind whose reading needs nothing but the file's path returns a job here instead of a
+    // task. The jobs run on the global thread pool, as many at once as tasks would, and take
+    // the next file without waiting for this thread; their answers come back in batches, so
+    // that a folder of thousands costs this thread a turn per batch, not several per file.
+    // The job runs on another thread: it must not touch the model or the resource.
+    virtual ParseJob createParseJob(const Resource&) { return {}; }
 
     bool startWatching(const QStringList& paths);
     bool stopWatching(const QStringList& paths);
@@ -230,6 +240,10 @@ protected:
     QMap<int, Task::Ptr> m_active_parse_tasks;
     std::atomic<int> m_next_resolution_ticket = 0;
 
+    // Whether the resource being replaced or removed had a parse under way: its result, when it
+    // comes, is dropped.
+    void abortParse(const Resource& resource);
+
 private:
     QVariant commonCell(int row, const Resource& resource, Cell cell, int role) const;
     Resource::Links linksOf(const Resource& resource) const;
@@ -239,6 +253,16 @@ private:
     std::shared_ptr<class SettingsObject> visibilitySettings();
     void rebuildIndex();
     void addPendingSlice();
+
+    // The queue of parse jobs and their answers, shared with the pool threads that run them.
+    struct ParseJobs;
+    static void runParseJobs(const std::shared_ptr<ParseJobs>& jobs);
+    void queueParseJob(int ticket, ParseJob job);
+    void takeParseAnswers();
+    std::shared_ptr<ParseJobs> m_parse_jobs;
+    // The jobs whose answer has not been taken, by ticket: the resource's id, empty once the
+    // resource was replaced or removed.
+    QHash<int, QString> m_active_parse_jobs;
 
     QStringList m_column_names;
     QStringList m_column_names_translated;

@@ -1,14 +1,10 @@
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <QThreadPool>
 
 #include "MessageCapture.h"
 #include "TestArchive.h"
 #include "TestUtil.h"
-#include "content/LocalModParseTask.h"
 #include "content/Mod.h"
 #include "content/ModUtils.h"
 
@@ -368,64 +364,6 @@ private Q_SLOTS:
         const ModDetails details = read(path, &ok);
         QVERIFY(ok);
         QCOMPARE(details.mod_id, QString("fabricmod"));
-    }
-
-    void parseTask()
-    {
-        LocalModParseTask task(QFileInfo(jar({TestArchive::file("fabric.mod.json", s_fabric)})));
-        QSignalSpy succeeded(&task, &Task::succeeded);
-        task.start();
-        QTRY_COMPARE(succeeded.count(), 1);
-        QCOMPARE(task.result()->details.mod_id, QString("fabricmod"));
-    }
-
-    // The jar is read on the thread pool; the end is reported on the task's own thread, and only
-    // once control is back in its event loop.
-    void parseTaskReadsInTheBackgroundAndEndsOnItsThread()
-    {
-        LocalModParseTask task(QFileInfo(jar({TestArchive::file("fabric.mod.json", s_fabric)})));
-        QThread* endedOn = nullptr;
-        connect(
-            &task, &Task::succeeded, this, [&endedOn] { endedOn = QThread::currentThread(); }, Qt::DirectConnection);
-        task.start();
-        QVERIFY(task.isRunning());
-        QVERIFY(!endedOn);
-        QTRY_VERIFY(!task.isRunning());
-        QCOMPARE(endedOn, QThread::currentThread());
-        QCOMPARE(task.result()->details.mod_id, QString("fabricmod"));
-    }
-
-    // A task dropped while its jar is being read reports nothing and leaves nothing behind.
-    void parseTaskDestroyedWhileReading()
-    {
-        auto* task = new LocalModParseTask(QFileInfo(jar({TestArchive::file("fabric.mod.json", s_fabric)})));
-        bool ended = false;
-        connect(task, &Task::finished, this, [&ended] { ended = true; });
-        task->start();
-        delete task;
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
-        QCoreApplication::processEvents();
-        QVERIFY(!ended);
-    }
-
-    void parseTaskOfAnUnreadableFileSucceedsEmpty()
-    {
-        LocalModParseTask task(QFileInfo(jar({TestArchive::file("readme.txt", "hi")})));
-        task.start();
-        QTRY_VERIFY(!task.isRunning());
-        QVERIFY(task.wasSuccessful());
-        QVERIFY(task.result()->details.mod_id.isEmpty());
-    }
-
-    void abortedParseTaskStillReads()
-    {
-        LocalModParseTask task(QFileInfo(jar({TestArchive::file("fabric.mod.json", s_fabric)})));
-        QVERIFY(task.canAbort());
-        QVERIFY(task.abort());
-        QSignalSpy aborted(&task, &Task::aborted);
-        task.start();
-        QTRY_COMPARE(aborted.count(), 1);
-        QCOMPARE(task.result()->details.mod_id, QString("fabricmod"));
     }
 
     // What a zip's central directory cannot list is read by the general archive reader.

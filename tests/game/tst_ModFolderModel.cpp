@@ -149,6 +149,29 @@ private Q_SLOTS:
         QVERIFY(f.mod("alpha")->isResolved());
     }
 
+    // A file nothing can be read from stays listed under its file name, read (with empty
+    // details) rather than marked as failed; the jar beside it gets its declared details.
+    void unreadableJarStaysListedWithoutDetails()
+    {
+        Fixture f;
+        QVERIFY(makeJar(f.path("alpha.jar"), "alpha"));
+        QVERIFY(writeFile(f.path("broken.jar"), "not an archive"));
+        QVERIFY(f.rescan());
+        QCOMPARE(f.model->rowCount(), 2);
+        for (int row = 0; row < f.model->rowCount(); ++row) {
+            const auto& mod = static_cast<const Mod&>(f.model->at(row));
+            QVERIFY(mod.isResolved());
+            QVERIFY(!f.model->parseFailed(row));
+            if (mod.fileinfo().fileName() == "broken.jar") {
+                QVERIFY(mod.details().mod_id.isEmpty());
+                QCOMPARE(mod.name(), QString("broken"));
+            } else {
+                QCOMPARE(mod.details().mod_id, QString("alpha"));
+                QCOMPARE(mod.name(), QString("ALPHA"));
+            }
+        }
+    }
+
     void dependencyCounts()
     {
         Fixture f;

@@ -3,13 +3,16 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +94,59 @@ protected:
         if (createDelayMs > 0)
             QThread::msleep(createDelayMs);
         return new FlakyParseTask(resource);
+    }
+};
+
+// The base model whose files are read by parse jobs: a file named "bad..." gives no answer, one
+// named "throw..." throws. While the gate is shut every job waits at it before reading.
+class JobModel : public ResourceFolderModel {
+public:
+    struct Jobs {
+        QSemaphore gate;
+        std::atomic<bool> shut = false;
+        std::atomic<int> waiting = 0;
+        std::atomic<int> ran = 0;
+        std::atomic<int> running = 0;
+        std::atomic<int> peak = 0;
+        std::atomic<int> onThisThread = 0;
+        std::atomic<int> answered = 0;
+    };
+
+    JobModel(const QDir& dir, BaseInstance* instance) : ResourceFolderModel(dir, instance, true, false) {}
+    ~JobModel() override { shutDown(); }
+
+    std::shared_ptr<Jobs> jobs = std::make_shared<Jobs>();
+    // The resources answered, in the order the answers were applied, and whether all were
+    // applied on the model's thread.
+    QList<const Resource*> answered;
+    bool answeredHere = true;
+
+protected:
+    ParseJob createParseJob(const Resource& resource) override
+    {
+        return [this, name = resource.fileinfo().fileName(), jobs = jobs, model = QThread::currentThread()]() -> ParseAnswer {
+            if (jobs->shut) {
+                ++jobs->waiting;
+                jobs->gate.acquire();
+            }
+            const int now = ++jobs->running;
+            for (int peak = jobs->peak; now > peak && !jobs->peak.compare_exchange_weak(peak, now);) {
+            }
+            if (QThread::currentThread() == model)
+                ++jobs->onThisThread;
+            QThread::msleep(2);
+            --jobs->running;
+            ++jobs->ran;
+            if (name.startsWith("throw"))
+                throw std::runtime_error("unreadable");
+            if (name.startsWith("bad"))
+                return {};
+            return [this, jobs](Resource& parsed) {
+                ++jobs->answered;
+                answered.append(&parsed);
+                answeredHere = answeredHere && QThread::currentThread() == thread();
+            };
+        };
     }
 };
 
@@ -380,6 +436,97 @@ private Q_SLOTS:
         QVERIFY(!f.model->parseFailed(f.rowOf("good.zip")));
         QVERIFY(f.indexOf("bad.zip", 1).data(Qt::ToolTipRole).toString().contains("could not be read"));
         QVERIFY(!f.indexOf("good.zip", 1).data(Qt::ToolTipRole).toString().contains("could not be read"));
+    }
+
+    // Jobs read on the pool, at most the set number at once, without this thread; the answers
+    // that came meanwhile are taken in one turn of its event loop, and a job that gave no answer
+    // or threw leaves its row marked as unreadable.
+    void parseJobsAnswerTogetherOnTheModelThread()
+    {
+        Fixture f;
+        f.services.set("NumberOfConcurrentTasks", 2);
+        const QStringList names = {"a.zip", "bad.zip", "c.zip", "throw.zip", "e.zip"};
+        for (const QString& name : names)
+            writeFile(f.path(name));
+        JobModel model(QDir(f.folder), f.instance.get());
+        model.jobs->shut = true;
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QSignalSpy parsed(&model, &ResourceFolderModel::parseFinished);
+        QVERIFY(model.update());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(model.rowCount(), names.size());
+        QVERIFY(model.hasPendingParseTasks());
+
+        // This thread takes nothing while the jobs run: every answer waits for the same turn.
+        model.jobs->gate.release(100);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCOMPARE(model.jobs->ran.load(), names.size());
+        QCOMPARE(parsed.size(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(parsed.size(), 1);
+        QVERIFY(!model.hasPendingParseTasks());
+
+        QCOMPARE(model.jobs->onThisThread.load(), 0);
+        QVERIFY(model.jobs->peak <= 2);
+        QVERIFY(model.answeredHere);
+        QCOMPARE(model.answered.size(), 3);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString name = model.at(row).internal_id();
+            const bool readable = !name.startsWith("bad") && !name.startsWith("throw");
+            QCOMPARE(model.parseFailed(row), !readable);
+            QCOMPARE(model.answered.contains(&model.at(row)), readable);
+        }
+    }
+
+    // A file changed while its first read runs is read again; the first answer, coming later,
+    // is dropped instead of landing on the new row.
+    void changedFileDropsTheAnswerOfItsEarlierRead()
+    {
+        Fixture f;
+        writeFile(f.path("a.zip"));
+        JobModel model(QDir(f.folder), f.instance.get());
+        model.jobs->shut = true;
+        QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+        QVERIFY(model.update());
+        QVERIFY(finished.wait(5000));
+        const Resource* first = &model.at(0);
+
+        setModified(f.path("a.zip"), QDateTime::currentDateTime().addSecs(-3600));
+        QVERIFY(model.update());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(&model.at(0) != first);
+
+        model.jobs->gate.release(100);
+        QTRY_VERIFY(!model.hasPendingParseTasks());
+        QCOMPARE(model.jobs->ran.load(), 2);
+        QCOMPARE(model.answered, (QList<const Resource*>{&model.at(0)}));
+    }
+
+    // A model gone while its jobs read: the queued jobs never start, the running ones end
+    // without handing their answer to it.
+    void modelGoneWhileItsJobsRead()
+    {
+        Fixture f;
+        f.services.set("NumberOfConcurrentTasks", 2);
+        for (int i = 0; i < 8; ++i)
+            writeFile(f.path(QStringLiteral("pack%1.zip").arg(i)));
+        std::shared_ptr<JobModel::Jobs> jobs;
+        {
+            JobModel model(QDir(f.folder), f.instance.get());
+            jobs = model.jobs;
+            jobs->shut = true;
+            QSignalSpy finished(&model, &ResourceFolderModel::updateFinished);
+            QVERIFY(model.update());
+            QVERIFY(finished.wait(5000));
+            QTRY_COMPARE(jobs->waiting.load(), 2);
+            // The destructor waits for the pool, running this thread's events meanwhile.
+            QTimer::singleShot(50, [jobs] { jobs->gate.release(100); });
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(jobs->ran.load(), 2);
+        QCOMPARE(jobs->answered.load(), 0);
     }
 
     void enableAndDisableRename()
@@ -769,8 +916,8 @@ private Q_SLOTS:
         writeFile(f.tmp.filePath("shared/b.zip"));
         QVERIFY(QFile::link(f.tmp.filePath("shared"), f.folder));
         QVERIFY(f.rescan());
-        for (const QString& name : {"a.zip", "b.zip"}) {
-            QVERIFY2(f.indexOf(name, 1).data(Qt::ToolTipRole).toString().contains("symbolically linked"), qPrintable(name));
+        for (const char* name : {"a.zip", "b.zip"}) {
+            QVERIFY2(f.indexOf(name, 1).data(Qt::ToolTipRole).toString().contains("symbolically linked"), name);
             QVERIFY(f.indexOf(name, 1).data(Qt::DecorationRole).isValid());
         }
 
@@ -779,8 +926,8 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(f.tmp.filePath("shared/a.zip"), f.path("a.zip")));
         writeFile(f.path("c.zip"));
         QVERIFY(f.rescan());
-        for (const QString& name : {"a.zip", "c.zip"}) {
-            QVERIFY2(!f.indexOf(name, 1).data(Qt::ToolTipRole).toString().contains("symbolically linked"), qPrintable(name));
+        for (const char* name : {"a.zip", "c.zip"}) {
+            QVERIFY2(!f.indexOf(name, 1).data(Qt::ToolTipRole).toString().contains("symbolically linked"), name);
             QVERIFY(!f.indexOf(name, 1).data(Qt::DecorationRole).isValid());
         }
     }
