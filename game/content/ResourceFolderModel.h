@@ -240,10 +240,6 @@ protected:
     QMap<int, Task::Ptr> m_active_parse_tasks;
     std::atomic<int> m_next_resolution_ticket = 0;
 
-    // Whether the resource being replaced or removed had a parse under way: its result, when it
-    // comes, is dropped.
-    void abortParse(const Resource& resource);
-
 private:
     QVariant commonCell(int row, const Resource& resource, Cell cell, int role) const;
     Resource::Links linksOf(const Resource& resource) const;
@@ -254,6 +250,9 @@ private:
     void rebuildIndex();
     void addPendingSlice();
 
+    // For a resource being replaced or removed: its parse under way is aborted (a task), or its
+    // answer dropped when it comes (a job).
+    void abortParse(const Resource& resource);
     // The queue of parse jobs and their answers, shared with the pool threads that run them.
     struct ParseJobs;
     static void runParseJobs(const std::shared_ptr<ParseJobs>& jobs);
