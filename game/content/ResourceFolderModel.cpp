@@ -577,17 +577,15 @@ void ResourceFolderModel::takeParseAnswers()
         const QString id = *job;
         m_active_parse_jobs.erase(job);
         ended = true;
-        const auto row = m_resources_index.constFind(id);
-        if (id.isEmpty() || row == m_resources_index.constEnd())
+        const int row = id.isEmpty() ? -1 : parsedRow(ticket, id);
+        if (row < 0)
             continue;
-        Resource& resource = *m_resources[*row];
-        if (resource.resolutionTicket() != ticket)
-            continue;
+        Resource& resource = *m_resources[row];
         if (answer)
             answer(resource);
         else
             m_parse_failed.insert(&resource);
-        emitRowChanged(*row);
+        emitRowChanged(row);
     }
     if (ended)
         Q_EMIT parseFinished();
@@ -597,22 +595,30 @@ void ResourceFolderModel::onParseSucceeded(int ticket, QString resource_id)
 {
     if (m_shutting_down || !m_active_parse_tasks.contains(ticket))
         return;
-    auto row = m_resources_index.constFind(resource_id);
-    if (row == m_resources_index.constEnd() || m_resources[*row]->resolutionTicket() != ticket)
-        return;
-    emitRowChanged(*row);
+    const int row = parsedRow(ticket, resource_id);
+    if (row >= 0)
+        emitRowChanged(row);
 }
 
 void ResourceFolderModel::onParseFailed(int ticket, QString resource_id)
 {
     if (m_shutting_down || !m_active_parse_tasks.contains(ticket))
         return;
-    auto row = m_resources_index.constFind(resource_id);
-    if (row == m_resources_index.constEnd() || m_resources[*row]->resolutionTicket() != ticket)
+    const int row = parsedRow(ticket, resource_id);
+    if (row < 0)
         return;
     // The file stays listed, marked as unreadable, instead of vanishing until the next scan.
-    m_parse_failed.insert(m_resources[*row].get());
-    emitRowChanged(*row);
+    m_parse_failed.insert(m_resources[row].get());
+    emitRowChanged(row);
+}
+
+int ResourceFolderModel::parsedRow(int ticket, const QString& resource_id) const
+{
+    // A replaced row holds another object, whose own parse is still to come.
+    const auto row = m_resources_index.constFind(resource_id);
+    if (row == m_resources_index.constEnd() || m_resources[*row]->resolutionTicket() != ticket)
+        return -1;
+    return *row;
 }
 
 bool ResourceFolderModel::parseFailed(int row) const

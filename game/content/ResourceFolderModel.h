@@ -253,6 +253,8 @@ private:
     // For a resource being replaced or removed: its parse under way is aborted (a task), or its
     // answer dropped when it comes (a job).
     void abortParse(const Resource& resource);
+    // The row of the resource a parse was started for, while it is still that resource; -1 else.
+    int parsedRow(int ticket, const QString& resource_id) const;
     // The queue of parse jobs and their answers, shared with the pool threads that run them.
     struct ParseJobs;
     static void runParseJobs(const std::shared_ptr<ParseJobs>& jobs);
