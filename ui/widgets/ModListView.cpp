@@ -1,6 +1,7 @@
 #include "ModListView.h"
 
 #include "ListHeaderView.h"
+#include "SingleLineDelegate.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -8,6 +9,7 @@
 ModListView::ModListView(QWidget* parent) : QTreeView(parent)
 {
     setHeader(new ListHeaderView(Qt::Horizontal, this));
+    setItemDelegate(new SingleLineDelegate(this));
     setAllColumnsShowFocus(true);
     setExpandsOnDoubleClick(false);
     setRootIsDecorated(false);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// An item delegate that draws a cell of one line of text as the style does, laying the text out
+// once: to place the check box, the icon and the text and then to elide and draw it, the style
+// lays a cell's text out five times, most of the time a long list takes to draw. Cells it does
+// not cover (wrapped or several lines, an icon above or below, a cell being edited, a style that
+// draws cells its own way) are drawn by the style alone.
+class SingleLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
