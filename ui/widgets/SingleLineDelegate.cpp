@@ -5,6 +5,8 @@
 #include <QProxyStyle>
 #include <QTextLayout>
 
+#include <optional>
+
 namespace {
 
 // The styles whose cells are Qt's common ones, text and all; a proxy in front changes nothing
@@ -13,8 +15,8 @@ bool drawsCommonCells(const QStyle* style)
 {
     while (const auto* proxy = qobject_cast<const QProxyStyle*>(style))
         style = proxy->baseStyle();
-    const QByteArray name = style->metaObject()->className();
-    return name == "QFusionStyle" || name == "QWindowsStyle";
+    const char* name = style->metaObject()->className();
+    return qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0;
 }
 
 bool isSingleLine(const QString& text)
@@ -77,14 +79,13 @@ void SingleLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         return;
     const QSize bounds = layout.boundingRect().size().toSize();
     const QPointF position(area.x(), QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, bounds, area).top());
-    QTextLayout elided;
+    std::optional<QTextLayout> elided;
     QTextLayout* shown = &layout;
     if (line.naturalTextWidth() > area.width()) {
-        elided.setText(QFontMetrics(opt.font).elidedText(text, opt.textElideMode, area.width()));
-        elided.setFont(opt.font);
-        elided.setTextOption(textOption);
-        layOut(elided, area.width());
-        shown = &elided;
+        elided.emplace(QFontMetrics(opt.font).elidedText(text, opt.textElideMode, area.width()), opt.font);
+        elided->setTextOption(textOption);
+        layOut(*elided, area.width());
+        shown = &*elided;
     }
 
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
