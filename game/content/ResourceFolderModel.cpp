@@ -12,6 +12,8 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <iterator>
@@ -81,6 +83,12 @@ struct ResourceFolderModel::ParseJobs {
     ResourceFolderModel* receiver = nullptr;
 };
 
+struct ResourceFolderModel::PoolWork {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+};
+
 ResourceFolderModel::ResourceFolderModel(const QDir& dir, BaseInstance* instance, bool is_indexed, bool create_dir, QObject* parent)
     : QAbstractListModel(parent),
       m_dir(dir),
@@ -88,7 +96,8 @@ ResourceFolderModel::ResourceFolderModel(const QDir& dir, BaseInstance* instance
       m_watcher(this),
       m_is_indexed(is_indexed),
       m_helper_thread_task(QString(), 6),
-      m_parse_jobs(std::make_shared<ParseJobs>())
+      m_parse_jobs(std::make_shared<ParseJobs>()),
+      m_pool_work(std::make_shared<PoolWork>())
 {
     m_parse_jobs->receiver = this;
     // name, header tool tip, sort key, cells
@@ -171,10 +180,31 @@ void ResourceFolderModel::shutDown()
     m_shut_down = true;
     stopForInstance();
 
-    // The scans call createResource of this object from the pool: wait for them while the
-    // whole object still exists. Results that come meanwhile are ignored.
-    while (!QThreadPool::globalInstance()->waitForDone(100))
+    // The scans call createResource of this object from the pool and the helper task reads its
+    // resources: wait for them while the whole object still exists. Results that come meanwhile
+    // are ignored. Waiting for the whole pool instead would hold this thread for other work (a
+    // download's hashing, another model's reading) and end every thread of the pool.
+    std::unique_lock lock(m_pool_work->mutex);
+    while (!m_pool_work->idle.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_pool_work->running == 0; })) {
+        lock.unlock();
         QCoreApplication::processEvents();
+        lock.lock();
+    }
+}
+
+void ResourceFolderModel::startOnPool(QRunnable* runnable)
+{
+    {
+        const std::lock_guard lock(m_pool_work->mutex);
+        ++m_pool_work->running;
+    }
+    // The count is shared: the model may be gone the moment it reaches zero.
+    QThreadPool::globalInstance()->start([work = m_pool_work, runnable] {
+        runnable->run();
+        const std::lock_guard lock(work->mutex);
+        if (--work->running == 0)
+            work->idle.notify_all();
+    });
 }
 
 int ResourceFolderModel::rowCount(const QModelIndex& parent) const
@@ -294,7 +324,7 @@ bool ResourceFolderModel::update()
                         if (!pending || pending->getState() != Task::State::Inactive || m_shutting_down)
                             return;
                         qWarning() << "Scanning" << m_dir.absolutePath() << "after a failed step before it:" << reason;
-                        QThreadPool::globalInstance()->start(pending.get());
+                        startOnPool(pending.get());
                     },
                     Qt::QueuedConnection);
             },
@@ -304,7 +334,7 @@ bool ResourceFolderModel::update()
         // could outlive.
         sequence->start();
     } else {
-        QThreadPool::globalInstance()->start(scan);
+        startOnPool(scan);
     }
     return true;
 }
@@ -518,7 +548,7 @@ void ResourceFolderModel::resolveResource(Resource::Ptr res)
     m_helper_thread_task.addTask(task);
     if (!m_helper_thread_started) {
         m_helper_thread_started = true;
-        QThreadPool::globalInstance()->start(&m_helper_thread_task);
+        startOnPool(&m_helper_thread_task);
     }
 }
 

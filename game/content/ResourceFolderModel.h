@@ -264,6 +264,11 @@ private:
     // The jobs whose answer has not been taken, by ticket: the resource's id, empty once the
     // resource was replaced or removed.
     QHash<int, QString> m_active_parse_jobs;
+    // This model's own runs on the global pool that call back into it, its scans and its helper
+    // task: its end waits for these, not for the pool's other work.
+    struct PoolWork;
+    void startOnPool(QRunnable* runnable);
+    std::shared_ptr<PoolWork> m_pool_work;
 
     QStringList m_column_names;
     QStringList m_column_names_translated;

@@ -191,6 +191,27 @@ protected:
     }
 };
 
+// Its scan stops inside createResource until the test opens the gate.
+class BlockingScanModel : public ParsingModel {
+public:
+    struct Scan {
+        QSemaphore entered;
+        QSemaphore gate;
+    };
+    using ParsingModel::ParsingModel;
+    ~BlockingScanModel() override { shutDown(); }
+
+    const std::shared_ptr<Scan> scan = std::make_shared<Scan>();
+
+protected:
+    Resource* createResource(const QFileInfo& info) override
+    {
+        scan->entered.release();
+        scan->gate.acquire();
+        return ParsingModel::createResource(info);
+    }
+};
+
 struct Fixture {
     ContentTestServices services;
     TestUserPrompt prompt;
@@ -281,6 +302,53 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->waitForDone();
         QTest::qWait(100);
         QCOMPARE(s_gatedResources.load(), 0);
+    }
+
+    // A model's end waits for its own work on the pool only: the pool also runs other models'
+    // reading, downloads' hashing and archives, which may take minutes.
+    void endWaitsOnlyForItsOwnPoolWork()
+    {
+        Fixture f;
+        writeFile(f.path("a.zip"));
+        QVERIFY(f.rescan());
+        QSemaphore other;
+        QThreadPool::globalInstance()->start([&other] { other.acquire(); });
+        // Were the end to wait for the whole pool, this thread's events would release it meanwhile.
+        bool released = false;
+        QTimer release;
+        release.setSingleShot(true);
+        connect(&release, &QTimer::timeout, [&] {
+            released = true;
+            other.release();
+        });
+        release.start(300);
+        f.model.reset();
+        QVERIFY(!released);
+        release.stop();
+        other.release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    }
+
+    // A model ended while its scan is inside createResource waits for the scan to come out.
+    void endWaitsForItsScan()
+    {
+        Fixture f;
+        writeFile(f.path("a.zip"));
+        auto model = std::make_unique<BlockingScanModel>(QDir(f.folder), f.instance.get(), true, true);
+        const auto scan = model->scan;
+        QVERIFY(model->update());
+        QVERIFY(scan->entered.tryAcquire(1, 5000));
+        bool opened = false;
+        QTimer open;
+        open.setSingleShot(true);
+        connect(&open, &QTimer::timeout, [&] {
+            opened = true;
+            scan->gate.release(100);
+        });
+        open.start(50);
+        model.reset();
+        QVERIFY(opened);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
     }
 
     void burstOfChangesGivesOneMoreScan()
@@ -520,9 +588,9 @@ private Q_SLOTS:
             QVERIFY(model.update());
             QVERIFY(finished.wait(5000));
             QTRY_COMPARE(jobs->waiting.load(), 2);
-            // The destructor waits for the pool, running this thread's events meanwhile.
-            QTimer::singleShot(50, [jobs] { jobs->gate.release(100); });
         }
+        // The jobs read only their paths: the model's end does not wait for them.
+        jobs->gate.release(100);
         QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
         QCoreApplication::processEvents();
         QCOMPARE(jobs->ran.load(), 2);
