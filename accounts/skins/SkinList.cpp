@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QUrl>
+#include <QtConcurrentMap>
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +23,23 @@ namespace {
 SkinModel::Model modelOf(const QString& variant)
 {
     return variant.toUpper() == QLatin1String("SLIM") ? SkinModel::SLIM : SkinModel::CLASSIC;
+}
+
+// An entry to make: what the index says of a skin, and the entry read before from the same
+// unchanged file, if any.
+struct Described {
+    QJsonObject entry;
+    const SkinModel* unchanged = nullptr;
+};
+
+// Reading a skin (decoding it, completing an old layout, drawing its preview) is nearly all an
+// update costs, and each file stands alone: the files are read together on the pool, in order.
+QList<SkinModel> readAll(const QDir& folder, const std::vector<Described>& described)
+{
+    // A folder of its own for each entry: a shared QDir fills its caches without a lock.
+    const QString path = folder.absolutePath();
+    return QtConcurrent::blockingMapped<QList<SkinModel>>(
+        described, [&path](const Described& item) { return SkinModel(QDir(path), item.entry, item.unchanged); });
 }
 
 // A name from the index becomes a path only when it is a plain file name.
@@ -169,15 +187,17 @@ bool SkinList::update()
             const QJsonDocument doc = Json::requireDocument(indexPath, QStringLiteral("SkinList JSON file"));
             m_savedIndex = QJsonDocument(doc.object()).toJson();
             const QJsonArray skins = doc.object().value(QStringLiteral("skins")).toArray();
+            std::vector<Described> described;
             for (const QJsonValue& value : skins) {
                 const QJsonObject object = value.toObject();
                 const QString name = object.value(QStringLiteral("name")).toString();
                 if (!isPlainName(name))
                     continue;
-                SkinModel entry(m_dir, object, unchanged(m_dir.absoluteFilePath(name + QStringLiteral(".png"))));
+                described.push_back({object, unchanged(m_dir.absoluteFilePath(name + QStringLiteral(".png")))});
+            }
+            for (const SkinModel& entry : readAll(m_dir, described))
                 if (entry.isValid())
                     entries.append(entry);
-            }
         } catch (const Exception& e) {
             qCritical() << "Couldn't load skins json:" << e.cause();
         }
@@ -187,11 +207,14 @@ bool SkinList::update()
     QSet<QString> known;
     for (const SkinModel& entry : std::as_const(entries))
         known.insert(entry.name());
+    std::vector<Described> undescribed;
     for (const QFileInfo& info : std::as_const(files)) {
         if (known.contains(info.completeBaseName()))
             continue;
         // A file the index does not describe starts without cape, address or slim arms.
-        SkinModel entry(m_dir, QJsonObject{{QStringLiteral("name"), info.completeBaseName()}}, unchanged(info.absoluteFilePath()));
+        undescribed.push_back({QJsonObject{{QStringLiteral("name"), info.completeBaseName()}}, unchanged(info.absoluteFilePath())});
+    }
+    for (const SkinModel& entry : readAll(m_dir, undescribed)) {
         if (!entry.isValid())
             continue;
         known.insert(entry.name());

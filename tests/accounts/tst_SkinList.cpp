@@ -227,6 +227,38 @@ private Q_SLOTS:
         QCOMPARE(list.getSelectedAccountSkin(), -1);
     }
 
+    // The files are read together: each row keeps its own file's texture and preview, and what
+    // the index says of it.
+    void manySkinsReadTogether()
+    {
+        QJsonArray skins;
+        QStringList expected;
+        const auto nameOf = [](int i) { return QStringLiteral("skin%1").arg(i, 2, 10, QLatin1Char('0')); };
+        const auto colourOf = [](int i) { return qRgba(i * 5, 100, 200 - i * 3, 255); };
+        for (int i = 0; i < 48; ++i) {
+            put(nameOf(i) + QStringLiteral(".png"), skinImage(i % 3 == 0 ? 32 : 64, colourOf(i)));
+            expected << nameOf(i);
+            if (i % 2 == 0)
+                skins.append(QJsonObject{{QStringLiteral("name"), nameOf(i)},
+                                         {QStringLiteral("model"), i % 4 == 0 ? QStringLiteral("SLIM") : QStringLiteral("CLASSIC")},
+                                         {QStringLiteral("capeId"), QStringLiteral("cape%1").arg(i)}});
+        }
+        put(QStringLiteral("small.png"), QImage(16, 16, QImage::Format_ARGB32));
+        skins.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("small")}});
+        FS::write(QDir(m_skins).filePath(QStringLiteral("index.json")),
+                  QJsonDocument(QJsonObject{{QStringLiteral("skins"), skins}}).toJson());
+        SkinList list(nullptr, m_skins, nullptr);
+        QCOMPARE(names(list), expected);
+        for (int i = 0; i < 48; ++i) {
+            const SkinModel* entry = list.skin(nameOf(i));
+            QVERIFY(entry);
+            QCOMPARE(entry->texture().pixel(8, 8), colourOf(i));
+            QCOMPARE(entry->model(), i % 4 == 0 ? SkinModel::SLIM : SkinModel::CLASSIC);
+            QCOMPARE(entry->capeId(), i % 2 == 0 ? QStringLiteral("cape%1").arg(i) : QString());
+            QCOMPARE(entry->preview(), SkinModel::generatePreviews(entry->texture(), entry->model() == SkinModel::SLIM));
+        }
+    }
+
     void indexEntriesOfGoneFilesAndOddNamesAreDropped()
     {
         put(QStringLiteral("kept.png"));
