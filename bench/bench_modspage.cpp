@@ -260,6 +260,10 @@ Result measure(const QString& folder, BaseInstance* instance, int count, int rou
     int shownAfterKeystroke = 0;
     PageRun last;
     timeModel(folder, instance, count);  // the jars into the page cache
+    // The first page of a process also pays for the process's first fonts, style, image plugins
+    // and pool threads and for the instance's settings: its opening took half again as long as the
+    // others, and with the model's side warmed that one opening counted against the page.
+    timePage(folder, instance, count, Between::Busy);
     // The page and the model each open right after the same work, the reference's keystrokes:
     // what came just before moves an opening on this machine by a tenth.
     const auto plainMedian = [](const QStringList& names, Between between) {
@@ -313,7 +317,9 @@ int main(int argc, char** argv)
     GameInstanceFolder::load(*instance);
 
     const int sizes[2] = {1000, 10000};
-    const int rounds[2] = {5, 3};
+    // Nine at 1,000: the median of five openings moved by four hundredths from run to run of the
+    // same code, as much as the room the line is asked to keep.
+    const int rounds[2] = {9, 3};
     Result results[2];
     for (int s = 0; s < 2; ++s) {
         const QString mods = dir.filePath(QStringLiteral("mods%1").arg(sizes[s]));
