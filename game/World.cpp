@@ -256,10 +256,11 @@ bool World::destroy()
     if (!FS::isFlatpak() && FS::trash(path))
         return true;
     const QFileInfo current(path);
-    if (current.isDir())
-        return QDir(path).removeRecursively();
+    // A linked world goes as the link: emptying it would delete the world it leads to.
     if (current.isFile() || current.isSymLink())
         return QFile::remove(path);
+    if (current.isDir())
+        return QDir(path).removeRecursively();
     return true;
 }
 

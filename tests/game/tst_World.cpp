@@ -527,6 +527,27 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(tmp.filePath("saves/Invalid")));
     }
 
+    // A world linked in from elsewhere goes as the link; the world it leads to is left whole.
+    void destroyLinkedWorldKeepsWhatItLinksTo()
+    {
+        QTemporaryDir tmp;
+        SandboxedRun sandbox(tmp.path());
+        const QString real = tmp.filePath("shared/World");
+        QVERIFY(writeFile(real + "/level.dat", realLevelDat()));
+        QVERIFY(writeFile(real + "/region/r.0.0.mca", "region"));
+        QVERIFY(QDir().mkpath(tmp.filePath("saves")));
+        const QString link = tmp.filePath("saves/Linked");
+        QVERIFY(QFile::link(real, link));
+
+        World world{QFileInfo(link)};
+        QVERIFY(world.isValid());
+        QVERIFY(world.destroy());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(link));
+        QCOMPARE(readFile(real + "/level.dat"), realLevelDat());
+        QCOMPARE(readFile(real + "/region/r.0.0.mca"), QByteArray("region"));
+    }
+
     void links()
     {
         QTemporaryDir tmp;
