@@ -21,6 +21,7 @@
 #include "ShellTestServices.h"
 #include "TestHttpServer.h"
 #include "TestMetadataRepo.h"
+#include "TestUtil.h"
 #include "UiShots.h"
 #include "dialogs/NewComponentDialog.h"
 #include "pages/instance/VersionPage.h"
@@ -599,6 +600,27 @@ private Q_SLOTS:
         QCOMPARE(patch.value("name").toString(), QStringLiteral("second (custom jar)"));
         QCOMPARE(patch.value("mainJar").toObject().value("name").toString(), QStringLiteral("custom:customjar:1"));
         QCOMPARE(uids(), QStringList{QStringLiteral("customjar")});
+        page->closed();
+    }
+
+    // A replacement that cannot be copied (here: the chosen file is gone by then) keeps the jar
+    // the instance already runs with, the one its component names.
+    void replaceJarThatCannotBeCopiedKeepsTheJar()
+    {
+        DialogAnswers answers;
+        auto page = openPage("[]");
+        const QString first = writeFile(QStringLiteral("first.jar"), "first");
+        const QString gone = writeFile(QStringLiteral("gone.jar"), "gone");
+        QVERIFY(QFile::remove(gone));
+        answers.queueFiles({first});
+        action(*page, "actionReplace_Minecraft_jar")->trigger();
+        answers.queueFiles({gone});
+        action(*page, "actionReplace_Minecraft_jar")->trigger();
+        QFile jar(instancePath(QStringLiteral("libraries/customjar-1.jar")));
+        QVERIFY(jar.open(QIODevice::ReadOnly));
+        QCOMPARE(jar.readAll(), QByteArray("first"));
+        QCOMPARE(readJson(QStringLiteral("patches/customjar.json")).value("name").toString(), QStringLiteral("first (custom jar)"));
+        QCOMPARE(TestUtil::entriesBelow(instancePath(QStringLiteral("libraries"))), QStringList{QStringLiteral("customjar-1.jar")});
         page->closed();
     }
 

@@ -3,6 +3,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -10,6 +11,8 @@
 #include <QSortFilterProxyModel>
 #include <QUrl>
 #include <QUuid>
+#include <filesystem>
+#include <system_error>
 
 #include "AccountList.h"
 #include "ApplicationServices.h"
@@ -64,6 +67,22 @@ bool confirm(QWidget* parent, const QString& title, const QString& text)
     const int answer = DialogRunner::exec(box);
     box->deleteLater();
     return answer == QMessageBox::Yes;
+}
+
+// Copied beside the target and renamed over it: a copy that fails keeps the jar the instance's
+// component names.
+bool placeCopy(const QString& source, const QString& target)
+{
+    const QString staged = target + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!QFile::copy(source, staged))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(staged).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (!error)
+        return true;
+    qCWarning(instanceProfileC) << "Could not put" << source << "in place of" << target << ":" << QString::fromStdString(error.message());
+    QFile::remove(staged);
+    return false;
 }
 
 }  // namespace
@@ -621,8 +640,7 @@ void VersionPage::on_actionReplace_Minecraft_jar_triggered()
         const QFileInfo source(files.first());
         const GradleSpecifier coordinate(QStringLiteral("custom:customjar:1"));
         const QString target = FS::PathCombine(libraries, coordinate.getFileName());
-        const bool cleared = !QFileInfo::exists(target) || FS::deletePath(target);
-        if (cleared && QFile::copy(source.absoluteFilePath(), target)) {
+        if (placeCopy(source.absoluteFilePath(), target)) {
             auto library = std::make_shared<Library>();
             library->setRawName(coordinate);
             library->setDisplayName(source.completeBaseName());
