@@ -4,15 +4,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "FileSystem.h"
 #include "PSaveFile.h"
 #include "SavePathRegistry.h"
@@ -42,28 +41,6 @@ unsigned modeOf(const QString& path)
         return 0xFFFF;
     return st.st_mode & 0777;
 }
-
-// Caps the size of files this process may write, so that a write fails part-way even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // Installs a registry for the length of a test.
 class ScopedRegistry {

@@ -6,38 +6,13 @@
 #include <QTest>
 #include <QtEndian>
 
-#include <sys/resource.h>
-#include <csignal>
-
+#include "FileSizeLimit.h"
 #include "MessageCapture.h"
 #include "ScopedEnvironmentVariable.h"
 #include "TestUtil.h"
 #include "settings/INIFile.h"
 
 namespace {
-
-// Makes writes beyond a file size fail, for the length of a scope; even the root user
-// cannot write past it.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
 
 // A stored value as Qt's writer puts it: the stream (of version 4.0) after "@Variant(", each
 // byte escaped.
