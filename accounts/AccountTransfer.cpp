@@ -79,8 +79,7 @@ QString exportToFile(const AccountList& list, const QString& path, bool includeT
     // Before anything is written: the file may hold live tokens.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray data = QJsonDocument(accountsDocument(list, includeTokens)).toJson(QJsonDocument::Indented);
-    // A small write only fills the buffer, and the commit does not report a failed flush.
-    if (file.write(data) != data.size() || !file.flush() || !file.commit())
+    if (file.write(data) != data.size() || !file.commit())
         return tr("Could not write the file.");
     // A replaced file's permissions may have been carried over; the result is owner-only whatever.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -52,3 +52,15 @@ bool PSaveFile::open(OpenMode flags)
     }
     return QSaveFile::open(flags);
 }
+
+bool PSaveFile::commit()
+{
+    if (isOpen() && !flush()) {
+        const QString reason = errorString();
+        cancelWriting();
+        QSaveFile::commit();  // closes and, cancelled, leaves the target as it was
+        setErrorString(reason);
+        return false;
+    }
+    return QSaveFile::commit();
+}

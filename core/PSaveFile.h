@@ -14,6 +14,10 @@ public:
     // Clears what a writer killed while committing left of this target first (see the source).
     bool open(OpenMode flags) override;
 
+    // Flushes first: QSaveFile's own commit puts a file cut short by a failed flush (a full disk)
+    // in place of the target and reports success. A failed flush discards the new content.
+    bool commit();
+
     // Whether a sibling's name is one Qt gives the staged copy of target ("<name>.XXXXXX");
     // suffixes of lower-case letters only are spared, as a person may name a copy so.
     static bool isStagedCopyName(const QString& targetFileName, const QString& name);

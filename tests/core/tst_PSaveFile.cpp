@@ -3,7 +3,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FileSizeLimit.h"
 #include "PSaveFile.h"
+#include "TestUtil.h"
 
 class PSaveFileTest : public QObject {
     Q_OBJECT
@@ -48,6 +50,25 @@ private Q_SLOTS:
         QVERIFY(file.commit());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"accounts.json", "accounts.json.backup", "other.json.aB3xYz"}));
+    }
+
+    // A small write only fills the buffer; a disk that fills up shows at the flush, which Qt's own
+    // commit does not report, putting the cut file in place.
+    void commitThatCannotFlushKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("accounts.json");
+        TestUtil::writeFile(target, "old");
+        PSaveFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(200, 'x')), qint64(200));
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(!file.commit());
+        }
+        QVERIFY(!file.isOpen());
+        QCOMPARE(TestUtil::readFile(target), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"accounts.json"});
     }
 };
 

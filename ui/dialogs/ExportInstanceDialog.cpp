@@ -7,13 +7,13 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
 #include "FileDialogs.h"
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
+#include "PSaveFile.h"
 #include "archive/ExportToZipTask.h"
 #include "archive/ZVTZip.h"
 #include "dialogs/CustomMessageBox.h"
@@ -129,7 +129,7 @@ void ExportInstanceDialog::copyIconIntoInstance()
             largest = size;
     }
     // Written atomically: a failed save keeps a file of that name as it was.
-    QSaveFile file(FS::PathCombine(root, key + QStringLiteral(".png")));
+    PSaveFile file(FS::PathCombine(root, key + QStringLiteral(".png")));
     if (file.open(QIODevice::WriteOnly) && image.pixmap(largest).save(&file, "PNG"))
         file.commit();
 }

@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QSaveFile>
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "PSaveFile.h"
 #include "SkinOpenGLWindow.h"
 #include "skins/SkinModel.h"
 
@@ -114,11 +114,10 @@ void SkinViewport::applySkin()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/tarvel_hero_skin.png");
-    QSaveFile file(path);
+    PSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fallback();
-    file.write(m_skinData);
-    if (!file.commit())
+    if (file.write(m_skinData) != m_skinData.size() || !file.commit())
         return fallback();
 
     delete m_selectedSkin;
