@@ -10,6 +10,7 @@
 
 #include "AccountsLogging.h"
 #include "FileSystem.h"
+#include "StringUtils.h"
 
 namespace {
 constexpr int kFormatVersion = 3;
@@ -71,8 +72,9 @@ QVariant AccountList::data(const QModelIndex& index, int role) const
         case StatusColumn:
             if (role == Qt::DisplayRole)
                 return account->stateText();
+            // The reason may be an authentication server's own words.
             if (role == Qt::ToolTipRole && !account->lastError().isEmpty())
-                return account->lastError();
+                return StringUtils::plainToolTip(account->lastError());
             return QVariant();
         default:
             return QVariant();

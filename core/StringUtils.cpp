@@ -107,6 +107,13 @@ QPair<QString, QString> splitFirst(const QString& text, const QString& separator
     return {text.left(at), text.mid(at + separator.size())};
 }
 
+QString plainToolTip(const QString& text)
+{
+    if (!text.contains(QLatin1Char('<')))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 QString humanReadableFileSize(double bytes, bool decimalUnits, int decimals)
 {
     const QStringList& units = decimalUnits ? s_decimalUnits : s_binaryUnits;

@@ -12,6 +12,7 @@
 
 #include "BaseInstance.h"
 #include "FileSystem.h"
+#include "StringUtils.h"
 
 namespace {
 
@@ -226,7 +227,8 @@ QVariant WorldList::data(const QModelIndex& index, int role) const
                 if (world.isMoreThanOneHardLink())
                     return tr("Warning: This world is hard linked elsewhere. Editing it will also change the original.");
             }
-            return world.folderName();
+            // The folder name comes with the world's archive or pack.
+            return StringUtils::plainToolTip(world.folderName());
         case SortRole:
             if (column == SizeColumn)
                 return QVariant::fromValue<qlonglong>(world.sizeOnDisk());

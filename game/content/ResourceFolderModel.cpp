@@ -28,6 +28,7 @@
 #include "InstanceFactory.h"
 #include "Json.h"
 #include "SequentialTask.h"
+#include "StringUtils.h"
 #include "content/LocalResourceUpdateTask.h"
 #include "content/ResourceFolderLoadTask.h"
 #include "content/UserPrompt.h"
@@ -1081,9 +1082,10 @@ QVariant ResourceFolderModel::commonCell(int row, const Resource& resource, Cell
             return {};
         }
         case Qt::ToolTipRole: {
+            // The file name starts the tip, and a pack or a download chooses it.
             QString tip = resource.internal_id();
             if (cell != Cell::Name)
-                return tip;
+                return StringUtils::plainToolTip(tip);
             if (globalFlag("ShowModIncompat")) {
                 for (const char* issue : resource.issues())
                     tip += QLatin1Char('\n') + translatedIssue(issue);
@@ -1097,7 +1099,7 @@ QVariant ResourceFolderModel::commonCell(int row, const Resource& resource, Cell
                            .arg(resource.fileinfo().canonicalFilePath());
             if (links.hard)
                 tip += tr("\nWarning: This resource is hard linked elsewhere. Editing it will also change the original.");
-            return tip;
+            return StringUtils::plainToolTip(tip);
         }
         case Qt::CheckStateRole:
             if (cell == Cell::Enable)

@@ -17,6 +17,7 @@
 #include "MessageCapture.h"
 #include "MinecraftAccount.h"
 #include "NetJob.h"
+#include "ShownToolTip.h"
 #include "TestLogging.h"
 #include "steps/CustomSkinServerStep.h"
 
@@ -492,6 +493,24 @@ private Q_SLOTS:
         QCOMPARE(ends.failed.count(), 1);
         QVERIFY2(ends.reason().contains(QStringLiteral("is too large")), qPrintable(ends.reason()));
         QVERIFY(m_server->http().hits(path) >= 1);
+    }
+
+    // The custom server's refusal is the account's tip in the list as the server wrote it.
+    void refusalShowsInTheListAsWritten()
+    {
+        auto account = MinecraftAccount::createAuthlib(m_server->authlibGivenRoot());
+        const QString refusal = QStringLiteral("<img src=\"/etc/hostname\"><b>Banned</b> & gone");
+        m_server->http().route(
+            QStringLiteral("/api/yggdrasil/authserver/authenticate"),
+            TestHttpServer::Response::withStatus(403, QJsonDocument(QJsonObject{{QStringLiteral("errorMessage"), refusal}}).toJson()));
+        auto flow = account->loginAuthlib(m_server->authlibUser, m_server->authlibPassword);
+        Ends ends(flow.get());
+        flow->start();
+        QVERIFY(ends.wait(30000));
+        QCOMPARE(ends.failed.count(), 1);
+        AccountList list(nullptr);
+        list.addAccount(account);
+        QCOMPARE(shownToolTip(list.data(list.index(0, AccountList::StatusColumn), Qt::ToolTipRole).toString()), refusal);
     }
 
     void customServerMovesItsRoot()

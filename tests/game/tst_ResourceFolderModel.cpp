@@ -22,6 +22,7 @@
 #include "PSaveFile.h"
 #include "SavePathRegistry.h"
 #include "SettingSignalLog.h"
+#include "ShownToolTip.h"
 #include "TestInstanceKind.h"
 #include "TestUserPrompt.h"
 #include "content/ResourceFolderModel.h"
@@ -504,6 +505,28 @@ private Q_SLOTS:
         QVERIFY(!f.model->parseFailed(f.rowOf("good.zip")));
         QVERIFY(f.indexOf("bad.zip", 1).data(Qt::ToolTipRole).toString().contains("could not be read"));
         QVERIFY(!f.indexOf("good.zip", 1).data(Qt::ToolTipRole).toString().contains("could not be read"));
+    }
+
+    // A file name is shown in its tool tip as written, also when it starts like markup.
+    void namesShowInToolTipsAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bold") << "<b>bold.zip";
+        QTest::newRow("image") << "<img src=\"icon.png\">.zip";
+        QTest::newRow("heading and entity") << "<h1>big &amp; small.zip";
+        QTest::newRow("plain") << "plain <1>.zip";
+    }
+
+    void namesShowInToolTipsAsWritten()
+    {
+        QFETCH(QString, name);
+        Fixture f;
+        writeFile(f.path(name));
+        writeFile(f.path("bad " + name));
+        QVERIFY(f.rescan());
+        QCOMPARE(shownToolTip(f.indexOf(name, 1).data(Qt::ToolTipRole).toString()), name);
+        QCOMPARE(shownToolTip(f.indexOf("bad " + name, 1).data(Qt::ToolTipRole).toString()),
+                 "bad " + name + "\nThis file could not be read: it may be damaged or of another kind.");
     }
 
     // Jobs read on the pool, at most the set number at once, without this thread; the answers

@@ -9,6 +9,7 @@
 
 #include "FileSystem.h"
 #include "LockedFile.h"
+#include "ShownToolTip.h"
 #include "TestArchive.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
@@ -109,6 +110,25 @@ private Q_SLOTS:
         QCOMPARE(f.list->headerData(WorldList::InfoColumn, Qt::Vertical, Qt::ToolTipRole).toString(),
                  QStringLiteral("Information and warnings about the world."));
         QVERIFY(!f.list->headerData(5, Qt::Horizontal).isValid());
+    }
+
+    // A world's folder name, which a pack or a world archive chooses, is its tool tip as written.
+    void folderNamesShowInToolTipsAsWritten_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("bold") << "<b>World";
+        QTest::newRow("image") << "<img src=\"level.png\">";
+        QTest::newRow("plain") << "World <2>";
+    }
+
+    void folderNamesShowInToolTipsAsWritten()
+    {
+        QFETCH(QString, folder);
+        Fixture f;
+        f.addWorld(folder);
+        QVERIFY(f.list->update());
+        QCOMPARE(f.list->rowCount(), 1);
+        QCOMPARE(shownToolTip(f.list->index(0, WorldList::NameColumn).data(Qt::ToolTipRole).toString()), folder);
     }
 
     // A world whose level.dat cannot be read stays in sight, marked, so it can be deleted.

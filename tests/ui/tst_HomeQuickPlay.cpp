@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "FileSystem.h"
+#include "ShownToolTip.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "home/QuickPlayBar.h"
@@ -155,6 +156,22 @@ private Q_SLOTS:
         QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("bad.example.org:25566"));
         bar.resize(640, 56);
         UiShots::save(&bar, QStringLiteral("home-quick-play"));
+    }
+
+    // A pack's servers.dat chooses the address: its tip shows it as written, and a click joins it.
+    void addressShowsInTheTipAsWritten()
+    {
+        const QString address = QStringLiteral("<img src=\"/etc/hostname\"><b>play.example.org</b>");
+        QuickPlayBar bar;
+        bar.setGameRoot(writeRoot(QStringLiteral("game"),
+                                  serversFile({{{QStringLiteral("name"), QStringLiteral("Pack")}, {QStringLiteral("ip"), address}}})));
+        const QList<QToolButton*> shown = chips(bar);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shownToolTip(shown.at(0)->toolTip()), address);
+        QSignalSpy clicked(&bar, &QuickPlayBar::serverClicked);
+        QTest::mouseClick(shown.at(0), Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toString(), address);
     }
 
     void emptyRootShowsNothing()

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "FileSystem.h"
+#include "StringUtils.h"
 #include "nbt/io/stream_reader.h"
 #include "nbt/nbt_tags.h"
 #include "themes/Rainbow.h"
@@ -161,7 +162,7 @@ void QuickPlayBar::reload()
             chip->setIconSize(QSize(20, 20));
         }
         chip->setText(server.name.size() > MaxChipText ? server.name.left(MaxChipText - 1) + QStringLiteral("\u2026") : server.name);
-        chip->setToolTip(server.address);
+        chip->setToolTip(StringUtils::plainToolTip(server.address));  // servers.dat may come with a pack
         chip->setCursor(Qt::PointingHandCursor);
         Tarvel::UI::markKeyboardFocus(chip);
         const QString address = server.address;
