@@ -11,6 +11,7 @@
 
 #include "FileSystem.h"
 #include "ScopedCurrentFolder.h"
+#include "ShownToolTip.h"
 #include "TestHttpServer.h"
 #include "TestServices.h"
 #include "UiShots.h"
@@ -55,11 +56,11 @@ class HomeBannerTest : public QObject {
     std::unique_ptr<ScopedCurrentFolder> m_current;
     std::unique_ptr<TestHttpServer> m_http;
 
-    QByteArray creative(bool pixels = true) const
+    QByteArray creative(bool pixels = true, const QString& alt = QStringLiteral("A new pack")) const
     {
         QJsonObject meta{{QStringLiteral("image_url"), m_http->url(QStringLiteral("/creative.png")).toString()},
                          {QStringLiteral("click_url"), QStringLiteral("https://example.org/go")},
-                         {QStringLiteral("alt"), QStringLiteral("A new pack")}};
+                         {QStringLiteral("alt"), alt}};
         if (pixels) {
             meta.insert(QStringLiteral("click_url_pixel"), m_http->url(QStringLiteral("/click")).toString());
             meta.insert(QStringLiteral("impression_url"), m_http->url(QStringLiteral("/seen")).toString());
@@ -127,6 +128,32 @@ private Q_SLOTS:
         QTest::mouseClick(&banner, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/go"))});
         QTRY_COMPARE(m_http->requestsTo(QStringLiteral("/click")).size(), 1);
+    }
+
+    // The ad server writes the alternative text; the tip shows it as written, not as rich text.
+    void altTextShowsAsWritten_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("from the cache") << true;
+    }
+    void altTextShowsAsWritten()
+    {
+        QFETCH(bool, cached);
+        const QString alt = QStringLiteral("<img src=\"/etc/hostname\"><b>Big</b> & new");
+        if (cached) {
+            writeCache(creative(false, alt), png(120, 60));
+            m_http->route(QStringLiteral("/ads.json"), TestHttpServer::Response::withStatus(503));
+        } else {
+            m_http->route(QStringLiteral("/ads.json"), TestHttpServer::Response::ok(creative(false, alt), "application/json"));
+            m_http->route(QStringLiteral("/creative.png"), TestHttpServer::Response::ok(png(400, 200), "image/png"));
+        }
+        useEndpoint();
+        AdBanner banner;
+        banner.show();
+        banner.refresh();
+        QTRY_VERIFY(banner.imageOnShow());
+        QTRY_COMPARE(shownToolTip(banner.contentLabel()->toolTip()), alt);
     }
 
     void cachedImageStaysWhenTheEndpointIsDown()

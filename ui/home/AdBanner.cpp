@@ -19,6 +19,7 @@
 #include "BuildConfig.h"
 #include "DesktopServices.h"
 #include "FileSystem.h"
+#include "StringUtils.h"
 #include "widgets/TarvelUI.h"
 
 namespace {
@@ -124,7 +125,7 @@ void AdBanner::refresh()
                 m_clickPixelUrl = creative.clickPixel;
                 m_impressionUrl = creative.impression;
                 showImage(image);
-                m_label->setToolTip(creative.alt);
+                m_label->setToolTip(StringUtils::plainToolTip(creative.alt));
             }
         }
     }
@@ -219,7 +220,7 @@ void AdBanner::onImageFinished()
     m_clickPixelUrl = m_pendingClickPixelUrl;
     m_impressionUrl = m_pendingImpressionUrl;
     showImage(image);
-    m_label->setToolTip(m_pendingAlt);
+    m_label->setToolTip(StringUtils::plainToolTip(m_pendingAlt));  // the ad server's words
     firePixel(m_impressionUrl);
 
     // Written atomically; a cache that cannot be written is only a cache.
