@@ -899,6 +899,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         IndexServices services(dir.path());
         services.modrinthBase = m_server->url(QStringLiteral("/v2"), QStringLiteral("localhost")).toString();
+        // The CurseForge page and the version list ask too: their answers stay on this machine.
+        services.flameBase = m_server->url(QStringLiteral("/v1")).toString();
+        TestMetadataRepo repo(*m_server);
+        services.set(QStringLiteral("MetaURLOverride"), repo.baseUrl());
+        repo.publish();
         m_server->route(QStringLiteral("/logos/shared.png"), TestHttpServer::Response::ok(TestImage::png(32, 32, Qt::red), "image/png"));
         m_server->route(QStringLiteral("/logos/missing.png"), TestHttpServer::Response::withStatus(404));
         TestHttpServer::Response stalled = TestHttpServer::Response::ok(TestImage::png(32, 32, Qt::blue), "image/png");
