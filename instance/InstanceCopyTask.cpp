@@ -240,6 +240,12 @@ void InstanceCopyTask::copyFinished()
             }
         }
     }
+    // Unwritten, the source's own file would stand in the copy: its name, and its shortcuts, which
+    // deleting the copy would then take away.
+    if (settings->hasUnsavedChanges()) {
+        emitFailed(tr("Could not save the settings of the copied instance."));
+        return;
+    }
     emitSucceeded();
 }
 

@@ -369,6 +369,11 @@ void InstanceImportTask::processQuorvik()
     } else {
         instance.setIconKey(m_instIcon);
     }
+    // Unwritten, the pack's own file would stand: its name, its shortcuts, what it runs at launch.
+    if (settings->hasUnsavedChanges()) {
+        emitFailed(tr("Could not save the settings of the imported instance."));
+        return;
+    }
     emitSucceeded();
 }
 

@@ -56,5 +56,11 @@ std::unique_ptr<BaseInstance> VanillaCreationTask::createInstance()
         instance->settings()->set(QStringLiteral("OverrideMemory"), true);
         instance->settings()->set(QStringLiteral("AutomaticMemory"), true);
     }
+    settings->resumeSave();
+    // A folder without its settings file is no instance the list shows.
+    if (settings->hasUnsavedChanges()) {
+        setError(tr("Could not save the settings of the new instance."));
+        return nullptr;
+    }
     return instance;
 }

@@ -1109,6 +1109,11 @@ void PackInstallTask::install()
     instance.setManagedPack(QStringLiteral("atlauncher"), packSafeName, packName, versionName, versionName);
     jarmods.clear();
     instanceSettings->resumeSave();
+    // A folder without its settings file is no instance the list shows.
+    if (instanceSettings->hasUnsavedChanges()) {
+        emitFailed(tr("Could not save the settings of the new instance."));
+        return;
+    }
     emitSucceeded();
 }
 

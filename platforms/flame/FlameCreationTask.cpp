@@ -425,7 +425,11 @@ void FlameCreationTask::buildInstance()
             qDebug() << "Found jarmods:" << info.fileName();
             files.append(info.absoluteFilePath());
         }
-        components->installJarMods(files);
+        const PackProfile::Result installed = components->installJarMods(files);
+        if (!installed.success) {
+            fail(installed.error);
+            return;
+        }
         FS::deletePath(jarmods);
     }
 
@@ -434,7 +438,16 @@ void FlameCreationTask::buildInstance()
     else
         m_building->setManagedPack(QStringLiteral("flame"), QString(), name(), QString(), QString());
     m_building->setName(name());
-    components->saveNow();
+    // Without these two files the folder is no instance that lists or launches: a full disk, or a
+    // folder of the pack in their place, fails the install before anything is downloaded.
+    if (settings->hasUnsavedChanges()) {
+        fail(tr("Could not save the settings of the new instance."));
+        return;
+    }
+    if (!components->saveNow()) {
+        fail(tr("Could not save the component list of the new instance."));
+        return;
+    }
 
     auto resolver = makeShared<Flame::FileResolvingTask>(m_manifest);
     connect(resolver.get(), &Task::status, this, &FlameCreationTask::setStatus);

@@ -378,6 +378,11 @@ void PackInstallTask::createInstance()
         onCreateInstanceFailed(tr("Could not save the instance's components."));
         return;
     }
+    // A folder without its settings file is no instance the list shows.
+    if (settings->hasUnsavedChanges()) {
+        onCreateInstanceFailed(tr("Could not save the settings of the new instance."));
+        return;
+    }
     onCreateInstanceSucceeded();
 }
 

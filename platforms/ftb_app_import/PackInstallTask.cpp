@@ -99,6 +99,7 @@ void PackInstallTask::copySettings()
         logWarning(skipped);
 
     auto instanceSettings = std::make_shared<INISettingsObject>(FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg")));
+    QString failure;
     {
         MinecraftInstance instance(m_globalSettings, instanceSettings, m_stagingPath);
         // Through settings(), which registers the instance's own keys first.
@@ -135,13 +136,22 @@ void PackInstallTask::copySettings()
             if (!uid.isEmpty())
                 components->setComponentVersion(uid, m_pack.loaderVersion, true);
         }
-        components->saveNow();
+        const bool componentsSaved = components->saveNow();
 
         instance.setName(name());
         if (m_instIcon == QLatin1String("default"))
             m_instIcon = QStringLiteral("ftb_logo");
         instance.setIconKey(m_instIcon);
         instanceSettings->resumeSave();
+        // Without these two files the folder is no instance that lists or launches.
+        if (!componentsSaved)
+            failure = tr("Could not save the component list of the new instance.");
+        else if (instanceSettings->hasUnsavedChanges())
+            failure = tr("Could not save the settings of the new instance.");
+    }
+    if (!failure.isEmpty()) {
+        emitFailed(failure);
+        return;
     }
     emitSucceeded();
 }

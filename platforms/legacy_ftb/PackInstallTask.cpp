@@ -242,6 +242,11 @@ void PackInstallTask::install()
     instance.setName(name());
     instance.setIconKey(m_instIcon == QLatin1String("default") ? QStringLiteral("ftb_logo") : m_instIcon);
     instanceSettings->resumeSave();
+    // A folder without its settings file is no instance the list shows.
+    if (instanceSettings->hasUnsavedChanges()) {
+        emitFailed(tr("Could not save the settings of the new instance."));
+        return;
+    }
     emitSucceeded();
 }
 

@@ -466,7 +466,18 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
         m_building->setManagedPack(QStringLiteral("modrinth"), QString(), name(), QString(), QString());
     m_building->setName(name());
     settings->resumeSave();
-    components->saveNow();
+    // Without these two files the folder is no instance that lists or launches: a full disk, or a
+    // folder of the pack in their place, fails the install before anything is downloaded.
+    if (settings->hasUnsavedChanges()) {
+        m_building.reset();
+        setError(tr("Could not save the settings of the new instance."));
+        return nullptr;
+    }
+    if (!components->saveNow()) {
+        m_building.reset();
+        setError(tr("Could not save the component list of the new instance."));
+        return nullptr;
+    }
 
     for (int i = 0; i < int(m_files.size()); ++i) {
         const QString path = cleanPackPath(m_files[i].path);

@@ -105,9 +105,14 @@ void TechnicPackProcessor::run(SettingsObjectPtr globalSettings,
     components->markAsNew();
 
     const auto fail = [this](const QString& reason) { Q_EMIT failed(reason); };
-    const auto succeed = [this, components, &fail] {
+    const auto succeed = [this, components, &instanceSettings, &fail] {
         if (!components->saveNow()) {
             fail(tr("Could not save the component list of the new instance."));
+            return;
+        }
+        // A folder without its settings file is no instance the list shows.
+        if (instanceSettings->hasUnsavedChanges()) {
+            fail(tr("Could not save the settings of the new instance."));
             return;
         }
         Q_EMIT succeeded();

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <optional>
 
+#include "FileSizeLimit.h"
 #include "FileSystem.h"
 #include "FileSystemLinks.h"
 #include "InstanceCopyTask.h"
@@ -180,6 +181,23 @@ private Q_SLOTS:
         QVERIFY(copied->shortcuts().isEmpty());
         QVERIFY(copied->getLinkedInstances().isEmpty());
         QCOMPARE(list->getInstanceById("source")->name(), QStringLiteral("Source"));
+    }
+
+    // Settings that a full disk keeps from being written fail the copy: the source's own file would
+    // otherwise stand in it.
+    void unwritableSettingsFailTheCopy()
+    {
+        writeFile(sourcePath("instance.cfg"), "InstanceType=OneSix\nname=Source\n");
+        list->loadList();
+        QString id;
+        {
+            FileSizeLimit limit(150);
+            id = copy(InstanceCopyPrefs(), QString(200, 'N'));
+        }
+        QCOMPARE(id, QString());
+        QCOMPARE(lastFailure, QStringLiteral("Could not save the settings of the copied instance."));
+        QCOMPARE(list->count(), 1);
+        QVERIFY(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
 
     void leftOutParts()

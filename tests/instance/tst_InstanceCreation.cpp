@@ -530,6 +530,18 @@ private Q_SLOTS:
         QCOMPARE(text.contains("AutomaticMemory=true"), automaticMemory);
     }
 
+    // Settings that cannot be written fail the creation, which would otherwise be no instance at all.
+    void vanillaWithUnwritableSettings()
+    {
+        global->set("DownloadGameFilesDuringInstanceCreation", false);
+        VanillaCreationTask task(std::make_shared<TestVersion>("1.20.1", "1.20.1"));
+        QVERIFY(QDir().mkpath(dir->filePath("staging/instance.cfg")));
+        task.setStagingPath(dir->filePath("staging"));
+        task.setGlobalSettings(global);
+        runToEnd(task);
+        QCOMPARE(task.failReason(), QStringLiteral("Error while creating new instance:\nCould not save the settings of the new instance."));
+    }
+
     void vanillaWithoutGameKind()
     {
         factory.reset();

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FileSizeLimit.h"
 #include "FileSystem.h"
 #include "InstanceCreationTask.h"
 #include "InstanceImportTask.h"
@@ -335,6 +336,22 @@ private Q_SLOTS:
         QVERIFY2(lastFailure.contains("minecraft/big.bin") && lastFailure.contains("disk"), qPrintable(lastFailure));
         QVERIFY(stagingLeftovers().isEmpty());
         QVERIFY(!QFileInfo::exists(instancesPath() + "/Full"));
+    }
+
+    // Settings that a full disk keeps from being written fail the import: the pack's own file would
+    // otherwise stand, with the pack's name and whatever it runs at launch.
+    void unwritableSettingsFailTheImport()
+    {
+        const QString zip = archive({file("instance.cfg", "InstanceType=OneSix\nname=x\n")});
+        QString id;
+        {
+            FileSizeLimit limit(100);
+            id = importFile(zip, QString(200, 'N'));
+        }
+        QCOMPARE(id, QString());
+        QCOMPARE(lastFailure, QStringLiteral("Could not save the settings of the imported instance."));
+        QVERIFY(stagingLeftovers().isEmpty());
+        QCOMPARE(list->count(), 0);
     }
 
     void damagedPackIsRefused()

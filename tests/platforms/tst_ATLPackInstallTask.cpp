@@ -509,6 +509,19 @@ private Q_SLOTS:
         QCOMPARE(requests.at(1).header("If-None-Match"), QByteArray("\"a1\""));
     }
 
+    // Settings that cannot be written fail the install, which would otherwise be no instance at all.
+    void unwritableSettingsFail()
+    {
+        const QString instance = install(smallPack(), [](PackInstallTask* task, InstanceStaging&) {
+            QVERIFY(QDir().mkpath(task->stagingPath() + QStringLiteral("/instance.cfg")));
+        });
+        QVERIFY(instance.isEmpty());
+        QCOMPARE(m_ends, 1);
+        QCOMPARE(m_failure, QStringLiteral("Could not save the settings of the new instance."));
+        QVERIFY(stagingLeftovers().isEmpty());
+        QCOMPARE(m_list->count(), 0);
+    }
+
     void noConfigsSkipsTheArchive()
     {
         ServedPack pack = smallPack();

@@ -384,6 +384,38 @@ private Q_SLOTS:
         QCOMPARE(reason, QStringLiteral("Instance folder copy failed."));
         QVERIFY(!QFile::exists(root.filePath("staging/instance.cfg")));
     }
+
+    // A folder standing where the instance's own files go fails the import, which would
+    // otherwise make an instance without them.
+    void unwritableInstanceFails_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("component list") << "zvt-pack.json"
+                                        << "Could not save the component list of the new instance.";
+        QTest::newRow("settings file") << "instance.cfg"
+                                       << "Could not save the settings of the new instance.";
+    }
+
+    void unwritableInstanceFails()
+    {
+        QFETCH(QString, inTheWay);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        TestServices services;
+        const QString source = root.filePath("source");
+        writeInstance(source, instanceJson());
+        writeFile(source + "/mods/a.jar", "jar");
+        writeFile(root.filePath("staging/" + inTheWay + "/x"), "in the way");
+        const auto pack = FTBImportAPP::readInstanceFolder(source);
+        FTBImportAPP::PackInstallTask task(pack);
+        task.setGlobalSettings(services.settings());
+        task.setStagingPath(root.filePath("staging"));
+        task.setName(InstanceName("Imported", ""));
+        QString reason;
+        QVERIFY(!TestUtil::runTask(task, &reason));
+        QCOMPARE(reason, expected);
+    }
 };
 
 QTEST_MAIN(FTBAppImportTest)

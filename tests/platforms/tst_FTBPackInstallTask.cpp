@@ -428,6 +428,18 @@ private Q_SLOTS:
         QVERIFY2(ends.reason().contains(QStringLiteral("Could not copy")), qPrintable(ends.reason()));
     }
 
+    // Settings that cannot be written fail the install, which would otherwise be no instance at all.
+    void unwritableSettingsFail()
+    {
+        serveManifest({curse(238223, 4567891, QStringLiteral("a.jar"), "a bytes")});
+        auto task = makeTask();
+        QVERIFY(QDir().mkpath(staging() + QStringLiteral("/instance.cfg")));
+        TaskEnds ends(task.get());
+        run(*task, ends);
+        QVERIFY(!task->wasSuccessful());
+        QCOMPARE(ends.reason(), QStringLiteral("Could not save the settings of the new instance."));
+    }
+
     // Names of pack files and of files CurseForge withholds take the rule of every installer: in a
     // folder whose page lists its files, a hidden name is refused and a character a path may not
     // hold becomes "-"; elsewhere only the place is checked.

@@ -265,6 +265,30 @@ private Q_SLOTS:
         QCOMPARE(strays(), QStringList());
     }
 
+    // A pack whose folders stand where the instance's own files go makes no instance: it fails with
+    // the reason and leaves nothing, instead of listing an instance without them.
+    void unwritableInstanceFails_data()
+    {
+        QTest::addColumn<QList<TestArchive::Entry>>("entries");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("component list") << QList<TestArchive::Entry>{file("zvt-pack.json/x", "x")} << "component list";
+        QTest::newRow("settings file") << QList<TestArchive::Entry>{file("instance.cfg/x", "x")} << "settings";
+        QTest::newRow("jar mods") << QList<TestArchive::Entry>{file("patches", "no folder"), file("overrides/jarmods/a.jar", "jar")}
+                                  << "the jar mod a.jar";
+    }
+
+    void unwritableInstanceFails()
+    {
+        QFETCH(QList<TestArchive::Entry>, entries);
+        QFETCH(QString, reason);
+        const QJsonObject mod = addProject(100, 6, 1000, QStringLiteral("a.jar"), "mod bytes");
+        const QString id = install(flamePack(manifest({mod}), entries));
+        QVERIFY2(id.isEmpty(), qPrintable(id));
+        QVERIFY2(m_lastFailure.contains(reason), qPrintable(m_lastFailure));
+        QCOMPARE(m_list->count(), 0);
+        QTRY_VERIFY(stagingLeftovers().isEmpty());
+    }
+
     // A world of the pack that cannot be installed, or is no world at all, is named in the
     // warnings; the rest installs.
     void refusedWorldIsWarnedOf_data()

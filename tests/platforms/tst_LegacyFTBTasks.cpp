@@ -261,6 +261,18 @@ private Q_SLOTS:
         QVERIFY2(cfg.contains("iconKey=ftb_logo"), qPrintable(cfg.join('|')));
     }
 
+    // Settings that cannot be written fail the install, which would otherwise be no instance at all.
+    void unwritableSettingsFail()
+    {
+        serveArchive({file("instMods/forge.zip", "f")});
+        LegacyFTB::PackInstallTask task(services->network(), examplePack(), "1.2.3");
+        prepare(task);
+        QVERIFY(QDir().mkpath(staging() + "/instance.cfg"));
+        QString reason;
+        QVERIFY(!TestUtil::runTask(task, &reason));
+        QCOMPARE(reason, QStringLiteral("Could not save the settings of the new instance."));
+    }
+
     // Private packs come from their own folder; the download is made every time and the user's
     // icon is kept.
     void privatePackDownloadsAgain()

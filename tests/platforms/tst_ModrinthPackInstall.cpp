@@ -261,6 +261,11 @@ private Q_SLOTS:
                                            << QList<TestArchive::Entry>{TestArchive::symbolicLink("overrides/s", "../../x"),
                                                                         file("overrides/s/evil", "e")}
                                            << "";
+        // A folder of the pack where the instance's own files go: the instance cannot be written.
+        QTest::newRow("component list in the way")
+            << QJsonObject{} << deps << QList<TestArchive::Entry>{file("zvt-pack.json/x", "x")} << "component list";
+        QTest::newRow("settings file in the way")
+            << QJsonObject{} << deps << QList<TestArchive::Entry>{file("instance.cfg/x", "x")} << "settings";
     }
 
     void hostilePacks()

@@ -215,6 +215,18 @@ private Q_SLOTS:
         QVERIFY2(reason->startsWith("Unable to open \"version.json\": ") && reason->size() > 30, qPrintable(*reason));
     }
 
+    // Settings that cannot be written fail the pack, which would otherwise be no instance at all.
+    void unwritableSettingsFail()
+    {
+        QTemporaryDir dir;
+        const QString staging = writePack(dir.path(), PackLayout{});
+        QVERIFY(QDir().mkpath(staging + "/instance.cfg"));
+        PackInstallers installers(nullptr);
+        const std::optional<QString> reason = installers.processTechnicPack(services->settings(), "Pack", "default", staging, "1.20.1");
+        QVERIFY(reason);
+        QCOMPARE(*reason, QStringLiteral("Could not save the settings of the new instance."));
+    }
+
     // An imported Technic archive goes through the installed installers to the processor, without
     // a game version: the pack's own version file names it.
     void importedArchiveBecomesAnInstance()
