@@ -52,7 +52,9 @@ bool AutoInstallJavaTask::abort()
 {
     if (!canAbort())
         return false;
+    m_aborting = true;
     const bool aborted = m_currentTask->abort();
+    m_aborting = false;
     emitAborted();
     return aborted;
 }
@@ -199,6 +201,11 @@ void AutoInstallJavaTask::tryNextMajorJava()
     m_currentTask = index->loadVersion(kJavaUid, version->descriptor(), Net::Mode::Online);
     connect(m_currentTask.get(), &Task::succeeded, this, [this, version] { downloadJava(version, m_compatibleJavaName); });
     connect(m_currentTask.get(), &Task::failed, this, &AutoInstallJavaTask::tryNextMajorJava);
+    // The version's load is shared with whoever else loads it, and they may abort it.
+    connect(m_currentTask.get(), &Task::aborted, this, [this] {
+        if (!m_aborting)
+            tryNextMajorJava();
+    });
     follow(m_currentTask);
     if (!m_currentTask->isRunning())
         m_currentTask->start();

@@ -49,5 +49,7 @@ private:
     QString m_compatibleJavaName;
     Task::Ptr m_currentTask;
     qsizetype m_majorJavaVersionIndex = 0;
+    // Set while its own abort stops the current step, whose abort is then no reason to go on.
+    bool m_aborting = false;
     QString m_supportedArch;
 };

@@ -7,9 +7,12 @@
 #include <QTest>
 
 #include "AutoInstallJavaTask.h"
+#include "BaseEntityLoadTask.h"
 #include "FakeJava.h"
+#include "Index.h"
 #include "JavaMetaServer.h"
 #include "JavaTestServices.h"
+#include "MetaVersion.h"
 #include "SysInfo.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
@@ -312,6 +315,61 @@ private Q_SLOTS:
         QVERIFY2(outcome.reason.contains(QStringLiteral("bin/java")), qPrintable(outcome.reason));
         QVERIFY(!QFileInfo::exists(runtimePath("java-runtime-delta")));
         QCOMPARE(javaPath(), QStringLiteral("java"));
+    }
+
+    void aVersionLoadAbortedWhileItWaitsEndsTheTask_data()
+    {
+        QTest::addColumn<bool>("byAnother");
+        QTest::newRow("by another user of the load") << true;
+        QTest::newRow("by the task's own abort") << false;
+    }
+
+    // Without a refresh at launch the version's load is the one every other user of that version shares.
+    void aVersionLoadAbortedWhileItWaitsEndsTheTask()
+    {
+        QFETCH(bool, byAnother);
+        if (m_platform.isEmpty())
+            QSKIP("No Java platform name on this machine");
+        automatic(true);
+        m_services->set(QStringLiteral("MetaRefreshOnLaunch"), false);
+        m_meta->addVersion(17, QJsonArray{});
+        m_meta->publish();
+        const QString versionRoute = QStringLiteral("/v1/%1/java17.json").arg(JavaMetaServer::kGameJavaUid);
+        Response stalled = Response::ok("{}", "application/json");
+        stalled.delayMs = 60000;
+        m_server->route(versionRoute, stalled);
+
+        auto task = makeShared<AutoInstallJavaTask>(m_instance, QList<int>{17}, QStringLiteral("java-runtime-gamma"));
+        QStringList warnings;
+        connect(task.get(), &AutoInstallJavaTask::logLine, this, [&warnings](const QString& line, MessageLevel level) {
+            if (level == MessageLevel::Warning)
+                warnings.append(line);
+        });
+        QSignalSpy finished(task.get(), &Task::finished);
+        task->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->hits(versionRoute), 1, 10000);
+
+        if (byAnother) {
+            const Task::Ptr shared = m_services->metadataIndex()
+                                         ->get(QString::fromLatin1(JavaMetaServer::kGameJavaUid), QStringLiteral("java17"))
+                                         ->loadTask(Net::Mode::Online, false);
+            QVERIFY(shared->isRunning());
+            QVERIFY(shared->abort());
+        } else {
+            QVERIFY(task->abort());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        if (byAnother) {
+            // As after a failed load: no other major to try, so the launch goes on with the configured Java.
+            QVERIFY(task->wasSuccessful());
+            QCOMPARE(warnings.size(), 2);
+            QCOMPARE(javaPath(), QStringLiteral("java"));
+        } else {
+            QCOMPARE(task->getState(), Task::State::AbortedByUser);
+            QVERIFY(warnings.isEmpty());
+        }
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 1);
     }
 
     void runtimeNamesMustBePlainFolderNames_data()
