@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -29,6 +31,7 @@
 #include "LaunchController.h"
 #include "LaunchNotice.h"
 #include "MinecraftAccount.h"
+#include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "ShownText.h"
@@ -790,6 +793,119 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().first().className, QStringLiteral("IconPickerDialog"));
         QCOMPARE(preselected, QStringLiteral("flame"));
         QCOMPARE(alpha->iconKey(), key);
+    }
+
+    // The instance's folder goes while the question about it is open, and the list notices: the
+    // selection moves on to the next instance, or to none.
+    void aQuestionOnTheSelectedInstanceIsAboutItAfterARescan_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("anotherListed");
+        for (const char* question : {"group", "icon", "rename", "template"}) {
+            QTest::addRow("%s, another instance left", question) << QString::fromLatin1(question) << true;
+            QTest::addRow("%s, none left", question) << QString::fromLatin1(question) << false;
+        }
+    }
+    void aQuestionOnTheSelectedInstanceIsAboutItAfterARescan()
+    {
+        QFETCH(QString, question);
+        QFETCH(bool, anotherListed);
+        // Templates are saved below the working folder, which is the data folder in the program.
+        const ScopedCurrentFolder dataFolder(m_dir->path());
+        QVERIFY(dataFolder.entered());
+        addInstance("alpha", "Alpha", "iconKey=flame\n");
+        if (anotherListed)
+            addInstance("beta", "Beta", "iconKey=flame\n");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        m_services->set(QStringLiteral("InstRenamingMode"), QStringLiteral("AskEverytime"));
+        auto window = makeWindow();
+        QVERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("alpha"));
+
+        DialogAnswers answers;
+        answers.queue([this](QDialog* shown) {
+            if (!FS::deletePath(QDir(instancesPath()).filePath(QStringLiteral("alpha"))))
+                return int(QDialog::Rejected);
+            m_instances->loadList();
+            if (auto* input = qobject_cast<QInputDialog*>(shown)) {
+                input->setTextValue(QStringLiteral("Moved"));
+                return int(QDialog::Accepted);
+            }
+            if (auto* picker = qobject_cast<IconPickerDialog*>(shown)) {
+                picker->preselect(QStringLiteral("bee"));
+                picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                return picker->result();
+            }
+            return int(QMessageBox::Yes);
+        });
+        if (question == QLatin1String("group"))
+            act(*window, "actionChangeInstGroup")->trigger();
+        else if (question == QLatin1String("icon"))
+            act(*window, "actionChangeInstIcon")->trigger();
+        else if (question == QLatin1String("template"))
+            window->saveInstanceAsTemplate();
+        else
+            QMetaObject::invokeMethod(window.get(), "renameInstanceFolder", Q_ARG(QString, QStringLiteral("Alpha")),
+                                      Q_ARG(QString, QStringLiteral("Renamed")));
+
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
+        QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("Renamed"))));
+        const QDir templates(m_dir->filePath(QStringLiteral("templates")));
+        QVERIFY(!templates.exists() || templates.isEmpty());
+        if (anotherListed) {
+            QCOMPARE(m_instances->count(), 1);
+            const BaseInstance::Ptr beta = m_instances->getInstanceById(QStringLiteral("beta"));
+            QVERIFY(beta);
+            QCOMPARE(window->selectedInstance(), beta);
+            QCOMPARE(m_instances->getInstanceGroup(QStringLiteral("beta")), QString());
+            QCOMPARE(beta->iconKey(), QStringLiteral("flame"));
+            QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("beta/instance.cfg"))));
+        } else {
+            QCOMPARE(m_instances->count(), 0);
+            QVERIFY(!window->selectedInstance());
+        }
+    }
+
+    // A dialog in place of the home screen works on the instance it was opened on, also after a
+    // rescan dropped that instance and moved the selection on.
+    void aDialogInPlaceKeepsItsInstanceThroughARescan_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("copy") << "actionCopyInstance";
+        QTest::newRow("export") << "actionExportInstanceZip";
+        QTest::newRow("shortcut") << "actionCreateInstanceShortcut";
+    }
+    void aDialogInPlaceKeepsItsInstanceThroughARescan()
+    {
+        QFETCH(QString, action);
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        std::weak_ptr<BaseInstance> alpha = window->selectedInstance();
+        QCOMPARE(alpha.lock()->id(), QStringLiteral("alpha"));
+        act(*window, action.toLatin1().constData())->trigger();
+        QPointer<QDialog> dialog = window->embeddedDialog();
+        QVERIFY(dialog);
+
+        QVERIFY(FS::deletePath(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
+        m_instances->loadList();
+        QCOMPARE(window->selectedInstance(), m_instances->getInstanceById(QStringLiteral("beta")));
+        QVERIFY(!alpha.expired());
+
+        DialogAnswers answers;
+        if (action == QLatin1String("actionCopyInstance")) {
+            // Gone from the list, the instance is not copied, and neither is the one selected now.
+            dialog->accept();
+            QCOMPARE(m_instances->count(), 1);
+            QCOMPARE(QDir(instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("beta")});
+        } else {
+            dialog->reject();
+        }
+        QVERIFY(!window->embeddedDialog());
+        QTRY_VERIFY(!dialog);
+        QVERIFY(alpha.expired());
     }
 
     void launchInteractionBoxes()

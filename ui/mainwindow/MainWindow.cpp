@@ -888,16 +888,17 @@ void MainWindow::renameInstanceFolder(const QString& oldName, const QString& new
     InstanceList* instances = instanceList();
     if (!m_selectedInstance || !instances || oldName == newName)
         return;
+    const BaseInstance::Ptr instance = m_selectedInstance;
     const QString mode = setting(QStringLiteral("InstRenamingMode"), QStringLiteral("AskEverytime")).toString();
     if (mode == QLatin1String("MetadataOnly"))
         return;
-    const QString oldRoot = QFileInfo(m_selectedInstance->instanceRoot()).absoluteFilePath();
+    const QString oldRoot = QFileInfo(instance->instanceRoot()).absoluteFilePath();
     const QString parentFolder = QFileInfo(oldRoot).absolutePath();
     const QString newRoot = FS::PathCombine(parentFolder, FS::DirNameFromString(newName, parentFolder));
     if (newRoot == oldRoot || oldRoot == FS::PathCombine(parentFolder, newName))
         return;
     // A running game holds files below its folder: only its name changes.
-    if (m_selectedInstance->isRunning()) {
+    if (instance->isRunning()) {
         runBox(this, tr("Cannot rename instance"), tr("The instance is running, so only its name is changed; its folder keeps its name."),
                QMessageBox::Warning, QMessageBox::Ok);
         return;
@@ -917,10 +918,10 @@ void MainWindow::renameInstanceFolder(const QString& oldName, const QString& new
         if (remember->isChecked())
             storeSetting(QStringLiteral("InstRenamingMode"),
                          answer == QMessageBox::Yes ? QStringLiteral("PhysicalDir") : QStringLiteral("MetadataOnly"));
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes || !isListed(instance))
             return;
     }
-    const QString oldId = m_selectedInstance->id();
+    const QString oldId = instance->id();
     if (!checkLinkedInstances(oldId, this, tr("Renaming")))
         return;
     if (!QDir().rename(oldRoot, newRoot)) {
@@ -967,7 +968,8 @@ void MainWindow::on_actionChangeInstGroup_triggered()
     InstanceList* instances = instanceList();
     if (!m_selectedInstance || !instances)
         return;
-    const QString current = instances->getInstanceGroup(m_selectedInstance->id());
+    const BaseInstance::Ptr instance = m_selectedInstance;
+    const QString current = instances->getInstanceGroup(instance->id());
     QStringList groups = instances->getGroups();
     groups.prepend(QString());
     const int preselected = std::max(0, int(groups.indexOf(current)));
@@ -977,21 +979,23 @@ void MainWindow::on_actionChangeInstGroup_triggered()
     dialog.setComboBoxItems(groups);
     dialog.setComboBoxEditable(true);
     dialog.setTextValue(groups.value(preselected));
-    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
+    if (DialogRunner::exec(&dialog) != QDialog::Accepted || !isListed(instance))
         return;
-    instances->setInstanceGroup(m_selectedInstance->id(), dialog.textValue().simplified());
+    instances->setInstanceGroup(instance->id(), dialog.textValue().simplified());
 }
 
 void MainWindow::on_actionChangeInstIcon_triggered()
 {
     if (!m_selectedInstance)
         return;
+    const BaseInstance::Ptr instance = m_selectedInstance;
     IconPickerDialog picker(this);
-    picker.preselect(m_selectedInstance->iconKey());
-    if (DialogRunner::exec(&picker) != QDialog::Accepted)
+    picker.preselect(instance->iconKey());
+    if (DialogRunner::exec(&picker) != QDialog::Accepted || !isListed(instance))
         return;
-    m_selectedInstance->setIconKey(picker.selectedIconKey);
-    setCurrentInstanceIcon(picker.selectedIconKey);
+    instance->setIconKey(picker.selectedIconKey);
+    if (instance == m_selectedInstance)
+        setCurrentInstanceIcon(picker.selectedIconKey);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -413,15 +413,17 @@ void MainWindow::on_actionCopyInstance_triggered()
 {
     if (!m_selectedInstance || !clearEmbeddedScreen())
         return;
-    auto* dialog = new CopyInstanceDialog(m_selectedInstance.get(), this, true);
-    connect(dialog, &CopyInstanceDialog::embeddedFinished, this, [this, dialog](int result) {
+    const BaseInstance::Ptr instance = m_selectedInstance;
+    auto* dialog = new CopyInstanceDialog(instance.get(), this, true);
+    connect(dialog, &CopyInstanceDialog::embeddedFinished, this, [this, dialog, instance](int result) {
         InstanceList* instances = instanceList();
-        if (result != QDialog::Accepted || !m_selectedInstance || !instances) {
+        // The selection may have moved on meanwhile: the copy is of the instance the dialog shows.
+        if (result != QDialog::Accepted || !isListed(instance) || !instances) {
             embedDialogLeave(dialog);
             return;
         }
-        auto* task = new InstanceCopyTask(m_selectedInstance, dialog->selectedOptions());
-        task->setName(InstanceName(m_selectedInstance->name(), QString()));
+        auto* task = new InstanceCopyTask(instance, dialog->selectedOptions());
+        task->setName(InstanceName(instance->name(), QString()));
         if (const QString name = dialog->instanceName(); !name.isEmpty())
             task->setModifiedName(name);
         task->setGroup(dialog->instanceGroup());
@@ -444,6 +446,7 @@ void MainWindow::on_actionExportInstanceZip_triggered()
     if (!m_selectedInstance || !clearEmbeddedScreen())
         return;
     auto* dialog = new ExportInstanceDialog(m_selectedInstance.get(), this, true);
+    holdWhileOpen(dialog, m_selectedInstance);
     connect(dialog, &ExportInstanceDialog::embeddedFinished, this, [this, dialog] { embedDialogLeave(dialog); });
     embedDialogEnter(dialog);
 }
@@ -460,7 +463,8 @@ void MainWindow::on_actionExportInstanceFlamePack_triggered()
 
 void MainWindow::exportPack(int provider)
 {
-    auto* game = dynamic_cast<MinecraftInstance*>(m_selectedInstance.get());
+    const BaseInstance::Ptr instance = m_selectedInstance;
+    auto* game = dynamic_cast<MinecraftInstance*>(instance.get());
     if (!game)
         return;
     const auto platform = ModPlatform::ResourceProvider(provider);
@@ -475,9 +479,10 @@ void MainWindow::exportPack(int provider)
             return;
         }
     }
-    if (!clearEmbeddedScreen())
+    if (!clearEmbeddedScreen() || !isListed(instance))
         return;
     auto* dialog = new ExportPackDialog(game, this, platform, true);
+    holdWhileOpen(dialog, instance);
     connect(dialog, &ExportPackDialog::embeddedFinished, this, [this, dialog] { embedDialogLeave(dialog); });
     embedDialogEnter(dialog);
 }
@@ -487,6 +492,7 @@ void MainWindow::on_actionCreateInstanceShortcut_triggered()
     if (!m_selectedInstance || !clearEmbeddedScreen())
         return;
     auto* dialog = new CreateShortcutDialog(m_selectedInstance.get(), this, true);
+    holdWhileOpen(dialog, m_selectedInstance);
     connect(dialog, &CreateShortcutDialog::embeddedFinished, this, [this, dialog](int result) {
         if (result == QDialog::Accepted)
             dialog->createShortcut();
@@ -499,16 +505,17 @@ void MainWindow::saveInstanceAsTemplate()
 {
     if (!m_selectedInstance)
         return;
+    const BaseInstance::Ptr instance = m_selectedInstance;
     QInputDialog input(this);
     input.setWindowTitle(tr("Save as template"));
     input.setLabelText(tr("Template name:"));
-    input.setTextValue(m_selectedInstance->name());
-    if (DialogRunner::exec(&input) != QDialog::Accepted)
+    input.setTextValue(instance->name());
+    if (DialogRunner::exec(&input) != QDialog::Accepted || !isListed(instance))
         return;
     const QString name = input.textValue().trimmed();
     if (name.isEmpty())
         return;
-    auto* task = new InstanceToTemplateTask(m_selectedInstance, name);
+    auto* task = new InstanceToTemplateTask(instance, name);
     connect(task, &Task::succeeded, this, [this, name] { Toast::show(this, tr("Saved \"%1\" as a template.").arg(name), 2000); });
     connect(task, &Task::failed, this,
             [this](const QString& reason) { Toast::show(this, tr("Could not save template: %1").arg(reason), 2000); });

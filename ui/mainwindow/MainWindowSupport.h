@@ -39,6 +39,21 @@ inline InstanceList* instanceList()
     return shell ? shell->instanceList() : nullptr;
 }
 
+// Whether the instance is still the list's own: a dialog's event loop may have let a rescan drop it,
+// and moved the selection on to another one.
+inline bool isListed(const BaseInstance::Ptr& instance)
+{
+    InstanceList* instances = instanceList();
+    return instance && instances && instances->getInstanceById(instance->id()) == instance;
+}
+
+// A dialog on an instance works on it through a plain pointer; a rescan that drops the instance from
+// the list while the dialog is open must not free it under the dialog.
+inline void holdWhileOpen(QObject* dialog, const BaseInstance::Ptr& instance)
+{
+    QObject::connect(dialog, &QObject::destroyed, [held = instance] {});
+}
+
 inline AccountList* accountList()
 {
     auto* services = Tarvel::services();
