@@ -283,6 +283,33 @@ private Q_SLOTS:
         page.closed();
     }
 
+    // The selected log goes while the question about deleting it is open, and the folder's watcher
+    // moves the selection on to another log: that log is not deleted in its place.
+    void deleteRemovesOnlyTheLogItAskedAbout()
+    {
+        write(QStringLiteral("logs/latest.log"), "a\n", 10);
+        write(QStringLiteral("logs/older.log"), "b\n", 20);
+        OtherLogsPage page(QStringLiteral("logs"), QStringLiteral("Other Logs"), QStringLiteral("Other-Logs"), m_instance.get());
+        page.opened();
+        select(page, QStringLiteral("logs/older.log"));
+        QCOMPARE(page.currentFile(), QStringLiteral("logs/older.log"));
+
+        DialogAnswers answers;
+        bool movedOn = false;
+        answers.queue([&](QDialog*) {
+            QFile::remove(game(QStringLiteral("logs/older.log")));
+            movedOn = QTest::qWaitFor([&] { return page.currentFile() == QStringLiteral("logs/latest.log"); }, 5000);
+            return int(QMessageBox::Yes);
+        });
+        QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("btnDelete")), Qt::LeftButton);
+        QVERIFY(answers.seen().size() >= 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Deletion"));
+        QVERIFY(answers.seen().first().text.contains(QStringLiteral("\"logs/older.log\"")));
+        QVERIFY(movedOn);
+        QVERIFY(QFile::exists(game(QStringLiteral("logs/latest.log"))));
+        page.closed();
+    }
+
     void launcherModeStartsOnCurrentLogs()
     {
         OtherLogsPage page(QStringLiteral("launcher-logs"), QStringLiteral("Launcher Logs"), QStringLiteral("Launcher-Logs"));

@@ -478,21 +478,23 @@ void OtherLogsPage::on_btnDelete_clicked()
         setControlsEnabled(false);
         return;
     }
+    // While the question is open the folder's watcher may pick another current file: the file
+    // deleted is the one asked about.
+    const QString asked = m_currentFile;
     QMessageBox* box = CustomMessageBox::selectable(
         this, tr("Confirm Deletion"),
-        tr("You are about to delete \"%1\".\nThis may be permanent and it will be gone from the logs folder.\n\nAre you sure?")
-            .arg(m_currentFile),
+        tr("You are about to delete \"%1\".\nThis may be permanent and it will be gone from the logs folder.\n\nAre you sure?").arg(asked),
         QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     const int answer = DialogRunner::exec(box);
     box->deleteLater();
     if (answer != QMessageBox::Yes)
         return;
-    const QString path = FS::PathCombine(m_basePath, m_currentFile);
+    const QString path = FS::PathCombine(m_basePath, asked);
     if (FS::trash(path))
         return;
     QFile file(path);
     if (!file.remove()) {
-        auto* error = CustomMessageBox::selectable(this, tr("Error"), tr("Unable to delete %1: %2").arg(m_currentFile, file.errorString()),
+        auto* error = CustomMessageBox::selectable(this, tr("Error"), tr("Unable to delete %1: %2").arg(asked, file.errorString()),
                                                    QMessageBox::Critical);
         error->setAttribute(Qt::WA_DeleteOnClose);
         DialogRunner::open(error);
