@@ -13,6 +13,7 @@
 #include "FileSystem.h"
 #include "ImgurUpload.h"
 #include "LockedFile.h"
+#include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestHttpServer.h"
@@ -404,6 +405,62 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(QDir(folder()).filePath(name + QStringLiteral(".png"))));
         const QString trashed = m_dir->filePath(QStringLiteral("xdg/Trash/files/a.png"));
         QCOMPARE(QFileInfo::exists(trashed), !flatpak);
+        page.closed();
+    }
+
+    // A selected screenshot goes while the question is open, and the folder's model drops its row:
+    // the other selected one is still deleted or uploaded, nothing else is touched, and the working
+    // folder (the data folder in the program) stays.
+    void aSelectedScreenshotGoneWhileAskedAbout_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("flatpak");
+        QTest::newRow("delete") << "actionDelete" << false;
+        QTest::newRow("delete in flatpak") << "actionDelete" << true;
+        QTest::newRow("upload") << "actionUpload" << false;
+    }
+    void aSelectedScreenshotGoneWhileAskedAbout()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, flatpak);
+        const QString working = m_dir->filePath(QStringLiteral("working"));
+        QVERIFY(QDir().mkpath(working));
+        FS::write(FS::PathCombine(working, QStringLiteral("keep.txt")), "kept");
+        const ScopedCurrentFolder workingFolder(working);
+        QVERIFY(workingFolder.entered());
+        if (flatpak) {
+            FS::write(m_dir->filePath(QStringLiteral("flatpak-info")), "");
+            FS::setFlatpakMarkerForTesting(m_dir->filePath(QStringLiteral("flatpak-info")));
+        }
+        m_server->route(QStringLiteral("/3/image"), Response::ok(imageReply(QStringLiteral("I")), "application/json"));
+        m_server->route(QStringLiteral("/3/album"), Response::ok(R"({"success": true, "data": {"id": "Alb"}})", "application/json"));
+        for (const char* name : {"a", "b", "c"})
+            shot(QString::fromLatin1(name) + QStringLiteral(".png"));
+        DialogAnswers answers;
+        ScreenshotsPage page(folder());
+        page.opened();
+        QVERIFY(waitForRows(page, 3));
+        select(page, {QStringLiteral("a"), QStringLiteral("b")});
+        bool dropped = false;
+        answers.queue([&](QDialog*) {
+            QFile::remove(QDir(folder()).filePath(QStringLiteral("a.png")));
+            dropped = waitForRows(page, 2);
+            return int(QMessageBox::Yes);
+        });
+        this->action(page, action.toLatin1().constData())->trigger();
+        QVERIFY(dropped);
+        if (action == QLatin1String("actionDelete")) {
+            QCOMPARE(answers.seen().last().title, QStringLiteral("Confirm Deletion"));
+            QVERIFY(!QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("b.png"))));
+        } else {
+            // The file that went cannot be read, so the upload fails and makes no album.
+            QTRY_VERIFY(answers.seen().size() >= 2);
+            QCOMPARE(answers.seen().last().title, QStringLiteral("Failed to upload screenshots!"));
+            QVERIFY(m_server->requestsTo(QStringLiteral("/3/album")).isEmpty());
+            QVERIFY(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("b.png"))));
+        }
+        QVERIFY(QFileInfo::exists(QDir(folder()).filePath(QStringLiteral("c.png"))));
+        QVERIFY(QFileInfo::exists(FS::PathCombine(working, QStringLiteral("keep.txt"))));
         page.closed();
     }
 

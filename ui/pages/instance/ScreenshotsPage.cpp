@@ -223,8 +223,12 @@ void ScreenshotsPage::on_actionRename_triggered()
 
 void ScreenshotsPage::on_actionDelete_triggered()
 {
-    const QModelIndexList selected = selectedFiles();
-    const qsizetype count = selected.size();
+    // Read before the question: while it is open the folder's model may drop rows, and an index of
+    // a dropped row leads to freed memory.
+    QStringList paths;
+    for (const QModelIndex& index : selectedFiles())
+        paths.append(m_model->filePath(m_filterModel->mapToSource(index)));
+    const qsizetype count = paths.size();
     if (count == 0)
         return;
     const QString text =
@@ -240,12 +244,12 @@ void ScreenshotsPage::on_actionDelete_triggered()
     box->deleteLater();
     if (answer != QMessageBox::Yes)
         return;
-    QStringList paths;
-    for (const QModelIndex& index : selected)
-        paths.append(m_model->filePath(m_filterModel->mapToSource(index)));
     for (const QString& path : paths) {
-        if (FS::isFlatpak() || !FS::trash(path))
-            m_model->remove(m_model->index(path));
+        if (!FS::isFlatpak() && FS::trash(path))
+            continue;
+        // A file gone meanwhile has no index, and the model removes the working folder for an invalid one.
+        if (const QModelIndex index = m_model->index(path); index.isValid())
+            m_model->remove(index);
     }
 }
 
@@ -270,8 +274,11 @@ void ScreenshotsPage::showUploadResult(const QString& link)
 
 void ScreenshotsPage::on_actionUpload_triggered()
 {
-    const QModelIndexList selected = selectedFiles();
-    const qsizetype count = selected.size();
+    // Read before the question, for the same reason as for a deletion.
+    QList<ScreenShot::Ptr> shots;
+    for (const QModelIndex& index : selectedFiles())
+        shots.append(std::make_shared<ScreenShot>(m_model->fileInfo(m_filterModel->mapToSource(index))));
+    const qsizetype count = shots.size();
     if (count == 0)
         return;
     const QString host = QUrl(ImgurUpload::apiBaseUrl()).host(QUrl::FullyDecoded);
@@ -304,12 +311,8 @@ void ScreenshotsPage::on_actionUpload_triggered()
     };
 
     if (count > 1) {
-        QList<ScreenShot::Ptr> shots;
-        for (const QModelIndex& index : selected) {
-            auto shot = std::make_shared<ScreenShot>(m_model->fileInfo(m_filterModel->mapToSource(index)));
-            shots.append(shot);
+        for (const ScreenShot::Ptr& shot : std::as_const(shots))
             job->addNetAction(ImgurUpload::make(shot));
-        }
         auto task = makeShared<SequentialTask>(QString());
         auto albumJob = makeShared<NetJob>(QStringLiteral("Imgur Album Creation"), network);
         auto result = std::make_shared<ImgurAlbumCreation::Result>();
@@ -321,7 +324,7 @@ void ScreenshotsPage::on_actionUpload_triggered()
         if (dialog.execWithTask(task.get()) == 1)
             showUploadResult(result->id.isEmpty() ? QString() : ImgurUpload::albumWebBase() + QStringLiteral("/a/") + result->id);
     } else {
-        auto shot = std::make_shared<ScreenShot>(m_model->fileInfo(m_filterModel->mapToSource(selected.first())));
+        const ScreenShot::Ptr& shot = shots.first();
         job->addNetAction(ImgurUpload::make(shot));
         reportTo(job.get());
         m_uploadActive = true;
