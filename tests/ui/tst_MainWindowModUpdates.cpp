@@ -1,6 +1,7 @@
 #include <QDateTime>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "DialogAnswers.h"
+#include "FileSystem.h"
 #include "GameInstanceFactory.h"
 #include "InstanceList.h"
 #include "MinecraftInstance.h"
@@ -165,6 +167,28 @@ private Q_SLOTS:
         QTRY_COMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, title);
         QCOMPARE(answers.seen().first().text, text);
+    }
+
+    // The flow asks while the folder may be rescanned: the instance its questions are about lives
+    // on until they are answered, and is let go after.
+    void theFlowKeepsItsInstanceWhileItAsks()
+    {
+        QVERIFY(writeTestInstance(QDir(instancesPath()).filePath(QStringLiteral("game")), "InstanceType=OneSix\nname=Game\n"));
+        auto window = makeWindow();
+        std::weak_ptr<BaseInstance> game = m_instances->at(0);
+        bool aliveWhileAsked = false;
+        DialogAnswers answers;
+        answers.queue([&](QDialog*) {
+            if (FS::deletePath(QDir(instancesPath()).filePath(QStringLiteral("game"))))
+                m_instances->loadList();
+            aliveWhileAsked = m_instances->count() == 0 && !game.expired();
+            return int(QMessageBox::Ok);
+        });
+        window->openModUpdateDialogFor(game.lock().get());
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().text, QStringLiteral("This instance has no managed mods to update."));
+        QVERIFY(aliveWhileAsked);
+        QTRY_VERIFY(game.expired());
     }
 
     void contextMenuOffersModUpdates()

@@ -3,7 +3,6 @@
 #include "MainWindow.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 #include "ConcurrentTask.h"
 #include "MinecraftInstance.h"
@@ -25,9 +24,11 @@ void resetUpdateState(BaseInstance* instance)
         instance->setModUpdateCount(0);
 }
 
-// The update flow once the instance's mods folder is rescanned.
-void continueModUpdateFlow(MainWindow* window, BaseInstance* instance)
+// The update flow once the instance's mods folder is rescanned. Its dialogs run their own event
+// loops, in which a rescan of the instances may drop this one: the flow holds it until it ends.
+void continueModUpdateFlow(MainWindow* window, const BaseInstance::Ptr& held)
 {
+    BaseInstance* instance = held.get();
     auto* game = dynamic_cast<MinecraftInstance*>(instance);
     const auto profile = game ? game->packProfile() : nullptr;
     const auto mods = game ? game->loaderModList() : nullptr;
@@ -51,7 +52,8 @@ void continueModUpdateFlow(MainWindow* window, BaseInstance* instance)
         resetUpdateState(instance);
         return;
     }
-    if (DialogRunner::exec(&dialog) != QDialog::Accepted)
+    // Gone from the list while the updates were chosen: nothing is downloaded into its folder.
+    if (DialogRunner::exec(&dialog) != QDialog::Accepted || !isListed(held))
         return;
     auto* downloads =
         new ConcurrentTask(MainWindow::tr("Download Mods"), setting(QStringLiteral("NumberOfConcurrentDownloads"), 6).toInt());
@@ -136,11 +138,16 @@ void MainWindow::openModUpdateDialogFor(BaseInstance* instance)
     const auto mods = game->loaderModList();
     if (!profile || !mods)
         return;
+    InstanceList* instances = instanceList();
+    const BaseInstance::Ptr listed = instances ? instances->getInstanceById(instance->id()) : nullptr;
+    if (listed.get() != instance)
+        return;
     // The flow goes on once the folder is rescanned, from the event loop rather than a nested one.
-    const QPointer<BaseInstance> guarded(instance);
-    const auto proceed = [this, guarded] {
-        if (guarded)
-            continueModUpdateFlow(this, guarded);
+    // Not held meanwhile: the instance owns the folder model that holds this connection.
+    const std::weak_ptr<BaseInstance> waiting = listed;
+    const auto proceed = [this, waiting] {
+        if (const BaseInstance::Ptr held = waiting.lock())
+            continueModUpdateFlow(this, held);
     };
     const QMetaObject::Connection rescanned =
         connect(mods.get(), &ResourceFolderModel::updateFinished, this, proceed, Qt::SingleShotConnection);
