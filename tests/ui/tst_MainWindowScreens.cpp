@@ -22,6 +22,7 @@
 #include "FileSystem.h"
 #include "InstanceList.h"
 #include "InstanceTask.h"
+#include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
 #include "TestHttpServer.h"
@@ -722,6 +723,9 @@ private Q_SLOTS:
 
     void templateNameOfBlanksDoesNothing()
     {
+        // Templates are saved below the working folder, which is the data folder in the program.
+        const ScopedCurrentFolder dataFolder(m_dir->path());
+        QVERIFY(dataFolder.entered());
         addInstance("alpha", "Alpha");
         m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
         auto window = makeWindow();
