@@ -11,6 +11,7 @@
 #include "BuildConfig.h"
 #include "Json.h"
 #include "SizeLimitValidator.h"
+#include "StringUtils.h"
 #include "content/UserPrompt.h"
 
 namespace {
@@ -88,8 +89,9 @@ QVariant AtlOptionalModListModel::data(const QModelIndex& index, int role) const
                 return mod.description;
             return {};
         case Qt::ToolTipRole:
+            // As the cell shows it: the pack writes it.
             if (index.column() == DescriptionColumn)
-                return mod.description;
+                return StringUtils::plainToolTip(mod.description);
             return {};
         case Qt::ForegroundRole:
             if (!mod.colour.isEmpty() && packVersion.colours.contains(mod.colour))

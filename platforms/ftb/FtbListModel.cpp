@@ -57,7 +57,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         case Qt::DisplayRole:
             return pack.name;
         case Qt::ToolTipRole:
-            return pack.synopsis;
+            return StringUtils::plainToolTip(pack.synopsis);  // the service's own words
         case Qt::UserRole:
             return QVariant::fromValue(pack);
         case Qt::DecorationRole: {

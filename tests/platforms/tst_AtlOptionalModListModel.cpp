@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "MessageCapture.h"
+#include "ShownToolTip.h"
 #include "TestHttpServer.h"
 #include "TestServices.h"
 #include "TestUserPrompt.h"
@@ -279,6 +280,15 @@ private Q_SLOTS:
         QVERIFY(!model.headerData(1, Qt::Vertical).isValid());
         QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsUserCheckable));
+    }
+
+    // The description comes with the pack: its tip shows it as the cell does, as written.
+    void descriptionShowsInTheTipAsWritten()
+    {
+        Mods list = mods({"a"});
+        list[0].description = QStringLiteral("<img src=\"/etc/hostname\"><b>Big</b> & new");
+        AtlOptionalModListModel model(nullptr, packVersion(), list);
+        QCOMPARE(shownToolTip(model.index(0, 2).data(Qt::ToolTipRole).toString()), list[0].description);
     }
 
     void shareCodeApplies()

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "MessageCapture.h"
+#include "ShownToolTip.h"
 #include "TestHttpServer.h"
 #include "TestImage.h"
 #include "TestServices.h"
@@ -148,6 +149,16 @@ private Q_SLOTS:
         QCOMPARE(first.name, names.first());
         QCOMPARE(model.index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("A skyblock pack with quests"));
         QCOMPARE(model.data(model.index(5), Qt::DisplayRole).toString(), QStringLiteral("INVALID INDEX -1"));
+    }
+
+    // The summary is the service's own text: the tip shows it as written, not as rich text.
+    void synopsisShowsInTheTipAsWritten()
+    {
+        const QString synopsis = QStringLiteral("<img src=\"/etc/hostname\"><b>Sky</b> & quests");
+        servePack(1, with(pack(1, "One"), "synopsis", synopsis));
+        Ftb::ListModel model;
+        QCOMPARE(load(model, R"({"packs": [1, 999]})"), QStringList{"One"});
+        QCOMPARE(shownToolTip(model.index(0).data(Qt::ToolTipRole).toString()), synopsis);
     }
 
     // A pack answer that is not JSON is skipped with its warning, and the list goes on.
