@@ -9,6 +9,7 @@
 #include "MetaVersionList.h"
 #include "NewInstanceFixture.h"
 #include "ShownText.h"
+#include "ShownToolTip.h"
 #include "UiShots.h"
 #include "modplatform/PackText.h"
 #include "pages/modplatform/PackListModel.h"
@@ -258,6 +259,20 @@ private Q_SLOTS:
     }
 
     // Typing searches after a pause, Return at once; the keypad Enter only restarts the pause.
+    // A pack's summary is the platform's text: the list's tip shows it as written, not as rich text.
+    void tooltipShowsTheSummaryAsWritten()
+    {
+        QJsonObject pack = modrinthPack(QStringLiteral("p1"), QStringLiteral("Alpha"));
+        const QString summary = QStringLiteral("<img src=\"/etc/hostname\"><b>Big</b> & new");
+        pack.insert(QStringLiteral("description"), summary);
+        m_platforms->addModrinthProject(pack);
+        auto dialog = makeDialog();
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
+        QCOMPARE(shownToolTip(page->listModel()->index(0, 0).data(Qt::ToolTipRole).toString()), summary);
+    }
+
     void typingAndReturn()
     {
         m_platforms->addModrinthProject(modrinthPack("a", "Alpha"));

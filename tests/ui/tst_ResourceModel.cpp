@@ -7,6 +7,7 @@
 #include "../platforms/ModUpdatesFixture.h"
 #include "DialogAnswers.h"
 #include "HttpMetaCache.h"
+#include "ShownToolTip.h"
 #include "TestImage.h"
 #include "content/modplatform/Packwiz.h"
 #include "flame/FlameAPI.h"
@@ -269,6 +270,9 @@ private Q_SLOTS:
         const QString withBreak =
             QString(40, QLatin1Char('a')) + QStringLiteral("<br>") + QString(57, QLatin1Char('b')) + QStringLiteral(" c");
         QTest::newRow("cut at a break") << withBreak << QString(40, QLatin1Char('a')) + QStringLiteral("...");
+        // The platform's summary is shown as written, as the row draws it, not as rich text.
+        const QString markup = QStringLiteral("<img src=\"/etc/hostname\"><b>Fast</b> & light");
+        QTest::newRow("markup as written") << markup << markup;
     }
     void tooltipIsShortened()
     {
@@ -283,7 +287,7 @@ private Q_SLOTS:
         ModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
         model.refresh();
         QVERIFY(searchDone(model));
-        QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), tooltip);
+        QCOMPARE(shownToolTip(model.index(0, 0).data(Qt::ToolTipRole).toString()), tooltip);
         QCOMPARE(model.index(0, 0).data(Qt::UserRole + 2).toString(), description);
         QCOMPARE(model.index(0, 0).data(Qt::SizeHintRole).toSize(), QSize(0, 58));
         QCOMPARE(model.data(QModelIndex(), Qt::ToolTipRole).toString(), QStringLiteral("INVALID INDEX -1"));

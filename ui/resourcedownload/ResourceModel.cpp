@@ -14,6 +14,7 @@
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
+#include "StringUtils.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "modplatform/PackText.h"
@@ -117,7 +118,8 @@ QVariant ResourceModel::data(const QModelIndex& index, int role) const
     const ModPlatform::IndexedPack::Ptr& pack = m_packs.at(row);
     switch (role) {
         case Qt::ToolTipRole:
-            return ModPlatform::shortenedDescription(pack->description);
+            // The platform's summary, shown as the row draws it: as written, not as rich text.
+            return StringUtils::plainToolTip(ModPlatform::shortenedDescription(pack->description));
         case Qt::DecorationRole: {
             if (!Tarvel::services())
                 return {};

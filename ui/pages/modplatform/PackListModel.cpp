@@ -11,6 +11,7 @@
 #include "HttpMetaCache.h"
 #include "MetaEntry.h"
 #include "NetJob.h"
+#include "StringUtils.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "modplatform/PackText.h"
@@ -64,7 +65,8 @@ QVariant PackListModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme(QStringLiteral("screenshot-placeholder"));
         }
         case Qt::ToolTipRole:
-            return ModPlatform::shortenedDescription(pack->description);
+            // The platform's summary, shown as the row draws it: as written, not as rich text.
+            return StringUtils::plainToolTip(ModPlatform::shortenedDescription(pack->description));
         case Qt::SizeHintRole:
             return QSize(0, 58);
         case Qt::UserRole:
