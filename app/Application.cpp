@@ -1354,7 +1354,11 @@ void Application::performMainStartupAction()
     FS::deletePath(FS::PathCombine(m_settings->get("InstanceDir").toString(), QStringLiteral(".tmp")));
 
     if (!m_options.importUrls.isEmpty()) {
-        qInfo() << "<> Importing from url:" << m_options.importUrls;
+        // As the main window logs each of them: a query may carry sign-in codes.
+        QStringList shown;
+        for (const QUrl& url : std::as_const(m_options.importUrls))
+            shown << url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        qInfo() << "<> Importing from url:" << shown;
         m_mainWindow->processURLs(m_options.importUrls);
     }
 }
