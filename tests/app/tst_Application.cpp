@@ -209,6 +209,28 @@ private Q_SLOTS:
         QVERIFY(launcher.errorOutput().contains("http://127.0.0.1:9/pack.zip"));
     }
 
+    // The same for a link handed over by a later copy while the first one still sets up.
+    void linksHandedOverDuringSetUpAreLoggedWithoutQueryOrUserInformation()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString data = sandbox.filePath("data");
+        // A new data folder: the first copy waits in its setup wizard.
+        Run first(sandbox, {"--dir", data}, kDebugLines);
+        QVERIFY2(first.waitForError("<> Translations loaded."), first.errorOutput().constData());
+
+        Run second(sandbox, {"--dir", data, "http://alice:pa55word@127.0.0.1:9/pack.zip?token=s3cr3t-code"});
+        QVERIFY(second.finished());
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(first.waitForError("while still initializing"), first.errorOutput().constData());
+        const QByteArray log = TestUtil::readFile(QDir(data).filePath("logs/" + LauncherLog::logFileName(0)));
+        for (const QByteArray& secret : {QByteArray("s3cr3t-code"), QByteArray("pa55word")}) {
+            QVERIFY2(!first.errorOutput().contains(secret), first.errorOutput().constData());
+            QVERIFY2(!log.contains(secret), log.constData());
+        }
+        QVERIFY(first.errorOutput().contains("http://127.0.0.1:9/pack.zip"));
+    }
+
     void handOverWithoutListenerFails()
     {
         QTemporaryDir sandbox;
