@@ -1194,7 +1194,11 @@ void Application::messageReceived(const QByteArray& message)
         const bool ownSchemeImport =
             command == QStringLiteral("import") && !url.isEmpty() && normalizeImportUrl(url).scheme() == BuildConfig.binaryName;
         if (!ownSchemeImport) {
-            qDebug() << "Received message" << message << "while still initializing. It will be ignored.";
+            // A link's query may carry sign-in codes: the log gets it as the main window would log it.
+            ApplicationMessage shown = received;
+            if (!url.isEmpty())
+                shown.args.insert(QStringLiteral("url"), QUrl(url, QUrl::TolerantMode).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+            qDebug() << "Received message" << shown.serialize() << "while still initializing. It will be ignored.";
             return;
         }
     }
@@ -1354,7 +1358,11 @@ void Application::performMainStartupAction()
     FS::deletePath(FS::PathCombine(m_settings->get("InstanceDir").toString(), QStringLiteral(".tmp")));
 
     if (!m_options.importUrls.isEmpty()) {
-        qInfo() << "<> Importing from url:" << m_options.importUrls;
+        // As the main window logs each of them: a query may carry sign-in codes.
+        QStringList shown;
+        for (const QUrl& url : std::as_const(m_options.importUrls))
+            shown << url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        qInfo() << "<> Importing from url:" << shown;
         m_mainWindow->processURLs(m_options.importUrls);
     }
 }

@@ -46,10 +46,12 @@ Filters::Filter migratedPaths(const QString& configFile)
 }
 
 // The copy keeps the old files' permissions; files that hold sign-in tokens must be readable
-// by their owner only, whatever the older launcher did.
-void restrictAccountFiles(const QString& currentData)
+// by their owner only, whatever the older launcher did. So must the settings files, which hold
+// the proxy password and the service tokens and keys.
+void restrictPrivateFiles(const QString& currentData, const QString& configFile)
 {
-    QStringList files{FS::PathCombine(currentData, QStringLiteral("accounts.json"))};
+    QStringList files{FS::PathCombine(currentData, QStringLiteral("accounts.json")), FS::PathCombine(currentData, configFile),
+                      FS::PathCombine(currentData, BuildConfig.configFileName)};
     QDirIterator it(FS::PathCombine(currentData, QStringLiteral("accounts")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
@@ -116,7 +118,7 @@ bool DataMigration::handleDataMigration(const QString& currentData, const QStrin
 
     DataMigrationTask task(oldData, currentData, migratedPaths(configFile));
     const bool succeeded = m_prompts.runTask(&task);
-    restrictAccountFiles(currentData);
+    restrictPrivateFiles(currentData, configFile);
     if (succeeded) {
         qDebug() << "<> Migration succeeded";
         setDoNotMigrate(currentData, name);

@@ -267,7 +267,9 @@ void LaunchController::onAccountRefreshed()
     }
 
     if (account->profileId().isEmpty()) {
-        if (m_profileSetupDone) {
+        // Only the game's own services make profiles, for Microsoft accounts: the setup would hand
+        // them a custom server's token.
+        if (m_profileSetupDone || account->accountType() != AccountType::MSA) {
             failVisibly(tr("The account %1 has no game profile.").arg(account->profileName()));
             return;
         }

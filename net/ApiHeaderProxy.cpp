@@ -13,16 +13,30 @@ namespace Net {
 
 namespace {
 
-// The host of a base address. Every request asks for the same few, so each is parsed once; the
-// addresses can change with the settings, so the record is small and starts over when full.
-QString hostOf(const QString& url)
+struct Origin {
+    QString scheme;
+    QString host;
+};
+
+// The scheme and host of a base address. Every request asks for the same few, so each is parsed
+// once; the addresses can change with the settings, so the record is small and starts over when full.
+Origin originOf(const QString& url)
 {
-    thread_local QHash<QString, QString> hosts;
-    if (const auto found = hosts.constFind(url); found != hosts.cend())
+    thread_local QHash<QString, Origin> origins;
+    if (const auto found = origins.constFind(url); found != origins.cend())
         return *found;
-    if (hosts.size() >= 16)
-        hosts.clear();
-    return *hosts.insert(url, QUrl(url).host());
+    if (origins.size() >= 16)
+        origins.clear();
+    const QUrl parsed(url);
+    return *origins.insert(url, Origin{parsed.scheme(), parsed.host()});
+}
+
+// A key or token goes to its API's host only as the API is addressed: an "http" link to the host
+// of an "https" API (a handed-over address, a pack's file list) would carry it in the clear.
+bool isApi(const QUrl& url, const QString& base)
+{
+    const Origin origin = originOf(base);
+    return !url.host().isEmpty() && url.host() == origin.host && url.scheme() == origin.scheme;
 }
 
 }  // namespace
@@ -30,7 +44,8 @@ QString hostOf(const QString& url)
 QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
 {
     QList<HeaderPair> result;
-    const QString host = request.url().host();
+    const QUrl url = request.url();
+    const QString host = url.host();
     auto* services = Tarvel::services();
 
     const QString flameApi = services ? services->flameApiBaseUrl() : BuildConfig.flameApiBaseUrl;
@@ -38,10 +53,10 @@ QList<HeaderPair> ApiHeaderProxy::headers(const QNetworkRequest& request) const
 
     // The key is for the API alone: the file host does not need it, and a key sent along with every
     // file download would reach whoever serves or caches those files.
-    const bool flameHost = !host.isEmpty() && host == hostOf(flameApi);
+    const bool flameHost = isApi(url, flameApi);
     if (flameHost && services && (services->capabilities() & Tarvel::ApplicationServices::SupportsFlame)) {
         result.append({"x-api-key", services->getFlameAPIKey().toUtf8()});
-    } else if (!host.isEmpty() && (host == hostOf(modrinthApi) || host == hostOf(BuildConfig.modrinthStagingApiBaseUrl))) {
+    } else if (isApi(url, modrinthApi) || isApi(url, BuildConfig.modrinthStagingApiBaseUrl)) {
         const auto settings = services ? services->settings() : nullptr;
         const QString token = settings ? settings->get(QStringLiteral("ModrinthToken")).toString() : QString();
         if (!token.isEmpty())

@@ -57,9 +57,14 @@ public:
     void setNetwork(QNetworkAccessManager* network) { m_network = network; }
     QNetworkAccessManager* network() const { return m_network.data(); }
 
+    // Where the request is, or ended: a redirect moves it on.
     QUrl url() const { return m_url; }
-    // Before the start only.
-    void setUrl(const QUrl& url) { m_url = url; }
+    // Before the start only. Every run starts here, wherever the redirects of an earlier run led.
+    void setUrl(const QUrl& url)
+    {
+        m_url = url;
+        m_requestedUrl = url;
+    }
 
     Sink* sink() const { return m_sink.get(); }
     // Takes ownership; the sink before it is deleted.
@@ -121,6 +126,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_errorBody;
     QUrl m_url;
+    QUrl m_requestedUrl;
     QList<std::shared_ptr<HeaderProxy>> m_headerProxies;
     int m_backoffCount = 0;
     std::unique_ptr<QTimer> m_retryTimer;  // made on the first back-off

@@ -1,6 +1,7 @@
 #include "archive/ExportToZipTask.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -54,7 +55,9 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
     // stopped keeps the file it would have replaced. The writer ends before the file it writes to.
     // Not a PSaveFile: the target's folder is the user's, whose files no clean-up should touch.
     QSaveFile staged(m_outputPath);
-    if (!staged.open(QIODevice::WriteOnly) || !m_output.open(staged.handle())) {
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // The staged copy takes the permissions of a file it replaces, or the umask's.
+    if (!staged.open(QIODevice::WriteOnly) || (m_ownerOnly && !staged.setPermissions(ownerOnly)) || !m_output.open(staged.handle())) {
         promise.addResult(tr("Could not create file"));
         return;
     }
@@ -141,6 +144,8 @@ void ExportToZipTask::exportZip(QPromise<ZipResult>& promise)
         promise.addResult(tr("Could not save %1: %2").arg(m_outputPath, staged.errorString()));
         return;
     }
+    if (m_ownerOnly)
+        QFile::setPermissions(m_outputPath, ownerOnly);
     m_saved = true;
     promise.addResult(ZipResult());
 }

@@ -44,6 +44,9 @@ public:
     // Folders besides the exported one whose files links may bring in when links are followed
     // (the instances folder, for a linked copy of an instance). Set before the start.
     void setLinkRoots(const QStringList& roots) { m_linkRoots = roots; }
+    // The zip is readable and writable by its owner alone, from its first byte: it holds secrets.
+    // Set before the start.
+    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
 
 public Q_SLOTS:
     bool abort() override;
@@ -63,6 +66,7 @@ private:
     QFileInfoList m_files;
     QString m_destinationPrefix;
     bool m_followSymlinks;
+    bool m_ownerOnly = false;
     bool m_saved = false;  // set by the job once the zip is in place; read once it has ended
     QStringList m_excludeFiles;
     QStringList m_linkRoots;

@@ -67,6 +67,9 @@ private:
     QByteArray m_error;
 };
 
+// The launcher's debug lines, which the test runs leave out of every log unless asked.
+const QList<std::pair<QString, QString>> kDebugLines{{QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true")}};
+
 // Settings that make the start-up go straight to the main window.
 void prepareDataFolder(const QString& data, const QByteArray& moreSettings = {})
 {
@@ -183,6 +186,49 @@ private Q_SLOTS:
         // The second copy touched no log: the first one's file is still the only one.
         QCOMPARE(QDir(data + "/logs").entryList(QDir::Files).size(), 1);
         QVERIFY2(first.waitForError("\"https://example.org/pack.zip\""), first.errorOutput().constData());
+    }
+
+    // A link to import may carry a sign-in code in its query, or a user name and password: neither
+    // reaches the log, as the main window logs the link too.
+    void importLinksAreLoggedWithoutQueryOrUserInformation()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString data = sandbox.filePath("data");
+        prepareDataFolder(data);
+        // Nothing listens on the discard port of this machine: the download only fails. A user's
+        // launcher logs its debug lines too.
+        Run launcher(sandbox, {"--dir", data, "http://alice:pa55word@127.0.0.1:9/pack.zip?token=s3cr3t-code"}, kDebugLines);
+        QVERIFY2(launcher.waitForError("Processing"), launcher.errorOutput().constData());
+        QVERIFY2(launcher.errorOutput().contains("<> Importing from url:"), launcher.errorOutput().constData());
+        const QByteArray log = TestUtil::readFile(QDir(data).filePath("logs/" + LauncherLog::logFileName(0)));
+        for (const QByteArray& secret : {QByteArray("s3cr3t-code"), QByteArray("pa55word")}) {
+            QVERIFY2(!launcher.errorOutput().contains(secret), launcher.errorOutput().constData());
+            QVERIFY2(!log.contains(secret), log.constData());
+        }
+        QVERIFY(launcher.errorOutput().contains("http://127.0.0.1:9/pack.zip"));
+    }
+
+    // The same for a link handed over by a later copy while the first one still sets up.
+    void linksHandedOverDuringSetUpAreLoggedWithoutQueryOrUserInformation()
+    {
+        QTemporaryDir sandbox;
+        QVERIFY(sandbox.isValid());
+        const QString data = sandbox.filePath("data");
+        // A new data folder: the first copy waits in its setup wizard.
+        Run first(sandbox, {"--dir", data}, kDebugLines);
+        QVERIFY2(first.waitForError("<> Translations loaded."), first.errorOutput().constData());
+
+        Run second(sandbox, {"--dir", data, "http://alice:pa55word@127.0.0.1:9/pack.zip?token=s3cr3t-code"});
+        QVERIFY(second.finished());
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(first.waitForError("while still initializing"), first.errorOutput().constData());
+        const QByteArray log = TestUtil::readFile(QDir(data).filePath("logs/" + LauncherLog::logFileName(0)));
+        for (const QByteArray& secret : {QByteArray("s3cr3t-code"), QByteArray("pa55word")}) {
+            QVERIFY2(!first.errorOutput().contains(secret), first.errorOutput().constData());
+            QVERIFY2(!log.contains(secret), log.constData());
+        }
+        QVERIFY(first.errorOutput().contains("http://127.0.0.1:9/pack.zip"));
     }
 
     void handOverWithoutListenerFails()

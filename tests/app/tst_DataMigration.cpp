@@ -157,6 +157,30 @@ private Q_SLOTS:
         QCOMPARE(m_statuses.value(0), QStringLiteral("Scanning files..."));
     }
 
+    void copiedSettingsFilesAreReadableByTheOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("settingsFile");
+        QTest::newRow("older launcher's file") << QStringLiteral("trelwick.cfg");
+        QTest::newRow("own file name") << BuildConfig.configFileName;
+    }
+
+    // They hold the proxy password and the service tokens and keys.
+    void copiedSettingsFilesAreReadableByTheOwnerOnly()
+    {
+        QFETCH(QString, settingsFile);
+        writeFile(m_old + "/" + settingsFile, "[General]\nProxyPass=hunter2\nModrinthToken=mrp_secret\n");
+        const auto everyoneMayRead = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(m_old + "/" + settingsFile, everyoneMayRead));
+        m_answers << true;
+
+        QVERIFY(migrate());
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+        QVERIFY(QFile::exists(m_current + "/" + settingsFile));
+        const auto othersMask = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(m_current + "/" + settingsFile) & othersMask, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(m_current + "/" + settingsFile) & QFileDevice::ReadOwner);
+    }
+
     void questionTexts()
     {
         writeFile(m_old + "/trelwick.cfg");

@@ -482,6 +482,29 @@ private Q_SLOTS:
         QCOMPARE(m_instance->launchTasksMade, 2);
     }
 
+    // Profiles are made at the game's own services, with the account's token: never with a custom
+    // server's token, which would go to them.
+    void customServerAccountWithoutProfileIsNotSetUpAtTheGameServices()
+    {
+        FakeIdentityServer server;
+        QVERIFY(server.start());
+        server.profileId.clear();
+        auto account = MinecraftAccount::createAuthlib(server.authlibGivenRoot());
+        QVERIFY(runFlow(account->loginAuthlib(server.authlibUser, server.authlibPassword)));
+        QCOMPARE(account->accountState(), AccountState::Online);
+        QVERIFY(account->profileId().isEmpty());
+        accounts()->addAccount(account);
+
+        auto launch = controller();
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::Failed);
+        QVERIFY2(launch->failReason().contains(QStringLiteral("has no game profile")), qPrintable(launch->failReason()));
+        QVERIFY(!m_interaction.calls.contains(QStringLiteral("setUpProfile")));
+        QVERIFY(m_interaction.calls.contains(QStringLiteral("showLaunchError")));
+        QCOMPARE(m_instance->launchTasksMade, 0);
+    }
+
     void onlineSessionComesFromTheAccount()
     {
         const auto account = onlineAccount(QStringLiteral("Steve"), QStringLiteral("P1d"), QStringLiteral("T0k3n"));

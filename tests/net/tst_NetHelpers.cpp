@@ -40,6 +40,9 @@ private Q_SLOTS:
         QTest::newRow("no key configured") << 0 << api << QByteArray();
         QTest::newRow("other host") << flame << "https://example.org/mods/1" << QByteArray();
         QTest::newRow("look-alike host") << flame << "https://api.curseforge.com.evil.org/x" << QByteArray();
+        // A link handed over, or listed in a pack, may name the API host over plain HTTP.
+        QTest::newRow("api host without TLS") << flame << QString(api).replace(QStringLiteral("https://"), QStringLiteral("http://"))
+                                              << QByteArray();
     }
 
     void flameKeyOnlyWithTheCapability()
@@ -83,6 +86,8 @@ private Q_SLOTS:
         QTest::newRow("empty token") << "" << api << QByteArray();
         QTest::newRow("file host gets no token") << "mrp_abc"
                                                  << "https://" + BuildConfig.modrinthCdnHost + "/data/x.jar" << QByteArray();
+        QTest::newRow("api host without TLS") << "mrp_abc" << QString(api).replace(QStringLiteral("https://"), QStringLiteral("http://"))
+                                              << QByteArray();
     }
 
     void modrinthToken()

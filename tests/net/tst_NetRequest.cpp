@@ -692,6 +692,31 @@ private Q_SLOTS:
         QCOMPARE(second.hasHeader("X-Extra"), keeps);
     }
 
+    // A job's retry rounds run the same request again; the host it was redirected to last time must
+    // not become the one its headers are meant for.
+    void runAgainAfterRedirectStartsAtItsOwnAddress()
+    {
+        const QByteArray target = m_server->url(QStringLiteral("/b"), QStringLiteral("localhost")).toEncoded();
+        m_server->route(QStringLiteral("/a"), Response::redirect(302, target));
+        m_server->route(QStringLiteral("/b"), Response::withStatus(500));
+        auto download = Net::Download::makeByteArray(m_server->url(QStringLiteral("/a"))).first;
+        download->addHeaderProxy(new Net::RawHeaderProxy(QList<Net::HeaderPair>{{"Authorization", "Bearer secret"}}));
+        auto job = makeShared<NetJob>(QStringLiteral("test"), m_services->network());
+        job->addNetAction(download);
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.failed.count(), 1);
+        const QList<TestHttpServer::Request> starts = m_server->requestsTo(QStringLiteral("/a"));
+        const QList<TestHttpServer::Request> redirected = m_server->requestsTo(QStringLiteral("/b"));
+        QVERIFY(redirected.size() > 1);
+        QCOMPARE(starts.size(), redirected.size());
+        for (const TestHttpServer::Request& request : starts)
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer secret"));
+        for (const TestHttpServer::Request& request : redirected)
+            QVERIFY(!request.hasHeader("Authorization"));
+    }
+
     void unsafeRedirectsAreRefused_data()
     {
         QTest::addColumn<QString>("location");

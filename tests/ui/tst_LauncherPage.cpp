@@ -671,6 +671,38 @@ private Q_SLOTS:
         QVERIFY(restoreFolders().isEmpty());
     }
 
+    void backupWithTokensIsReadableByItsOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("replacesAFile");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing one others may read") << true;
+    }
+    void backupWithTokensIsReadableByItsOwnerOnly()
+    {
+        QFETCH(bool, replacesAFile);
+        const QString path = m_dir->filePath("live.zip");
+        const auto othersMask = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (replacesAFile) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older backup");
+            old.close();
+            QVERIFY(QFile::setPermissions(
+                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        accounts()->addAccount(MinecraftAccount::loadFromJsonV3(microsoftEntry("0000000000000000000000000000000a", "Alex")));
+        LauncherPage page;
+        DialogAnswers answers;
+        answers.queue(clickButton(QStringLiteral("Include tokens…")));
+        answers.queueButton(QMessageBox::Yes);
+        answers.queue(typePassword(QStringLiteral("correct horse battery")));
+        answers.queueFiles({path});
+        QVERIFY(createBackup(page, answers, 5).startsWith(QStringLiteral("Backup created|")));
+        QVERIFY(unpack(path, QStringLiteral("correct horse battery")).value("accounts.json").contains("secret-Alex"));
+        QCOMPARE(QFile::permissions(path) & othersMask, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(path) & QFileDevice::ReadOwner);
+    }
+
     void backupWithTokensNeedsConsent_data()
     {
         QTest::addColumn<bool>("confirm");

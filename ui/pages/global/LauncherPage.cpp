@@ -819,6 +819,8 @@ void LauncherPage::on_backupCreateBtn_clicked()
         settingsIni, accountsJson, groups, includeTokens, BuildConfig.printableVersionString(), QDateTime::currentDateTimeUtc());
 
     auto task = std::make_unique<ZVTZip::ExportToZipTask>(path, QDir::current(), QFileInfoList(), QString(), false, password);
+    // Encrypted or not, live tokens are for the owner's eyes only.
+    task->setOwnerOnly(includeTokens);
     for (const auto& [name, data] : entries)
         task->addExtraFile(name, data);
     connect(task.get(), &Task::failed, this,
