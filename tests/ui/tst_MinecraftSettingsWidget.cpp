@@ -502,6 +502,49 @@ private Q_SLOTS:
         QCOMPARE(s->get(QStringLiteral("InstanceAccountId")).toString(), QString());
     }
 
+    // The account list can change while the page is open (the accounts page acts at once, even
+    // when the settings dialog is then cancelled): the save stores the account shown, not the
+    // one that now holds its row.
+    void instanceAccountSurvivesListChanges_data()
+    {
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("stored, moved up") << -1 << "move"
+                                          << "Steve";
+        QTest::newRow("picked, moved down") << 0 << "move"
+                                            << "Alex";
+        QTest::newRow("stored, the one above replaced") << -1 << "replace"
+                                                        << "Steve";
+    }
+    void instanceAccountSurvivesListChanges()
+    {
+        QFETCH(int, pick);
+        QFETCH(QString, change);
+        QFETCH(QString, saved);
+        AccountList* list = m_services->accounts();
+        for (const QString& name : {QStringLiteral("Alex"), QStringLiteral("Steve")})
+            list->addAccount(MinecraftAccount::createOffline(name));
+        QHash<QString, QString> ids;
+        for (int row = 0; row < list->rowCount(); ++row)
+            ids.insert(list->at(row)->profileName(), list->at(row)->profileId());
+        auto instance = openInstance();
+        const SettingsObjectPtr s = instance->settings();
+        s->set(QStringLiteral("UseAccountForInstance"), true);
+        s->set(QStringLiteral("InstanceAccountId"), ids.value(QStringLiteral("Steve")));
+        MinecraftSettingsWidget widget(instance.get());
+        if (pick >= 0)
+            widget.form()->instanceAccountSelector->setCurrentIndex(pick);
+        if (change == QLatin1String("move")) {
+            list->moveAccount(1, -1);
+        } else {
+            list->removeAccount(0);
+            list->addAccount(MinecraftAccount::createOffline(QStringLiteral("Bob")));
+        }
+        widget.saveSettings();
+        QCOMPARE(s->get(QStringLiteral("InstanceAccountId")).toString(), ids.value(saved));
+    }
+
     void forcedOfflineTellsTheViews()
     {
         auto instance = openInstance();

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Beside the row the selector's items carry, the account they show.
+constexpr int kAccountInternalIdRole = Qt::UserRole + 1;
+
 // The loader checks' flags, in the order their ids are stored.
 const ModPlatform::ModLoaderType kLoaderOrder[] = {
     ModPlatform::ModLoaderType::NeoForge, ModPlatform::ModLoaderType::Forge,        ModPlatform::ModLoaderType::Fabric,
@@ -277,6 +280,8 @@ void MinecraftSettingsWidget::loadJoinAndAccount()
         const QImage face = account->getFace(64, 64);
         const QIcon icon = face.isNull() ? QIcon::fromTheme(QStringLiteral("noaccount")) : QIcon(QPixmap::fromImage(face));
         m_ui->instanceAccountSelector->addItem(icon, account->profileName(), row);
+        m_ui->instanceAccountSelector->setItemData(m_ui->instanceAccountSelector->count() - 1, account->internalId(),
+                                                   kAccountInternalIdRole);
         if (row == found)
             m_ui->instanceAccountSelector->setCurrentIndex(m_ui->instanceAccountSelector->count() - 1);
     }
@@ -388,11 +393,14 @@ void MinecraftSettingsWidget::saveSettings()
             s->reset(QStringLiteral("InstanceAccountId"));
         } else if (m_ui->instanceAccountSelector->currentIndex() != -1) {
             AccountList* accounts = Tarvel::services()->accounts();
-            const int row = m_ui->instanceAccountSelector->currentData().toInt();
-            // The entry of a missing account (row -1) keeps the stored id.
-            if (accounts && row >= 0 && row < accounts->rowCount())
-                if (const MinecraftAccountPtr account = accounts->at(row))
+            // The list may have changed since the load, so the account is found by its id, not its
+            // row. The entry of a missing account, and an account removed since, keep the stored id.
+            const QString internalId = m_ui->instanceAccountSelector->currentData(kAccountInternalIdRole).toString();
+            for (int row = 0; accounts && !internalId.isEmpty() && row < accounts->rowCount(); ++row)
+                if (const MinecraftAccountPtr account = accounts->at(row); account && account->internalId() == internalId) {
                     set("InstanceAccountId", account->profileId());
+                    break;
+                }
         }
 
         const bool offline = m_ui->forceOfflineSessionCheckBox->isChecked();
