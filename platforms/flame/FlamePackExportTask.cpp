@@ -298,10 +298,10 @@ QByteArray FlamePackExportTask::generateIndex() const
 {
     QJsonObject minecraft;
     PackProfile* components = m_options.gameInstance->packProfile();
-    // The version the list sets, not the one its cache shows.
+    // The version the list sets, not the one its cache shows; a disabled loader does not run.
     const auto versionOf = [components](const QString& uid) {
         const ComponentPtr component = components ? components->getComponent(uid) : nullptr;
-        return component ? component->getSelectedVersion() : QString();
+        return component && component->isEnabled() ? component->getSelectedVersion() : QString();
     };
     const QString mcVersion = versionOf(QStringLiteral("net.minecraft"));
     if (!mcVersion.isEmpty())

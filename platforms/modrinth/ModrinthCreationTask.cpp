@@ -37,9 +37,18 @@ const QLatin1String kDisabled(".disabled");
 QString cleanPackPath(QString path)
 {
     static const QString bad = QStringLiteral("<>:\"|?*\r\n");
-    for (QChar& c : path) {
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        // A letter beyond the first plane is two halves, neither printable alone: judged whole.
+        if (c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate()) {
+            if (!QChar::isPrint(QChar::surrogateToUcs4(c, path.at(i + 1))))
+                path.replace(i, 2, QLatin1Char('-'));
+            else
+                ++i;
+            continue;
+        }
         if (c.unicode() < 0x20 || !c.isPrint() || bad.contains(c))
-            c = QLatin1Char('-');
+            path[i] = QLatin1Char('-');
     }
     return path;
 }

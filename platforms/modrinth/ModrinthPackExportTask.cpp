@@ -260,9 +260,9 @@ QByteArray ModrinthPackExportTask::generateIndex() const
         QJsonObject dependencies;
         PackProfile* components = m_gameInstance->packProfile();
         for (const auto& [uid, key] : keys) {
-            // The version the list sets, not the one its cache shows.
+            // The version the list sets, not the one its cache shows; a disabled loader does not run.
             const ComponentPtr component = components ? components->getComponent(uid) : nullptr;
-            const QString version = component ? component->getSelectedVersion() : QString();
+            const QString version = component && component->isEnabled() ? component->getSelectedVersion() : QString();
             if (!version.isEmpty())
                 dependencies.insert(key, version);
         }

@@ -206,6 +206,29 @@ private Q_SLOTS:
         QTRY_VERIFY(stagingLeftovers().isEmpty());
     }
 
+    // A path keeps every letter it holds, those beyond the first plane too; only a character
+    // paths may not hold becomes "-".
+    void pathNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("accented letters") << QStringLiteral("mods/Café Ünï.jar") << QStringLiteral("mods/Café Ünï.jar");
+        QTest::newRow("a symbol beyond the first plane") << QStringLiteral("mods/🎃 Pumpkins.jar") << QStringLiteral("mods/🎃 Pumpkins.jar");
+        QTest::newRow("ideographs beyond the first plane in a sub-folder")
+            << QStringLiteral("config/𠀋𠂤/a.cfg") << QStringLiteral("config/𠀋𠂤/a.cfg");
+        QTest::newRow("a character paths may not hold") << QStringLiteral("mods/a?🎃.jar") << QStringLiteral("mods/a-🎃.jar");
+    }
+
+    void pathNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, written);
+        const QString id = install(pack(index({served(path, "a", QStringLiteral("a"))})));
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QString game = instancesPath() + QStringLiteral("/Test Pack/minecraft/");
+        QCOMPARE(TestUtil::readFile(game + written), QByteArray("a"));
+    }
+
     // Each hostile pack fails with a clear reason, writes nothing outside the staging folder and
     // makes no instance.
     void hostilePacks_data()

@@ -427,6 +427,73 @@ private Q_SLOTS:
         QCOMPARE(copied, overrides);
     }
 
+    // The pack names the loaders the instance runs: a component the user disabled is none of them.
+    void exportedLoaders_data()
+    {
+        QTest::addColumn<bool>("curseforge");
+        QTest::addColumn<QByteArray>("components");
+        QTest::addColumn<QStringList>("loaders");  // CurseForge loader ids, or Modrinth "key=version"
+
+        const QByteArray disabledFabric = R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                              {"uid": "net.fabricmc.fabric-loader", "version": "0.15.0", "disabled": true}])";
+        const QByteArray disabledQuilt = R"([{"uid": "net.minecraft", "version": "1.20.1", "important": true},
+                                             {"uid": "org.quiltmc.quilt-loader", "version": "0.20.0", "disabled": true},
+                                             {"uid": "net.fabricmc.fabric-loader", "version": "0.15.0"}])";
+        QTest::newRow("curseforge, the only loader disabled") << true << disabledFabric << QStringList{};
+        QTest::newRow("curseforge, a disabled loader before the one in use") << true << disabledQuilt << QStringList{"fabric-0.15.0"};
+        QTest::newRow("modrinth, the only loader disabled") << false << disabledFabric << QStringList{"minecraft=1.20.1"};
+        QTest::newRow("modrinth, a disabled loader beside the one in use")
+            << false << disabledQuilt << QStringList{"fabric-loader=0.15.0", "minecraft=1.20.1"};
+    }
+
+    void exportedLoaders()
+    {
+        QFETCH(bool, curseforge);
+        QFETCH(QByteArray, components);
+        QFETCH(QStringList, loaders);
+        m_instance.reset();
+        GameInstanceFolder folder(m_dir->filePath(QStringLiteral("instance")));
+        folder.writeComponents(components);
+        m_instance = folder.open(m_services->settings());
+
+        std::unique_ptr<Task> task;
+        if (curseforge) {
+            FlamePackExportOptions options;
+            options.packName = QStringLiteral("Exported");
+            options.gameInstance = m_instance.get();
+            options.outputPath = output();
+            options.fileFilter = [](const QFileInfo&) { return false; };
+            task = std::make_unique<FlamePackExportTask>(options);
+        } else {
+            task = std::make_unique<ModrinthPackExportTask>(QStringLiteral("Exported"), QStringLiteral("1.0"), QString(), false,
+                                                            m_instance.get(), output(), [](const QFileInfo&) { return false; });
+        }
+        TaskEnds ends(task.get());
+        task->start();
+        QVERIFY(ends.wait(20000));
+        QVERIFY2(ends.succeeded.count() == 1, qPrintable(ends.reason()));
+
+        const QMap<QString, QByteArray> archive = entries(output());
+        QStringList found;
+        if (curseforge) {
+            const QJsonObject minecraft = QJsonDocument::fromJson(archive.value(QStringLiteral("manifest.json")))
+                                              .object()
+                                              .value(QStringLiteral("minecraft"))
+                                              .toObject();
+            QCOMPARE(minecraft.value(QStringLiteral("version")).toString(), QStringLiteral("1.20.1"));
+            for (const QJsonValue& loader : minecraft.value(QStringLiteral("modLoaders")).toArray())
+                found.append(loader.toObject().value(QStringLiteral("id")).toString());
+        } else {
+            const QJsonObject dependencies = QJsonDocument::fromJson(archive.value(QStringLiteral("modrinth.index.json")))
+                                                 .object()
+                                                 .value(QStringLiteral("dependencies"))
+                                                 .toObject();
+            for (auto it = dependencies.constBegin(); it != dependencies.constEnd(); ++it)
+                found.append(it.key() + QLatin1Char('=') + it.value().toString());
+        }
+        QCOMPARE(found, loaders);
+    }
+
     // A linked copy: its mods and configs are links into the source instance. The pack holds what
     // they lead to; a link out of the instances folder is left out, and the export says so.
     void linkedCopyExport_data()
