@@ -113,6 +113,30 @@ public:
         return found;
     }
 
+    // The instance exported as a CurseForge or a Modrinth pack with no file left out, run to its
+    // end; its warnings where asked for.
+    void exportAs(bool curseforge, QStringList* warnings = nullptr)
+    {
+        std::unique_ptr<Task> task;
+        if (curseforge) {
+            FlamePackExportOptions options;
+            options.packName = QStringLiteral("Exported");
+            options.gameInstance = m_instance.get();
+            options.outputPath = output();
+            options.fileFilter = [](const QFileInfo&) { return false; };
+            task = std::make_unique<FlamePackExportTask>(options);
+        } else {
+            task = std::make_unique<ModrinthPackExportTask>(QStringLiteral("Exported"), QStringLiteral("1.0"), QString(), false,
+                                                            m_instance.get(), output(), [](const QFileInfo&) { return false; });
+        }
+        TaskEnds ends(task.get());
+        task->start();
+        QVERIFY(ends.wait(20000));
+        QVERIFY2(ends.succeeded.count() == 1, qPrintable(ends.reason()));
+        if (warnings)
+            *warnings = task->warnings();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -456,22 +480,9 @@ private Q_SLOTS:
         folder.writeComponents(components);
         m_instance = folder.open(m_services->settings());
 
-        std::unique_ptr<Task> task;
-        if (curseforge) {
-            FlamePackExportOptions options;
-            options.packName = QStringLiteral("Exported");
-            options.gameInstance = m_instance.get();
-            options.outputPath = output();
-            options.fileFilter = [](const QFileInfo&) { return false; };
-            task = std::make_unique<FlamePackExportTask>(options);
-        } else {
-            task = std::make_unique<ModrinthPackExportTask>(QStringLiteral("Exported"), QStringLiteral("1.0"), QString(), false,
-                                                            m_instance.get(), output(), [](const QFileInfo&) { return false; });
-        }
-        TaskEnds ends(task.get());
-        task->start();
-        QVERIFY(ends.wait(20000));
-        QVERIFY2(ends.succeeded.count() == 1, qPrintable(ends.reason()));
+        exportAs(curseforge);
+        if (QTest::currentTestFailed())
+            return;
 
         const QMap<QString, QByteArray> archive = entries(output());
         QStringList found;
@@ -518,22 +529,10 @@ private Q_SLOTS:
         QVERIFY(QFile::link(QStringLiteral("../../src/minecraft/config"), gamePath(QStringLiteral("config"))));
         QVERIFY(QFile::link(home.filePath(QStringLiteral("secret.txt")), gamePath(QStringLiteral("secret.txt"))));
 
-        std::unique_ptr<Task> task;
-        if (curseforge) {
-            FlamePackExportOptions options;
-            options.packName = QStringLiteral("Exported");
-            options.gameInstance = m_instance.get();
-            options.outputPath = output();
-            options.fileFilter = [](const QFileInfo&) { return false; };
-            task = std::make_unique<FlamePackExportTask>(options);
-        } else {
-            task = std::make_unique<ModrinthPackExportTask>(QStringLiteral("Exported"), QStringLiteral("1.0"), QString(), false,
-                                                            m_instance.get(), output(), [](const QFileInfo&) { return false; });
-        }
-        TaskEnds ends(task.get());
-        task->start();
-        QVERIFY(ends.wait(20000));
-        QVERIFY2(ends.succeeded.count() == 1, qPrintable(ends.reason()));
+        QStringList warnings;
+        exportAs(curseforge, &warnings);
+        if (QTest::currentTestFailed())
+            return;
         QStringList copied;
         for (const QString& name : entries(output()).keys()) {
             if (name.startsWith(QStringLiteral("overrides/")) && !name.endsWith(QLatin1Char('/')))
@@ -542,9 +541,8 @@ private Q_SLOTS:
         copied.sort();
         QCOMPARE(copied, (QStringList{"config/extra.jar", "config/linked.cfg", "mods/alpha.jar"}));
         QCOMPARE(entries(output()).value(QStringLiteral("overrides/mods/alpha.jar")), QByteArray("alpha bytes"));
-        QCOMPARE(task->warnings(),
-                 QStringList{QStringLiteral("secret.txt was left out: it is a link to %1, which is not part of the export.")
-                                 .arg(QFileInfo(home.filePath(QStringLiteral("secret.txt"))).canonicalFilePath())});
+        QCOMPARE(warnings, QStringList{QStringLiteral("secret.txt was left out: it is a link to %1, which is not part of the export.")
+                                           .arg(QFileInfo(home.filePath(QStringLiteral("secret.txt"))).canonicalFilePath())});
     }
 
     // Abort while the digests are looked up: the export ends as aborted and leaves no archive.
