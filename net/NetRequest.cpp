@@ -156,8 +156,7 @@ void NetRequest::executeTask()
 {
     // A run again (a job's retry round) that began where the last one was redirected to would count
     // that host as the origin and hand it the headers meant for the first one.
-    m_url = m_requestedUrl;
-    m_originUrl = m_url;
+    m_url = m_originUrl;
     m_leftOrigin = false;
     m_redirects = 0;
     startAttempt();

@@ -63,7 +63,7 @@ public:
     void setUrl(const QUrl& url)
     {
         m_url = url;
-        m_requestedUrl = url;
+        m_originUrl = url;
     }
 
     Sink* sink() const { return m_sink.get(); }
@@ -126,12 +126,11 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_errorBody;
     QUrl m_url;
-    QUrl m_requestedUrl;
     QList<std::shared_ptr<HeaderProxy>> m_headerProxies;
     int m_backoffCount = 0;
     std::unique_ptr<QTimer> m_retryTimer;  // made on the first back-off
 
-    QUrl m_originUrl;           // where the current run started, before any redirect
+    QUrl m_originUrl;           // the address asked for, where every run starts before any redirect
     bool m_leftOrigin = false;  // a redirect of this run led to another host
     int m_redirects = 0;
     qint64 m_bytesThisAttempt = 0;
