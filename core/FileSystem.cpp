@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
@@ -324,6 +325,30 @@ bool deletePath(const QString& path)
         return false;
     }
     return true;
+}
+
+bool replaceWithCopy(const QString& source, const QString& target, const QString& staged, bool touched, QString* error)
+{
+    QFile copied(source);
+    if (!copied.copy(staged)) {
+        if (error)
+            *error = copied.errorString();
+        QFile::remove(staged);
+        return false;
+    }
+    if (touched) {
+        QFile file(staged);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    }
+    std::error_code renamed;
+    std::filesystem::rename(toFsPath(staged), toFsPath(target), renamed);
+    if (!renamed)
+        return true;
+    if (error)
+        *error = QString::fromStdString(renamed.message());
+    QFile::remove(staged);
+    return false;
 }
 
 bool isFlatpak()

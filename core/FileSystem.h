@@ -73,6 +73,12 @@ bool ensureFolderPathExists(const QString& folderPath);
 // Removes the path and, for a folder, all below it; links are removed, never followed.
 bool deletePath(const QString& path);
 
+// Puts a copy of the source file in place of the target through staged, a free name beside it,
+// renamed over the target once whole: a copy that fails keeps the target as it was and leaves no
+// staged file. With touched, the copy shows the time it was made, not the source's. False with
+// the reason in error, when given.
+bool replaceWithCopy(const QString& source, const QString& target, const QString& staged, bool touched = false, QString* error = nullptr);
+
 // Forces everything written to the file system that holds the path (or, when it does not exist,
 // its nearest existing folder) to disk, at once: cheaper than syncing many small files one by
 // one. False (with a log line) when it could not be done.

@@ -765,21 +765,10 @@ bool ResourceFolderModel::installResource(QString original_path)
         case ResourceType::ZIPFILE:
         case ResourceType::SINGLEFILE:
         case ResourceType::LITEMOD: {
-            // Copied beside the target and renamed over it: a failed copy keeps the old file.
-            const QString temporary = temporarySibling(m_dir, file_info.fileName());
-            bool ok = QFile::copy(original_path, temporary);
-            if (ok) {
-                // The copy shows when it was added, not when the source was made.
-                QFile copied(temporary);
-                if (copied.open(QIODevice::ReadWrite))
-                    copied.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
-                std::error_code error;
-                std::filesystem::rename(fsPath(temporary), fsPath(new_path), error);
-                ok = !error;
-            }
-            if (!ok) {
+            // Copied beside the target and renamed over it: a failed copy keeps the old file. The
+            // copy shows when it was added, not when the source was made.
+            if (!FS::replaceWithCopy(original_path, new_path, temporarySibling(m_dir, file_info.fileName()), true)) {
                 qCritical() << "Copy from" << original_path << "to" << new_path << "has failed.";
-                QFile::remove(temporary);
                 return false;
             }
             break;

@@ -11,8 +11,6 @@
 #include <QSortFilterProxyModel>
 #include <QUrl>
 #include <QUuid>
-#include <filesystem>
-#include <system_error>
 
 #include "AccountList.h"
 #include "ApplicationServices.h"
@@ -73,15 +71,10 @@ bool confirm(QWidget* parent, const QString& title, const QString& text)
 // component names.
 bool placeCopy(const QString& source, const QString& target)
 {
-    const QString staged = target + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
-    if (!QFile::copy(source, staged))
-        return false;
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(staged).toStdString(), QFile::encodeName(target).toStdString(), error);
-    if (!error)
+    QString error;
+    if (FS::replaceWithCopy(source, target, target + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128), false, &error))
         return true;
-    qCWarning(instanceProfileC) << "Could not put" << source << "in place of" << target << ":" << QString::fromStdString(error.message());
-    QFile::remove(staged);
+    qCWarning(instanceProfileC) << "Could not put" << source << "in place of" << target << ":" << error;
     return false;
 }
 
