@@ -6,6 +6,11 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "ThemeTestServices.h"
+#include "themes/BrightTheme.h"
+#include "themes/DarkTheme.h"
+#include "themes/SystemTheme.h"
+#include "themes/TarvelTheme.h"
 #include "widgets/ModListView.h"
 #include "widgets/SingleLineDelegate.h"
 
@@ -46,7 +51,11 @@ class SingleLineDelegateTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    void initTestCase()
+    {
+        m_services = std::make_unique<ThemeTestServices>();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
 
     // Every cell looks as Qt's delegate draws it, whether the text fits, is elided at either end,
     // runs right to left, is selected, disabled, coloured, bold or of several lines.
@@ -66,6 +75,88 @@ private Q_SLOTS:
         QFETCH(int, direction);
         QFETCH(int, elide);
         QFETCH(bool, enabled);
+        compareWithTheStyle(Qt::LayoutDirection(direction), Qt::TextElideMode(elide), enabled);
+    }
+
+    // Under every built-in theme, whose sheets lay a sheet style over the theme's own, the cells
+    // still look as Qt's delegate draws them, and the text of a cell the sheet leaves alone is laid
+    // out once: the program's own sheet colours only a selected item's text.
+    void drawsCellsAsTheStyleDoesUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("selectedLaidOutOnce");
+        QTest::newRow("tarvel") << QStringLiteral("tarvel") << false;
+        QTest::newRow("dark") << QStringLiteral("dark") << true;
+        QTest::newRow("bright") << QStringLiteral("bright") << true;
+        QTest::newRow("fusion") << QStringLiteral("fusion") << true;
+        QTest::newRow("windows") << QStringLiteral("windows") << true;
+    }
+    void drawsCellsAsTheStyleDoesUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, selectedLaidOutOnce);
+        std::unique_ptr<ITheme> applied;
+        if (theme == QLatin1String("tarvel"))
+            applied = std::make_unique<TarvelTheme>();
+        else if (theme == QLatin1String("dark"))
+            applied = std::make_unique<DarkTheme>();
+        else if (theme == QLatin1String("bright"))
+            applied = std::make_unique<BrightTheme>();
+        else
+            applied = std::make_unique<SystemTheme>(theme, QApplication::palette(), false);
+        applied->apply(false);
+        QVERIFY(QApplication::style()->inherits("QStyleSheetStyle"));
+
+        compareWithTheStyle(Qt::LeftToRight, Qt::ElideRight, true, [&](const ModListView& view) {
+            QVERIFY(SingleLineDelegate::laysOutTextOnce(&view, false));
+            QCOMPARE(SingleLineDelegate::laysOutTextOnce(&view, true), selectedLaidOutOnce);
+        });
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    // A sheet that sets an item's colour or font keeps the cells it reaches; one that sets only
+    // their box and background does not.
+    void sheetItemRules_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("none") << QString() << true << true;
+        QTest::newRow("box and background") << QStringLiteral("QTreeView::item { padding: 2px; border-radius: 3px; background: #101010; }")
+                                            << true << true;
+        QTest::newRow("colour of selected items")
+            << QStringLiteral("QTreeView::item:selected { background: #202020; color: #ff0000; }") << true << false;
+        QTest::newRow("colour of every item") << QStringLiteral("QTreeView::item { color: #ff0000; }") << false << false;
+        QTest::newRow("font of hovered items") << QStringLiteral("QTreeView::item:hover { font-weight: bold; }") << false << false;
+        QTest::newRow("colour in a list") << QStringLiteral("QListView::item, QTreeView::item { color: red }") << false << false;
+        QTest::newRow("a menu's items only") << QStringLiteral("QMenu::item { color: red; } QMenuBar::item:selected { color: red }") << true
+                                             << true;
+        QTest::newRow("commented out") << QStringLiteral("/* QTreeView::item { color: red; } */ QTreeView { color: #eeeeee; }") << true
+                                       << true;
+    }
+    void sheetItemRules()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(bool, plain);
+        QFETCH(bool, selected);
+        QTreeView view;
+        view.setStyleSheet(sheet);
+        view.ensurePolished();
+        QCOMPARE(SingleLineDelegate::laysOutTextOnce(&view, false), plain);
+        QCOMPARE(SingleLineDelegate::laysOutTextOnce(&view, true), selected);
+    }
+
+private:
+    std::unique_ptr<ThemeTestServices> m_services;
+
+    template <typename Check = void (*)(const ModListView&)>
+    void compareWithTheStyle(
+        Qt::LayoutDirection direction,
+        Qt::TextElideMode elide,
+        bool enabled,
+        Check check = [](const ModListView&) {})
+    {
         QStandardItemModel model(0, 3);
         addRow(model, QStringLiteral("AppleSkin"));
         addRow(model, QStringLiteral("A name far too long to fit into its column, so that it is elided"));
@@ -78,8 +169,8 @@ private Q_SLOTS:
         model.item(2, 1)->setFont(bold);
 
         ModListView view;
-        view.setLayoutDirection(Qt::LayoutDirection(direction));
-        view.setTextElideMode(Qt::TextElideMode(elide));
+        view.setLayoutDirection(direction);
+        view.setTextElideMode(elide);
         view.setModel(&model);
         view.setColumnWidth(0, 160);
         view.setColumnWidth(1, 140);
@@ -92,6 +183,7 @@ private Q_SLOTS:
         const auto [reference, ours] = bothDrawings(view);
         QCOMPARE(ours.size(), reference.size());
         QVERIFY2(ours == reference, "the cells differ from the style's drawing");
+        check(view);
     }
 };
 

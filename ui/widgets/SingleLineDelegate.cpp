@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <optional>
+#include <vector>
+
+#include "themes/ITheme.h"
 
 namespace {
 
@@ -17,6 +21,98 @@ bool drawsCommonCells(const QStyle* style)
         style = proxy->baseStyle();
     const char* name = style->metaObject()->className();
     return qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0;
+}
+
+// Which cells a style sheet takes the text of into its own hands: a rule on view items that sets
+// anything but their box and background (a colour, a font) reaches only the sheet's own drawing.
+struct SheetItemRules {
+    bool selected = false;  // only the selected cells
+    bool all = false;
+};
+
+bool onlyBoxAndBackground(const QString& body)
+{
+    for (const QString& declaration : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = declaration.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+        if (name.isEmpty())
+            continue;
+        static const char* const allowed[] = {"padding", "margin", "border", "background"};
+        bool ok = false;
+        for (const char* prefix : allowed)
+            ok = ok || name.startsWith(QLatin1String(prefix));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+SheetItemRules readItemRules(QString sheet)
+{
+    static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+    sheet.remove(comments);
+    SheetItemRules rules;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = sheet.indexOf(QLatin1Char('{'), from);
+        if (open < 0)
+            break;
+        const qsizetype close = sheet.indexOf(QLatin1Char('}'), open);
+        const QString selectors = sheet.mid(from, open - from);
+        const QString body = sheet.mid(open + 1, close < 0 ? -1 : close - open - 1);
+        from = close < 0 ? sheet.size() : close + 1;
+        if (!selectors.contains(QLatin1String("::item")) || onlyBoxAndBackground(body))
+            continue;
+        for (const QString& selector : selectors.split(QLatin1Char(','))) {
+            const qsizetype item = selector.indexOf(QLatin1String("::item"));
+            if (item < 0)
+                continue;
+            // Menus and status bars have items of their own, which no item view draws.
+            const QString type = selector.left(item).trimmed().section(QLatin1Char(' '), -1);
+            if (type == QLatin1String("QMenu") || type == QLatin1String("QMenuBar") || type == QLatin1String("QStatusBar"))
+                continue;
+            if (selector.mid(item + 6).trimmed() == QLatin1String(":selected"))
+                rules.selected = true;
+            else
+                rules.all = true;
+        }
+    }
+    return rules;
+}
+
+// Sheets are read once each: the copies held keep their texts alive, so the same data is the same text.
+SheetItemRules itemRules(const QString& sheet)
+{
+    static std::vector<std::pair<QString, SheetItemRules>> read;
+    for (const auto& [text, rules] : read) {
+        if (text.constData() == sheet.constData() && text.size() == sheet.size())
+            return rules;
+    }
+    if (read.size() >= 16)
+        read.erase(read.begin());
+    read.emplace_back(sheet, readItemRules(sheet));
+    return read.back().second;
+}
+
+// Whether the cell's text is drawn as Qt's common cells draw it, so that it may be drawn here.
+bool drawsCommonText(const QStyle* style, const QWidget* widget, bool selected)
+{
+    if (!style->inherits("QStyleSheetStyle"))
+        return drawsCommonCells(style);
+    const auto coversCell = [selected](const QString& sheet) {
+        if (sheet.isEmpty())
+            return false;
+        const SheetItemRules rules = itemRules(sheet);
+        return rules.all || (selected && rules.selected);
+    };
+    if (coversCell(qApp->styleSheet()))
+        return false;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (coversCell(w->styleSheet()))
+            return false;
+    }
+    // An item rule the sheet draws goes through the common cells; without one the sheet hands the
+    // cell to the style below it.
+    return drawsCommonCells(ITheme::installedStyle());
 }
 
 bool isSingleLine(const QString& text)
@@ -43,6 +139,11 @@ QTextLine layOut(QTextLayout& layout, qreal width)
 
 }  // namespace
 
+bool SingleLineDelegate::laysOutTextOnce(const QWidget* view, bool selected)
+{
+    return drawsCommonText(view ? view->style() : QApplication::style(), view, selected);
+}
+
 void SingleLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
@@ -53,7 +154,7 @@ void SingleLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool shortcut = (opt.features & QStyleOptionViewItem::HasDisplay) && !(opt.features & QStyleOptionViewItem::WrapText) &&
                           !(opt.state & own) && opt.showDecorationSelected &&
                           (opt.decorationPosition == QStyleOptionViewItem::Left || opt.decorationPosition == QStyleOptionViewItem::Right) &&
-                          isSingleLine(opt.text) && drawsCommonCells(style);
+                          isSingleLine(opt.text) && drawsCommonText(style, widget, opt.state & QStyle::State_Selected);
     if (!shortcut) {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
