@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTheme.h"
 #include "TestServices.h"
 #include "dialogs/BlockedModsDialog.h"
 #include "modplatform/BlockedMod.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QTemporaryDir dir;
     TestServices services(dir.path());

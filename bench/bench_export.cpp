@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../tests/ui/ShellTestServices.h"
+#include "BenchTheme.h"
 #include "DialogAnswers.h"
 #include "InstanceList.h"
 #include "TestInstanceKind.h"
@@ -227,6 +228,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     // As in the program, where debug lines go to the log file and not through a terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir dir;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchTheme.h"
 #include "GameInstanceFolder.h"
 #include "LaunchTask.h"
 #include "LogModel.h"
@@ -118,6 +119,7 @@ int runVariant(const QString& variant, int lines, int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     QTemporaryDir dir;
     ColouredServices services(dir.path());
     // The growth is measured under the cap: the oldest lines make room for the newest.

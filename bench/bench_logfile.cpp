@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTheme.h"
 #include "GameInstanceFolder.h"
 #include "ShellTestServices.h"
 #include "pages/instance/OtherLogsPage.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     QTemporaryDir dir;
     ColouredServices services(dir.path());
     // The whole file is shown: 100,000 lines are the default limit, without the overflow line.

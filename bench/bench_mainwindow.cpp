@@ -44,6 +44,7 @@
 #include "settings/SettingsObject.h"
 
 #include "BenchSupport.h"
+#include "BenchTheme.h"
 #include "PaintWatch.h"
 
 namespace {
@@ -138,6 +139,7 @@ int childWindow(int argc, char** argv, const QString& instancesRoot)
     const double appMs = clock.nsecsElapsed() / 1e6;
     QTemporaryDir data;
     BenchShellServices services(data.path());
+    Bench::applyDefaultTheme();
     GameInstanceFactory factory;
     InstanceFactory::install(&factory);
     InstanceList instances(services.settings(), instancesRoot, nullptr);

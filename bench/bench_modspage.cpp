@@ -1,11 +1,12 @@
-// The mods page over a folder of 1,000 and 10,000 mod jars, each against a reference measured in
-// the same run:
+// The mods page over a folder of 1,000 and 10,000 mod jars under the default theme, as users get
+// it, each against a reference measured in the same run:
 // - the first opening of a shown page until every row shows its parsed name, against the folder
 //   model alone from update() to its last parseFinished (goal: at most 1.3x);
 // - one character typed into the search field until the rows settle, against a
 //   QSortFilterProxyModel with the same expression over a QStringListModel of the names (goal:
 //   at most 5x);
-// - both at 10,000 against 1,000 jars (goal: at most 12x).
+// - both at 10,000 against 1,000 jars (goal: at most 12x);
+// - the first two at 1,000 jars under the dark theme besides, for a figure under another sheet.
 // The jars carry no classes, so that ten thousand stay small on disk; the work of the page does
 // not depend on their size. Medians of a few rounds; a keystroke and its reference take about a
 // millisecond or less, so each round takes the median of many of both.
@@ -30,12 +31,14 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BenchTheme.h"
 #include "GameInstanceFolder.h"
 #include "ModJars.h"
 #include "PaintWatch.h"
 #include "ShellTestServices.h"
 #include "content/ModFolderModel.h"
 #include "pages/instance/ModFolderPage.h"
+#include "themes/DarkTheme.h"
 #include "widgets/ModListView.h"
 
 namespace {
@@ -308,6 +311,7 @@ int main(int argc, char** argv)
     BenchApplication app(argc, argv);
     QTemporaryDir dir;
     ShellTestServices services(dir.path());
+    Bench::applyDefaultTheme();
 
     GameInstanceFolder folder(QDir(dir.path()).filePath(QStringLiteral("instances/inst")));
     folder.writePatch(QStringLiteral("net.minecraft"), modernGame);
@@ -358,5 +362,10 @@ int main(int argc, char** argv)
     std::printf("bench_modspage: 10000 / 1000 jars: opening %.2f, model %.2f, keystroke %.2f, plain proxy %.2f (goal <= 12)\n",
                 results[1].page / results[0].page, results[1].model / results[0].model, results[1].keystroke / results[0].keystroke,
                 results[1].plainFilter / results[0].plainFilter);
+    // The same page under another built-in theme, one whose sheet leaves the rows to the style.
+    DarkTheme().apply(false);
+    const Result dark = measure(dir.filePath(QStringLiteral("mods1000")), instance.get(), 1000, 5);
+    std::printf("bench_modspage: 1000 jars under the dark theme, median of 5: page / model %.2f, keystroke / plain proxy %.2f\n",
+                dark.page / dark.model, dark.keystroke / dark.plainFilter);
     return 0;
 }

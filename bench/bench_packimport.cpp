@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../tests/ui/ShellTestServices.h"
+#include "BenchTheme.h"
 #include "DialogAnswers.h"
 #include "ScopedCurrentFolder.h"
 #include "TestArchive.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
     QTemporaryDir dir;

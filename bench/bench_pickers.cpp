@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTheme.h"
 #include "Index.h"
 #include "MetaVersionList.h"
 #include "TestHttpServer.h"
@@ -204,6 +205,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     Q_INIT_RESOURCE(quorvik);
     // As in the program, where debug lines go to the log file and not through a terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));

@@ -29,6 +29,7 @@
 #include "../tests/platforms/ModUpdatesFixture.h"
 #include "ApplicationServices.h"
 #include "BenchSupport.h"
+#include "BenchTheme.h"
 #include "Download.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
@@ -437,6 +438,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     ModUpdatesServices services;
     // The logos go through the program's HTTP cache, in a folder of this run.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTheme.h"
 #include "ConcurrentTask.h"
 #include "InstanceList.h"
 #include "dialogs/ProgressDialog.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
 
     for (int steps : {1000, 10000}) {
         const double plain = best(runPlain, steps);

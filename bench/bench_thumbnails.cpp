@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchTheme.h"
 #include "ShellTestServices.h"
 #include "pages/instance/ScreenshotsPage.h"
 #include "pages/instance/screenshots/FilterModel.h"
@@ -172,6 +173,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     QTemporaryDir dir;
     ShellTestServices services(dir.path());
 

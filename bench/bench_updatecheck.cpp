@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../tests/platforms/ModUpdatesFixture.h"
+#include "BenchTheme.h"
 #include "DialogAnswers.h"
 #include "SequentialTask.h"
 #include "dialogs/ResourceUpdateDialog.h"
@@ -219,6 +220,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::applyDefaultTheme();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     ModUpdatesServices services;
     services.flameKey = QStringLiteral("bench-key");
