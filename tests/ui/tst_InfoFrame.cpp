@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "ShownText.h"
 #include "UiShots.h"
 #include "content/Mod.h"
 #include "content/TexturePack.h"
@@ -139,13 +140,43 @@ private Q_SLOTS:
         const QString description = label(frame, "descriptionLabel")->text();
         QVERIFY2(description.contains(QStringLiteral("&lt;b&gt;not bold&lt;/b&gt; <b>bold</b>")), qPrintable(description));
         QCOMPARE(label(frame, "licenseLabel")->text(),
-                 QStringLiteral("License: <a href=\"https://opensource.org/mit\">MIT</a>\n&lt;i&gt;x&lt;/i&gt;"));
+                 QStringLiteral("License: <a href=\"https://opensource.org/mit\">MIT</a><br>&lt;i&gt;x&lt;/i&gt;"));
 
         // A texture pack's "pack.txt" is plain text too.
         TexturePack pack{QFileInfo(dir.filePath(QStringLiteral("old.zip")))};
         pack.setDescription(QStringLiteral("<script>x</script>"));
         frame.updateWithTexturePack(pack);
         QVERIFY(label(frame, "descriptionLabel")->text().contains(QStringLiteral("&lt;script&gt;")));
+    }
+
+    // The frame is handed escaped markup; a label that guessed plain text would show the entities.
+    void escapedTextsReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("licenseName");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("ampersand") << "MIT & Apache-2.0"
+                                   << "Tom & Jerry";
+        QTest::newRow("angle brackets") << "<GPL>"
+                                        << "a < b";
+        QTest::newRow("quotes") << "\"Public\" 'Domain'"
+                                << "\"quoted\"";
+    }
+    void escapedTextsReadAsWritten()
+    {
+        QFETCH(QString, licenseName);
+        QFETCH(QString, description);
+        QTemporaryDir dir;
+        Mod mod{QFileInfo(dir.filePath(QStringLiteral("plain.jar")))};
+        ModDetails details;
+        details.name = QStringLiteral("Plain");
+        details.licenses = {ModLicense(licenseName, {}, {}, {})};
+        mod.setDetails(details);
+        InfoFrame frame;
+        frame.updateWithMod(mod);
+        QCOMPARE(ShownText::texts(label(frame, "licenseLabel")), QStringList{QStringLiteral("License: ") + licenseName});
+        // A version problem is escaped the same way before it reaches the description.
+        frame.setDescription(description.toHtmlEscaped());
+        QCOMPARE(ShownText::texts(label(frame, "descriptionLabel")), QStringList{description});
     }
 
     void clearHidesAndAnIconAloneShowsNothing()
