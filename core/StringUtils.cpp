@@ -109,7 +109,8 @@ QPair<QString, QString> splitFirst(const QString& text, const QString& separator
 
 QString plainToolTip(const QString& text)
 {
-    if (!text.contains(QLatin1Char('<')))
+    // An entity such as "&lt;" also makes a tip rich text.
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')))
         return text;
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }

@@ -19,8 +19,8 @@ QPair<QString, QString> splitFirst(const QString& text, QChar separator, Qt::Cas
 QPair<QString, QString> splitFirst(const QString& text, const QString& separator, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 // A tool tip that shows text from outside as written: a tip that starts like markup would be drawn
-// as rich text (and could show local images), so text holding '<' is escaped in a paragraph that
-// keeps its line breaks. Other text is given back as it is.
+// as rich text (and could show local images), so text holding '<' or '&' is escaped in a paragraph
+// that keeps its line breaks. Other text is given back as it is.
 QString plainToolTip(const QString& text);
 
 // "1.50 MiB" (binary units) or "1.57 MB" (decimal units); never plain bytes.

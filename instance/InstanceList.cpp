@@ -765,6 +765,10 @@ bool InstanceList::trashInstance(const QString& id)
         qWarning() << "Cannot trash instance" << id << ". No such instance is present (deleted externally?).";
         return false;
     }
+    if (instance->isRunning()) {
+        qWarning() << "Cannot trash instance" << id << "while it runs.";
+        return false;
+    }
     const QString group = m_groupOfInstance.value(id);
     const QList<ShortcutData> shortcuts = instance->shortcuts();
     qDebug() << "Will trash instance" << id;
@@ -849,19 +853,23 @@ bool InstanceList::undoTrashInstance()
     return result;
 }
 
-void InstanceList::deleteInstance(const QString& id)
+bool InstanceList::deleteInstance(const QString& id)
 {
     const BaseInstance::Ptr instance = getInstanceById(id);
     if (!instance) {
         qWarning() << "Cannot delete instance" << id << ". No such instance is present (deleted externally?).";
-        return;
+        return false;
+    }
+    if (instance->isRunning()) {
+        qWarning() << "Cannot delete instance" << id << "while it runs.";
+        return false;
     }
     const QList<ShortcutData> shortcuts = instance->shortcuts();
     qDebug() << "Will delete instance" << id;
     if (!FS::deletePath(instance->instanceRoot())) {
         // Whatever is left keeps its row and its group at the next rescan.
         qWarning() << "Deletion of instance" << id << "has not been completely successful...";
-        return;
+        return false;
     }
     removeGroupAssignment(id);
     qDebug() << "Instance" << id << "has been deleted by the launcher.";
@@ -880,6 +888,7 @@ void InstanceList::deleteInstance(const QString& id)
             qWarning() << "Deletion of shortcut" << shortcut.name << "at path" << shortcut.filePath << "for instance" << id
                        << "has not been successful...";
     }
+    return true;
 }
 
 // Commit of staged instances

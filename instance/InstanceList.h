@@ -61,9 +61,11 @@ public:
     int setInstanceGroups(const QList<QPair<QString, QString>>& assignments);
     bool isGroupHidden(const QString& name) const { return m_hiddenGroups.contains(name); }
 
+    // Both refuse a running instance (false), whatever asked before: a launch can start while
+    // the user is still being asked.
     bool trashInstance(const QString& id);
     bool undoTrashInstance();
-    void deleteInstance(const QString& id);
+    bool deleteInstance(const QString& id);
     bool canUndoTrash() const { return !m_trashHistory.isEmpty(); }
 
     // Brings a staged instance folder into the instances folder under the id: moved in as

@@ -79,7 +79,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme(QStringLiteral("atlauncher-placeholder"));
         }
         case Qt::ToolTipRole:
-            return ModPlatform::shortenedDescription(pack.description);
+            return StringUtils::plainToolTip(ModPlatform::shortenedDescription(pack.description));  // the service's own words
         case Qt::UserRole + 2:
             return pack.description;
         case Qt::SizeHintRole:

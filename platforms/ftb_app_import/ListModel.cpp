@@ -41,6 +41,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         case Qt::DecorationRole:
             return pack.icon;
         case Qt::ToolTipRole:
+            return StringUtils::plainToolTip(tr("Minecraft %1").arg(pack.mcVersion));  // the FTB App's version text
         case Qt::UserRole + 2:
             return tr("Minecraft %1").arg(pack.mcVersion);
         case Qt::SizeHintRole:

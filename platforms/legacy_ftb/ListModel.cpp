@@ -9,6 +9,7 @@
 #include "ApplicationServices.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
+#include "StringUtils.h"
 #include "modplatform/PackText.h"
 
 namespace LegacyFTB {
@@ -75,7 +76,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
             return QIcon::fromTheme(QStringLiteral("screenshot-placeholder"));
         }
         case Qt::ToolTipRole:
-            return ModPlatform::shortenedDescription(pack.description);
+            return StringUtils::plainToolTip(ModPlatform::shortenedDescription(pack.description));  // the service's own words
         case Qt::ForegroundRole:
             if (pack.broken)
                 return QColor(255, 0, 50);

@@ -119,6 +119,8 @@ private Q_SLOTS:
         QTest::newRow("bold") << "<b>World";
         QTest::newRow("image") << "<img src=\"level.png\">";
         QTest::newRow("plain") << "World <2>";
+        QTest::newRow("entity") << "&lt;b&gt;World";
+        QTest::newRow("ampersand") << "Fish &amp; Chips";
     }
 
     void folderNamesShowInToolTipsAsWritten()

@@ -192,6 +192,31 @@ private Q_SLOTS:
         QVERIFY(!list->canUndoTrash());
     }
 
+    // Whoever asks, a running game's folder is neither trashed nor deleted.
+    void runningInstanceIsKept_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("trash") << true;
+        QTest::newRow("delete") << false;
+    }
+    void runningInstanceIsKept()
+    {
+        QFETCH(bool, trash);
+        writeFile(dir->filePath("desk/a.desktop"), desktopEntry("a"));
+        writeInstanceWithShortcuts("a", {dir->filePath("desk/a.desktop")});
+        auto list = loadedList();
+        list->setInstanceGroup("a", "G");
+        list->getInstanceById("a")->setRunning(true);
+        QVERIFY(!(trash ? list->trashInstance("a") : list->deleteInstance("a")));
+        QVERIFY(QFileInfo::exists(instancePath("a/instance.cfg")));
+        QVERIFY(QFileInfo::exists(dir->filePath("desk/a.desktop")));
+        QCOMPARE(list->getInstanceGroup("a"), QStringLiteral("G"));
+        QVERIFY(!list->canUndoTrash());
+        list->getInstanceById("a")->setRunning(false);
+        QVERIFY(list->deleteInstance("a"));
+        QVERIFY(!QFileInfo::exists(instancePath("a")));
+    }
+
     void unknownIds()
     {
         auto list = loadedList();

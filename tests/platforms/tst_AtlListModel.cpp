@@ -7,6 +7,7 @@
 
 #include "Json.h"
 #include "MessageCapture.h"
+#include "ShownToolTip.h"
 #include "TestHttpServer.h"
 #include "TestImage.h"
 #include "TestServices.h"
@@ -123,6 +124,26 @@ private Q_SLOTS:
         } catch (const Json::JsonException& e) {
             QCOMPARE(e.cause(), QStringLiteral("'id' is not a double"));
         }
+    }
+
+    // The description is ATLauncher's; its tool tip shows it as written.
+    void toolTipShowsTheDescriptionAsWritten_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("image") << "<img src=\"sky.png\">Sky";
+        QTest::newRow("bold") << "<b>Sky</b>";
+        QTest::newRow("entity") << "&lt;b&gt;Sky";
+    }
+    void toolTipShowsTheDescriptionAsWritten()
+    {
+        QFETCH(QString, description);
+        m_server.route("/atl/launcher/json/packsnew.json",
+                       TestHttpServer::Response::ok(QJsonDocument(QJsonArray{with(pack(1, "Sky"), "description", description)}).toJson(),
+                                                    "application/json"));
+        Atl::ListModel model;
+        model.request();
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 10000);
+        QCOMPARE(shownToolTip(model.index(0).data(Qt::ToolTipRole).toString()), description);
     }
 
     void logoFetchedOnceAndShared()

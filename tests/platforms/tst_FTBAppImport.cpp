@@ -14,6 +14,7 @@
 #include "MessageCapture.h"
 #include "RunTask.h"
 #include "ScopedEnvironmentVariable.h"
+#include "ShownToolTip.h"
 #include "TestImage.h"
 #include "TestLogging.h"
 #include "TestServices.h"
@@ -198,6 +199,35 @@ private Q_SLOTS:
         QCOMPARE(first.data(Qt::UserRole + 3).toBool(), false);
         QCOMPARE(first.data(Qt::SizeHintRole).toSize(), QSize(0, 58));
         QVERIFY(!model.index(3, 0).data(Qt::DisplayRole).isValid());
+    }
+
+    // The version text is the FTB App's; the tip shows it as written.
+    void toolTipShowsTheVersionAsWritten_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("image") << "<img src=\"icon.png\">1.20.1";
+        QTest::newRow("bold") << "<b>1.20.1</b>";
+        QTest::newRow("entity") << "&lt;b&gt;1.20.1";
+        QTest::newRow("plain") << "1.20.1";
+    }
+    void toolTipShowsTheVersionAsWritten()
+    {
+        QFETCH(QString, version);
+        QTemporaryDir home;
+        ScopedEnvironmentVariable homeVariable("HOME", home.path());
+        const QString location = home.filePath("FTBInstances");
+        QJsonObject json = instanceJson("Alpha");
+        json["mcVersion"] = version;
+        writeInstance(location + "/a", json);
+        TestServices services;
+        services.set("FTBAppInstancesPath", location);
+        FTBImportAPP::ListModel model;
+        model.update();
+        QCOMPARE(model.rowCount(), 1);
+        const QModelIndex first = model.index(0, 0);
+        QCOMPARE(shownToolTip(first.data(Qt::ToolTipRole).toString()), QStringLiteral("Minecraft ") + version);
+        // The list draws its second line as plain text.
+        QCOMPARE(first.data(Qt::UserRole + 2).toString(), QStringLiteral("Minecraft ") + version);
     }
 
     void settingsFileProblems()

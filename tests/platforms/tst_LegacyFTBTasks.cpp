@@ -13,6 +13,7 @@
 #include "HttpMetaCache.h"
 #include "PlatformTestServices.h"
 #include "RunTask.h"
+#include "ShownToolTip.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
 #include "TestImage.h"
@@ -432,6 +433,11 @@ private Q_SLOTS:
         QTest::newRow("a later space does not")
             << QString(20, 'a') + "<br>" + QString(30, 'b') + " " + QString(60, 'c') << QString(20, 'a') + "...";
         QTest::newRow("cut at the last space") << QString(50, 'a') + " " + QString(60, 'b') << QString(50, 'a') + "...";
+        // The server's words, shown as written.
+        QTest::newRow("image") << "<img src=\"logo.png\">Sky"
+                               << "<img src=\"logo.png\">Sky";
+        QTest::newRow("entity") << "&lt;b&gt;Sky"
+                                << "&lt;b&gt;Sky";
     }
     void toolTips()
     {
@@ -441,7 +447,7 @@ private Q_SLOTS:
         Modpack pack = examplePack();
         pack.description = description;
         model.fill({pack});
-        QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), toolTip);
+        QCOMPARE(shownToolTip(model.index(0, 0).data(Qt::ToolTipRole).toString()), toolTip);
     }
 
     void rowsAnswerTheirRoles()

@@ -160,6 +160,44 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(root()).filePath("mypack.png")));
     }
 
+    // The icon goes along as it is now; one that cannot be put in the instance folder is named
+    // among what the export left out.
+    void iconCopyIsCommittedOrNamed_data()
+    {
+        QTest::addColumn<bool>("folderInTheWay");
+        QTest::newRow("an older copy is replaced") << false;
+        QTest::newRow("a folder of that name") << true;
+    }
+    void iconCopyIsCommittedOrNamed()
+    {
+        QFETCH(bool, folderInTheWay);
+        BaseInstance::Ptr instance = makeInstance("name=Test Pack\niconKey=mypack\n");
+        QVERIFY(instance);
+        const QString copy = QDir(root()).filePath("mypack.png");
+        TestUtil::writeFile(folderInTheWay ? copy + "/kept.txt" : copy, "old");
+        ExportInstanceDialog dialog(instance.get());
+        const QString output = m_dir->filePath(QStringLiteral("pack.zip"));
+        DialogAnswers answers;
+        answers.queueFiles({output});
+        answers.queueButton(QMessageBox::Ok);
+        button(dialog, QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        if (folderInTheWay) {
+            QTRY_COMPARE(answers.seen().size(), 2);
+            QCOMPARE(answers.seen()[1].title, QStringLiteral("Export incomplete"));
+            QCOMPARE(answers.seen()[1].text,
+                     QStringLiteral("The instance was exported without these:\n"
+                                    "mypack.png, the instance's icon, was left out: it could not be copied into the instance folder."));
+            QVERIFY(QFileInfo::exists(copy + "/kept.txt"));
+            QVERIFY(!QFileInfo::exists(copy + "/mypack.png"));
+        } else {
+            QCOMPARE(answers.seen().size(), 1);
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), TestImage::png(16, 16, Qt::red));
+        }
+    }
+
     // Accepted at once, before the tree has listed anything: the export follows the saved list,
     // not what the tree has shown.
     void exportsBeforeTheTreeHasLoaded()

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "ShownText.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "content/Mod.h"
 #include "content/TexturePack.h"
@@ -139,13 +141,85 @@ private Q_SLOTS:
         const QString description = label(frame, "descriptionLabel")->text();
         QVERIFY2(description.contains(QStringLiteral("&lt;b&gt;not bold&lt;/b&gt; <b>bold</b>")), qPrintable(description));
         QCOMPARE(label(frame, "licenseLabel")->text(),
-                 QStringLiteral("License: <a href=\"https://opensource.org/mit\">MIT</a>\n&lt;i&gt;x&lt;/i&gt;"));
+                 QStringLiteral("License: <a href=\"https://opensource.org/mit\">MIT</a><br>&lt;i&gt;x&lt;/i&gt;"));
 
         // A texture pack's "pack.txt" is plain text too.
         TexturePack pack{QFileInfo(dir.filePath(QStringLiteral("old.zip")))};
         pack.setDescription(QStringLiteral("<script>x</script>"));
         frame.updateWithTexturePack(pack);
         QVERIFY(label(frame, "descriptionLabel")->text().contains(QStringLiteral("&lt;script&gt;")));
+    }
+
+    // The frame is handed escaped markup; a label that guessed plain text would show the entities.
+    void escapedTextsReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("licenseName");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("ampersand") << "MIT & Apache-2.0"
+                                   << "Tom & Jerry";
+        QTest::newRow("angle brackets") << "<GPL>"
+                                        << "a < b";
+        QTest::newRow("quotes") << "\"Public\" 'Domain'"
+                                << "\"quoted\"";
+    }
+    void escapedTextsReadAsWritten()
+    {
+        QFETCH(QString, licenseName);
+        QFETCH(QString, description);
+        QTemporaryDir dir;
+        Mod mod{QFileInfo(dir.filePath(QStringLiteral("plain.jar")))};
+        ModDetails details;
+        details.name = QStringLiteral("Plain");
+        details.licenses = {ModLicense(licenseName, {}, {}, {})};
+        mod.setDetails(details);
+        InfoFrame frame;
+        frame.updateWithMod(mod);
+        QCOMPARE(ShownText::texts(label(frame, "licenseLabel")), QStringList{QStringLiteral("License: ") + licenseName});
+        // A version problem is escaped the same way before it reaches the description.
+        frame.setDescription(description.toHtmlEscaped());
+        QCOMPARE(ShownText::texts(label(frame, "descriptionLabel")), QStringList{description});
+    }
+
+    // A license as text and as a link reads under every built-in theme, measured on what is drawn.
+    void licenseReadsUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("url");
+        for (const QString& theme : ThemeContrast::builtInThemes()) {
+            QTest::newRow(qPrintable(theme + QStringLiteral(" text"))) << theme << QString();
+            QTest::newRow(qPrintable(theme + QStringLiteral(" link"))) << theme << QStringLiteral("https://opensource.org/mit");
+        }
+    }
+    void licenseReadsUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, url);
+        ThemeContrast::ThemeScope scope(theme);
+        QTemporaryDir dir;
+        Mod mod{QFileInfo(dir.filePath(QStringLiteral("plain.jar")))};
+        ModDetails details;
+        details.name = QStringLiteral("Plain");
+        details.licenses = {ModLicense(QStringLiteral("MIT & Apache-2.0"), {}, url, {})};
+        mod.setDetails(details);
+        InfoFrame frame;
+        frame.resize(500, 200);
+        frame.updateWithMod(mod);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QLabel* license = label(frame, "licenseLabel");
+        QCOMPARE(ShownText::texts(license), QStringList{QStringLiteral("License: MIT & Apache-2.0")});
+        UiShots::save(&frame, QStringLiteral("InfoFrame-license-") + QTest::currentDataTag());
+        if (url.isEmpty()) {
+            const double contrast = ThemeContrast::labelText(license);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 1)));
+            return;
+        }
+        // The link's own colour against the frame's background. The themes fix their link colours
+        // (4.0:1 on the bright theme's window); an underlined link is held to 3:1.
+        const QImage shown = ThemeContrast::shown(license);
+        const QColor background = shown.pixelColor(1, 1);
+        const double contrast = ThemeContrast::strongestOfHue(shown, background, license->palette().color(QPalette::Link));
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 1)));
     }
 
     void clearHidesAndAnIconAloneShowsNothing()

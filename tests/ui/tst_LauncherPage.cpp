@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -34,9 +35,15 @@
 #include "archive/ExtractZipTask.h"
 #include "pages/GenericPageProvider.h"
 #include "pages/PageContainer.h"
+#include "pages/global/AccountListPage.h"
+#include "pages/global/AppearancePage.h"
+#include "pages/global/JavaPage.h"
+#include "pages/global/LanguagePage.h"
 #include "pages/global/LauncherPage.h"
+#include "pages/global/MinecraftPage.h"
 #include "settings/GlobalSettings.h"
 #include "settings/INISettingsObject.h"
+#include "translations/TranslationsModel.h"
 #include "updater/ExternalUpdater.h"
 
 namespace {
@@ -316,10 +323,7 @@ private Q_SLOTS:
 
     // Under the themes with square corners the page's group titles sit above their rows and its
     // buttons keep their frames, as drawn.
-    void pageIsWholeUnderSquareCorners_data()
-    {
-        ThemeContrast::addSquareCornerThemeRows();
-    }
+    void pageIsWholeUnderSquareCorners_data() { ThemeContrast::addSquareCornerThemeRows(); }
     void pageIsWholeUnderSquareCorners()
     {
         QFETCH(QString, theme);
@@ -817,6 +821,71 @@ private Q_SLOTS:
         QCOMPARE(accounts()->at(1)->profileName(), QStringLiteral("Bea2"));
         QCOMPARE(m_instances->getInstanceGroup("b"), QStringLiteral("G"));
         QCOMPARE(setting("ConsoleMaxLines").toInt(), 100000);
+    }
+
+    // Every page of the screen shows what a restore wrote, so the apply at Back writes it again
+    // instead of the values the forms held before.
+    void restoreReachesEveryPageOfTheScreen()
+    {
+        const QList<QPair<const char*, QVariant>> before{{"ConsoleFontSize", 12},       {"CatOpacity", 100},
+                                                         {"CompactMainToolbar", false}, {"AnimatedUIEnabled", true},
+                                                         {"ShowConsole", false},        {"MinecraftWinWidth", 854},
+                                                         {"RecordGameTime", true},      {"MaxMemAlloc", 4096},
+                                                         {"MinMemAlloc", 512},          {"PermGen", 64},
+                                                         {"JvmArgs", QString()},        {"Language", "en_US"}};
+        const QList<QPair<const char*, QVariant>> restored{{"ConsoleFontSize", 15},      {"CatOpacity", 40},
+                                                           {"CompactMainToolbar", true}, {"AnimatedUIEnabled", false},
+                                                           {"ShowConsole", true},        {"MinecraftWinWidth", 1234},
+                                                           {"RecordGameTime", false},    {"MaxMemAlloc", 3072},
+                                                           {"MinMemAlloc", 1024},        {"PermGen", 128},
+                                                           {"JvmArgs", "-Dbackup=1"},    {"Language", "xx"}};
+        QByteArray ini;
+        for (const auto& [key, value] : restored)
+            ini += QByteArray(key) + '=' + value.toString().toUtf8() + '\n';
+        const QString path = TestArchive::writeZip(m_dir->filePath("screen.zip"), {TestArchive::file("settings.ini", ini)});
+        for (const auto& [key, value] : before)
+            set(key, value);
+
+        const QString translations = m_dir->filePath("translations");
+        QVERIFY(QDir().mkpath(translations));
+        QFile po(QDir(translations).filePath("xx.po"));
+        QVERIFY(po.open(QIODevice::WriteOnly));
+        po.write("msgctxt \"RestoreFixture\"\nmsgid \"Hello\"\nmsgstr \"Servus\"\n");
+        po.close();
+        TranslationsModel languages(translations);
+        TranslationsModel::setApplication(&languages);
+        const auto unset = qScopeGuard([] { TranslationsModel::setApplication(nullptr); });
+
+        // The screen as the program builds it.
+        GenericPageProvider provider(QStringLiteral("Settings"));
+        provider.addPage<LauncherPage>();
+        provider.addPage<LanguagePage>();
+        provider.addPage<AppearancePage>();
+        provider.addPage<MinecraftPage>();
+        provider.addPage<JavaPage>();
+        provider.addPage<AccountListPage>();
+        PageContainer screen(&provider, QStringLiteral("launcher-settings"));
+        auto* page = screen.findChild<LauncherPage*>();
+        QVERIFY(page);
+
+        DialogAnswers answers;
+        answers.queueFiles({path});
+        answers.queueButton(QMessageBox::Yes);
+        answers.queueButton(QMessageBox::Yes);
+        click(*page, "backupRestoreBtn");
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.seen().isEmpty() && answers.seen().last().title == QStringLiteral("Backup restored"), 20000);
+        QVERIFY2(answers.seen().last().text.startsWith(QStringLiteral("12 setting(s) applied.")), qPrintable(answers.seen().last().text));
+        // The language row follows in the next pass of the event loop.
+        QTest::qWait(0);
+
+        QVERIFY(screen.applyAll());
+        QStringList overwritten;
+        for (const auto& [key, value] : restored) {
+            if (setting(key).toString() != value.toString())
+                overwritten.append(QStringLiteral("%1=%2").arg(QString::fromLatin1(key), setting(key).toString()));
+        }
+        QVERIFY2(overwritten.isEmpty(), qPrintable(overwritten.join(QStringLiteral(", "))));
+        QCOMPARE(child<QSpinBox>(*screen.findChild<AppearancePage*>(), "fontSizeBox")->value(), 15);
     }
 
     void foreignEncryptedBackupRestores_data()

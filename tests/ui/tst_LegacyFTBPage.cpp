@@ -2,6 +2,7 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -13,6 +14,7 @@
 #include "TestArchive.h"
 #include "TestImage.h"
 #include "UiShots.h"
+#include "legacy_ftb/ListModel.h"
 #include "legacy_ftb/PackInstallTask.h"
 #include "pages/modplatform/legacy_ftb/Page.h"
 
@@ -306,6 +308,32 @@ private Q_SLOTS:
             QCOMPARE(dialog->takeTask(), nullptr);
         }
         QCOMPARE(savedCodes(), QStringList{"new code"});
+    }
+
+    // The list may change while the question is open (a pack's data arriving): the pack the user
+    // was asked about is the one removed.
+    void removalTakesThePackAskedAbout()
+    {
+        writeCodes("team");
+        auto dialog = makeDialog();
+        LegacyFTB::Page* page = open(*dialog);
+        QTreeView* privateList = list(page, "privatePackList");
+        QTRY_COMPARE_WITH_TIMEOUT(privateList->model()->rowCount(), 2, 10000);
+        tabs(page)->setCurrentIndex(2);
+        auto* packs = qobject_cast<LegacyFTB::ListModel*>(qobject_cast<QSortFilterProxyModel*>(privateList->model())->sourceModel());
+        QVERIFY(packs);
+        select(privateList, "Team Pack Lite");
+        DialogAnswers answers;
+        answers.queue([packs](QDialog* box) {
+            LegacyFTB::ModpackList reversed;
+            for (int row = 0; row < packs->rowCount(); ++row)
+                reversed.prepend(packs->at(row));
+            packs->fill(reversed);
+            return DialogAnswers::answerButton(QMessageBox::Yes)(box);
+        });
+        page->findChild<QPushButton*>("removePackBtn")->click();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(rows(privateList), QStringList{"Team Pack"});
     }
 
     // The icon suggested with a private pack is its logo, named for FTB unless it already is.

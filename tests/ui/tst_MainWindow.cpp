@@ -513,6 +513,28 @@ private Q_SLOTS:
         window->selectedInstance()->setRunning(false);
     }
 
+    // A launch handed over while the question is open starts the game from within it.
+    void instanceStartedDuringTheQuestionIsNotDeleted()
+    {
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = window->selectedInstance();
+        DialogAnswers answers;
+        answers.queue([alpha](QDialog* dialog) {
+            alpha->setRunning(true);
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        answers.queueButton(QMessageBox::Ok);
+        act(*window, "actionDeleteInstance")->trigger();
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(0).title, QStringLiteral("Confirm Deletion"));
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("Cannot Delete Running Instance"));
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha/instance.cfg"))));
+        QVERIFY(!act(*window, "actionUndoTrashInstance")->isEnabled());
+        alpha->setRunning(false);
+    }
+
     void rename_data()
     {
         QTest::addColumn<QString>("mode");

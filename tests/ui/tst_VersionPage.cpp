@@ -604,7 +604,7 @@ private Q_SLOTS:
     }
 
     // A replacement that cannot be copied (here: the chosen file is gone by then) keeps the jar
-    // the instance already runs with, the one its component names.
+    // the instance already runs with, the one its component names, and says so.
     void replaceJarThatCannotBeCopiedKeepsTheJar()
     {
         DialogAnswers answers;
@@ -621,6 +621,30 @@ private Q_SLOTS:
         QCOMPARE(jar.readAll(), QByteArray("first"));
         QCOMPARE(readJson(QStringLiteral("patches/customjar.json")).value("name").toString(), QStringLiteral("first (custom jar)"));
         QCOMPARE(TestUtil::entriesBelow(instancePath(QStringLiteral("libraries"))), QStringList{QStringLiteral("customjar-1.jar")});
+        QTRY_COMPARE(answers.seen().size(), 3);
+        QCOMPARE(answers.seen().last().title, QStringLiteral("Error"));
+        QVERIFY2(answers.seen().last().text.contains(QStringLiteral("gone.jar")), qPrintable(answers.seen().last().text));
+        page->closed();
+    }
+
+    // The agents before one that cannot be copied stay; the user learns which one failed.
+    void agentThatCannotBeCopiedSaysSo()
+    {
+        DialogAnswers answers;
+        auto page = openPage("[]");
+        const QString first = writeFile(QStringLiteral("a.jar"), "a");
+        const QString gone = writeFile(QStringLiteral("gone.jar"), "gone");
+        // Chosen, then gone before it is copied.
+        answers.queue([first, gone](QDialog* dialog) {
+            const int result = DialogAnswers::chooseFiles({first, gone})(dialog);
+            QFile::remove(gone);
+            return result;
+        });
+        action(*page, "actionAdd_Agents")->trigger();
+        QCOMPARE(uids().size(), 1);
+        QTRY_COMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().last().title, QStringLiteral("Error"));
+        QVERIFY2(answers.seen().last().text.contains(QStringLiteral("gone.jar")), qPrintable(answers.seen().last().text));
         page->closed();
     }
 

@@ -17,6 +17,7 @@
 #include "BaseVersionList.h"
 #include "Index.h"
 #include "MetaVersionList.h"
+#include "ShownToolTip.h"
 #include "TestHttpServer.h"
 #include "TestMetadataRepo.h"
 #include "TestServices.h"
@@ -396,6 +397,25 @@ private Q_SLOTS:
         QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("1.20.1"));
         QVERIFY(index.data(BaseVersionList::VersionItemRole).value<BaseVersion::Ptr>());
         QVERIFY(!proxy.index(0, 1).data(BaseVersionList::BranchRole).isValid());
+    }
+
+    // Version ids come from the metadata server; the tip shows them as written.
+    void toolTipShowsTheIdAsWritten_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("image") << "<img src=\"x.png\">1.20";
+        QTest::newRow("bold") << "<b>1.20</b>";
+        QTest::newRow("entity") << "&lt;b&gt;1.20";
+        QTest::newRow("plain") << "1.20";
+    }
+    void toolTipShowsTheIdAsWritten()
+    {
+        QFETCH(QString, id);
+        TestList list;
+        list.setItems({item(id, 1)});
+        VersionProxyModel proxy;
+        proxy.setSourceModel(&list);
+        QCOMPARE(shownToolTip(proxy.index(0, 0).data(Qt::ToolTipRole).toString()), id);
     }
 
     void decorationAndTooltips()

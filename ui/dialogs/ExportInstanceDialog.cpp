@@ -1,18 +1,19 @@
 #include "ExportInstanceDialog.h"
 #include "ui_ExportInstanceDialog.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUuid>
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
 #include "FileDialogs.h"
 #include "FileSystem.h"
-#include "FileSystemCopy.h"
 #include "PSaveFile.h"
 #include "archive/ExportToZipTask.h"
 #include "archive/ZVTZip.h"
@@ -106,32 +107,40 @@ void ExportInstanceDialog::finish(int result)
     QDialog::done(result);
 }
 
-void ExportInstanceDialog::copyIconIntoInstance()
+QString ExportInstanceDialog::copyIconIntoInstance()
 {
     Tarvel::ApplicationServices* services = Tarvel::services();
     auto* icons = services ? dynamic_cast<IconList*>(services->instanceIcons()) : nullptr;
     const QString key = m_instance->iconKey();
     const ZVTIcon* icon = icons ? icons->findIcon(key) : nullptr;
     if (!icon || icon->currentKind() == IconKind::Builtin)
-        return;
+        return {};
     const QString root = m_instance->instanceRoot();
+    const QString name = icon->filePath().isEmpty() ? key + QStringLiteral(".png") : QFileInfo(icon->filePath()).fileName();
+    const QString target = FS::PathCombine(root, name);
+    const QString leftOut = tr("%1, the instance's icon, was left out: it could not be copied into the instance folder.").arg(name);
+    // Both ways replace a copy from an earlier export whole, or keep it as it was.
     if (!icon->filePath().isEmpty()) {
-        FS::copy(icon->filePath(), FS::PathCombine(root, QFileInfo(icon->filePath()).fileName()))();
-        return;
+        QString error;
+        if (FS::replaceWithCopy(icon->filePath(), target, target + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128),
+                                false, &error))
+            return {};
+        qWarning() << "Could not copy the icon" << icon->filePath() << "into" << root << ":" << error;
+        return leftOut;
     }
     const QIcon image = icon->image();
     const QList<QSize> sizes = image.availableSizes();
     if (sizes.isEmpty())
-        return;
+        return leftOut;
     QSize largest = sizes.first();
     for (const QSize& size : sizes) {
         if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height())
             largest = size;
     }
-    // Written atomically: a failed save keeps a file of that name as it was.
-    PSaveFile file(FS::PathCombine(root, key + QStringLiteral(".png")));
-    if (file.open(QIODevice::WriteOnly) && image.pixmap(largest).save(&file, "PNG"))
-        file.commit();
+    PSaveFile file(target);
+    if (file.open(QIODevice::WriteOnly) && image.pixmap(largest).save(&file, "PNG") && file.commit())
+        return {};
+    return leftOut;
 }
 
 void ExportInstanceDialog::doExport()
@@ -147,7 +156,7 @@ void ExportInstanceDialog::doExport()
     // The dialog ends with the export: the tree behind the progress no longer opens folders, so
     // the window's thread stays free to follow the job.
     disconnect(m_proxyModel, &QAbstractItemModel::rowsInserted, this, &ExportInstanceDialog::rowsInserted);
-    copyIconIntoInstance();
+    const QString iconLeftOut = copyIconIntoInstance();
 
     const QString root = m_instance->instanceRoot();
     const QStringList linkRoots = ZVTZip::instanceLinkRoots(root);
@@ -174,9 +183,12 @@ void ExportInstanceDialog::doExport()
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
     const int result = progress.execWithTask(task.get());
-    if (task->wasSuccessful() && !task->warnings().isEmpty()) {
+    QStringList leftOut = task->warnings();
+    if (!iconLeftOut.isEmpty())
+        leftOut.prepend(iconLeftOut);
+    if (task->wasSuccessful() && !leftOut.isEmpty()) {
         QMessageBox* box = CustomMessageBox::selectable(
-            this, tr("Export incomplete"), tr("The instance was exported without these:\n%1").arg(task->warnings().join(QLatin1Char('\n'))),
+            this, tr("Export incomplete"), tr("The instance was exported without these:\n%1").arg(leftOut.join(QLatin1Char('\n'))),
             QMessageBox::Warning);
         DialogRunner::exec(box);
         box->deleteLater();

@@ -33,7 +33,9 @@ private Q_SLOTS:
 private:
     void doExport();
     void finish(int result);
-    void copyIconIntoInstance();
+    // Puts the instance's own icon into its folder, so the archive carries it; when that fails,
+    // the sentence naming it among what the export left out.
+    QString copyIconIntoInstance();
     QString ignoreFileName() const;
 
     bool m_embedded = false;

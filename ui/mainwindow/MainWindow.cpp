@@ -835,29 +835,36 @@ void MainWindow::on_actionDeleteInstance_triggered()
     InstanceList* instances = instanceList();
     if (!m_selectedInstance || !instances)
         return;
-    if (m_selectedInstance->isRunning()) {
+    // The questions run the event loop: the selection may change, and the game may start meanwhile.
+    const BaseInstance::Ptr instance = m_selectedInstance;
+    const auto refuseRunning = [this] {
         runBox(this, tr("Cannot Delete Running Instance"),
                tr("The selected instance is currently running and cannot be deleted. Please stop the instance before attempting to delete "
                   "it."),
                QMessageBox::Warning, QMessageBox::Ok);
+    };
+    if (instance->isRunning()) {
+        refuseRunning();
         return;
     }
-    const QString id = m_selectedInstance->id();
-    const auto shortcuts = m_selectedInstance->shortcuts();
+    const QString id = instance->id();
+    const auto shortcuts = instance->shortcuts();
     const QString suffix = shortcuts.isEmpty() ? QString() : tr(" and its %n registered shortcut(s)", nullptr, int(shortcuts.size()));
     const int answer =
         runBox(this, tr("Confirm Deletion"),
                tr("You are about to delete \"%1\"%2.\nThis may be permanent and will completely delete the instance.\n\nAre you sure?")
-                   .arg(m_selectedInstance->name(), suffix),
+                   .arg(instance->name(), suffix),
                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     if (!checkLinkedInstances(id, this, tr("Deleting")))
         return;
-    if (instances->trashInstance(id))
+    if (instances->trashInstance(id)) {
         ui->actionUndoTrashInstance->setEnabled(true);
-    else
-        instances->deleteInstance(id);
+    } else if (!instances->deleteInstance(id) && instance->isRunning()) {
+        refuseRunning();
+        return;
+    }
     storeSetting(QStringLiteral("SelectedInstance"), QString());
     selectionBad();
 }

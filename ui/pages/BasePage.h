@@ -17,6 +17,9 @@ public:
     virtual QIcon icon() const = 0;
     // Commits pending edits; false refuses, and whoever asked stays open.
     virtual bool apply() { return true; }
+    // Shows the stored settings again, dropping edits not applied; for when something else
+    // wrote them while the page was open, so its next apply does not write older values back.
+    virtual void reloadSettings() {}
     // Whether the page is listed now; asked again whenever the container re-filters.
     virtual bool shouldDisplay() const { return true; }
     // The help article's name; empty means no help.

@@ -21,6 +21,8 @@ public:
     // Asks every page to apply its pending edits, keeping them open; false at the first refusal.
     // A host without pages of its own has nothing to apply.
     virtual bool applyAll() { return true; }
+    // Asks every page to show the stored settings again.
+    virtual void reloadAll() {}
     // Asks the host window to close once every page applied; false when refused or no host.
     virtual bool requestClose() = 0;
 };

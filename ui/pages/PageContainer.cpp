@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "BuildConfig.h"
+#include "DesktopServices.h"
 #include "pages/BasePage.h"
 #include "pages/BasePageProvider.h"
 #include "pages/PageEntryFilterModel.h"
 #include "pages/PageModel.h"
 #include "pages/PageSelectorDelegate.h"
 #include "pages/PageView.h"
-#include "DesktopServices.h"
 #include "widgets/TarvelUI.h"
 
 PageContainer::PageContainer(BasePageProvider* provider, const QString& defaultId, QWidget* parent) : QWidget(parent)
@@ -246,6 +246,12 @@ bool PageContainer::applyAll()
         if (!page->apply())
             return false;
     return true;
+}
+
+void PageContainer::reloadAll()
+{
+    for (BasePage* page : m_pageModel->pages())
+        page->reloadSettings();
 }
 
 bool PageContainer::applyAllForClose()

@@ -35,6 +35,7 @@ public:
     void updateHeaderText(const QString& info = QString());
     // Asks every page to apply, in list order, hidden ones too; false at the first refusal.
     bool applyAll() override;
+    void reloadAll() override;
     // The same, then tells the current page it is closed.
     bool applyAllForClose();
 

@@ -99,8 +99,12 @@ void LanguageSelectionWidget::languageRowChanged(const QModelIndex& current, con
     });
 }
 
-void LanguageSelectionWidget::languageSettingChanged(const Setting&, const QVariant&)
+void LanguageSelectionWidget::languageSettingChanged(const Setting&, const QVariant& value)
 {
-    if (m_model)
-        languageView->setCurrentIndex(m_model->selectedIndex());
+    if (!m_model)
+        return;
+    // The row of the stored language, so that the page's apply keeps what was written (by a
+    // restore, for one) rather than the row shown before.
+    const int row = m_model->findLanguage(value.toString());
+    languageView->setCurrentIndex(row >= 0 ? m_model->index(row, 0) : m_model->selectedIndex());
 }

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <utility>
 
+#include "StringUtils.h"
 #include "VersionFilterModel.h"
 #include "icons/PixmapCache.h"
 
@@ -191,7 +192,8 @@ QVariant VersionProxyModel::data(const QModelIndex& index, int role) const
                 if (m_hasLatest && roleValue(row, BaseVersionList::LatestRole).toBool())
                     return tr("Latest");
             }
-            return roleValue(row, BaseVersionList::VersionIdRole);
+            // The metadata server's id.
+            return StringUtils::plainToolTip(roleValue(row, BaseVersionList::VersionIdRole).toString());
         }
         default:
             if (provides(role))

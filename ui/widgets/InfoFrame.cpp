@@ -183,7 +183,8 @@ void InfoFrame::setDescription(const QString& text)
     QTextDocument document;
     document.setHtml(text);
     if (document.characterCount() <= kShownLength) {
-        ui->descriptionLabel->setTextFormat(Qt::AutoText);
+        // Markup like the license, the outside text escaped in it.
+        ui->descriptionLabel->setTextFormat(Qt::RichText);
         ui->descriptionLabel->setText(shortened);
         ui->descriptionLabel->setProperty(kCutProperty, false);
         return;
@@ -213,8 +214,9 @@ void InfoFrame::setLicense(const QString& text)
     const QString shortened = cleaned(text);
     ui->licenseLabel->disconnect(this);
     if (shortened.size() <= kShownLength) {
-        ui->licenseLabel->setTextFormat(Qt::AutoText);
-        ui->licenseLabel->setText(shortened);
+        // Always markup, with the outside names escaped in it: a guess of plain text would show the entities.
+        ui->licenseLabel->setTextFormat(Qt::RichText);
+        ui->licenseLabel->setText(QString(shortened).replace(QLatin1Char('\n'), QLatin1String("<br>")));
         ui->licenseLabel->setProperty(kCutProperty, false);
         return;
     }

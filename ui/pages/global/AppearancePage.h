@@ -25,5 +25,12 @@ public:
         applySettings();
         return true;
     }
+    void reloadSettings() override
+    {
+        loadSettings();
+        loadThemeSettings();
+        updateConsolePreview();
+        updateCatPreview();
+    }
     void retranslate() override { retranslateUi(); }
 };

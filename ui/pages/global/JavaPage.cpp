@@ -17,12 +17,12 @@
 #include "JavaInstallList.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
+#include "java/InstallDialog.h"
 #include "java/JavaCommon.h"
 #include "java/JavaSettingsWidget.h"
-#include "java/InstallDialog.h"
+#include "settings/SettingsObject.h"
 #include "versionselect/VersionSelectWidget.h"
 #include "widgets/WheelGuard.h"
-#include "settings/SettingsObject.h"
 
 JavaPage::JavaPage(QWidget* parent) : QWidget(parent)
 {
@@ -90,6 +90,11 @@ bool JavaPage::apply()
     // A refused argument string is kept; the warning comes again at every launch.
     JavaCommon::checkJVMArgs(Tarvel::services()->settings()->get(QStringLiteral("JvmArgs")).toString(), this);
     return true;
+}
+
+void JavaPage::reloadSettings()
+{
+    m_javaSettings->loadSettings();
 }
 
 void JavaPage::retranslate()

@@ -23,6 +23,7 @@ public:
     QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("java")); }
     QString helpPage() const override { return QStringLiteral("Java-settings"); }
     bool apply() override;
+    void reloadSettings() override;
     void retranslate() override;
 
     JavaSettingsWidget* javaSettings() const { return m_javaSettings; }

@@ -956,7 +956,11 @@ void LauncherPage::restoreFrom(const QString& folder)
                 *accounts, QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("accounts")).toArray());
     }
 
-    loadSettings();
+    // The other pages of the screen would write what their forms hold over the restored values.
+    if (container)
+        container->reloadAll();
+    else
+        loadSettings();
 
     QStringList lines{tr("%n setting(s) applied.", nullptr, applied)};
     if (found.hasAccounts) {

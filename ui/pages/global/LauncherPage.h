@@ -30,6 +30,7 @@ public:
     QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("settings")); }
     QString helpPage() const override { return QStringLiteral("Launcher-settings"); }
     bool apply() override;
+    void reloadSettings() override { loadSettings(); }
     void retranslate() override;
 
     void loadSettings();

@@ -20,4 +20,5 @@ public:
         saveSettings();
         return true;
     }
+    void reloadSettings() override { loadSettings(); }
 };

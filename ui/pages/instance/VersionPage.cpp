@@ -69,12 +69,11 @@ bool confirm(QWidget* parent, const QString& title, const QString& text)
 
 // Copied beside the target and renamed over it: a copy that fails keeps the jar the instance's
 // component names.
-bool placeCopy(const QString& source, const QString& target)
+bool placeCopy(const QString& source, const QString& target, QString* error)
 {
-    QString error;
-    if (FS::replaceWithCopy(source, target, target + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128), false, &error))
+    if (FS::replaceWithCopy(source, target, target + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128), false, error))
         return true;
-    qCWarning(instanceProfileC) << "Could not put" << source << "in place of" << target << ":" << error;
+    qCWarning(instanceProfileC) << "Could not put" << source << "in place of" << target << ":" << *error;
     return false;
 }
 
@@ -633,7 +632,13 @@ void VersionPage::on_actionReplace_Minecraft_jar_triggered()
         const QFileInfo source(files.first());
         const GradleSpecifier coordinate(QStringLiteral("custom:customjar:1"));
         const QString target = FS::PathCombine(libraries, coordinate.getFileName());
-        if (placeCopy(source.absoluteFilePath(), target)) {
+        QString error;
+        if (!placeCopy(source.absoluteFilePath(), target, &error)) {
+            showNotice(this, tr("Error"),
+                       tr("Could not copy \"%1\" into the instance; it keeps the jar it had.").arg(source.fileName()) +
+                           QStringLiteral("\n\n") + error,
+                       QMessageBox::Critical);
+        } else {
             auto library = std::make_shared<Library>();
             library->setRawName(coordinate);
             library->setDisplayName(source.completeBaseName());
@@ -662,8 +667,10 @@ void VersionPage::on_actionAdd_Agents_triggered()
         for (const QString& path : files) {
             const QFileInfo source(path);
             const QString id = newIdentifier();
-            if (!QFile::copy(source.absoluteFilePath(), FS::PathCombine(libraries, id + QStringLiteral(".jar"))))
+            if (!QFile::copy(source.absoluteFilePath(), FS::PathCombine(libraries, id + QStringLiteral(".jar")))) {
+                showNotice(this, tr("Error"), tr("Could not copy \"%1\" into the instance.").arg(source.fileName()), QMessageBox::Critical);
                 break;
+            }
             auto library = std::make_shared<Library>();
             library->setRawName(GradleSpecifier(QStringLiteral("custom.agents:%1:1").arg(id)));
             library->setFilename(id + QStringLiteral(".jar"));

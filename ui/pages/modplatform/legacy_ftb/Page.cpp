@@ -416,15 +416,21 @@ void Page::onRemovePackClicked()
     const QModelIndex index = m_privatePackList->currentIndex();
     if (!index.isValid())
         return;
-    const int row = m_privateFilterModel->mapToSource(index).row();
-    const Modpack pack = m_privateListModel->at(row);
+    const Modpack pack = m_privateListModel->at(m_privateFilterModel->mapToSource(index).row());
     std::unique_ptr<QMessageBox> box(CustomMessageBox::selectable(this, tr("Remove pack"),
                                                                   tr("Are you sure you want to remove pack %1?").arg(pack.name),
                                                                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No));
     if (DialogRunner::exec(box.get()) != QMessageBox::Yes)
         return;
     m_privatePackManager.remove(pack.packCode);
-    m_privateListModel->remove(row);
+    // The list may have changed while the question was open: the row is looked up again.
+    for (int row = 0; row < m_privateListModel->rowCount(); ++row) {
+        const Modpack& shown = m_privateListModel->at(row);
+        if (shown.packCode == pack.packCode && shown.name == pack.name) {
+            m_privateListModel->remove(row);
+            break;
+        }
+    }
     onPackSelectionChanged();
 }
 
