@@ -1198,7 +1198,14 @@ void Application::messageReceived(const QByteArray& message)
             ApplicationMessage shown = received;
             if (!url.isEmpty())
                 shown.args.insert(QStringLiteral("url"), QUrl(url, QUrl::TolerantMode).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
-            qDebug() << "Received message" << shown.serialize() << "while still initializing. It will be ignored.";
+            if (m_status != StartingUp) {
+                qDebug() << "Received message" << shown.serialize() << "while shutting down. It will be ignored.";
+                return;
+            }
+            // The later copy has ended already, taking our acknowledgement as done: the command
+            // waits for the setup to finish rather than being lost.
+            qDebug() << "Received message" << shown.serialize() << "while still initializing. It will be handled once ready.";
+            m_messagesAfterStartup.append(message);
             return;
         }
     }
@@ -1277,6 +1284,16 @@ void Application::ensureInstancesLoaded()
 void Application::performMainStartupAction()
 {
     m_status = Initialized;
+    if (!m_messagesAfterStartup.isEmpty()) {
+        // After the start-up action, whichever way it returns, with the main window in place.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (const QByteArray& message : std::exchange(m_messagesAfterStartup, {}))
+                    messageReceived(message);
+            },
+            Qt::QueuedConnection);
+    }
     QTimer::singleShot(50, this, [this] {
         ensureInstancesLoaded();
         detectPlatformCapabilities();

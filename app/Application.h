@@ -241,4 +241,6 @@ private:
     QString m_detectedGlfwLibrary;
     QString m_detectedOpenalLibrary;
     QString m_instanceToPlayAfterSetup;
+    // Commands other copies handed over while the setup wizard was still open.
+    QList<QByteArray> m_messagesAfterStartup;
 };

@@ -380,6 +380,7 @@ shared_qobject_ptr<LaunchTask> BaseInstance::launchTask() const
 void BaseInstance::setLaunchTask(shared_qobject_ptr<LaunchTask> task)
 {
     m_launchTask = task;
+    m_consoleLaunch.reset();
     m_runningLaunches.removeIf([](const std::weak_ptr<LaunchTask>& launch) { return launch.expired(); });
     if (task)
         m_runningLaunches.append(task);
@@ -395,6 +396,17 @@ shared_qobject_ptr<LaunchTask> BaseInstance::runningLaunchTask() const
             return shared_qobject_ptr<LaunchTask>(std::move(launch));
     }
     return nullptr;
+}
+
+shared_qobject_ptr<LaunchTask> BaseInstance::consoleLaunch() const
+{
+    return shared_qobject_ptr<LaunchTask>(m_consoleLaunch.lock());
+}
+
+void BaseInstance::setConsoleLaunch(shared_qobject_ptr<LaunchTask> task)
+{
+    m_consoleLaunch = task;
+    Q_EMIT consoleLaunchChanged(task);
 }
 
 void BaseInstance::launchEnded(const LaunchTask* task)

@@ -120,6 +120,10 @@ public:
     shared_qobject_ptr<LaunchTask> runningLaunchTask() const;
     // Called by a launch when it ends, whether or not anyone still holds it.
     void launchEnded(const LaunchTask* task);
+    // The launch a console was opened for (its failure, its game's start), shown over the running
+    // one until the next launch starts.
+    shared_qobject_ptr<LaunchTask> consoleLaunch() const;
+    void setConsoleLaunch(shared_qobject_ptr<LaunchTask> task);
     // The log of the launch that ended last. The launch itself goes with whoever ran it; its log
     // stays here for a log page opened afterwards, unless it was let go to keep the logs kept for
     // all instances within their bound.
@@ -148,6 +152,7 @@ public:
 Q_SIGNALS:
     void propertiesChanged(BaseInstance* instance);
     void launchTaskChanged(shared_qobject_ptr<LaunchTask> task);
+    void consoleLaunchChanged(shared_qobject_ptr<LaunchTask> task);
     void runningStatusChanged(bool running);
     void profilerChanged();
     void statusChanged(BaseInstance::Status from, BaseInstance::Status to);
@@ -162,6 +167,7 @@ protected:
     std::weak_ptr<LaunchTask> m_launchTask;
     // Oldest first; a launch leaves when it ends.
     QList<std::weak_ptr<LaunchTask>> m_runningLaunches;
+    std::weak_ptr<LaunchTask> m_consoleLaunch;
     shared_qobject_ptr<LogModel> m_lastLaunchLog;
     bool m_lastLaunchLogLetGo = false;
     RuntimeContext m_runtimeContext;

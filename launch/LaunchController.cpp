@@ -475,7 +475,7 @@ void LaunchController::onGameProcessStarted()
 {
     Q_EMIT gameProcessStarted();
     if (settingOr(m_instance->settings(), QStringLiteral("ShowConsole"), false).toBool())
-        interaction()->showConsole(m_instance);
+        interaction()->showConsole(m_instance, m_launcher);
 
     const qint64 pid = m_launcher ? m_launcher->pid() : -1;
     if (pid > 0 && interaction()->isGameWindowShown(pid).has_value()) {
@@ -519,7 +519,7 @@ void LaunchController::onLaunchFailed(const QString& reason)
     m_windowTimer.stop();
     const QPointer<LaunchController> self(this);
     if (settingOr(m_instance->settings(), QStringLiteral("ShowConsoleOnError"), true).toBool())
-        interaction()->showConsole(m_instance);
+        interaction()->showConsole(m_instance, m_launcher);
     if (!stillRunning(self))
         return;
     if (settingOr(globalSettings(), QStringLiteral("CrashAssistantEnabled"), true).toBool())

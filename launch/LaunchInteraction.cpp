@@ -113,9 +113,10 @@ void LaunchInteraction::showProgress(Task* task, QWidget* parent)
     Q_UNUSED(parent)
 }
 
-void LaunchInteraction::showConsole(const BaseInstance::Ptr& instance)
+void LaunchInteraction::showConsole(const BaseInstance::Ptr& instance, const shared_qobject_ptr<LaunchTask>& launch)
 {
     Q_UNUSED(instance)
+    Q_UNUSED(launch)
 }
 
 void LaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance,

@@ -46,7 +46,9 @@ public:
     // goes on with the launch. Without anybody to ask the launch goes on.
     virtual bool askToLaunchAnyway(const QString& title, const QString& text);
     virtual void showProgress(Task* task, QWidget* parent);
-    virtual void showConsole(const BaseInstance::Ptr& instance);
+    // The instance's console, showing the log of the given launch: with two copies running, the
+    // one this is shown for may not be the newest.
+    virtual void showConsole(const BaseInstance::Ptr& instance, const shared_qobject_ptr<LaunchTask>& launch);
     // After a failed launch, with the crash assistant turned on. The launch is the one that failed:
     // the instance's newest may be another copy of it.
     virtual void showCrashAssistant(const BaseInstance::Ptr& instance,

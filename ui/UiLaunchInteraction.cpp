@@ -162,7 +162,7 @@ void UiLaunchInteraction::showCrashAssistant(const BaseInstance::Ptr& instance,
         // the link on the clipboard.
         LogUpload::upload(tr("Minecraft Log"), log, boxParent(parent));
     } else if (clicked == console) {
-        showConsole(instance);
+        showConsole(instance, launch);
     }
 }
 
@@ -180,9 +180,13 @@ void UiLaunchInteraction::showProgress(Task* task, QWidget* parent)
     dialog.execWithTask(task);
 }
 
-void UiLaunchInteraction::showConsole(const BaseInstance::Ptr& instance)
+void UiLaunchInteraction::showConsole(const BaseInstance::Ptr& instance, const shared_qobject_ptr<LaunchTask>& launch)
 {
-    if (auto* shell = Tarvel::shellServices(); shell && instance)
+    if (!instance)
+        return;
+    if (launch)
+        instance->setConsoleLaunch(launch);
+    if (auto* shell = Tarvel::shellServices())
         shell->showInstanceWindow(instance, QStringLiteral("console"));
 }
 

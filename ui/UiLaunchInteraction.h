@@ -21,7 +21,7 @@ public:
                             QWidget* parent) override;
     bool askToLaunchAnyway(const QString& title, const QString& text) override;
     void showProgress(Task* task, QWidget* parent) override;
-    void showConsole(const BaseInstance::Ptr& instance) override;
+    void showConsole(const BaseInstance::Ptr& instance, const shared_qobject_ptr<LaunchTask>& launch) override;
     void hideLauncherWindows() override;
     std::optional<bool> isGameWindowShown(qint64 pid) override;
 };

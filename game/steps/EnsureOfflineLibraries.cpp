@@ -3,6 +3,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "ApplicationServices.h"
 #include "HttpMetaCache.h"
@@ -44,7 +47,7 @@ void addMissingLibraryFiles(const QList<Library::Ptr>& libraries,
 }
 
 // The library files present that an online launch would not serve as they are, for their SHA-1.
-QStringList filesFailingChecksum(const LaunchProfile& profile, const RuntimeContext& runtime)
+QStringList filesFailingChecksum(const LaunchProfile& profile, const RuntimeContext& runtime, QList<LibraryFileCheck>* unread)
 {
     auto* services = Tarvel::services();
     const std::shared_ptr<HttpMetaCache> cache = services ? services->metacache() : nullptr;
@@ -57,7 +60,7 @@ QStringList filesFailingChecksum(const LaunchProfile& profile, const RuntimeCont
     QStringList failing;
     for (const Library::Ptr& library : std::as_const(pool)) {
         if (library)
-            failing += library->filesFailingChecksum(runtime, *cache);
+            failing += library->filesFailingChecksum(runtime, *cache, unread);
     }
     return failing;
 }
@@ -95,7 +98,7 @@ EnsureOfflineLibraries::EnsureOfflineLibraries(LaunchTask* parent, MinecraftInst
 {
 }
 
-QStringList EnsureOfflineLibraries::missingFiles(MinecraftInstance& instance, QStringList* refused)
+QStringList EnsureOfflineLibraries::missingFiles(MinecraftInstance& instance, QStringList* refused, QList<LibraryFileCheck>* unread)
 {
     QStringList missing;
     const std::shared_ptr<LaunchProfile> profile = instance.packProfile()->getProfile();
@@ -119,7 +122,7 @@ QStringList EnsureOfflineLibraries::missingFiles(MinecraftInstance& instance, QS
 
     // A file in the shared folder may have been put there by something else than its download (a
     // pack, another record): it serves only once checked, as for an online launch.
-    QStringList failing = filesFailingChecksum(*profile, runtime);
+    QStringList failing = filesFailingChecksum(*profile, runtime, unread);
     failing.removeDuplicates();
     if (refused)
         *refused = failing;
@@ -136,15 +139,69 @@ void EnsureOfflineLibraries::executeTask()
         emitFailed(tr("The instance of this launch is gone."));
         return;
     }
-    QStringList refused;
-    const QStringList missing = missingFiles(*m_instance, &refused);
-    if (missing.isEmpty()) {
+    m_refused.clear();
+    QList<LibraryFileCheck> unread;
+    m_missing = missingFiles(*m_instance, &m_refused, &unread);
+    if (unread.isEmpty()) {
+        fetchMissing();
+        return;
+    }
+    // A file shared by several records is read once for each SHA-1 it is declared with.
+    QSet<std::pair<QString, QString>> seen;
+    unread.removeIf([&seen](const LibraryFileCheck& file) {
+        const std::pair<QString, QString> key{file.path, file.sha1};
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+        return false;
+    });
+    // Libraries placed by an import come without records: reading them all may take a while.
+    m_reading = true;
+    auto* watcher = new QFutureWatcher<QList<LibraryFileCheck>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_reading = false;
+        onFilesRead(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([files = std::move(unread)]() mutable {
+        for (LibraryFileCheck& file : files)
+            file.check();
+        return files;
+    }));
+}
+
+void EnsureOfflineLibraries::onFilesRead(QList<LibraryFileCheck> files)
+{
+    if (!isRunning())
+        return;
+    if (m_abortRequested) {
+        emitAborted();
+        return;
+    }
+    auto* services = Tarvel::services();
+    const std::shared_ptr<HttpMetaCache> cache = services ? services->metacache() : nullptr;
+    for (const LibraryFileCheck& file : std::as_const(files)) {
+        if (cache)
+            file.record(*cache);
+        if (!file.matches) {
+            m_refused.append(file.path);
+            m_missing.append(file.path);
+        }
+    }
+    m_refused.removeDuplicates();
+    m_missing.removeDuplicates();
+    fetchMissing();
+}
+
+void EnsureOfflineLibraries::fetchMissing()
+{
+    if (m_missing.isEmpty()) {
         emitSucceeded();
         return;
     }
-    for (const QString& file : std::as_const(refused))
+    for (const QString& file : std::as_const(m_refused))
         Q_EMIT logLine(tr("The library %1 does not match its SHA-1 checksum and is not used as it is.").arg(file), MessageLevel::Warning);
-    for (const QString& file : missing)
+    for (const QString& file : std::as_const(m_missing))
         qDebug() << m_instance->name() << "|"
                  << "Missing for an offline launch:" << file;
     Q_EMIT logLine(tr("Some required files are missing, attempting to download them..."), MessageLevel::Launcher);
@@ -168,11 +225,16 @@ void EnsureOfflineLibraries::onDownloadFinished()
 
 bool EnsureOfflineLibraries::canAbort() const
 {
-    return m_download && m_download->canAbort();
+    return m_reading || (m_download && m_download->canAbort());
 }
 
 bool EnsureOfflineLibraries::abort()
 {
+    if (isRunning() && m_reading) {
+        // The files being read are read to the end; the step ends as aborted then.
+        m_abortRequested = true;
+        return true;
+    }
     if (!isRunning() || !m_download || !m_download->canAbort())
         return false;
     m_abortRequested = true;

@@ -11,6 +11,7 @@
 #include "ChecksumValidator.h"
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
+#include "LibraryFileCheck.h"
 
 namespace {
 
@@ -21,25 +22,24 @@ bool isSafeFileName(const QString& name)
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
 }
 
+// Whether a fresh record tells how the file compares with that SHA-1 without reading it.
+bool vouchesFor(const MetaEntry::Ptr& entry)
+{
+    return !entry->isStale() && !entry->getSha1().isEmpty();
+}
+
 // Whether the record's file was checked against that SHA-1: a fresh record by the SHA-1 it was
 // stored against. A fresh record from before records were given theirs, or a file with no valid
-// record at all, is checked here by its content; a fresh record keeps the answer.
+// record at all, is checked here by its content, and the cache keeps the answer.
 bool isCheckedAgainst(HttpMetaCache& cache, const MetaEntry::Ptr& entry, const QString& sha1)
 {
     const QString expected = sha1.toLower();
-    if (!entry->isStale() && !entry->getSha1().isEmpty())
+    if (vouchesFor(entry))
         return entry->getSha1() == expected;
-    QFile file(entry->getFullPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&file) || QString::fromLatin1(hash.result().toHex()) != expected)
-        return false;
-    if (!entry->isStale()) {
-        entry->setSha1(expected);
-        cache.updateEntry(entry);
-    }
-    return true;
+    LibraryFileCheck check{entry, entry->getFullPath(), expected};
+    check.check();
+    check.record(cache);
+    return check.matches;
 }
 
 }  // namespace
@@ -259,7 +259,7 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
     return out;
 }
 
-QStringList Library::filesFailingChecksum(const RuntimeContext& runtimeContext, HttpMetaCache& cache) const
+QStringList Library::filesFailingChecksum(const RuntimeContext& runtimeContext, HttpMetaCache& cache, QList<LibraryFileCheck>* unread) const
 {
     QStringList failing;
     // A "local" library is the user's own file, never fetched and never checked.
@@ -270,8 +270,13 @@ QStringList Library::filesFailingChecksum(const RuntimeContext& runtimeContext, 
             return;
         const MetaEntry::Ptr entry = cache.resolveEntry(QStringLiteral("libraries"), storage);
         // A missing file is the caller's to find; a present one serves only as a download would let it.
-        if (QFileInfo(entry->getFullPath()).isFile() && !isCheckedAgainst(cache, entry, sha1))
-            failing.append(entry->getFullPath());
+        const QString path = entry->getFullPath();
+        if (!QFileInfo(path).isFile())
+            return;
+        if (unread && !vouchesFor(entry))
+            unread->append(LibraryFileCheck{entry, path, sha1.toLower()});
+        else if (!isCheckedAgainst(cache, entry, sha1))
+            failing.append(path);
     });
     return failing;
 }

@@ -14,6 +14,7 @@
 #include "RuntimeContext.h"
 
 class HttpMetaCache;
+struct LibraryFileCheck;
 
 // One file a component asks for: a class-path library, a bundle of natives, a Maven file, a jar
 // mod, a mod or the game jar. Filled once by a reader (or by the code that composes it) and read
@@ -59,8 +60,11 @@ public:
 
     // The files of this library already in the shared folder that its SHA-1s refuse, judged as
     // getDownloads judges whether one may serve without being fetched again. Missing files are not
-    // listed; "local" libraries and files without a SHA-1 are never refused.
-    QStringList filesFailingChecksum(const RuntimeContext& runtimeContext, HttpMetaCache& cache) const;
+    // listed; "local" libraries and files without a SHA-1 are never refused. A file no fresh record
+    // vouches for is read here, or, with unread given, left there for the caller to read.
+    QStringList filesFailingChecksum(const RuntimeContext& runtimeContext,
+                                     HttpMetaCache& cache,
+                                     QList<LibraryFileCheck>* unread = nullptr) const;
 
     const GradleSpecifier& rawName() const { return m_name; }
     void setRawName(const GradleSpecifier& name) { m_name = name; }

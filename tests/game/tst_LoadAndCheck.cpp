@@ -14,6 +14,7 @@
 #include "GameInstanceFactory.h"
 #include "GameInstanceFolder.h"
 #include "GameTestServices.h"
+#include "HttpMetaCache.h"
 #include "LaunchTask.h"
 #include "MessageCapture.h"
 #include "RunTask.h"
@@ -173,6 +174,23 @@ class LoadAndCheckTest : public QObject {
     static LaunchStep* makeOfflineCheck(LaunchTask* task, MinecraftInstance* instance)
     {
         return new EnsureOfflineLibraries(task, instance);
+    }
+
+    // The game's files all in place, downloaded once, then the cache's records gone, as after an
+    // import or a data migration, which copy the libraries without the cache index.
+    std::unique_ptr<MinecraftInstance> openGameWithFilesWithoutRecords()
+    {
+        auto instance = openGameWithFiles();
+        if (!instance)
+            return nullptr;
+        bool succeeded = false;
+        runInLaunch(*instance, makeOfflineCheck, &succeeded);
+        m_services->cache.reset();
+        if (!succeeded || !QFile::remove(m_services->path(QStringLiteral("metacache"))))
+            return nullptr;
+        m_services->restart();
+        m_server->clearRequests();
+        return instance;
     }
 
 private Q_SLOTS:
@@ -384,6 +402,73 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), content);
         }
+    }
+
+    // Libraries placed without the cache's records, as an import or a data migration leaves them:
+    // the check reads each once, outside the launch's own thread of events, and remembers it until
+    // the file changes.
+    void offlineCheckReadsAFileWithoutRecordOnce()
+    {
+        auto instance = openGameWithFilesWithoutRecords();
+        QVERIFY(instance);
+        bool succeeded = false;
+        QString reason;
+        const QString library = QStringLiteral("org/example/lib/1.0/lib-1.0.jar");
+        const QString libraryPath = QStringLiteral("libraries/") + library;
+        QVERIFY(m_services->cache->resolveEntry(QStringLiteral("libraries"), library)->isStale());
+
+        // The launch goes on while the files are read, and ends with nothing fetched.
+        LaunchTask::Ptr launch = LaunchTask::create(instance.get());
+        launch->appendStep(LaunchStep::Ptr(makeOfflineCheck(launch.get(), instance.get())));
+        QSignalSpy finished(launch.get(), &Task::finished);
+        launch->start();
+        QVERIFY(launch->isRunning());
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(launch->wasSuccessful(), qPrintable(launch->failReason()));
+        QCOMPARE(m_server->requests().size(), 0);
+        const MetaEntry::Ptr entry = m_services->cache->resolveEntry(QStringLiteral("libraries"), library);
+        QVERIFY(!entry->isStale());
+        QCOMPARE(entry->getSha1(), TestUtil::sha1Hex("library"));
+
+        // Unchanged since, by its time: not read again, so content put in its place unseen serves.
+        const QDateTime modified = QFileInfo(libraryPath).lastModified();
+        {
+            QFile file(libraryPath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write("planted"), 7);
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(EnsureOfflineLibraries::missingFiles(*instance).isEmpty());
+        // Changed: read again, refused and fetched.
+        {
+            QFile file(libraryPath);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified.addSecs(60), QFileDevice::FileModificationTime));
+        }
+        const QStringList log = runInLaunch(*instance, makeOfflineCheck, &succeeded, &reason);
+        QVERIFY2(succeeded, qPrintable(reason));
+        QVERIFY(refusesForChecksum(log, libraryPath));
+        QVERIFY2(requestedPaths().contains(QStringLiteral("/lib.jar")), qPrintable(requestedPaths().join(QLatin1Char(' '))));
+        QCOMPARE(TestUtil::readFile(libraryPath), QByteArray("library"));
+    }
+
+    // Stopped while it reads: the launch ends as stopped once the files are read, fetching nothing.
+    void offlineCheckStopsWhileReading()
+    {
+        auto instance = openGameWithFilesWithoutRecords();
+        QVERIFY(instance);
+        LaunchTask::Ptr launch = LaunchTask::create(instance.get());
+        launch->appendStep(LaunchStep::Ptr(makeOfflineCheck(launch.get(), instance.get())));
+        QSignalSpy finished(launch.get(), &Task::finished);
+        launch->start();
+        QVERIFY(launch->isRunning());
+        QVERIFY(launch->canAbort());
+        QVERIFY(launch->abort());
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(launch->getState(), Task::State::AbortedByUser);
+        QCOMPARE(m_server->requests().size(), 0);
     }
 
     void offlineCheckPassesTheDownloadFailureOn()

@@ -35,6 +35,7 @@ public:
     QString proposedName;
     std::optional<bool> windowShown;
     LaunchTask::Ptr crashedLaunch;  // the launch the crash assistant was shown for
+    LaunchTask::Ptr consoleLaunch;  // the launch the console was opened for
     std::function<void(Task*)> onProgress;
     NoAccountAnswer noAccountAnswer = NoAccountAnswer::Cancel;
     // The reason last offered or shown in a box.
@@ -109,7 +110,11 @@ public:
         if (onProgress)
             onProgress(task);
     }
-    void showConsole(const BaseInstance::Ptr&) override { calls.append(QStringLiteral("showConsole")); }
+    void showConsole(const BaseInstance::Ptr&, const LaunchTask::Ptr& launch) override
+    {
+        calls.append(QStringLiteral("showConsole"));
+        consoleLaunch = launch;
+    }
     void showCrashAssistant(const BaseInstance::Ptr&, const LaunchTask::Ptr& launch, const QString&, QWidget*) override
     {
         calls.append(QStringLiteral("showCrashAssistant"));
@@ -802,6 +807,7 @@ private Q_SLOTS:
         QVERIFY(m_interaction.calls.contains(QStringLiteral("showCrashAssistant")));
         QVERIFY(m_interaction.crashedLaunch);
         QCOMPARE(m_interaction.crashedLaunch, launch->launchTask());
+        QCOMPARE(m_interaction.consoleLaunch, launch->launchTask());
         QVERIFY(m_instance->hasCrashed());
     }
 

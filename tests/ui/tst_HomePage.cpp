@@ -5,8 +5,10 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -15,6 +17,7 @@
 
 #include "InstanceList.h"
 #include "ShellTestServices.h"
+#include "ShownToolTip.h"
 #include "TestInstanceKind.h"
 #include "ThemeContrast.h"
 #include "UiShots.h"
@@ -138,6 +141,83 @@ private Q_SLOTS:
         QCOMPARE(page.launchButton()->text(), text);
         QCOMPARE(page.launchButton()->isVisible(), visible);
         QCOMPARE(page.switchButton()->isVisible(), visible);
+    }
+
+    // The hero's button shows the instance's name whole where it fits and shortened with an ellipsis
+    // where it does not, never cut at its edges, under every theme; the whole name is in its tool tip.
+    void launchTargetKeepsInsideTheButton_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("smallest");  // the page as small as it can be, else roomy
+        const QString longName = QStringLiteral("The Ultimate Modded Survival Experience With Extra Long Name <b>Deluxe</b> & Friends");
+        for (const QString& theme : ThemeContrast::builtInThemes()) {
+            QTest::newRow(qPrintable(theme + QStringLiteral(" long name"))) << theme << longName << false;
+            QTest::newRow(qPrintable(theme + QStringLiteral(" long name, smallest"))) << theme << longName << true;
+            QTest::newRow(qPrintable(theme + QStringLiteral(" ordinary name, smallest")))
+                << theme << QStringLiteral("Better Minecraft Plus") << true;
+        }
+    }
+    void launchTargetKeepsInsideTheButton()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, name);
+        QFETCH(bool, smallest);
+        ThemeContrast::ThemeScope scope(theme);
+        TarvelHomePage page(m_instances.get());
+        page.setLaunchTarget(QStringLiteral("Launch 1.21.1"), name, true);
+        page.resize(1100, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (smallest)
+            page.resize(page.minimumSizeHint());
+        QCoreApplication::processEvents();
+
+        QPushButton* launch = page.launchButton();
+        QCOMPARE(shownToolTip(launch->toolTip()), QStringLiteral("Launch 1.21.1\n") + name);
+        const QStringList lines = launch->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), QStringLiteral("Launch 1.21.1"));
+        QString shownName = lines.last();
+        shownName.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (shownName != name) {
+            QVERIFY2(shownName.endsWith(QChar(0x2026)), qPrintable(shownName));
+            QVERIFY2(name.startsWith(shownName.chopped(1)), qPrintable(shownName));
+        }
+
+        // The text's ink stays within the button's contents, away from its ends.
+        launch->setFixedSize(launch->size());
+        const QImage drawn = ThemeContrast::shown(launch);
+        UiShots::save(&page, QStringLiteral("home-page-target-") +
+                                 QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), '-').remove(QLatin1Char(',')));
+        const QString text = launch->text();
+        launch->setText(QString());
+        const QRect ink = ThemeContrast::changedArea(drawn, ThemeContrast::shown(launch));
+        launch->setText(text);
+        QStyleOptionButton option;
+        option.initFrom(launch);
+        option.text = text;
+        const QRect contents = launch->style()->subElementRect(QStyle::SE_PushButtonContents, &option, launch);
+        QVERIFY(!ink.isEmpty());
+        // As wide as the same lines drawn with room to spare: nothing of them is cut off.
+        QImage free(4000, 4 * launch->height(), QImage::Format_RGB32);
+        free.fill(Qt::white);
+        const QImage blank = free.copy();
+        {
+            QPainter painter(&free);
+            painter.setFont(launch->font());
+            painter.setPen(Qt::black);
+            painter.drawText(free.rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text);
+        }
+        const int wholeWidth = ThemeContrast::changedArea(free, blank).width();
+        QVERIFY2(ink.width() >= wholeWidth - 3, qPrintable(QStringLiteral("%1 of %2 pixels drawn").arg(ink.width()).arg(wholeWidth)));
+        QVERIFY2(ink.left() >= contents.left() && ink.right() <= contents.right(),
+                 qPrintable(QStringLiteral("ink %1..%2, contents %3..%4 of %5")
+                                .arg(ink.left())
+                                .arg(ink.right())
+                                .arg(contents.left())
+                                .arg(contents.right())
+                                .arg(launch->width())));
     }
 
     void clicksAreReported()

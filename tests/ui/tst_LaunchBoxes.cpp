@@ -14,6 +14,8 @@
 #include "TestInstanceKind.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
+#include "pages/instance/LogPage.h"
+#include "widgets/LogView.h"
 
 namespace {
 
@@ -220,6 +222,49 @@ private Q_SLOTS:
             QCOMPARE(m_services->instanceWindowsShown, (QList<QPair<BaseInstance*, QString>>{{instance.get(), QStringLiteral("console")}}));
         else
             QVERIFY(m_services->instanceWindowsShown.isEmpty());
+    }
+
+    // Two copies of the instance: the first failed while the second still plays. The console the
+    // assistant sends the user to shows the first one's log, where its crash lines are, whether
+    // the console opens for it or was open already.
+    void consoleShowsTheLaunchItWasOpenedFor_data()
+    {
+        QTest::addColumn<bool>("consoleOpenBefore");
+        QTest::newRow("console opened for the failure") << false;
+        QTest::newRow("console open on the running copy") << true;
+    }
+    void consoleShowsTheLaunchItWasOpenedFor()
+    {
+        QFETCH(bool, consoleOpenBefore);
+        BaseInstance::Ptr instance(new TestGameInstance(m_services->settings(), std::make_shared<MemorySettingsObject>(),
+                                                        m_dir->filePath(QStringLiteral("inst"))));
+        LaunchTask::Ptr failed = LaunchTask::create(instance.get());
+        instance->setLaunchTask(failed);
+        failed->onLogLine(QStringLiteral("first copy crashed"), MessageLevel::Error);
+        LaunchTask::Ptr playing = LaunchTask::create(instance.get());
+        instance->setLaunchTask(playing);
+        playing->onLogLine(QStringLiteral("second copy playing"), MessageLevel::Message);
+        std::unique_ptr<LogPage> console;
+        if (consoleOpenBefore) {
+            console = std::make_unique<LogPage>(instance);
+            QCOMPARE(console->logModel(), playing->getLogModel());
+        }
+
+        DialogAnswers answers;
+        answers.queue(clickNamed(QStringLiteral("openConsoleButton")));
+        UiLaunchInteraction interaction;
+        interaction.showCrashAssistant(instance, failed, QStringLiteral("Game exited with code 1."), nullptr);
+        QCOMPARE(m_services->instanceWindowsShown, (QList<QPair<BaseInstance*, QString>>{{instance.get(), QStringLiteral("console")}}));
+        if (!console)
+            console = std::make_unique<LogPage>(instance);
+        QCOMPARE(console->logModel(), failed->getLogModel());
+        QTRY_VERIFY(console->findChild<LogView*>(QStringLiteral("text"))->toPlainText().contains(QStringLiteral("first copy crashed")));
+
+        // A later launch is what a console shows next.
+        LaunchTask::Ptr next = LaunchTask::create(instance.get());
+        instance->setLaunchTask(next);
+        QCOMPARE(console->logModel(), next->getLogModel());
+        QCOMPARE(LogPage(instance).logModel(), next->getLogModel());
     }
 
     // The assistant uploads the launch's log by the console's own road: the same confirmation,

@@ -1,7 +1,10 @@
+#include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +18,7 @@
 #include "dialogs/ProgressDialog.h"
 #include "widgets/ProgressWidget.h"
 #include "widgets/SubTaskProgressBar.h"
+#include "widgets/WindowCenterFilter.h"
 #include "widgets/WindowTitleBar.h"
 
 namespace {
@@ -158,6 +162,71 @@ private Q_SLOTS:
             task.succeed();
         });
         QCOMPARE(dialog.execWithTask(&task), 1);
+    }
+
+    // A progress dialog opens over the window it belongs to, whether it was made for the window,
+    // for a page inside it or for a dialog over it, and stays there as it grows, with the program's
+    // placing of new windows in force.
+    void opensOverItsWindow_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("multiStep");
+        for (const char* owner : {"window", "page", "dialog"}) {
+            QTest::newRow(owner) << QString::fromLatin1(owner) << false;
+            QTest::newRow(qPrintable(QLatin1String(owner) + QStringLiteral(" with steps"))) << QString::fromLatin1(owner) << true;
+        }
+    }
+    void opensOverItsWindow()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, multiStep);
+        WindowCenterFilter placing;
+        qApp->installEventFilter(&placing);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(area.width() >= 800 && area.height() >= 600);
+        // Away from the screen's middle, with room for the dialog around its own.
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        window.move(area.topLeft() + QPoint(320, 180));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* page = new QWidget(&window);
+        page->setGeometry(40, 30, window.width() - 80, window.height() - 60);
+        page->show();
+        QDialog over(&window);
+        QWidget* parent = &window;
+        if (owner == QLatin1String("page")) {
+            parent = page;
+        } else if (owner == QLatin1String("dialog")) {
+            over.resize(window.size() - QSize(60, 40));
+            over.show();
+            over.move(window.geometry().center() - QPoint(over.width() / 2, over.height() / 2));
+            QVERIFY(QTest::qWaitForWindowExposed(&over));
+            parent = &over;
+        }
+        const QPoint middle = parent->window()->geometry().center();
+
+        ManualTask task;
+        task.multiStep = multiStep;
+        ProgressDialog dialog(parent);
+        QPoint opened;
+        QPoint grown;
+        whenStarted(task, [&] {
+            opened = dialog.geometry().center();
+            task.step(TaskStepProgress(QUuid::createUuid()));
+            task.step(TaskStepProgress(QUuid::createUuid()));
+            QTest::qWait(100);
+            grown = dialog.geometry().center();
+            task.succeed();
+        });
+        QCOMPARE(dialog.execWithTask(&task), 1);
+        qApp->removeEventFilter(&placing);
+        for (const QPoint& centre : {opened, grown})
+            QVERIFY2((centre - middle).manhattanLength() <= 4, qPrintable(QStringLiteral("at %1,%2, its window's middle at %3,%4")
+                                                                              .arg(centre.x())
+                                                                              .arg(centre.y())
+                                                                              .arg(middle.x())
+                                                                              .arg(middle.y())));
     }
 
     // Statuses, details and failures name files, packs and instances, and window titles name

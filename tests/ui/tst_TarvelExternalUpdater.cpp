@@ -3,9 +3,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include "UiShots.h"
 #include "updater/TarvelExternalUpdater.h"
 #include "updater/UpdateAvailableDialog.h"
+#include "widgets/WindowCenterFilter.h"
 
 namespace {
 
@@ -244,6 +247,37 @@ private Q_SLOTS:
         QVERIFY(finished.wait(20000));
         QCOMPARE(shown, byUser);
         QCOMPARE(boxes().size(), byUser ? 1 : 0);
+    }
+
+    // The progress of a check the user asked for opens over the window it was asked from, with the
+    // program's placing of new windows in force.
+    void progressOpensOverTheWindow()
+    {
+        WindowCenterFilter placing;
+        qApp->installEventFilter(&placing);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        window.move(area.topLeft() + QPoint(320, 180));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UpdaterSandbox sandbox;
+        sandbox.writeUpdater("sleep 0.3; exit 0");
+        TarvelExternalUpdater updater(&window, sandbox.root.path(), sandbox.dataDir());
+        updater.setTimeLimits(5000, 2000);
+        updater.setQuitHandler([] {});
+        updater.checkForUpdates(true);
+        QProgressDialog* progress = window.findChild<QProgressDialog*>(QStringLiteral("updateCheckProgress"));
+        QVERIFY(progress && progress->isVisible());
+        const QPoint centre = progress->geometry().center();
+        const QPoint middle = window.geometry().center();
+        QSignalSpy finished(&updater, &TarvelExternalUpdater::checkFinished);
+        QVERIFY(finished.wait(10000));
+        qApp->removeEventFilter(&placing);
+        QVERIFY2(
+            (centre - middle).manhattanLength() <= 4,
+            qPrintable(
+                QStringLiteral("at %1,%2, the window's middle at %3,%4").arg(centre.x()).arg(centre.y()).arg(middle.x()).arg(middle.y())));
     }
 
     void aProgramThatCannotStart()

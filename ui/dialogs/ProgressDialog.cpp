@@ -22,6 +22,7 @@ constexpr int kSpareRows = 16;
 
 #include "ui_ProgressDialog.h"
 #include "widgets/SubTaskProgressBar.h"
+#include "widgets/WindowCenterFilter.h"
 #include "widgets/WindowTitleBar.h"
 
 ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ProgressDialog)
@@ -83,12 +84,9 @@ void ProgressDialog::updateSize(bool recenterParent)
     adjustSize();
 
     const QSize newSize = size();
-    if (parentWidget() && recenterParent) {
-        const QRect parentGeometry = parentWidget()->geometry();
-        move(std::max(0, parentGeometry.x() + (parentGeometry.width() - newSize.width()) / 2),
-             std::max(0, parentGeometry.y() + (parentGeometry.height() - newSize.height()) / 2));
+    // The parent may be a page inside a window: the dialog goes over that window.
+    if (recenterParent && WindowCenterFilter::placeOverOwner(this))
         return;
-    }
     if (newSize == oldSize)
         return;
     move(std::max(0, oldPos.x() + (oldSize.width() - newSize.width()) / 2),
@@ -129,6 +127,16 @@ int ProgressDialog::execWithTask(Task* task)
         QMetaObject::invokeMethod(task, &Task::start, Qt::QueuedConnection);
     }
     return exec() == QDialog::Accepted ? 1 : 0;
+}
+
+void ProgressDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Over the window it belongs to, at the size it opens with, rather than the screen's middle.
+    if (!m_placed) {
+        m_placed = true;
+        WindowCenterFilter::placeOverOwner(this);
+    }
 }
 
 void ProgressDialog::onTaskStarted()

@@ -39,6 +39,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
     void onTaskStarted();
@@ -59,6 +60,7 @@ private:
     Task* m_task = nullptr;
     QList<QMetaObject::Connection> m_taskConnections;
     bool m_isMultiStep = false;
+    bool m_placed = false;
     QHash<QUuid, SubTaskProgressBar*> m_taskProgress;
 
     // A task can report thousands of changes a second; they are kept here and drawn at most once

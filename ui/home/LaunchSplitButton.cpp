@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "HeroLaunchButton.h"
 #include "themes/Rainbow.h"
 #include "widgets/TarvelUI.h"
 
@@ -16,7 +17,7 @@ LaunchSplitButton::LaunchSplitButton(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    m_launch = new QPushButton(this);
+    m_launch = new HeroLaunchButton(this);
     m_launch->setObjectName(QStringLiteral("heroLaunchButton"));
     m_launch->setCursor(Qt::PointingHandCursor);
     m_launch->setMinimumHeight(64);
@@ -44,6 +45,16 @@ LaunchSplitButton::LaunchSplitButton(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_switch);
 
     Tarvel::UI::followTheme(this, [this] { followTheme(); });
+}
+
+QPushButton* LaunchSplitButton::launchButton() const
+{
+    return m_launch;
+}
+
+void LaunchSplitButton::setTarget(const QString& title, const QString& subtitle)
+{
+    m_launch->setLines(subtitle.isEmpty() ? QStringList{title} : QStringList{title, subtitle});
 }
 
 void LaunchSplitButton::followTheme()

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class HeroLaunchButton;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -12,7 +13,9 @@ class LaunchSplitButton : public QWidget {
 public:
     explicit LaunchSplitButton(QWidget* parent = nullptr);
 
-    QPushButton* launchButton() const { return m_launch; }
+    QPushButton* launchButton() const;
+    // What the play button does and, below, on which instance: each line shortened to the button.
+    void setTarget(const QString& title, const QString& subtitle);
     QToolButton* switchButton() const { return m_switch; }
     QMenu* switchMenu() const { return m_menu; }
 
@@ -24,7 +27,7 @@ private:
     // colour the buttons would leave them without a fill and with the palette's text colour.
     void followTheme();
 
-    QPushButton* m_launch = nullptr;
+    HeroLaunchButton* m_launch = nullptr;
     QToolButton* m_switch = nullptr;
     QMenu* m_menu = nullptr;
 };

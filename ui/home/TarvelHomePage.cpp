@@ -110,7 +110,7 @@ void TarvelHomePage::setBanner(QWidget* banner)
 
 void TarvelHomePage::setLaunchTarget(const QString& title, const QString& subtitle, bool visible)
 {
-    launchButton()->setText(subtitle.isEmpty() ? title : title + QLatin1Char('\n') + subtitle);
+    m_hero->splitButton()->setTarget(title, subtitle);
     m_hero->splitButton()->setVisible(visible);
 }
 

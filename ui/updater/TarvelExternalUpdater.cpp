@@ -17,6 +17,7 @@
 #include "BuildConfig.h"
 #include "StringUtils.h"
 #include "UpdateAvailableDialog.h"
+#include "widgets/WindowCenterFilter.h"
 
 struct TarvelExternalUpdater::Run {
     bool triggeredByUser = false;
@@ -219,6 +220,7 @@ void TarvelExternalUpdater::checkForUpdates(bool triggeredByUser)
         run->progress->setAutoClose(false);
         run->progress->setAutoReset(false);
         run->progress->adjustSize();
+        WindowCenterFilter::placeOverOwner(run->progress);
         run->progress->show();
     }
 

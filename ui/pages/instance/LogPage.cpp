@@ -45,9 +45,14 @@ LogPage::LogPage(std::shared_ptr<BaseInstance> instance, QWidget* parent)
     m_proxy->setFont(font);
     ui->text->setModel(m_proxy);
 
-    // A launch still running comes first: with two copies running, the newest launch may have
-    // ended already.
-    if (auto task = m_instance->runningLaunchTask(); task || (task = m_instance->launchTask())) {
+    // The launch a console was opened for comes first, then one still running: with two copies
+    // running, the newest launch may have ended already.
+    auto task = m_instance->consoleLaunch();
+    if (!task)
+        task = m_instance->runningLaunchTask();
+    if (!task)
+        task = m_instance->launchTask();
+    if (task) {
         m_process = task.get();
         setInstanceLaunchTaskChanged(task.get(), true);
     } else if (auto log = m_instance->lastLaunchLog()) {
@@ -58,6 +63,10 @@ LogPage::LogPage(std::shared_ptr<BaseInstance> instance, QWidget* parent)
                "log files are on the Other Logs page."));
     }
     connect(m_instance.get(), &BaseInstance::launchTaskChanged, this, &LogPage::onInstanceLaunchTaskChanged);
+    connect(m_instance.get(), &BaseInstance::consoleLaunchChanged, this, [this](shared_qobject_ptr<LaunchTask> launch) {
+        if (launch && launch.get() != m_process)
+            onInstanceLaunchTaskChanged(std::move(launch));
+    });
 
     auto* findShortcut = new QShortcut(QKeySequence(QKeySequence::Find), this);
     connect(findShortcut, &QShortcut::activated, this, &LogPage::findActivated);
