@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -13,12 +15,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "MessageCapture.h"
@@ -50,6 +55,33 @@ void writeFile(const QString& path, const QByteArray& data)
 QColor disabled(const QPalette& palette, QPalette::ColorRole role)
 {
     return palette.color(QPalette::Disabled, role);
+}
+
+// The contrasts found too low, with what they were measured on.
+class Faults {
+public:
+    void expect(const QString& what, double contrast, double needed)
+    {
+        if (contrast < needed)
+            m_found << QStringLiteral("%1 at %2:1").arg(what).arg(contrast, 0, 'f', 2);
+    }
+    bool none() const { return m_found.isEmpty(); }
+    const char* text()
+    {
+        m_text = m_found.join(QStringLiteral("; ")).toUtf8();
+        return m_text.constData();
+    }
+
+private:
+    QStringList m_found;
+    QByteArray m_text;
+};
+
+void everyThemeRows()
+{
+    QTest::addColumn<QString>("theme");
+    for (const QString& theme : ThemeContrast::everyBuiltInTheme())
+        QTest::newRow(qPrintable(theme)) << theme;
 }
 
 }  // namespace
@@ -163,7 +195,8 @@ private Q_SLOTS:
             if (values.value(QStringLiteral("background")) == hover && !selector.contains(QLatin1String("QSlider"))) {
                 ++hovered;
                 QVERIFY2(values.contains(QStringLiteral("color")), qPrintable(selector + QStringLiteral(" names no text colour")));
-                const double contrast = ThemeContrast::ratio(QColor::fromString(values.value(QStringLiteral("color"))), QColor::fromString(hover));
+                const double contrast =
+                    ThemeContrast::ratio(QColor::fromString(values.value(QStringLiteral("color"))), QColor::fromString(hover));
                 QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(selector).arg(contrast, 0, 'f', 1)));
             }
         }
@@ -289,10 +322,7 @@ private Q_SLOTS:
     // The themes with square corners draw every widget whole: group titles above their rows,
     // framed buttons and tabs, scroll bars with a handle, a readable unchecked box in a list and
     // menu items clear of the menu's edge.
-    void squareCornersKeepWidgetsWhole_data()
-    {
-        ThemeContrast::addSquareCornerThemeRows();
-    }
+    void squareCornersKeepWidgetsWhole_data() { ThemeContrast::addSquareCornerThemeRows(); }
     void squareCornersKeepWidgetsWhole()
     {
         QFETCH(QString, theme);
@@ -353,6 +383,59 @@ private Q_SLOTS:
         const QRect texts = ThemeContrast::changedArea(drawn, menu.grab().toImage());
         QVERIFY2(texts.left() >= 6 && texts.top() >= 3,
                  qPrintable(QStringLiteral("menu texts at %1, %2").arg(texts.left()).arg(texts.top())));
+    }
+
+    // Under every theme, the boxes of unchecked check boxes, radio buttons, group switches (the
+    // instance settings' overrides) and list items stand out of what they lie on, 3:1 or more.
+    void uncheckedBoxesStandOut_data() { everyThemeRows(); }
+    void uncheckedBoxesStandOut()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        Faults faults;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* check = new QCheckBox;
+        auto* radio = new QRadioButton;
+        auto* group = new QGroupBox(QStringLiteral("Override"));
+        group->setCheckable(true);
+        group->setChecked(false);
+        (new QVBoxLayout(group))->addWidget(new QLabel(QStringLiteral("Row")));
+        auto* list = new QListWidget;
+        list->addItem(QString());
+        for (QWidget* widget : std::initializer_list<QWidget*>{check, radio, group, list})
+            layout->addWidget(widget);
+        window.resize(320, 320);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("UncheckedBoxes-") + theme);
+
+        // A box with no text beside it, drawn and taken away.
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{check, radio}) {
+            const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+            const QImage drawn = window.grab(area).toImage();
+            button->setFixedSize(button->size());
+            button->setVisible(false);
+            const QImage bare = window.grab(area).toImage();
+            button->setVisible(true);
+            faults.expect(QLatin1String(button->metaObject()->className()), ThemeContrast::strongest(drawn, bare), 3.0);
+        }
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.text = group->title();
+        const QRect box = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, group);
+        faults.expect(QStringLiteral("group switch"), ThemeContrast::standsOut(ThemeContrast::shown(group), box), 3.0);
+
+        QListWidgetItem* item = list->item(0);
+        const QRect cell = list->visualItemRect(item);
+        const auto shownCell = [&] { return window.grab(QRect(list->viewport()->mapTo(&window, cell.topLeft()), cell.size())).toImage(); };
+        const QImage plain = shownCell();
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        faults.expect(QStringLiteral("list item"), ThemeContrast::strongest(shownCell(), plain), 3.0);
+        QVERIFY2(faults.none(), faults.text());
     }
 
     void tarvelSheetParses()

@@ -111,12 +111,12 @@ QLabel#announcementsContent { color: #e6e6ea; background: transparent; }
 /* Check boxes and radio buttons */
 QCheckBox { spacing: 8px; background: transparent; }
 QRadioButton { spacing: 8px; background: transparent; }
-QCheckBox::indicator, QGroupBox::indicator, QAbstractItemView::indicator { width: 16px; height: 16px; border: 1px solid #2c2c33; border-radius: 5px; background: #0c0c0f; }
+QCheckBox::indicator, QGroupBox::indicator, QAbstractItemView::indicator { width: 16px; height: 16px; border: 1px solid #71717a; border-radius: 5px; background: #0c0c0f; }
 QCheckBox::indicator:hover, QGroupBox::indicator:hover { border: 1px solid %1; }
 QCheckBox::indicator:checked, QGroupBox::indicator:checked, QAbstractItemView::indicator:checked { background: %1; border: 1px solid %1; image: url(:/tarvel/check.svg); }
 QCheckBox::indicator:indeterminate { background: %3; border: 1px solid %1; image: url(:/tarvel/dash.svg); }
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { background: #131317; border: 1px solid #222228; }
-QRadioButton::indicator { width: 16px; height: 16px; border: 1px solid #2c2c33; border-radius: 9px; background: #0c0c0f; }
+QRadioButton::indicator { width: 16px; height: 16px; border: 1px solid #71717a; border-radius: 9px; background: #0c0c0f; }
 QRadioButton::indicator:hover { border: 1px solid %1; }
 QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid %1; border-radius: 9px; background: #ffffff; }
 /* Scroll areas (transparent) */
