@@ -42,6 +42,12 @@
 #include "widgets/TarvelHoverAnimator.h"
 #include "widgets/TarvelUI.h"
 
+// The default theme's check marks and spin box arrows.
+static void initTarvelBundle()
+{
+    Q_INIT_RESOURCE(tarvel);
+}
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& data)
@@ -94,6 +100,7 @@ private Q_SLOTS:
     {
         // The messages checked here are debug lines, which the test environment hides.
         TestLogging::enableDebugOutput();
+        initTarvelBundle();
     }
 
     void reapplyingOnFusionKeepsTheStyle()
@@ -435,6 +442,38 @@ private Q_SLOTS:
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         faults.expect(QStringLiteral("list item"), ThemeContrast::strongest(shownCell(), plain), 3.0);
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // Both step buttons of a spin box show an arrow, under every theme.
+    void spinBoxesShowTheirArrows_data() { everyThemeRows(); }
+    void spinBoxesShowTheirArrows()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* spin = new QSpinBox;
+        spin->setRange(0, 10);
+        spin->setValue(5);
+        spin->setMinimumWidth(120);
+        layout->addWidget(spin);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("SpinBox-") + theme);
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        option.frame = true;
+        const QImage drawn = ThemeContrast::shown(spin);
+        Faults faults;
+        for (auto control : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect button = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, control, spin);
+            faults.expect(control == QStyle::SC_SpinBoxUp ? QStringLiteral("up arrow") : QStringLiteral("down arrow"),
+                          ThemeContrast::standsOut(drawn, button.adjusted(2, 2, -2, -2)), 3.0);
+        }
         QVERIFY2(faults.none(), faults.text());
     }
 
