@@ -477,6 +477,43 @@ private Q_SLOTS:
         QVERIFY2(faults.none(), faults.text());
     }
 
+    // A tool tip reads under every theme, also when it was first shown under another theme.
+    void toolTipsRead_data() { everyThemeRows(); }
+    void toolTipsRead()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto tipShown = [&](const QString& text) -> QLabel* {
+            QToolTip::showText(window.mapToGlobal(QPoint(20, 20)), text, &window);
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->inherits("QTipLabel") && widget->isVisible())
+                    return qobject_cast<QLabel*>(widget);
+            }
+            return nullptr;
+        };
+        Faults faults;
+        for (const char* before : {"", "system-start", "dark"}) {
+            std::unique_ptr<ThemeContrast::ThemeScope> first;
+            if (*before) {
+                first = std::make_unique<ThemeContrast::ThemeScope>(QLatin1String(before));
+                QVERIFY(tipShown(QStringLiteral("First")));
+            }
+            ThemeContrast::ThemeScope scope(theme);
+            QLabel* tip = tipShown(QStringLiteral("Launch the instance"));
+            QVERIFY(tip);
+            QVERIFY(QTest::qWaitForWindowExposed(tip));
+            if (!*before)
+                UiShots::save(tip, QStringLiteral("ToolTip-") + theme);
+            faults.expect(QStringLiteral("tip after \"%1\"").arg(QLatin1String(before)), ThemeContrast::labelText(tip), 4.5);
+            QToolTip::hideText();
+        }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
     void tarvelSheetParses()
     {
         ThemeTestServices services;
@@ -510,6 +547,7 @@ private Q_SLOTS:
         QTest::newRow("tarvel highlighted text") << "tarvel" << role(QPalette::HighlightedText) << QColor(Qt::white);
         QTest::newRow("dark button") << "dark" << role(QPalette::Button) << QColor(0x30, 0x30, 0x30);
         QTest::newRow("dark link") << "dark" << role(QPalette::Link) << QColor(0x2f, 0xa3, 0xc6);
+        QTest::newRow("dark tool tip base") << "dark" << role(QPalette::ToolTipBase) << QColor(0x1c, 0x6d, 0xc4);
         QTest::newRow("dark highlight") << "dark" << role(QPalette::Highlight) << QColor(0x96, 0xdb, 0x59);
         QTest::newRow("bright window text") << "bright" << role(QPalette::WindowText) << QColor(0x11, 0x11, 0x11);
         QTest::newRow("bright tool tip base") << "bright" << role(QPalette::ToolTipBase) << QColor(0x11, 0x11, 0x11);

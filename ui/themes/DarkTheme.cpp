@@ -9,7 +9,7 @@ QString DarkTheme::name()
 
 QString DarkTheme::appStyleSheet()
 {
-    return QStringLiteral("QToolTip { color: #ffffff; background-color: #2a82da; border: 1px solid white; }");
+    return QStringLiteral("QToolTip { color: #ffffff; background-color: #1c6dc4; border: 1px solid white; }");
 }
 
 QPalette DarkTheme::colorScheme()
@@ -19,7 +19,7 @@ QPalette DarkTheme::colorScheme()
     palette.setColor(QPalette::WindowText, Qt::white);
     palette.setColor(QPalette::Base, QColor(0x22, 0x22, 0x22));
     palette.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
-    palette.setColor(QPalette::ToolTipBase, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x1c, 0x6d, 0xc4));
     palette.setColor(QPalette::ToolTipText, Qt::white);
     palette.setColor(QPalette::Text, Qt::white);
     palette.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));

@@ -76,33 +76,46 @@ LogColors ITheme::defaultLogColors(const QPalette& palette)
 
 QString ITheme::squareCornerStyleSheet()
 {
+    return squareCornerStyleSheet(QApplication::palette());
+}
+
+QString ITheme::squareCornerStyleSheet(const QPalette& palette)
+{
+    // A tip drawn by the sheet fills with the window's colour unless told otherwise, while its
+    // text keeps the tool-tip colour: both are named here, the text made to read on the fill.
+    const QColor tipFill = palette.color(QPalette::Active, QPalette::ToolTipBase);
+    const QColor tipText = Rainbow::textOn(tipFill, palette.color(QPalette::Active, QPalette::ToolTipText));
+    const QString toolTip = QStringLiteral(
+                                "QToolTip { color: %1; background-color: %2; border: 1px solid palette(mid); border-radius: 0px; "
+                                "padding: 2px 4px; }\n")
+                                .arg(tipText.name(QColor::HexRgb), tipFill.name(QColor::HexRgb));
+
     // A rule that only squares a corner hands the whole widget to sheet drawing, which then draws
     // it without frame, fill or margins. So each widget named here gets a complete rule, in the
     // palette's colours; the rest (menus, scroll bars, edits, combo and spin boxes, frames,
     // progress bars, item views) keep their native drawing, which is square or nearly so.
-    return QStringLiteral(
-        "\n"
-        "QToolTip { border: 1px solid palette(mid); border-radius: 0px; padding: 2px 4px; }\n"
-        "QPushButton { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 4px 12px; }\n"
-        "QPushButton:hover, QPushButton:default, QPushButton:focus { border: 1px solid palette(highlight); }\n"
-        "QPushButton:pressed, QPushButton:checked { background: palette(base); }\n"
-        "QPushButton:flat { border: 1px solid transparent; background: transparent; }\n"
-        "QPushButton:flat:hover { border: 1px solid palette(mid); }\n"
-        "QToolButton { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 3px 6px; }\n"
-        "QToolButton:hover, QToolButton:focus { border: 1px solid palette(highlight); }\n"
-        "QToolButton:pressed, QToolButton:checked { background: palette(base); }\n"
-        "QToolButton[autoRaise=\"true\"] { border: 1px solid transparent; background: transparent; }\n"
-        "QToolButton[autoRaise=\"true\"]:hover { border: 1px solid palette(mid); background: palette(button); }\n"
-        "QToolButton[autoRaise=\"true\"]:pressed, QToolButton[autoRaise=\"true\"]:checked { border: 1px solid palette(mid); "
-        "background: palette(base); }\n"
-        "QToolButton[popupMode=\"1\"] { padding-right: 18px; }\n"
-        "QToolButton::menu-button { border: 1px solid palette(mid); width: 14px; }\n"
-        "QLineEdit QToolButton, QAbstractSpinBox QToolButton { border: none; background: transparent; padding: 0px; }\n"
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 0px; margin-top: 1.5em; padding: 4px 2px 2px 2px; }\n"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0px 3px; }\n"
-        "QTabWidget::pane { border: 1px solid palette(mid); border-radius: 0px; top: -1px; }\n"
-        "QTabBar::tab { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 4px 10px; }\n"
-        "QTabBar::tab:selected { background: palette(window); border-bottom-color: palette(window); }\n"
-        "QTabBar::tab:!selected { margin-top: 2px; }\n"
-        "QTabBar::tab:hover { border-top-color: palette(highlight); }\n");
+    return QStringLiteral("\n") + toolTip +
+           QStringLiteral(
+               "QPushButton { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 4px 12px; }\n"
+               "QPushButton:hover, QPushButton:default, QPushButton:focus { border: 1px solid palette(highlight); }\n"
+               "QPushButton:pressed, QPushButton:checked { background: palette(base); }\n"
+               "QPushButton:flat { border: 1px solid transparent; background: transparent; }\n"
+               "QPushButton:flat:hover { border: 1px solid palette(mid); }\n"
+               "QToolButton { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 3px 6px; }\n"
+               "QToolButton:hover, QToolButton:focus { border: 1px solid palette(highlight); }\n"
+               "QToolButton:pressed, QToolButton:checked { background: palette(base); }\n"
+               "QToolButton[autoRaise=\"true\"] { border: 1px solid transparent; background: transparent; }\n"
+               "QToolButton[autoRaise=\"true\"]:hover { border: 1px solid palette(mid); background: palette(button); }\n"
+               "QToolButton[autoRaise=\"true\"]:pressed, QToolButton[autoRaise=\"true\"]:checked { border: 1px solid palette(mid); "
+               "background: palette(base); }\n"
+               "QToolButton[popupMode=\"1\"] { padding-right: 18px; }\n"
+               "QToolButton::menu-button { border: 1px solid palette(mid); width: 14px; }\n"
+               "QLineEdit QToolButton, QAbstractSpinBox QToolButton { border: none; background: transparent; padding: 0px; }\n"
+               "QGroupBox { border: 1px solid palette(mid); border-radius: 0px; margin-top: 1.5em; padding: 4px 2px 2px 2px; }\n"
+               "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0px 3px; }\n"
+               "QTabWidget::pane { border: 1px solid palette(mid); border-radius: 0px; top: -1px; }\n"
+               "QTabBar::tab { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 4px 10px; }\n"
+               "QTabBar::tab:selected { background: palette(window); border-bottom-color: palette(window); }\n"
+               "QTabBar::tab:!selected { margin-top: 2px; }\n"
+               "QTabBar::tab:hover { border-top-color: palette(highlight); }\n");
 }

@@ -39,6 +39,8 @@ public:
     // while an application style sheet is set; otherwise the application style itself.
     static QStyle* installedStyle();
     static QString installedStyleName();
-    // Keeps the square look of the classic themes under a sheet that rounds corners.
+    // Keeps the square look of the classic themes under a sheet that rounds corners; tool tips
+    // take the palette's tool-tip colours (the application's palette unless one is given).
     static QString squareCornerStyleSheet();
+    static QString squareCornerStyleSheet(const QPalette& palette);
 };
