@@ -514,6 +514,37 @@ private Q_SLOTS:
         QVERIFY2(faults.none(), faults.text());
     }
 
+    // Hints in empty fields and links read on the window and on the base under every theme; a hint
+    // drawn half transparent keeps some room above the limit, for the rounding of its blend.
+    void hintsAndLinksRead_data() { everyThemeRows(); }
+    void hintsAndLinksRead()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* hint = new QLineEdit;
+        hint->setPlaceholderText(QStringLiteral("Search"));
+        auto* link = new QLabel(QStringLiteral("<a href=\"https://example.org\">example.org</a>"));
+        auto* linkOnBase = new QLabel(link->text());
+        linkOnBase->setAutoFillBackground(true);
+        linkOnBase->setBackgroundRole(QPalette::Base);
+        for (QWidget* widget : std::initializer_list<QWidget*>{hint, link, linkOnBase})
+            layout->addWidget(widget);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("HintsAndLinks-") + theme);
+        Faults faults;
+        hint->setFixedSize(hint->size());
+        const QImage drawn = ThemeContrast::shown(hint);
+        hint->setPlaceholderText(QString());
+        faults.expect(QStringLiteral("hint"), ThemeContrast::strongest(drawn, ThemeContrast::shown(hint)), 4.6);
+        faults.expect(QStringLiteral("link on the window"), ThemeContrast::labelText(link), 4.5);
+        faults.expect(QStringLiteral("link on the base"), ThemeContrast::labelText(linkOnBase), 4.5);
+        QVERIFY2(faults.none(), faults.text());
+    }
+
     void tarvelSheetParses()
     {
         ThemeTestServices services;
@@ -543,10 +574,13 @@ private Q_SLOTS:
         QTest::newRow("tarvel window") << "tarvel" << role(QPalette::Window) << QColor(0x10, 0x10, 0x13);
         QTest::newRow("tarvel base") << "tarvel" << role(QPalette::Base) << QColor(0x0c, 0x0c, 0x0f);
         QTest::newRow("tarvel bright text") << "tarvel" << role(QPalette::BrightText) << QColor(0xff, 0x53, 0x70);
-        QTest::newRow("tarvel placeholder") << "tarvel" << role(QPalette::PlaceholderText) << QColor(0x6b, 0x6b, 0x73);
+        QTest::newRow("tarvel placeholder") << "tarvel" << role(QPalette::PlaceholderText) << QColor(0x7e, 0x7e, 0x83);
         QTest::newRow("tarvel highlighted text") << "tarvel" << role(QPalette::HighlightedText) << QColor(Qt::white);
         QTest::newRow("dark button") << "dark" << role(QPalette::Button) << QColor(0x30, 0x30, 0x30);
-        QTest::newRow("dark link") << "dark" << role(QPalette::Link) << QColor(0x2f, 0xa3, 0xc6);
+        QTest::newRow("dark link") << "dark" << role(QPalette::Link) << QColor(0x3a, 0xaf, 0xd3);
+        QTest::newRow("dark placeholder") << "dark" << role(QPalette::PlaceholderText) << QColor(0x9a, 0x9a, 0x9a);
+        QTest::newRow("bright link") << "bright" << role(QPalette::Link) << QColor(0x1d, 0x75, 0x90);
+        QTest::newRow("bright placeholder") << "bright" << role(QPalette::PlaceholderText) << QColor(0x6e, 0x6e, 0x6e);
         QTest::newRow("dark tool tip base") << "dark" << role(QPalette::ToolTipBase) << QColor(0x1c, 0x6d, 0xc4);
         QTest::newRow("dark highlight") << "dark" << role(QPalette::Highlight) << QColor(0x96, 0xdb, 0x59);
         QTest::newRow("bright window text") << "bright" << role(QPalette::WindowText) << QColor(0x11, 0x11, 0x11);

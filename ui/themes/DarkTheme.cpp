@@ -25,9 +25,9 @@ QPalette DarkTheme::colorScheme()
     palette.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
     palette.setColor(QPalette::ButtonText, Qt::white);
     palette.setColor(QPalette::BrightText, Qt::red);
-    palette.setColor(QPalette::Link, QColor(0x2f, 0xa3, 0xc6));
+    palette.setColor(QPalette::Link, QColor(0x3a, 0xaf, 0xd3));
     palette.setColor(QPalette::Highlight, QColor(0x96, 0xdb, 0x59));
     palette.setColor(QPalette::HighlightedText, Qt::black);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
     return fadeInactive(palette, fadeAmount(), fadeColor());
 }

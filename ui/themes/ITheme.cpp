@@ -40,7 +40,7 @@ void ITheme::apply(bool)
     const QString proxyName = QStringLiteral("tarvel-hint-proxy:") + qtTheme();
     if (installedStyleName() != proxyName)
         installStyle(QStyleFactory::create(qtTheme()), proxyName);
-    QApplication::setPalette(colorScheme());
+    QApplication::setPalette(withReadableHints(colorScheme()));
     qApp->setStyleSheet(baseStyleSheet() + appStyleSheet());
     QDir::setSearchPaths(QStringLiteral("theme"), searchPaths());
 }
@@ -54,6 +54,30 @@ QPalette ITheme::fadeInactive(QPalette palette, double bias, const QColor& color
                       QPalette::ToolTipText, QPalette::Text, QPalette::Button, QPalette::ButtonText, QPalette::BrightText, QPalette::Link,
                       QPalette::Highlight, QPalette::HighlightedText})
         blend(role);
+    return palette;
+}
+
+QPalette ITheme::withReadableHints(QPalette palette)
+{
+    constexpr double Readable = 4.6;  // a little above 4.5, for the rounding of mixed channels
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor base = palette.color(group, QPalette::Base);
+        const QColor text = palette.color(group, QPalette::Text);
+        const QColor given = palette.color(group, QPalette::PlaceholderText);
+        // What a half-transparent hint shows over the base.
+        const QColor hint = Rainbow::mix(base, QColor(given.red(), given.green(), given.blue()), given.alphaF());
+        if (Rainbow::contrast(hint, base) >= Readable)
+            continue;
+        QColor readable = text;
+        for (int step = 1; step < 20; ++step) {
+            const QColor mixed = Rainbow::mix(hint, text, step / 20.0);
+            if (Rainbow::contrast(mixed, base) >= Readable) {
+                readable = mixed;
+                break;
+            }
+        }
+        palette.setColor(group, QPalette::PlaceholderText, readable);
+    }
     return palette;
 }
 

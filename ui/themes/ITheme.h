@@ -33,6 +33,9 @@ public:
     // The palette with its disabled group blended toward the colour by the bias.
     static QPalette fadeInactive(QPalette palette, double bias, const QColor& color);
     static LogColors defaultLogColors(const QPalette& palette);
+    // The palette with a hint colour that reads on its base: a style's default, the text at half
+    // strength, does not quite.
+    static QPalette withReadableHints(QPalette palette);
     // Wraps the style in the hint proxy, names it and makes it the application style.
     static void installStyle(QStyle* base, const QString& objectName);
     // The application style the themes installed, seen through the sheet style Qt lays over it

@@ -42,8 +42,8 @@ QPushButton#heroLaunchButton:hover { background: %2; color: %5; }
 QPushButton#heroLaunchButton:pressed { background: %1; color: %4; }
 QToolButton#heroSwitchButton { background: %1; color: %4; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
 QToolButton#heroSwitchButton:hover { background: %2; color: %5; }
-/* Text inputs and combo boxes */
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #e6e6ea; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
+/* Text inputs and combo boxes (a field's hint is its text colour at half strength, which still reads) */
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #f0f0f4; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QComboBox:on { border: 1px solid %1; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled { background: #131317; color: #6b6b73; }
 QSpinBox, QDoubleSpinBox { padding-right: 22px; }
