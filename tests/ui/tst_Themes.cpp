@@ -545,6 +545,30 @@ private Q_SLOTS:
         QVERIFY2(faults.none(), faults.text());
     }
 
+    // Every level of the game's log reads on the base the log is drawn on, under every theme.
+    void logLevelsRead_data() { everyThemeRows(); }
+    void logLevelsRead()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        const LogColors colours = scope.theme()->logColorScheme();
+        Faults faults;
+        for (auto level : {MessageLevel::Launcher, MessageLevel::Debug, MessageLevel::Warning, MessageLevel::Error, MessageLevel::Fatal}) {
+            QLabel line(QStringLiteral("<span style=\"color: %1\">[12:00:00] A line of the game's log</span>")
+                            .arg(colours.foreground.value(level).name()));
+            line.setAutoFillBackground(true);
+            QPalette palette = line.palette();
+            palette.setColor(QPalette::Base, colours.background.value(level, palette.color(QPalette::Base)));
+            line.setPalette(palette);
+            line.setBackgroundRole(QPalette::Base);
+            line.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&line));
+            faults.expect(QStringLiteral("level %1").arg(int(level)), ThemeContrast::labelText(&line), 4.5);
+        }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
     void tarvelSheetParses()
     {
         ThemeTestServices services;
@@ -621,8 +645,13 @@ private Q_SLOTS:
     void defaultLogColours()
     {
         const LogColors bright = ITheme::defaultLogColors(BrightTheme().colorScheme());
-        QCOMPARE(bright.foreground.value(MessageLevel::Error), QColor(255, 0, 0));
-        QCOMPARE(bright.foreground.value(MessageLevel::Warning), QColor(255, 165, 0));
+        // Red and orange keep their hue, darkened until they read on the light base.
+        const QColor base = BrightTheme().colorScheme().color(QPalette::Base);
+        QCOMPARE(bright.foreground.value(MessageLevel::Error).hsvHue(), 0);
+        QVERIFY(ThemeContrast::ratio(bright.foreground.value(MessageLevel::Error), base) >= 4.5);
+        QVERIFY(qAbs(bright.foreground.value(MessageLevel::Warning).hsvHue() - QColor(255, 165, 0).hsvHue()) <= 2);
+        QVERIFY(ThemeContrast::ratio(bright.foreground.value(MessageLevel::Warning), base) >= 4.5);
+        QCOMPARE(bright.foreground.value(MessageLevel::Fatal), QColor(255, 0, 0));
         QCOMPARE(bright.foreground.value(MessageLevel::Launcher), QColor(128, 0, 128));
         QCOMPARE(bright.background.value(MessageLevel::Fatal), QColor(Qt::black));
         QVERIFY(!bright.foreground.contains(MessageLevel::Message));

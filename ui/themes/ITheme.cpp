@@ -86,7 +86,22 @@ LogColors ITheme::defaultLogColors(const QPalette& palette)
     const QColor bg = palette.color(QPalette::Base);
     const QColor fg = palette.color(QPalette::Text);
     const bool lightOnDark = Rainbow::luma(fg) > Rainbow::luma(bg);
-    auto blend = [&](const QColor& color) { return lightOnDark ? Rainbow::tint(fg, color, 0.5) : color; };
+    // Each level keeps its hue, moved toward black or white as far as it takes to read on the
+    // line's background: orange and red as they are fade into a light base.
+    auto readableOn = [](const QColor& color, const QColor& background) {
+        constexpr double Readable = 4.6;  // a little above 4.5, for the rounding of mixed channels
+        if (Rainbow::contrast(color, background) >= Readable)
+            return color;
+        const QColor ink =
+            Rainbow::contrast(background, Qt::black) >= Rainbow::contrast(background, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+        for (int step = 1; step < 20; ++step) {
+            const QColor mixed = Rainbow::mix(color, ink, step / 20.0);
+            if (Rainbow::contrast(mixed, background) >= Readable)
+                return mixed;
+        }
+        return ink;
+    };
+    auto blend = [&](const QColor& color) { return readableOn(lightOnDark ? Rainbow::tint(fg, color, 0.5) : color, bg); };
 
     LogColors colors;
     colors.background[MessageLevel::Fatal] = Qt::black;
@@ -94,7 +109,8 @@ LogColors ITheme::defaultLogColors(const QPalette& palette)
     colors.foreground[MessageLevel::Debug] = blend(QColor(0, 128, 0));
     colors.foreground[MessageLevel::Warning] = blend(QColor(255, 165, 0));
     colors.foreground[MessageLevel::Error] = blend(QColor(255, 0, 0));
-    colors.foreground[MessageLevel::Fatal] = blend(QColor(255, 0, 0));
+    colors.foreground[MessageLevel::Fatal] =
+        readableOn(lightOnDark ? Rainbow::tint(fg, QColor(255, 0, 0), 0.5) : QColor(255, 0, 0), colors.background[MessageLevel::Fatal]);
     return colors;
 }
 
