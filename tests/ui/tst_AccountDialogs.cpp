@@ -595,6 +595,59 @@ private Q_SLOTS:
         QTRY_VERIFY(portIsClosed(port));
     }
 
+    // Microsoft's own words on a refused sign-in are text: markup in them is shown as typed, and
+    // no link of theirs is offered.
+    void refusalReasonIsPlainText()
+    {
+        m_server->pendingPolls = 1000000;
+        UrlCatcher browser;
+        const QString markup = QStringLiteral("<a href=\"https://evil.example/\">Sign in here</a> <b>now</b>");
+        QStringList shown;
+        QStringList links;
+        ModalDriver driver({
+            [&](MSALoginDialog* dialog) {
+                if (child<QPushButton>(dialog, "loginButton")->toolTip().isEmpty())
+                    return false;
+                child<QPushButton>(dialog, "loginButton")->click();
+                return !browser.urls.isEmpty();
+            },
+            [&](MSALoginDialog*) {
+                // The browser comes back with the refusal, as the identity platform sends it.
+                const QUrl authorize = browser.urls.first();
+                QUrl callback(QUrlQuery(authorize).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+                QUrlQuery query;
+                query.addQueryItem(QStringLiteral("state"),
+                                   QUrlQuery(authorize).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
+                query.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
+                query.addQueryItem(QStringLiteral("error_description"), markup);
+                callback.setQuery(query);
+                QNetworkAccessManager network;
+                QNetworkReply* reply = network.get(QNetworkRequest(callback));
+                QElapsedTimer waited;
+                waited.start();
+                while (!reply->isFinished() && waited.elapsed() < 5000)
+                    QTest::qWait(5);
+                delete reply;
+                return true;
+            },
+            [&](MSALoginDialog* dialog) {
+                if (!ShownText::anyContains(ShownText::texts(dialog), QStringLiteral("Sign in here")))
+                    return false;
+                shown = ShownText::texts(dialog);
+                links = ShownText::links(dialog);
+                UiShots::save(dialog, QStringLiteral("MSALoginDialog-refused"));
+                buttonOf(dialog, QDialogButtonBox::Cancel)->click();
+                return true;
+            },
+        });
+        MSALoginDialog::newAccount(nullptr);
+        QVERIFY(driver.finished());
+        QVERIFY2(!links.join(QLatin1Char(' ')).contains(QStringLiteral("evil.example")), qPrintable(links.join(QLatin1Char(' '))));
+        QVERIFY2(ShownText::anyContains(shown, markup), qPrintable(shown.join(QStringLiteral(" | "))));
+        for (const QString& text : shown)
+            QVERIFY2(!text.contains(QStringLiteral("Sign in here")) || text.contains(markup), qPrintable(text));
+    }
+
     void cancelAbortsBothFlows()
     {
         m_server->pendingPolls = 1000000;

@@ -48,10 +48,13 @@ QWidget* loadingPage(const QString& name, QLabel*& loading, QLabel*& status, con
     page->setObjectName(name);
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
+    // The flows' statuses carry the servers' words, such as a refusal's description: plain text.
     loading = centredLabel(QStringLiteral("loadingLabel") + suffix, MSALoginDialog::tr("Please wait..."), page);
     loading->setFont(bigFont(16, true));
+    loading->setTextFormat(Qt::PlainText);
     layout->addWidget(loading);
     status = centredLabel(QStringLiteral("status") + suffix, MSALoginDialog::tr("Status"), page);
+    status->setTextFormat(Qt::PlainText);
     layout->addWidget(status);
     layout->addStretch();
     return page;
@@ -266,6 +269,8 @@ void MSALoginDialog::onTaskFailed(const QString& reason)
         else
             text += QStringLiteral("<font color='red'>") + part.toHtmlEscaped() + QStringLiteral("</font><br />");
     }
+    // The reason is escaped into the one rich text this label shows.
+    m_status->setTextFormat(Qt::RichText);
     m_status->setText(text);
     const AuthFlow::Ptr failedFlow = (m_browserFlow && !m_browserFlow->failReason().isEmpty()) ? m_browserFlow : m_deviceFlow;
     if (failedFlow)
@@ -276,6 +281,7 @@ void MSALoginDialog::onTaskFailed(const QString& reason)
 void MSALoginDialog::onDeviceFlowStatus(const QString& status)
 {
     m_stack->setCurrentIndex(0);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setText(status);
     settle(m_stack);
 }
