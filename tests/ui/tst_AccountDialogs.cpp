@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTcpSocket>
 #include <QTest>
@@ -21,12 +22,14 @@
 #include "DialogAnswers.h"
 #include "FakeIdentityServer.h"
 #include "ShownText.h"
+#include "ThemeContrast.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
 #include "dialogs/AuthlibLoginDialog.h"
 #include "dialogs/ChooseOfflineNameDialog.h"
 #include "dialogs/MSALoginDialog.h"
 #include "dialogs/ProfileSetupDialog.h"
+#include "themes/StatusColors.h"
 
 namespace {
 
@@ -101,6 +104,9 @@ quint16 loopbackPort(const QUrl& authorizeUrl)
 {
     return quint16(QUrl(QUrlQuery(authorizeUrl).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)).port());
 }
+
+// A failure's text, in the red every theme makes readable.
+const QRegularExpression FailureStart(QStringLiteral("^<font color='#[0-9a-f]{6}'>"));
 
 bool portIsClosed(quint16 port)
 {
@@ -276,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(!buttonOf(&dialog, QDialogButtonBox::Cancel)->isEnabled());
         QVERIFY(!child<QLineEdit>(&dialog, "passwordEdit")->isEnabled());
         auto* status = child<QLabel>(&dialog, "statusLabel");
-        QTRY_VERIFY(status->text().startsWith(QStringLiteral("<font color='red'>")));
+        QTRY_VERIFY(FailureStart.match(status->text()).hasMatch());
         QVERIFY(ok->isEnabled());
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.account());
@@ -297,8 +303,42 @@ private Q_SLOTS:
     {
         AuthlibLoginDialog dialog;
         QMetaObject::invokeMethod(&dialog, "onTaskFailed", Q_ARG(QString, QStringLiteral("<b>bad</b> & worse")));
-        QCOMPARE(child<QLabel>(&dialog, "statusLabel")->text(),
-                 QStringLiteral("<font color='red'>&lt;b&gt;bad&lt;/b&gt; &amp; worse</font>"));
+        auto* status = child<QLabel>(&dialog, "statusLabel");
+        QCOMPARE(status->text(),
+                 StatusColors::themed(QStringLiteral("<font color='red'>&lt;b&gt;bad&lt;/b&gt; &amp; worse</font>"), status->palette()));
+    }
+
+    // A failed sign-in's reason is red that reads under every theme, in either dialog.
+    void failureReads_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("microsoft");
+        for (const QString& theme : ThemeContrast::everyBuiltInTheme()) {
+            QTest::addRow("authlib %s", qPrintable(theme)) << theme << false;
+            QTest::addRow("microsoft %s", qPrintable(theme)) << theme << true;
+        }
+    }
+    void failureReads()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, microsoft);
+        ThemeContrast::ThemeScope scope(theme);
+        std::unique_ptr<QDialog> dialog;
+        if (microsoft)
+            dialog = std::make_unique<MSALoginDialog>();
+        else
+            dialog = std::make_unique<AuthlibLoginDialog>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QMetaObject::invokeMethod(dialog.get(), "onTaskFailed", Q_ARG(QString, QStringLiteral("The account could not be signed in.")));
+        auto* status = child<QLabel>(dialog.get(), microsoft ? "status" : "statusLabel");
+        QVERIFY(FailureStart.match(status->text()).hasMatch());
+        const QImage drawn = ThemeContrast::shown(status);
+        const QColor background = drawn.pixelColor(1, 1);
+        const double contrast = ThemeContrast::strongestOfHue(drawn, background, Qt::red);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("reason at %1:1").arg(contrast, 0, 'f', 2)));
+        UiShots::save(dialog.get(),
+                      (microsoft ? QStringLiteral("MSALoginDialog-failed-") : QStringLiteral("AuthlibLoginDialog-failed-")) + theme);
     }
 
     void reauthenticateAuthlib()
@@ -567,7 +607,7 @@ private Q_SLOTS:
                 child<QPushButton>(dialog, "loginButton")->click();
                 return !browser.urls.isEmpty();
             },
-            [&](MSALoginDialog* dialog) { return child<QLabel>(dialog, "status")->text().contains(QStringLiteral("<font color='red'>")); },
+            [&](MSALoginDialog* dialog) { return FailureStart.match(child<QLabel>(dialog, "status")->text()).hasMatch(); },
             [&](MSALoginDialog* dialog) {
                 port = loopbackPort(browser.urls.first());
                 // The browser's answer comes too late: the failed sign-in has ended the other one.

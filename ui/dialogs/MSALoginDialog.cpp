@@ -20,6 +20,7 @@
 #include "DesktopServices.h"
 #include "dialogs/DialogRunner.h"
 #include "settings/SettingsObject.h"
+#include "themes/StatusColors.h"
 #include "widgets/WindowTitleBar.h"
 
 namespace {
@@ -271,7 +272,7 @@ void MSALoginDialog::onTaskFailed(const QString& reason)
     }
     // The reason is escaped into the one rich text this label shows.
     m_status->setTextFormat(Qt::RichText);
-    m_status->setText(text);
+    StatusColors::setText(m_status, text);
     const AuthFlow::Ptr failedFlow = (m_browserFlow && !m_browserFlow->failReason().isEmpty()) ? m_browserFlow : m_deviceFlow;
     if (failedFlow)
         m_loadingLabel->setText(failedFlow->getStatus());
