@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
+#include <QWidget>
+#include <algorithm>
 
 #include "Rainbow.h"
 
@@ -18,6 +20,17 @@ int HintOverrideProxyStyle::styleHint(StyleHint hint, const QStyleOption* option
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+}
+
+int HintOverrideProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    // A command bar's overflow button is only as long as the style's extension extent, a few
+    // pixels less than a tool button's padding in a style sheet: the sign drawn in it vanishes, and
+    // what does not fit the bar is cut without a trace. This leaves it a text line's room.
+    if (metric == PM_ToolBarExtensionExtent && widget && widget->inherits("WideBar"))
+        return std::max(value, widget->fontMetrics().height() + 12);
+    return value;
 }
 
 QColor HintOverrideProxyStyle::controlEdge(const QPalette& palette)
