@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -241,6 +242,7 @@ public:
         QApplication::setPalette(m_palette);
         QApplication::setStyle(QStyleFactory::create(m_style));
     }
+    ITheme* theme() const { return m_theme.get(); }
     ThemeScope(const ThemeScope&) = delete;
     ThemeScope& operator=(const ThemeScope&) = delete;
 
@@ -279,6 +281,42 @@ inline QStringList builtInThemes()
 {
     return {QStringLiteral("system-start"), QStringLiteral("system"), QStringLiteral("bright"), QStringLiteral("dark"),
             QStringLiteral("tarvel")};
+}
+
+// Every theme the program brings, Fusion included.
+inline QStringList everyBuiltInTheme()
+{
+    return squareCornerThemes() << QStringLiteral("tarvel");
+}
+
+// The strongest contrast of a pixel inside the rectangle of the picture against the colour most
+// of the pixels just around it have: how a control's box stands out of what it is drawn on.
+inline double standsOut(const QImage& picture, const QRect& rect)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> around;
+    const QRect ring = rect.adjusted(-2, -2, 2, 2) & image.rect();
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (!rect.contains(x, y))
+                ++around[image.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = around.cbegin(); it != around.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 0;
+    const QRect inside = rect & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = std::max(best, ratio(QColor(image.pixel(x, y)), QColor(background)));
+    }
+    return best;
 }
 
 }  // namespace ThemeContrast

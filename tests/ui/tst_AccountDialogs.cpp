@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTcpSocket>
 #include <QTest>
@@ -21,12 +22,14 @@
 #include "DialogAnswers.h"
 #include "FakeIdentityServer.h"
 #include "ShownText.h"
+#include "ThemeContrast.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
 #include "dialogs/AuthlibLoginDialog.h"
 #include "dialogs/ChooseOfflineNameDialog.h"
 #include "dialogs/MSALoginDialog.h"
 #include "dialogs/ProfileSetupDialog.h"
+#include "themes/StatusColors.h"
 
 namespace {
 
@@ -101,6 +104,9 @@ quint16 loopbackPort(const QUrl& authorizeUrl)
 {
     return quint16(QUrl(QUrlQuery(authorizeUrl).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)).port());
 }
+
+// A failure's text, in the red every theme makes readable.
+const QRegularExpression FailureStart(QStringLiteral("^<font color='#[0-9a-f]{6}'>"));
 
 bool portIsClosed(quint16 port)
 {
@@ -276,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(!buttonOf(&dialog, QDialogButtonBox::Cancel)->isEnabled());
         QVERIFY(!child<QLineEdit>(&dialog, "passwordEdit")->isEnabled());
         auto* status = child<QLabel>(&dialog, "statusLabel");
-        QTRY_VERIFY(status->text().startsWith(QStringLiteral("<font color='red'>")));
+        QTRY_VERIFY(FailureStart.match(status->text()).hasMatch());
         QVERIFY(ok->isEnabled());
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.account());
@@ -297,8 +303,42 @@ private Q_SLOTS:
     {
         AuthlibLoginDialog dialog;
         QMetaObject::invokeMethod(&dialog, "onTaskFailed", Q_ARG(QString, QStringLiteral("<b>bad</b> & worse")));
-        QCOMPARE(child<QLabel>(&dialog, "statusLabel")->text(),
-                 QStringLiteral("<font color='red'>&lt;b&gt;bad&lt;/b&gt; &amp; worse</font>"));
+        auto* status = child<QLabel>(&dialog, "statusLabel");
+        QCOMPARE(status->text(),
+                 StatusColors::themed(QStringLiteral("<font color='red'>&lt;b&gt;bad&lt;/b&gt; &amp; worse</font>"), status->palette()));
+    }
+
+    // A failed sign-in's reason is red that reads under every theme, in either dialog.
+    void failureReads_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("microsoft");
+        for (const QString& theme : ThemeContrast::everyBuiltInTheme()) {
+            QTest::addRow("authlib %s", qPrintable(theme)) << theme << false;
+            QTest::addRow("microsoft %s", qPrintable(theme)) << theme << true;
+        }
+    }
+    void failureReads()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, microsoft);
+        ThemeContrast::ThemeScope scope(theme);
+        std::unique_ptr<QDialog> dialog;
+        if (microsoft)
+            dialog = std::make_unique<MSALoginDialog>();
+        else
+            dialog = std::make_unique<AuthlibLoginDialog>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QMetaObject::invokeMethod(dialog.get(), "onTaskFailed", Q_ARG(QString, QStringLiteral("The account could not be signed in.")));
+        auto* status = child<QLabel>(dialog.get(), microsoft ? "status" : "statusLabel");
+        QVERIFY(FailureStart.match(status->text()).hasMatch());
+        const QImage drawn = ThemeContrast::shown(status);
+        const QColor background = drawn.pixelColor(1, 1);
+        const double contrast = ThemeContrast::strongestOfHue(drawn, background, Qt::red);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("reason at %1:1").arg(contrast, 0, 'f', 2)));
+        UiShots::save(dialog.get(),
+                      (microsoft ? QStringLiteral("MSALoginDialog-failed-") : QStringLiteral("AuthlibLoginDialog-failed-")) + theme);
     }
 
     void reauthenticateAuthlib()
@@ -567,7 +607,7 @@ private Q_SLOTS:
                 child<QPushButton>(dialog, "loginButton")->click();
                 return !browser.urls.isEmpty();
             },
-            [&](MSALoginDialog* dialog) { return child<QLabel>(dialog, "status")->text().contains(QStringLiteral("<font color='red'>")); },
+            [&](MSALoginDialog* dialog) { return FailureStart.match(child<QLabel>(dialog, "status")->text()).hasMatch(); },
             [&](MSALoginDialog* dialog) {
                 port = loopbackPort(browser.urls.first());
                 // The browser's answer comes too late: the failed sign-in has ended the other one.
@@ -593,6 +633,59 @@ private Q_SLOTS:
         QVERIFY(!account);
         QVERIFY(port != 0);
         QTRY_VERIFY(portIsClosed(port));
+    }
+
+    // Microsoft's own words on a refused sign-in are text: markup in them is shown as typed, and
+    // no link of theirs is offered.
+    void refusalReasonIsPlainText()
+    {
+        m_server->pendingPolls = 1000000;
+        UrlCatcher browser;
+        const QString markup = QStringLiteral("<a href=\"https://evil.example/\">Sign in here</a> <b>now</b>");
+        QStringList shown;
+        QStringList links;
+        ModalDriver driver({
+            [&](MSALoginDialog* dialog) {
+                if (child<QPushButton>(dialog, "loginButton")->toolTip().isEmpty())
+                    return false;
+                child<QPushButton>(dialog, "loginButton")->click();
+                return !browser.urls.isEmpty();
+            },
+            [&](MSALoginDialog*) {
+                // The browser comes back with the refusal, as the identity platform sends it.
+                const QUrl authorize = browser.urls.first();
+                QUrl callback(QUrlQuery(authorize).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+                QUrlQuery query;
+                query.addQueryItem(QStringLiteral("state"),
+                                   QUrlQuery(authorize).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
+                query.addQueryItem(QStringLiteral("error"), QStringLiteral("access_denied"));
+                query.addQueryItem(QStringLiteral("error_description"), markup);
+                callback.setQuery(query);
+                QNetworkAccessManager network;
+                QNetworkReply* reply = network.get(QNetworkRequest(callback));
+                QElapsedTimer waited;
+                waited.start();
+                while (!reply->isFinished() && waited.elapsed() < 5000)
+                    QTest::qWait(5);
+                delete reply;
+                return true;
+            },
+            [&](MSALoginDialog* dialog) {
+                if (!ShownText::anyContains(ShownText::texts(dialog), QStringLiteral("Sign in here")))
+                    return false;
+                shown = ShownText::texts(dialog);
+                links = ShownText::links(dialog);
+                UiShots::save(dialog, QStringLiteral("MSALoginDialog-refused"));
+                buttonOf(dialog, QDialogButtonBox::Cancel)->click();
+                return true;
+            },
+        });
+        MSALoginDialog::newAccount(nullptr);
+        QVERIFY(driver.finished());
+        QVERIFY2(!links.join(QLatin1Char(' ')).contains(QStringLiteral("evil.example")), qPrintable(links.join(QLatin1Char(' '))));
+        QVERIFY2(ShownText::anyContains(shown, markup), qPrintable(shown.join(QStringLiteral(" | "))));
+        for (const QString& text : shown)
+            QVERIFY2(!text.contains(QStringLiteral("Sign in here")) || text.contains(markup), qPrintable(text));
     }
 
     void cancelAbortsBothFlows()

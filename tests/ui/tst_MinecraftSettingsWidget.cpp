@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,7 +149,8 @@ class MinecraftSettingsWidgetTest : public QObject {
     {
         QFile level(TestUtil::dataPath(QStringLiteral("nbt/level.dat")));
         QVERIFY(level.open(QIODevice::ReadOnly));
-        QVERIFY(!TestUtil::writeFile(QDir(instance.gameRoot()).filePath(QStringLiteral("saves/%1/level.dat").arg(name)), level.readAll()).isEmpty());
+        QVERIFY(!TestUtil::writeFile(QDir(instance.gameRoot()).filePath(QStringLiteral("saves/%1/level.dat").arg(name)), level.readAll())
+                     .isEmpty());
     }
 
     static QWidget* control(MinecraftSettingsWidget& widget, const QString& name)
@@ -277,6 +279,43 @@ private Q_SLOTS:
         QVERIFY(widget.form()->serverJoinAddressButton->styleSheet().contains(QStringLiteral("width: 0px")));
         widget.resize(700, 1100);
         UiShots::save(&widget, QStringLiteral("MinecraftSettingsWidget-instance"));
+    }
+
+    // Every override switch of an instance's settings, off, stands out of the page at 3:1 under
+    // every theme: the user sees which groups follow the global settings.
+    void overrideSwitchesStandOutUnderEveryTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::everyBuiltInTheme())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
+    void overrideSwitchesStandOutUnderEveryTheme()
+    {
+        QFETCH(QString, theme);
+        ThemeContrast::ThemeScope scope(theme);
+        auto instance = openInstance();
+        MinecraftSettingsWidget widget(instance.get());
+        widget.resize(700, 1100);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        UiShots::save(&widget, QStringLiteral("MinecraftSettingsWidget-overrides-") + theme);
+        QStringList faint;
+        int measured = 0;
+        for (QGroupBox* group : widget.findChildren<QGroupBox*>()) {
+            if (!group->isCheckable() || group->isChecked() || !group->isVisible() || group->visibleRegion().isEmpty())
+                continue;
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            option.text = group->title();
+            const QRect box = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, group);
+            const double contrast = ThemeContrast::standsOut(ThemeContrast::shown(group), box);
+            ++measured;
+            if (contrast < 3.0)
+                faint << QStringLiteral("%1 at %2:1").arg(group->title()).arg(contrast, 0, 'f', 2);
+        }
+        QVERIFY(measured > 0);
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
 
     // Scrolling the global or an instance's settings with the wheel changes none of their boxes.

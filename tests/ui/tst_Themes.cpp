@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -13,12 +15,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "MessageCapture.h"
@@ -37,6 +42,12 @@
 #include "widgets/TarvelHoverAnimator.h"
 #include "widgets/TarvelUI.h"
 
+// The default theme's check marks and spin box arrows.
+static void initTarvelBundle()
+{
+    Q_INIT_RESOURCE(tarvel);
+}
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& data)
@@ -52,6 +63,33 @@ QColor disabled(const QPalette& palette, QPalette::ColorRole role)
     return palette.color(QPalette::Disabled, role);
 }
 
+// The contrasts found too low, with what they were measured on.
+class Faults {
+public:
+    void expect(const QString& what, double contrast, double needed)
+    {
+        if (contrast < needed)
+            m_found << QStringLiteral("%1 at %2:1").arg(what).arg(contrast, 0, 'f', 2);
+    }
+    bool none() const { return m_found.isEmpty(); }
+    const char* text()
+    {
+        m_text = m_found.join(QStringLiteral("; ")).toUtf8();
+        return m_text.constData();
+    }
+
+private:
+    QStringList m_found;
+    QByteArray m_text;
+};
+
+void everyThemeRows()
+{
+    QTest::addColumn<QString>("theme");
+    for (const QString& theme : ThemeContrast::everyBuiltInTheme())
+        QTest::newRow(qPrintable(theme)) << theme;
+}
+
 }  // namespace
 
 class ThemesTest : public QObject {
@@ -62,6 +100,7 @@ private Q_SLOTS:
     {
         // The messages checked here are debug lines, which the test environment hides.
         TestLogging::enableDebugOutput();
+        initTarvelBundle();
     }
 
     void reapplyingOnFusionKeepsTheStyle()
@@ -163,7 +202,8 @@ private Q_SLOTS:
             if (values.value(QStringLiteral("background")) == hover && !selector.contains(QLatin1String("QSlider"))) {
                 ++hovered;
                 QVERIFY2(values.contains(QStringLiteral("color")), qPrintable(selector + QStringLiteral(" names no text colour")));
-                const double contrast = ThemeContrast::ratio(QColor::fromString(values.value(QStringLiteral("color"))), QColor::fromString(hover));
+                const double contrast =
+                    ThemeContrast::ratio(QColor::fromString(values.value(QStringLiteral("color"))), QColor::fromString(hover));
                 QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 at %2:1").arg(selector).arg(contrast, 0, 'f', 1)));
             }
         }
@@ -289,10 +329,7 @@ private Q_SLOTS:
     // The themes with square corners draw every widget whole: group titles above their rows,
     // framed buttons and tabs, scroll bars with a handle, a readable unchecked box in a list and
     // menu items clear of the menu's edge.
-    void squareCornersKeepWidgetsWhole_data()
-    {
-        ThemeContrast::addSquareCornerThemeRows();
-    }
+    void squareCornersKeepWidgetsWhole_data() { ThemeContrast::addSquareCornerThemeRows(); }
     void squareCornersKeepWidgetsWhole()
     {
         QFETCH(QString, theme);
@@ -355,6 +392,183 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("menu texts at %1, %2").arg(texts.left()).arg(texts.top())));
     }
 
+    // Under every theme, the boxes of unchecked check boxes, radio buttons, group switches (the
+    // instance settings' overrides) and list items stand out of what they lie on, 3:1 or more.
+    void uncheckedBoxesStandOut_data() { everyThemeRows(); }
+    void uncheckedBoxesStandOut()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        Faults faults;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* check = new QCheckBox;
+        auto* radio = new QRadioButton;
+        auto* group = new QGroupBox(QStringLiteral("Override"));
+        group->setCheckable(true);
+        group->setChecked(false);
+        (new QVBoxLayout(group))->addWidget(new QLabel(QStringLiteral("Row")));
+        auto* list = new QListWidget;
+        list->addItem(QString());
+        for (QWidget* widget : std::initializer_list<QWidget*>{check, radio, group, list})
+            layout->addWidget(widget);
+        window.resize(320, 320);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("UncheckedBoxes-") + theme);
+
+        // A box with no text beside it, drawn and taken away.
+        for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{check, radio}) {
+            const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+            const QImage drawn = window.grab(area).toImage();
+            button->setFixedSize(button->size());
+            button->setVisible(false);
+            const QImage bare = window.grab(area).toImage();
+            button->setVisible(true);
+            faults.expect(QLatin1String(button->metaObject()->className()), ThemeContrast::strongest(drawn, bare), 3.0);
+        }
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.text = group->title();
+        const QRect box = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, group);
+        faults.expect(QStringLiteral("group switch"), ThemeContrast::standsOut(ThemeContrast::shown(group), box), 3.0);
+
+        QListWidgetItem* item = list->item(0);
+        const QRect cell = list->visualItemRect(item);
+        const auto shownCell = [&] { return window.grab(QRect(list->viewport()->mapTo(&window, cell.topLeft()), cell.size())).toImage(); };
+        const QImage plain = shownCell();
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        faults.expect(QStringLiteral("list item"), ThemeContrast::strongest(shownCell(), plain), 3.0);
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // Both step buttons of a spin box show an arrow, under every theme.
+    void spinBoxesShowTheirArrows_data() { everyThemeRows(); }
+    void spinBoxesShowTheirArrows()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* spin = new QSpinBox;
+        spin->setRange(0, 10);
+        spin->setValue(5);
+        spin->setMinimumWidth(120);
+        layout->addWidget(spin);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("SpinBox-") + theme);
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        option.frame = true;
+        const QImage drawn = ThemeContrast::shown(spin);
+        Faults faults;
+        for (auto control : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect button = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, control, spin);
+            faults.expect(control == QStyle::SC_SpinBoxUp ? QStringLiteral("up arrow") : QStringLiteral("down arrow"),
+                          ThemeContrast::standsOut(drawn, button.adjusted(2, 2, -2, -2)), 3.0);
+        }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // A tool tip reads under every theme, also when it was first shown under another theme.
+    void toolTipsRead_data() { everyThemeRows(); }
+    void toolTipsRead()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto tipShown = [&](const QString& text) -> QLabel* {
+            QToolTip::showText(window.mapToGlobal(QPoint(20, 20)), text, &window);
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->inherits("QTipLabel") && widget->isVisible())
+                    return qobject_cast<QLabel*>(widget);
+            }
+            return nullptr;
+        };
+        Faults faults;
+        for (const char* before : {"", "system-start", "dark"}) {
+            std::unique_ptr<ThemeContrast::ThemeScope> first;
+            if (*before) {
+                first = std::make_unique<ThemeContrast::ThemeScope>(QLatin1String(before));
+                QVERIFY(tipShown(QStringLiteral("First")));
+            }
+            ThemeContrast::ThemeScope scope(theme);
+            QLabel* tip = tipShown(QStringLiteral("Launch the instance"));
+            QVERIFY(tip);
+            QVERIFY(QTest::qWaitForWindowExposed(tip));
+            if (!*before)
+                UiShots::save(tip, QStringLiteral("ToolTip-") + theme);
+            faults.expect(QStringLiteral("tip after \"%1\"").arg(QLatin1String(before)), ThemeContrast::labelText(tip), 4.5);
+            QToolTip::hideText();
+        }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // Hints in empty fields and links read on the window and on the base under every theme; a hint
+    // drawn half transparent keeps some room above the limit, for the rounding of its blend.
+    void hintsAndLinksRead_data() { everyThemeRows(); }
+    void hintsAndLinksRead()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* hint = new QLineEdit;
+        hint->setPlaceholderText(QStringLiteral("Search"));
+        auto* link = new QLabel(QStringLiteral("<a href=\"https://example.org\">example.org</a>"));
+        auto* linkOnBase = new QLabel(link->text());
+        linkOnBase->setAutoFillBackground(true);
+        linkOnBase->setBackgroundRole(QPalette::Base);
+        for (QWidget* widget : std::initializer_list<QWidget*>{hint, link, linkOnBase})
+            layout->addWidget(widget);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("HintsAndLinks-") + theme);
+        Faults faults;
+        hint->setFixedSize(hint->size());
+        const QImage drawn = ThemeContrast::shown(hint);
+        hint->setPlaceholderText(QString());
+        faults.expect(QStringLiteral("hint"), ThemeContrast::strongest(drawn, ThemeContrast::shown(hint)), 4.6);
+        faults.expect(QStringLiteral("link on the window"), ThemeContrast::labelText(link), 4.5);
+        faults.expect(QStringLiteral("link on the base"), ThemeContrast::labelText(linkOnBase), 4.5);
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // Every level of the game's log reads on the base the log is drawn on, under every theme.
+    void logLevelsRead_data() { everyThemeRows(); }
+    void logLevelsRead()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        const LogColors colours = scope.theme()->logColorScheme();
+        Faults faults;
+        for (auto level : {MessageLevel::Launcher, MessageLevel::Debug, MessageLevel::Warning, MessageLevel::Error, MessageLevel::Fatal}) {
+            QLabel line(QStringLiteral("<span style=\"color: %1\">[12:00:00] A line of the game's log</span>")
+                            .arg(colours.foreground.value(level).name()));
+            line.setAutoFillBackground(true);
+            QPalette palette = line.palette();
+            palette.setColor(QPalette::Base, colours.background.value(level, palette.color(QPalette::Base)));
+            line.setPalette(palette);
+            line.setBackgroundRole(QPalette::Base);
+            line.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&line));
+            faults.expect(QStringLiteral("level %1").arg(int(level)), ThemeContrast::labelText(&line), 4.5);
+        }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
     void tarvelSheetParses()
     {
         ThemeTestServices services;
@@ -384,10 +598,14 @@ private Q_SLOTS:
         QTest::newRow("tarvel window") << "tarvel" << role(QPalette::Window) << QColor(0x10, 0x10, 0x13);
         QTest::newRow("tarvel base") << "tarvel" << role(QPalette::Base) << QColor(0x0c, 0x0c, 0x0f);
         QTest::newRow("tarvel bright text") << "tarvel" << role(QPalette::BrightText) << QColor(0xff, 0x53, 0x70);
-        QTest::newRow("tarvel placeholder") << "tarvel" << role(QPalette::PlaceholderText) << QColor(0x6b, 0x6b, 0x73);
+        QTest::newRow("tarvel placeholder") << "tarvel" << role(QPalette::PlaceholderText) << QColor(0x7e, 0x7e, 0x83);
         QTest::newRow("tarvel highlighted text") << "tarvel" << role(QPalette::HighlightedText) << QColor(Qt::white);
         QTest::newRow("dark button") << "dark" << role(QPalette::Button) << QColor(0x30, 0x30, 0x30);
-        QTest::newRow("dark link") << "dark" << role(QPalette::Link) << QColor(0x2f, 0xa3, 0xc6);
+        QTest::newRow("dark link") << "dark" << role(QPalette::Link) << QColor(0x3a, 0xaf, 0xd3);
+        QTest::newRow("dark placeholder") << "dark" << role(QPalette::PlaceholderText) << QColor(0x9a, 0x9a, 0x9a);
+        QTest::newRow("bright link") << "bright" << role(QPalette::Link) << QColor(0x1d, 0x75, 0x90);
+        QTest::newRow("bright placeholder") << "bright" << role(QPalette::PlaceholderText) << QColor(0x6e, 0x6e, 0x6e);
+        QTest::newRow("dark tool tip base") << "dark" << role(QPalette::ToolTipBase) << QColor(0x1c, 0x6d, 0xc4);
         QTest::newRow("dark highlight") << "dark" << role(QPalette::Highlight) << QColor(0x96, 0xdb, 0x59);
         QTest::newRow("bright window text") << "bright" << role(QPalette::WindowText) << QColor(0x11, 0x11, 0x11);
         QTest::newRow("bright tool tip base") << "bright" << role(QPalette::ToolTipBase) << QColor(0x11, 0x11, 0x11);
@@ -427,8 +645,13 @@ private Q_SLOTS:
     void defaultLogColours()
     {
         const LogColors bright = ITheme::defaultLogColors(BrightTheme().colorScheme());
-        QCOMPARE(bright.foreground.value(MessageLevel::Error), QColor(255, 0, 0));
-        QCOMPARE(bright.foreground.value(MessageLevel::Warning), QColor(255, 165, 0));
+        // Red and orange keep their hue, darkened until they read on the light base.
+        const QColor base = BrightTheme().colorScheme().color(QPalette::Base);
+        QCOMPARE(bright.foreground.value(MessageLevel::Error).hsvHue(), 0);
+        QVERIFY(ThemeContrast::ratio(bright.foreground.value(MessageLevel::Error), base) >= 4.5);
+        QVERIFY(qAbs(bright.foreground.value(MessageLevel::Warning).hsvHue() - QColor(255, 165, 0).hsvHue()) <= 2);
+        QVERIFY(ThemeContrast::ratio(bright.foreground.value(MessageLevel::Warning), base) >= 4.5);
+        QCOMPARE(bright.foreground.value(MessageLevel::Fatal), QColor(255, 0, 0));
         QCOMPARE(bright.foreground.value(MessageLevel::Launcher), QColor(128, 0, 128));
         QCOMPARE(bright.background.value(MessageLevel::Fatal), QColor(Qt::black));
         QVERIFY(!bright.foreground.contains(MessageLevel::Message));

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -496,9 +498,16 @@ private Q_SLOTS:
     {
         QFETCH(int, height);
         DialogAnswers answers;
+        // The theme as the program applies it: its style, palette and sheet.
+        const QPalette palette = QApplication::palette();
+        const QString style = QApplication::style()->name();
         TarvelTheme theme;
-        qApp->setStyleSheet(theme.appStyleSheet());
-        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        theme.apply(false);
+        const auto plain = qScopeGuard([&] {
+            qApp->setStyleSheet(QString());
+            QApplication::setPalette(palette);
+            QApplication::setStyle(QStyleFactory::create(style));
+        });
         auto page = openPage(gameOnly);
         page->resize(800, height);
         page->show();

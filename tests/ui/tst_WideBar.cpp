@@ -1,9 +1,17 @@
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTest>
+#include <QToolBar>
 
 #include "UiShots.h"
+#include "themes/SystemTheme.h"
 #include "widgets/WideBar.h"
 
 class WideBarTest : public QObject {
@@ -50,6 +58,62 @@ class WideBarTest : public QObject {
     }
 
 private Q_SLOTS:
+    // A bar draws in the style of the theme, as a plain tool bar beside it does, and under any
+    // theme its overflow button keeps a text line's room for its sign.
+    void drawsInTheThemesStyle_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("windows") << QStringLiteral("Windows");
+        QTest::newRow("fusion") << QStringLiteral("Fusion");
+    }
+    void drawsInTheThemesStyle()
+    {
+        QFETCH(QString, style);
+        const QPalette palette = QApplication::palette();
+        const QString styleName = QApplication::style()->name();
+        const auto restore = qScopeGuard([&] {
+            qApp->setStyleSheet(QString());
+            QApplication::setPalette(palette);
+            QApplication::setStyle(QStyleFactory::create(styleName));
+        });
+        SystemTheme theme(style, palette, false);
+        theme.apply(false);
+
+        QWidget window;
+        auto* bar = new WideBar(&window);
+        auto* plain = new QToolBar(&window);
+        QAction add(QStringLiteral("Add"));
+        QAction remove(QStringLiteral("Remove"));
+        for (QToolBar* each : {static_cast<QToolBar*>(bar), plain}) {
+            each->setFloatable(false);
+            each->setMovable(false);
+            each->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            each->addAction(&add);
+            each->addSeparator();
+            each->addAction(&remove);
+            each->resize(200, 32);
+        }
+        plain->move(0, 40);
+        window.resize(200, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("WideBar-") + style);
+        // A separator, which the style alone draws, drawn by each bar's style alike.
+        const auto separatorOf = [](QToolBar* each) {
+            QImage image(8, 24, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QStyleOption option;
+            option.initFrom(each);
+            option.rect = image.rect();
+            option.state |= QStyle::State_Horizontal;
+            each->style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, each);
+            return image;
+        };
+        QCOMPARE(separatorOf(bar), separatorOf(plain));
+        QVERIFY(bar->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, bar) >= bar->fontMetrics().height() + 12);
+    }
+
     void stateRoundTrip()
     {
         Fixture f;

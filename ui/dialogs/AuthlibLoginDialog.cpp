@@ -9,6 +9,7 @@
 
 #include "AccountData.h"
 #include "dialogs/DialogRunner.h"
+#include "themes/StatusColors.h"
 
 AuthlibLoginDialog::AuthlibLoginDialog(QWidget* parent) : QDialog(parent)
 {
@@ -135,5 +136,5 @@ void AuthlibLoginDialog::onTaskFailed(const QString& reason)
     setInputsEnabled(true);
     // The OK rule first: it clears the status line, which must keep the reason.
     updateAcceptAllowed();
-    m_statusLabel->setText(QStringLiteral("<font color='red'>%1</font>").arg(reason.toHtmlEscaped()));
+    StatusColors::setText(m_statusLabel, QStringLiteral("<font color='red'>%1</font>").arg(reason.toHtmlEscaped()));
 }

@@ -20,6 +20,7 @@
 #include "DesktopServices.h"
 #include "dialogs/DialogRunner.h"
 #include "settings/SettingsObject.h"
+#include "themes/StatusColors.h"
 #include "widgets/WindowTitleBar.h"
 
 namespace {
@@ -48,10 +49,13 @@ QWidget* loadingPage(const QString& name, QLabel*& loading, QLabel*& status, con
     page->setObjectName(name);
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
+    // The flows' statuses carry the servers' words, such as a refusal's description: plain text.
     loading = centredLabel(QStringLiteral("loadingLabel") + suffix, MSALoginDialog::tr("Please wait..."), page);
     loading->setFont(bigFont(16, true));
+    loading->setTextFormat(Qt::PlainText);
     layout->addWidget(loading);
     status = centredLabel(QStringLiteral("status") + suffix, MSALoginDialog::tr("Status"), page);
+    status->setTextFormat(Qt::PlainText);
     layout->addWidget(status);
     layout->addStretch();
     return page;
@@ -266,7 +270,9 @@ void MSALoginDialog::onTaskFailed(const QString& reason)
         else
             text += QStringLiteral("<font color='red'>") + part.toHtmlEscaped() + QStringLiteral("</font><br />");
     }
-    m_status->setText(text);
+    // The reason is escaped into the one rich text this label shows.
+    m_status->setTextFormat(Qt::RichText);
+    StatusColors::setText(m_status, text);
     const AuthFlow::Ptr failedFlow = (m_browserFlow && !m_browserFlow->failReason().isEmpty()) ? m_browserFlow : m_deviceFlow;
     if (failedFlow)
         m_loadingLabel->setText(failedFlow->getStatus());
@@ -276,6 +282,7 @@ void MSALoginDialog::onTaskFailed(const QString& reason)
 void MSALoginDialog::onDeviceFlowStatus(const QString& status)
 {
     m_stack->setCurrentIndex(0);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setText(status);
     settle(m_stack);
 }

@@ -20,8 +20,9 @@ QPalette BrightTheme::colorScheme()
     palette.setColor(QPalette::Button, QColor(0xf9, 0xf9, 0xf9));
     palette.setColor(QPalette::ButtonText, Qt::black);
     palette.setColor(QPalette::BrightText, Qt::red);
-    palette.setColor(QPalette::Link, QColor(0x25, 0x89, 0xa4));
+    palette.setColor(QPalette::Link, QColor(0x1d, 0x75, 0x90));
     palette.setColor(QPalette::Highlight, QColor(0x89, 0xcf, 0x54));
     palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x6e));
     return fadeInactive(palette, fadeAmount(), fadeColor());
 }

@@ -33,12 +33,17 @@ public:
     // The palette with its disabled group blended toward the colour by the bias.
     static QPalette fadeInactive(QPalette palette, double bias, const QColor& color);
     static LogColors defaultLogColors(const QPalette& palette);
+    // The palette with a hint colour that reads on its base: a style's default, the text at half
+    // strength, does not quite.
+    static QPalette withReadableHints(QPalette palette);
     // Wraps the style in the hint proxy, names it and makes it the application style.
     static void installStyle(QStyle* base, const QString& objectName);
     // The application style the themes installed, seen through the sheet style Qt lays over it
     // while an application style sheet is set; otherwise the application style itself.
     static QStyle* installedStyle();
     static QString installedStyleName();
-    // Keeps the square look of the classic themes under a sheet that rounds corners.
+    // Keeps the square look of the classic themes under a sheet that rounds corners; tool tips
+    // take the palette's tool-tip colours (the application's palette unless one is given).
     static QString squareCornerStyleSheet();
+    static QString squareCornerStyleSheet(const QPalette& palette);
 };

@@ -26,9 +26,14 @@ SystemTheme::SystemTheme(const QString& styleName, const QPalette& defaultPalett
 void SystemTheme::apply(bool initial)
 {
     if (initial && S_NATIVE_STYLES.contains(m_themeName)) {
-        // At start-up the platform's own colours stay: only the hints and the square corners change.
+        // At start-up the platform's own colours stay: only the hints, the colour of a field's
+        // hint and the square corners change.
         QStyle* base = QStyleFactory::create(qtTheme());
         installStyle(base, base ? base->objectName() : QString());
+        const QPalette current = QApplication::palette();
+        const QPalette hinted = withReadableHints(current);
+        if (hinted != current)
+            QApplication::setPalette(hinted);
         qApp->setStyleSheet(squareCornerStyleSheet());
         return;
     }

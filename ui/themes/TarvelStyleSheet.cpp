@@ -42,10 +42,18 @@ QPushButton#heroLaunchButton:hover { background: %2; color: %5; }
 QPushButton#heroLaunchButton:pressed { background: %1; color: %4; }
 QToolButton#heroSwitchButton { background: %1; color: %4; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
 QToolButton#heroSwitchButton:hover { background: %2; color: %5; }
-/* Text inputs and combo boxes */
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #e6e6ea; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
+/* Text inputs and combo boxes (a field's hint is its text colour at half strength, which still reads) */
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #f0f0f4; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QComboBox:on { border: 1px solid %1; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled { background: #131317; color: #6b6b73; }
+QSpinBox, QDoubleSpinBox { padding-right: 22px; }
+QSpinBox::up-button, QDoubleSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 20px; border: none; border-top-right-radius: 8px; background: transparent; }
+QSpinBox::down-button, QDoubleSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 20px; border: none; border-bottom-right-radius: 8px; background: transparent; }
+QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover, QSpinBox::down-button:hover, QDoubleSpinBox::down-button:hover { background: #1c1c21; }
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow { image: url(:/tarvel/up.svg); width: 10px; height: 10px; }
+QSpinBox::down-arrow, QDoubleSpinBox::down-arrow { image: url(:/tarvel/down.svg); width: 10px; height: 10px; }
+QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off, QDoubleSpinBox::up-arrow:disabled, QDoubleSpinBox::up-arrow:off { image: url(:/tarvel/up-off.svg); }
+QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off, QDoubleSpinBox::down-arrow:disabled, QDoubleSpinBox::down-arrow:off { image: url(:/tarvel/down-off.svg); }
 QComboBox::drop-down { border: none; width: 20px; }
 QComboBox QAbstractItemView { background: #131317; border: 1px solid #34343c; border-radius: 6px; selection-background-color: %1; selection-color: %4; padding: 4px; outline: none; }
 /* Tabs */
@@ -111,12 +119,12 @@ QLabel#announcementsContent { color: #e6e6ea; background: transparent; }
 /* Check boxes and radio buttons */
 QCheckBox { spacing: 8px; background: transparent; }
 QRadioButton { spacing: 8px; background: transparent; }
-QCheckBox::indicator, QGroupBox::indicator, QAbstractItemView::indicator { width: 16px; height: 16px; border: 1px solid #2c2c33; border-radius: 5px; background: #0c0c0f; }
+QCheckBox::indicator, QGroupBox::indicator, QAbstractItemView::indicator { width: 16px; height: 16px; border: 1px solid #71717a; border-radius: 5px; background: #0c0c0f; }
 QCheckBox::indicator:hover, QGroupBox::indicator:hover { border: 1px solid %1; }
 QCheckBox::indicator:checked, QGroupBox::indicator:checked, QAbstractItemView::indicator:checked { background: %1; border: 1px solid %1; image: url(:/tarvel/check.svg); }
 QCheckBox::indicator:indeterminate { background: %3; border: 1px solid %1; image: url(:/tarvel/dash.svg); }
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { background: #131317; border: 1px solid #222228; }
-QRadioButton::indicator { width: 16px; height: 16px; border: 1px solid #2c2c33; border-radius: 9px; background: #0c0c0f; }
+QRadioButton::indicator { width: 16px; height: 16px; border: 1px solid #71717a; border-radius: 9px; background: #0c0c0f; }
 QRadioButton::indicator:hover { border: 1px solid %1; }
 QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid %1; border-radius: 9px; background: #ffffff; }
 /* Scroll areas (transparent) */

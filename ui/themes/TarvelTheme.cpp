@@ -82,6 +82,6 @@ QPalette TarvelTheme::colorScheme()
     palette.setColor(QPalette::LinkVisited, accent.lighter(115));
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::HighlightedText, textOnAccent(accent));
-    palette.setColor(QPalette::PlaceholderText, QColor(0x6b, 0x6b, 0x73));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x7e, 0x7e, 0x83));
     return fadeInactive(palette, fadeAmount(), fadeColor());
 }

@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QCryptographicHash>
-#include <QProxyStyle>
 
 #include <algorithm>
 
@@ -46,33 +45,10 @@ WideBar::WideBar(const QString& title, QWidget* parent) : QToolBar(title, parent
     setup();
 }
 
-namespace {
-// A bar's overflow button is only as long as the style's extension extent, a few pixels less
-// than a tool button's padding in a style sheet: the sign drawn in it vanishes, and what does not
-// fit the bar is cut without a trace. This one leaves it a text line's room.
-class ExtensionRoomStyle : public QProxyStyle {
-public:
-    explicit ExtensionRoomStyle(const QWidget* bar) : m_bar(bar) {}
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        const int extent = QProxyStyle::pixelMetric(metric, option, widget);
-        if (metric != PM_ToolBarExtensionExtent)
-            return extent;
-        return std::max(extent, m_bar->fontMetrics().height() + 12);
-    }
-
-private:
-    const QWidget* m_bar;
-};
-}  // namespace
-
 void WideBar::setup()
 {
     setFloatable(false);
     setMovable(false);
-    auto* style = new ExtensionRoomStyle(this);
-    style->setParent(this);
-    setStyle(style);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QToolBar::customContextMenuRequested, this, &WideBar::showVisibilityMenu);
 }
