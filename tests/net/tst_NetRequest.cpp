@@ -12,6 +12,7 @@
 #include "ByteArraySink.h"
 #include "ChecksumValidator.h"
 #include "Download.h"
+#include "DummySink.h"
 #include "FileSink.h"
 #include "HttpMetaCache.h"
 #include "MessageCapture.h"
@@ -1051,6 +1052,42 @@ private Q_SLOTS:
         const TestHttpServer::Request seen = m_server->requests().first();
         QCOMPARE(seen.method, QByteArray("POST"));
         QCOMPARE(seen.header("Content-Type"), expected);
+    }
+
+    // An answer nobody keeps is still read to its end, so that the transfer goes on, and within the
+    // bound of an answer kept in memory.
+    void answersThrownAwayAreReadToTheirEnd_data()
+    {
+        QTest::addColumn<qint64>("bodySize");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<QString>("reasonPart");  // empty: the request succeeds
+        QTest::newRow("small") << qint64(10) << false << QString();
+        QTest::newRow("just the bound") << Net::ByteArraySink::kDefaultLimit << false << QString();
+        QTest::newRow("endless") << qint64(100000) << true << QStringLiteral("The answer of 127.0.0.1 is too large");
+    }
+
+    void answersThrownAwayAreReadToTheirEnd()
+    {
+        QFETCH(qint64, bodySize);
+        QFETCH(bool, endless);
+        QFETCH(QString, reasonPart);
+        m_services->set(QStringLiteral("RequestTimeout"), 2);
+        Response response = Response::ok(bytes(int(bodySize)));
+        response.endless = endless;
+        m_server->route(QStringLiteral("/answer"), response);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer"))).first);
+        download->setSink(new Net::DummySink);
+        TaskEnds ends(download.get());
+        MessageCapture capture;
+        download->start();
+        QVERIFY(ends.wait(30000));
+        QCOMPARE(ends.ends(), 1);
+        if (reasonPart.isEmpty()) {
+            QVERIFY2(ends.succeeded.count() == 1, qPrintable(ends.reason()));
+            return;
+        }
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
     }
 
     void secretsInUrlsStayOutOfTheLog()
