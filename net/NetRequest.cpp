@@ -475,6 +475,17 @@ bool NetRequest::followRedirect()
         m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: it would leave HTTPS").arg(safeFrom, safeTarget);
         return false;
     }
+    // Following sends the body again: a password, a sign-in form or a paste is for the server it was
+    // sent to, not for wherever that server points.
+    const QNetworkAccessManager::Operation operation = m_reply->operation();
+    const bool carriesBody = operation == QNetworkAccessManager::PostOperation || operation == QNetworkAccessManager::PutOperation ||
+                             operation == QNetworkAccessManager::CustomOperation;
+    if (carriesBody && !sameHost(target, m_originUrl)) {
+        m_state = State::Failed;
+        m_attemptFailReason =
+            tr("Refused to follow the redirect of %1 to %2: the request's body is not sent to another server").arg(safeFrom, safeTarget);
+        return false;
+    }
     if (++m_redirects > kMaxRedirects) {
         m_state = State::Failed;
         m_attemptFailReason = tr("Too many redirects (more than %1) for %2").arg(kMaxRedirects).arg(logSafeUrl(m_originUrl));

@@ -189,6 +189,15 @@ private:
     QPointer<QNetworkReply> m_last;
 };
 
+// A PUT of a byte array, as a request that replaces a resource sends it.
+class PutRequest : public Net::NetRequest {
+public:
+    QByteArray body;
+
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override { return m_network->put(request, body); }
+};
+
 }  // namespace
 
 class NetRequestTest : public QObject {
@@ -1088,6 +1097,61 @@ private Q_SLOTS:
         }
         QCOMPARE(ends.failed.count(), 1);
         QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
+    }
+
+    // A request's body (a password, a sign-in form, a paste) goes to the server it was meant for and
+    // no other: a redirect elsewhere fails the request, naming the redirect, before the body is sent again.
+    void bodiesDoNotFollowARedirectToAnotherHost_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("targetHost");
+        QTest::addColumn<bool>("follows");
+        for (const QByteArray& method : {QByteArray("POST"), QByteArray("PUT")}) {
+            for (int status : {302, 303, 307, 308})
+                QTest::addRow("%s %d to another host", method.constData(), status) << method << status << "localhost" << false;
+            QTest::addRow("%s 307 to the same host", method.constData()) << method << 307 << "127.0.0.1" << true;
+        }
+    }
+
+    void bodiesDoNotFollowARedirectToAnotherHost()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QString, targetHost);
+        QFETCH(bool, follows);
+        const QByteArray secret = "password=hunter2";
+        m_server->route(QStringLiteral("/a"), Response::redirect(status, m_server->url(QStringLiteral("/b"), targetHost).toEncoded()));
+        m_server->route(QStringLiteral("/b"), [](const TestHttpServer::Request& r) { return Response::ok("echo:" + r.body); });
+        Net::NetRequest::Ptr request;
+        std::shared_ptr<QByteArray> answer;
+        if (method == "POST") {
+            std::tie(request, answer) = Net::Upload::makeByteArray(m_server->url(QStringLiteral("/a")), secret);
+        } else {
+            auto put = makeShared<PutRequest>();
+            put->body = secret;
+            put->setUrl(m_server->url(QStringLiteral("/a")));
+            auto* sink = new Net::ByteArraySink;
+            answer = sink->output();
+            put->setSink(sink);
+            request = put;
+        }
+        prepared(request);
+        TaskEnds ends(request.get());
+        MessageCapture capture;
+        request->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/a")).first().body, secret);
+        if (follows) {
+            QCOMPARE(ends.succeeded.count(), 1);
+            QCOMPARE(*answer, "echo:" + secret);
+            return;
+        }
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/b")), 0);
+        QVERIFY2(ends.reason().contains(QStringLiteral("Refused to follow the redirect")), qPrintable(ends.reason()));
+        QVERIFY2(ends.reason().contains(QStringLiteral("localhost")), qPrintable(ends.reason()));
     }
 
     void secretsInUrlsStayOutOfTheLog()
