@@ -275,6 +275,10 @@ void NetRequest::startAttempt()
     }
 
     reply->setReadBufferSize(kReplyReadBuffer);
+    // A request with a body is handed to the network's thread only once the event loop turns (one
+    // without, at once), and a size set before that is lost there: it is set again behind that start.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReplyReadBuffer); }, Qt::QueuedConnection);
     replaceReply(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);

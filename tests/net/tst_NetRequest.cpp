@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHttpMultiPart>
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
@@ -196,6 +197,20 @@ public:
 
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override { return m_network->put(request, body); }
+};
+
+// A multi-part form POST, as the image and paste hosts are sent.
+class MultipartUpload : public Net::NetRequest {
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override
+    {
+        auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType, this);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"file\""));
+        part.setBody("content");
+        multiPart->append(part);
+        return m_network->post(request, multiPart);
+    }
 };
 
 }  // namespace
@@ -516,14 +531,33 @@ private Q_SLOTS:
     // A server faster than the program's thread cannot pile its answer up in the reply: while the
     // thread is held up, the network stops taking the body in, and the endless answer still ends as
     // too large once the thread goes on.
+    void aServerFasterThanTheThreadIsHeldBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"get", "post", "put", "multi-part post"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
     void aServerFasterThanTheThreadIsHeldBack()
     {
+        QFETCH(QString, kind);
         ServerOnItsOwnThread fast;
         QVERIFY(fast.listening());
         Response response = Response::ok(bytes(1 << 20));
         response.endless = true;
         fast.route(QStringLiteral("/endless"), response);
-        auto [download, body] = Net::Download::makeByteArray(fast.url(QStringLiteral("/endless")));
+        const QUrl url = fast.url(QStringLiteral("/endless"));
+        Net::NetRequest::Ptr download;
+        if (kind == QLatin1String("get")) {
+            download = Net::Download::makeByteArray(url).first;
+        } else if (kind == QLatin1String("post")) {
+            download = Net::Upload::makeByteArray(url, "{}").first;
+        } else {
+            auto put = makeShared<PutRequest>();
+            put->body = "{}";
+            download = kind == QLatin1String("put") ? Net::NetRequest::Ptr(put) : Net::NetRequest::Ptr(makeShared<MultipartUpload>());
+            download->setUrl(url);
+        }
         prepared(download);
         auto* sink = new HoldingSink(fast.server(), 1500);
         download->setSink(sink);
