@@ -257,6 +257,9 @@ void NetRequest::startAttempt()
     request.setTransferTimeout(requestTimeoutSeconds() * 1000);
     // Redirects are followed here, where their targets can be checked.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The toolkit's HTTP/2 takes the body in on its own thread whatever the reply's read buffer says:
+    // only HTTP/1.1 keeps a server faster than this thread (or than the disk) out of memory.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     m_attemptStart = std::chrono::steady_clock::now();
     m_detailsShown = false;

@@ -98,18 +98,20 @@ private:
     int m_holdMs;
 };
 
-// A server with a thread of its own, which goes on sending while the test's thread is busy.
+// A server with a thread of its own, which goes on sending while the test's thread is busy. Over TLS
+// it offers HTTP/2 as well, whose streams get the answer routed last.
 class ServerOnItsOwnThread {
 public:
-    ServerOnItsOwnThread()
+    explicit ServerOnItsOwnThread(bool tlsOfferingHttp2 = false)
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
             &m_context,
-            [this] {
+            [this, tlsOfferingHttp2] {
                 m_server = new TestHttpServer;
-                m_listening = m_server->listen();
+                m_server->offerHttp2(tlsOfferingHttp2);
+                m_listening = tlsOfferingHttp2 ? m_server->listenTls() : m_server->listen();
             },
             Qt::BlockingQueuedConnection);
     }
@@ -126,7 +128,12 @@ public:
     void route(const QString& path, const TestHttpServer::Response& response)
     {
         QMetaObject::invokeMethod(
-            &m_context, [this, path, response] { m_server->route(path, response); }, Qt::BlockingQueuedConnection);
+            &m_context,
+            [this, path, response] {
+                m_server->route(path, response);
+                m_server->setFallback([response](const TestHttpServer::Request&) { return response; });
+            },
+            Qt::BlockingQueuedConnection);
     }
 
 private:
@@ -534,14 +541,20 @@ private Q_SLOTS:
     void aServerFasterThanTheThreadIsHeldBack_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("http2Offered");  // over TLS, as web servers offer it
         for (const char* kind : {"get", "post", "put", "multi-part post"})
-            QTest::newRow(kind) << QString::fromLatin1(kind);
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+        for (const char* kind : {"get", "post"})
+            QTest::addRow("%s, HTTP/2 offered", kind) << QString::fromLatin1(kind) << true;
     }
 
     void aServerFasterThanTheThreadIsHeldBack()
     {
         QFETCH(QString, kind);
-        ServerOnItsOwnThread fast;
+        QFETCH(bool, http2Offered);
+        if (http2Offered)
+            NetTestServices::trustTestAuthority();
+        ServerOnItsOwnThread fast(http2Offered);
         QVERIFY(fast.listening());
         Response response = Response::ok(bytes(1 << 20));
         response.endless = true;
