@@ -9,6 +9,7 @@ namespace Net {
 Task::State ByteArraySink::init(QNetworkRequest& request)
 {
     m_output->clear();
+    m_received = 0;
     m_host = request.url().host();
     if (!initAllValidators(request)) {
         m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to initialize validators"));
@@ -24,12 +25,14 @@ Task::State ByteArraySink::write(QByteArray& data)
         m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to write validators"));
         return Task::State::Failed;
     }
-    if (data.size() > m_limit - m_output->size()) {
+    if (data.size() > m_limit - m_received) {
         m_failReason = QCoreApplication::translate("Net::Sink", "The answer of %1 is too large: it goes past %2.")
                            .arg(m_host, StringUtils::humanReadableFileSize(double(m_limit), false, 0));
         return Task::State::Failed;
     }
-    m_output->append(data);
+    m_received += data.size();
+    if (m_keep)
+        m_output->append(data);
     return Task::State::Running;
 }
 

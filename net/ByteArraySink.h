@@ -30,7 +30,9 @@ public:
 protected:
     std::shared_ptr<QByteArray> m_output;
     qint64 m_limit;
-    QString m_host;  // of the current attempt, to name in a refusal
+    qint64 m_received = 0;  // of the current attempt, kept or not
+    bool m_keep = true;     // false: the body is only counted against the limit
+    QString m_host;         // of the current attempt, to name in a refusal
 };
 
 }  // namespace Net

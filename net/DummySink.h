@@ -1,17 +1,14 @@
 #pragma once
 
-#include "Sink.h"
+#include "ByteArraySink.h"
 
 namespace Net {
 
-// Keeps nothing: for requests whose answer body does not matter.
-class DummySink : public Sink {
+// Keeps nothing: for requests whose answer body does not matter. The answer is still read to its end,
+// so that the transfer goes on to it, and is bounded as one kept in memory would be.
+class DummySink : public ByteArraySink {
 public:
-    Task::State init(QNetworkRequest&) override { return Task::State::Running; }
-    Task::State write(QByteArray&) override { return Task::State::Succeeded; }
-    Task::State abort() override { return Task::State::AbortedByUser; }
-    Task::State finalize(QNetworkReply&) override { return Task::State::Succeeded; }
-    bool hasLocalData() override { return false; }
+    explicit DummySink(qint64 limit = kDefaultLimit) : ByteArraySink(limit) { m_keep = false; }
 };
 
 }  // namespace Net

@@ -257,6 +257,9 @@ void NetRequest::startAttempt()
     request.setTransferTimeout(requestTimeoutSeconds() * 1000);
     // Redirects are followed here, where their targets can be checked.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The toolkit's HTTP/2 takes the body in on its own thread whatever the reply's read buffer says:
+    // only HTTP/1.1 keeps a server faster than this thread (or than the disk) out of memory.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     m_attemptStart = std::chrono::steady_clock::now();
     m_detailsShown = false;
@@ -275,6 +278,10 @@ void NetRequest::startAttempt()
     }
 
     reply->setReadBufferSize(kReplyReadBuffer);
+    // A request with a body is handed to the network's thread only once the event loop turns (one
+    // without, at once), and a size set before that is lost there: it is set again behind that start.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReplyReadBuffer); }, Qt::QueuedConnection);
     replaceReply(reply);
     connect(reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
@@ -473,6 +480,17 @@ bool NetRequest::followRedirect()
     if (m_url.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http")) {
         m_state = State::Failed;
         m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: it would leave HTTPS").arg(safeFrom, safeTarget);
+        return false;
+    }
+    // Following sends the body again: a password, a sign-in form or a paste is for the server it was
+    // sent to, not for wherever that server points.
+    const QNetworkAccessManager::Operation operation = m_reply->operation();
+    const bool carriesBody = operation == QNetworkAccessManager::PostOperation || operation == QNetworkAccessManager::PutOperation ||
+                             operation == QNetworkAccessManager::CustomOperation;
+    if (carriesBody && !sameHost(target, m_originUrl)) {
+        m_state = State::Failed;
+        m_attemptFailReason =
+            tr("Refused to follow the redirect of %1 to %2: the request's body is not sent to another server").arg(safeFrom, safeTarget);
         return false;
     }
     if (++m_redirects > kMaxRedirects) {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHttpMultiPart>
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "ByteArraySink.h"
 #include "ChecksumValidator.h"
 #include "Download.h"
+#include "DummySink.h"
 #include "FileSink.h"
 #include "HttpMetaCache.h"
 #include "MessageCapture.h"
@@ -96,18 +98,20 @@ private:
     int m_holdMs;
 };
 
-// A server with a thread of its own, which goes on sending while the test's thread is busy.
+// A server with a thread of its own, which goes on sending while the test's thread is busy. Over TLS
+// it offers HTTP/2 as well, whose streams get the answer routed last.
 class ServerOnItsOwnThread {
 public:
-    ServerOnItsOwnThread()
+    explicit ServerOnItsOwnThread(bool tlsOfferingHttp2 = false)
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
             &m_context,
-            [this] {
+            [this, tlsOfferingHttp2] {
                 m_server = new TestHttpServer;
-                m_listening = m_server->listen();
+                m_server->offerHttp2(tlsOfferingHttp2);
+                m_listening = tlsOfferingHttp2 ? m_server->listenTls() : m_server->listen();
             },
             Qt::BlockingQueuedConnection);
     }
@@ -124,7 +128,12 @@ public:
     void route(const QString& path, const TestHttpServer::Response& response)
     {
         QMetaObject::invokeMethod(
-            &m_context, [this, path, response] { m_server->route(path, response); }, Qt::BlockingQueuedConnection);
+            &m_context,
+            [this, path, response] {
+                m_server->route(path, response);
+                m_server->setFallback([response](const TestHttpServer::Request&) { return response; });
+            },
+            Qt::BlockingQueuedConnection);
     }
 
 private:
@@ -186,6 +195,29 @@ protected:
 
 private:
     QPointer<QNetworkReply> m_last;
+};
+
+// A PUT of a byte array, as a request that replaces a resource sends it.
+class PutRequest : public Net::NetRequest {
+public:
+    QByteArray body;
+
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override { return m_network->put(request, body); }
+};
+
+// A multi-part form POST, as the image and paste hosts are sent.
+class MultipartUpload : public Net::NetRequest {
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override
+    {
+        auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType, this);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"file\""));
+        part.setBody("content");
+        multiPart->append(part);
+        return m_network->post(request, multiPart);
+    }
 };
 
 }  // namespace
@@ -506,14 +538,39 @@ private Q_SLOTS:
     // A server faster than the program's thread cannot pile its answer up in the reply: while the
     // thread is held up, the network stops taking the body in, and the endless answer still ends as
     // too large once the thread goes on.
+    void aServerFasterThanTheThreadIsHeldBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("http2Offered");  // over TLS, as web servers offer it
+        for (const char* kind : {"get", "post", "put", "multi-part post"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+        for (const char* kind : {"get", "post"})
+            QTest::addRow("%s, HTTP/2 offered", kind) << QString::fromLatin1(kind) << true;
+    }
+
     void aServerFasterThanTheThreadIsHeldBack()
     {
-        ServerOnItsOwnThread fast;
+        QFETCH(QString, kind);
+        QFETCH(bool, http2Offered);
+        if (http2Offered)
+            NetTestServices::trustTestAuthority();
+        ServerOnItsOwnThread fast(http2Offered);
         QVERIFY(fast.listening());
         Response response = Response::ok(bytes(1 << 20));
         response.endless = true;
         fast.route(QStringLiteral("/endless"), response);
-        auto [download, body] = Net::Download::makeByteArray(fast.url(QStringLiteral("/endless")));
+        const QUrl url = fast.url(QStringLiteral("/endless"));
+        Net::NetRequest::Ptr download;
+        if (kind == QLatin1String("get")) {
+            download = Net::Download::makeByteArray(url).first;
+        } else if (kind == QLatin1String("post")) {
+            download = Net::Upload::makeByteArray(url, "{}").first;
+        } else {
+            auto put = makeShared<PutRequest>();
+            put->body = "{}";
+            download = kind == QLatin1String("put") ? Net::NetRequest::Ptr(put) : Net::NetRequest::Ptr(makeShared<MultipartUpload>());
+            download->setUrl(url);
+        }
         prepared(download);
         auto* sink = new HoldingSink(fast.server(), 1500);
         download->setSink(sink);
@@ -1051,6 +1108,97 @@ private Q_SLOTS:
         const TestHttpServer::Request seen = m_server->requests().first();
         QCOMPARE(seen.method, QByteArray("POST"));
         QCOMPARE(seen.header("Content-Type"), expected);
+    }
+
+    // An answer nobody keeps is still read to its end, so that the transfer goes on, and within the
+    // bound of an answer kept in memory.
+    void answersThrownAwayAreReadToTheirEnd_data()
+    {
+        QTest::addColumn<qint64>("bodySize");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<QString>("reasonPart");  // empty: the request succeeds
+        QTest::newRow("small") << qint64(10) << false << QString();
+        QTest::newRow("just the bound") << Net::ByteArraySink::kDefaultLimit << false << QString();
+        QTest::newRow("endless") << qint64(100000) << true << QStringLiteral("The answer of 127.0.0.1 is too large");
+    }
+
+    void answersThrownAwayAreReadToTheirEnd()
+    {
+        QFETCH(qint64, bodySize);
+        QFETCH(bool, endless);
+        QFETCH(QString, reasonPart);
+        m_services->set(QStringLiteral("RequestTimeout"), 2);
+        Response response = Response::ok(bytes(int(bodySize)));
+        response.endless = endless;
+        m_server->route(QStringLiteral("/answer"), response);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer"))).first);
+        download->setSink(new Net::DummySink);
+        TaskEnds ends(download.get());
+        MessageCapture capture;
+        download->start();
+        QVERIFY(ends.wait(30000));
+        QCOMPARE(ends.ends(), 1);
+        if (reasonPart.isEmpty()) {
+            QVERIFY2(ends.succeeded.count() == 1, qPrintable(ends.reason()));
+            return;
+        }
+        QCOMPARE(ends.failed.count(), 1);
+        QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
+    }
+
+    // A request's body (a password, a sign-in form, a paste) goes to the server it was meant for and
+    // no other: a redirect elsewhere fails the request, naming the redirect, before the body is sent again.
+    void bodiesDoNotFollowARedirectToAnotherHost_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("targetHost");
+        QTest::addColumn<bool>("follows");
+        for (const QByteArray& method : {QByteArray("POST"), QByteArray("PUT")}) {
+            for (int status : {302, 303, 307, 308})
+                QTest::addRow("%s %d to another host", method.constData(), status) << method << status << "localhost" << false;
+            QTest::addRow("%s 307 to the same host", method.constData()) << method << 307 << "127.0.0.1" << true;
+        }
+    }
+
+    void bodiesDoNotFollowARedirectToAnotherHost()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QString, targetHost);
+        QFETCH(bool, follows);
+        const QByteArray secret = "password=hunter2";
+        m_server->route(QStringLiteral("/a"), Response::redirect(status, m_server->url(QStringLiteral("/b"), targetHost).toEncoded()));
+        m_server->route(QStringLiteral("/b"), [](const TestHttpServer::Request& r) { return Response::ok("echo:" + r.body); });
+        Net::NetRequest::Ptr request;
+        std::shared_ptr<QByteArray> answer;
+        if (method == "POST") {
+            std::tie(request, answer) = Net::Upload::makeByteArray(m_server->url(QStringLiteral("/a")), secret);
+        } else {
+            auto put = makeShared<PutRequest>();
+            put->body = secret;
+            put->setUrl(m_server->url(QStringLiteral("/a")));
+            auto* sink = new Net::ByteArraySink;
+            answer = sink->output();
+            put->setSink(sink);
+            request = put;
+        }
+        prepared(request);
+        TaskEnds ends(request.get());
+        MessageCapture capture;
+        request->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/a")).first().body, secret);
+        if (follows) {
+            QCOMPARE(ends.succeeded.count(), 1);
+            QCOMPARE(*answer, "echo:" + secret);
+            return;
+        }
+        QCOMPARE(ends.failed.count(), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/b")), 0);
+        QVERIFY2(ends.reason().contains(QStringLiteral("Refused to follow the redirect")), qPrintable(ends.reason()));
+        QVERIFY2(ends.reason().contains(QStringLiteral("localhost")), qPrintable(ends.reason()));
     }
 
     void secretsInUrlsStayOutOfTheLog()

@@ -306,6 +306,39 @@ private Q_SLOTS:
         QCOMPARE(trusted.body, QByteArray("secure"));
     }
 
+    // Offered HTTP/2, the toolkit's client takes it, and gets the fallback's answer whole, in frames
+    // its flow control lets through; a client that asks for HTTP/1.1 only still gets the routes.
+    void http2()
+    {
+        TestHttpServer server;
+        server.offerHttp2();
+        QVERIFY(server.listenTls());
+        QByteArray body(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char(i % 251);
+        server.setFallback([body](const TestHttpServer::Request&) { return TestHttpServer::Response::ok(body); });
+        server.route(QStringLiteral("/one"), TestHttpServer::Response::ok("over HTTP/1.1"));
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        trusting.addCaCertificate(TestHttpServer::testCertificateAuthority());
+
+        for (const bool allowed : {true, false}) {
+            QNetworkRequest request(server.url(QStringLiteral("/one")));
+            request.setSslConfiguration(trusting);
+            request.setAttribute(QNetworkRequest::Http2AllowedAttribute, allowed);
+            QNetworkReply* reply = m_network.post(request, QByteArray("sent"));
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            QVERIFY(finished.wait(10000));
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool(), allowed);
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            const QByteArray received = reply->readAll();
+            QVERIFY(allowed ? received == body : received == "over HTTP/1.1");
+            QCOMPARE(server.requests().last().http2, allowed);
+            QCOMPARE(server.requests().last().body, QByteArray("sent"));
+            reply->deleteLater();
+        }
+    }
+
     void httpDates()
     {
         const QDateTime time(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);

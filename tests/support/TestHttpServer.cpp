@@ -12,7 +12,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QtEndian>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace {
@@ -24,6 +26,23 @@ constexpr qint64 kMaxHead = 64 * 1024;
 bool sameName(const QByteArray& a, const QByteArray& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// What the socket still has to send; over TLS the encrypted bytes too, which the watermark must count
+// for a fast answer not to pile up in the socket.
+qint64 queuedBytes(const QTcpSocket* socket)
+{
+    const auto* tls = qobject_cast<const QSslSocket*>(socket);
+    return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
+
+// Calls back whenever the socket has sent some of what was queued.
+template <typename Slot>
+void onBytesSent(QTcpSocket* socket, QObject* context, Slot slot)
+{
+    QObject::connect(socket, &QTcpSocket::bytesWritten, context, slot);
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        QObject::connect(tls, &QSslSocket::encryptedBytesWritten, context, slot);
 }
 
 bool hasNoBody(int status, const QByteArray& method)
@@ -44,7 +63,7 @@ public:
         // small answer on a kept-alive connection.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this] { readMore(); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
+        onBytesSent(socket, this, [this] { pump(); });
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             m_closed = true;
             deleteLater();
@@ -242,7 +261,7 @@ private:
             return;
         const TestHttpServer::Response& r = m_response;
         const int pieceSize = r.chunkSize > 0 ? r.chunkSize : kDefaultPiece;
-        while (m_bodyLeft > 0 && m_socket->bytesToWrite() < kWriteWatermark) {
+        while (m_bodyLeft > 0 && queuedBytes(m_socket) < kWriteWatermark) {
             qint64 size = qMin<qint64>(pieceSize, m_bodyLeft);
             if (r.stallAfter >= 0) {
                 if (m_sent >= r.stallAfter) {
@@ -318,6 +337,298 @@ private:
     bool m_writing = false;
     bool m_waitingInterval = false;
     QByteArray m_pendingHead;
+};
+
+namespace {
+
+enum H2FrameType : quint8 {
+    Data = 0x0,
+    Headers = 0x1,
+    RstStream = 0x3,
+    Settings = 0x4,
+    Ping = 0x6,
+    GoAway = 0x7,
+    WindowUpdate = 0x8,
+    Continuation = 0x9
+};
+constexpr quint8 kEndStream = 0x1;  // also ACK on SETTINGS and PING
+constexpr quint8 kEndHeaders = 0x4;
+constexpr quint8 kPadded = 0x8;
+constexpr quint8 kPriority = 0x20;
+constexpr qint64 kH2DefaultWindow = 65535;
+constexpr qint64 kH2FramePayload = 16384;  // the smallest maximum a peer may announce
+const QByteArray kH2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+
+QByteArray h2Frame(quint8 type, quint8 flags, quint32 stream, const QByteArray& payload = {})
+{
+    QByteArray frame(9, Qt::Uninitialized);
+    const quint32 length = quint32(payload.size());
+    frame[0] = char(length >> 16);
+    frame[1] = char(length >> 8);
+    frame[2] = char(length);
+    frame[3] = char(type);
+    frame[4] = char(flags);
+    qToBigEndian<quint32>(stream & 0x7fffffffu, frame.data() + 5);
+    return frame + payload;
+}
+
+QByteArray h2WindowUpdate(quint32 stream, quint32 increment)
+{
+    QByteArray payload(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(increment, payload.data());
+    return h2Frame(WindowUpdate, 0, stream, payload);
+}
+
+// An HPACK integer whose first byte keeps the bits above the prefix.
+void hpackInteger(QByteArray& out, quint8 high, int prefixBits, qint64 value)
+{
+    const qint64 limit = (1 << prefixBits) - 1;
+    if (value < limit) {
+        out += char(high | quint8(value));
+        return;
+    }
+    out += char(high | quint8(limit));
+    value -= limit;
+    while (value >= 128) {
+        out += char(0x80 | (value & 0x7f));
+        value >>= 7;
+    }
+    out += char(value);
+}
+
+// A header field as a literal never added to the peer's table, its strings without Huffman coding.
+void hpackLiteral(QByteArray& out, const QByteArray& name, const QByteArray& value)
+{
+    out += char(0x00);
+    hpackInteger(out, 0x00, 7, name.size());
+    out += name.toLower();
+    hpackInteger(out, 0x00, 7, value.size());
+    out += value;
+}
+
+}  // namespace
+
+// One connection that chose HTTP/2: keeps the flow-control windows the client grants, answers each
+// stream once its request has ended, and sends no more body than the windows allow.
+class TestHttp2Connection : public QObject {
+public:
+    TestHttp2Connection(TestHttpServer* server, QTcpSocket* socket, int id) : QObject(server), m_server(server), m_socket(socket), m_id(id)
+    {
+        socket->setParent(this);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(socket, &QTcpSocket::readyRead, this, [this] { readMore(); });
+        onBytesSent(socket, this, [this] { pump(); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            m_closed = true;
+            deleteLater();
+        });
+        m_socket->write(h2Frame(Settings, 0, 0));
+        readMore();
+    }
+
+private:
+    struct Stream {
+        qint64 window = 0;
+        bool headersEnded = false;
+        bool requestEnded = false;
+        bool answering = false;
+        QByteArray body;  // of the request, then of the answer
+        std::unique_ptr<QFile> file;
+        bool endless = false;
+        qint64 left = 0;
+        qint64 sent = 0;
+    };
+
+    void readMore()
+    {
+        if (m_closed)
+            return;
+        m_buffer += m_socket->readAll();
+        if (!m_prefaceSeen) {
+            if (m_buffer.size() < kH2Preface.size())
+                return;
+            if (!m_buffer.startsWith(kH2Preface)) {
+                m_socket->abort();
+                return;
+            }
+            m_buffer.remove(0, kH2Preface.size());
+            m_prefaceSeen = true;
+        }
+        while (!m_closed && m_buffer.size() >= 9) {
+            const auto* head = reinterpret_cast<const uchar*>(m_buffer.constData());
+            const qsizetype length = (qsizetype(head[0]) << 16) | (qsizetype(head[1]) << 8) | qsizetype(head[2]);
+            if (m_buffer.size() < 9 + length)
+                break;
+            const quint8 type = head[3];
+            const quint8 flags = head[4];
+            const quint32 stream = qFromBigEndian<quint32>(head + 5) & 0x7fffffffu;
+            const QByteArray payload = m_buffer.mid(9, length);
+            m_buffer.remove(0, 9 + length);
+            handle(type, flags, stream, payload);
+        }
+        pump();
+    }
+
+    Stream& streamFor(quint32 id)
+    {
+        auto found = m_streams.find(id);
+        if (found == m_streams.end()) {
+            found = m_streams.emplace(id, Stream()).first;
+            found->second.window = m_initialWindow;
+        }
+        return found->second;
+    }
+
+    // The payload of a frame that may be padded, without its padding.
+    static QByteArray unpadded(quint8 flags, const QByteArray& payload, qsizetype skip = 0)
+    {
+        qsizetype padding = 0;
+        qsizetype offset = 0;
+        if ((flags & kPadded) && !payload.isEmpty()) {
+            padding = uchar(payload.at(0));
+            offset = 1;
+        }
+        offset += skip;
+        return payload.mid(offset, qMax<qsizetype>(0, payload.size() - offset - padding));
+    }
+
+    void handle(quint8 type, quint8 flags, quint32 id, const QByteArray& payload)
+    {
+        switch (type) {
+            case Settings:
+                if (flags & kEndStream)
+                    return;
+                for (qsizetype i = 0; i + 6 <= payload.size(); i += 6) {
+                    const auto* entry = reinterpret_cast<const uchar*>(payload.constData() + i);
+                    const quint16 setting = qFromBigEndian<quint16>(entry);
+                    const qint64 value = qFromBigEndian<quint32>(entry + 2);
+                    if (setting == 0x4) {  // the initial window of every stream, open ones included
+                        for (auto& [streamId, stream] : m_streams)
+                            stream.window += value - m_initialWindow;
+                        m_initialWindow = value;
+                    }
+                }
+                m_socket->write(h2Frame(Settings, kEndStream, 0));
+                return;
+            case Ping:
+                if (!(flags & kEndStream))
+                    m_socket->write(h2Frame(Ping, kEndStream, 0, payload));
+                return;
+            case WindowUpdate: {
+                if (payload.size() < 4)
+                    return;
+                const qint64 increment = qFromBigEndian<quint32>(payload.constData()) & 0x7fffffffu;
+                if (id == 0)
+                    m_window += increment;
+                else if (m_streams.count(id))
+                    m_streams[id].window += increment;
+                return;
+            }
+            case Headers:
+            case Continuation: {
+                Stream& stream = streamFor(id);
+                if (type == Headers && (flags & kEndStream))
+                    stream.requestEnded = true;
+                // The header block itself is not decoded.
+                if (flags & kEndHeaders)
+                    stream.headersEnded = true;
+                answerWhenReady(id);
+                return;
+            }
+            case Data: {
+                Stream& stream = streamFor(id);
+                stream.body += unpadded(flags, payload);
+                // What the client sent is taken in at once, so its windows are given back at once.
+                if (!payload.isEmpty()) {
+                    m_socket->write(h2WindowUpdate(0, quint32(payload.size())));
+                    m_socket->write(h2WindowUpdate(id, quint32(payload.size())));
+                }
+                if (flags & kEndStream)
+                    stream.requestEnded = true;
+                answerWhenReady(id);
+                return;
+            }
+            case RstStream:
+                m_streams.erase(id);
+                return;
+            case GoAway:
+                m_socket->disconnectFromHost();
+                return;
+            default:
+                return;  // priorities and frames of extensions
+        }
+    }
+
+    void answerWhenReady(quint32 id)
+    {
+        Stream& stream = m_streams[id];
+        if (!stream.headersEnded || !stream.requestEnded || stream.answering)
+            return;
+        stream.answering = true;
+        TestHttpServer::Request request;
+        request.http2 = true;
+        request.connection = m_id;
+        request.body = std::exchange(stream.body, {});
+        const TestHttpServer::Response response = m_server->answer(request);
+
+        QByteArray block;
+        if (response.status == 200)
+            block += char(0x88);  // ":status: 200" in the static table
+        else
+            hpackLiteral(block, ":status", QByteArray::number(response.status));
+        for (const auto& [name, value] : response.headers)
+            hpackLiteral(block, name, value);
+        stream.body = response.body;
+        qint64 length = stream.body.size();
+        if (!response.bodyFile.isEmpty()) {
+            stream.file = std::make_unique<QFile>(response.bodyFile);
+            length = stream.file->open(QIODevice::ReadOnly) ? stream.file->size() : 0;
+        }
+        stream.endless = response.endless && !stream.body.isEmpty();
+        stream.left = stream.endless ? std::numeric_limits<qint64>::max() : length;
+        if (!stream.endless)
+            hpackLiteral(block, "content-length", QByteArray::number(length));
+        m_socket->write(h2Frame(Headers, kEndHeaders | (stream.left == 0 ? kEndStream : 0), id, block));
+        if (stream.left == 0)
+            m_streams.erase(id);
+    }
+
+    void pump()
+    {
+        if (m_closed)
+            return;
+        for (auto it = m_streams.begin(); it != m_streams.end();) {
+            Stream& stream = it->second;
+            while (stream.answering && stream.left > 0 && m_window > 0 && stream.window > 0 && queuedBytes(m_socket) < kWriteWatermark) {
+                const qint64 size = qMin(qMin(kH2FramePayload, stream.left), qMin(m_window, stream.window));
+                QByteArray piece = stream.file      ? stream.file->read(size)
+                                   : stream.endless ? stream.body.mid(stream.sent % stream.body.size(), size)
+                                                    : stream.body.mid(stream.sent, size);
+                if (piece.isEmpty())
+                    stream.left = 0;
+                stream.sent += piece.size();
+                stream.left = stream.left == 0 ? 0 : stream.left - piece.size();
+                m_window -= piece.size();
+                stream.window -= piece.size();
+                m_server->m_bodyBytesSent += piece.size();
+                m_socket->write(h2Frame(Data, stream.left == 0 ? kEndStream : 0, it->first, piece));
+            }
+            if (stream.answering && stream.left == 0)
+                it = m_streams.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    TestHttpServer* m_server;
+    QTcpSocket* m_socket;
+    int m_id;
+    QByteArray m_buffer;
+    bool m_prefaceSeen = false;
+    bool m_closed = false;
+    qint64 m_window = kH2DefaultWindow;  // of the connection, which the client's SETTINGS do not change
+    qint64 m_initialWindow = kH2DefaultWindow;
+    std::map<quint32, Stream> m_streams;
 };
 
 QByteArray TestHttpServer::Request::header(const QByteArray& name) const
@@ -411,6 +722,8 @@ bool TestHttpServer::listenTls(const QList<QSslCertificate>& chain, const QSslKe
     config.setLocalCertificateChain(chain);
     config.setPrivateKey(key);
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (m_offerHttp2)
+        config.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
     server->setSslConfiguration(config);
     m_server = server;
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::accept);
@@ -440,7 +753,11 @@ void TestHttpServer::accept()
 {
     while (m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
-        new TestHttpConnection(this, socket, ++m_connectionCount);
+        auto* tls = qobject_cast<QSslSocket*>(socket);
+        if (tls && tls->sslConfiguration().nextNegotiatedProtocol() == QSslConfiguration::ALPNProtocolHTTP2)
+            new TestHttp2Connection(this, socket, ++m_connectionCount);
+        else
+            new TestHttpConnection(this, socket, ++m_connectionCount);
     }
 }
 
@@ -554,11 +871,12 @@ TestHttpServer::Response TestHttpServer::answer(const Request& request)
     if (m_recording)
         m_requests.append(request);
     Q_EMIT requestReceived(request);
-    const auto exact = m_routes.constFind(request.path);
+    // One over HTTP/2 has no path to route by.
+    const auto exact = request.http2 ? m_routes.constEnd() : m_routes.constFind(request.path);
     if (exact != m_routes.constEnd())
         return (*exact)(request);
     for (const auto& [prefix, handler] : m_prefixes) {
-        if (request.path.startsWith(prefix))
+        if (!request.http2 && request.path.startsWith(prefix))
             return handler(request);
     }
     if (m_fallback)

@@ -20,7 +20,8 @@ class QTcpServer;
 // A small HTTP/1.1 server on 127.0.0.1 for tests and benchmarks. Answers are scripted per path and can
 // break the protocol on purpose (cut-short, stalled or over-long bodies, dropped connections, odd
 // redirects), so network code is tested against real sockets instead of mocks. Every request is
-// recorded for assertions. It lives on the thread that creates it and never blocks that thread.
+// recorded for assertions. It lives on the thread that creates it and never blocks that thread. Over
+// TLS it can offer HTTP/2 as well (offerHttp2), with plain answers only.
 class TestHttpServer : public QObject {
     Q_OBJECT
 
@@ -35,6 +36,9 @@ public:
         HeaderList headers;  // in the order received, names as sent
         QByteArray body;
         int connection = 0;  // which connection carried it, counting from 1
+        // Came over HTTP/2, whose headers are not decoded: method, target, path and headers are empty,
+        // and the fallback answers it.
+        bool http2 = false;
 
         // First value of a header, names compared without regard to case; empty when absent.
         QByteArray header(const QByteArray& name) const;
@@ -87,6 +91,10 @@ public:
     bool listenTls(const QList<QSslCertificate>& chain, const QSslKey& key, quint16 port = 0);
     // TLS with the test certificate for 127.0.0.1 and localhost, issued by testCertificateAuthority().
     bool listenTls();
+    // Before listenTls: HTTP/2 is offered beside HTTP/1.1 in the TLS handshake, as web servers do, and a
+    // client that takes it gets the fallback's answers in DATA frames, as fast as its flow control lets.
+    // Only a plain answer is sent that way: status, headers and a body (from a file, or endless).
+    void offerHttp2(bool on = true) { m_offerHttp2 = on; }
     // The authority that issued the test certificate; trust it to make TLS requests to this server succeed.
     static QSslCertificate testCertificateAuthority();
 
@@ -136,11 +144,13 @@ Q_SIGNALS:
 
 private:
     friend class TestHttpConnection;
+    friend class TestHttp2Connection;
     Response answer(const Request& request);
     void accept();
 
     QTcpServer* m_server = nullptr;
     bool m_tls = false;
+    bool m_offerHttp2 = false;
     QHash<QString, Handler> m_routes;
     QList<QPair<QString, Handler>> m_prefixes;
     Handler m_fallback;
