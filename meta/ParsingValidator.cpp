@@ -1,9 +1,11 @@
 #include "ParsingValidator.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include "BaseEntity.h"
 #include "Json.h"
+#include "StringUtils.h"
 
 namespace Meta {
 
@@ -11,14 +13,22 @@ ParsingValidator::ParsingValidator(BaseEntity* entity, std::shared_ptr<bool> par
 {
 }
 
-bool ParsingValidator::init(QNetworkRequest&)
+bool ParsingValidator::init(QNetworkRequest& request)
 {
     m_buffer.clear();
+    m_failureReason.clear();
+    m_host = request.url().host();
     return true;
 }
 
 bool ParsingValidator::write(QByteArray& data)
 {
+    if (data.size() > kLimit - m_buffer.size()) {
+        m_failureReason = QCoreApplication::translate("Net::Sink", "The answer of %1 is too large: it goes past %2.")
+                              .arg(m_host, StringUtils::humanReadableFileSize(double(kLimit), false, 0));
+        m_buffer.clear();
+        return false;
+    }
     m_buffer.append(data);
     return true;
 }

@@ -16,6 +16,15 @@ QString trSink(const char* text)
 {
     return QCoreApplication::translate("Net::Sink", text);
 }
+
+// Only these answers are the resource itself: a part of it counts only where the request asked for
+// one, and any other page (created, accepted, a choice of files) is not the file that was asked for.
+bool isWholeResource(int status, const QNetworkReply& reply)
+{
+    if (status == 200 || status == 203)
+        return true;
+    return status == 206 && reply.request().hasRawHeader("Range");
+}
 }  // namespace
 
 FileSink::FileSink(const QString& filename, bool syncedLater) : m_filename(filename), m_syncedLater(syncedLater)
@@ -111,9 +120,8 @@ Task::State FileSink::finalize(QNetworkReply& reply)
 {
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
-    const bool complete = (statusAttribute.isValid() && (status == 200 || status == 203)) || m_wroteAnyData;
 
-    if (complete) {
+    if (statusAttribute.isValid() && isWholeResource(status, reply)) {
         // Those fed by the file's writer judge there, before the rename.
         if (!finalizeAllValidators(reply, m_fileValidators)) {
             m_failReason = validatorFailure(trSink("Failed to finalize validators"));
@@ -138,12 +146,16 @@ Task::State FileSink::finalize(QNetworkReply& reply)
         return finishCommit(m_output->commit(), &reply);
     }
 
-    // The part file of a bodiless answer is removed here and the target stays as it was. No file
-    // arrived: only an answer that the target is still current counts as done.
+    // Whatever arrived is not the file: its part file is removed here and the target stays as it was.
+    // Only an answer that the target is still current counts as done.
     m_output.reset();
     if (!answersUnchanged(reply)) {
-        m_failReason = trSink("The server sent no content for %1: it answered with status %2")
-                           .arg(logSafeUrl(reply.url()), statusAttribute.isValid() ? QString::number(status) : trSink("none"));
+        const QString statusText = statusAttribute.isValid() ? QString::number(status) : trSink("none");
+        m_failReason =
+            m_wroteAnyData
+                ? trSink("The server did not send the whole file for %1: it answered with status %2")
+                      .arg(logSafeUrl(reply.url()), statusText)
+                : trSink("The server sent no content for %1: it answered with status %2").arg(logSafeUrl(reply.url()), statusText);
         qCCritical(taskNetLogC) << m_failReason;
         return Task::State::Failed;
     }

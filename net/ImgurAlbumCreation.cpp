@@ -1,5 +1,6 @@
 #include "ImgurAlbumCreation.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -31,32 +32,30 @@ QNetworkReply* ImgurAlbumCreation::getReply(QNetworkRequest& request)
     return m_network->post(request, body);
 }
 
-Task::State ImgurAlbumCreation::Sink::init(QNetworkRequest&)
+Task::State ImgurAlbumCreation::Sink::init(QNetworkRequest& request)
 {
-    m_output.clear();
     m_failReason.clear();
-    return Task::State::Running;
-}
-
-Task::State ImgurAlbumCreation::Sink::write(QByteArray& data)
-{
-    m_output.append(data);
-    return Task::State::Running;
+    return ByteArraySink::init(request);
 }
 
 Task::State ImgurAlbumCreation::Sink::abort()
 {
-    m_output.clear();
-    // The request aborts the sink after a failed reading too; that reading's reason stands.
-    if (m_failReason.isEmpty())
-        m_failReason = ImgurAlbumCreation::tr("Aborted");
-    return Task::State::Failed;
+    // The request aborts the sink after a failed reading or write too; that reason stands.
+    const QString reason = m_failReason;
+    const Task::State state = ByteArraySink::abort();
+    if (!reason.isEmpty())
+        m_failReason = reason;
+    return state;
 }
 
-Task::State ImgurAlbumCreation::Sink::finalize(QNetworkReply&)
+Task::State ImgurAlbumCreation::Sink::finalize(QNetworkReply& reply)
 {
+    if (!finalizeAllValidators(reply)) {
+        m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to finalize validators"));
+        return Task::State::Failed;
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(m_output, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*m_output, &error);
     if (error.error != QJsonParseError::NoError) {
         qCDebug(taskUploadLogC) << error.errorString();
         m_failReason = ImgurAlbumCreation::tr("Invalid json reply");

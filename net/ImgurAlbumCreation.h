@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "ByteArraySink.h"
 #include "NetRequest.h"
 #include "ScreenShot.h"
 
@@ -18,18 +19,16 @@ public:
         QString id;
     };
 
-    class Sink : public Net::Sink {
+    // Collects the host's answer in memory, bounded as every answer read into memory is.
+    class Sink : public Net::ByteArraySink {
     public:
         explicit Sink(std::shared_ptr<Result> result) : m_result(std::move(result)) {}
         Task::State init(QNetworkRequest& request) override;
-        Task::State write(QByteArray& data) override;
         Task::State abort() override;
         Task::State finalize(QNetworkReply& reply) override;
-        bool hasLocalData() override { return false; }
 
     private:
         std::shared_ptr<Result> m_result;
-        QByteArray m_output;
     };
 
     explicit ImgurAlbumCreation(QList<ScreenShot::Ptr> screenshots) : m_screenshots(std::move(screenshots)) {}

@@ -1,5 +1,6 @@
 #include "ImgurUpload.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -74,32 +75,30 @@ QNetworkReply* ImgurUpload::getReply(QNetworkRequest& request)
     return reply;
 }
 
-Task::State ImgurUpload::Sink::init(QNetworkRequest&)
+Task::State ImgurUpload::Sink::init(QNetworkRequest& request)
 {
-    m_output.clear();
     m_failReason.clear();
-    return Task::State::Running;
-}
-
-Task::State ImgurUpload::Sink::write(QByteArray& data)
-{
-    m_output.append(data);
-    return Task::State::Running;
+    return ByteArraySink::init(request);
 }
 
 Task::State ImgurUpload::Sink::abort()
 {
-    m_output.clear();
-    // The request aborts the sink after a failed reading too; that reading's reason stands.
-    if (m_failReason.isEmpty())
-        m_failReason = ImgurUpload::tr("Aborted");
-    return Task::State::Failed;
+    // The request aborts the sink after a failed reading or write too; that reason stands.
+    const QString reason = m_failReason;
+    const Task::State state = ByteArraySink::abort();
+    if (!reason.isEmpty())
+        m_failReason = reason;
+    return state;
 }
 
-Task::State ImgurUpload::Sink::finalize(QNetworkReply&)
+Task::State ImgurUpload::Sink::finalize(QNetworkReply& reply)
 {
+    if (!finalizeAllValidators(reply)) {
+        m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to finalize validators"));
+        return Task::State::Failed;
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(m_output, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*m_output, &error);
     if (error.error != QJsonParseError::NoError) {
         qCDebug(taskUploadLogC) << "imgur server did not reply with JSON" << error.errorString();
         m_failReason = ImgurUpload::tr("Invalid json reply");

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "ByteArraySink.h"
 #include "NetRequest.h"
 #include "ScreenShot.h"
 
@@ -14,18 +15,16 @@ class ImgurUpload : public Net::NetRequest {
 public:
     using Ptr = shared_qobject_ptr<ImgurUpload>;
 
-    class Sink : public Net::Sink {
+    // Collects the host's answer in memory, bounded as every answer read into memory is.
+    class Sink : public Net::ByteArraySink {
     public:
         explicit Sink(ScreenShot::Ptr shot) : m_shot(std::move(shot)) {}
         Task::State init(QNetworkRequest& request) override;
-        Task::State write(QByteArray& data) override;
         Task::State abort() override;
         Task::State finalize(QNetworkReply& reply) override;
-        bool hasLocalData() override { return false; }
 
     private:
         ScreenShot::Ptr m_shot;
-        QByteArray m_output;
     };
 
     explicit ImgurUpload(const QFileInfo& fileInfo) : m_fileInfo(fileInfo) {}

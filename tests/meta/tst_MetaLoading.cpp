@@ -507,6 +507,23 @@ private Q_SLOTS:
         QCOMPARE(index()->status(), Meta::BaseEntity::LoadStatus::NotLoaded);
         QVERIFY(!QFileInfo::exists(metaPath(QStringLiteral("index.json"))));
     }
+
+    // A metadata answer is held in memory to be parsed, so it is bounded: one past the bound fails the
+    // load as too large, and the local copy stays as it was.
+    void answersPastTheBoundFailTheLoad()
+    {
+        QVERIFY(run(index()->loadTask(Net::Mode::Online)));
+        const QByteArray kept = readFile(metaPath(QStringLiteral("index.json")));
+        QByteArray huge = indexFile(sha256(m_list));
+        huge.chop(1);
+        huge += ", \"padding\": \"" + QByteArray(17 * 1024 * 1024, 'x') + "\"}";
+        m_server->route(QStringLiteral("/v1/index.json"), Response::ok(huge, "application/json"));
+        m_services->restart();
+        QString reason;
+        QVERIFY(!run(index()->loadTask(Net::Mode::Online, true), &reason));
+        QVERIFY2(reason.contains(QStringLiteral("too large")), qPrintable(reason));
+        QCOMPARE(readFile(metaPath(QStringLiteral("index.json"))), kept);
+    }
 };
 
 QTEST_GUILESS_MAIN(MetaLoadingTest)

@@ -201,6 +201,34 @@ private Q_SLOTS:
             QVERIFY2(reason.contains(QStringLiteral("status %1").arg(status)), qPrintable(reason));
     }
 
+    // A body that is not the whole resource never becomes the cached file: the record stays stale
+    // with the old file's digest, so the next run asks again.
+    void bodiesThatAreNotTheWholeFileAreNotCached_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("partial, unasked") << 206;
+        QTest::newRow("accepted with a page") << 202;
+        QTest::newRow("multiple choices") << 300;
+    }
+
+    void bodiesThatAreNotTheWholeFileAreNotCached()
+    {
+        QFETCH(int, status);
+        Response response = Response::ok("a cut piece");
+        response.status = status;
+        m_server->route(QStringLiteral("/a"), response);
+        auto cache = startCache();
+        auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("a"));
+        QVERIFY(writeFile(entry->getFullPath(), "cached bytes"));
+        entry->setMD5Sum(md5("cached bytes"));
+        QString reason;
+        QVERIFY(!download(entry, QStringLiteral("/a"), &reason));
+        QVERIFY2(reason.contains(QStringLiteral("status %1").arg(status)), qPrintable(reason));
+        QCOMPARE(readFile(entry->getFullPath()), QByteArray("cached bytes"));
+        QVERIFY(entry->isStale());
+        QCOMPARE(entry->getMD5Sum(), md5("cached bytes"));
+    }
+
     void lifetimeFromHeaders_data()
     {
         QTest::addColumn<QByteArrayList>("headers");

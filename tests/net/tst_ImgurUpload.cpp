@@ -128,6 +128,31 @@ private Q_SLOTS:
         QVERIFY(result->id.isEmpty() && result->deleteHash.isEmpty());
     }
 
+    // The host's answer is read into memory with a bound: one past it fails as too large, for the
+    // image and the album alike, and fills in nothing.
+    void answersPastTheBoundFail_data()
+    {
+        QTest::addColumn<bool>("album");
+        QTest::newRow("image") << false;
+        QTest::newRow("album") << true;
+    }
+    void answersPastTheBoundFail()
+    {
+        QFETCH(bool, album);
+        const QByteArray padding(17 * 1024 * 1024, 'x');
+        const QByteArray body =
+            R"({"success": true, "data": {"id": "Xy1", "link": "https://i.example/Xy1.png", "deletehash": "DH1", "pad": ")" + padding +
+            "\"}}";
+        m_server->route(album ? QStringLiteral("/3/album") : QStringLiteral("/3/image"), Response::ok(body, "application/json"));
+        auto shot = std::make_shared<ScreenShot>(QFileInfo(shotFile(QStringLiteral("a.png"))));
+        auto result = std::make_shared<ImgurAlbumCreation::Result>();
+        QString failure;
+        QVERIFY(!run(album ? ImgurAlbumCreation::make(result, {shot}) : ImgurUpload::make(shot), &failure));
+        QVERIFY2(failure.contains(QStringLiteral("too large")), qPrintable(failure));
+        QVERIFY(shot->url.isEmpty() && shot->imgurId.isEmpty() && shot->deleteHash.isEmpty());
+        QVERIFY(result->id.isEmpty() && result->deleteHash.isEmpty());
+    }
+
     void serverErrorFails()
     {
         m_server->route(QStringLiteral("/3/image"), Response::withStatus(500, R"({"success": true, "data": {"link": "x"}})"));

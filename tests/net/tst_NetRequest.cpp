@@ -373,6 +373,49 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("file.bin")});
     }
 
+    // Only an answer that is the whole resource replaces the file: a part of it nobody asked for, or
+    // a page that answers something else, fails with its status and the old file stays.
+    void onlyTheWholeResourceReplacesTheFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("askedForRange");
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("ok") << 200 << false << true;
+        QTest::newRow("non-authoritative") << 203 << false << true;
+        QTest::newRow("partial, asked for a range") << 206 << true << true;
+        QTest::newRow("partial, unasked") << 206 << false << false;
+        QTest::newRow("created") << 201 << false << false;
+        QTest::newRow("accepted with a page") << 202 << false << false;
+        QTest::newRow("multiple choices") << 300 << false << false;
+    }
+
+    void onlyTheWholeResourceReplacesTheFile()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, askedForRange);
+        QFETCH(bool, replaces);
+        Response response = Response::ok(bytes(1000));
+        response.status = status;
+        if (status == 206)
+            response.header("Content-Range", "bytes 0-999/10000");
+        m_server->route(QStringLiteral("/file"), response);
+        const QString target = path(QStringLiteral("file.bin"));
+        writeFile(target, "old content");
+
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        if (askedForRange)
+            download->addHeaderProxy(new Net::RawHeaderProxy(QList<Net::HeaderPair>{{"Range", "bytes=0-999"}}));
+        TaskEnds ends(download.get());
+        download->start();
+        QVERIFY(ends.wait());
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.succeeded.count(), replaces ? 1 : 0);
+        QCOMPARE(readFile(target), replaces ? bytes(1000) : QByteArray("old content"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("file.bin")});
+        if (!replaces)
+            QVERIFY2(ends.reason().contains(QStringLiteral("status %1").arg(status)), qPrintable(ends.reason()));
+    }
+
     void matchingChecksumReplacesTheFile()
     {
         const QByteArray body = bytes(5000);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "FileSystem.h"
+#include "MessageCapture.h"
 #include "ScopedCurrentFolder.h"
 #include "ShownToolTip.h"
 #include "TestHttpServer.h"
@@ -184,6 +185,23 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!banner.imageOnShow());
         QCOMPARE(banner.contentLabel()->text(), AdBanner::initialText());
+        QVERIFY(!QFile::exists(QStringLiteral("ads/creative")));
+    }
+
+    // The strip's answers are bounded as they arrive: an image past the bound stops the transfer
+    // instead of being taken in whole first, and is neither shown nor cached.
+    void imagePastTheBoundIsNotTakenIn()
+    {
+        const QByteArray huge = png(60, 60) + QByteArray(64 * 1024 * 1024, '\0');
+        m_http->route(QStringLiteral("/ads.json"), TestHttpServer::Response::ok(creative(false), "application/json"));
+        m_http->route(QStringLiteral("/creative.png"), TestHttpServer::Response::ok(huge, "image/png"));
+        useEndpoint();
+        MessageCapture log;
+        AdBanner banner;
+        banner.refresh();
+        QTRY_COMPARE(log.countContaining(QtWarningMsg, QStringLiteral("image fetch FAILED")), 1);
+        QVERIFY2(m_http->bodyBytesSent() < 32 * 1024 * 1024, qPrintable(QString::number(m_http->bodyBytesSent())));
+        QVERIFY(!banner.imageOnShow());
         QVERIFY(!QFile::exists(QStringLiteral("ads/creative")));
     }
 

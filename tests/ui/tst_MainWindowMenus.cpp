@@ -621,6 +621,10 @@ private Q_SLOTS:
         QTest::newRow("broken JSON") << "server" << QByteArray("{nope") << "Could not check for updates. Try again later.";
         QTest::newRow("no version") << "server" << QByteArray("{\"url\": \"https://x/\"}")
                                     << "Could not check for updates. Try again later.";
+        // Held in memory to be read, so bounded: a manifest past the bound is not read at all.
+        QTest::newRow("too large") << "server"
+                                   << QByteArray("{\"version\": \"999.0.0\", \"notes\": \"" + QByteArray(17 * 1024 * 1024, 'x') + "\"}")
+                                   << "Could not check for updates. Try again later.";
     }
 
     void updateCheckFailures()

@@ -9,15 +9,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSysInfo>
 #include <QUrlQuery>
 
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
 #include "DesktopServices.h"
+#include "Download.h"
 #include "FileSystem.h"
 #include "StringUtils.h"
 #include "widgets/TarvelUI.h"
@@ -29,6 +27,8 @@ constexpr int MaxCreativeHeight = 90;
 // from the cache and the network bounded.
 constexpr qint64 MaxMetadataBytes = 64 * 1024;
 constexpr qint64 MaxImageBytes = 8 * 1024 * 1024;
+// A tracking answer is ignored; a pixel's worth is read.
+constexpr qint64 MaxPixelBytes = 64 * 1024;
 
 QString adsFolder()
 {
@@ -91,15 +91,19 @@ AdBanner::AdBanner(QWidget* parent) : QFrame(parent)
     layout->addWidget(m_label, 1);
 }
 
-QNetworkReply* AdBanner::get(const QUrl& url)
+bool AdBanner::fetch(Fetch& slot, const QUrl& url, qint64 limit, const std::function<void()>& done)
 {
     Tarvel::ApplicationServices* app = Tarvel::services();
     if (!app || !app->network())
-        return nullptr;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, app->getUserAgent());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return app->network()->get(request);
+        return false;
+    // Through the network layer like every request: the bound holds as the answer arrives, and its
+    // time-out, redirect and header rules are those of every other request.
+    auto [request, body] = Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, limit);
+    request->setNetwork(app->network());
+    slot = {request, body};
+    connect(request.get(), &Task::finished, this, done);
+    request->start();
+    return true;
 }
 
 void AdBanner::refresh()
@@ -144,30 +148,26 @@ void AdBanner::refresh()
     query.addQueryItem(QStringLiteral("lang"), QLocale().name());
     url.setQuery(query);
 
-    if (m_metadataReply)
+    if (m_metadata.request)
         return;
-    m_metadataReply = get(url);
-    if (m_metadataReply)
-        connect(m_metadataReply, &QNetworkReply::finished, this, &AdBanner::onMetadataFinished);
+    fetch(m_metadata, url, MaxMetadataBytes, [this] { onMetadataFinished(); });
 }
 
 void AdBanner::onMetadataFinished()
 {
-    QNetworkReply* reply = m_metadataReply;
-    m_metadataReply = nullptr;
-    if (!reply)
+    const Fetch done = std::exchange(m_metadata, {});
+    if (!done.request)
         return;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "[AdBanner] metadata fetch FAILED: error=" << reply->error() << reply->errorString() << "http=" << status;
+    const int status = done.request->replyStatusCode();
+    if (!done.request->wasSuccessful()) {
+        qWarning() << "[AdBanner] metadata fetch FAILED:" << done.request->failReason() << "http=" << status;
         if (!m_imageOnShow)
             showHouseFallback();
         return;
     }
     qDebug() << "[AdBanner] metadata fetch OK: http=" << status;
 
-    const QByteArray body = reply->read(MaxMetadataBytes);
+    const QByteArray body = *done.body;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -190,25 +190,21 @@ void AdBanner::onMetadataFinished()
     m_pendingAlt = creative.alt;
 
     // The image already on its way commits the newest pending values.
-    if (m_imageReply)
+    if (m_image.request)
         return;
-    m_imageReply = get(creative.image);
-    if (m_imageReply)
-        connect(m_imageReply, &QNetworkReply::finished, this, &AdBanner::onImageFinished);
+    fetch(m_image, creative.image, MaxImageBytes, [this] { onImageFinished(); });
 }
 
 void AdBanner::onImageFinished()
 {
-    QNetworkReply* reply = m_imageReply;
-    m_imageReply = nullptr;
-    if (!reply)
+    const Fetch done = std::exchange(m_image, {});
+    if (!done.request)
         return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "[AdBanner] image fetch FAILED: error=" << reply->error() << reply->errorString();
+    if (!done.request->wasSuccessful()) {
+        qWarning() << "[AdBanner] image fetch FAILED:" << done.request->failReason();
         return;
     }
-    const QByteArray body = reply->read(MaxImageBytes);
+    const QByteArray body = *done.body;
     QPixmap image;
     if (!image.loadFromData(body)) {
         qWarning() << "[AdBanner] image decode FAILED, bytes=" << body.size();
@@ -284,8 +280,10 @@ void AdBanner::firePixel(const QUrl& url)
 {
     if (!isHttpUrl(url))
         return;
-    if (QNetworkReply* reply = get(url))
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    Fetch pixel;
+    const auto forgetEnded = [this] { m_pixels.removeIf([](const std::shared_ptr<Net::Download>& held) { return !held->isRunning(); }); };
+    if (fetch(pixel, url, MaxPixelBytes, forgetEnded) && pixel.request->isRunning())
+        m_pixels.append(pixel.request);
 }
 
 namespace AdStrips {

@@ -2,12 +2,16 @@
 
 #include <QByteArray>
 #include <QFrame>
+#include <QList>
 #include <QPixmap>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QLabel;
-class QNetworkReply;
+namespace Net {
+class Download;
+}
 
 // True for a valid http or https address.
 bool isHttpUrl(const QUrl& url);
@@ -43,7 +47,13 @@ private Q_SLOTS:
     void onImageFinished();
 
 private:
-    QNetworkReply* get(const QUrl& url);
+    // A request of the strip and the answer it reads into memory, up to the limit.
+    struct Fetch {
+        std::shared_ptr<Net::Download> request;
+        std::shared_ptr<QByteArray> body;
+    };
+    // Starts the request into the slot and calls done when it ends; false without network access.
+    bool fetch(Fetch& slot, const QUrl& url, qint64 limit, const std::function<void()>& done);
 
     QLabel* m_label = nullptr;
     QUrl m_clickUrl;
@@ -55,8 +65,9 @@ private:
     QUrl m_pendingClickPixelUrl;
     QUrl m_pendingImpressionUrl;
     QString m_pendingAlt;
-    QNetworkReply* m_metadataReply = nullptr;
-    QNetworkReply* m_imageReply = nullptr;
+    Fetch m_metadata;
+    Fetch m_image;
+    QList<std::shared_ptr<Net::Download>> m_pixels;  // tracking requests in flight
 };
 
 namespace AdStrips {

@@ -22,7 +22,6 @@ class QFrame;
 class QDialog;
 class QLabel;
 class QMenu;
-class QNetworkReply;
 class QTimer;
 namespace ModPlatform {
 struct IndexedVersion;
@@ -236,7 +235,8 @@ private:
     QPointer<Task> m_trackedTask;
     QPointer<SkinManageDialog> m_cachedSkinDialog;
     QString m_cachedSkinAccountId;
-    QPointer<QNetworkReply> m_updateReply;
+    Task::Ptr m_updateCheck;
+    std::shared_ptr<QByteArray> m_updateManifest;
     bool m_updateCheckByUser = false;
     QString m_latestVersion;
     QString m_updateUrl;

@@ -9,9 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QToolBar>
@@ -19,6 +16,8 @@
 #include <QUrlQuery>
 
 #include "BuildConfig.h"
+#include "Download.h"
+#include "NetJob.h"
 #include "Version.h"
 #include "mainwindow/MainWindowSupport.h"
 #include "themes/ITheme.h"
@@ -193,7 +192,7 @@ void MainWindow::checkForUpdates()
 
 void MainWindow::startTarvelUpdateCheck(bool triggeredByUser)
 {
-    if (m_updateReply)
+    if (m_updateCheck)
         return;
     if (!triggeredByUser && runningInstanceCount() > 0)
         return;
@@ -214,34 +213,37 @@ void MainWindow::startTarvelUpdateCheck(bool triggeredByUser)
     query.addQueryItem(QStringLiteral("os"), QSysInfo::productType());
     query.addQueryItem(QStringLiteral("arch"), QSysInfo::currentCpuArchitecture());
     url.setQuery(query);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, services->getUserAgent());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (triggeredByUser)
         Toast::show(this, tr("Checking for updates…"), 2000);
-    m_updateReply = network->get(request);
-    connect(m_updateReply, &QNetworkReply::finished, this, &MainWindow::onTarvelUpdateCheckFinished);
+    // Through the network layer like every request: its bound, time-out, redirect and header rules.
+    auto [download, manifest] = Net::Download::makeByteArray(url);
+    auto job = makeShared<NetJob>(QStringLiteral("Update check"), network, 1);
+    job->setAskRetry(false);
+    job->addNetAction(download);
+    m_updateCheck = job;
+    m_updateManifest = manifest;
+    connect(job.get(), &Task::finished, this, &MainWindow::onTarvelUpdateCheckFinished);
+    job->start();
 }
 
 void MainWindow::onTarvelUpdateCheckFinished()
 {
-    QNetworkReply* reply = m_updateReply;
-    m_updateReply.clear();
-    if (!reply)
+    const Task::Ptr check = std::exchange(m_updateCheck, nullptr);
+    const std::shared_ptr<QByteArray> manifestBody = std::exchange(m_updateManifest, nullptr);
+    if (!check || !manifestBody)
         return;
-    reply->deleteLater();
     const bool byUser = m_updateCheckByUser;
     const auto fail = [this, byUser](const QString& reason) {
         qWarning().noquote() << "[UpdateCheck]" << reason;
         if (byUser)
             Toast::show(this, tr("Could not check for updates. Try again later."), 2000);
     };
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(QStringLiteral("network error: ") + reply->errorString());
+    if (!check->wasSuccessful()) {
+        fail(QStringLiteral("network error: ") + check->failReason());
         return;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*manifestBody, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         fail(QStringLiteral("invalid manifest JSON: ") +
              (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object")));
