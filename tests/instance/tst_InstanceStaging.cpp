@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -19,6 +21,8 @@ public:
 
     bool abortable = false;
     bool dropStagingFolder = false;
+    // The file number of new.txt as written, to tell a move from a copy.
+    ino_t written = 0;
 
 protected:
     void executeTask() override
@@ -28,6 +32,10 @@ protected:
         QFile extra(stagingPath() + "/new.txt");
         if (extra.open(QIODevice::WriteOnly))
             extra.write("new");
+        extra.close();
+        struct stat info {};
+        if (::stat(QFile::encodeName(extra.fileName()).constData(), &info) == 0)
+            written = info.st_ino;
         if (dropStagingFolder)
             QDir(stagingPath()).removeRecursively();
         switch (m_end) {
@@ -167,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(list->getInstanceGroup("Plain"), QString());
     }
 
-    void overrideCopiesOverTheExisting()
+    void overrideMovesOverTheExisting()
     {
         QVERIFY(writeTestInstance(instancesPath() + "/existing", "name=Old\n"));
         QFile keep(instancesPath() + "/existing/keep.txt");
@@ -185,8 +193,13 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(instancesPath() + "/existing/new.txt"));
         QVERIFY(QFile::exists(instancesPath() + "/existing/keep.txt"));
         QCOMPARE(list->getInstanceGroup("existing"), QStringLiteral("G"));
-        QCOMPARE(stagingLeftovers().size(), 1);
         QCOMPARE(list->count(), 1);
+        // Committed, the update leaves no copy of itself behind, and its files were moved in.
+        QCOMPARE(stagingLeftovers(), QStringList());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(instancesPath() + "/existing/new.txt").constData(), &info), 0);
+        QVERIFY(task->written != 0);
+        QCOMPARE(info.st_ino, task->written);
     }
 
     void failedAndAbortedLeaveNothing_data()

@@ -417,6 +417,8 @@ private Q_SLOTS:
             QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("2.0"));
             QCOMPARE(instance->name(), QStringLiteral("Test Pack 2.0"));
             QVERIFY(TestUtil::readFile(oldRoot + "/zvt-pack.json").contains("1.20.2"));
+            // Committed, the update keeps no second copy of the instance in the staging folder.
+            QCOMPARE(stagingLeftovers(), QStringList());
             return;
         }
         // Whatever else happened, the installed version is as it was, byte for byte.
