@@ -364,7 +364,11 @@ void InstanceImportTask::processQuorvik()
             m_instIcon = QStringLiteral("default");
             instance.setIconKey(m_instIcon);
         } else {
-            installIcon(instance.instanceRoot(), m_instIcon);
+            const QString installed = installIcon(instance.instanceRoot(), m_instIcon);
+            if (!installed.isEmpty() && installed != m_instIcon) {
+                m_instIcon = installed;
+                instance.setIconKey(m_instIcon);
+            }
         }
     } else {
         instance.setIconKey(m_instIcon);
@@ -446,8 +450,8 @@ void InstanceImportTask::runPackTask(InstanceCreationTask* created, const QStrin
     created->setName(*this);
 
     if (m_instIcon == QStringLiteral("default")) {
-        const QString key = iconKeyPattern.arg(name());
-        if (installIcon(m_stagingPath, key))
+        const QString key = installIcon(m_stagingPath, iconKeyPattern.arg(name()));
+        if (!key.isEmpty())
             m_instIcon = key;
     }
     created->setIcon(m_instIcon);
@@ -480,12 +484,12 @@ void InstanceImportTask::packTaskSucceeded()
     emitSucceeded();
 }
 
-bool InstanceImportTask::installIcon(const QString& folder, const QString& iconKey)
+QString InstanceImportTask::installIcon(const QString& folder, const QString& iconKey)
 {
     Tarvel::ApplicationServices* services = Tarvel::services();
     InstanceIconStore* icons = services ? services->instanceIcons() : nullptr;
     if (!icons)
-        return false;
+        return {};
 
     QString found = icons->findBestIconIn(folder, iconKey);
     if (found.isEmpty() || !QFileInfo::exists(found))
@@ -493,17 +497,25 @@ bool InstanceImportTask::installIcon(const QString& folder, const QString& iconK
     if (found.isEmpty() || !QFileInfo::exists(found))
         found = icons->findBestIconIn(FS::PathCombine(folder, QStringLiteral("overrides")), QStringLiteral("icon.png"));
     if (found.isEmpty() || !QFileInfo::exists(found))
-        return false;
+        return {};
 
-    // The key comes from the archive (its settings, or the pack's name): as a file name it must
-    // stay a plain name inside the icons folder.
-    const QString fileName = iconKey + QLatin1Char('.') + QFileInfo(found).suffix();
-    if (!isSafeIconFileName(fileName)) {
-        qWarning() << "Not installing the pack icon under the key" << iconKey << ": it is not a plain file name";
-        return false;
+    // An icon the user has (every instance showing it) is never replaced: the pack's takes the
+    // first free key after its own.
+    constexpr int kMaxKeyTries = 1000;
+    for (int attempt = 1; attempt <= kMaxKeyTries; ++attempt) {
+        const QString key = attempt == 1 ? iconKey : QStringLiteral("%1_%2").arg(iconKey).arg(attempt);
+        if (icons->getIconIndex(key) >= 0)
+            continue;
+        // The key comes from the archive (its settings, or the pack's name): as a file name it
+        // must stay a plain name inside the icons folder.
+        const QString fileName = key + QLatin1Char('.') + QFileInfo(found).suffix();
+        if (!isSafeIconFileName(fileName)) {
+            qWarning() << "Not installing the pack icon under the key" << key << ": it is not a plain file name";
+            return {};
+        }
+        // The copy never overwrites: a file the store has not listed yet keeps its place too.
+        return icons->installIcon(found, fileName) ? key : QString();
     }
-    if (icons->getIconIndex(iconKey) >= 0)
-        icons->deleteIcon(iconKey);
-    icons->installIcon(found, fileName);
-    return true;
+    qWarning() << "Not installing the pack icon: no free key was found after" << iconKey;
+    return {};
 }

@@ -528,6 +528,40 @@ private Q_SLOTS:
         QCOMPARE(list->getInstanceById(id)->iconKey(), QStringLiteral("Flame_Spellbound_Icon"));
     }
 
+    // A pack's icon never takes the place of one the user has under the same key: it is installed
+    // under a free key of its own, and the user's file stays as it was.
+    void packIconNeverReplacesTheUsers_data()
+    {
+        QTest::addColumn<QList<TestArchive::Entry>>("entries");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("own export") << QList<TestArchive::Entry>{file("instance.cfg", "InstanceType=OneSix\niconKey=myicon\n"),
+                                                                 file("myicon.png", "pack image")}
+                                    << "myicon";
+        QTest::newRow("curseforge") << QList<TestArchive::Entry>{file("manifest.json", "{}"), file("overrides/icon.png", "pack image")}
+                                    << "Flame_Imported_Icon";
+        QTest::newRow("modrinth") << QList<TestArchive::Entry>{file("modrinth.index.json", "{}"), file("icon.png", "pack image")}
+                                  << "Modrinth_Imported_Icon";
+    }
+
+    void packIconNeverReplacesTheUsers()
+    {
+        QFETCH(QList<TestArchive::Entry>, entries);
+        QFETCH(QString, key);
+        FakeInstallers installers;
+        const QString icons = services->icons().folder();
+        writeFile(icons + "/" + key + ".png", "user image");
+        writeFile(icons + "/" + key + "_2.png", "another user image");
+
+        const QString id = importFile(archive(entries));
+        QVERIFY2(id == QStringLiteral("Imported"), qPrintable(lastFailure));
+        QCOMPARE(readFile(icons + "/" + key + ".png"), QByteArray("user image"));
+        QCOMPARE(readFile(icons + "/" + key + "_2.png"), QByteArray("another user image"));
+        QVERIFY(services->icons().deleted.isEmpty());
+        const QString given = list->getInstanceById(id)->iconKey();
+        QCOMPARE(given, key + "_3");
+        QCOMPARE(readFile(icons + "/" + given + ".png"), QByteArray("pack image"));
+    }
+
     void packIconKeyFromANameWithSlashes()
     {
         FakeInstallers installers;
