@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -18,6 +17,7 @@
 #include "ModpackInstallers.h"
 #include "NetJob.h"
 #include "NullInstance.h"
+#include "PackGuard.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
 #include "settings/INISettingsObject.h"
@@ -285,24 +285,9 @@ void InstanceImportTask::extractFinished()
         return;
     setAbortable(false);
 
-    qDebug() << "Fixing permissions for extracted pack files...";
-    QDirIterator it(m_stagingPath, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        // A link's permissions are its target's: never touch a file through a link.
-        if (info.isSymLink())
-            continue;
-        QFile::Permissions permissions = info.permissions();
-        const QFile::Permissions wanted =
-            permissions | QFileDevice::ReadUser | QFileDevice::WriteUser | (info.isDir() ? QFileDevice::ExeUser : QFile::Permissions());
-        if (wanted == permissions)
-            continue;
-        if (QFile::setPermissions(path, wanted))
-            qDebug() << "Fixed" << path;
-        else
-            logWarning(tr("Could not fix permissions for %1").arg(path));
-    }
+    // The installers below write into what was unpacked.
+    for (const QString& path : PackGuard::repairModes(m_stagingPath))
+        logWarning(tr("Could not fix permissions for %1").arg(path));
 
     switch (m_modpackType) {
         case ModpackType::Quorvik:

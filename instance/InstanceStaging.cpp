@@ -7,6 +7,7 @@
 
 #include "FileSystem.h"
 #include "InstanceList.h"
+#include "PackGuard.h"
 
 InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObjectPtr settings)
     : m_instanceList(parent), m_backoff{1, 1, 16, 2}, m_child(child)
@@ -53,7 +54,7 @@ bool InstanceStaging::abort()
 
 QStringList InstanceStaging::warnings() const
 {
-    return m_child ? m_child->warnings() : QStringList();
+    return (m_child ? m_child->warnings() : QStringList()) + m_warnings;
 }
 
 void InstanceStaging::executeTask()
@@ -69,6 +70,14 @@ void InstanceStaging::childSucceeded()
 {
     if (!isRunning())
         return;
+    if (!m_rulesApplied) {
+        m_rulesApplied = true;
+        if (const std::optional<QString> refusal = applyPackRules()) {
+            FS::deletePath(m_stagingPath);
+            emitFailed(*refusal);
+            return;
+        }
+    }
     const unsigned attempt = m_backoff();
 
     const QString group = m_child->group();
@@ -101,6 +110,15 @@ void InstanceStaging::childSucceeded()
     }
     qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << attempt;
     m_backoffTimer.start(static_cast<int>(attempt) * 500);
+}
+
+std::optional<QString> InstanceStaging::applyPackRules()
+{
+    if (!m_child->bringsOutsideFiles())
+        return std::nullopt;
+    for (const QString& path : PackGuard::repairModes(m_stagingPath))
+        logWarning(tr("Could not fix permissions for %1").arg(path));
+    return std::nullopt;
 }
 
 void InstanceStaging::childFailed(const QString& reason)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "InstanceTask.h"
 #include "settings/SettingsObject.h"
@@ -11,8 +12,9 @@ class InstanceList;
 
 // Runs an instance-producing task in a fresh staging folder inside ".tmp" of the instances
 // folder and, when the task succeeds, commits the folder into the instances folder, retrying
-// with back-off while something blocks it. A failed or aborted task leaves nothing behind:
-// the staging folder goes, and the instances folder was never touched. Owns the task.
+// with back-off while something blocks it. What a task brings from outside is first held to the
+// rules of PackGuard, whichever installer staged it. A failed or aborted task leaves nothing
+// behind: the staging folder goes, and the instances folder was never touched. Owns the task.
 class InstanceStaging : public Task {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ private Q_SLOTS:
     void childAborted();
 
 private:
+    // What every install from outside follows before its commit; the reason it fails, if it does.
+    std::optional<QString> applyPackRules();
+
     // Doubles the wait after every blocked commit, from minimum up to maximum.
     struct ExponentialSeries {
         unsigned current;
@@ -59,4 +64,5 @@ private:
     QString m_stagingPath;
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
+    bool m_rulesApplied = false;
 };

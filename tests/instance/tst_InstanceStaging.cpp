@@ -21,6 +21,11 @@ public:
 
     bool abortable = false;
     bool dropStagingFolder = false;
+    // Whether the task stands for an install from outside, and what it stages besides the instance.
+    bool outside = true;
+    std::function<void(const QString& staging)> stage;
+
+    bool bringsOutsideFiles() const override { return outside; }
     // The file number of new.txt as written, to tell a move from a copy.
     ino_t written = 0;
 
@@ -36,6 +41,8 @@ protected:
         struct stat info {};
         if (::stat(QFile::encodeName(extra.fileName()).constData(), &info) == 0)
             written = info.st_ino;
+        if (stage)
+            stage(stagingPath());
         if (dropStagingFolder)
             QDir(stagingPath()).removeRecursively();
         switch (m_end) {
@@ -200,6 +207,45 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(instancesPath() + "/existing/new.txt").constData(), &info), 0);
         QVERIFY(task->written != 0);
         QCOMPARE(info.st_ino, task->written);
+    }
+
+    // Whatever an install from outside staged ends readable and writable by its owner, hidden
+    // folders too; a task that copies the user's own instance keeps the modes it copied.
+    void outsideFilesGetOwnerModes_data()
+    {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("install from outside") << true;
+        QTest::newRow("copy of the user's instance") << false;
+    }
+
+    void outsideFilesGetOwnerModes()
+    {
+        QFETCH(bool, outside);
+        auto* task = namedTask("Modes");
+        task->outside = outside;
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        task->stage = [readOnly](const QString& staging) {
+            QDir().mkpath(staging + "/minecraft/mods/.index");
+            QFile file(staging + "/minecraft/mods/.index/a.toml");
+            if (file.open(QIODevice::WriteOnly))
+                file.write("a");
+            file.close();
+            QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner);
+            QFile::setPermissions(staging + "/minecraft/mods/.index", readOnly);
+            QFile::setPermissions(staging + "/minecraft/mods", readOnly);
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString mods = instancesPath() + "/Modes/minecraft/mods";
+        const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const QFileDevice::Permissions owned = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto modeOf = [](const QString& path) { return QFile::permissions(path) & 0x7000; };
+        QCOMPARE(modeOf(mods), outside ? folder : readOnly);
+        QCOMPARE(modeOf(mods + "/.index"), outside ? folder : readOnly);
+        QCOMPARE(modeOf(mods + "/.index/a.toml"), outside ? owned : QFileDevice::ReadOwner);
+        QFile::setPermissions(mods + "/.index", folder);
+        QFile::setPermissions(mods, folder);
     }
 
     void failedAndAbortedLeaveNothing_data()

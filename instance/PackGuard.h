@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The rules every instance made from outside (a pack, an archive, another program's folder)
+// follows before InstanceStaging commits it, whichever installer staged it: so that an
+// installer cannot miss one, they live here and the staging applies them.
+namespace PackGuard {
+
+// Lets the owner read and write every file and enter every folder below root, hidden ones too:
+// archives made elsewhere carry read-only modes that would keep the pages from adding or removing
+// files, and the rules below from removing one. Links are neither followed nor changed. The paths
+// whose mode could not be set.
+QStringList repairModes(const QString& root);
+
+}  // namespace PackGuard
