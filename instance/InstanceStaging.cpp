@@ -118,6 +118,20 @@ std::optional<QString> InstanceStaging::applyPackRules()
         return std::nullopt;
     for (const QString& path : PackGuard::repairModes(m_stagingPath))
         logWarning(tr("Could not fix permissions for %1").arg(path));
+
+    // Either folder may be the game folder of the staged instance.
+    for (const QString& name : {QStringLiteral("minecraft"), QStringLiteral(".minecraft")}) {
+        const QFileInfo game(FS::PathCombine(m_stagingPath, name));
+        if (!game.isDir() || game.isSymLink())
+            continue;
+        const PackGuard::UnlistedFiles unlisted = PackGuard::removeUnlistedFiles(game.filePath());
+        for (const QString& path : unlisted.removed)
+            logWarning(
+                tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.").arg(path, QFileInfo(path).fileName()));
+        if (!unlisted.kept.isEmpty())
+            return tr("The file %1 of the pack could not be removed: \"%2\" is not a plain file name, so no page would show it.")
+                .arg(unlisted.kept.first(), QFileInfo(unlisted.kept.first()).fileName());
+    }
     return std::nullopt;
 }
 

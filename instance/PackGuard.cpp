@@ -2,8 +2,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include "modplatform/ModIndex.h"
 
 namespace PackGuard {
 
@@ -48,6 +51,29 @@ QStringList repairModes(const QString& root)
         failed.append(root);
     repairBelow(root, failed);
     return failed;
+}
+
+UnlistedFiles removeUnlistedFiles(const QString& gameFolder)
+{
+    const QDir root(gameFolder);
+    UnlistedFiles result;
+    QDirIterator it(gameFolder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relative = root.relativeFilePath(it.filePath());
+        if (!ModPlatform::isListedFolder(QFileInfo(relative).path()) || !ModPlatform::storedFileName(it.fileName()).isEmpty())
+            continue;
+        // Said to be gone only when it is: a file that stays must not be reported as not installed.
+        if (QFile::remove(it.filePath()) || !QFileInfo(it.filePath()).exists()) {
+            result.removed.append(relative);
+        } else {
+            qWarning() << "Could not remove" << it.filePath();
+            result.kept.append(relative);
+        }
+    }
+    result.removed.sort();
+    result.kept.sort();
+    return result;
 }
 
 }  // namespace PackGuard

@@ -14,4 +14,14 @@ namespace PackGuard {
 // whose mode could not be set.
 QStringList repairModes(const QString& root);
 
+// The files below a game folder that lie where a page lists its files (mods, core mods, resource,
+// texture, shader and data packs) under a name storedFileName refuses (a hidden one): no page would
+// show, disable or remove them, yet a loader taking every jar would load them.
+struct UnlistedFiles {
+    QStringList removed;  // paths below the game folder, sorted
+    QStringList kept;     // those that could not be removed and are still there
+};
+// Removes those files; links are not followed, what they lead to is not below the folder.
+UnlistedFiles removeUnlistedFiles(const QString& gameFolder);
+
 }  // namespace PackGuard

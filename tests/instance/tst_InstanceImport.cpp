@@ -255,6 +255,27 @@ private Q_SLOTS:
         QCOMPARE(list->getInstanceById("Absolute")->iconKey(), QStringLiteral("default"));
     }
 
+    // An instance zip's file where a page lists its files, under a name no page shows, is not
+    // installed and is named in the warnings; a hidden file elsewhere stays.
+    void hiddenModsAreRefused()
+    {
+        const QString zip = archive({file("instance.cfg", "InstanceType=OneSix\n"), file("minecraft/mods/.ghost.jar", "ghost"),
+                                     file("minecraft/mods/a.jar", "a"), file("minecraft/config/.c.cfg", "c")});
+        auto* task = new InstanceImportTask(QUrl::fromLocalFile(zip));
+        task->setModifiedName("Ghost");
+        InstanceStaging staging(list.get(), task, global);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(staging.isFinished() || finished.wait(10000));
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString game = instancesPath() + "/Ghost/minecraft/";
+        QVERIFY(!QFileInfo::exists(game + "mods/.ghost.jar"));
+        QVERIFY(QFileInfo::exists(game + "mods/a.jar"));
+        QVERIFY(QFileInfo::exists(game + "config/.c.cfg"));
+        QVERIFY2(staging.warnings().join('\n').contains("The file mods/.ghost.jar of the pack was not installed"),
+                 qPrintable(staging.warnings().join('\n')));
+    }
+
     // What would run on the first launch of a downloaded pack waits for the user: the values stay,
     // their overrides go off, and the import says which and where to turn them on.
     void importedCommandsAreSwitchedOff()

@@ -10,6 +10,7 @@
 
 #include "InstanceList.h"
 #include "InstanceStaging.h"
+#include "LockedFile.h"
 #include "TestInstanceKind.h"
 
 // An instance-producing task that writes a small instance into its staging folder and then
@@ -246,6 +247,83 @@ private Q_SLOTS:
         QCOMPARE(modeOf(mods + "/.index/a.toml"), outside ? owned : QFileDevice::ReadOwner);
         QFile::setPermissions(mods + "/.index", folder);
         QFile::setPermissions(mods, folder);
+    }
+
+    // A file an install from outside stages where a page lists its files, under a name no page
+    // shows, is removed and named in the warnings, in either game folder; elsewhere, or in a copy
+    // of the user's own instance, it stays.
+    void unlistedFilesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("hidden mod") << "minecraft/mods/.ghost.jar" << true << true;
+        QTest::newRow("hidden mod of a dot game folder") << ".minecraft/mods/.ghost.jar" << true << true;
+        QTest::newRow("hidden core mod") << "minecraft/coremods/.c.jar" << true << true;
+        QTest::newRow("hidden data pack of a world") << "minecraft/saves/W/datapacks/.d.zip" << true << true;
+        QTest::newRow("plain file in a hidden folder of mods") << "minecraft/mods/.index/a.pw.toml" << true << false;
+        QTest::newRow("hidden config") << "minecraft/config/.c.cfg" << true << false;
+        QTest::newRow("hidden file beside the game folder") << "mods/.ghost.jar" << true << false;
+        QTest::newRow("copy of the user's instance") << "minecraft/mods/.ghost.jar" << false << false;
+    }
+
+    void unlistedFilesAreRemoved()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, outside);
+        QFETCH(bool, removed);
+        auto* task = namedTask("Hidden");
+        task->outside = outside;
+        task->stage = [path](const QString& staging) {
+            for (const QString& name : {path, QStringLiteral("minecraft/mods/plain.jar")}) {
+                QDir().mkpath(QFileInfo(staging + "/" + name).path());
+                QFile file(staging + "/" + name);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("x");
+            }
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString root = instancesPath() + "/Hidden/";
+        QCOMPARE(QFileInfo::exists(root + path), !removed);
+        QVERIFY(QFileInfo::exists(root + "minecraft/mods/plain.jar"));
+        const QString warnings = staging.warnings().join('\n');
+        const QString relative = path.section('/', 1);
+        QCOMPARE(warnings.contains(QStringLiteral("The file %1 of the pack was not installed").arg(relative)), removed);
+    }
+
+    // A file of that kind that cannot be removed fails the install, named, instead of being said
+    // to be left out while it stays; nothing is committed.
+    void unremovableUnlistedFileFailsTheInstall()
+    {
+        std::unique_ptr<LockedFile> lock;
+        auto* task = namedTask("Locked");
+        task->stage = [&lock](const QString& staging) {
+            QDir().mkpath(staging + "/minecraft/mods");
+            QFile file(staging + "/minecraft/mods/.ghost.jar");
+            if (file.open(QIODevice::WriteOnly))
+                file.write("x");
+            file.close();
+            lock = std::make_unique<LockedFile>(file.fileName());
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY(lock && lock->active());
+        const bool stayed = QFileInfo::exists(staging.stagingPath() + "/minecraft/mods/.ghost.jar");
+        lock.reset();
+        if (!stayed) {
+            // The lock of another user is a mode, which the staging repairs: the file then goes.
+            QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+            QVERIFY(!QFileInfo::exists(instancesPath() + "/Locked/minecraft/mods/.ghost.jar"));
+            return;
+        }
+        QVERIFY(!staging.wasSuccessful());
+        QCOMPARE(staging.failReason(), QStringLiteral("The file mods/.ghost.jar of the pack could not be removed: \".ghost.jar\" is not "
+                                                      "a plain file name, so no page would show it."));
+        QVERIFY(!staging.warnings().join('\n').contains(QStringLiteral("was not installed")));
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!QFileInfo::exists(instancesPath() + "/Locked"));
     }
 
     void failedAndAbortedLeaveNothing_data()

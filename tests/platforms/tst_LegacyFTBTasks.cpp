@@ -312,6 +312,22 @@ private Q_SLOTS:
         QVERIFY((QFile::permissions(instance + "/jarmods/" + jarMods.first()) & owned) == owned);
     }
 
+    // A file the pack puts where a page lists its files, under a name no page shows, is not
+    // installed and is named in the warnings; the rest of the pack installs.
+    void hiddenFilesAreRefused()
+    {
+        serveArchive({file("minecraft/mods/.ghost.jar", "ghost"), file("minecraft/mods/a.jar", "a"), file("minecraft/config/.c.cfg", "c"),
+                      file("instMods/forge.zip", "f")});
+        QString failure;
+        QStringList warnings;
+        const QString instance = installStaged(&failure, &warnings);
+        QVERIFY2(!instance.isEmpty(), qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(instance + "/minecraft/mods/.ghost.jar"));
+        QVERIFY(QFileInfo::exists(instance + "/minecraft/mods/a.jar"));
+        QVERIFY(QFileInfo::exists(instance + "/minecraft/config/.c.cfg"));
+        QVERIFY2(warnings.join('\n').contains("The file mods/.ghost.jar of the pack was not installed"), qPrintable(warnings.join('\n')));
+    }
+
     // Settings that cannot be written fail the install, which would otherwise be no instance at all.
     void unwritableSettingsFail()
     {

@@ -1,9 +1,11 @@
 #include <QTest>
 
+#include "LockedFile.h"
 #include "MessageCapture.h"
 #include "PackInstallFixture.h"
 #include "modrinth/ModrinthCreationTask.h"
 #include "modrinth/ModrinthPackExportTask.h"
+#include "modrinth/PackOverrides.h"
 
 using PackInstall::sha512Hex;
 using PackInstall::snapshot;
@@ -184,6 +186,24 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains(relative), refused);
         if (refused)
             QVERIFY2(warnings.contains(QStringLiteral("was not installed")), qPrintable(warnings));
+    }
+
+    // The overrides' removal names only the files it removed: one it could not remove is still
+    // there, and the staging refuses it.
+    void unremovedOverrideIsNotReportedGone()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("overrides"));
+        TestUtil::writeFile(folder + QStringLiteral("/mods/.stuck.jar"), "s");
+        TestUtil::writeFile(folder + QStringLiteral("/mods/.gone.jar"), "g");
+        QStringList removed;
+        {
+            LockedFile lock(folder + QStringLiteral("/mods/.stuck.jar"));
+            QVERIFY(lock.active());
+            removed = Override::removeUnlistedFiles(folder);
+        }
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/mods/.stuck.jar")));
+        QCOMPARE(removed.contains(QStringLiteral("mods/.gone.jar")), !QFileInfo::exists(folder + QStringLiteral("/mods/.gone.jar")));
+        QVERIFY2(!removed.contains(QStringLiteral("mods/.stuck.jar")), qPrintable(removed.join(QLatin1Char(' '))));
     }
 
     void abortWhileDownloading()
