@@ -46,34 +46,6 @@ bool isPlainIconKey(const QString& key)
            !key.contains(QLatin1Char('\\')) && !key.contains(QChar(0));
 }
 
-// Settings of an imported instance that run something of the pack's on the first launch: their
-// overrides go off, the values stay. Each gate with the settings it lets through.
-struct RunSettings {
-    const char* gate;
-    QStringList values;
-    const char* description;
-};
-
-const QList<RunSettings>& runSettings()
-{
-    static const QList<RunSettings> settings{
-        {"OverrideCommands",
-         {QStringLiteral("PreLaunchCommand"), QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand")},
-         QT_TRANSLATE_NOOP("InstanceImportTask", "custom commands (tab \"Custom Commands\")")},
-        {"OverrideEnv",
-         {QStringLiteral("Env")},
-         QT_TRANSLATE_NOOP("InstanceImportTask", "environment variables (tab \"Environment Variables\")")},
-        {"OverrideJavaArgs", {QStringLiteral("JvmArgs")}, QT_TRANSLATE_NOOP("InstanceImportTask", "Java arguments (tab \"Java\")")},
-    };
-    return settings;
-}
-
-bool holdsSomething(const QVariant& value)
-{
-    const QString text = value.toString().trimmed();
-    return !text.isEmpty() && text != QLatin1String("{}");
-}
-
 }  // namespace
 
 InstanceImportTask::InstanceImportTask(const QUrl& sourceUrl, QWidget* parent, QMap<QString, QString>&& extraInfo)
@@ -289,6 +261,18 @@ void InstanceImportTask::extractFinished()
     for (const QString& path : PackGuard::repairModes(m_stagingPath))
         logWarning(tr("Could not fix permissions for %1").arg(path));
 
+    // A Modrinth or CurseForge pack brings no settings file of its own outside its overrides: one at
+    // its root is ignored, not one key of it becomes the new instance's (nor, in an update, the user's).
+    // A folder in its place is no settings file; the installer's own save then fails on it.
+    if (m_modpackType == ModpackType::Modrinth || m_modpackType == ModpackType::Flame) {
+        const QString packSettings = FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg"));
+        const QFileInfo info(packSettings);
+        if ((info.isSymLink() || info.isFile()) && !FS::deletePath(packSettings)) {
+            emitFailed(tr("Could not remove the settings file the pack brought at its root."));
+            return;
+        }
+    }
+
     switch (m_modpackType) {
         case ModpackType::Quorvik:
             processQuorvik();
@@ -319,28 +303,7 @@ void InstanceImportTask::processQuorvik()
     settings->reset(QStringLiteral("shortcuts"));
     settings->reset(QStringLiteral("linkedInstances"));
 
-    // What would run on the first launch of a pack from anywhere waits until the user says so.
-    QStringList switchedOff;
-    for (const RunSettings& run : runSettings()) {
-        const QString gate = QString::fromLatin1(run.gate);
-        if (!settings->getSetting(gate))
-            settings->registerSetting(gate, false);
-        bool used = false;
-        for (const QString& key : run.values) {
-            if (!settings->getSetting(key))
-                settings->registerSetting(key, QString());
-            used = used || holdsSomething(settings->get(key));
-        }
-        if (settings->get(gate).toBool() && used) {
-            settings->set(gate, false);
-            switchedOff.append(tr(run.description));
-        }
-    }
-    if (!switchedOff.isEmpty())
-        logWarning(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack runs "
-                      "unasked: turn them on again in the instance's settings once you trust the pack.")
-                       .arg(switchedOff.join(tr(", "))));
-
+    // What it runs at launch is switched off by the staging, as for every install from outside.
     instance.setName(name());
     if (m_instIcon == QStringLiteral("default")) {
         m_instIcon = instance.iconKey();

@@ -132,6 +132,20 @@ std::optional<QString> InstanceStaging::applyPackRules()
             return tr("The file %1 of the pack could not be removed: \"%2\" is not a plain file name, so no page would show it.")
                 .arg(unlisted.kept.first(), QFileInfo(unlisted.kept.first()).fileName());
     }
+
+    // What would run on the first launch of a pack from anywhere waits until the user says so.
+    const QString replaced = m_child->shouldOverride() && !m_child->originalInstanceId().isEmpty()
+                                 ? FS::PathCombineSafe(m_instanceList->instanceDir(), m_child->originalInstanceId())
+                                 : QString();
+    const std::optional<QStringList> switchedOff =
+        PackGuard::switchOffRunSettings(FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg")),
+                                        replaced.isEmpty() ? QString() : FS::PathCombine(replaced, QStringLiteral("instance.cfg")));
+    if (!switchedOff)
+        return tr("Could not save the settings of the new instance.");
+    if (!switchedOff->isEmpty())
+        logWarning(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack runs "
+                      "unasked: turn them on again in the instance's settings once you trust the pack.")
+                       .arg(switchedOff->join(tr(", "))));
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "PackGuard.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include "modplatform/ModIndex.h"
+#include "settings/INISettingsObject.h"
 
 namespace PackGuard {
 
@@ -36,6 +38,48 @@ void repairBelow(const QString& folder, QStringList& failed)
             failed.append(entry.filePath());
         if (entry.isDir())
             repairBelow(entry.filePath(), failed);
+    }
+}
+
+// Settings that run something on launch: a gate (with its older names) and the values it lets
+// through.
+struct RunSettings {
+    QStringList gate;
+    QStringList values;
+    const char* description;
+};
+
+const QList<RunSettings>& runSettings()
+{
+    static const QList<RunSettings> settings{
+        {{QStringLiteral("OverrideCommands"), QStringLiteral("OverrideLaunchCmd")},
+         {QStringLiteral("PreLaunchCommand"), QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand")},
+         QT_TRANSLATE_NOOP("PackGuard", "custom commands (tab \"Custom Commands\")")},
+        {{QStringLiteral("OverrideEnv")},
+         {QStringLiteral("Env")},
+         QT_TRANSLATE_NOOP("PackGuard", "environment variables (tab \"Environment Variables\")")},
+        {{QStringLiteral("OverrideJavaArgs")},
+         {QStringLiteral("JvmArgs")},
+         QT_TRANSLATE_NOOP("PackGuard", "Java arguments (tab \"Java\")")},
+    };
+    return settings;
+}
+
+bool holdsSomething(const QVariant& value)
+{
+    const QString text = value.toString().trimmed();
+    return !text.isEmpty() && text != QLatin1String("{}");
+}
+
+void registerRunSettings(SettingsObject& settings)
+{
+    for (const RunSettings& run : runSettings()) {
+        if (!settings.getSetting(run.gate.first()))
+            settings.registerSetting(run.gate, false);
+        for (const QString& key : run.values) {
+            if (!settings.getSetting(key))
+                settings.registerSetting(key, QString());
+        }
     }
 }
 
@@ -74,6 +118,41 @@ UnlistedFiles removeUnlistedFiles(const QString& gameFolder)
     result.removed.sort();
     result.kept.sort();
     return result;
+}
+
+std::optional<QStringList> switchOffRunSettings(const QString& settingsFile, const QString& replacedSettingsFile)
+{
+    if (!QFileInfo(settingsFile).isFile())
+        return QStringList();
+    INISettingsObject settings(settingsFile);
+    registerRunSettings(settings);
+    std::unique_ptr<INISettingsObject> replaced;
+    if (!replacedSettingsFile.isEmpty() && QFileInfo(replacedSettingsFile).isFile()) {
+        replaced = std::make_unique<INISettingsObject>(replacedSettingsFile);
+        registerRunSettings(*replaced);
+    }
+
+    QStringList switchedOff;
+    settings.suspendSave();
+    for (const RunSettings& run : runSettings()) {
+        const QString& gate = run.gate.first();
+        if (!settings.get(gate).toBool())
+            continue;
+        bool used = false;
+        bool usersOwn = replaced && replaced->get(gate).toBool();
+        for (const QString& key : run.values) {
+            used = used || holdsSomething(settings.get(key));
+            usersOwn = usersOwn && replaced->get(key) == settings.get(key);
+        }
+        if (!used || usersOwn)
+            continue;
+        settings.set(gate, false);
+        switchedOff.append(QCoreApplication::translate("PackGuard", run.description));
+    }
+    settings.resumeSave();
+    if (settings.hasUnsavedChanges())
+        return std::nullopt;
+    return switchedOff;
 }
 
 }  // namespace PackGuard

@@ -12,6 +12,7 @@
 #include "InstanceStaging.h"
 #include "LockedFile.h"
 #include "TestInstanceKind.h"
+#include "settings/INIFile.h"
 
 // An instance-producing task that writes a small instance into its staging folder and then
 // ends the way the test asks.
@@ -324,6 +325,67 @@ private Q_SLOTS:
         QVERIFY(!staging.warnings().join('\n').contains(QStringLiteral("was not installed")));
         QCOMPARE(list->count(), 0);
         QVERIFY(!QFileInfo::exists(instancesPath() + "/Locked"));
+    }
+
+    // What a staged instance from outside would run at launch is switched off, its values kept, and
+    // the user told; what an update finds the user's own instance running already, and a copy of
+    // the user's instance, stay as they are.
+    void runSettingsFromOutsideAreSwitchedOff_data()
+    {
+        QTest::addColumn<QByteArray>("staged");
+        QTest::addColumn<QByteArray>("installed");  // the settings of the instance updated; empty for a new one
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<bool>("staysOn");
+        const QByteArray command = "OverrideCommands=true\nPreLaunchCommand=touch marker\n";
+        QTest::newRow("new instance") << command << QByteArray() << true << false;
+        QTest::newRow("the gate's older name") << QByteArray("OverrideLaunchCmd=true\nWrapperCommand=wrap\n") << QByteArray() << true
+                                               << false;
+        QTest::newRow("a gate letting nothing through") << QByteArray("OverrideCommands=true\n") << QByteArray() << true << true;
+        QTest::newRow("update keeping the user's own") << command << QByteArray("name=Old\n" + command) << true << true;
+        QTest::newRow("update bringing another command")
+            << command << QByteArray("name=Old\nOverrideCommands=true\nPreLaunchCommand=echo mine\n") << true << false;
+        QTest::newRow("update where the user had it off")
+            << command << QByteArray("name=Old\nPreLaunchCommand=touch marker\n") << true << false;
+        QTest::newRow("copy of the user's instance") << command << QByteArray() << false << true;
+    }
+
+    void runSettingsFromOutsideAreSwitchedOff()
+    {
+        QFETCH(QByteArray, staged);
+        QFETCH(QByteArray, installed);
+        QFETCH(bool, outside);
+        QFETCH(bool, staysOn);
+        if (!installed.isEmpty()) {
+            QVERIFY(writeTestInstance(instancesPath() + "/existing", "InstanceType=OneSix\n" + installed));
+            list->loadList();
+        }
+        auto* task = namedTask("Run");
+        task->outside = outside;
+        if (!installed.isEmpty())
+            task->setOverride(true, "existing");
+        task->stage = [staged](const QString& staging) {
+            QFile file(staging + "/instance.cfg");
+            if (file.open(QIODevice::Append))
+                file.write(staged + "OverrideJavaArgs=true\nJvmArgs=-Dfrom.pack=yes\nOverrideMemory=true\n");
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(instancesPath() + (installed.isEmpty() ? "/Run" : "/existing") + "/instance.cfg"));
+        QCOMPARE(cfg.value("OverrideCommands", cfg.value("OverrideLaunchCmd")).toBool(), staysOn);
+        // The values stay, for the user to turn on again.
+        QCOMPARE(cfg.contains("PreLaunchCommand") || cfg.contains("WrapperCommand"), staged.contains("Command="));
+        // Java arguments no instance had before go off too; an override that runs nothing stays.
+        QCOMPARE(cfg.value("OverrideJavaArgs").toBool(), !outside);
+        QCOMPARE(cfg.value("JvmArgs").toString(), QStringLiteral("-Dfrom.pack=yes"));
+        QVERIFY(cfg.value("OverrideMemory").toBool());
+
+        const QString warnings = staging.warnings().join('\n');
+        QCOMPARE(warnings.contains("custom commands (tab \"Custom Commands\")"), !staysOn);
+        QCOMPARE(warnings.contains("Java arguments (tab \"Java\")"), outside);
+        QCOMPARE(warnings.contains("turn them on again in the instance's settings"), outside);
     }
 
     void failedAndAbortedLeaveNothing_data()

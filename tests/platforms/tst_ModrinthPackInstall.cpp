@@ -6,6 +6,7 @@
 #include "modrinth/ModrinthCreationTask.h"
 #include "modrinth/ModrinthPackExportTask.h"
 #include "modrinth/PackOverrides.h"
+#include "settings/INIFile.h"
 
 using PackInstall::sha512Hex;
 using PackInstall::snapshot;
@@ -186,6 +187,29 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains(relative), refused);
         if (refused)
             QVERIFY2(warnings.contains(QStringLiteral("was not installed")), qPrintable(warnings));
+    }
+
+    // A settings file the pack lists after its index at its root is no part of a Modrinth pack: it
+    // is ignored, so that none of its keys (what it would run at launch least of all) become the
+    // new instance's.
+    void packsOwnSettingsFileIsIgnored()
+    {
+        const QString archive =
+            pack(index({}, {{"minecraft", "1.20.1"}}),
+                 {file(QStringLiteral("instance.cfg"),
+                       "InstanceType=OneSix\nOverrideCommands=true\nPreLaunchCommand=touch /tmp/marker\nOverrideJavaArgs=true\n"
+                       "JvmArgs=-Dfrom.pack=yes\nOverrideEnv=true\nEnv=\"{\\\"A\\\": \\\"b\\\"}\"\nOverrideMemory=true\n"),
+                  file(QStringLiteral("overrides/resourcepacks/r.zip"), "r")});
+        const QString id = install(archive);
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QString root = instancesPath() + QLatin1Char('/') + id;
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/minecraft/resourcepacks/r.zip")));
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(root + QStringLiteral("/instance.cfg")));
+        for (const char* key :
+             {"OverrideCommands", "PreLaunchCommand", "OverrideJavaArgs", "JvmArgs", "OverrideEnv", "Env", "OverrideMemory"})
+            QVERIFY2(!cfg.contains(QLatin1String(key)), key);
+        QCOMPARE(cfg.value(QStringLiteral("name")).toString(), QStringLiteral("Test Pack"));
     }
 
     // The overrides' removal names only the files it removed: one it could not remove is still
