@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -70,14 +71,6 @@ void InstanceStaging::childSucceeded()
 {
     if (!isRunning())
         return;
-    if (!m_rulesApplied) {
-        m_rulesApplied = true;
-        if (const std::optional<QString> refusal = applyPackRules()) {
-            FS::deletePath(m_stagingPath);
-            emitFailed(*refusal);
-            return;
-        }
-    }
     const unsigned attempt = m_backoff();
 
     const QString group = m_child->group();
@@ -93,6 +86,24 @@ void InstanceStaging::childSucceeded()
         emitFailed(replace ? tr("Could not commit the instance: the instance to update is not known.")
                            : tr("Could not commit the instance: no free folder name was found for it."));
         return;
+    }
+
+    if (!m_rulesApplied) {
+        m_rulesApplied = true;
+        // An update keeps the user's own settings file: what it changes there (the pack's version,
+        // a new name) its installer wrote into that file already; the staged one would replace the rest.
+        const QString stagedSettings = FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg"));
+        if (replace && QFileInfo(FS::PathCombine(destination, QStringLiteral("instance.cfg"))).isFile() &&
+            QFileInfo(stagedSettings).isFile() && !QFile::remove(stagedSettings)) {
+            FS::deletePath(m_stagingPath);
+            emitFailed(tr("Could not commit the instance: the settings of the instance to update would be replaced."));
+            return;
+        }
+        if (const std::optional<QString> refusal = applyPackRules()) {
+            FS::deletePath(m_stagingPath);
+            emitFailed(*refusal);
+            return;
+        }
     }
 
     if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
@@ -134,12 +145,8 @@ std::optional<QString> InstanceStaging::applyPackRules()
     }
 
     // What would run on the first launch of a pack from anywhere waits until the user says so.
-    const QString replaced = m_child->shouldOverride() && !m_child->originalInstanceId().isEmpty()
-                                 ? FS::PathCombineSafe(m_instanceList->instanceDir(), m_child->originalInstanceId())
-                                 : QString();
     const std::optional<QStringList> switchedOff =
-        PackGuard::switchOffRunSettings(FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg")),
-                                        replaced.isEmpty() ? QString() : FS::PathCombine(replaced, QStringLiteral("instance.cfg")));
+        PackGuard::switchOffRunSettings(FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg")));
     if (!switchedOff)
         return tr("Could not save the settings of the new instance.");
     if (!switchedOff->isEmpty())

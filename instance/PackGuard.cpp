@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "modplatform/ModIndex.h"
 #include "settings/INISettingsObject.h"
@@ -120,17 +121,12 @@ UnlistedFiles removeUnlistedFiles(const QString& gameFolder)
     return result;
 }
 
-std::optional<QStringList> switchOffRunSettings(const QString& settingsFile, const QString& replacedSettingsFile)
+std::optional<QStringList> switchOffRunSettings(const QString& settingsFile)
 {
     if (!QFileInfo(settingsFile).isFile())
         return QStringList();
     INISettingsObject settings(settingsFile);
     registerRunSettings(settings);
-    std::unique_ptr<INISettingsObject> replaced;
-    if (!replacedSettingsFile.isEmpty() && QFileInfo(replacedSettingsFile).isFile()) {
-        replaced = std::make_unique<INISettingsObject>(replacedSettingsFile);
-        registerRunSettings(*replaced);
-    }
 
     QStringList switchedOff;
     settings.suspendSave();
@@ -138,13 +134,9 @@ std::optional<QStringList> switchOffRunSettings(const QString& settingsFile, con
         const QString& gate = run.gate.first();
         if (!settings.get(gate).toBool())
             continue;
-        bool used = false;
-        bool usersOwn = replaced && replaced->get(gate).toBool();
-        for (const QString& key : run.values) {
-            used = used || holdsSomething(settings.get(key));
-            usersOwn = usersOwn && replaced->get(key) == settings.get(key);
-        }
-        if (!used || usersOwn)
+        const bool used = std::any_of(run.values.begin(), run.values.end(),
+                                      [&settings](const QString& key) { return holdsSomething(settings.get(key)); });
+        if (!used)
             continue;
         settings.set(gate, false);
         switchedOff.append(QCoreApplication::translate("PackGuard", run.description));

@@ -27,10 +27,9 @@ UnlistedFiles removeUnlistedFiles(const QString& gameFolder);
 
 // In the staged instance's settings file, switches off the overrides that would run something of
 // the pack's at launch (custom commands, environment variables, Java arguments) where they are on
-// and hold a value; the values stay for the user to turn on again. An update keeps what the
-// instance it replaces (replacedSettingsFile, when given) already ran: the same values, switched
-// on there, are the user's own. A missing file is left missing. The translated names of what was
-// switched off, with the tab that turns each on; nullopt when the file could not be saved.
-std::optional<QStringList> switchOffRunSettings(const QString& settingsFile, const QString& replacedSettingsFile = {});
+// and hold a value; the values stay for the user to turn on again. A missing file is left missing.
+// The translated names of what was switched off, with the tab that turns each on; nullopt when the
+// file could not be saved.
+std::optional<QStringList> switchOffRunSettings(const QString& settingsFile);
 
 }  // namespace PackGuard

@@ -12,6 +12,7 @@
 #include "InstanceStaging.h"
 #include "LockedFile.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
 #include "settings/INIFile.h"
 
 // An instance-producing task that writes a small instance into its staging folder and then
@@ -328,41 +329,26 @@ private Q_SLOTS:
     }
 
     // What a staged instance from outside would run at launch is switched off, its values kept, and
-    // the user told; what an update finds the user's own instance running already, and a copy of
-    // the user's instance, stay as they are.
+    // the user told; a copy of the user's own instance stays as it is.
     void runSettingsFromOutsideAreSwitchedOff_data()
     {
         QTest::addColumn<QByteArray>("staged");
-        QTest::addColumn<QByteArray>("installed");  // the settings of the instance updated; empty for a new one
         QTest::addColumn<bool>("outside");
         QTest::addColumn<bool>("staysOn");
         const QByteArray command = "OverrideCommands=true\nPreLaunchCommand=touch marker\n";
-        QTest::newRow("new instance") << command << QByteArray() << true << false;
-        QTest::newRow("the gate's older name") << QByteArray("OverrideLaunchCmd=true\nWrapperCommand=wrap\n") << QByteArray() << true
-                                               << false;
-        QTest::newRow("a gate letting nothing through") << QByteArray("OverrideCommands=true\n") << QByteArray() << true << true;
-        QTest::newRow("update keeping the user's own") << command << QByteArray("name=Old\n" + command) << true << true;
-        QTest::newRow("update bringing another command")
-            << command << QByteArray("name=Old\nOverrideCommands=true\nPreLaunchCommand=echo mine\n") << true << false;
-        QTest::newRow("update where the user had it off")
-            << command << QByteArray("name=Old\nPreLaunchCommand=touch marker\n") << true << false;
-        QTest::newRow("copy of the user's instance") << command << QByteArray() << false << true;
+        QTest::newRow("new instance") << command << true << false;
+        QTest::newRow("the gate's older name") << QByteArray("OverrideLaunchCmd=true\nWrapperCommand=wrap\n") << true << false;
+        QTest::newRow("a gate letting nothing through") << QByteArray("OverrideCommands=true\n") << true << true;
+        QTest::newRow("copy of the user's instance") << command << false << true;
     }
 
     void runSettingsFromOutsideAreSwitchedOff()
     {
         QFETCH(QByteArray, staged);
-        QFETCH(QByteArray, installed);
         QFETCH(bool, outside);
         QFETCH(bool, staysOn);
-        if (!installed.isEmpty()) {
-            QVERIFY(writeTestInstance(instancesPath() + "/existing", "InstanceType=OneSix\n" + installed));
-            list->loadList();
-        }
         auto* task = namedTask("Run");
         task->outside = outside;
-        if (!installed.isEmpty())
-            task->setOverride(true, "existing");
         task->stage = [staged](const QString& staging) {
             QFile file(staging + "/instance.cfg");
             if (file.open(QIODevice::Append))
@@ -373,11 +359,11 @@ private Q_SLOTS:
         QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
 
         INIFile cfg;
-        QVERIFY(cfg.loadFile(instancesPath() + (installed.isEmpty() ? "/Run" : "/existing") + "/instance.cfg"));
+        QVERIFY(cfg.loadFile(instancesPath() + "/Run/instance.cfg"));
         QCOMPARE(cfg.value("OverrideCommands", cfg.value("OverrideLaunchCmd")).toBool(), staysOn);
         // The values stay, for the user to turn on again.
         QCOMPARE(cfg.contains("PreLaunchCommand") || cfg.contains("WrapperCommand"), staged.contains("Command="));
-        // Java arguments no instance had before go off too; an override that runs nothing stays.
+        // Java arguments go off too; an override that runs nothing stays.
         QCOMPARE(cfg.value("OverrideJavaArgs").toBool(), !outside);
         QCOMPARE(cfg.value("JvmArgs").toString(), QStringLiteral("-Dfrom.pack=yes"));
         QVERIFY(cfg.value("OverrideMemory").toBool());
@@ -386,6 +372,29 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains("custom commands (tab \"Custom Commands\")"), !staysOn);
         QCOMPARE(warnings.contains("Java arguments (tab \"Java\")"), outside);
         QCOMPARE(warnings.contains("turn them on again in the instance's settings"), outside);
+    }
+
+    // An update keeps the user's own settings file, commands and all: the staged one, with what the
+    // pack would run, never replaces it, and nothing of it is reported as switched off.
+    void updateKeepsTheUsersSettingsFile()
+    {
+        const QByteArray own = "InstanceType=OneSix\nname=Old\nnotes=mine\nOverrideCommands=true\nPreLaunchCommand=echo mine\n";
+        QVERIFY(writeTestInstance(instancesPath() + "/existing", own));
+        list->loadList();
+        auto* task = namedTask("Whatever");
+        task->setOverride(true, "existing");
+        task->stage = [](const QString& staging) {
+            QFile file(staging + "/instance.cfg");
+            if (file.open(QIODevice::Append))
+                file.write("OverrideCommands=true\nPreLaunchCommand=touch marker\n");
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        QCOMPARE(TestUtil::readFile(instancesPath() + "/existing/instance.cfg"), own);
+        QVERIFY(QFile::exists(instancesPath() + "/existing/new.txt"));
+        QVERIFY(!staging.warnings().join('\n').contains("custom commands"));
+        QCOMPARE(stagingLeftovers(), QStringList());
     }
 
     void failedAndAbortedLeaveNothing_data()

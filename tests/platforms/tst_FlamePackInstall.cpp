@@ -488,6 +488,8 @@ private Q_SLOTS:
                  QStringLiteral("CF Pack"));
         const QString root = instancesPath() + QStringLiteral("/CF Pack");
         QVERIFY(QFileInfo::exists(root + "/minecraft/resourcepacks/textures.zip"));
+        // The user's own settings of the installed instance, which an update keeps.
+        m_list->getInstanceById(QStringLiteral("CF Pack"))->settings()->set(QStringLiteral("notes"), QStringLiteral("my notes"));
         const QMap<QString, QByteArray> before = snapshot(root);
 
         const QJsonObject added = addProject(105, 6, 1050, QStringLiteral("new.jar"), "new");
@@ -514,6 +516,10 @@ private Q_SLOTS:
         QCOMPARE(placed.value("1000").toString(), QStringLiteral("mods/keep.jar"));
         QCOMPARE(placed.value("1050").toString(), QStringLiteral("mods/new.jar"));
         QVERIFY(!placed.contains("1030"));
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(root + QStringLiteral("/instance.cfg")));
+        QCOMPARE(cfg.value(QStringLiteral("notes")).toString(), QStringLiteral("my notes"));
+        QCOMPARE(cfg.value(QStringLiteral("ManagedPackVersionName")).toString(), QStringLiteral("2.0"));
     }
 
     // How an update of an installed pack is answered: only "Update existing instance" with an old

@@ -423,6 +423,11 @@ private Q_SLOTS:
         m_list->getInstanceById(QStringLiteral("Test Pack 1.0"))->setManagedPack("modrinth", "packid", "Test Pack", "v1", "1.0");
         if (dropIndex)
             QVERIFY(QFile::remove(oldRoot + QStringLiteral("/mrpack/modrinth.index.json")));
+        // The user's own settings of the installed instance, which an update keeps.
+        const BaseInstance::Ptr installed = m_list->getInstanceById(QStringLiteral("Test Pack 1.0"));
+        installed->settings()->set(QStringLiteral("OverrideCommands"), true);
+        installed->settings()->set(QStringLiteral("PreLaunchCommand"), QStringLiteral("echo mine"));
+        installed->settings()->set(QStringLiteral("notes"), QStringLiteral("my notes"));
         const QMap<QString, QByteArray> before = snapshot(oldRoot);
 
         int savesAsked = 0;
@@ -461,6 +466,12 @@ private Q_SLOTS:
             QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("2.0"));
             QCOMPARE(instance->name(), QStringLiteral("Test Pack 2.0"));
             QVERIFY(TestUtil::readFile(oldRoot + "/zvt-pack.json").contains("1.20.2"));
+            INIFile cfg;
+            QVERIFY(cfg.loadFile(oldRoot + QStringLiteral("/instance.cfg")));
+            QCOMPARE(cfg.value(QStringLiteral("notes")).toString(), QStringLiteral("my notes"));
+            QVERIFY(cfg.value(QStringLiteral("OverrideCommands")).toBool());
+            QCOMPARE(cfg.value(QStringLiteral("PreLaunchCommand")).toString(), QStringLiteral("echo mine"));
+            QCOMPARE(cfg.value(QStringLiteral("ManagedPackVersionName")).toString(), QStringLiteral("2.0"));
             // Committed, the update keeps no second copy of the instance in the staging folder.
             QCOMPARE(stagingLeftovers(), QStringList());
             return;
