@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <QtConcurrent>
 
 #include "FileSystem.h"
 #include "InstanceList.h"
@@ -39,7 +40,12 @@ InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, Sett
     connect(&m_backoffTimer, &QTimer::timeout, this, &InstanceStaging::childSucceeded);
 }
 
-InstanceStaging::~InstanceStaging() = default;
+InstanceStaging::~InstanceStaging()
+{
+    // The rules work in the staging folder, which goes with this task's end.
+    m_rulesWatcher.disconnect(this);
+    m_rules.waitForFinished();
+}
 
 bool InstanceStaging::canAbort() const
 {
@@ -71,6 +77,10 @@ void InstanceStaging::childSucceeded()
 {
     if (!isRunning())
         return;
+    if (!m_rulesApplied) {
+        startPackRules();
+        return;
+    }
     const unsigned attempt = m_backoff();
 
     const QString group = m_child->group();
@@ -86,24 +96,6 @@ void InstanceStaging::childSucceeded()
         emitFailed(replace ? tr("Could not commit the instance: the instance to update is not known.")
                            : tr("Could not commit the instance: no free folder name was found for it."));
         return;
-    }
-
-    if (!m_rulesApplied) {
-        m_rulesApplied = true;
-        // An update keeps the user's own settings file: what it changes there (the pack's version,
-        // a new name) its installer wrote into that file already; the staged one would replace the rest.
-        const QString stagedSettings = FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg"));
-        if (replace && QFileInfo(FS::PathCombine(destination, QStringLiteral("instance.cfg"))).isFile() &&
-            QFileInfo(stagedSettings).isFile() && !QFile::remove(stagedSettings)) {
-            FS::deletePath(m_stagingPath);
-            emitFailed(tr("Could not commit the instance: the settings of the instance to update would be replaced."));
-            return;
-        }
-        if (const std::optional<QString> refusal = applyPackRules()) {
-            FS::deletePath(m_stagingPath);
-            emitFailed(*refusal);
-            return;
-        }
     }
 
     if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
@@ -123,37 +115,83 @@ void InstanceStaging::childSucceeded()
     m_backoffTimer.start(static_cast<int>(attempt) * 500);
 }
 
-std::optional<QString> InstanceStaging::applyPackRules()
+void InstanceStaging::startPackRules()
 {
-    if (!m_child->bringsOutsideFiles())
-        return std::nullopt;
-    for (const QString& path : PackGuard::repairModes(m_stagingPath))
-        logWarning(tr("Could not fix permissions for %1").arg(path));
+    m_rulesApplied = true;
+    QString replacedSettings;
+    if (m_child->shouldOverride() && !m_child->originalInstanceId().isEmpty()) {
+        const QString replaced = FS::PathCombineSafe(m_instanceList->instanceDir(), m_child->originalInstanceId());
+        if (!replaced.isEmpty())
+            replacedSettings = FS::PathCombine(replaced, QStringLiteral("instance.cfg"));
+    }
+    // The walk over every staged file is no work for the GUI thread.
+    const QString staging = m_stagingPath;
+    const bool outside = m_child->bringsOutsideFiles();
+    m_rules = QtConcurrent::run(QThreadPool::globalInstance(),
+                                [staging, outside, replacedSettings] { return applyPackRules(staging, outside, replacedSettings); });
+    connect(&m_rulesWatcher, &QFutureWatcherBase::finished, this, &InstanceStaging::packRulesFinished, Qt::UniqueConnection);
+    m_rulesWatcher.setFuture(m_rules);
+}
+
+void InstanceStaging::packRulesFinished()
+{
+    if (!isRunning())
+        return;
+    const PackRulesOutcome outcome = m_rules.result();
+    for (const QString& warning : outcome.warnings)
+        logWarning(warning);
+    if (!outcome.refusal.isEmpty()) {
+        FS::deletePath(m_stagingPath);
+        emitFailed(outcome.refusal);
+        return;
+    }
+    childSucceeded();
+}
+
+InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString& staging, bool outside, const QString& replacedSettings)
+{
+    PackRulesOutcome outcome;
+    // An update keeps the user's own settings file: what it changes there (the pack's version, a
+    // new name) its installer wrote into that file already; the staged one would replace the rest.
+    const QString stagedSettings = FS::PathCombine(staging, QStringLiteral("instance.cfg"));
+    if (!replacedSettings.isEmpty() && QFileInfo(replacedSettings).isFile() && QFileInfo(stagedSettings).isFile() &&
+        !QFile::remove(stagedSettings)) {
+        outcome.refusal = tr("Could not commit the instance: the settings of the instance to update would be replaced.");
+        return outcome;
+    }
+    if (!outside)
+        return outcome;
+
+    for (const QString& path : PackGuard::repairModes(staging))
+        outcome.warnings.append(tr("Could not fix permissions for %1").arg(path));
 
     // Either folder may be the game folder of the staged instance.
     for (const QString& name : {QStringLiteral("minecraft"), QStringLiteral(".minecraft")}) {
-        const QFileInfo game(FS::PathCombine(m_stagingPath, name));
+        const QFileInfo game(FS::PathCombine(staging, name));
         if (!game.isDir() || game.isSymLink())
             continue;
         const PackGuard::UnlistedFiles unlisted = PackGuard::removeUnlistedFiles(game.filePath());
         for (const QString& path : unlisted.removed)
-            logWarning(
+            outcome.warnings.append(
                 tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.").arg(path, QFileInfo(path).fileName()));
-        if (!unlisted.kept.isEmpty())
-            return tr("The file %1 of the pack could not be removed: \"%2\" is not a plain file name, so no page would show it.")
-                .arg(unlisted.kept.first(), QFileInfo(unlisted.kept.first()).fileName());
+        if (!unlisted.kept.isEmpty()) {
+            outcome.refusal = tr("The file %1 of the pack could not be removed: \"%2\" is not a plain file name, so no page would show it.")
+                                  .arg(unlisted.kept.first(), QFileInfo(unlisted.kept.first()).fileName());
+            return outcome;
+        }
     }
 
     // What would run on the first launch of a pack from anywhere waits until the user says so.
-    const std::optional<QStringList> switchedOff =
-        PackGuard::switchOffRunSettings(FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg")));
-    if (!switchedOff)
-        return tr("Could not save the settings of the new instance.");
+    const std::optional<QStringList> switchedOff = PackGuard::switchOffRunSettings(stagedSettings);
+    if (!switchedOff) {
+        outcome.refusal = tr("Could not save the settings of the new instance.");
+        return outcome;
+    }
     if (!switchedOff->isEmpty())
-        logWarning(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack runs "
-                      "unasked: turn them on again in the instance's settings once you trust the pack.")
-                       .arg(switchedOff->join(tr(", "))));
-    return std::nullopt;
+        outcome.warnings.append(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack "
+                                   "runs unasked: turn them on again in the instance's settings once you trust the pack.")
+                                    .arg(switchedOff->join(tr(", "))));
+    return outcome;
 }
 
 void InstanceStaging::childFailed(const QString& reason)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
-#include <optional>
 
 #include "InstanceTask.h"
 #include "settings/SettingsObject.h"
@@ -36,8 +38,15 @@ private Q_SLOTS:
     void childAborted();
 
 private:
-    // What every install from outside follows before its commit; the reason it fails, if it does.
-    std::optional<QString> applyPackRules();
+    struct PackRulesOutcome {
+        QStringList warnings;
+        QString refusal;  // why the install fails; empty when it may be committed
+    };
+    // What every install from outside follows before its commit (PackGuard), and an update's
+    // keeping of the user's settings file; run once, on the thread pool, before the first commit.
+    void startPackRules();
+    void packRulesFinished();
+    static PackRulesOutcome applyPackRules(const QString& staging, bool outside, const QString& replacedSettings);
 
     // Doubles the wait after every blocked commit, from minimum up to maximum.
     struct ExponentialSeries {
@@ -65,4 +74,6 @@ private:
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
     bool m_rulesApplied = false;
+    QFuture<PackRulesOutcome> m_rules;
+    QFutureWatcher<PackRulesOutcome> m_rulesWatcher;
 };
