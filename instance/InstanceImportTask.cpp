@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -44,6 +45,18 @@ bool isPlainIconKey(const QString& key)
 {
     return !key.isEmpty() && key != QLatin1String(".") && key != QLatin1String("..") && !key.contains(QLatin1Char('/')) &&
            !key.contains(QLatin1Char('\\')) && !key.contains(QChar(0));
+}
+
+// Whether the two files hold the same bytes; icons are small, a large file is taken as different.
+bool sameFileContent(const QString& a, const QString& b)
+{
+    constexpr qint64 kMaxCompared = qint64(16) * 1024 * 1024;
+    QFile first(a);
+    QFile second(b);
+    if (a.isEmpty() || first.size() != second.size() || first.size() > kMaxCompared || !first.open(QIODevice::ReadOnly) ||
+        !second.open(QIODevice::ReadOnly))
+        return false;
+    return first.readAll() == second.readAll();
 }
 
 }  // namespace
@@ -448,12 +461,16 @@ QString InstanceImportTask::installIcon(const QString& folder, const QString& ic
         return {};
 
     // An icon the user has (every instance showing it) is never replaced: the pack's takes the
-    // first free key after its own.
+    // first free key after its own, unless one of them holds the very same image already (the pack
+    // installed before, or updated).
     constexpr int kMaxKeyTries = 1000;
     for (int attempt = 1; attempt <= kMaxKeyTries; ++attempt) {
         const QString key = attempt == 1 ? iconKey : QStringLiteral("%1_%2").arg(iconKey).arg(attempt);
-        if (icons->getIconIndex(key) >= 0)
+        if (icons->getIconIndex(key) >= 0) {
+            if (sameFileContent(icons->userIconFile(key), found))
+                return key;
             continue;
+        }
         // The key comes from the archive (its settings, or the pack's name): as a file name it
         // must stay a plain name inside the icons folder.
         const QString fileName = key + QLatin1Char('.') + QFileInfo(found).suffix();

@@ -583,6 +583,21 @@ private Q_SLOTS:
         QCOMPARE(readFile(icons + "/" + given + ".png"), QByteArray("pack image"));
     }
 
+    // The same image under one of those keys (the pack imported before) is taken as it is: no copy
+    // of it is added with every import.
+    void samePackIconIsTakenAsItIs()
+    {
+        FakeInstallers installers;
+        const QString icons = services->icons().folder();
+        writeFile(icons + "/Modrinth_Imported_Icon.png", "user image");
+        writeFile(icons + "/Modrinth_Imported_Icon_2.png", "pack image");
+        const QString id = importFile(archive({file("modrinth.index.json", "{}"), file("icon.png", "pack image")}));
+        QVERIFY2(id == QStringLiteral("Imported"), qPrintable(lastFailure));
+        QCOMPARE(list->getInstanceById(id)->iconKey(), QStringLiteral("Modrinth_Imported_Icon_2"));
+        QVERIFY(services->icons().installed.isEmpty());
+        QCOMPARE(QDir(icons).entryList(QDir::Files).size(), 2);
+    }
+
     void packIconKeyFromANameWithSlashes()
     {
         FakeInstallers installers;
