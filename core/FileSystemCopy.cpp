@@ -299,4 +299,46 @@ bool move(const QString& source, const QString& destination)
     return false;
 }
 
+bool moveOver(const QString& sourceFolder, const QString& targetFolder)
+{
+    const QFileInfo source(sourceFolder);
+    if (!source.isDir() || source.isSymLink() || !FS::ensureFolderPathExists(targetFolder) || !QFileInfo(targetFolder).isDir())
+        return false;
+    bool moved = true;
+    const QFileInfoList entries = QDir(sourceFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString target = FS::PathCombine(targetFolder, entry.fileName());
+        // A folder the target has already (through a link of the user's too) takes the entries one by one.
+        if (entry.isDir() && !entry.isSymLink() && QFileInfo(target).isDir()) {
+            moved = moveOver(entry.filePath(), target) && moved;
+            continue;
+        }
+        const QByteArray from = QFile::encodeName(entry.filePath());
+        const QByteArray to = QFile::encodeName(target);
+        std::error_code error;
+        std::filesystem::rename(from.constData(), to.constData(), error);
+        if (!error)
+            continue;
+        // Only another file system calls for a copy; any other refusal (a folder in a file's
+        // place) would be no better copied.
+        std::error_code copyError = error;
+        if (error == std::errc::cross_device_link) {
+            copyError.clear();
+            std::filesystem::copy(from.constData(), to.constData(),
+                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks |
+                                      std::filesystem::copy_options::overwrite_existing,
+                                  copyError);
+        }
+        if (copyError || !FS::deletePath(entry.filePath())) {
+            qWarning() << "Could not move" << entry.filePath() << "to" << target << ":" << QString::fromStdString(copyError.message());
+            moved = false;
+        }
+    }
+    if (moved && !QDir().rmdir(sourceFolder)) {
+        qWarning() << "Could not remove the emptied folder" << sourceFolder;
+        moved = false;
+    }
+    return moved;
+}
+
 }  // namespace FS

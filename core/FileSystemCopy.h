@@ -70,6 +70,13 @@ private:
 // source now lies at the destination; on failure the source is left in place.
 bool move(const QString& source, const QString& destination);
 
+// Moves the content of the source folder over the target folder, which it creates when missing:
+// a file of the same path is replaced, a folder in both is merged, and what the target alone holds
+// stays. Renames where the file system allows, copies (then deletes) where not, and removes the
+// emptied source. On failure what moved so far stays moved and the rest stays in the source, so
+// that another attempt finishes the job.
+bool moveOver(const QString& sourceFolder, const QString& targetFolder);
+
 namespace detail {
 
 // The walk shared by the copy and the clone: every regular file and every link to a file

@@ -20,6 +20,9 @@ public:
     InstanceCopyTask(BaseInstance::Ptr origInstance, const InstanceCopyPrefs& prefs);
     ~InstanceCopyTask() override;
 
+    // The user's own instance: its settings and files are copied as they are.
+    bool bringsOutsideFiles() const override { return false; }
+
 public Q_SLOTS:
     bool abort() override;
 

@@ -13,6 +13,8 @@ public:
     virtual QString findBestIconIn(const QString& folder, const QString& name) const = 0;
     // The row of the key, or -1.
     virtual int getIconIndex(const QString& key) const = 0;
+    // The file of the key's image in the user icons folder; empty for a built-in image, or none.
+    virtual QString userIconFile(const QString& key) const = 0;
     // Deletes the file of the key's current image, when the store may delete it.
     virtual void deleteIcon(const QString& key) = 0;
     // Copies an image into the user icons folder under the new file name.

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -18,6 +18,7 @@
 #include "ModpackInstallers.h"
 #include "NetJob.h"
 #include "NullInstance.h"
+#include "PackGuard.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ExtractZipTask.h"
 #include "settings/INISettingsObject.h"
@@ -46,32 +47,16 @@ bool isPlainIconKey(const QString& key)
            !key.contains(QLatin1Char('\\')) && !key.contains(QChar(0));
 }
 
-// Settings of an imported instance that run something of the pack's on the first launch: their
-// overrides go off, the values stay. Each gate with the settings it lets through.
-struct RunSettings {
-    const char* gate;
-    QStringList values;
-    const char* description;
-};
-
-const QList<RunSettings>& runSettings()
+// Whether the two files hold the same bytes; icons are small, a large file is taken as different.
+bool sameFileContent(const QString& a, const QString& b)
 {
-    static const QList<RunSettings> settings{
-        {"OverrideCommands",
-         {QStringLiteral("PreLaunchCommand"), QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand")},
-         QT_TRANSLATE_NOOP("InstanceImportTask", "custom commands (tab \"Custom Commands\")")},
-        {"OverrideEnv",
-         {QStringLiteral("Env")},
-         QT_TRANSLATE_NOOP("InstanceImportTask", "environment variables (tab \"Environment Variables\")")},
-        {"OverrideJavaArgs", {QStringLiteral("JvmArgs")}, QT_TRANSLATE_NOOP("InstanceImportTask", "Java arguments (tab \"Java\")")},
-    };
-    return settings;
-}
-
-bool holdsSomething(const QVariant& value)
-{
-    const QString text = value.toString().trimmed();
-    return !text.isEmpty() && text != QLatin1String("{}");
+    constexpr qint64 kMaxCompared = qint64(16) * 1024 * 1024;
+    QFile first(a);
+    QFile second(b);
+    if (a.isEmpty() || first.size() != second.size() || first.size() > kMaxCompared || !first.open(QIODevice::ReadOnly) ||
+        !second.open(QIODevice::ReadOnly))
+        return false;
+    return first.readAll() == second.readAll();
 }
 
 }  // namespace
@@ -285,23 +270,20 @@ void InstanceImportTask::extractFinished()
         return;
     setAbortable(false);
 
-    qDebug() << "Fixing permissions for extracted pack files...";
-    QDirIterator it(m_stagingPath, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        // A link's permissions are its target's: never touch a file through a link.
-        if (info.isSymLink())
-            continue;
-        QFile::Permissions permissions = info.permissions();
-        const QFile::Permissions wanted =
-            permissions | QFileDevice::ReadUser | QFileDevice::WriteUser | (info.isDir() ? QFileDevice::ExeUser : QFile::Permissions());
-        if (wanted == permissions)
-            continue;
-        if (QFile::setPermissions(path, wanted))
-            qDebug() << "Fixed" << path;
-        else
-            logWarning(tr("Could not fix permissions for %1").arg(path));
+    // The installers below write into what was unpacked.
+    for (const QString& path : PackGuard::repairModes(m_stagingPath))
+        logWarning(tr("Could not fix permissions for %1").arg(path));
+
+    // A Modrinth or CurseForge pack brings no settings file of its own outside its overrides: one at
+    // its root is ignored, not one key of it becomes the new instance's (nor, in an update, the user's).
+    // A folder in its place is no settings file; the installer's own save then fails on it.
+    if (m_modpackType == ModpackType::Modrinth || m_modpackType == ModpackType::Flame) {
+        const QString packSettings = FS::PathCombine(m_stagingPath, QStringLiteral("instance.cfg"));
+        const QFileInfo info(packSettings);
+        if ((info.isSymLink() || info.isFile()) && !FS::deletePath(packSettings)) {
+            emitFailed(tr("Could not remove the settings file the pack brought at its root."));
+            return;
+        }
     }
 
     switch (m_modpackType) {
@@ -334,28 +316,7 @@ void InstanceImportTask::processQuorvik()
     settings->reset(QStringLiteral("shortcuts"));
     settings->reset(QStringLiteral("linkedInstances"));
 
-    // What would run on the first launch of a pack from anywhere waits until the user says so.
-    QStringList switchedOff;
-    for (const RunSettings& run : runSettings()) {
-        const QString gate = QString::fromLatin1(run.gate);
-        if (!settings->getSetting(gate))
-            settings->registerSetting(gate, false);
-        bool used = false;
-        for (const QString& key : run.values) {
-            if (!settings->getSetting(key))
-                settings->registerSetting(key, QString());
-            used = used || holdsSomething(settings->get(key));
-        }
-        if (settings->get(gate).toBool() && used) {
-            settings->set(gate, false);
-            switchedOff.append(tr(run.description));
-        }
-    }
-    if (!switchedOff.isEmpty())
-        logWarning(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack runs "
-                      "unasked: turn them on again in the instance's settings once you trust the pack.")
-                       .arg(switchedOff.join(tr(", "))));
-
+    // What it runs at launch is switched off by the staging, as for every install from outside.
     instance.setName(name());
     if (m_instIcon == QStringLiteral("default")) {
         m_instIcon = instance.iconKey();
@@ -364,7 +325,11 @@ void InstanceImportTask::processQuorvik()
             m_instIcon = QStringLiteral("default");
             instance.setIconKey(m_instIcon);
         } else {
-            installIcon(instance.instanceRoot(), m_instIcon);
+            const QString installed = installIcon(instance.instanceRoot(), m_instIcon);
+            if (!installed.isEmpty() && installed != m_instIcon) {
+                m_instIcon = installed;
+                instance.setIconKey(m_instIcon);
+            }
         }
     } else {
         instance.setIconKey(m_instIcon);
@@ -446,8 +411,8 @@ void InstanceImportTask::runPackTask(InstanceCreationTask* created, const QStrin
     created->setName(*this);
 
     if (m_instIcon == QStringLiteral("default")) {
-        const QString key = iconKeyPattern.arg(name());
-        if (installIcon(m_stagingPath, key))
+        const QString key = installIcon(m_stagingPath, iconKeyPattern.arg(name()));
+        if (!key.isEmpty())
             m_instIcon = key;
     }
     created->setIcon(m_instIcon);
@@ -480,12 +445,12 @@ void InstanceImportTask::packTaskSucceeded()
     emitSucceeded();
 }
 
-bool InstanceImportTask::installIcon(const QString& folder, const QString& iconKey)
+QString InstanceImportTask::installIcon(const QString& folder, const QString& iconKey)
 {
     Tarvel::ApplicationServices* services = Tarvel::services();
     InstanceIconStore* icons = services ? services->instanceIcons() : nullptr;
     if (!icons)
-        return false;
+        return {};
 
     QString found = icons->findBestIconIn(folder, iconKey);
     if (found.isEmpty() || !QFileInfo::exists(found))
@@ -493,17 +458,29 @@ bool InstanceImportTask::installIcon(const QString& folder, const QString& iconK
     if (found.isEmpty() || !QFileInfo::exists(found))
         found = icons->findBestIconIn(FS::PathCombine(folder, QStringLiteral("overrides")), QStringLiteral("icon.png"));
     if (found.isEmpty() || !QFileInfo::exists(found))
-        return false;
+        return {};
 
-    // The key comes from the archive (its settings, or the pack's name): as a file name it must
-    // stay a plain name inside the icons folder.
-    const QString fileName = iconKey + QLatin1Char('.') + QFileInfo(found).suffix();
-    if (!isSafeIconFileName(fileName)) {
-        qWarning() << "Not installing the pack icon under the key" << iconKey << ": it is not a plain file name";
-        return false;
+    // An icon the user has (every instance showing it) is never replaced: the pack's takes the
+    // first free key after its own, unless one of them holds the very same image already (the pack
+    // installed before, or updated).
+    constexpr int kMaxKeyTries = 1000;
+    for (int attempt = 1; attempt <= kMaxKeyTries; ++attempt) {
+        const QString key = attempt == 1 ? iconKey : QStringLiteral("%1_%2").arg(iconKey).arg(attempt);
+        if (icons->getIconIndex(key) >= 0) {
+            if (sameFileContent(icons->userIconFile(key), found))
+                return key;
+            continue;
+        }
+        // The key comes from the archive (its settings, or the pack's name): as a file name it
+        // must stay a plain name inside the icons folder.
+        const QString fileName = key + QLatin1Char('.') + QFileInfo(found).suffix();
+        if (!isSafeIconFileName(fileName)) {
+            qWarning() << "Not installing the pack icon under the key" << key << ": it is not a plain file name";
+            return {};
+        }
+        // The copy never overwrites: a file the store has not listed yet keeps its place too.
+        return icons->installIcon(found, fileName) ? key : QString();
     }
-    if (icons->getIconIndex(iconKey) >= 0)
-        icons->deleteIcon(iconKey);
-    icons->installIcon(found, fileName);
-    return true;
+    qWarning() << "Not installing the pack icon: no free key was found after" << iconKey;
+    return {};
 }

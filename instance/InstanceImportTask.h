@@ -32,8 +32,9 @@ public:
     // Most bytes the pack may unpack to, before the start; a pack from anywhere may be a bomb.
     void setMaxExtractedSize(qint64 bytes) { m_maxExtractedSize = bytes; }
 
-    // Installs the pack's icon found in the folder into the icon store under the key.
-    static bool installIcon(const QString& folder, const QString& iconKey);
+    // Installs the pack's icon found in the folder into the icon store under the key, or, when the
+    // store has that key already, under the first free one after it. The key given, or empty.
+    static QString installIcon(const QString& folder, const QString& iconKey);
 
 public Q_SLOTS:
     bool abort() override;

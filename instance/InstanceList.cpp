@@ -904,7 +904,8 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath, const QStrin
     watchInstancesFolder(false);
     bool ok = false;
     if (overrideExisting) {
-        ok = FS::overrideFolder(destination, stagingPath);
+        // Moved, not copied: a large pack would otherwise stay twice on the disk until the staging goes.
+        ok = FS::moveOver(stagingPath, destination);
         if (!ok)
             qWarning() << "Failed to override" << stagingPath << "to" << destination;
     } else {

@@ -69,8 +69,8 @@ public:
     bool canUndoTrash() const { return !m_trashHistory.isEmpty(); }
 
     // Brings a staged instance folder into the instances folder under the id: moved in as
-    // a new instance, or with overrideExisting copied over the existing one. Used by
-    // InstanceStaging; false when the files could not be moved or copied.
+    // a new instance, or with overrideExisting moved over the existing one; either way the staged
+    // folder is gone once committed. Used by InstanceStaging; false when the files could not be moved.
     bool commitStagedInstance(const QString& stagingPath, const QString& id, const QString& group, bool overrideExisting);
 
     void loadList();

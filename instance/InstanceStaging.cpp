@@ -2,11 +2,14 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <QtConcurrent>
 
 #include "FileSystem.h"
 #include "InstanceList.h"
+#include "PackGuard.h"
 
 InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObjectPtr settings)
     : m_instanceList(parent), m_backoff{1, 1, 16, 2}, m_child(child)
@@ -37,7 +40,12 @@ InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, Sett
     connect(&m_backoffTimer, &QTimer::timeout, this, &InstanceStaging::childSucceeded);
 }
 
-InstanceStaging::~InstanceStaging() = default;
+InstanceStaging::~InstanceStaging()
+{
+    // The rules work in the staging folder, which goes with this task's end.
+    m_rulesWatcher.disconnect(this);
+    m_rules.waitForFinished();
+}
 
 bool InstanceStaging::canAbort() const
 {
@@ -53,7 +61,7 @@ bool InstanceStaging::abort()
 
 QStringList InstanceStaging::warnings() const
 {
-    return m_child ? m_child->warnings() : QStringList();
+    return (m_child ? m_child->warnings() : QStringList()) + m_warnings;
 }
 
 void InstanceStaging::executeTask()
@@ -69,6 +77,10 @@ void InstanceStaging::childSucceeded()
 {
     if (!isRunning())
         return;
+    if (!m_rulesApplied) {
+        startPackRules();
+        return;
+    }
     const unsigned attempt = m_backoff();
 
     const QString group = m_child->group();
@@ -101,6 +113,85 @@ void InstanceStaging::childSucceeded()
     }
     qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << attempt;
     m_backoffTimer.start(static_cast<int>(attempt) * 500);
+}
+
+void InstanceStaging::startPackRules()
+{
+    m_rulesApplied = true;
+    QString replacedSettings;
+    if (m_child->shouldOverride() && !m_child->originalInstanceId().isEmpty()) {
+        const QString replaced = FS::PathCombineSafe(m_instanceList->instanceDir(), m_child->originalInstanceId());
+        if (!replaced.isEmpty())
+            replacedSettings = FS::PathCombine(replaced, QStringLiteral("instance.cfg"));
+    }
+    // The walk over every staged file is no work for the GUI thread.
+    const QString staging = m_stagingPath;
+    const bool outside = m_child->bringsOutsideFiles();
+    m_rules = QtConcurrent::run(QThreadPool::globalInstance(),
+                                [staging, outside, replacedSettings] { return applyPackRules(staging, outside, replacedSettings); });
+    connect(&m_rulesWatcher, &QFutureWatcherBase::finished, this, &InstanceStaging::packRulesFinished, Qt::UniqueConnection);
+    m_rulesWatcher.setFuture(m_rules);
+}
+
+void InstanceStaging::packRulesFinished()
+{
+    if (!isRunning())
+        return;
+    const PackRulesOutcome outcome = m_rules.result();
+    for (const QString& warning : outcome.warnings)
+        logWarning(warning);
+    if (!outcome.refusal.isEmpty()) {
+        FS::deletePath(m_stagingPath);
+        emitFailed(outcome.refusal);
+        return;
+    }
+    childSucceeded();
+}
+
+InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString& staging, bool outside, const QString& replacedSettings)
+{
+    PackRulesOutcome outcome;
+    // An update keeps the user's own settings file: what it changes there (the pack's version, a
+    // new name) its installer wrote into that file already; the staged one would replace the rest.
+    const QString stagedSettings = FS::PathCombine(staging, QStringLiteral("instance.cfg"));
+    if (!replacedSettings.isEmpty() && QFileInfo(replacedSettings).isFile() && QFileInfo(stagedSettings).isFile() &&
+        !QFile::remove(stagedSettings)) {
+        outcome.refusal = tr("Could not commit the instance: the settings of the instance to update would be replaced.");
+        return outcome;
+    }
+    if (!outside)
+        return outcome;
+
+    for (const QString& path : PackGuard::repairModes(staging))
+        outcome.warnings.append(tr("Could not fix permissions for %1").arg(path));
+
+    // Either folder may be the game folder of the staged instance.
+    for (const QString& name : {QStringLiteral("minecraft"), QStringLiteral(".minecraft")}) {
+        const QFileInfo game(FS::PathCombine(staging, name));
+        if (!game.isDir() || game.isSymLink())
+            continue;
+        const PackGuard::UnlistedFiles unlisted = PackGuard::removeUnlistedFiles(game.filePath());
+        for (const QString& path : unlisted.removed)
+            outcome.warnings.append(
+                tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.").arg(path, QFileInfo(path).fileName()));
+        if (!unlisted.kept.isEmpty()) {
+            outcome.refusal = tr("The file %1 of the pack could not be removed: \"%2\" is not a plain file name, so no page would show it.")
+                                  .arg(unlisted.kept.first(), QFileInfo(unlisted.kept.first()).fileName());
+            return outcome;
+        }
+    }
+
+    // What would run on the first launch of a pack from anywhere waits until the user says so.
+    const std::optional<QStringList> switchedOff = PackGuard::switchOffRunSettings(stagedSettings);
+    if (!switchedOff) {
+        outcome.refusal = tr("Could not save the settings of the new instance.");
+        return outcome;
+    }
+    if (!switchedOff->isEmpty())
+        outcome.warnings.append(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack "
+                                   "runs unasked: turn them on again in the instance's settings once you trust the pack.")
+                                    .arg(switchedOff->join(tr(", "))));
+    return outcome;
 }
 
 void InstanceStaging::childFailed(const QString& reason)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
@@ -11,8 +14,9 @@ class InstanceList;
 
 // Runs an instance-producing task in a fresh staging folder inside ".tmp" of the instances
 // folder and, when the task succeeds, commits the folder into the instances folder, retrying
-// with back-off while something blocks it. A failed or aborted task leaves nothing behind:
-// the staging folder goes, and the instances folder was never touched. Owns the task.
+// with back-off while something blocks it. What a task brings from outside is first held to the
+// rules of PackGuard, whichever installer staged it. A failed or aborted task leaves nothing
+// behind: the staging folder goes, and the instances folder was never touched. Owns the task.
 class InstanceStaging : public Task {
     Q_OBJECT
 public:
@@ -34,6 +38,16 @@ private Q_SLOTS:
     void childAborted();
 
 private:
+    struct PackRulesOutcome {
+        QStringList warnings;
+        QString refusal;  // why the install fails; empty when it may be committed
+    };
+    // What every install from outside follows before its commit (PackGuard), and an update's
+    // keeping of the user's settings file; run once, on the thread pool, before the first commit.
+    void startPackRules();
+    void packRulesFinished();
+    static PackRulesOutcome applyPackRules(const QString& staging, bool outside, const QString& replacedSettings);
+
     // Doubles the wait after every blocked commit, from minimum up to maximum.
     struct ExponentialSeries {
         unsigned current;
@@ -59,4 +73,7 @@ private:
     QString m_stagingPath;
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
+    bool m_rulesApplied = false;
+    QFuture<PackRulesOutcome> m_rules;
+    QFutureWatcher<PackRulesOutcome> m_rulesWatcher;
 };

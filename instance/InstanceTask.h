@@ -41,6 +41,11 @@ public:
     void setConfirmUpdate(bool confirm) { m_confirmUpdate = confirm; }
     bool shouldConfirmUpdate() const { return m_confirmUpdate; }
 
+    // Whether what the task stages comes from outside the user's own instances (a pack, an archive,
+    // another program's folder): the staging then holds it to the rules of PackGuard before the
+    // commit. A copy of one of the user's own instances keeps what it holds.
+    virtual bool bringsOutsideFiles() const { return true; }
+
     // A file outside the instance that goes only once the staging folder has been committed (one
     // the user chose to move in): a failed or retried commit must not lose it.
     void removeOnceCommitted(const QString& path) { m_removeOnceCommitted.append(path); }

@@ -26,6 +26,7 @@
 #include "MetaVersionList.h"
 #include "MinecraftInstance.h"
 #include "NetUtils.h"
+#include "PackGuard.h"
 #include "Require.h"
 #include "SizeLimitValidator.h"
 #include "Version.h"
@@ -163,6 +164,8 @@ QString unpack(const QString& archive,
     }
     for (const QString& file : report.files)
         budget -= QFileInfo(file).size();
+    // The archive's read-only folders would refuse the files the install puts in them next.
+    PackGuard::repairModes(target);
     return {};
 }
 

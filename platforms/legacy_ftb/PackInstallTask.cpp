@@ -18,6 +18,7 @@
 #include "FileSystemCopy.h"
 #include "HttpMetaCache.h"
 #include "MinecraftInstance.h"
+#include "PackGuard.h"
 #include "profile/PackProfile.h"
 #include "settings/INISettingsObject.h"
 #include "versionfile/GradleSpecifier.h"
@@ -136,6 +137,8 @@ void PackInstallTask::unzip()
             qWarning() << "Failed to extract" << archive << "entry" << report.entryName;
             return std::nullopt;
         }
+        // A read-only folder of the archive could not even be moved into the game folder.
+        PackGuard::repairModes(target);
         return report.files;
     });
     connect(&m_extractionWatcher, &QFutureWatcherBase::finished, this, &PackInstallTask::onUnzipFinished, Qt::UniqueConnection);

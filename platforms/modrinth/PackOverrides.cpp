@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "FileSystem.h"
-#include "modplatform/ModIndex.h"
+#include "PackGuard.h"
 
 namespace Override {
 
@@ -47,21 +47,7 @@ QStringList readOverrides(const QString& name, const QString& parentFolder)
 
 QStringList removeUnlistedFiles(const QString& folder)
 {
-    const QDir root(folder);
-    QStringList removed;
-    // Links are not followed: what they lead to is not below folder.
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString relative = root.relativeFilePath(it.filePath());
-        if (!ModPlatform::isListedFolder(QFileInfo(relative).path()) || !ModPlatform::storedFileName(it.fileName()).isEmpty())
-            continue;
-        if (!QFile::remove(it.filePath()))
-            qWarning() << "Could not remove" << it.filePath();
-        removed.append(relative);
-    }
-    removed.sort();
-    return removed;
+    return PackGuard::removeUnlistedFiles(folder).removed;
 }
 
 }  // namespace Override

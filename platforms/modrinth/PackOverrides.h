@@ -13,9 +13,9 @@ namespace Override {
 void createOverrides(const QString& name, const QString& parentFolder, const QString& overrideFolder);
 // The lines of parentFolder/name.txt, trimmed; empty when the file is missing or unreadable.
 QStringList readOverrides(const QString& name, const QString& parentFolder);
-// Removes the files below folder, laid out as a game folder, that lie in a folder whose page lists
-// its files under a name storedFileName refuses (a hidden one): that page would not show them, so
-// they are refused as a named file is. Their paths below folder, for the task's warnings.
+// Removes the files below folder, laid out as a game folder, that PackGuard::removeUnlistedFiles
+// refuses, before the pack's lists are made. The paths below folder of those removed, for the
+// task's warnings; one that could not be removed is not among them (the staging refuses it).
 QStringList removeUnlistedFiles(const QString& folder);
 
 }  // namespace Override

@@ -13,6 +13,7 @@
 
 #include "FileSizeLimit.h"
 #include "FileSystem.h"
+#include "FileSystemCopy.h"
 #include "PSaveFile.h"
 #include "SavePathRegistry.h"
 #include "ScopedEnvironmentVariable.h"
@@ -752,6 +753,40 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to apply override from .*missing.* to .*"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Reason: "));
         QVERIFY(!FS::overrideFolder(tmp.filePath("target"), tmp.filePath("missing")));
+    }
+
+    // The source's content lands over the target, merged folder by folder, and the source goes;
+    // a path the target blocks fails the move and stays in the source for another attempt.
+    void moveOver()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const auto put = [](const QString& path, const QByteArray& data) {
+            QDir().mkpath(QFileInfo(path).path());
+            writeRaw(path, data);
+        };
+        put(tmp.filePath("source/both.txt"), "from source");
+        put(tmp.filePath("source/sub/new.txt"), "new");
+        put(tmp.filePath("source/.hidden"), "h");
+        QVERIFY(QDir().mkpath(tmp.filePath("source/empty")));
+        put(tmp.filePath("target/both.txt"), "from target");
+        put(tmp.filePath("target/sub/own.txt"), "own");
+
+        QVERIFY(FS::moveOver(tmp.filePath("source"), tmp.filePath("target")));
+        QCOMPARE(readRaw(tmp.filePath("target/both.txt")), QByteArray("from source"));
+        QCOMPARE(readRaw(tmp.filePath("target/sub/new.txt")), QByteArray("new"));
+        QCOMPARE(readRaw(tmp.filePath("target/sub/own.txt")), QByteArray("own"));
+        QCOMPARE(readRaw(tmp.filePath("target/.hidden")), QByteArray("h"));
+        QVERIFY(QFileInfo(tmp.filePath("target/empty")).isDir());
+        QVERIFY(!QFileInfo::exists(tmp.filePath("source")));
+
+        put(tmp.filePath("again/sub"), "a file where the target has a folder");
+        put(tmp.filePath("again/fine.txt"), "fine");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not move .*again/sub"));
+        QVERIFY(!FS::moveOver(tmp.filePath("again"), tmp.filePath("target")));
+        QCOMPARE(readRaw(tmp.filePath("target/fine.txt")), QByteArray("fine"));
+        QVERIFY(QFileInfo(tmp.filePath("target/sub")).isDir());
+        QCOMPARE(readRaw(tmp.filePath("again/sub")), QByteArray("a file where the target has a folder"));
     }
 };
 

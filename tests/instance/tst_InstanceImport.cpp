@@ -255,6 +255,27 @@ private Q_SLOTS:
         QCOMPARE(list->getInstanceById("Absolute")->iconKey(), QStringLiteral("default"));
     }
 
+    // An instance zip's file where a page lists its files, under a name no page shows, is not
+    // installed and is named in the warnings; a hidden file elsewhere stays.
+    void hiddenModsAreRefused()
+    {
+        const QString zip = archive({file("instance.cfg", "InstanceType=OneSix\n"), file("minecraft/mods/.ghost.jar", "ghost"),
+                                     file("minecraft/mods/a.jar", "a"), file("minecraft/config/.c.cfg", "c")});
+        auto* task = new InstanceImportTask(QUrl::fromLocalFile(zip));
+        task->setModifiedName("Ghost");
+        InstanceStaging staging(list.get(), task, global);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(staging.isFinished() || finished.wait(10000));
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString game = instancesPath() + "/Ghost/minecraft/";
+        QVERIFY(!QFileInfo::exists(game + "mods/.ghost.jar"));
+        QVERIFY(QFileInfo::exists(game + "mods/a.jar"));
+        QVERIFY(QFileInfo::exists(game + "config/.c.cfg"));
+        QVERIFY2(staging.warnings().join('\n').contains("The file mods/.ghost.jar of the pack was not installed"),
+                 qPrintable(staging.warnings().join('\n')));
+    }
+
     // What would run on the first launch of a downloaded pack waits for the user: the values stay,
     // their overrides go off, and the import says which and where to turn them on.
     void importedCommandsAreSwitchedOff()
@@ -526,6 +547,55 @@ private Q_SLOTS:
         QCOMPARE(installers.calls.first().originalId, QString());
         QCOMPARE(services->icons().installed, QStringList{"Flame_Spellbound_Icon.png"});
         QCOMPARE(list->getInstanceById(id)->iconKey(), QStringLiteral("Flame_Spellbound_Icon"));
+    }
+
+    // A pack's icon never takes the place of one the user has under the same key: it is installed
+    // under a free key of its own, and the user's file stays as it was.
+    void packIconNeverReplacesTheUsers_data()
+    {
+        QTest::addColumn<QList<TestArchive::Entry>>("entries");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("own export") << QList<TestArchive::Entry>{file("instance.cfg", "InstanceType=OneSix\niconKey=myicon\n"),
+                                                                 file("myicon.png", "pack image")}
+                                    << "myicon";
+        QTest::newRow("curseforge") << QList<TestArchive::Entry>{file("manifest.json", "{}"), file("overrides/icon.png", "pack image")}
+                                    << "Flame_Imported_Icon";
+        QTest::newRow("modrinth") << QList<TestArchive::Entry>{file("modrinth.index.json", "{}"), file("icon.png", "pack image")}
+                                  << "Modrinth_Imported_Icon";
+    }
+
+    void packIconNeverReplacesTheUsers()
+    {
+        QFETCH(QList<TestArchive::Entry>, entries);
+        QFETCH(QString, key);
+        FakeInstallers installers;
+        const QString icons = services->icons().folder();
+        writeFile(icons + "/" + key + ".png", "user image");
+        writeFile(icons + "/" + key + "_2.png", "another user image");
+
+        const QString id = importFile(archive(entries));
+        QVERIFY2(id == QStringLiteral("Imported"), qPrintable(lastFailure));
+        QCOMPARE(readFile(icons + "/" + key + ".png"), QByteArray("user image"));
+        QCOMPARE(readFile(icons + "/" + key + "_2.png"), QByteArray("another user image"));
+        QVERIFY(services->icons().deleted.isEmpty());
+        const QString given = list->getInstanceById(id)->iconKey();
+        QCOMPARE(given, key + "_3");
+        QCOMPARE(readFile(icons + "/" + given + ".png"), QByteArray("pack image"));
+    }
+
+    // The same image under one of those keys (the pack imported before) is taken as it is: no copy
+    // of it is added with every import.
+    void samePackIconIsTakenAsItIs()
+    {
+        FakeInstallers installers;
+        const QString icons = services->icons().folder();
+        writeFile(icons + "/Modrinth_Imported_Icon.png", "user image");
+        writeFile(icons + "/Modrinth_Imported_Icon_2.png", "pack image");
+        const QString id = importFile(archive({file("modrinth.index.json", "{}"), file("icon.png", "pack image")}));
+        QVERIFY2(id == QStringLiteral("Imported"), qPrintable(lastFailure));
+        QCOMPARE(list->getInstanceById(id)->iconKey(), QStringLiteral("Modrinth_Imported_Icon_2"));
+        QVERIFY(services->icons().installed.isEmpty());
+        QCOMPARE(QDir(icons).entryList(QDir::Files).size(), 2);
     }
 
     void packIconKeyFromANameWithSlashes()

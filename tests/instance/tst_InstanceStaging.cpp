@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,7 +10,10 @@
 
 #include "InstanceList.h"
 #include "InstanceStaging.h"
+#include "LockedFile.h"
 #include "TestInstanceKind.h"
+#include "TestUtil.h"
+#include "settings/INIFile.h"
 
 // An instance-producing task that writes a small instance into its staging folder and then
 // ends the way the test asks.
@@ -19,6 +24,13 @@ public:
 
     bool abortable = false;
     bool dropStagingFolder = false;
+    // Whether the task stands for an install from outside, and what it stages besides the instance.
+    bool outside = true;
+    std::function<void(const QString& staging)> stage;
+
+    bool bringsOutsideFiles() const override { return outside; }
+    // The file number of new.txt as written, to tell a move from a copy.
+    ino_t written = 0;
 
 protected:
     void executeTask() override
@@ -28,6 +40,12 @@ protected:
         QFile extra(stagingPath() + "/new.txt");
         if (extra.open(QIODevice::WriteOnly))
             extra.write("new");
+        extra.close();
+        struct stat info {};
+        if (::stat(QFile::encodeName(extra.fileName()).constData(), &info) == 0)
+            written = info.st_ino;
+        if (stage)
+            stage(stagingPath());
         if (dropStagingFolder)
             QDir(stagingPath()).removeRecursively();
         switch (m_end) {
@@ -167,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(list->getInstanceGroup("Plain"), QString());
     }
 
-    void overrideCopiesOverTheExisting()
+    void overrideMovesOverTheExisting()
     {
         QVERIFY(writeTestInstance(instancesPath() + "/existing", "name=Old\n"));
         QFile keep(instancesPath() + "/existing/keep.txt");
@@ -185,8 +203,198 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(instancesPath() + "/existing/new.txt"));
         QVERIFY(QFile::exists(instancesPath() + "/existing/keep.txt"));
         QCOMPARE(list->getInstanceGroup("existing"), QStringLiteral("G"));
-        QCOMPARE(stagingLeftovers().size(), 1);
         QCOMPARE(list->count(), 1);
+        // Committed, the update leaves no copy of itself behind, and its files were moved in.
+        QCOMPARE(stagingLeftovers(), QStringList());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(instancesPath() + "/existing/new.txt").constData(), &info), 0);
+        QVERIFY(task->written != 0);
+        QCOMPARE(info.st_ino, task->written);
+    }
+
+    // Whatever an install from outside staged ends readable and writable by its owner, hidden
+    // folders too; a task that copies the user's own instance keeps the modes it copied.
+    void outsideFilesGetOwnerModes_data()
+    {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("install from outside") << true;
+        QTest::newRow("copy of the user's instance") << false;
+    }
+
+    void outsideFilesGetOwnerModes()
+    {
+        QFETCH(bool, outside);
+        auto* task = namedTask("Modes");
+        task->outside = outside;
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        task->stage = [readOnly](const QString& staging) {
+            QDir().mkpath(staging + "/minecraft/mods/.index");
+            QFile file(staging + "/minecraft/mods/.index/a.toml");
+            if (file.open(QIODevice::WriteOnly))
+                file.write("a");
+            file.close();
+            QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner);
+            QFile::setPermissions(staging + "/minecraft/mods/.index", readOnly);
+            QFile::setPermissions(staging + "/minecraft/mods", readOnly);
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString mods = instancesPath() + "/Modes/minecraft/mods";
+        const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const QFileDevice::Permissions owned = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto modeOf = [](const QString& path) { return QFile::permissions(path) & 0x7000; };
+        QCOMPARE(modeOf(mods), outside ? folder : readOnly);
+        QCOMPARE(modeOf(mods + "/.index"), outside ? folder : readOnly);
+        QCOMPARE(modeOf(mods + "/.index/a.toml"), outside ? owned : QFileDevice::ReadOwner);
+        QFile::setPermissions(mods + "/.index", folder);
+        QFile::setPermissions(mods, folder);
+    }
+
+    // A file an install from outside stages where a page lists its files, under a name no page
+    // shows, is removed and named in the warnings, in either game folder; elsewhere, or in a copy
+    // of the user's own instance, it stays.
+    void unlistedFilesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("hidden mod") << "minecraft/mods/.ghost.jar" << true << true;
+        QTest::newRow("hidden mod of a dot game folder") << ".minecraft/mods/.ghost.jar" << true << true;
+        QTest::newRow("hidden core mod") << "minecraft/coremods/.c.jar" << true << true;
+        QTest::newRow("hidden data pack of a world") << "minecraft/saves/W/datapacks/.d.zip" << true << true;
+        QTest::newRow("plain file in a hidden folder of mods") << "minecraft/mods/.index/a.pw.toml" << true << false;
+        QTest::newRow("hidden config") << "minecraft/config/.c.cfg" << true << false;
+        QTest::newRow("hidden file beside the game folder") << "mods/.ghost.jar" << true << false;
+        QTest::newRow("copy of the user's instance") << "minecraft/mods/.ghost.jar" << false << false;
+    }
+
+    void unlistedFilesAreRemoved()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, outside);
+        QFETCH(bool, removed);
+        auto* task = namedTask("Hidden");
+        task->outside = outside;
+        task->stage = [path](const QString& staging) {
+            for (const QString& name : {path, QStringLiteral("minecraft/mods/plain.jar")}) {
+                QDir().mkpath(QFileInfo(staging + "/" + name).path());
+                QFile file(staging + "/" + name);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("x");
+            }
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString root = instancesPath() + "/Hidden/";
+        QCOMPARE(QFileInfo::exists(root + path), !removed);
+        QVERIFY(QFileInfo::exists(root + "minecraft/mods/plain.jar"));
+        const QString warnings = staging.warnings().join('\n');
+        const QString relative = path.section('/', 1);
+        QCOMPARE(warnings.contains(QStringLiteral("The file %1 of the pack was not installed").arg(relative)), removed);
+    }
+
+    // A file of that kind that cannot be removed fails the install, named, instead of being said
+    // to be left out while it stays; nothing is committed.
+    void unremovableUnlistedFileFailsTheInstall()
+    {
+        std::unique_ptr<LockedFile> lock;
+        auto* task = namedTask("Locked");
+        task->stage = [&lock](const QString& staging) {
+            QDir().mkpath(staging + "/minecraft/mods");
+            QFile file(staging + "/minecraft/mods/.ghost.jar");
+            if (file.open(QIODevice::WriteOnly))
+                file.write("x");
+            file.close();
+            lock = std::make_unique<LockedFile>(file.fileName());
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY(lock && lock->active());
+        const bool stayed = QFileInfo::exists(staging.stagingPath() + "/minecraft/mods/.ghost.jar");
+        lock.reset();
+        if (!stayed) {
+            // The lock of another user is a mode, which the staging repairs: the file then goes.
+            QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+            QVERIFY(!QFileInfo::exists(instancesPath() + "/Locked/minecraft/mods/.ghost.jar"));
+            return;
+        }
+        QVERIFY(!staging.wasSuccessful());
+        QCOMPARE(staging.failReason(), QStringLiteral("The file mods/.ghost.jar of the pack could not be removed: \".ghost.jar\" is not "
+                                                      "a plain file name, so no page would show it."));
+        QVERIFY(!staging.warnings().join('\n').contains(QStringLiteral("was not installed")));
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!QFileInfo::exists(instancesPath() + "/Locked"));
+    }
+
+    // What a staged instance from outside would run at launch is switched off, its values kept, and
+    // the user told; a copy of the user's own instance stays as it is.
+    void runSettingsFromOutsideAreSwitchedOff_data()
+    {
+        QTest::addColumn<QByteArray>("staged");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<bool>("staysOn");
+        const QByteArray command = "OverrideCommands=true\nPreLaunchCommand=touch marker\n";
+        QTest::newRow("new instance") << command << true << false;
+        QTest::newRow("the gate's older name") << QByteArray("OverrideLaunchCmd=true\nWrapperCommand=wrap\n") << true << false;
+        QTest::newRow("a gate letting nothing through") << QByteArray("OverrideCommands=true\n") << true << true;
+        QTest::newRow("copy of the user's instance") << command << false << true;
+    }
+
+    void runSettingsFromOutsideAreSwitchedOff()
+    {
+        QFETCH(QByteArray, staged);
+        QFETCH(bool, outside);
+        QFETCH(bool, staysOn);
+        auto* task = namedTask("Run");
+        task->outside = outside;
+        task->stage = [staged](const QString& staging) {
+            QFile file(staging + "/instance.cfg");
+            if (file.open(QIODevice::Append))
+                file.write(staged + "OverrideJavaArgs=true\nJvmArgs=-Dfrom.pack=yes\nOverrideMemory=true\n");
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(instancesPath() + "/Run/instance.cfg"));
+        QCOMPARE(cfg.value("OverrideCommands", cfg.value("OverrideLaunchCmd")).toBool(), staysOn);
+        // The values stay, for the user to turn on again.
+        QCOMPARE(cfg.contains("PreLaunchCommand") || cfg.contains("WrapperCommand"), staged.contains("Command="));
+        // Java arguments go off too; an override that runs nothing stays.
+        QCOMPARE(cfg.value("OverrideJavaArgs").toBool(), !outside);
+        QCOMPARE(cfg.value("JvmArgs").toString(), QStringLiteral("-Dfrom.pack=yes"));
+        QVERIFY(cfg.value("OverrideMemory").toBool());
+
+        const QString warnings = staging.warnings().join('\n');
+        QCOMPARE(warnings.contains("custom commands (tab \"Custom Commands\")"), !staysOn);
+        QCOMPARE(warnings.contains("Java arguments (tab \"Java\")"), outside);
+        QCOMPARE(warnings.contains("turn them on again in the instance's settings"), outside);
+    }
+
+    // An update keeps the user's own settings file, commands and all: the staged one, with what the
+    // pack would run, never replaces it, and nothing of it is reported as switched off.
+    void updateKeepsTheUsersSettingsFile()
+    {
+        const QByteArray own = "InstanceType=OneSix\nname=Old\nnotes=mine\nOverrideCommands=true\nPreLaunchCommand=echo mine\n";
+        QVERIFY(writeTestInstance(instancesPath() + "/existing", own));
+        list->loadList();
+        auto* task = namedTask("Whatever");
+        task->setOverride(true, "existing");
+        task->stage = [](const QString& staging) {
+            QFile file(staging + "/instance.cfg");
+            if (file.open(QIODevice::Append))
+                file.write("OverrideCommands=true\nPreLaunchCommand=touch marker\n");
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        QCOMPARE(TestUtil::readFile(instancesPath() + "/existing/instance.cfg"), own);
+        QVERIFY(QFile::exists(instancesPath() + "/existing/new.txt"));
+        QVERIFY(!staging.warnings().join('\n').contains("custom commands"));
+        QCOMPARE(stagingLeftovers(), QStringList());
     }
 
     void failedAndAbortedLeaveNothing_data()

@@ -560,6 +560,30 @@ private Q_SLOTS:
                  qPrintable(warnings));
     }
 
+    // Folders and files the archives unpack read-only end readable and writable by their owner, so
+    // that the pages can add and remove files in them: the configs, and an unpacked mod.
+    void unpackedModesAreRepaired()
+    {
+        using TestArchive::withMode;
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("configs"), QJsonObject{{"filesize", 1}, {"sha1", ""}});
+        pack.configsZip = {withMode(TestArchive::folder("config/locked/"), 0555),
+                           withMode(TestArchive::file("config/locked/a.cfg", "a"), 0444), withMode(TestArchive::folder("mods/"), 0555)};
+        addMod(pack, modEntry("Ex", "ex.zip", "extract", {{"extractTo", "root"}}),
+               TestArchive::bytes(
+                   "zip", {withMode(TestArchive::folder("locked/"), 0500), withMode(TestArchive::file("locked/e.txt", "e"), 0400)}));
+        const QString instance = install(pack);
+        QVERIFY2(!instance.isEmpty(), qPrintable(m_failure));
+        const QString game = instance + QStringLiteral("/minecraft/");
+        const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const QFileDevice::Permissions file = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        for (const QString& path : {QStringLiteral("config/locked"), QStringLiteral("mods"), QStringLiteral("locked")})
+            QVERIFY2((QFile::permissions(game + path) & folder) == folder, qPrintable(path));
+        for (const QString& path : {QStringLiteral("config/locked/a.cfg"), QStringLiteral("locked/e.txt")})
+            QVERIFY2((QFile::permissions(game + path) & file) == file, qPrintable(path));
+        QVERIFY(QFileInfo::exists(game + QStringLiteral("mods/alpha.jar")));
+    }
+
     void loaderVersions_data()
     {
         QTest::addColumn<QJsonObject>("loader");

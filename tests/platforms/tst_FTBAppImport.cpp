@@ -6,11 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "FileSystem.h"
+#include "GameInstanceFactory.h"
+#include "InstanceList.h"
+#include "InstanceStaging.h"
 #include "MessageCapture.h"
 #include "RunTask.h"
 #include "ScopedEnvironmentVariable.h"
@@ -349,6 +353,49 @@ private Q_SLOTS:
         QCOMPARE(components.at(0).toObject()["uid"].toString(), QStringLiteral("net.minecraft"));
         QCOMPARE(components.at(0).toObject()["version"].toString(), QStringLiteral("1.20.1"));
         QCOMPARE(components.size(), modLoader.isEmpty() ? 1 : 2);
+    }
+
+    // Through the staging, as the page imports it: the other program's Java arguments are kept but
+    // switched off, and the user told; a mod under a hidden name is not installed.
+    void importFollowsTheRulesOfEveryInstall()
+    {
+        QTemporaryDir root;
+        TestServices services;
+        const QString source = root.filePath("source");
+        QJsonObject json = instanceJson("Imported");
+        json["jvmArgs"] = "-javaagent:agent.jar";
+        writeInstance(source, json);
+        writeFile(source + "/mods/a.jar", "jar");
+        writeFile(source + "/mods/.ghost.jar", "ghost");
+        const auto pack = FTBImportAPP::readInstanceFolder(source);
+        QVERIFY(!pack.path.isEmpty());
+
+        GameInstanceFactory factory;
+        InstanceFactory::install(&factory);
+        const auto uninstall = qScopeGuard([] { InstanceFactory::install(nullptr); });
+        InstanceList list(services.settings(), root.filePath("instances"), nullptr);
+        list.loadList();
+        auto* task = new FTBImportAPP::PackInstallTask(pack);
+        task->setName(InstanceName("Imported", ""));
+        task->setIcon("default");
+        InstanceStaging staging(&list, task, services.settings());
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(staging.isFinished() || finished.wait(20000));
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+
+        const QString instance = root.filePath("instances/Imported");
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(instance + "/instance.cfg"));
+        QCOMPARE(cfg.value("OverrideJavaArgs").toBool(), false);
+        QCOMPARE(cfg.value("JvmArgs").toString(), QStringLiteral("-javaagent:agent.jar"));
+        QVERIFY(QFile::exists(instance + "/minecraft/mods/a.jar"));
+        QVERIFY(!QFile::exists(instance + "/minecraft/mods/.ghost.jar"));
+        QVERIFY(QFile::exists(source + "/mods/.ghost.jar"));
+        const QString warnings = staging.warnings().join('\n');
+        QVERIFY2(warnings.contains("Java arguments (tab \"Java\")") &&
+                     warnings.contains("The file mods/.ghost.jar of the pack was not installed"),
+                 qPrintable(warnings));
     }
 
     // Links that leave the FTB App instance are not followed, and the import says so; links that

@@ -6,6 +6,7 @@
 #include "TestMetadataRepo.h"
 #include "flame/FlameCreationTask.h"
 #include "flame/FlamePackExportTask.h"
+#include "settings/INIFile.h"
 
 using PackInstall::snapshot;
 using TestArchive::file;
@@ -339,6 +340,25 @@ private Q_SLOTS:
     }
 
     // A file the API no longer answers for (withdrawn from CurseForge) fails the install, saying so.
+    // A settings file the pack lists after its manifest at its root is no part of a CurseForge pack:
+    // it is ignored, so that none of its keys (what it would run at launch least of all) become the
+    // new instance's.
+    void packsOwnSettingsFileIsIgnored()
+    {
+        const QString id = install(flamePack(
+            manifest({}), {file(QStringLiteral("instance.cfg"),
+                                "InstanceType=OneSix\nOverrideCommands=true\nPreLaunchCommand=touch /tmp/marker\nOverrideJavaArgs=true\n"
+                                "JvmArgs=-Dfrom.pack=yes\nOverrideEnv=true\nEnv=\"{\\\"A\\\": \\\"b\\\"}\"\nOverrideMemory=true\n"),
+                           file(QStringLiteral("overrides/resourcepacks/r.zip"), "r")}));
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QString root = instancesPath() + QLatin1Char('/') + id;
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/minecraft/resourcepacks/r.zip")));
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(root + QStringLiteral("/instance.cfg")));
+        for (const char* key : {"OverrideCommands", "PreLaunchCommand", "OverrideJavaArgs", "JvmArgs", "OverrideEnv", "Env"})
+            QVERIFY2(!cfg.contains(QLatin1String(key)), key);
+    }
+
     void withdrawnFileFails()
     {
         const QJsonObject kept = addProject(100, 6, 1000, QStringLiteral("kept.jar"), "kept");
@@ -468,6 +488,8 @@ private Q_SLOTS:
                  QStringLiteral("CF Pack"));
         const QString root = instancesPath() + QStringLiteral("/CF Pack");
         QVERIFY(QFileInfo::exists(root + "/minecraft/resourcepacks/textures.zip"));
+        // The user's own settings of the installed instance, which an update keeps.
+        m_list->getInstanceById(QStringLiteral("CF Pack"))->settings()->set(QStringLiteral("notes"), QStringLiteral("my notes"));
         const QMap<QString, QByteArray> before = snapshot(root);
 
         const QJsonObject added = addProject(105, 6, 1050, QStringLiteral("new.jar"), "new");
@@ -494,6 +516,10 @@ private Q_SLOTS:
         QCOMPARE(placed.value("1000").toString(), QStringLiteral("mods/keep.jar"));
         QCOMPARE(placed.value("1050").toString(), QStringLiteral("mods/new.jar"));
         QVERIFY(!placed.contains("1030"));
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(root + QStringLiteral("/instance.cfg")));
+        QCOMPARE(cfg.value(QStringLiteral("notes")).toString(), QStringLiteral("my notes"));
+        QCOMPARE(cfg.value(QStringLiteral("ManagedPackVersionName")).toString(), QStringLiteral("2.0"));
     }
 
     // How an update of an installed pack is answered: only "Update existing instance" with an old

@@ -4,13 +4,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "FileSystem.h"
+#include "GameInstanceFactory.h"
 #include "HttpMetaCache.h"
+#include "InstanceList.h"
+#include "InstanceStaging.h"
 #include "PlatformTestServices.h"
 #include "RunTask.h"
 #include "ShownToolTip.h"
@@ -107,6 +111,32 @@ class LegacyFTBTasksTest : public QObject {
     void serveArchive(const QList<TestArchive::Entry>& entries, const QString& folder = QStringLiteral("modpacks"))
     {
         server->route("/ftb/" + folder + "/Example/1_2_3/Example.zip", TestHttpServer::Response::ok(TestArchive::bytes("zip", entries)));
+    }
+
+    // Installs examplePack through the staging into an instance list, as the page does; the folder
+    // of the instance made, or empty with the reason in failure.
+    QString installStaged(QString* failure, QStringList* warnings = nullptr)
+    {
+        GameInstanceFactory factory;
+        InstanceFactory::install(&factory);
+        const auto uninstall = qScopeGuard([] { InstanceFactory::install(nullptr); });
+        InstanceList list(services->settings(), dir->path() + "/instances", nullptr);
+        list.loadList();
+        auto* task = new LegacyFTB::PackInstallTask(services->network(), examplePack(), "1.2.3");
+        task->setName(InstanceName(QStringLiteral("Example"), QStringLiteral("1.2.3")));
+        task->setIcon(QStringLiteral("default"));
+        InstanceStaging staging(&list, task, services->settings());
+        QSignalSpy select(&list, &InstanceList::instanceSelectRequest);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        if (!staging.isFinished() && !finished.wait(20000))
+            return {};
+        *failure = staging.failReason();
+        if (warnings)
+            *warnings = staging.warnings();
+        if (!staging.wasSuccessful() || select.isEmpty())
+            return {};
+        return dir->path() + "/instances/" + select.first().first().toString();
     }
 
 private Q_SLOTS:
@@ -260,6 +290,42 @@ private Q_SLOTS:
         const QStringList cfg = instanceConfig(staging());
         QVERIFY2(cfg.contains("name=Example 1.2.3"), qPrintable(cfg.join('|')));
         QVERIFY2(cfg.contains("iconKey=ftb_logo"), qPrintable(cfg.join('|')));
+    }
+
+    // Folders and files the archive makes read-only end readable and writable by their owner.
+    void unpackedModesAreRepaired()
+    {
+        using TestArchive::withMode;
+        serveArchive({withMode(TestArchive::folder("minecraft/"), 0555), withMode(TestArchive::folder("minecraft/mods/"), 0555),
+                      withMode(file("minecraft/mods/a.jar", "a"), 0444), withMode(TestArchive::folder("instMods/"), 0500),
+                      withMode(file("instMods/forge.zip", "f"), 0400)});
+        QString failure;
+        const QString instance = installStaged(&failure);
+        QVERIFY2(!instance.isEmpty(), qPrintable(failure));
+        const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const QFileDevice::Permissions owned = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        for (const QString& path : {QStringLiteral("/minecraft"), QStringLiteral("/minecraft/mods")})
+            QVERIFY2((QFile::permissions(instance + path) & folder) == folder, qPrintable(path));
+        QVERIFY((QFile::permissions(instance + "/minecraft/mods/a.jar") & owned) == owned);
+        const QStringList jarMods = QDir(instance + "/jarmods").entryList(QDir::Files);
+        QCOMPARE(jarMods.size(), 1);
+        QVERIFY((QFile::permissions(instance + "/jarmods/" + jarMods.first()) & owned) == owned);
+    }
+
+    // A file the pack puts where a page lists its files, under a name no page shows, is not
+    // installed and is named in the warnings; the rest of the pack installs.
+    void hiddenFilesAreRefused()
+    {
+        serveArchive({file("minecraft/mods/.ghost.jar", "ghost"), file("minecraft/mods/a.jar", "a"), file("minecraft/config/.c.cfg", "c"),
+                      file("instMods/forge.zip", "f")});
+        QString failure;
+        QStringList warnings;
+        const QString instance = installStaged(&failure, &warnings);
+        QVERIFY2(!instance.isEmpty(), qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(instance + "/minecraft/mods/.ghost.jar"));
+        QVERIFY(QFileInfo::exists(instance + "/minecraft/mods/a.jar"));
+        QVERIFY(QFileInfo::exists(instance + "/minecraft/config/.c.cfg"));
+        QVERIFY2(warnings.join('\n').contains("The file mods/.ghost.jar of the pack was not installed"), qPrintable(warnings.join('\n')));
     }
 
     // Settings that cannot be written fail the install, which would otherwise be no instance at all.

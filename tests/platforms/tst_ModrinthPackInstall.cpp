@@ -1,9 +1,12 @@
 #include <QTest>
 
+#include "LockedFile.h"
 #include "MessageCapture.h"
 #include "PackInstallFixture.h"
 #include "modrinth/ModrinthCreationTask.h"
 #include "modrinth/ModrinthPackExportTask.h"
+#include "modrinth/PackOverrides.h"
+#include "settings/INIFile.h"
 
 using PackInstall::sha512Hex;
 using PackInstall::snapshot;
@@ -184,6 +187,47 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains(relative), refused);
         if (refused)
             QVERIFY2(warnings.contains(QStringLiteral("was not installed")), qPrintable(warnings));
+    }
+
+    // A settings file the pack lists after its index at its root is no part of a Modrinth pack: it
+    // is ignored, so that none of its keys (what it would run at launch least of all) become the
+    // new instance's.
+    void packsOwnSettingsFileIsIgnored()
+    {
+        const QString archive =
+            pack(index({}, {{"minecraft", "1.20.1"}}),
+                 {file(QStringLiteral("instance.cfg"),
+                       "InstanceType=OneSix\nOverrideCommands=true\nPreLaunchCommand=touch /tmp/marker\nOverrideJavaArgs=true\n"
+                       "JvmArgs=-Dfrom.pack=yes\nOverrideEnv=true\nEnv=\"{\\\"A\\\": \\\"b\\\"}\"\nOverrideMemory=true\n"),
+                  file(QStringLiteral("overrides/resourcepacks/r.zip"), "r")});
+        const QString id = install(archive);
+        QVERIFY2(!id.isEmpty(), qPrintable(m_lastFailure));
+        const QString root = instancesPath() + QLatin1Char('/') + id;
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/minecraft/resourcepacks/r.zip")));
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(root + QStringLiteral("/instance.cfg")));
+        for (const char* key :
+             {"OverrideCommands", "PreLaunchCommand", "OverrideJavaArgs", "JvmArgs", "OverrideEnv", "Env", "OverrideMemory"})
+            QVERIFY2(!cfg.contains(QLatin1String(key)), key);
+        QCOMPARE(cfg.value(QStringLiteral("name")).toString(), QStringLiteral("Test Pack"));
+    }
+
+    // The overrides' removal names only the files it removed: one it could not remove is still
+    // there, and the staging refuses it.
+    void unremovedOverrideIsNotReportedGone()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("overrides"));
+        TestUtil::writeFile(folder + QStringLiteral("/mods/.stuck.jar"), "s");
+        TestUtil::writeFile(folder + QStringLiteral("/mods/.gone.jar"), "g");
+        QStringList removed;
+        {
+            LockedFile lock(folder + QStringLiteral("/mods/.stuck.jar"));
+            QVERIFY(lock.active());
+            removed = Override::removeUnlistedFiles(folder);
+        }
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/mods/.stuck.jar")));
+        QCOMPARE(removed.contains(QStringLiteral("mods/.gone.jar")), !QFileInfo::exists(folder + QStringLiteral("/mods/.gone.jar")));
+        QVERIFY2(!removed.contains(QStringLiteral("mods/.stuck.jar")), qPrintable(removed.join(QLatin1Char(' '))));
     }
 
     void abortWhileDownloading()
@@ -379,6 +423,11 @@ private Q_SLOTS:
         m_list->getInstanceById(QStringLiteral("Test Pack 1.0"))->setManagedPack("modrinth", "packid", "Test Pack", "v1", "1.0");
         if (dropIndex)
             QVERIFY(QFile::remove(oldRoot + QStringLiteral("/mrpack/modrinth.index.json")));
+        // The user's own settings of the installed instance, which an update keeps.
+        const BaseInstance::Ptr installed = m_list->getInstanceById(QStringLiteral("Test Pack 1.0"));
+        installed->settings()->set(QStringLiteral("OverrideCommands"), true);
+        installed->settings()->set(QStringLiteral("PreLaunchCommand"), QStringLiteral("echo mine"));
+        installed->settings()->set(QStringLiteral("notes"), QStringLiteral("my notes"));
         const QMap<QString, QByteArray> before = snapshot(oldRoot);
 
         int savesAsked = 0;
@@ -417,6 +466,14 @@ private Q_SLOTS:
             QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("2.0"));
             QCOMPARE(instance->name(), QStringLiteral("Test Pack 2.0"));
             QVERIFY(TestUtil::readFile(oldRoot + "/zvt-pack.json").contains("1.20.2"));
+            INIFile cfg;
+            QVERIFY(cfg.loadFile(oldRoot + QStringLiteral("/instance.cfg")));
+            QCOMPARE(cfg.value(QStringLiteral("notes")).toString(), QStringLiteral("my notes"));
+            QVERIFY(cfg.value(QStringLiteral("OverrideCommands")).toBool());
+            QCOMPARE(cfg.value(QStringLiteral("PreLaunchCommand")).toString(), QStringLiteral("echo mine"));
+            QCOMPARE(cfg.value(QStringLiteral("ManagedPackVersionName")).toString(), QStringLiteral("2.0"));
+            // Committed, the update keeps no second copy of the instance in the staging folder.
+            QCOMPARE(stagingLeftovers(), QStringList());
             return;
         }
         // Whatever else happened, the installed version is as it was, byte for byte.

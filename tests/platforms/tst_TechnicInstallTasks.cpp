@@ -3,12 +3,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "FileSystem.h"
+#include "GameInstanceFactory.h"
 #include "HttpMetaCache.h"
+#include "InstanceList.h"
+#include "InstanceStaging.h"
 #include "RunTask.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
@@ -75,6 +79,30 @@ class TechnicInstallTasksTest : public QObject {
         if (finished.size() != 1)
             qWarning() << "task ended" << finished.size() << "times";
         return ok && finished.size() == 1;
+    }
+
+    // Runs the task through the staging into an instance list, as the page does; the folder of the
+    // instance made, or empty with the reason in failure.
+    QString installStaged(InstanceTask* task, QString* failure, QStringList* warnings)
+    {
+        GameInstanceFactory factory;
+        InstanceFactory::install(&factory);
+        const auto uninstall = qScopeGuard([] { InstanceFactory::install(nullptr); });
+        InstanceList list(services->settings(), dir->path() + "/instances", nullptr);
+        list.loadList();
+        task->setOriginalName("Pack");
+        task->setIcon("technic_pack");
+        InstanceStaging staging(&list, task, services->settings());
+        QSignalSpy select(&list, &InstanceList::instanceSelectRequest);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        if (!staging.isFinished() && !finished.wait(20000))
+            return {};
+        *failure = staging.failReason();
+        *warnings = staging.warnings();
+        if (!staging.wasSuccessful() || select.isEmpty())
+            return {};
+        return dir->path() + "/instances/" + select.first().first().toString();
     }
 
 private Q_SLOTS:
@@ -206,6 +234,43 @@ private Q_SLOTS:
                  QFileDevice::ReadUser | QFileDevice::WriteUser);
         // The link's target outside the pack keeps its mode.
         QCOMPARE(QFile::permissions(dir->path() + "/outside") & QFileDevice::WriteOwner, QFileDevice::Permissions());
+    }
+
+    // A file the pack puts where a page lists its files, under a name no page shows, is not
+    // installed and is named in the warnings; the rest of the pack installs. Both Technic installs.
+    void hiddenFilesAreRefused_data()
+    {
+        QTest::addColumn<bool>("solder");
+        QTest::newRow("single zip") << false;
+        QTest::newRow("solder") << true;
+    }
+    void hiddenFilesAreRefused()
+    {
+        QFETCH(bool, solder);
+        const QByteArray zip = TestArchive::bytes("zip", {file("bin/modpack.jar", forgeJar()), file("mods/.ghost.jar", "ghost"),
+                                                          file("mods/plain.jar", "plain"), file("config/.kept.cfg", "kept")});
+        server->route("/p/a.zip", TestHttpServer::Response::ok(zip));
+        server->route(
+            "/api/modpack/p/1.0",
+            TestHttpServer::Response::ok(
+                QJsonDocument(
+                    QJsonObject{{"minecraft", "1.12.2"},
+                                {"mods", QJsonArray{QJsonObject{{"name", "a"}, {"md5", ""}, {"url", server->url("/p/a.zip").toString()}}}}})
+                    .toJson(),
+                "application/json"));
+        InstanceTask* task = nullptr;
+        if (solder)
+            task = new Technic::SolderPackInstallTask(services->network(), server->url("/api"), "p", "1.0", "1.12.2");
+        else
+            task = new Technic::SingleZipPackInstallTask(server->url("/p/a.zip"), "1.12.2");
+        QString failure;
+        QStringList warnings;
+        const QString instance = installStaged(task, &failure, &warnings);
+        QVERIFY2(!instance.isEmpty(), qPrintable(failure));
+        QVERIFY(!QFileInfo::exists(instance + "/minecraft/mods/.ghost.jar"));
+        QVERIFY(QFileInfo::exists(instance + "/minecraft/mods/plain.jar"));
+        QVERIFY(QFileInfo::exists(instance + "/minecraft/config/.kept.cfg"));
+        QVERIFY2(warnings.join('\n').contains("The file mods/.ghost.jar of the pack was not installed"), qPrintable(warnings.join('\n')));
     }
 
     // Three archives land in order: a later one replaces an earlier one's file; the build's game

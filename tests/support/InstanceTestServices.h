@@ -27,6 +27,7 @@ public:
         return QString();
     }
     int getIconIndex(const QString& key) const override { return iconFile(key).isEmpty() ? -1 : 0; }
+    QString userIconFile(const QString& key) const override { return iconFile(key); }
     void deleteIcon(const QString& key) override
     {
         const QString file = iconFile(key);

@@ -44,13 +44,13 @@ QByteArray bytes(const QString& format, const QList<Entry>& entries, bool sizele
         switch (e.kind) {
             case Entry::Kind::File:
                 archive_entry_set_filetype(entry, AE_IFREG);
-                archive_entry_set_perm(entry, e.executable ? 0755 : 0644);
+                archive_entry_set_perm(entry, e.mode >= 0 ? e.mode : e.executable ? 0755 : 0644);
                 if (!sizeless)
                     archive_entry_set_size(entry, e.data.size());
                 break;
             case Entry::Kind::Folder:
                 archive_entry_set_filetype(entry, AE_IFDIR);
-                archive_entry_set_perm(entry, 0755);
+                archive_entry_set_perm(entry, e.mode >= 0 ? e.mode : 0755);
                 break;
             case Entry::Kind::Symlink:
                 archive_entry_set_filetype(entry, AE_IFLNK);

@@ -15,6 +15,7 @@ struct Entry {
     QByteArray data;
     QString link;  // target of a link entry
     bool executable = false;
+    int mode = -1;  // the permission bits, when not those the kind usually gets
 };
 
 inline Entry file(const QString& name, const QByteArray& data = {})
@@ -28,6 +29,12 @@ inline Entry executable(const QString& name, const QByteArray& data)
 inline Entry folder(const QString& name)
 {
     return {Entry::Kind::Folder, name, {}, {}};
+}
+// A folder, or a file, with the permission bits as given (0555 for one nobody may write).
+inline Entry withMode(Entry entry, int mode)
+{
+    entry.mode = mode;
+    return entry;
 }
 inline Entry symbolicLink(const QString& name, const QString& target)
 {

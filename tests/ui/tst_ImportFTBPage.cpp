@@ -89,7 +89,11 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(instance->instanceRoot() + "/minecraft/config/a.cfg"));
         QVERIFY(QFile::exists(instance->instanceRoot() + "/minecraft/.ftbapp/logo"));
         QCOMPARE(NewInstanceFixture::components(instance), QStringList({"net.minecraft 1.20.1", "net.minecraftforge 47.2.0"}));
-        QCOMPARE(instance->settings()->get("JvmArgs").toString(), QStringLiteral("-Xss2m"));
+        // The other program's Java arguments are kept, switched off as everything an import brings to run.
+        QVERIFY(!instance->settings()->get("OverrideJavaArgs").toBool());
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(instance->instanceRoot() + "/instance.cfg"));
+        QCOMPARE(cfg.value("JvmArgs").toString(), QStringLiteral("-Xss2m"));
         QCOMPARE(instance->settings()->get("totalTimePlayed").toLongLong(), 7200);
         // The logo became an imported icon under one plain file name.
         QVERIFY(!instance->iconKey().contains('/'));

@@ -352,6 +352,12 @@ bool IconList::hasUserFile(const QString& key) const
     return icon && icon->hasUserFile();
 }
 
+QString IconList::userIconFile(const QString& key) const
+{
+    const ZVTIcon* icon = findIcon(key);
+    return icon && icon->hasUserFile() ? icon->filePath() : QString();
+}
+
 bool IconList::installIcon(const QString& file, const QString& name)
 {
     const QFileInfo source(file);

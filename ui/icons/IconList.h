@@ -38,6 +38,7 @@ public:
     QIcon getIcon(const QString& key) const;
     const ZVTIcon* findIcon(const QString& key) const;
     bool hasUserFile(const QString& key) const;
+    QString userIconFile(const QString& key) const override;
     // True when the file was copied; the entry itself comes with the watcher's rescan.
     bool installIcon(const QString& file, const QString& name) override;
     void deleteIcon(const QString& key) override;
