@@ -62,6 +62,13 @@ const QList<RunSettings>& runSettings()
         {{QStringLiteral("OverrideJavaArgs")},
          {QStringLiteral("JvmArgs")},
          QT_TRANSLATE_NOOP("PackGuard", "Java arguments (tab \"Java\")")},
+        // A Java or a native library of the pack's choosing is a program of the pack's run at launch.
+        {{QStringLiteral("OverrideJavaLocation")},
+         {QStringLiteral("JavaPath")},
+         QT_TRANSLATE_NOOP("PackGuard", "the Java executable (tab \"Java\")")},
+        {{QStringLiteral("OverrideNativeWorkarounds")},
+         {QStringLiteral("CustomOpenALPath"), QStringLiteral("CustomGLFWPath")},
+         QT_TRANSLATE_NOOP("PackGuard", "native libraries (tab \"Tweaks\")")},
     };
     return settings;
 }

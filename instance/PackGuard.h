@@ -26,7 +26,8 @@ struct UnlistedFiles {
 UnlistedFiles removeUnlistedFiles(const QString& gameFolder);
 
 // In the staged instance's settings file, switches off the overrides that would run something of
-// the pack's at launch (custom commands, environment variables, Java arguments) where they are on
+// the pack's at launch (custom commands, environment variables, Java arguments, a Java
+// executable or native libraries) where they are on
 // and hold a value; the values stay for the user to turn on again. A missing file is left missing.
 // The translated names of what was switched off, with the tab that turns each on; nullopt when the
 // file could not be saved.

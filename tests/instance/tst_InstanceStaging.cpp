@@ -374,6 +374,53 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains("turn them on again in the instance's settings"), outside);
     }
 
+    // A Java executable or a native library the pack names would be run or loaded at launch, as
+    // a command would: those overrides go off as well.
+    void programsFromOutsideAreSwitchedOff_data()
+    {
+        QTest::addColumn<QByteArray>("staged");
+        QTest::addColumn<QString>("gate");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("java executable") << QByteArray("OverrideJavaLocation=true\nJavaPath=minecraft/bin/java\n") << "OverrideJavaLocation"
+                                         << "JavaPath" << true << "the Java executable (tab \"Java\")";
+        QTest::newRow("openal") << QByteArray("OverrideNativeWorkarounds=true\nCustomOpenALPath=minecraft/libopenal.so\n")
+                                << "OverrideNativeWorkarounds"
+                                << "CustomOpenALPath" << true << "native libraries (tab \"Tweaks\")";
+        QTest::newRow("glfw") << QByteArray("OverrideNativeWorkarounds=true\nCustomGLFWPath=minecraft/libglfw.so\n")
+                              << "OverrideNativeWorkarounds"
+                              << "CustomGLFWPath" << true << "native libraries (tab \"Tweaks\")";
+        QTest::newRow("copy of the user's instance")
+            << QByteArray("OverrideJavaLocation=true\nJavaPath=/opt/java/bin/java\n") << "OverrideJavaLocation"
+            << "JavaPath" << false << "the Java executable";
+    }
+
+    void programsFromOutsideAreSwitchedOff()
+    {
+        QFETCH(QByteArray, staged);
+        QFETCH(QString, gate);
+        QFETCH(QString, value);
+        QFETCH(bool, outside);
+        QFETCH(QString, told);
+        auto* task = namedTask("Programs");
+        task->outside = outside;
+        task->stage = [staged](const QString& staging) {
+            QFile file(staging + "/instance.cfg");
+            if (file.open(QIODevice::Append))
+                file.write(staged);
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(instancesPath() + "/Programs/instance.cfg"));
+        QCOMPARE(cfg.value(gate).toBool(), !outside);
+        QVERIFY(!cfg.value(value).toString().isEmpty());
+        QCOMPARE(staging.warnings().join('\n').contains(told), outside);
+    }
+
     // An update keeps the user's own settings file, commands and all: the staged one, with what the
     // pack would run, never replaces it, and nothing of it is reported as switched off.
     void updateKeepsTheUsersSettingsFile()
