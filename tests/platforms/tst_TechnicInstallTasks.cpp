@@ -3,12 +3,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
+#include "PartFile.h"
 #include "RunTask.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
@@ -189,6 +192,39 @@ private Q_SLOTS:
         QVERIFY(!task.abort());
         QVERIFY(finished.wait(20000));
         QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+    }
+
+    // A cancel that meets the pack's archive just after its rename keeps the archive in the cache, but
+    // ends the install as aborted before anything is unpacked.
+    void singleZipAbortAfterTheArchiveIsInPlace()
+    {
+        server->route("/p/a.zip", TestHttpServer::Response::ok(TestArchive::bytes("zip", {file("bin/modpack.jar", forgeJar())})));
+        QSemaphore renamed;
+        QSemaphore decided;
+        Net::PartFile::setProbeForTesting([&](Net::PartFile::Step step) {
+            if (step == Net::PartFile::Step::CancelDecided) {
+                decided.release();
+            } else if (step == Net::PartFile::Step::Renamed) {
+                renamed.release();
+                if (!decided.tryAcquire(1, 10000))
+                    qWarning("the cancel never came");
+            }
+        });
+        const auto removeProbe = qScopeGuard([] { Net::PartFile::setProbeForTesting({}); });
+
+        Technic::SingleZipPackInstallTask task(server->url("/p/a.zip"), "1.12.2");
+        prepare(task);
+        QSignalSpy aborted(&task, &Task::aborted);
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QVERIFY(QTest::qWaitFor([&] { return renamed.tryAcquire(); }, 10000));
+        QVERIFY(task.abort());
+        QCOMPARE(aborted.size(), 1);
+        QTest::qWait(300);  // whatever was still on its way arrives, and must start nothing
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!QFileInfo::exists(staging() + "/minecraft"));
+        QVERIFY(!QFileInfo::exists(staging() + "/zvt-pack.json"));
+        QVERIFY(QFileInfo::exists(services->metacache()->getBasePath("general") + "/127.0.0.1//p/a.zip"));
     }
 
     void permissionWalkLeavesGoodModesAndLinks()
