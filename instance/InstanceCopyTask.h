@@ -21,6 +21,8 @@ public:
     ~InstanceCopyTask() override;
 
 public Q_SLOTS:
+    // Only the copy on the pool can be stopped.
+    bool canAbort() const override { return m_copyFuture.isRunning(); }
     bool abort() override;
 
 protected:

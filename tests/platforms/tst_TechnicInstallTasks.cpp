@@ -182,16 +182,22 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(staging() + "/minecraft/mods/escaped.txt"));
     }
 
-    void abortBeforeProgressDoesNothing()
+    // Before the first byte of the archive the wait is on the network all the same: an abort stops it.
+    void abortBeforeProgressEndsAborted()
     {
         server->route("/p/a.zip", TestHttpServer::Response::ok(TestArchive::bytes("zip", {file("bin/modpack.jar", forgeJar())})));
         Technic::SingleZipPackInstallTask task(server->url("/p/a.zip"), "1.12.2");
         prepare(task);
         QSignalSpy finished(&task, &Task::finished);
+        QSignalSpy aborted(&task, &Task::aborted);
+        QVERIFY(!task.canAbort());
         task.start();
-        QVERIFY(!task.abort());
-        QVERIFY(finished.wait(20000));
-        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QVERIFY(task.canAbort());
+        QVERIFY(task.abort());
+        QCOMPARE(aborted.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!QFileInfo::exists(staging() + "/minecraft"));
     }
 
     // A cancel that meets the pack's archive just after its rename keeps the archive in the cache, but
@@ -358,7 +364,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(staging() + "/minecraft/mods/two.jar"));
     }
 
-    void solderAbortWhileResolvingDoesNothing()
+    // Resolving the build waits on the Solder server: an abort stops it, and nothing follows.
+    void solderAbortWhileResolvingEndsAborted()
     {
         TestHttpServer::Response slow = TestHttpServer::Response::ok("{\"minecraft\": \"1.20.1\", \"mods\": []}", "application/json");
         slow.delayMs = 200;
@@ -366,10 +373,14 @@ private Q_SLOTS:
         Technic::SolderPackInstallTask task(services->network(), server->url("/api"), "p", "1.0", "");
         prepare(task);
         QSignalSpy finished(&task, &Task::finished);
+        QSignalSpy aborted(&task, &Task::aborted);
         task.start();
-        QVERIFY(!task.abort());
-        QVERIFY(finished.wait(20000));
-        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QVERIFY(task.canAbort());
+        QVERIFY(task.abort());
+        QCOMPARE(aborted.size(), 1);
+        QTest::qWait(400);  // the answer arrives meanwhile, and must change nothing
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!QFileInfo::exists(staging() + "/zvt-pack.json"));
     }
 };
 
