@@ -24,6 +24,8 @@ public:
     bool bringsOutsideFiles() const override { return false; }
 
 public Q_SLOTS:
+    // Only the copy on the pool can be stopped.
+    bool canAbort() const override { return m_copyFuture.isRunning(); }
     bool abort() override;
 
 protected:

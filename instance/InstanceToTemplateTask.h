@@ -26,6 +26,8 @@ public:
     static QString folderNameFor(const QString& templateName);
 
 public Q_SLOTS:
+    // Only the copy on the pool can be stopped.
+    bool canAbort() const override { return m_copyFuture.isRunning(); }
     bool abort() override;
 
 protected:

@@ -138,15 +138,13 @@ bool NetJob::abort()
 
     if (!isRunning())
         return allAborted;
-    if (!allAborted) {
-        ConcurrentTask::emitFailed(tr("Failed to abort all tasks in the NetJob!"));
-    } else if (m_doing.isEmpty() && m_failed.isEmpty()) {
-        // Every file was in place before the abort reached it (a commit that had already renamed): the
-        // job has done its work, and says so.
-        emitSucceeded();
-    } else {
+    // Even when every file was in place before the abort reached it (a commit that had already
+    // renamed), the job ends as aborted: its requests tell which files arrived, and whoever waits for
+    // the job to succeed must not start its next stage after a cancel.
+    if (allAborted)
         emitAborted();
-    }
+    else
+        ConcurrentTask::emitFailed(tr("Failed to abort all tasks in the NetJob!"));
     return allAborted;
 }
 

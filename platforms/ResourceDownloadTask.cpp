@@ -188,6 +188,9 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack,
                                                          : QStringLiteral("it is installed unchecked")));
     }
     m_filesNetJob->addNetAction(download);
+    // The request, not the job, tells that the file arrived: a job that is aborted ends as aborted even
+    // when the file was already in place.
+    connect(download.get(), &Task::succeeded, this, [this] { m_fileInPlace = true; });
 
     connect(m_filesNetJob.get(), &Task::succeeded, this, &ResourceDownloadTask::downloadSucceeded);
     connect(m_filesNetJob.get(), &Task::progress, this, &ResourceDownloadTask::downloadProgressChanged);
@@ -221,7 +224,6 @@ void ResourceDownloadTask::hasOldResource(QString name, QString filename)
 
 void ResourceDownloadTask::downloadSucceeded()
 {
-    m_fileInPlace = true;
     m_filesNetJob.reset();
 }
 
@@ -230,8 +232,8 @@ bool ResourceDownloadTask::abort()
     if (!isRunning())
         return true;
     if (m_filesNetJob && m_filesNetJob->isRunning()) {
-        // Asked first, since its file may already be in place: then the job ends as succeeded. Its
-        // abort is ours, as in the sequence's own abort, not a failure to report.
+        // Asked first, since its file may already be in place: then its request ends as succeeded. The
+        // job's abort is ours, as in the sequence's own abort, not a failure to report.
         const NetJob::Ptr job = m_filesNetJob;
         disconnect(job.get(), &Task::aborted, this, nullptr);
         job->abort();

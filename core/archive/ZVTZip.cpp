@@ -455,7 +455,10 @@ ExtractReport extractEntries(ArchiveReader& reader, const QString& subFolder, co
     return report;
 }
 
-ExtractionResult extractSubDir(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder)
+ExtractionResult extractSubDir(ArchiveReader& reader,
+                               const QString& subFolder,
+                               const QString& targetFolder,
+                               const std::function<bool()>& isCancelled)
 {
     qDebug() << "Extracting subdir" << subFolder << "from" << reader.archivePath() << "to" << targetFolder;
     ExtractHooks hooks;
@@ -463,8 +466,12 @@ ExtractionResult extractSubDir(ArchiveReader& reader, const QString& subFolder, 
     // Nothing here needs the number of files up front, and a walk less is much of the time taken
     // by archives of many small files.
     hooks.countFirst = false;
+    hooks.isCancelled = isCancelled;
     const ExtractReport report = extractEntries(reader, subFolder, targetFolder, hooks);
     switch (report.failure) {
+        case ExtractReport::Failure::Cancelled:
+            qDebug() << "Extraction of" << reader.archivePath() << "cancelled";
+            return std::nullopt;
         case ExtractReport::Failure::None:
             if (report.empty)
                 qDebug() << "Extracting empty archives seems odd...";
@@ -478,13 +485,13 @@ ExtractionResult extractSubDir(ArchiveReader& reader, const QString& subFolder, 
     }
 }
 
-ExtractionResult extractDir(const QString& archiveFile, const QString& targetFolder)
+ExtractionResult extractDir(const QString& archiveFile, const QString& targetFolder, const std::function<bool()>& isCancelled)
 {
     // A zip holding nothing but its end record.
     if (QFileInfo(archiveFile).size() == 22)
         return QStringList();
     ArchiveReader reader(archiveFile);
-    return extractSubDir(reader, {}, targetFolder);
+    return extractSubDir(reader, {}, targetFolder, isCancelled);
 }
 
 }  // namespace ZVTZip

@@ -56,10 +56,13 @@ using ExtractionResult = std::optional<QStringList>;
 
 // Extracts the entries whose names start with subFolder (which is removed from their names) into
 // targetFolder, on the caller's thread. A failure takes away what it wrote: files, links and the
-// folders it made.
-ExtractionResult extractSubDir(ArchiveReader& reader, const QString& subFolder, const QString& targetFolder);
+// folders it made. isCancelled, polled before each entry, stops it as a failure.
+ExtractionResult extractSubDir(ArchiveReader& reader,
+                               const QString& subFolder,
+                               const QString& targetFolder,
+                               const std::function<bool()>& isCancelled = {});
 // Extracts a whole archive file.
-ExtractionResult extractDir(const QString& archiveFile, const QString& targetFolder);
+ExtractionResult extractDir(const QString& archiveFile, const QString& targetFolder, const std::function<bool()>& isCancelled = {});
 
 // Where one entry goes: path is empty when it would land outside the target folder. relative is
 // the name with the sub-folder removed; remaining is what messages name (the file name alone for

@@ -257,9 +257,17 @@ PackInstallTask::~PackInstallTask()
 
 bool PackInstallTask::abort()
 {
-    if (!Task::canAbort() || !job)
+    if (!isRunning() || !canAbort())
         return false;
-    return job->abort();
+    if (job)
+        return job->abort();
+    if (m_extracting) {
+        // The worker stops at its next entry; its end reports the task as aborted.
+        m_cancelled->store(true);
+        setAbortable(false);
+        return true;
+    }
+    return false;
 }
 
 QString PackInstallTask::gameFolder() const
@@ -284,12 +292,15 @@ void PackInstallTask::executeTask()
     connect(job.get(), &NetJob::succeeded, this, [this, response = response] { onDownloadSucceeded(response); });
     connect(job.get(), &NetJob::failed, this, &PackInstallTask::onDownloadFailed);
     connect(job.get(), &NetJob::aborted, this, &PackInstallTask::onDownloadAborted);
+    setAbortable(true);
     job->start();
 }
 
 void PackInstallTask::onDownloadSucceeded(const std::shared_ptr<QByteArray>& responsePtr)
 {
     qDebug() << "PackInstallTask::onDownloadSucceeded:" << QThread::currentThreadId();
+    // The message and the game-version lookup wait in their own event loops; nothing stops them.
+    setAbortable(false);
     const QByteArray data = std::move(*responsePtr);
     job.reset();
 
@@ -390,6 +401,7 @@ void PackInstallTask::installConfigs()
         job.reset();
         emitAborted();
     });
+    setAbortable(true);
     job->start();
 }
 
@@ -412,8 +424,14 @@ void PackInstallTask::extractConfigs()
         return problem;
     });
     connect(&extractWatcher, &QFutureWatcher<QString>::finished, this, [this] {
+        m_extracting = false;
+        setAbortable(false);
         if (extractFuture.isCanceled())
             return;
+        if (m_cancelled->load()) {
+            emitAborted();
+            return;
+        }
         const QString problem = extractFuture.result();
         // Without its configuration files the pack would start broken.
         if (!problem.isEmpty()) {
@@ -424,6 +442,8 @@ void PackInstallTask::extractConfigs()
     });
     connect(&extractWatcher, &QFutureWatcher<QString>::canceled, this, &PackInstallTask::emitAborted);
     extractWatcher.setFuture(extractFuture);
+    m_extracting = true;
+    setAbortable(true);
 }
 
 void PackInstallTask::deleteExistingFiles()
@@ -691,6 +711,7 @@ void PackInstallTask::downloadMods()
         job.reset();
         emitAborted();
     });
+    setAbortable(true);
     job->start();
 }
 
@@ -880,6 +901,8 @@ void PackInstallTask::onModsDownloaded()
     connect(&modExtractWatcher, &QFutureWatcher<QString>::finished, this, &PackInstallTask::onModsExtracted);
     connect(&modExtractWatcher, &QFutureWatcher<QString>::canceled, this, &PackInstallTask::emitAborted);
     modExtractWatcher.setFuture(modExtractFuture);
+    m_extracting = true;
+    setAbortable(true);
 }
 
 QString PackInstallTask::extractMods(const QMap<QString, ArchiveWork>& toExtract,
@@ -994,8 +1017,14 @@ QString PackInstallTask::extractMods(const QMap<QString, ArchiveWork>& toExtract
 void PackInstallTask::onModsExtracted()
 {
     qDebug() << "PackInstallTask::onModsExtracted:" << QThread::currentThreadId();
+    m_extracting = false;
+    setAbortable(false);
     if (modExtractFuture.isCanceled())
         return;
+    if (m_cancelled->load()) {
+        emitAborted();
+        return;
+    }
     const QString problem = modExtractFuture.result();
     if (!problem.isEmpty()) {
         emitFailed(tr("Failed to extract mods...") + QLatin1Char('\n') + problem);
@@ -1297,12 +1326,14 @@ bool PackInstallTask::createLibrariesComponent(const QString& instanceRoot, Pack
 void PackInstallTask::onDownloadFailed(QString reason)
 {
     qDebug() << "PackInstallTask::onDownloadFailed:" << QThread::currentThreadId();
+    setAbortable(false);
     job.reset();
     emitFailed(reason);
 }
 
 void PackInstallTask::onDownloadAborted()
 {
+    setAbortable(false);
     job.reset();
     emitAborted();
 }

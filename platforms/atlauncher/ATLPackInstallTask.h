@@ -45,7 +45,8 @@ public:
                              InstallMode installMode = InstallMode::Install);
     ~PackInstallTask() override;
 
-    bool canAbort() const override { return true; }
+    // Abortable while it waits on the network (the pack's configuration, its archive, the mods) and
+    // while archives are unpacked; the questions, the game-version lookup and the assembly are not.
     bool abort() override;
 
     // The most bytes the archives of one install may unpack to.
@@ -130,6 +131,7 @@ private:
     QFutureWatcher<QString> extractWatcher;
     QFuture<QString> modExtractFuture;
     QFutureWatcher<QString> modExtractWatcher;
+    bool m_extracting = false;  // a worker unpacks, and an abort is its to report
     std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
     // Files the archives put where a page lists them under a name no page shows, removed by the
     // extraction workers and named in the warnings at the end; read once the workers are done.

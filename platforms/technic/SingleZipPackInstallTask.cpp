@@ -23,13 +23,22 @@ SingleZipPackInstallTask::SingleZipPackInstallTask(const QUrl& sourceUrl, const 
 SingleZipPackInstallTask::~SingleZipPackInstallTask()
 {
     // The worker writes into the staging folder; it must be done before that folder can go.
+    m_cancelled->store(true);
     m_extractFuture.waitForFinished();
 }
 
 bool SingleZipPackInstallTask::abort()
 {
-    if (m_abortable && m_downloadJob)
+    if (!isRunning() || !canAbort())
+        return false;
+    if (m_downloadJob)
         return m_downloadJob->abort();
+    if (m_extracting) {
+        // The worker takes away what it unpacked; its end reports the task as aborted.
+        m_cancelled->store(true);
+        setAbortable(false);
+        return true;
+    }
     return false;
 }
 
@@ -62,24 +71,26 @@ void SingleZipPackInstallTask::executeTask()
     connect(m_downloadJob.get(), &NetJob::stepProgress, this, &SingleZipPackInstallTask::propagateStepProgress);
     connect(m_downloadJob.get(), &NetJob::failed, this, &SingleZipPackInstallTask::downloadFailed);
     connect(m_downloadJob.get(), &NetJob::aborted, this, [this] {
-        m_abortable = false;
+        setAbortable(false);
         m_downloadJob.reset();
         emitAborted();
     });
+    setAbortable(true);
     m_downloadJob->start();
 }
 
 void SingleZipPackInstallTask::downloadSucceeded()
 {
-    m_abortable = false;
     setStatus(tr("Extracting modpack"));
     const QString target = QDir(FS::PathCombine(m_stagingPath, QStringLiteral("minecraft"))).absolutePath();
     qDebug() << "Attempting to create instance from" << m_archivePath;
 
     m_archive = std::make_shared<ZVTZip::ArchiveReader>(m_archivePath);
     std::shared_ptr<ZVTZip::ArchiveReader> archive = m_archive;
-    m_extractFuture =
-        QtConcurrent::run(QThreadPool::globalInstance(), [archive, target] { return ZVTZip::extractSubDir(*archive, QString(), target); });
+    m_extracting = true;
+    m_extractFuture = QtConcurrent::run(QThreadPool::globalInstance(), [archive, target, cancelled = m_cancelled] {
+        return ZVTZip::extractSubDir(*archive, QString(), target, [cancelled] { return cancelled->load(); });
+    });
     connect(&m_extractFutureWatcher, &QFutureWatcherBase::finished, this, &SingleZipPackInstallTask::extractFinished, Qt::UniqueConnection);
     connect(&m_extractFutureWatcher, &QFutureWatcherBase::canceled, this, &SingleZipPackInstallTask::extractAborted, Qt::UniqueConnection);
     m_extractFutureWatcher.setFuture(m_extractFuture);
@@ -88,22 +99,27 @@ void SingleZipPackInstallTask::downloadSucceeded()
 
 void SingleZipPackInstallTask::downloadFailed(QString reason)
 {
-    m_abortable = false;
+    setAbortable(false);
     m_downloadJob.reset();
     emitFailed(reason);
 }
 
 void SingleZipPackInstallTask::downloadProgressChanged(qint64 current, qint64 total)
 {
-    m_abortable = true;
     setProgress(current / 2, total);
 }
 
 void SingleZipPackInstallTask::extractFinished()
 {
     m_archive.reset();
+    m_extracting = false;
+    setAbortable(false);
     if (m_extractFuture.isCanceled())
         return;
+    if (m_cancelled->load()) {
+        emitAborted();
+        return;
+    }
     if (!m_extractFuture.result()) {
         emitFailed(tr("Failed to extract modpack"));
         return;

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QUrl>
+#include <atomic>
 #include <memory>
 
 #include "InstanceTask.h"
@@ -21,7 +22,7 @@ public:
     SingleZipPackInstallTask(const QUrl& sourceUrl, const QString& minecraftVersion);
     ~SingleZipPackInstallTask() override;
 
-    bool canAbort() const override { return true; }
+    // Abortable while the archive downloads and while it is unpacked.
     bool abort() override;
 
 protected:
@@ -35,7 +36,6 @@ private Q_SLOTS:
     void extractAborted();
 
 private:
-    bool m_abortable = false;
     QUrl m_sourceUrl;
     QString m_minecraftVersion;
     QString m_archivePath;
@@ -44,6 +44,9 @@ private:
     std::shared_ptr<ZVTZip::ArchiveReader> m_archive;
     QFuture<ZVTZip::ExtractionResult> m_extractFuture;
     QFutureWatcher<ZVTZip::ExtractionResult> m_extractFutureWatcher;
+    bool m_extracting = false;
+    // Set by an abort while unpacking (or the task's end); the worker stops at its next entry.
+    std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
 };
 
 }  // namespace Technic

@@ -32,13 +32,22 @@ SolderPackInstallTask::SolderPackInstallTask(QNetworkAccessManager* network,
 SolderPackInstallTask::~SolderPackInstallTask()
 {
     // The worker reads the temporary folder and writes the staging folder.
+    m_cancelled->store(true);
     m_extractFuture.waitForFinished();
 }
 
 bool SolderPackInstallTask::abort()
 {
-    if (m_abortable && m_filesNetJob)
+    if (!isRunning() || !canAbort())
+        return false;
+    if (m_filesNetJob)
         return m_filesNetJob->abort();
+    if (m_extracting) {
+        // The worker takes away what the archive it is at unpacked; its end reports the task as aborted.
+        m_cancelled->store(true);
+        setAbortable(false);
+        return true;
+    }
     return false;
 }
 
@@ -71,11 +80,13 @@ void SolderPackInstallTask::executeTask()
     });
     connect(m_filesNetJob.get(), &NetJob::failed, this, &SolderPackInstallTask::downloadFailed);
     connect(m_filesNetJob.get(), &NetJob::aborted, this, &SolderPackInstallTask::downloadAborted);
+    setAbortable(true);
     m_filesNetJob->start();
 }
 
 void SolderPackInstallTask::fileListSucceeded(QByteArray* response)
 {
+    setAbortable(false);
     setStatus(tr("Downloading modpack"));
 
     QJsonParseError parseError{};
@@ -131,23 +142,25 @@ void SolderPackInstallTask::fileListSucceeded(QByteArray* response)
     connect(m_filesNetJob.get(), &NetJob::stepProgress, this, &SolderPackInstallTask::propagateStepProgress);
     connect(m_filesNetJob.get(), &NetJob::failed, this, &SolderPackInstallTask::downloadFailed);
     connect(m_filesNetJob.get(), &NetJob::aborted, this, &SolderPackInstallTask::downloadAborted);
+    setAbortable(true);
     m_filesNetJob->start();
 }
 
 void SolderPackInstallTask::downloadSucceeded()
 {
-    m_abortable = false;
     setStatus(tr("Extracting modpack"));
     m_filesNetJob.reset();
 
     const QString target = FS::PathCombine(m_stagingPath, QStringLiteral("minecraft"));
     const QString archives = m_outputDir.path();
     const int count = m_modCount;
-    m_extractFuture = QtConcurrent::run(QThreadPool::globalInstance(), [target, archives, count] {
+    m_extracting = true;
+    m_extractFuture = QtConcurrent::run(QThreadPool::globalInstance(), [target, archives, count, cancelled = m_cancelled] {
         if (!FS::ensureFolderPathExists(target))
             return false;
+        const auto isCancelled = [cancelled] { return cancelled->load(); };
         for (int i = 0; i < count; ++i) {
-            if (!ZVTZip::extractDir(FS::PathCombine(archives, QString::number(i)), target))
+            if (isCancelled() || !ZVTZip::extractDir(FS::PathCombine(archives, QString::number(i)), target, isCancelled))
                 return false;
         }
         return true;
@@ -159,28 +172,33 @@ void SolderPackInstallTask::downloadSucceeded()
 
 void SolderPackInstallTask::downloadFailed(QString reason)
 {
-    m_abortable = false;
+    setAbortable(false);
     m_filesNetJob.reset();
     emitFailed(reason);
 }
 
 void SolderPackInstallTask::downloadProgressChanged(qint64 current, qint64 total)
 {
-    m_abortable = true;
     setProgress(current / 2, total);
 }
 
 void SolderPackInstallTask::downloadAborted()
 {
-    m_abortable = false;
+    setAbortable(false);
     m_filesNetJob.reset();
     emitAborted();
 }
 
 void SolderPackInstallTask::extractFinished()
 {
+    m_extracting = false;
+    setAbortable(false);
     if (m_extractFuture.isCanceled())
         return;
+    if (m_cancelled->load()) {
+        emitAborted();
+        return;
+    }
     if (!m_extractFuture.result()) {
         emitFailed(tr("Failed to extract modpack"));
         return;

@@ -4,6 +4,8 @@
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <atomic>
+#include <memory>
 
 #include "InstanceTask.h"
 #include "NetJob.h"
@@ -26,7 +28,7 @@ public:
                           const QString& minecraftVersion);
     ~SolderPackInstallTask() override;
 
-    bool canAbort() const override { return true; }
+    // Abortable while the build is resolved, while its archives download and while they are unpacked.
     bool abort() override;
 
 protected:
@@ -42,7 +44,6 @@ private Q_SLOTS:
     void extractAborted();
 
 private:
-    bool m_abortable = false;
     QPointer<QNetworkAccessManager> m_network;  // the services' own, which may go first
     NetJob::Ptr m_filesNetJob;
     QUrl m_solderUrl;
@@ -53,6 +54,9 @@ private:
     int m_modCount = 0;
     QFuture<bool> m_extractFuture;
     QFutureWatcher<bool> m_extractFutureWatcher;
+    bool m_extracting = false;
+    // Set by an abort while unpacking (or the task's end); the worker stops at its next entry.
+    std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
 };
 
 }  // namespace Technic

@@ -40,6 +40,8 @@ public:
     const ExtractReport& report() const { return m_report; }
 
 public Q_SLOTS:
+    // Stoppable for as long as it runs: the extraction stops at its next entry.
+    bool canAbort() const override { return isRunning(); }
     bool abort() override;
 
 protected:

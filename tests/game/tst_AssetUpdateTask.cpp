@@ -9,11 +9,12 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include "RunTask.h"
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "MessageCapture.h"
+#include "PartFile.h"
 #include "ProfileTestServices.h"
+#include "RunTask.h"
 #include "TestHttpServer.h"
 #include "TestPackProfileHost.h"
 #include "TestUtil.h"
@@ -325,6 +326,41 @@ private Q_SLOTS:
         QTRY_VERIFY(task.getStatus().startsWith(QStringLiteral("Getting the asset files")));
         QVERIFY(task.abort());
         QTRY_COMPARE(aborted.size(), 1);
+    }
+
+    // A cancel that meets the index just after its rename keeps the new index, and still ends the task
+    // as aborted without asking for a single object.
+    void abortAfterTheIndexIsInPlace()
+    {
+        const QByteArray index = makeIndex({{QStringLiteral("a.txt"), "alpha"}, {QStringLiteral("b.txt"), "bravo"}});
+        setIndex(QStringLiteral("test"), index, sha1(index));
+        QSemaphore renamed;
+        QSemaphore decided;
+        Net::PartFile::setProbeForTesting([&](Net::PartFile::Step step) {
+            if (step == Net::PartFile::Step::CancelDecided) {
+                decided.release();
+            } else if (step == Net::PartFile::Step::Renamed) {
+                renamed.release();
+                if (!decided.tryAcquire(1, 10000))
+                    qWarning("the cancel never came");
+            }
+        });
+        const auto removeProbe = qScopeGuard([] { Net::PartFile::setProbeForTesting({}); });
+
+        AssetUpdateTask task(m_host.get());
+        QSignalSpy succeeded(&task, &Task::succeeded);
+        QSignalSpy aborted(&task, &Task::aborted);
+        QSignalSpy failed(&task, &Task::failed);
+        task.start();
+        QVERIFY(QTest::qWaitFor([&] { return renamed.tryAcquire(); }, 10000));
+        QVERIFY(task.abort());
+        QCOMPARE(aborted.size(), 1);
+        QTest::qWait(300);  // whatever was still on its way arrives, and must start nothing
+        QCOMPARE(succeeded.size(), 0);
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(aborted.size(), 1);
+        QCOMPARE(objectRequests(), 0);
+        QCOMPARE(FS::read(QStringLiteral("assets/indexes/test.json")), index);
     }
 
     // What arrived goes to disk on the pool once the downloads end: the task waits for that with its

@@ -995,7 +995,8 @@ private Q_SLOTS:
 
     // A cancel that meets the file while it is committed (an abort of the request or of its job, or
     // the request destroyed): before the rename the old file stays, and an abort ends as aborted;
-    // after it the new file is there, and an abort ends as done.
+    // after it the new file is there, and the request ends as done. The job the cancel was meant for
+    // ends as aborted either way, so that nobody starts a next stage on it.
     void abortMeetsTheCommit_data()
     {
         QTest::addColumn<int>("step");
@@ -1060,8 +1061,9 @@ private Q_SLOTS:
             QVERIFY(ends.wait());
             QTest::qWait(100);  // whatever the writer still sends this way arrives, and must change nothing
             QCOMPARE(ends.ends(), 1);
-            QCOMPARE(ends.succeeded.count(), replaced ? 1 : 0);
-            QCOMPARE(ends.aborted.count(), replaced ? 0 : 1);
+            const bool endsDone = replaced && stop == QLatin1String("request");
+            QCOMPARE(ends.succeeded.count(), endsDone ? 1 : 0);
+            QCOMPARE(ends.aborted.count(), endsDone ? 0 : 1);
             QCOMPARE(download->getState(), replaced ? Task::State::Succeeded : Task::State::AbortedByUser);
         }
         QVERIFY(reached);

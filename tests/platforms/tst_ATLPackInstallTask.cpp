@@ -1137,7 +1137,8 @@ private Q_SLOTS:
         QVERIFY(stagingLeftovers().isEmpty());
     }
 
-    void abortWhileFetchingTheConfigurationDoesNothing()
+    // The wait for the pack's configuration is on the network: an abort stops it, and nothing follows.
+    void abortWhileFetchingTheConfiguration()
     {
         ServedPack pack = smallPack();
         pack.configs.insert(QStringLiteral("noConfigs"), true);
@@ -1146,11 +1147,16 @@ private Q_SLOTS:
         task->setStagingPath(m_dir->filePath(QStringLiteral("staging")));
         task->setGlobalSettings(m_services->settings());
         QSignalSpy finished(task, &Task::finished);
+        QSignalSpy aborted(task, &Task::aborted);
+        QVERIFY(!task->canAbort());
         task->start();
         QVERIFY(task->canAbort());
-        QVERIFY(!task->abort());
-        QVERIFY(finished.wait(20000));
-        QVERIFY(task->wasSuccessful());
+        QVERIFY(task->abort());
+        QCOMPARE(aborted.size(), 1);
+        QVERIFY(!task->canAbort());
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/atl/mods/alpha.jar")), 0);
         delete task;
     }
 

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "HttpMetaCache.h"
 #include "InstanceList.h"
 #include "InstanceStaging.h"
+#include "PartFile.h"
 #include "RunTask.h"
 #include "TestArchive.h"
 #include "TestHttpServer.h"
@@ -207,16 +209,55 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(staging() + "/minecraft/mods/escaped.txt"));
     }
 
-    void abortBeforeProgressDoesNothing()
+    // Before the first byte of the archive the wait is on the network all the same: an abort stops it.
+    void abortBeforeProgressEndsAborted()
     {
         server->route("/p/a.zip", TestHttpServer::Response::ok(TestArchive::bytes("zip", {file("bin/modpack.jar", forgeJar())})));
         Technic::SingleZipPackInstallTask task(server->url("/p/a.zip"), "1.12.2");
         prepare(task);
         QSignalSpy finished(&task, &Task::finished);
+        QSignalSpy aborted(&task, &Task::aborted);
+        QVERIFY(!task.canAbort());
         task.start();
-        QVERIFY(!task.abort());
-        QVERIFY(finished.wait(20000));
-        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QVERIFY(task.canAbort());
+        QVERIFY(task.abort());
+        QCOMPARE(aborted.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!QFileInfo::exists(staging() + "/minecraft"));
+    }
+
+    // A cancel that meets the pack's archive just after its rename keeps the archive in the cache, but
+    // ends the install as aborted before anything is unpacked.
+    void singleZipAbortAfterTheArchiveIsInPlace()
+    {
+        server->route("/p/a.zip", TestHttpServer::Response::ok(TestArchive::bytes("zip", {file("bin/modpack.jar", forgeJar())})));
+        QSemaphore renamed;
+        QSemaphore decided;
+        Net::PartFile::setProbeForTesting([&](Net::PartFile::Step step) {
+            if (step == Net::PartFile::Step::CancelDecided) {
+                decided.release();
+            } else if (step == Net::PartFile::Step::Renamed) {
+                renamed.release();
+                if (!decided.tryAcquire(1, 10000))
+                    qWarning("the cancel never came");
+            }
+        });
+        const auto removeProbe = qScopeGuard([] { Net::PartFile::setProbeForTesting({}); });
+
+        Technic::SingleZipPackInstallTask task(server->url("/p/a.zip"), "1.12.2");
+        prepare(task);
+        QSignalSpy aborted(&task, &Task::aborted);
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QVERIFY(QTest::qWaitFor([&] { return renamed.tryAcquire(); }, 10000));
+        QVERIFY(task.abort());
+        QCOMPARE(aborted.size(), 1);
+        QTest::qWait(300);  // whatever was still on its way arrives, and must start nothing
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!QFileInfo::exists(staging() + "/minecraft"));
+        QVERIFY(!QFileInfo::exists(staging() + "/zvt-pack.json"));
+        QVERIFY(QFileInfo::exists(services->metacache()->getBasePath("general") + "/127.0.0.1//p/a.zip"));
     }
 
     void permissionWalkLeavesGoodModesAndLinks()
@@ -387,7 +428,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(staging() + "/minecraft/mods/two.jar"));
     }
 
-    void solderAbortWhileResolvingDoesNothing()
+    // Resolving the build waits on the Solder server: an abort stops it, and nothing follows.
+    void solderAbortWhileResolvingEndsAborted()
     {
         TestHttpServer::Response slow = TestHttpServer::Response::ok("{\"minecraft\": \"1.20.1\", \"mods\": []}", "application/json");
         slow.delayMs = 200;
@@ -395,10 +437,14 @@ private Q_SLOTS:
         Technic::SolderPackInstallTask task(services->network(), server->url("/api"), "p", "1.0", "");
         prepare(task);
         QSignalSpy finished(&task, &Task::finished);
+        QSignalSpy aborted(&task, &Task::aborted);
         task.start();
-        QVERIFY(!task.abort());
-        QVERIFY(finished.wait(20000));
-        QVERIFY2(task.wasSuccessful(), qPrintable(task.failReason()));
+        QVERIFY(task.canAbort());
+        QVERIFY(task.abort());
+        QCOMPARE(aborted.size(), 1);
+        QTest::qWait(400);  // the answer arrives meanwhile, and must change nothing
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!QFileInfo::exists(staging() + "/zvt-pack.json"));
     }
 };
 

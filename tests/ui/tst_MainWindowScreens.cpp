@@ -73,6 +73,30 @@ private:
     QStringList m_give;
 };
 
+// An install that runs until the test ends it; it can stop at its step when abortable.
+class WaitingInstallTask : public InstanceTask {
+public:
+    explicit WaitingInstallTask(bool abortable) : m_abortable(abortable) {}
+    bool abort() override
+    {
+        if (!isRunning() || !canAbort())
+            return false;
+        emitAborted();
+        return true;
+    }
+    void finish()
+    {
+        writeTestInstance(stagingPath(), "InstanceType=OneSix\nname=" + name().toUtf8() + "\n");
+        emitSucceeded();
+    }
+
+protected:
+    void executeTask() override { setAbortable(m_abortable); }
+
+private:
+    bool m_abortable;
+};
+
 // Records the pages handed to the desktop instead of opening a browser.
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -540,6 +564,63 @@ private Q_SLOTS:
         dialog->reject();
         QVERIFY(!window->embeddedDialog());
         QCOMPARE(m_services->settings()->get(QStringLiteral("LastUsedGroupForNewInstance")).toString(), QStringLiteral("Worlds"));
+    }
+
+    // The window manager's close while an install runs in the progress dialog: the user is asked
+    // first; the install is cancelled, or the window waits for it in sight, and nothing runs on unseen.
+    void closingWhileAnInstallRunsAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("abortable");
+        QTest::newRow("kept running") << int(QMessageBox::No) << true;
+        QTest::newRow("cancelled") << int(QMessageBox::Yes) << true;
+        QTest::newRow("at a step that cannot stop") << int(QMessageBox::Yes) << false;
+    }
+
+    void closingWhileAnInstallRunsAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, abortable);
+        const bool cancel = answer == QMessageBox::Yes;
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        act(*window, "actionAddInstance")->trigger();
+        auto* dialog = qobject_cast<NewInstanceDialog*>(window->embeddedDialog());
+        QVERIFY(dialog);
+        auto* task = new WaitingInstallTask(abortable);
+        dialog->setSuggestedPack(QStringLiteral("Pack"), QStringLiteral("1.0"), task);
+
+        DialogAnswers answers;
+        answers.queueButton(QMessageBox::StandardButton(answer));
+        bool shownWhileRunning = false;
+        bool ranOn = false;
+        connect(
+            task, &Task::started, window.get(),
+            [&] {
+                window->close();
+                shownWhileRunning = window->isVisible();
+                if (task->isRunning()) {
+                    ranOn = true;
+                    task->finish();
+                }
+            },
+            Qt::QueuedConnection);
+        dialog->accept();
+        QCoreApplication::processEvents();
+
+        QVERIFY(!answers.seen().isEmpty());
+        QCOMPARE(answers.seen().first().title, QStringLiteral("A task is running"));
+        QCOMPARE(answers.seen().first().text, QStringLiteral("A task is still running. Cancel it and close the window?"));
+        QVERIFY(shownWhileRunning);
+        // Only a step that cannot stop, or a No, lets the install run on, and then in sight.
+        QCOMPARE(ranOn, !cancel || !abortable);
+        QTRY_COMPARE(window->isVisible(), !cancel);
+        // A cancel the user asked for to close needs no notice of its own.
+        QTest::qWait(50);
+        QCOMPARE(answers.seen().size(), 1);
+        m_instances->loadList();
+        QCOMPARE(m_instances->count(), ranOn ? 1 : 0);
     }
 
     // New Instance opens with the keyboard in its name field: what is typed after the shortcut is

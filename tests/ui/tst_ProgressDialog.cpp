@@ -29,6 +29,8 @@ public:
     bool multiStep = false;
     bool failOnStart = false;
     bool abortable = true;
+    // Says it can stop, as a task does whose abort works.
+    ManualTask() { setAbortable(true); }
     bool isMultiStep() const override { return multiStep; }
     bool abort() override
     {

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <algorithm>
 #include <climits>
@@ -31,6 +32,9 @@ ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent), ui(new Ui::Pr
     // Tasks name files, packs and instances in their texts.
     ui->globalStatusLabel->setTextFormat(Qt::PlainText);
     ui->globalStatusDetailsLabel->setTextFormat(Qt::PlainText);
+    // The form's sample texts are for the designer: until the task says something, nothing is shown.
+    ui->globalStatusLabel->clear();
+    ui->globalStatusDetailsLabel->clear();
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(kRefreshIntervalMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &ProgressDialog::refresh);
@@ -56,7 +60,8 @@ void ProgressDialog::setSkipButton(bool present, const QString& label)
     ui->skipButton->setAutoDefault(false);
     ui->skipButton->setDefault(false);
     ui->skipButton->setFocusPolicy(Qt::ClickFocus);
-    ui->skipButton->setEnabled(present);
+    m_skipPresent = present;
+    refreshAbortable();
     ui->skipButton->setVisible(present);
     ui->skipButton->setText(label);
     updateSize();
@@ -112,19 +117,30 @@ int ProgressDialog::execWithTask(Task* task)
     m_taskConnections.append(connect(task, &Task::stepProgress, this, &ProgressDialog::changeStepProgress));
     m_taskConnections.append(connect(task, &Task::progress, this, &ProgressDialog::changeProgress));
     m_taskConnections.append(connect(task, &Task::aborted, this, &QDialog::hide));
-    m_taskConnections.append(connect(task, &Task::abortStatusChanged, ui->skipButton, &QPushButton::setEnabled));
+    // Offered exactly while the task can be stopped.
+    m_taskConnections.append(connect(task, &Task::abortStatusChanged, this, &ProgressDialog::refreshAbortable));
     m_taskConnections.append(connect(task, &Task::abortButtonTextChanged, ui->skipButton, &QPushButton::setText));
 
     m_isMultiStep = task->isMultiStep();
     ui->taskProgressScrollArea->setHidden(!m_isMultiStep);
     updateSize();
 
+    refreshAbortable();
     if (task->isRunning()) {
         changeStatus(QString());
         changeProgress(task->getProgress(), task->getTotalProgress());
         refresh();
     } else {
-        QMetaObject::invokeMethod(task, &Task::start, Qt::QueuedConnection);
+        const QPointer<Task> started(task);
+        QMetaObject::invokeMethod(
+            task,
+            [this, started] {
+                started->start();
+                // What its first step allows, also when the task does not announce it.
+                if (started && m_task == started)
+                    refreshAbortable();
+            },
+            Qt::QueuedConnection);
     }
     return exec() == QDialog::Accepted ? 1 : 0;
 }
@@ -137,6 +153,11 @@ void ProgressDialog::showEvent(QShowEvent* event)
         m_placed = true;
         WindowCenterFilter::placeOverOwner(this);
     }
+}
+
+void ProgressDialog::refreshAbortable()
+{
+    ui->skipButton->setEnabled(m_skipPresent && m_task && m_task->isRunning() && m_task->canAbort());
 }
 
 void ProgressDialog::onTaskStarted()

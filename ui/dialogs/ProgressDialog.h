@@ -27,6 +27,7 @@ public:
 
     // 1 when the task succeeded, 0 otherwise.
     int execWithTask(Task* task);
+    // The button is enabled only while the task runs and says it can be aborted (canAbort).
     void setSkipButton(bool present, const QString& label = QString());
     void updateSize(bool recenterParent = false);
 
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void changeProgress(qint64 current, qint64 total);
     void changeStepProgress(const TaskStepProgress& task_progress);
     void on_skipButton_clicked(bool checked);
+    void refreshAbortable();
 
 private:
     void scheduleRefresh();
@@ -61,6 +63,7 @@ private:
     QList<QMetaObject::Connection> m_taskConnections;
     bool m_isMultiStep = false;
     bool m_placed = false;
+    bool m_skipPresent = false;
     QHash<QUuid, SubTaskProgressBar*> m_taskProgress;
 
     // A task can report thousands of changes a second; they are kept here and drawn at most once

@@ -337,11 +337,20 @@ void MainWindow::runModalTask(Task* task)
         if (!warnings.isEmpty())
             showNotice(this, tr("Warnings"), warnings.join(QLatin1Char('\n')), QMessageBox::Warning);
     });
-    connect(task, &Task::aborted, this,
-            [this] { showNotice(this, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information); });
+    connect(task, &Task::aborted, this, [this] {
+        // Cancelled to close the window: the user knows, and the window is about to go.
+        if (!m_closeWhenModalTaskEnds)
+            showNotice(this, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information);
+    });
+    const QPointer<Task> outer = std::exchange(m_modalTask, task);
     ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
     progress.execWithTask(task);
+    m_modalTask = outer;
+    if (m_closeWhenModalTaskEnds && !m_modalTask) {
+        m_closeWhenModalTaskEnds = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::startTask(Task* task)

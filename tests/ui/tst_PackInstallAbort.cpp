@@ -1,0 +1,224 @@
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "NewInstanceFixture.h"
+#include "TestArchive.h"
+#include "atlauncher/ATLPackInstallTask.h"
+#include "atlauncher/ATLUserInteractionSupport.h"
+#include "dialogs/ProgressDialog.h"
+#include "technic/SingleZipPackInstallTask.h"
+#include "technic/SolderPackInstallTask.h"
+
+namespace {
+
+// Answers the ATLauncher install's questions without a window; the pack's message is where a test
+// looks at the progress dialog while the install waits for the user.
+class QuietSupport : public ATLauncher::UserInteractionSupport {
+public:
+    explicit QuietSupport(std::function<void()> onMessage) : m_onMessage(std::move(onMessage)) {}
+    std::optional<QVector<QString>> chooseOptionalMods(const ATLauncher::PackVersion&, QVector<ATLauncher::VersionMod>) override
+    {
+        return QVector<QString>();
+    }
+    QString chooseVersion(std::shared_ptr<Meta::VersionList>, QString) override { return {}; }
+    void displayMessage(QString) override
+    {
+        if (m_onMessage)
+            m_onMessage();
+    }
+
+private:
+    std::function<void()> m_onMessage;
+};
+
+TestHttpServer::Response delayed(const QByteArray& body, const QByteArray& type = "application/octet-stream")
+{
+    auto response = TestHttpServer::Response::ok(body, type);
+    response.delayMs = 10000;
+    return response;
+}
+
+}  // namespace
+
+// The progress dialog of a pack install, as the main window runs it (an Abort button over the
+// instance staging), against every installer's phases: Abort is offered exactly where it works,
+// and a click or Escape there ends the install as aborted with no instance added.
+class PackInstallAbortTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<NewInstanceFixture> m_fixture;
+
+    TestHttpServer& server() { return *m_fixture->server; }
+    QString local(const QString& path) { return server().url(path).toString(); }
+
+    void serveAtl(const QString& phase)
+    {
+        const QByteArray jar = "jar of core";
+        const QJsonObject mod{{"name", "Core"},
+                              {"version", "1"},
+                              {"url", "mods/core.jar"},
+                              {"file", "core.jar"},
+                              {"md5", QString::fromLatin1(QCryptographicHash::hash(jar, QCryptographicHash::Md5).toHex())},
+                              {"download", "server"},
+                              {"type", "mods"},
+                              {"client", true}};
+        const QJsonObject configs{{"version", "1.0"},
+                                  {"minecraft", "1.20.1"},
+                                  {"configs", QJsonObject{{"filesize", 0}, {"sha1", ""}}},
+                                  {"mods", QJsonArray{mod}},
+                                  {"messages", QJsonObject{{"install", "Welcome."}}}};
+        const QString base = "/atl/packs/Pack/versions/1.0/";
+        const QByteArray document = QJsonDocument(configs).toJson();
+        const QByteArray zip = TestArchive::bytes("zip", {TestArchive::file("config/a.cfg", "a\n")});
+        server().route(base + "Configs.json", phase == "configuration" ? delayed(document, "application/json")
+                                                                       : TestHttpServer::Response::ok(document, "application/json"));
+        server().route(base + "Configs.zip", phase == "configuration archive" ? delayed(zip) : TestHttpServer::Response::ok(zip));
+        server().route("/atl/mods/core.jar", phase == "mods" ? delayed(jar) : TestHttpServer::Response::ok(jar));
+        m_fixture->services->atlDownloadBase = local("/atl/");
+    }
+
+    void serveSolder(const QString& phase)
+    {
+        const QByteArray zip = TestArchive::bytes("zip", {TestArchive::file("config/base.cfg", "on")});
+        const QJsonArray mods{QJsonObject{{"name", "base"}, {"version", "1.0"}, {"md5", ""}, {"url", local("/files/base.zip")}}};
+        const QByteArray build = QJsonDocument(QJsonObject{{"minecraft", "1.20.1"}, {"mods", mods}}).toJson();
+        server().route("/solder/api/modpack/p/1.0",
+                       phase == "build" ? delayed(build, "application/json") : TestHttpServer::Response::ok(build, "application/json"));
+        server().route("/files/base.zip", phase == "archives" ? delayed(zip) : TestHttpServer::Response::ok(zip));
+    }
+
+    void serveZip(const QString& phase)
+    {
+        const QByteArray zip = TestArchive::bytes("zip", {TestArchive::file("config/pack.cfg", "x")});
+        server().route("/files/pack.zip", phase == "archive" ? delayed(zip) : TestHttpServer::Response::ok(zip));
+    }
+
+    static QString shownStatus(ProgressDialog& dialog)
+    {
+        return dialog.findChild<QLabel*>("globalStatusLabel")->text() + QLatin1Char('|') +
+               dialog.findChild<QLabel*>("globalStatusDetailsLabel")->text();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<NewInstanceFixture>();
+        QVERIFY(m_fixture->listening);
+    }
+    void cleanup() { m_fixture.reset(); }
+
+    void abortAtEachPhase_data()
+    {
+        QTest::addColumn<QString>("installer");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("reachedWhen");  // a request path, or a status text the dialog shows
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("escape");
+        const auto row = [](const char* name, const QString& installer, const QString& phase, const QString& reachedWhen, bool offered,
+                            bool escape) { QTest::newRow(name) << installer << phase << reachedWhen << offered << escape; };
+        const QString atl = "/atl/packs/Pack/versions/1.0/";
+        row("ATLauncher, its configuration", "atl", "configuration", atl + "Configs.json", true, false);
+        row("ATLauncher, its configuration, Escape", "atl", "configuration", atl + "Configs.json", true, true);
+        row("ATLauncher, the pack's message", "atl", "message", QString(), false, false);
+        row("ATLauncher, the configuration archive", "atl", "configuration archive", atl + "Configs.zip", true, false);
+        row("ATLauncher, unpacking the configuration", "atl", "unpacking", "Extracting configs...", true, false);
+        row("ATLauncher, the mods", "atl", "mods", "/atl/mods/core.jar", true, false);
+        row("Solder, resolving the build", "solder", "build", "/solder/api/modpack/p/1.0", true, false);
+        row("Solder, resolving the build, Escape", "solder", "build", "/solder/api/modpack/p/1.0", true, true);
+        row("Solder, the archives", "solder", "archives", "/files/base.zip", true, false);
+        row("Solder, unpacking", "solder", "unpacking", "Extracting modpack", true, false);
+        row("Technic zip, the archive", "zip", "archive", "/files/pack.zip", true, false);
+        row("Technic zip, unpacking", "zip", "unpacking", "Extracting modpack", true, false);
+        row("Technic zip, unpacking, Escape", "zip", "unpacking", "Extracting modpack", true, true);
+    }
+
+    void abortAtEachPhase()
+    {
+        QFETCH(QString, installer);
+        QFETCH(QString, phase);
+        QFETCH(QString, reachedWhen);
+        QFETCH(bool, offered);
+        QFETCH(bool, escape);
+
+        ProgressDialog dialog;
+        dialog.setSkipButton(true, QStringLiteral("Abort"));
+        auto* button = dialog.findChild<QPushButton*>("skipButton");
+        bool pressed = false;
+        bool enabledThen = false;
+        QStringList shown;
+        const auto press = [&] {
+            if (pressed)
+                return;
+            pressed = true;
+            enabledThen = button->isEnabled() && button->isVisible();
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(button, Qt::LeftButton);
+        };
+
+        InstanceTask* task = nullptr;
+        if (installer == "atl") {
+            serveAtl(phase);
+            task = new ATLauncher::PackInstallTask(new QuietSupport([&] {
+                                                       if (phase == "message")
+                                                           press();
+                                                   }),
+                                                   "Pack", "1.0");
+        } else if (installer == "solder") {
+            serveSolder(phase);
+            task = new Technic::SolderPackInstallTask(m_fixture->services->network(), server().url("/solder/api"), "p", "1.0", "");
+        } else {
+            serveZip(phase);
+            task = new Technic::SingleZipPackInstallTask(server().url("/files/pack.zip"), "1.20.1");
+        }
+        task->setName(InstanceName("Pack", "1.0"));
+        InstanceStaging staging(m_fixture->list.get(), task, m_fixture->services->settings());
+
+        // Unpacking is pressed in the turn of the event loop after the status says so: the worker has
+        // been handed the archive then, and its end is queued behind the press however fast it is.
+        const bool unpacking = phase == "unpacking";
+        connect(&staging, &Task::status, &dialog, [&](const QString& status) {
+            if (unpacking && status == reachedWhen)
+                QMetaObject::invokeMethod(&dialog, press, Qt::QueuedConnection);
+        });
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, &dialog, [&] {
+            if (dialog.isVisible())
+                shown.append(shownStatus(dialog));
+            if (reachedWhen.startsWith('/') && server().hits(reachedWhen) > 0)
+                press();
+        });
+        watch.start();
+        const int before = m_fixture->list->count();
+        dialog.execWithTask(&staging);
+        watch.stop();
+
+        QVERIFY2(pressed, qPrintable(phase));
+        QCOMPARE(enabledThen, offered);
+        QVERIFY(staging.isFinished());
+        if (offered) {
+            QCOMPARE(staging.getState(), Task::State::AbortedByUser);
+            QCOMPARE(m_fixture->list->count(), before);
+            QVERIFY(!QFileInfo::exists(staging.stagingPath()));
+        } else {
+            // A press the dialog does not offer changes nothing: the install goes on to its end.
+            QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+            QCOMPARE(m_fixture->list->count(), before + 1);
+        }
+        for (const QString& text : std::as_const(shown)) {
+            QVERIFY2(!text.contains("Global Task Status") && !text.contains("Global Status Details"), qPrintable(text));
+        }
+    }
+};
+
+QTEST_MAIN(PackInstallAbortTest)
+#include "tst_PackInstallAbort.moc"
