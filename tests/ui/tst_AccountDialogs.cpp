@@ -159,6 +159,33 @@ private Q_SLOTS:
         UiShots::save(&dialog, QStringLiteral("ChooseOfflineNameDialog"));
     }
 
+    // Both open at the size their fields ask for, not at that of a main window.
+    void sizedToContent_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Player name") << QStringLiteral("offline");
+        QTest::newRow("Add Authlib") << QStringLiteral("authlib");
+    }
+    void sizedToContent()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<QDialog> dialog;
+        if (kind == QLatin1String("offline"))
+            dialog = std::make_unique<ChooseOfflineNameDialog>(QStringLiteral("Pick a name"));
+        else
+            dialog = std::make_unique<AuthlibLoginDialog>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const QSize hint = dialog->sizeHint();
+        QVERIFY2(dialog->width() <= qMax(hint.width(), 480) && dialog->height() <= qMax(hint.height(), 260),
+                 qPrintable(QStringLiteral("%1x%2 for a hint of %3x%4")
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(hint.width())
+                                .arg(hint.height())));
+        QVERIFY(dialog->width() >= dialog->minimumSizeHint().width() && dialog->height() >= dialog->minimumSizeHint().height());
+    }
+
     void offlineNameRule_data()
     {
         QTest::addColumn<bool>("allowInvalid");

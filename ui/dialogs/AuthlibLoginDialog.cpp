@@ -43,7 +43,6 @@ AuthlibLoginDialog::AuthlibLoginDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_buttonBox);
 
     setWindowTitle(tr("Add Authlib Account"));
-    resize(974, 725);
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Log in"));
     m_buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     m_buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
