@@ -62,6 +62,18 @@ AuthlibLoginDialog::~AuthlibLoginDialog()
     }
 }
 
+void AuthlibLoginDialog::reject()
+{
+    if (m_task) {
+        m_task->disconnect(this);
+        if (m_task->isRunning())
+            m_task->abort();
+        m_task.reset();
+        m_account.reset();
+    }
+    QDialog::reject();
+}
+
 MinecraftAccountPtr AuthlibLoginDialog::newAccount(QWidget* parent, const QString& title, const QString& serverUrl, const QString& username)
 {
     AuthlibLoginDialog dialog(parent);
@@ -103,7 +115,6 @@ void AuthlibLoginDialog::setInputsEnabled(bool enabled)
     m_apiRootEdit->setEnabled(enabled);
     m_usernameEdit->setEnabled(enabled);
     m_passwordEdit->setEnabled(enabled);
-    m_buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(enabled);
 }
 
 void AuthlibLoginDialog::startLogin()
@@ -135,4 +146,7 @@ void AuthlibLoginDialog::onTaskFailed(const QString& reason)
     // The OK rule first: it clears the status line, which must keep the reason.
     updateAcceptAllowed();
     m_statusLabel->setText(QStringLiteral("<font color='red'>%1</font>").arg(reason.toHtmlEscaped()));
+    // Disabling the fields took the focus away; the password is what is most often typed again.
+    m_passwordEdit->setFocus(Qt::OtherFocusReason);
+    m_passwordEdit->selectAll();
 }
