@@ -486,6 +486,48 @@ private Q_SLOTS:
         QCOMPARE(paths, expected);
     }
 
+    // The summary is plain text on both platforms: its markup is shown as written and the image it
+    // names is never fetched.
+    void summaryShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("Modrinth") << "modrinth";
+        QTest::newRow("CurseForge") << "flame";
+    }
+    void summaryShownAsWritten()
+    {
+        QFETCH(QString, platform);
+        const QString summary = QStringLiteral("<i>Trees</i> & more <img src=\"%1\">").arg(server().url("/summary.png").toString());
+        server().route("/summary.png", TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png"));
+        auto dialog = makeDialog();
+        PackBrowsePage* page = nullptr;
+        if (platform == QLatin1String("modrinth")) {
+            QJsonObject pack = modrinthPack("a", "Alpha");
+            pack.insert("description", summary);
+            m_platforms->addModrinthProject(pack);
+            m_platforms->addModrinthVersion(modrinthVersion("va1", "a", "Alpha 1.0", "1.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
+            page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        } else {
+            QJsonObject pack = flamePack(101, "Fire Pack");
+            pack.insert("summary", summary);
+            m_platforms->addFlameProject(pack);
+            m_platforms->addFlameFile(flameFile(2001, 101, "Fire Pack 1.0", "1.20.1", "2023-01-01T00:00:00Z"), "zip-one");
+            page = openSettled<FlamePage>(*dialog, QStringLiteral("flame"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
+        select(page, 0);
+        auto* description = page->findChild<ProjectDescriptionPage*>(QStringLiteral("packDescription"));
+        QTRY_VERIFY_WITH_TIMEOUT(versionBox(page)->count() > 0, 20000);
+        // Images are fetched as they are drawn.
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        description->grab();
+        m_fixture->settle();
+        QTest::qWait(200);
+        QCOMPARE(server().hits("/summary.png"), 0);
+        QVERIFY2(description->toPlainText().contains(summary), qPrintable(description->toPlainText()));
+    }
+
     // Pack A chosen, then pack B before A's versions came: A's late answer changes nothing.
     void lateAnswerOfOtherPack()
     {

@@ -290,7 +290,8 @@ void PackBrowsePage::updateUI()
     }
     if (pack.extraDataLoaded)
         text += extraDescription(pack);
-    text += QStringLiteral("<hr>") + bodyHtml(pack) + pack.description;
+    // The summary is plain text: drawn as written, nothing it names is fetched.
+    text += QStringLiteral("<hr>") + bodyHtml(pack) + pack.description.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     m_form.packDescription->setHtml(StringUtils::htmlListPatch(text));
     m_form.packDescription->flush();
 }
