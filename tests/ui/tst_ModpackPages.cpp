@@ -6,6 +6,7 @@
 #include "DialogAnswers.h"
 #include "FakeModPlatforms.h"
 #include "InstanceImportTask.h"
+#include "InstanceName.h"
 #include "MetaVersionList.h"
 #include "NewInstanceFixture.h"
 #include "ShownText.h"
@@ -402,7 +403,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(description->toPlainText().contains("Alpha body"), 20000);
         QVERIFY(description->toHtml().contains("https://example.invalid/a"));
         QCOMPARE(dialog->suggestedName(), QStringLiteral("Alpha"));
-        QCOMPARE(dialog->packVersion(), QStringLiteral("Release"));
+        // The version number, not its name, follows the pack's name.
+        QCOMPARE(dialog->packVersion(), QStringLiteral("2.0"));
         QVERIFY(NewInstanceFixture::okButton(*dialog)->isEnabled());
         UiShots::save(dialog.get(), QStringLiteral("ModrinthPage-versions"));
 
@@ -526,6 +528,26 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(server().hits("/summary.png"), 0);
         QVERIFY2(description->toPlainText().contains(summary), qPrintable(description->toPlainText()));
+    }
+
+    // The version's name already holds the pack's: the instance is named with the pack once. A
+    // project naming its author twice lists the author once.
+    void modrinthNamesOnce()
+    {
+        QJsonObject pack = modrinthPack("a", "Fixture Adventure Pack");
+        pack.insert("author", "Maker");
+        m_platforms->addModrinthProject(pack);
+        m_platforms->addModrinthVersion(
+            modrinthVersion("va1", "a", "Fixture Adventure Pack 1.0.0", "1.0.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
+        auto dialog = makeDialog();
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
+        select(page, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(versionBox(page)->count(), 1, 20000);
+        auto* description = page->findChild<ProjectDescriptionPage*>(QStringLiteral("packDescription"));
+        QTRY_VERIFY_WITH_TIMEOUT(description->toPlainText().contains("Fixture Adventure Pack body"), 20000);
+        QCOMPARE(description->toPlainText().count(QStringLiteral("Maker")), 1);
+        QCOMPARE(InstanceName(dialog->suggestedName(), dialog->packVersion()).name(), QStringLiteral("Fixture Adventure Pack 1.0.0"));
     }
 
     // Pack A chosen, then pack B before A's versions came: A's late answer changes nothing.

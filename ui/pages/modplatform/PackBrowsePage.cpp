@@ -286,6 +286,8 @@ void PackBrowsePage::updateUI()
         QStringList authors;
         for (const ModPlatform::ModpackAuthor& author : pack.authors)
             authors.append(author.url.isEmpty() ? author.name.toHtmlEscaped() : link(author.url, author.name));
+        // A project may name one author more than once (in its search hit and its own page).
+        authors.removeDuplicates();
         text += QStringLiteral("<br>") + tr(" by ") + authors.join(QStringLiteral(", "));
     }
     if (pack.extraDataLoaded)
