@@ -1,5 +1,7 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -372,13 +374,52 @@ private Q_SLOTS:
             QCOMPARE(box.title, QStringLiteral("Error"));
             QVERIFY2(box.text.contains(message), qPrintable(box.text));
         }
-        const qsizetype boxes = answers.seen().size();
-        // Repeating the failed search asks nothing.
+        // The page tells it as well, with the reason.
+        auto* notice = page->findChild<QWidget*>("listFailureNotice");
+        QVERIFY(notice && notice->isVisibleTo(page));
+        // Return asks for the failed search again.
         const qsizetype asked = searches("/v2/search").size();
         QTest::keyClick(searchEdit(page), Qt::Key_Return);
-        QTest::qWait(50);
-        QCOMPARE(searches("/v2/search").size(), asked);
-        QCOMPARE(answers.seen().size(), boxes);
+        QTRY_VERIFY_WITH_TIMEOUT(searches("/v2/search").size() > asked, 20000);
+    }
+
+    // A search the server would not answer is told on the page with the reason, and asked again
+    // when the user asks or opens the page again.
+    void failedSearchIsToldAndAskedAgain_data()
+    {
+        QTest::addColumn<QString>("again");
+        QTest::newRow("Try again") << "retry";
+        QTest::newRow("Return") << "return";
+        QTest::newRow("page opened again") << "reopen";
+    }
+    void failedSearchIsToldAndAskedAgain()
+    {
+        QFETCH(QString, again);
+        m_platforms->addModrinthProject(modrinthPack("a", "Alpha"));
+        m_platforms->searchStatus = 503;
+        auto dialog = makeDialog();
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->listModel()->searchState() == PackListModel::Done, 20000);
+        auto* notice = page->findChild<QWidget*>("listFailureNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisibleTo(page), 10000);
+        const QString told = page->findChild<QLabel*>("listFailureLabel")->text();
+        QVERIFY2(told.contains(QStringLiteral("could not be loaded")) && told.contains(QStringLiteral("Service Unavailable")),
+                 qPrintable(told));
+        QCOMPARE(names(page), QStringList{});
+        UiShots::save(page, QStringLiteral("ModrinthPage-listFailed"));
+
+        m_platforms->searchStatus = 0;
+        if (again == QLatin1String("retry")) {
+            page->findChild<QPushButton*>("listRetryButton")->click();
+        } else if (again == QLatin1String("return")) {
+            QTest::keyClick(searchEdit(page), Qt::Key_Return);
+        } else {
+            dialog->findChild<PageContainer*>()->selectPage(QStringLiteral("vanilla"));
+            open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(names(page), QStringList{"Alpha"}, 20000);
+        QVERIFY(!notice->isVisibleTo(page));
     }
 
     // Choosing a pack lists its versions, newest first; the chosen one becomes the dialog's import.
