@@ -190,7 +190,6 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack,
     m_filesNetJob->addNetAction(download);
 
     connect(m_filesNetJob.get(), &Task::succeeded, this, &ResourceDownloadTask::downloadSucceeded);
-    connect(m_filesNetJob.get(), &Task::progress, this, &ResourceDownloadTask::downloadProgressChanged);
     connect(m_filesNetJob.get(), &Task::stepProgress, this, &ResourceDownloadTask::propagateStepProgress);
     connect(m_filesNetJob.get(), &Task::failed, this, &ResourceDownloadTask::downloadFailed);
     addTask(m_filesNetJob);
@@ -269,11 +268,6 @@ void ResourceDownloadTask::downloadFailed(QString reason)
     Q_UNUSED(reason)
     // The sequence fails with the job's reason; nothing after the download runs.
     m_filesNetJob.reset();
-}
-
-void ResourceDownloadTask::downloadProgressChanged(qint64 current, qint64 total)
-{
-    setProgress(current, total);
 }
 
 void ResourceDownloadTask::removeOldResource()
