@@ -193,7 +193,6 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack,
     connect(download.get(), &Task::succeeded, this, [this] { m_fileInPlace = true; });
 
     connect(m_filesNetJob.get(), &Task::succeeded, this, &ResourceDownloadTask::downloadSucceeded);
-    connect(m_filesNetJob.get(), &Task::progress, this, &ResourceDownloadTask::downloadProgressChanged);
     connect(m_filesNetJob.get(), &Task::stepProgress, this, &ResourceDownloadTask::propagateStepProgress);
     connect(m_filesNetJob.get(), &Task::failed, this, &ResourceDownloadTask::downloadFailed);
     addTask(m_filesNetJob);
@@ -271,11 +270,6 @@ void ResourceDownloadTask::downloadFailed(QString reason)
     Q_UNUSED(reason)
     // The sequence fails with the job's reason; nothing after the download runs.
     m_filesNetJob.reset();
-}
-
-void ResourceDownloadTask::downloadProgressChanged(qint64 current, qint64 total)
-{
-    setProgress(current, total);
 }
 
 void ResourceDownloadTask::removeOldResource()

@@ -46,7 +46,6 @@ protected Q_SLOTS:
 private:
     void downloadSucceeded();
     void downloadFailed(QString reason);
-    void downloadProgressChanged(qint64 current, qint64 total);
     // Runs once the new record is written: the older file goes, its shader settings come along.
     void removeOldResource();
     // Runs what is left after the file arrived, at once, and ends the task as that ends.
@@ -59,7 +58,7 @@ private:
     NetJob::Ptr m_filesNetJob;
     shared_qobject_ptr<LocalResourceUpdateTask> m_update_task;
     Net::ModrinthDownloadMeta m_downloadMeta;
-    QString m_problem;  // why the version cannot be installed; empty when it can
+    QString m_problem;           // why the version cannot be installed; empty when it can
     bool m_fileInPlace = false;  // the download replaced or added the file in the folder
 
     QString m_resource_to_remove;

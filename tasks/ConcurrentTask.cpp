@@ -256,6 +256,18 @@ void ConcurrentTask::updateState()
         setStatus(text);
         return;
     }
-    setProgress(m_done.size(), total);
+    reportStepProgress();
     setStatus(tr("Executing %1 task(s) (%2 out of %3 are done)").arg(m_doing.size()).arg(m_done.size()).arg(total));
+}
+
+void ConcurrentTask::reportStepProgress()
+{
+    qint64 current = qint64(m_done.size()) * kStepUnits;
+    for (const auto& record : std::as_const(m_taskProgress)) {
+        if (record->isDone() || record->total <= 0 || record->current <= 0)
+            continue;
+        const double share = std::min(1.0, double(record->current) / double(record->total));
+        current += qint64(share * double(kStepUnits));
+    }
+    setProgress(current, qint64(totalSize()) * kStepUnits);
 }

@@ -17,6 +17,9 @@ class ConcurrentTask : public Task {
 public:
     using Ptr = shared_qobject_ptr<ConcurrentTask>;
 
+    // Every sub-task counts for this many units of progress, a running one for the share it reported.
+    static constexpr qint64 kStepUnits = 1000;
+
     explicit ConcurrentTask(const QString& name = QString(), int maxConcurrent = 6);
 
     bool isMultiStep() const override { return totalSize() > 1; }
@@ -48,6 +51,9 @@ protected Q_SLOTS:
 
 protected:
     virtual void updateState();
+    // The ended sub-tasks and the reported share of the running ones, so that the progress moves
+    // while files arrive and not only when one ends.
+    void reportStepProgress();
     // The running sub-tasks that count against the limit.
     virtual int busyCount() const { return int(m_doing.size()); }
 

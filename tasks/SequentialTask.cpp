@@ -17,6 +17,6 @@ void SequentialTask::subTaskFailed(Task::Ptr task, const QString& msg)
 
 void SequentialTask::updateState()
 {
-    setProgress(m_done.size(), totalSize());
+    reportStepProgress();
     setStatus(tr("Executing task %1 out of %2").arg(m_doing.size() + m_done.size()).arg(totalSize()));
 }

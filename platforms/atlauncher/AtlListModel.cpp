@@ -95,6 +95,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 void ListModel::request()
 {
+    m_failed = false;
     beginResetModel();
     m_modpacks.clear();
     endResetModel();
@@ -123,6 +124,8 @@ void ListModel::requestFinished(QByteArray* response)
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "Error while parsing JSON response from ATL at" << parseError.offset << "reason:" << parseError.errorString();
         qWarning() << body;
+        m_failed = true;
+        Q_EMIT listFailed(tr("The ATLauncher pack list could not be read: %1").arg(parseError.errorString()));
         return;
     }
 
@@ -151,10 +154,12 @@ void ListModel::requestFinished(QByteArray* response)
     endInsertRows();
 }
 
-void ListModel::requestFailed(const QString&)
+void ListModel::requestFailed(const QString& reason)
 {
     m_jobPtr.reset();
     m_response.reset();
+    m_failed = true;
+    Q_EMIT listFailed(reason);
 }
 
 void ListModel::requestLogo(const QString& file, const QString& url)

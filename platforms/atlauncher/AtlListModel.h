@@ -23,10 +23,16 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // Empties the rows and loads the index again.
     void request();
+    // Whether the last request ended without a list; listFailed told why.
+    bool hasFailed() const { return m_failed; }
     void requestLogo(const QString& file, const QString& url);
     bool hasLogo(const QString& file) const { return m_logoMap.contains(file); }
     QIcon getLogo(const QString& file) const { return m_logoMap.value(file); }
+
+Q_SIGNALS:
+    void listFailed(const QString& reason);
 
 private Q_SLOTS:
     void requestFinished(QByteArray* response);
@@ -44,6 +50,7 @@ private:
     QMap<QString, NetJob::Ptr> m_logoJobs;
     NetJob::Ptr m_jobPtr;
     std::shared_ptr<QByteArray> m_response;
+    bool m_failed = false;
 };
 
 class FilterModel : public QSortFilterProxyModel {

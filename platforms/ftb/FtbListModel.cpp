@@ -105,6 +105,7 @@ void ListModel::startJob(const QString& name,
 void ListModel::request()
 {
     m_aborted = false;
+    m_failed = false;
     beginResetModel();
     m_modpacks.clear();
     endResetModel();
@@ -132,6 +133,8 @@ void ListModel::requestFinished(QByteArray* responsePtr)
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "Error while parsing JSON response from FTB at " << parseError.offset << " reason: " << parseError.errorString();
         qWarning() << body;
+        m_failed = true;
+        Q_EMIT listFailed(tr("The FTB pack list could not be read: %1").arg(parseError.errorString()));
         return;
     }
     const QJsonArray packs = document.object().value(QStringLiteral("packs")).toArray();
@@ -142,9 +145,10 @@ void ListModel::requestFinished(QByteArray* responsePtr)
 
 void ListModel::requestFailed(QString reason)
 {
-    Q_UNUSED(reason)
     m_job.reset();
     m_pendingPackIds.clear();
+    m_failed = true;
+    Q_EMIT listFailed(reason);
 }
 
 void ListModel::requestNextPack()

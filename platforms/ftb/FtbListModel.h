@@ -41,11 +41,16 @@ public:
     // Stops a running list or pack request; wasAborted then tells whether it stopped.
     void abortLoading();
     bool wasAborted() const { return m_aborted; }
+    // Whether the last request got no list of packs; listFailed told why.
+    bool hasFailed() const { return m_failed; }
 
     void requestLogo(const QString& logo, const QString& url);
     // Calls back with the logo file's path when its picture has been read; otherwise starts its
     // download (unless one was tried) and drops the callback.
     void lookupLogo(const QString& logo, const QString& url, const LogoCallback& callback);
+
+Q_SIGNALS:
+    void listFailed(const QString& reason);
 
 private Q_SLOTS:
     void requestFinished(QByteArray* responsePtr);
@@ -67,6 +72,7 @@ private:
     void requestNextPack();
 
     bool m_aborted = false;
+    bool m_failed = false;
     QList<FTB::Modpack> m_modpacks;
     QMap<QString, Logo> m_logos;
     NetJob::Ptr m_job;

@@ -67,8 +67,8 @@ private Q_SLOTS:
         subs[2]->succeed();
         QTRY_COMPARE(subs[6]->executions, 1);
         QCOMPARE(subs[7]->executions, 0);
-        QCOMPARE(job->getProgress(), 1);
-        QCOMPARE(job->getTotalProgress(), 10);
+        QCOMPARE(job->getProgress(), 1 * ConcurrentTask::kStepUnits);
+        QCOMPARE(job->getTotalProgress(), 10 * ConcurrentTask::kStepUnits);
 
         for (int round = 0; round < 10 && !job->isFinished(); round++) {
             for (auto& sub : subs)
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(peak, 6);
         for (auto& sub : subs)
             QCOMPARE(sub->executions, 1);
-        QCOMPARE(job->getProgress(), 10);
+        QCOMPARE(job->getProgress(), 10 * ConcurrentTask::kStepUnits);
         QCOMPARE(job->getStatus(), QString("Executing 0 task(s) (10 out of 10 are done)"));
         QVERIFY(job->getStepProgress().isEmpty());
         QCOMPARE(log.count("finished"), 1);
@@ -135,6 +135,29 @@ private Q_SLOTS:
         QTRY_VERIFY(job->isFinished());
         QCOMPARE(job->getState(), Task::State::Failed);
         QCOMPARE(job->failReason(), QString("Aborted"));
+    }
+
+    // The progress moves with what the running sub-tasks report, not only when one ends.
+    void runningSubTasksCountWithTheirShare()
+    {
+        auto job = makeShared<ConcurrentTask>("shares", 6);
+        auto first = manual();
+        auto second = manual();
+        job->addTask(first);
+        job->addTask(second);
+        job->start();
+        QTRY_VERIFY(first->isRunning() && second->isRunning());
+        QCOMPARE(job->getProgress(), 0);
+        first->setProgress(1, 4);
+        QCOMPARE(job->getProgress(), ConcurrentTask::kStepUnits / 4);
+        QCOMPARE(job->getTotalProgress(), 2 * ConcurrentTask::kStepUnits);
+        // A report past its total counts as the whole step, no more.
+        second->setProgress(9, 4);
+        QCOMPARE(job->getProgress(), ConcurrentTask::kStepUnits / 4 + ConcurrentTask::kStepUnits);
+        first->succeed();
+        QTRY_COMPARE(job->getProgress(), 2 * ConcurrentTask::kStepUnits);
+        second->succeed();
+        QTRY_VERIFY(job->wasSuccessful());
     }
 
     void oneSubTaskIsMirrored()
@@ -385,8 +408,8 @@ private Q_SLOTS:
         QVERIFY(job->wasSuccessful());
         QCOMPARE(a->executions, 1);
         QCOMPARE(b->executions, 1);
-        QCOMPARE(job->getProgress(), 2);
-        QCOMPARE(job->getTotalProgress(), 2);
+        QCOMPARE(job->getProgress(), 2 * ConcurrentTask::kStepUnits);
+        QCOMPARE(job->getTotalProgress(), 2 * ConcurrentTask::kStepUnits);
         QCOMPARE(job->getStatus(), QString("Executing 0 task(s) (2 out of 2 are done)"));
         QCOMPARE(log.count("finished"), 1);
         if (afterAbort) {

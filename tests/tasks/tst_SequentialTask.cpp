@@ -34,8 +34,8 @@ private Q_SLOTS:
             for (int j = i + 1; j < 3; j++)
                 QCOMPARE(subs[j]->executions, 0);
             QCOMPARE(seq->getStatus(), QString("Executing task %1 out of 3").arg(i + 1));
-            QCOMPARE(seq->getProgress(), i);
-            QCOMPARE(seq->getTotalProgress(), 3);
+            QCOMPARE(seq->getProgress(), i * ConcurrentTask::kStepUnits);
+            QCOMPARE(seq->getTotalProgress(), 3 * ConcurrentTask::kStepUnits);
             // Even with one sub-task running, the sequence keeps its own status.
             subs[i]->setStatus("inner");
             QCOMPARE(seq->getStatus(), QString("Executing task %1 out of 3").arg(i + 1));
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QTRY_VERIFY(seq->isFinished());
         QVERIFY(seq->wasSuccessful());
         QCOMPARE(order, (QStringList{"0", "1", "2"}));
-        QCOMPARE(seq->getProgress(), 3);
+        QCOMPARE(seq->getProgress(), 3 * ConcurrentTask::kStepUnits);
         QCOMPARE(log.count("finished"), 1);
     }
 

@@ -165,6 +165,33 @@ private Q_SLOTS:
         UiShots::save(&dialog, QStringLiteral("ChooseOfflineNameDialog"));
     }
 
+    // Both open at the size their fields ask for, not at that of a main window.
+    void sizedToContent_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Player name") << QStringLiteral("offline");
+        QTest::newRow("Add Authlib") << QStringLiteral("authlib");
+    }
+    void sizedToContent()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<QDialog> dialog;
+        if (kind == QLatin1String("offline"))
+            dialog = std::make_unique<ChooseOfflineNameDialog>(QStringLiteral("Pick a name"));
+        else
+            dialog = std::make_unique<AuthlibLoginDialog>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const QSize hint = dialog->sizeHint();
+        QVERIFY2(dialog->width() <= qMax(hint.width(), 480) && dialog->height() <= qMax(hint.height(), 260),
+                 qPrintable(QStringLiteral("%1x%2 for a hint of %3x%4")
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(hint.width())
+                                .arg(hint.height())));
+        QVERIFY(dialog->width() >= dialog->minimumSizeHint().width() && dialog->height() >= dialog->minimumSizeHint().height());
+    }
+
     void offlineNameRule_data()
     {
         QTest::addColumn<bool>("allowInvalid");
@@ -279,7 +306,8 @@ private Q_SLOTS:
         QPushButton* ok = buttonOf(&dialog, QDialogButtonBox::Ok);
         ok->click();
         QVERIFY(!ok->isEnabled());
-        QVERIFY(!buttonOf(&dialog, QDialogButtonBox::Cancel)->isEnabled());
+        // Cancel works whenever Escape does.
+        QVERIFY(buttonOf(&dialog, QDialogButtonBox::Cancel)->isEnabled());
         QVERIFY(!child<QLineEdit>(&dialog, "passwordEdit")->isEnabled());
         auto* status = child<QLabel>(&dialog, "statusLabel");
         QTRY_VERIFY(FailureStart.match(status->text()).hasMatch());
@@ -288,8 +316,13 @@ private Q_SLOTS:
         QVERIFY(!dialog.account());
         UiShots::save(&dialog, QStringLiteral("AuthlibLoginDialog-failed"));
 
-        child<QLineEdit>(&dialog, "passwordEdit")->setText(m_server->authlibPassword);
-        ok->click();
+        // The refused password has the focus, selected: what is typed next replaces it, and Return sends that.
+        auto* password = child<QLineEdit>(&dialog, "passwordEdit");
+        QCOMPARE(dialog.focusWidget(), password);
+        QCOMPARE(password->selectedText(), QStringLiteral("wrong"));
+        QTest::keyClicks(dialog.focusWidget(), m_server->authlibPassword);
+        QCOMPARE(password->text(), m_server->authlibPassword);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.account());
         QCOMPARE(dialog.account()->accountType(), AccountType::Authlib);
@@ -297,6 +330,27 @@ private Q_SLOTS:
         QCOMPARE(dialog.account()->authServerUrl(), m_server->authlibGivenRoot());
         QCOMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/authenticate")), 2);
         QCOMPARE(dialog.account()->profileName().isEmpty(), false);
+    }
+
+    void authlibCancelDuringLogin()
+    {
+        // An answer that comes long after the user gave up.
+        TestHttpServer::Response late = TestHttpServer::Response::withStatus(503);
+        late.delayMs = 3000;
+        m_server->http().route(QStringLiteral("/api/yggdrasil/authserver/authenticate"), late);
+        AuthlibLoginDialog dialog;
+        dialog.show();
+        child<QLineEdit>(&dialog, "apiRootEdit")->setText(m_server->authlibGivenRoot());
+        child<QLineEdit>(&dialog, "usernameEdit")->setText(m_server->authlibUser);
+        child<QLineEdit>(&dialog, "passwordEdit")->setText(m_server->authlibPassword);
+        buttonOf(&dialog, QDialogButtonBox::Ok)->click();
+        QTRY_COMPARE(m_server->http().hits(QStringLiteral("/api/yggdrasil/authserver/authenticate")), 1);
+        QPushButton* cancel = buttonOf(&dialog, QDialogButtonBox::Cancel);
+        QVERIFY(cancel->isEnabled());
+        cancel->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.account());
     }
 
     void authlibReasonIsEscaped()

@@ -74,6 +74,7 @@ class AtlPageTest : public QObject {
     std::unique_ptr<NewInstanceFixture> m_fixture;
     std::unique_ptr<NewInstanceDialog> m_dialog;
     AtlPage* m_page = nullptr;
+    QByteArray m_index;
 
     QTreeView* view() { return m_page->findChild<QTreeView*>("packView"); }
     QComboBox* versions() { return m_page->findChild<QComboBox*>("versionSelectionBox"); }
@@ -106,7 +107,8 @@ private Q_SLOTS:
         QJsonObject system = atlPack(5, "System Pack", 0, {"1.0"});
         system.insert("system", true);
         served.append(system);
-        server.route("/atl/launcher/json/packsnew.json", TestHttpServer::Response::ok(QJsonDocument(served).toJson(), "application/json"));
+        m_index = QJsonDocument(served).toJson();
+        server.route("/atl/launcher/json/packsnew.json", TestHttpServer::Response::ok(m_index, "application/json"));
         server.route("/atl/launcher/images/skyfactory4.png", TestHttpServer::Response::ok(TestImage::png(32, 16, Qt::green), "image/png"));
 
         m_dialog = std::make_unique<NewInstanceDialog>(QString(), QString(), QMap<QString, QString>{}, nullptr, true);
@@ -185,6 +187,51 @@ private Q_SLOTS:
 
     // The description is the platform's HTML: its links reach the desktop only when they are web
     // links, and none is followed inside the pane (a relative one would read the data folder).
+    // A list the server would not give is told on the page with the reason, and loaded again when
+    // the user asks or opens the page again.
+    void failedListIsToldAndLoadedAgain_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("Try again") << false;
+        QTest::newRow("page opened again") << true;
+    }
+    void failedListIsToldAndLoadedAgain()
+    {
+        QFETCH(bool, reopen);
+        const QString path = QStringLiteral("/atl/launcher/json/packsnew.json");
+        // Every try of the first request fails.
+        auto failing = std::make_shared<bool>(true);
+        m_fixture->server->route(path, [this, failing](const TestHttpServer::Request&) {
+            return *failing ? TestHttpServer::Response::withStatus(503) : TestHttpServer::Response::ok(m_index, "application/json");
+        });
+        QVERIFY(container()->selectPage("atl"));
+        auto* notice = m_page->findChild<QWidget*>("listFailureNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisibleTo(m_page), 10000);
+        const QString told = m_page->findChild<QLabel*>("listFailureLabel")->text();
+        QVERIFY2(told.contains(QStringLiteral("could not be loaded")) && told.contains(QStringLiteral("Service Unavailable")),
+                 qPrintable(told));
+        QCOMPARE(view()->model()->rowCount(), 0);
+        UiShots::save(m_page, QStringLiteral("AtlPage-listFailed"));
+        const int tries = m_fixture->server->hits(path);
+        *failing = false;
+
+        if (reopen) {
+            QVERIFY(container()->selectPage("vanilla"));
+            QVERIFY(container()->selectPage("atl"));
+        } else {
+            m_page->findChild<QPushButton*>("listRetryButton")->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), 4, 10000);
+        QVERIFY(!notice->isVisibleTo(m_page));
+        QCOMPARE(m_fixture->server->hits(path), tries + 1);
+        // A list that came is not asked for again.
+        QVERIFY(container()->selectPage("vanilla"));
+        QVERIFY(container()->selectPage("atl"));
+        QTest::qWait(50);
+        QCOMPARE(m_fixture->server->hits(path), tries + 1);
+    }
+
     void descriptionLinksGoOnlyToTheWeb()
     {
         m_fixture->server->route(

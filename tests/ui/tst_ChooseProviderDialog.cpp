@@ -97,6 +97,12 @@ private Q_SLOTS:
         dialog.setExplanation(QStringLiteral("The resource 'Sodium' does not have a metadata yet."));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Opened at the size its question and buttons ask for, not at that of a main window.
+        const QSize hint = dialog.sizeHint();
+        QVERIFY2(
+            dialog.width() <= qMax(hint.width(), 640) && dialog.height() <= qMax(hint.height(), 300),
+            qPrintable(
+                QStringLiteral("%1x%2 for a hint of %3x%4").arg(dialog.width()).arg(dialog.height()).arg(hint.width()).arg(hint.height())));
         UiShots::save(&dialog, QStringLiteral("ChooseProviderDialog"));
     }
 };

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -247,6 +248,48 @@ private Q_SLOTS:
         open(*dialog);
         QTRY_COMPARE_WITH_TIMEOUT(shown(page).size(), 3, 20000);
         QCOMPARE(server().hits(kBase + QStringLiteral("/modpack/all")), 2);
+    }
+
+    // A list the server would not give is told on the page with the reason, and loaded again when
+    // the user asks or opens the page again.
+    void failedListIsToldAndLoadedAgain_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("Try again") << false;
+        QTest::newRow("page opened again") << true;
+    }
+    void failedListIsToldAndLoadedAgain()
+    {
+        QFETCH(bool, reopen);
+        serveThree();
+        const QString path = kBase + QStringLiteral("/modpack/all");
+        const QByteArray ids = QJsonDocument(QJsonObject{{"packs", QJsonArray{1, 2, 3}}}).toJson();
+        // Every try of the first request fails.
+        auto failing = std::make_shared<bool>(true);
+        server().route(path, [ids, failing](const TestHttpServer::Request&) {
+            return *failing ? TestHttpServer::Response::withStatus(503) : TestHttpServer::Response::ok(ids, "application/json");
+        });
+        auto dialog = makeDialog();
+        auto* page = open(*dialog);
+        auto* notice = page->findChild<QWidget*>("listFailureNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisibleTo(page), 10000);
+        const QString told = page->findChild<QLabel*>("listFailureLabel")->text();
+        QVERIFY2(told.contains(QStringLiteral("could not be loaded")) && told.contains(QStringLiteral("Service Unavailable")),
+                 qPrintable(told));
+        QCOMPARE(shown(page), QStringList{});
+        const int tries = server().hits(path);
+        *failing = false;
+
+        if (reopen) {
+            dialog->findChild<PageContainer*>()->selectPage(QStringLiteral("vanilla"));
+            open(*dialog);
+        } else {
+            page->findChild<QPushButton*>("listRetryButton")->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown(page).size(), 3, 20000);
+        QVERIFY(!notice->isVisibleTo(page));
+        QCOMPARE(server().hits(path), tries + 1);
     }
 
     void retranslates()

@@ -238,6 +238,26 @@ private Q_SLOTS:
         QVERIFY(pane->toPlainText().contains("network share"));
     }
 
+    // The author, game version and mod names are plain text: their markup is shown as written.
+    void plainFieldsShownAsWritten()
+    {
+        server().route("/ftb/static/modpacks.xml",
+                       TestHttpServer::Response::ok("<modpacks><modpack name=\"Marked\" author=\"&lt;i&gt;Ann&lt;/i&gt; &amp; Bo\" "
+                                                    "version=\"1.0\" logo=\"l.png\" url=\"M.zip\" dir=\"Marked\" "
+                                                    "mcVersion=\"1.7.10&lt;b&gt;\" mods=\"&lt;u&gt;Tools&lt;/u&gt;;Magic\" "
+                                                    "description=\"Fine.\" /></modpacks>",
+                                                    "application/xml"));
+        auto dialog = makeDialog();
+        LegacyFTB::Page* page = open(*dialog);
+        QTreeView* publicList = list(page, "publicPackList");
+        QTRY_COMPARE_WITH_TIMEOUT(publicList->model()->rowCount(), 1, 10000);
+        select(publicList, "Marked");
+        const QString shown = page->findChild<QTextBrowser*>("publicPackDescription")->toPlainText();
+        QVERIFY2(shown.startsWith(QStringLiteral("Pack by <i>Ann</i> & Bo")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Minecraft 1.7.10<b>")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("<u>Tools</u>")) && shown.contains(QStringLiteral("Magic")), qPrintable(shown));
+    }
+
     // The search applies to the tab shown; sorting to all three.
     void searchesAndSorts()
     {

@@ -1,11 +1,14 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "DialogAnswers.h"
 #include "FakeModPlatforms.h"
 #include "InstanceImportTask.h"
+#include "InstanceName.h"
 #include "MetaVersionList.h"
 #include "NewInstanceFixture.h"
 #include "ShownText.h"
@@ -371,13 +374,52 @@ private Q_SLOTS:
             QCOMPARE(box.title, QStringLiteral("Error"));
             QVERIFY2(box.text.contains(message), qPrintable(box.text));
         }
-        const qsizetype boxes = answers.seen().size();
-        // Repeating the failed search asks nothing.
+        // The page tells it as well, with the reason.
+        auto* notice = page->findChild<QWidget*>("listFailureNotice");
+        QVERIFY(notice && notice->isVisibleTo(page));
+        // Return asks for the failed search again.
         const qsizetype asked = searches("/v2/search").size();
         QTest::keyClick(searchEdit(page), Qt::Key_Return);
-        QTest::qWait(50);
-        QCOMPARE(searches("/v2/search").size(), asked);
-        QCOMPARE(answers.seen().size(), boxes);
+        QTRY_VERIFY_WITH_TIMEOUT(searches("/v2/search").size() > asked, 20000);
+    }
+
+    // A search the server would not answer is told on the page with the reason, and asked again
+    // when the user asks or opens the page again.
+    void failedSearchIsToldAndAskedAgain_data()
+    {
+        QTest::addColumn<QString>("again");
+        QTest::newRow("Try again") << "retry";
+        QTest::newRow("Return") << "return";
+        QTest::newRow("page opened again") << "reopen";
+    }
+    void failedSearchIsToldAndAskedAgain()
+    {
+        QFETCH(QString, again);
+        m_platforms->addModrinthProject(modrinthPack("a", "Alpha"));
+        m_platforms->searchStatus = 503;
+        auto dialog = makeDialog();
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->listModel()->searchState() == PackListModel::Done, 20000);
+        auto* notice = page->findChild<QWidget*>("listFailureNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisibleTo(page), 10000);
+        const QString told = page->findChild<QLabel*>("listFailureLabel")->text();
+        QVERIFY2(told.contains(QStringLiteral("could not be loaded")) && told.contains(QStringLiteral("Service Unavailable")),
+                 qPrintable(told));
+        QCOMPARE(names(page), QStringList{});
+        UiShots::save(page, QStringLiteral("ModrinthPage-listFailed"));
+
+        m_platforms->searchStatus = 0;
+        if (again == QLatin1String("retry")) {
+            page->findChild<QPushButton*>("listRetryButton")->click();
+        } else if (again == QLatin1String("return")) {
+            QTest::keyClick(searchEdit(page), Qt::Key_Return);
+        } else {
+            dialog->findChild<PageContainer*>()->selectPage(QStringLiteral("vanilla"));
+            open<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(names(page), QStringList{"Alpha"}, 20000);
+        QVERIFY(!notice->isVisibleTo(page));
     }
 
     // Choosing a pack lists its versions, newest first; the chosen one becomes the dialog's import.
@@ -402,7 +444,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(description->toPlainText().contains("Alpha body"), 20000);
         QVERIFY(description->toHtml().contains("https://example.invalid/a"));
         QCOMPARE(dialog->suggestedName(), QStringLiteral("Alpha"));
-        QCOMPARE(dialog->packVersion(), QStringLiteral("Release"));
+        // The version number, not its name, follows the pack's name.
+        QCOMPARE(dialog->packVersion(), QStringLiteral("2.0"));
         QVERIFY(NewInstanceFixture::okButton(*dialog)->isEnabled());
         UiShots::save(dialog.get(), QStringLiteral("ModrinthPage-versions"));
 
@@ -484,6 +527,68 @@ private Q_SLOTS:
         }
         paths.sort();
         QCOMPARE(paths, expected);
+    }
+
+    // The summary is plain text on both platforms: its markup is shown as written and the image it
+    // names is never fetched.
+    void summaryShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("Modrinth") << "modrinth";
+        QTest::newRow("CurseForge") << "flame";
+    }
+    void summaryShownAsWritten()
+    {
+        QFETCH(QString, platform);
+        const QString summary = QStringLiteral("<i>Trees</i> & more <img src=\"%1\">").arg(server().url("/summary.png").toString());
+        server().route("/summary.png", TestHttpServer::Response::ok(TestImage::png(8, 8, Qt::red), "image/png"));
+        auto dialog = makeDialog();
+        PackBrowsePage* page = nullptr;
+        if (platform == QLatin1String("modrinth")) {
+            QJsonObject pack = modrinthPack("a", "Alpha");
+            pack.insert("description", summary);
+            m_platforms->addModrinthProject(pack);
+            m_platforms->addModrinthVersion(modrinthVersion("va1", "a", "Alpha 1.0", "1.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
+            page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        } else {
+            QJsonObject pack = flamePack(101, "Fire Pack");
+            pack.insert("summary", summary);
+            m_platforms->addFlameProject(pack);
+            m_platforms->addFlameFile(flameFile(2001, 101, "Fire Pack 1.0", "1.20.1", "2023-01-01T00:00:00Z"), "zip-one");
+            page = openSettled<FlamePage>(*dialog, QStringLiteral("flame"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
+        select(page, 0);
+        auto* description = page->findChild<ProjectDescriptionPage*>(QStringLiteral("packDescription"));
+        QTRY_VERIFY_WITH_TIMEOUT(versionBox(page)->count() > 0, 20000);
+        // Images are fetched as they are drawn.
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        description->grab();
+        m_fixture->settle();
+        QTest::qWait(200);
+        QCOMPARE(server().hits("/summary.png"), 0);
+        QVERIFY2(description->toPlainText().contains(summary), qPrintable(description->toPlainText()));
+    }
+
+    // The version's name already holds the pack's: the instance is named with the pack once. A
+    // project naming its author twice lists the author once.
+    void modrinthNamesOnce()
+    {
+        QJsonObject pack = modrinthPack("a", "Fixture Adventure Pack");
+        pack.insert("author", "Maker");
+        m_platforms->addModrinthProject(pack);
+        m_platforms->addModrinthVersion(
+            modrinthVersion("va1", "a", "Fixture Adventure Pack 1.0.0", "1.0.0", "1.20.1", "2023-01-01T00:00:00Z"), "one");
+        auto dialog = makeDialog();
+        auto* page = openSettled<ModrinthPage>(*dialog, QStringLiteral("modrinth"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(page).size(), 1, 20000);
+        select(page, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(versionBox(page)->count(), 1, 20000);
+        auto* description = page->findChild<ProjectDescriptionPage*>(QStringLiteral("packDescription"));
+        QTRY_VERIFY_WITH_TIMEOUT(description->toPlainText().contains("Fixture Adventure Pack body"), 20000);
+        QCOMPARE(description->toPlainText().count(QStringLiteral("Maker")), 1);
+        QCOMPARE(InstanceName(dialog->suggestedName(), dialog->packVersion()).name(), QStringLiteral("Fixture Adventure Pack 1.0.0"));
     }
 
     // Pack A chosen, then pack B before A's versions came: A's late answer changes nothing.

@@ -9,9 +9,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <vector>
 
+#include "ConcurrentTask.h"
 #include "ShownText.h"
 #include "Task.h"
 #include "UiShots.h"
@@ -510,6 +512,55 @@ private Q_SLOTS:
             task.succeed();
         });
         QCOMPARE(dialog.execWithTask(&task), 1);
+    }
+
+    // Several files downloading at once, as the resource, shader and data pack dialogs run them: the
+    // overall bar moves as bytes arrive, not only when a file is complete, and the rows of the
+    // steps stay above the Abort button however many there are.
+    void concurrentStepsMoveTheOverallBarAndStayAboveAbort()
+    {
+        ConcurrentTask all(QStringLiteral("Download Resources"), 6);
+        std::vector<Task::Ptr> files;
+        for (int i = 0; i < 6; ++i) {
+            auto file = makeShared<ManualTask>();
+            files.push_back(file);
+            all.addTask(file);
+        }
+        ProgressDialog dialog;
+        dialog.setSkipButton(true, QStringLiteral("Abort"));
+        whenStarted(all, [&] {
+            // The files end whatever the checks found, so that a failing check ends the dialog too.
+            struct EndFiles {
+                std::vector<Task::Ptr>& files;
+                ~EndFiles()
+                {
+                    for (const auto& file : files)
+                        if (file->isRunning())
+                            static_cast<ManualTask*>(file.get())->succeed();
+                }
+            } endFiles{files};
+            QTRY_VERIFY(std::all_of(files.begin(), files.end(), [](const Task::Ptr& file) { return file->isRunning(); }));
+            for (const auto& file : files) {
+                file->setStatus(QStringLiteral("Downloading a file with a long name.zip"));
+                file->setProgress(50, 100);
+            }
+            auto* bar = child<QProgressBar>(&dialog, "globalProgressBar");
+            QTRY_VERIFY(bar->maximum() > 0 && bar->value() > 0);
+            QVERIFY2(qAbs(double(bar->value()) / bar->maximum() - 0.5) < 0.01,
+                     qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
+
+            QTRY_COMPARE(dialog.stepRows().size(), 6);
+            auto* area = child<QScrollArea>(&dialog, "taskProgressScrollArea");
+            auto* abort = child<QPushButton>(&dialog, "skipButton");
+            QTRY_VERIFY2(area->geometry().bottom() < abort->geometry().top() && abort->geometry().bottom() < dialog.height(),
+                         qPrintable(QStringLiteral("rows end at %1, Abort from %2 to %3 in a window of %4")
+                                        .arg(area->geometry().bottom())
+                                        .arg(abort->geometry().top())
+                                        .arg(abort->geometry().bottom())
+                                        .arg(dialog.height())));
+            UiShots::save(&dialog, QStringLiteral("ProgressDialog-downloads"));
+        });
+        QCOMPARE(dialog.execWithTask(&all), 1);
     }
 
     void neverSmallerThanTheMinimum()

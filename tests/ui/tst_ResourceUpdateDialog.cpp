@@ -376,6 +376,59 @@ private Q_SLOTS:
                  qPrintable(report));
     }
 
+    // CurseForge answers nothing but 503: what Modrinth found is still offered, and the failed
+    // lookup is told in the report of the resources it left out.
+    void oneFailedPlatformKeepsTheOthersUpdates_data()
+    {
+        QTest::addColumn<bool>("jeiRecorded");
+        QTest::addColumn<QString>("reportTitle");
+        QTest::addColumn<QString>("leftOut");
+        // The provider box answered with its default: Modrinth, trying the other one on a miss.
+        QTest::newRow("metadata looked up on CurseForge")
+            << false << QStringLiteral("Metadata generation failed") << QStringLiteral("unknown.jar");
+        QTest::newRow("update checked on CurseForge") << true << QStringLiteral("Failed to check for updates") << QStringLiteral("jei");
+    }
+
+    void oneFailedPlatformKeepsTheOthersUpdates()
+    {
+        QFETCH(bool, jeiRecorded);
+        QFETCH(QString, reportTitle);
+        QFETCH(QString, leftOut);
+        ModsFolder mods(QStringLiteral("1.19.2"));
+        installOldLithium(mods);
+        if (jeiRecorded)
+            installOldJei(mods);
+        else
+            mods.write(QStringLiteral("unknown.jar"), modJar(QStringLiteral("unknown")));
+        m_server->routePrefix(QStringLiteral("/v1/"),
+                              [](const TestHttpServer::Request&) { return TestHttpServer::Response::withStatus(503); });
+        QVERIFY(mods.rescan());
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
+        DialogAnswers answers;
+        if (!jeiRecorded)
+            answers.queue(chooseProvider("confirmOneButton"));
+        QString report;
+        answers.queue([&report](QDialog* dialog) {
+            if (auto* browser = dialog->findChild<QTextBrowser*>())
+                report = browser->toPlainText();
+            return int(QDialog::Accepted);
+        });
+        ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
+        dialog.checkCandidates();
+        QVERIFY(!dialog.wasAborted());
+        QCOMPARE(rowNames(dialog), QStringList{mods.resource(QStringLiteral("lithium.jar"))->name()});
+        QStringList titles;
+        for (const auto& seen : answers.seen())
+            titles << seen.title;
+        QCOMPARE(titles.last(), reportTitle);
+        QCOMPARE(titles.count(reportTitle), 1);
+        QVERIFY(!titles.contains(QStringLiteral("Error")));
+        QVERIFY2(report.contains(leftOut) && report.contains(QStringLiteral("CurseForge")) &&
+                     report.contains(QStringLiteral("Service Unavailable")),
+                 qPrintable(report));
+        QCOMPARE(dialog.getTasks().size(), 1);
+    }
+
     void disableUnavailableMods()
     {
         ModsFolder mods(QStringLiteral("1.19.2"));

@@ -44,7 +44,6 @@ AuthlibLoginDialog::AuthlibLoginDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_buttonBox);
 
     setWindowTitle(tr("Add Authlib Account"));
-    resize(974, 725);
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Log in"));
     m_buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     m_buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
@@ -62,6 +61,18 @@ AuthlibLoginDialog::~AuthlibLoginDialog()
         if (m_task->isRunning())
             m_task->abort();
     }
+}
+
+void AuthlibLoginDialog::reject()
+{
+    if (m_task) {
+        m_task->disconnect(this);
+        if (m_task->isRunning())
+            m_task->abort();
+        m_task.reset();
+        m_account.reset();
+    }
+    QDialog::reject();
 }
 
 MinecraftAccountPtr AuthlibLoginDialog::newAccount(QWidget* parent, const QString& title, const QString& serverUrl, const QString& username)
@@ -105,7 +116,6 @@ void AuthlibLoginDialog::setInputsEnabled(bool enabled)
     m_apiRootEdit->setEnabled(enabled);
     m_usernameEdit->setEnabled(enabled);
     m_passwordEdit->setEnabled(enabled);
-    m_buttonBox->button(QDialogButtonBox::Cancel)->setEnabled(enabled);
 }
 
 void AuthlibLoginDialog::startLogin()
@@ -137,4 +147,7 @@ void AuthlibLoginDialog::onTaskFailed(const QString& reason)
     // The OK rule first: it clears the status line, which must keep the reason.
     updateAcceptAllowed();
     StatusColors::setText(m_statusLabel, QStringLiteral("<font color='red'>%1</font>").arg(reason.toHtmlEscaped()));
+    // Disabling the fields took the focus away; the password is what is most often typed again.
+    m_passwordEdit->setFocus(Qt::OtherFocusReason);
+    m_passwordEdit->selectAll();
 }

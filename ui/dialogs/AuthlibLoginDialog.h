@@ -25,6 +25,10 @@ public:
 
     MinecraftAccountPtr account() const { return m_account; }
 
+public Q_SLOTS:
+    // Cancel and Escape alike stop a sign-in that runs; its late answer then changes nothing.
+    void reject() override;
+
 private Q_SLOTS:
     void updateAcceptAllowed();
     void onTaskFailed(const QString& reason);

@@ -38,7 +38,6 @@ ChooseOfflineNameDialog::ChooseOfflineNameDialog(const QString& message, QWidget
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(m_buttonBox);
     setWindowTitle(tr("Choose Offline Name"));
-    resize(974, 725);
 
     m_label->setText(message);
     m_buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));

@@ -7,7 +7,6 @@
 ChooseProviderDialog::ChooseProviderDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ChooseProviderDialog)
 {
     ui->setupUi(this);
-    resize(974, 725);
 
     providerGroup.setExclusive(true);
     // Platform names are not translated.

@@ -153,7 +153,8 @@ void ResourceUpdateDialog::checkCandidates()
         QString body;
         for (const auto& [resource, reason] : std::as_const(failedMetadata)) {
             body += tr("Mod name: %1<br>File name: %2<br>Reason: %3<br><br>")
-                        .arg(resource->name().toHtmlEscaped(), resource->fileinfo().fileName().toHtmlEscaped(), reason.toHtmlEscaped());
+                        .arg(resource->name().toHtmlEscaped(), resource->fileinfo().fileName().toHtmlEscaped(),
+                             metadataLookupFailures.value(resource, reason).toHtmlEscaped());
         }
         ScrollMessageBox box(
             hostWidget, tr("Metadata generation failed"),
@@ -179,7 +180,9 @@ void ResourceUpdateDialog::checkCandidates()
     }
     gameVersions = {Version(gameVersion)};
 
-    SequentialTask checkTasks(tr("Checking for updates"));
+    // One platform's failed check leaves the other's updates to offer; the resources it could not
+    // check are reported with the reason.
+    ConcurrentTask checkTasks(tr("Checking for updates"), 1);
     if (!modrinthToUpdate.isEmpty()) {
         modrinthCheckTask.reset(new ModrinthCheckUpdate(modrinthToUpdate, gameVersions, loaders, resourceModel));
         connect(modrinthCheckTask.get(), &CheckUpdateTask::checkFailed, this,
@@ -196,9 +199,13 @@ void ResourceUpdateDialog::checkCandidates()
                 });
         checkTasks.addTask(flameCheckTask);
     }
-    connect(&checkTasks, &Task::failed, this, [this](const QString& reason) { showError(reason); });
+    connect(&checkTasks, &Task::failed, this, [this](const QString& reason) {
+        if (failedCheckUpdate.isEmpty())
+            showError(reason);
+    });
     connect(&checkTasks, &Task::succeeded, this, [this, &checkTasks] { showWarnings(checkTasks); });
-    if (!runWithProgress(&checkTasks, tr("Checking for updates..."))) {
+    if (!runWithProgress(&checkTasks, tr("Checking for updates...")) &&
+        (checkTasks.getState() == Task::State::AbortedByUser || failedCheckUpdate.isEmpty())) {
         abortAndClose();
         return;
     }
@@ -372,27 +379,51 @@ bool ResourceUpdateDialog::ensureMetadata()
         confirmRest = answer.confirmAll;
     }
 
+    // Each platform's search runs to its end whatever the other's did: what one finds is offered
+    // even when the other cannot be reached.
+    ConcurrentTask searches(tr("Looking for metadata"), 1);
     auto addSearch = [&](QList<Resource*>& list, ModPlatform::ResourceProvider provider) {
         if (list.isEmpty())
             return;
         auto task = makeShared<EnsureMetadataTask>(list, indexDir, provider);
-        connect(task.get(), &EnsureMetadataTask::metadataReady, this, &ResourceUpdateDialog::onMetadataEnsured);
-        connect(task.get(), &EnsureMetadataTask::metadataFailed, this, [this, tryOthersById, provider](Resource* resource) {
+        watchMetadataSearch(task.get(), provider, [this, tryOthersById, provider](Resource* resource) {
             onMetadataFailed(resource, tryOthersById.value(resource->internal_id(), false), provider);
         });
-        connect(task.get(), &Task::failed, this, [this](const QString& reason) { showError(reason); });
+        auto steps = makeShared<SequentialTask>(tr("Looking for metadata"));
         if (task->hashingTask())
-            sequence.addTask(task->hashingTask());
-        sequence.addTask(task);
+            steps->addTask(task->hashingTask());
+        steps->addTask(task);
+        searches.addTask(steps);
     };
     // With every candidate's metadata at hand there is nothing to generate and nothing to show.
     if (modrinthSearch.isEmpty() && flameSearch.isEmpty())
         return true;
     addSearch(modrinthSearch, ModPlatform::ResourceProvider::Modrinth);
     addSearch(flameSearch, ModPlatform::ResourceProvider::Flame);
-    sequence.addTask(secondTryMetadata);
+    searches.addTask(secondTryMetadata);
 
-    return runWithProgress(&sequence, tr("Generating metadata..."));
+    return runWithProgress(&searches, tr("Generating metadata...")) || searches.getState() != Task::State::AbortedByUser;
+}
+
+void ResourceUpdateDialog::watchMetadataSearch(EnsureMetadataTask* task,
+                                               ModPlatform::ResourceProvider provider,
+                                               std::function<void(Resource*)> onFailed)
+{
+    auto missed = std::make_shared<QList<Resource*>>();
+    connect(task, &EnsureMetadataTask::metadataReady, this, &ResourceUpdateDialog::onMetadataEnsured);
+    connect(task, &EnsureMetadataTask::metadataFailed, this, [missed, onFailed = std::move(onFailed)](Resource* resource) {
+        missed->append(resource);
+        onFailed(resource);
+    });
+    // Every resource is reported before the task fails: those it missed are told why in the report.
+    connect(task, &Task::failed, this, [this, missed, provider](const QString& reason) {
+        if (missed->isEmpty()) {
+            showError(reason);
+            return;
+        }
+        for (Resource* resource : std::as_const(*missed))
+            metadataLookupFailures.insert(resource, tr("Could not look it up on %1: %2").arg(providerName(provider), reason));
+    });
 }
 
 void ResourceUpdateDialog::onMetadataEnsured(Resource* resource)
@@ -418,9 +449,7 @@ void ResourceUpdateDialog::onMetadataFailed(Resource* resource, bool tryOthers, 
     const auto other = firstChoice == ModPlatform::ResourceProvider::Modrinth ? ModPlatform::ResourceProvider::Flame
                                                                               : ModPlatform::ResourceProvider::Modrinth;
     auto task = makeShared<EnsureMetadataTask>(resource, resourceModel->indexDir(), other);
-    connect(task.get(), &EnsureMetadataTask::metadataReady, this, &ResourceUpdateDialog::onMetadataEnsured);
-    connect(task.get(), &EnsureMetadataTask::metadataFailed, this, [this](Resource* failed) { onMetadataFailed(failed); });
-    connect(task.get(), &Task::failed, this, [this](const QString& reason) { showError(reason); });
+    watchMetadataSearch(task.get(), other, [this](Resource* failed) { onMetadataFailed(failed); });
     if (task->hashingTask()) {
         auto both = makeShared<SequentialTask>();
         both->addTask(task->hashingTask());

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QUrl>
+#include <functional>
 #include <tuple>
 
 #include "ResourceDownloadTask.h"
@@ -15,6 +16,7 @@
 
 class BaseInstance;
 class ConcurrentTask;
+class EnsureMetadataTask;
 class ResourceFolderModel;
 class QTreeWidgetItem;
 
@@ -50,6 +52,8 @@ private Q_SLOTS:
 
 private:
     bool ensureMetadata();
+    // Hands the task's answers on; a failed look-up is kept as the reason for the resources it missed.
+    void watchMetadataSearch(EnsureMetadataTask* task, ModPlatform::ResourceProvider provider, std::function<void(Resource*)> onFailed);
     void appendResource(const CheckUpdateTask::Update& info, const QStringList& requiredBy = {});
     // Puts the browser of a changelog into its row once the row is opened.
     void showChangelog(QTreeWidgetItem* item);
@@ -69,6 +73,7 @@ private:
     QList<Resource*> flameToUpdate;
     shared_qobject_ptr<ConcurrentTask> secondTryMetadata;
     QList<QPair<Resource*, QString>> failedMetadata;
+    QHash<Resource*, QString> metadataLookupFailures;
     QList<std::tuple<Resource*, QString, QUrl>> failedCheckUpdate;
     // By row rather than by name: two rows of one name keep their own tasks.
     QHash<const QTreeWidgetItem*, DownloadTaskPtr> downloadTasks;

@@ -18,6 +18,7 @@
 #include "dialogs/DialogRunner.h"
 #include "dialogs/NewInstanceDialog.h"
 #include "pages/modplatform/PackListModel.h"
+#include "widgets/ListFailureNotice.h"
 #include "widgets/ProgressWidget.h"
 #include "widgets/ProjectDescriptionPage.h"
 #include "widgets/ProjectItemDelegate.h"
@@ -70,6 +71,9 @@ void PackBrowsePage::setUp(const Form& form, PackListModel* model, const QString
     connect(m_form.versionSelectionBox, &QComboBox::currentIndexChanged, this, &PackBrowsePage::onVersionSelectionChanged);
 
     m_form.packView->setItemDelegate(new ProjectItemDelegate(this));
+    m_listFailure = new ListFailureNotice(m_form.packView);
+    connect(m_listModel, &PackListModel::searchFailed, m_listFailure, &ListFailureNotice::showFailure);
+    connect(m_listFailure, &ListFailureNotice::retryRequested, this, &PackBrowsePage::triggerSearch);
     m_form.packDescription->setMetaEntry(cacheBase);
     m_form.packDescription->setOpenLinks(true);
     m_form.packDescription->setOpenExternalLinks(true);
@@ -147,6 +151,7 @@ void PackBrowsePage::triggerSearch()
 
     const bool changed = m_filterPanel->changed();
     const auto filter = m_filterPanel->getFilter();
+    m_listFailure->hide();
     m_listModel->searchFor(m_form.searchEdit->text(), m_form.sortByBox->currentIndex(), filter, changed);
     if (Task::Ptr job = m_listModel->runningSearchJob())
         m_progress->watch(job.get());
@@ -286,11 +291,14 @@ void PackBrowsePage::updateUI()
         QStringList authors;
         for (const ModPlatform::ModpackAuthor& author : pack.authors)
             authors.append(author.url.isEmpty() ? author.name.toHtmlEscaped() : link(author.url, author.name));
+        // A project may name one author more than once (in its search hit and its own page).
+        authors.removeDuplicates();
         text += QStringLiteral("<br>") + tr(" by ") + authors.join(QStringLiteral(", "));
     }
     if (pack.extraDataLoaded)
         text += extraDescription(pack);
-    text += QStringLiteral("<hr>") + bodyHtml(pack) + pack.description;
+    // The summary is plain text: drawn as written, nothing it names is fetched.
+    text += QStringLiteral("<hr>") + bodyHtml(pack) + pack.description.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     m_form.packDescription->setHtml(StringUtils::htmlListPatch(text));
     m_form.packDescription->flush();
 }

@@ -10,6 +10,7 @@
 #include "pages/modplatform/ModpackProviderBasePage.h"
 #include "widgets/ModFilterWidget.h"
 
+class ListFailureNotice;
 class NewInstanceDialog;
 class PackListModel;
 class ProgressWidget;
@@ -96,6 +97,7 @@ protected:
     ProgressWidget* m_progress = nullptr;
     QTimer m_typingTimer;
     ModFilterWidget* m_filterPanel = nullptr;
+    ListFailureNotice* m_listFailure = nullptr;
     Task::Ptr m_categoriesJob;
     Task::Ptr m_infoJob;
     Task::Ptr m_versionsJob;

@@ -117,8 +117,10 @@ void PackListModel::searchFor(const QString& term, int sortIndex, std::shared_pt
     if (!sorting(sortIndex))
         return;
     // The model starts with no term, which differs from an empty one.
-    if (m_searched && term == m_searchTerm && term.isNull() == m_searchTerm.isNull() && sortIndex == m_sortIndex && !filterChanged)
+    if (m_searched && term == m_searchTerm && term.isNull() == m_searchTerm.isNull() && sortIndex == m_sortIndex && !filterChanged) {
+        searchAgain();
         return;
+    }
     m_searched = true;
     m_searchTerm = term;
     m_sortIndex = sortIndex;
@@ -126,8 +128,19 @@ void PackListModel::searchFor(const QString& term, int sortIndex, std::shared_pt
     restartSearch();
 }
 
+void PackListModel::searchAgain()
+{
+    if (!m_failed || runningSearchJob())
+        return;
+    m_failed = false;
+    // The offset moves on only with a page that came, so the failed page is asked for again.
+    m_searchState = m_packs.isEmpty() ? Idle : MoreAvailable;
+    performPaginatedSearch();
+}
+
 void PackListModel::restartSearch()
 {
+    m_failed = false;
     if (runningSearchJob()) {
         // Whatever the replaced request still reports, now or later, belongs to no search shown.
         m_searchState = ResetPending;
@@ -276,6 +289,8 @@ void PackListModel::searchRequestFailed(const QString& reason, int code)
         return;
     }
     m_searchState = Done;
+    m_failed = true;
+    Q_EMIT searchFailed(reason);
 }
 
 QString PackListModel::logoPath(const QString& logo) const

@@ -34,8 +34,12 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Starts a new search when the term, the sort choice or the filter differs from the last one.
+    // Starts a new search when the term, the sort choice or the filter differs from the last one,
+    // and asks again for the page of the last one when it failed.
     void searchFor(const QString& term, int sortIndex, std::shared_ptr<ModFilterWidget::Filter> filter, bool filterChanged);
+    // Asks again for the page the last search failed on; nothing when none failed.
+    void searchAgain();
+    bool hasFailed() const { return m_failed; }
     // The search or lookup request while it runs, else none.
     Task::Ptr runningSearchJob() const;
     // Calls back at once with the logo's cache file when the logo is loaded; otherwise only asks for it.
@@ -43,6 +47,10 @@ public:
 
     SearchState searchState() const { return m_searchState; }
     int nextOffset() const { return m_nextOffset; }
+
+Q_SIGNALS:
+    // A search or lookup the platform did not answer; the rows found before stay.
+    void searchFailed(const QString& reason);
 
 public Q_SLOTS:
     void searchRequestFinished(QList<ModPlatform::IndexedPack::Ptr>& packs);
@@ -83,4 +91,5 @@ private:
     Task::Ptr m_searchJob;
     quint64 m_requestSerial = 0;
     bool m_searched = false;
+    bool m_failed = false;
 };

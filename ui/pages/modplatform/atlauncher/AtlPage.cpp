@@ -9,10 +9,11 @@
 #include "BuildConfig.h"
 #include "HttpMetaCache.h"
 #include "StringUtils.h"
+#include "atlauncher/ATLPackInstallTask.h"
 #include "atlauncher/AtlListModel.h"
 #include "dialogs/NewInstanceDialog.h"
-#include "atlauncher/ATLPackInstallTask.h"
 #include "ui_AtlPage.h"
+#include "widgets/ListFailureNotice.h"
 #include "widgets/ProjectItemDelegate.h"
 
 namespace {
@@ -53,6 +54,10 @@ AtlPage::AtlPage(NewInstanceDialog* dialog, QWidget* parent) : QWidget(parent), 
     connect(ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &AtlPage::onVersionSelectionChanged);
 
     ui->packView->setItemDelegate(new ProjectItemDelegate(this));
+
+    listFailure = new ListFailureNotice(ui->packView);
+    connect(listModel, &Atl::ListModel::listFailed, listFailure, &ListFailureNotice::showFailure);
+    connect(listFailure, &ListFailureNotice::retryRequested, this, &AtlPage::requestList);
 }
 
 AtlPage::~AtlPage()
@@ -67,11 +72,17 @@ QIcon AtlPage::icon() const
 
 void AtlPage::openedImpl()
 {
-    if (!initialized) {
-        listModel->request();
-        initialized = true;
-    }
+    // A list that did not come is asked for again.
+    if (!initialized || listModel->hasFailed())
+        requestList();
     suggestCurrent();
+}
+
+void AtlPage::requestList()
+{
+    listFailure->hide();
+    listModel->request();
+    initialized = true;
 }
 
 void AtlPage::retranslate()

@@ -5,6 +5,7 @@
 #include "atlauncher/ATLPackIndex.h"
 #include "pages/modplatform/ModpackProviderBasePage.h"
 
+class ListFailureNotice;
 class NewInstanceDialog;
 class QModelIndex;
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
 
 private:
     void suggestCurrent();
+    void requestList();
 
     Ui::AtlPage* ui = nullptr;
     NewInstanceDialog* dialog = nullptr;
@@ -52,5 +54,6 @@ private:
     Atl::FilterModel* filterModel = nullptr;
     ATLauncher::IndexedPack selected;
     QString selectedVersion;
+    ListFailureNotice* listFailure = nullptr;
     bool initialized = false;
 };

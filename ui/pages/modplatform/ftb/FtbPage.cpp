@@ -10,6 +10,7 @@
 #include "ftb/FTBPackInstallTask.h"
 #include "ftb/FtbListModel.h"
 #include "ui_FtbPage.h"
+#include "widgets/ListFailureNotice.h"
 
 FtbPage::FtbPage(NewInstanceDialog* dialog, QWidget* parent) : QWidget(parent), m_ui(new Ui::FtbPage), m_dialog(dialog)
 {
@@ -43,6 +44,10 @@ FtbPage::FtbPage(NewInstanceDialog* dialog, QWidget* parent) : QWidget(parent), 
     connect(m_ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &FtbPage::onVersionSelectionChanged);
 
     m_ui->packDescription->setMetaEntry(QStringLiteral("FTBPacks"));
+
+    m_listFailure = new ListFailureNotice(m_ui->packView);
+    connect(m_listModel, &Ftb::ListModel::listFailed, m_listFailure, &ListFailureNotice::showFailure);
+    connect(m_listFailure, &ListFailureNotice::retryRequested, this, &FtbPage::requestList);
 }
 
 FtbPage::~FtbPage()
@@ -52,11 +57,17 @@ FtbPage::~FtbPage()
 
 void FtbPage::openedImpl()
 {
-    if (!m_listRequested || m_listModel->wasAborted()) {
-        m_listModel->request();
-        m_listRequested = true;
-    }
+    // A list stopped or failed is asked for again.
+    if (!m_listRequested || m_listModel->wasAborted() || m_listModel->hasFailed())
+        requestList();
     suggestCurrent();
+}
+
+void FtbPage::requestList()
+{
+    m_listFailure->hide();
+    m_listModel->request();
+    m_listRequested = true;
 }
 
 void FtbPage::closedImpl()

@@ -7,6 +7,7 @@
 #include "ftb/FTBPackManifest.h"
 #include "pages/modplatform/ModpackProviderBasePage.h"
 
+class ListFailureNotice;
 class NewInstanceDialog;
 
 namespace Ui {
@@ -49,6 +50,7 @@ private Q_SLOTS:
 
 private:
     void suggestCurrent();
+    void requestList();
 
     Ui::FtbPage* m_ui;
     NewInstanceDialog* m_dialog;
@@ -56,5 +58,6 @@ private:
     Ftb::FilterModel* m_filterModel;
     FTB::Modpack m_selectedPack;
     QString m_selectedVersion;
+    ListFailureNotice* m_listFailure = nullptr;
     bool m_listRequested = false;
 };

@@ -310,11 +310,14 @@ void Page::onPackSelectionChanged(const Modpack* pack)
         return;
     }
 
-    QString mods = pack->mods;
-    mods.replace(QLatin1Char(';'), QStringLiteral("</li><li>"));
-    const QString html = QStringLiteral("Pack by <b>") + pack->author + QStringLiteral("</b>") + QStringLiteral("<br>Minecraft ") +
-                         pack->mcVersion + QStringLiteral("<br>") + QStringLiteral("<br>") + pack->description +
-                         QStringLiteral("<ul><li>") + mods + QStringLiteral("</li></ul>");
+    // Only the description is the list's HTML; the author, game version and mod names are plain text.
+    QStringList mods = pack->mods.split(QLatin1Char(';'));
+    for (QString& mod : mods)
+        mod = mod.toHtmlEscaped();
+    const QString html = QStringLiteral("Pack by <b>") + pack->author.toHtmlEscaped() + QStringLiteral("</b>") +
+                         QStringLiteral("<br>Minecraft ") + pack->mcVersion.toHtmlEscaped() + QStringLiteral("<br>") +
+                         QStringLiteral("<br>") + pack->description + QStringLiteral("<ul><li>") + mods.join(QStringLiteral("</li><li>")) +
+                         QStringLiteral("</li></ul>");
     m_currentDescription->setHtml(StringUtils::htmlListPatch(html));
 
     // The pack is chosen before the version box fills, so that the first version's suggestion

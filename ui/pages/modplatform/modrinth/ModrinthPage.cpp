@@ -127,5 +127,6 @@ QString ModrinthPage::bodyHtml(const ModPlatform::IndexedPack& pack) const
 
 void ModrinthPage::suggest(const ModPlatform::IndexedPack& pack, const ModPlatform::IndexedVersion& version, InstanceTask* task)
 {
-    m_dialog->setSuggestedPack(pack.name, version.name, task);
+    // A version's name mostly holds the pack's already; the instance is named with the pack once.
+    m_dialog->setSuggestedPack(pack.name, version.versionNumber.isEmpty() ? version.name : version.versionNumber, task);
 }
