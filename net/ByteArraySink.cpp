@@ -10,6 +10,7 @@ Task::State ByteArraySink::init(QNetworkRequest& request)
 {
     m_output->clear();
     m_received = 0;
+    m_failReason.clear();
     m_host = request.url().host();
     if (!initAllValidators(request)) {
         m_failReason = validatorFailure(QCoreApplication::translate("Net::Sink", "Failed to initialize validators"));
@@ -39,7 +40,9 @@ Task::State ByteArraySink::write(QByteArray& data)
 Task::State ByteArraySink::abort()
 {
     abortAllValidators();
-    m_failReason = QCoreApplication::translate("Net::Sink", "Aborted");
+    // The request aborts the sink after a failed reading or write too; that reason stands.
+    if (m_failReason.isEmpty())
+        m_failReason = QCoreApplication::translate("Net::Sink", "Aborted");
     return Task::State::Failed;
 }
 

@@ -32,22 +32,6 @@ QNetworkReply* ImgurAlbumCreation::getReply(QNetworkRequest& request)
     return m_network->post(request, body);
 }
 
-Task::State ImgurAlbumCreation::Sink::init(QNetworkRequest& request)
-{
-    m_failReason.clear();
-    return ByteArraySink::init(request);
-}
-
-Task::State ImgurAlbumCreation::Sink::abort()
-{
-    // The request aborts the sink after a failed reading or write too; that reason stands.
-    const QString reason = m_failReason;
-    const Task::State state = ByteArraySink::abort();
-    if (!reason.isEmpty())
-        m_failReason = reason;
-    return state;
-}
-
 Task::State ImgurAlbumCreation::Sink::finalize(QNetworkReply& reply)
 {
     if (!finalizeAllValidators(reply)) {

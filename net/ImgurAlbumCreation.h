@@ -23,8 +23,6 @@ public:
     class Sink : public Net::ByteArraySink {
     public:
         explicit Sink(std::shared_ptr<Result> result) : m_result(std::move(result)) {}
-        Task::State init(QNetworkRequest& request) override;
-        Task::State abort() override;
         Task::State finalize(QNetworkReply& reply) override;
 
     private:

@@ -75,22 +75,6 @@ QNetworkReply* ImgurUpload::getReply(QNetworkRequest& request)
     return reply;
 }
 
-Task::State ImgurUpload::Sink::init(QNetworkRequest& request)
-{
-    m_failReason.clear();
-    return ByteArraySink::init(request);
-}
-
-Task::State ImgurUpload::Sink::abort()
-{
-    // The request aborts the sink after a failed reading or write too; that reason stands.
-    const QString reason = m_failReason;
-    const Task::State state = ByteArraySink::abort();
-    if (!reason.isEmpty())
-        m_failReason = reason;
-    return state;
-}
-
 Task::State ImgurUpload::Sink::finalize(QNetworkReply& reply)
 {
     if (!finalizeAllValidators(reply)) {

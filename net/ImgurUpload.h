@@ -19,8 +19,6 @@ public:
     class Sink : public Net::ByteArraySink {
     public:
         explicit Sink(ScreenShot::Ptr shot) : m_shot(std::move(shot)) {}
-        Task::State init(QNetworkRequest& request) override;
-        Task::State abort() override;
         Task::State finalize(QNetworkReply& reply) override;
 
     private:

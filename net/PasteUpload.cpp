@@ -76,21 +76,6 @@ QNetworkReply* PasteUpload::getReply(QNetworkRequest& request)
     return nullptr;
 }
 
-Task::State PasteUpload::Sink::init(QNetworkRequest& request)
-{
-    m_failReason.clear();
-    return ByteArraySink::init(request);
-}
-
-Task::State PasteUpload::Sink::abort()
-{
-    const QString reason = m_failReason;
-    const Task::State state = ByteArraySink::abort();
-    if (!reason.isEmpty())
-        m_failReason = reason;
-    return state;
-}
-
 Task::State PasteUpload::Sink::finalize(QNetworkReply& reply)
 {
     if (!finalizeAllValidators(reply)) {

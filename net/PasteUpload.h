@@ -29,10 +29,7 @@ public:
     class Sink : public Net::ByteArraySink {
     public:
         explicit Sink(PasteUpload* upload) : m_upload(upload) {}
-        Task::State init(QNetworkRequest& request) override;
         Task::State finalize(QNetworkReply& reply) override;
-        // Keeps the reason of a failed reading: the request aborts the sink after it.
-        Task::State abort() override;
 
     private:
         PasteUpload* m_upload;
