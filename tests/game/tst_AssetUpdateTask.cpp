@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include "CommitProbe.h"
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "MessageCapture.h"
@@ -334,25 +335,14 @@ private Q_SLOTS:
     {
         const QByteArray index = makeIndex({{QStringLiteral("a.txt"), "alpha"}, {QStringLiteral("b.txt"), "bravo"}});
         setIndex(QStringLiteral("test"), index, sha1(index));
-        QSemaphore renamed;
-        QSemaphore decided;
-        Net::PartFile::setProbeForTesting([&](Net::PartFile::Step step) {
-            if (step == Net::PartFile::Step::CancelDecided) {
-                decided.release();
-            } else if (step == Net::PartFile::Step::Renamed) {
-                renamed.release();
-                if (!decided.tryAcquire(1, 10000))
-                    qWarning("the cancel never came");
-            }
-        });
-        const auto removeProbe = qScopeGuard([] { Net::PartFile::setProbeForTesting({}); });
+        CommitProbe probe(Net::PartFile::Step::Renamed);
 
         AssetUpdateTask task(m_host.get());
         QSignalSpy succeeded(&task, &Task::succeeded);
         QSignalSpy aborted(&task, &Task::aborted);
         QSignalSpy failed(&task, &Task::failed);
         task.start();
-        QVERIFY(QTest::qWaitFor([&] { return renamed.tryAcquire(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return probe.reached.tryAcquire(); }, 10000));
         QVERIFY(task.abort());
         QCOMPARE(aborted.size(), 1);
         QTest::qWait(300);  // whatever was still on its way arrives, and must start nothing

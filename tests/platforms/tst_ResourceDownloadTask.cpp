@@ -1,10 +1,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSemaphore>
 #include <QTest>
 
+#include "CommitProbe.h"
 #include "ModUpdatesFixture.h"
-#include "PartFile.h"
 #include "ResourceDownloadTask.h"
 #include "content/ShaderPackFolderModel.h"
 #include "modrinth/ModrinthPackIndex.h"
@@ -39,28 +38,6 @@ QJsonObject withFileName(QJsonObject version, const QString& fileName)
     version.insert(QStringLiteral("files"), files);
     return version;
 }
-
-// Holds the writer of a file at one step of its commit until a cancel has decided about the file, or
-// the test lets it go on.
-class CommitProbe {
-public:
-    explicit CommitProbe(Net::PartFile::Step step)
-    {
-        Net::PartFile::setProbeForTesting([this, step](Net::PartFile::Step reachedStep) {
-            if (reachedStep == Net::PartFile::Step::CancelDecided) {
-                goOn.release();
-            } else if (reachedStep == step) {
-                reached.release();
-                if (!goOn.tryAcquire(1, 10000))
-                    qWarning("the writer was never let go on");
-            }
-        });
-    }
-    ~CommitProbe() { Net::PartFile::setProbeForTesting({}); }
-
-    QSemaphore reached;
-    QSemaphore goOn;
-};
 
 }  // namespace
 

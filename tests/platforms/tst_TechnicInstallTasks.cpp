@@ -4,11 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CommitProbe.h"
 #include "FileSystem.h"
 #include "GameInstanceFactory.h"
 #include "HttpMetaCache.h"
@@ -232,25 +232,14 @@ private Q_SLOTS:
     void singleZipAbortAfterTheArchiveIsInPlace()
     {
         server->route("/p/a.zip", TestHttpServer::Response::ok(TestArchive::bytes("zip", {file("bin/modpack.jar", forgeJar())})));
-        QSemaphore renamed;
-        QSemaphore decided;
-        Net::PartFile::setProbeForTesting([&](Net::PartFile::Step step) {
-            if (step == Net::PartFile::Step::CancelDecided) {
-                decided.release();
-            } else if (step == Net::PartFile::Step::Renamed) {
-                renamed.release();
-                if (!decided.tryAcquire(1, 10000))
-                    qWarning("the cancel never came");
-            }
-        });
-        const auto removeProbe = qScopeGuard([] { Net::PartFile::setProbeForTesting({}); });
+        CommitProbe probe(Net::PartFile::Step::Renamed);
 
         Technic::SingleZipPackInstallTask task(server->url("/p/a.zip"), "1.12.2");
         prepare(task);
         QSignalSpy aborted(&task, &Task::aborted);
         QSignalSpy finished(&task, &Task::finished);
         task.start();
-        QVERIFY(QTest::qWaitFor([&] { return renamed.tryAcquire(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return probe.reached.tryAcquire(); }, 10000));
         QVERIFY(task.abort());
         QCOMPARE(aborted.size(), 1);
         QTest::qWait(300);  // whatever was still on its way arrives, and must start nothing
