@@ -82,6 +82,11 @@ class PackInstallAbortTest : public QObject {
         server().route(base + "Configs.zip", phase == "configuration archive" ? delayed(zip) : TestHttpServer::Response::ok(zip));
         server().route("/atl/mods/core.jar", phase == "mods" ? delayed(jar) : TestHttpServer::Response::ok(jar));
         m_fixture->services->atlDownloadBase = local("/atl/");
+        if (phase == "game version") {
+            const QString path = m_fixture->repo->versionPath("net.minecraft", "1.20.1");
+            m_fixture->repo->versionDelayMs.insert(path, 10000);
+            m_fixture->repo->publish();
+        }
     }
 
     void serveSolder(const QString& phase)
@@ -127,6 +132,8 @@ private Q_SLOTS:
         row("ATLauncher, its configuration", "atl", "configuration", atl + "Configs.json", true, false);
         row("ATLauncher, its configuration, Escape", "atl", "configuration", atl + "Configs.json", true, true);
         row("ATLauncher, the pack's message", "atl", "message", QString(), false, false);
+        row("ATLauncher, its game version", "atl", "game version", "/meta/net.minecraft/1.20.1.json", true, false);
+        row("ATLauncher, its game version, Escape", "atl", "game version", "/meta/net.minecraft/1.20.1.json", true, true);
         row("ATLauncher, the configuration archive", "atl", "configuration archive", atl + "Configs.zip", true, false);
         row("ATLauncher, unpacking the configuration", "atl", "unpacking", "Extracting configs...", true, false);
         row("ATLauncher, the mods", "atl", "mods", "/atl/mods/core.jar", true, false);
