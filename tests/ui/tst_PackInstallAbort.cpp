@@ -8,11 +8,15 @@
 #include <QTimer>
 #include <functional>
 
+#include "InstanceImportTask.h"
 #include "NewInstanceFixture.h"
 #include "TestArchive.h"
 #include "atlauncher/ATLPackInstallTask.h"
 #include "atlauncher/ATLUserInteractionSupport.h"
 #include "dialogs/ProgressDialog.h"
+#include "ftb_app_import/FTBAppInstance.h"
+#include "ftb_app_import/PackInstallTask.h"
+#include "legacy_ftb/PackInstallTask.h"
 #include "technic/SingleZipPackInstallTask.h"
 #include "technic/SolderPackInstallTask.h"
 
@@ -105,6 +109,51 @@ class PackInstallAbortTest : public QObject {
         server().route("/files/pack.zip", phase == "archive" ? delayed(zip) : TestHttpServer::Response::ok(zip));
     }
 
+    void serveLegacyFtb(const QString& phase)
+    {
+        const QByteArray zip = TestArchive::bytes("zip", {TestArchive::file("minecraft/config/a.cfg", "a")});
+        server().route("/legacyftb/modpacks/Example/1_2_3/Example.zip",
+                       phase == "archive" ? delayed(zip) : TestHttpServer::Response::ok(zip));
+        m_fixture->services->legacyFtbBase = local("/legacyftb/");
+    }
+
+    static LegacyFTB::Modpack legacyPack()
+    {
+        LegacyFTB::Modpack pack;
+        pack.name = "Example";
+        pack.dir = "Example";
+        pack.url = "Example.zip";
+        pack.version = "1.2.3";
+        pack.oldVersions = QStringList{pack.version};
+        pack.mcVersion = "1.20.1";
+        return pack;
+    }
+
+    // An exported instance; the one to recognise holds many files before its settings file, as a
+    // large export does.
+    void serveExport(const QString& phase)
+    {
+        QList<TestArchive::Entry> entries;
+        if (phase == "recognising")
+            for (int i = 0; i < 4000; ++i)
+                entries.append(TestArchive::file(QStringLiteral("Pack/.minecraft/config/%1.cfg").arg(i), "x"));
+        entries.append(TestArchive::file("Pack/instance.cfg", "InstanceType=OneSix\nname=Pack\n"));
+        entries.append(TestArchive::file("Pack/zvt-pack.json", R"({"formatVersion": 1, "components": []})"));
+        const QByteArray zip = TestArchive::bytes("zip", entries);
+        server().route("/files/export.zip", phase == "archive" ? delayed(zip) : TestHttpServer::Response::ok(zip));
+    }
+
+    FTBImportAPP::Modpack ftbAppPack()
+    {
+        const QString source = m_fixture->dir.filePath("ftbapp/Pack");
+        QDir().mkpath(source + "/mods");
+        const QJsonObject json{{"uuid", "u-1"},         {"id", 96},           {"versionId", 2345}, {"name", "Pack"}, {"version", "1.0.0"},
+                               {"mcVersion", "1.20.1"}, {"totalPlayTime", 0}, {"modLoader", ""}};
+        TestUtil::writeFile(source + "/instance.json", QJsonDocument(json).toJson());
+        TestUtil::writeFile(source + "/mods/a.jar", "jar");
+        return FTBImportAPP::readInstanceFolder(source);
+    }
+
     static QString shownStatus(ProgressDialog& dialog)
     {
         return dialog.findChild<QLabel*>("globalStatusLabel")->text() + QLatin1Char('|') +
@@ -144,6 +193,15 @@ private Q_SLOTS:
         row("Technic zip, the archive", "zip", "archive", "/files/pack.zip", true, false);
         row("Technic zip, unpacking", "zip", "unpacking", "Extracting modpack", true, false);
         row("Technic zip, unpacking, Escape", "zip", "unpacking", "Extracting modpack", true, true);
+        row("legacy FTB, the archive", "legacy ftb", "archive", "/legacyftb/modpacks/Example/1_2_3/Example.zip", true, false);
+        row("legacy FTB, the archive, Escape", "legacy ftb", "archive", "/legacyftb/modpacks/Example/1_2_3/Example.zip", true, true);
+        row("legacy FTB, unpacking", "legacy ftb", "unpacking", "Extracting modpack", true, false);
+        row("zip import, the archive", "import", "archive", "/files/export.zip", true, false);
+        row("zip import, recognising the archive", "import", "recognising", "Attempting to determine instance type", true, false);
+        row("zip import, unpacking", "import", "unpacking", "Extracting modpack", true, false);
+        row("zip import, unpacking, Escape", "import", "unpacking", "Extracting modpack", true, true);
+        // A copy between local folders, which cannot stop.
+        row("FTB App import, copying", "ftb app", "copying", "Copying files...", false, false);
     }
 
     void abortAtEachPhase()
@@ -182,18 +240,31 @@ private Q_SLOTS:
         } else if (installer == "solder") {
             serveSolder(phase);
             task = new Technic::SolderPackInstallTask(m_fixture->services->network(), server().url("/solder/api"), "p", "1.0", "");
-        } else {
+        } else if (installer == "zip") {
             serveZip(phase);
             task = new Technic::SingleZipPackInstallTask(server().url("/files/pack.zip"), "1.20.1");
+        } else if (installer == "legacy ftb") {
+            serveLegacyFtb(phase);
+            task = new LegacyFTB::PackInstallTask(m_fixture->services->network(), legacyPack(), "1.2.3");
+        } else if (installer == "import") {
+            serveExport(phase);
+            task = new InstanceImportTask(server().url("/files/export.zip"));
+        } else if (installer == "ftb app") {
+            const FTBImportAPP::Modpack pack = ftbAppPack();
+            QVERIFY(!pack.path.isEmpty());
+            task = new FTBImportAPP::PackInstallTask(pack);
+        } else {
+            QFAIL("no such installer");
         }
         task->setName(InstanceName("Pack", "1.0"));
         InstanceStaging staging(m_fixture->list.get(), task, m_fixture->services->settings());
 
-        // Unpacking is pressed in the turn of the event loop after the status says so: the worker has
-        // been handed the archive then, and its end is queued behind the press however fast it is.
-        const bool unpacking = phase == "unpacking";
+        // A phase known by its status is pressed in the turn of the event loop after the status says
+        // so: a worker has been handed its work then, and its end is queued behind the press however
+        // fast it is.
+        const bool byStatus = !reachedWhen.isEmpty() && !reachedWhen.startsWith('/');
         connect(&staging, &Task::status, &dialog, [&](const QString& status) {
-            if (unpacking && status == reachedWhen)
+            if (byStatus && status == reachedWhen)
                 QMetaObject::invokeMethod(&dialog, press, Qt::QueuedConnection);
         });
         QTimer watch;
