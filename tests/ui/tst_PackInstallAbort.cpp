@@ -4,13 +4,16 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "InstanceImportTask.h"
 #include "NewInstanceFixture.h"
+#include "PackInstallers.h"
 #include "TestArchive.h"
+#include "VanillaCreationTask.h"
 #include "atlauncher/ATLPackInstallTask.h"
 #include "atlauncher/ATLUserInteractionSupport.h"
 #include "dialogs/ProgressDialog.h"
@@ -58,6 +61,10 @@ class PackInstallAbortTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<NewInstanceFixture> m_fixture;
+    // Modrinth packs name their files by https addresses: those are served here.
+    std::unique_ptr<TestHttpServer> m_tls;
+    std::unique_ptr<PackInstallers> m_installers;
+    QSslConfiguration m_defaultTls;
 
     TestHttpServer& server() { return *m_fixture->server; }
     QString local(const QString& path) { return server().url(path).toString(); }
@@ -154,6 +161,25 @@ class PackInstallAbortTest : public QObject {
         return FTBImportAPP::readInstanceFolder(source);
     }
 
+    // A Modrinth pack with one mod, its file served over https.
+    QString serveModrinth(const QString& phase)
+    {
+        const QByteArray jar = "jar of lithium";
+        auto response = phase == "files" ? delayed(jar) : TestHttpServer::Response::ok(jar);
+        m_tls->route("/f/lithium.jar", response);
+        const QJsonObject file{
+            {"path", "mods/lithium.jar"},
+            {"hashes", QJsonObject{{"sha1", QString::fromLatin1(QCryptographicHash::hash(jar, QCryptographicHash::Sha1).toHex())},
+                                   {"sha512", QString::fromLatin1(QCryptographicHash::hash(jar, QCryptographicHash::Sha512).toHex())}}},
+            {"downloads", QJsonArray{m_tls->url("/f/lithium.jar").toString()}},
+            {"fileSize", jar.size()}};
+        const QJsonObject index{{"formatVersion", 1}, {"game", "minecraft"},       {"versionId", "1.0"},
+                                {"name", "Pack"},     {"files", QJsonArray{file}}, {"dependencies", QJsonObject{{"minecraft", "1.20.1"}}}};
+        return TestArchive::writeZip(
+            m_fixture->dir.filePath("pack.mrpack"),
+            {TestArchive::file("modrinth.index.json", QJsonDocument(index).toJson()), TestArchive::file("overrides/config/a.cfg", "a")});
+    }
+
     static QString shownStatus(ProgressDialog& dialog)
     {
         return dialog.findChild<QLabel*>("globalStatusLabel")->text() + QLatin1Char('|') +
@@ -165,8 +191,24 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<NewInstanceFixture>();
         QVERIFY(m_fixture->listening);
+        m_defaultTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration tls = m_defaultTls;
+        tls.addCaCertificate(TestHttpServer::testCertificateAuthority());
+        QSslConfiguration::setDefaultConfiguration(tls);
+        m_tls = std::make_unique<TestHttpServer>();
+        QVERIFY(m_tls->listenTls());
+        m_fixture->services->trustedHosts = {"127.0.0.1"};
+        m_installers = std::make_unique<PackInstallers>(m_fixture->list.get());
+        ModpackInstallers::install(m_installers.get());
     }
-    void cleanup() { m_fixture.reset(); }
+    void cleanup()
+    {
+        ModpackInstallers::install(nullptr);
+        m_installers.reset();
+        m_fixture.reset();
+        m_tls.reset();
+        QSslConfiguration::setDefaultConfiguration(m_defaultTls);
+    }
 
     void abortAtEachPhase_data()
     {
@@ -175,8 +217,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reachedWhen");  // a request path, or a status text the dialog shows
         QTest::addColumn<bool>("offered");
         QTest::addColumn<bool>("escape");
+        QTest::addColumn<QString>("ends");  // "aborted", or "goes on" when no press is offered, or "skipped"
         const auto row = [](const char* name, const QString& installer, const QString& phase, const QString& reachedWhen, bool offered,
-                            bool escape) { QTest::newRow(name) << installer << phase << reachedWhen << offered << escape; };
+                            bool escape) {
+            QTest::newRow(name) << installer << phase << reachedWhen << offered << escape << (offered ? "aborted" : "goes on");
+        };
         const QString atl = "/atl/packs/Pack/versions/1.0/";
         row("ATLauncher, its configuration", "atl", "configuration", atl + "Configs.json", true, false);
         row("ATLauncher, its configuration, Escape", "atl", "configuration", atl + "Configs.json", true, true);
@@ -200,6 +245,13 @@ private Q_SLOTS:
         row("zip import, recognising the archive", "import", "recognising", "Attempting to determine instance type", true, false);
         row("zip import, unpacking", "import", "unpacking", "Extracting modpack", true, false);
         row("zip import, unpacking, Escape", "import", "unpacking", "Extracting modpack", true, true);
+        row("Modrinth pack, its files", "modrinth", "files", "/f/lithium.jar", true, false);
+        row("Modrinth pack, its files, Escape", "modrinth", "files", "/f/lithium.jar", true, true);
+        // A new instance's game files are a download it can do without: the button skips them, and the
+        // instance is made without.
+        QTest::newRow("new instance, its game files") << "new instance"
+                                                      << "game files"
+                                                      << "/meta/net.minecraft/1.20.1.json" << true << false << "skipped";
         // A copy between local folders, which cannot stop.
         row("FTB App import, copying", "ftb app", "copying", "Copying files...", false, false);
     }
@@ -211,6 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, reachedWhen);
         QFETCH(bool, offered);
         QFETCH(bool, escape);
+        QFETCH(QString, ends);
 
         ProgressDialog dialog;
         dialog.setSkipButton(true, QStringLiteral("Abort"));
@@ -249,6 +302,17 @@ private Q_SLOTS:
         } else if (installer == "import") {
             serveExport(phase);
             task = new InstanceImportTask(server().url("/files/export.zip"));
+        } else if (installer == "modrinth") {
+            auto* import = new InstanceImportTask(QUrl::fromLocalFile(serveModrinth(phase)), nullptr,
+                                                  {{"pack_id", "packid"}, {"pack_version_id", "v1"}});
+            import->setOriginalName("Pack");
+            import->setVersion("1.0");
+            task = import;
+        } else if (installer == "new instance") {
+            m_fixture->services->settings()->set("DownloadGameFilesDuringInstanceCreation", true);
+            m_fixture->repo->versionDelayMs.insert(m_fixture->repo->versionPath("net.minecraft", "1.20.1"), 10000);
+            m_fixture->repo->publish();
+            task = new VanillaCreationTask(m_fixture->services->metadataIndex()->get("net.minecraft", "1.20.1"));
         } else if (installer == "ftb app") {
             const FTBImportAPP::Modpack pack = ftbAppPack();
             QVERIFY(!pack.path.isEmpty());
@@ -272,7 +336,7 @@ private Q_SLOTS:
         connect(&watch, &QTimer::timeout, &dialog, [&] {
             if (dialog.isVisible())
                 shown.append(shownStatus(dialog));
-            if (reachedWhen.startsWith('/') && server().hits(reachedWhen) > 0)
+            if (reachedWhen.startsWith('/') && (server().hits(reachedWhen) > 0 || m_tls->hits(reachedWhen) > 0))
                 press();
         });
         watch.start();
@@ -283,7 +347,10 @@ private Q_SLOTS:
         QVERIFY2(pressed, qPrintable(phase));
         QCOMPARE(enabledThen, offered);
         QVERIFY(staging.isFinished());
-        if (offered) {
+        if (ends == "skipped") {
+            QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+            QCOMPARE(m_fixture->list->count(), before + 1);
+        } else if (ends == "aborted") {
             QCOMPARE(staging.getState(), Task::State::AbortedByUser);
             QCOMPARE(m_fixture->list->count(), before);
             QVERIFY(!QFileInfo::exists(staging.stagingPath()));
