@@ -17,6 +17,8 @@
 #include "atlauncher/ATLPackInstallTask.h"
 #include "atlauncher/ATLUserInteractionSupport.h"
 #include "dialogs/ProgressDialog.h"
+#include "ftb/FTBPackInstallTask.h"
+#include "ftb/FTBPackManifest.h"
 #include "ftb_app_import/FTBAppInstance.h"
 #include "ftb_app_import/PackInstallTask.h"
 #include "legacy_ftb/PackInstallTask.h"
@@ -161,6 +163,29 @@ class PackInstallAbortTest : public QObject {
         return FTBImportAPP::readInstanceFolder(source);
     }
 
+    // A version of a pack of the FTB modpacks service with one file.
+    FTB::Modpack serveFtb(const QString& phase)
+    {
+        const QByteArray config = "on=1\n";
+        QJsonObject manifest = QJsonDocument::fromJson(TestUtil::readData("ftb/version-99-6002.json")).object();
+        QJsonObject entry = manifest.value("files").toArray().first().toObject();
+        entry["url"] = local("/f/common.toml");
+        entry["sha1"] = QString::fromLatin1(QCryptographicHash::hash(config, QCryptographicHash::Sha1).toHex());
+        entry["size"] = int(config.size());
+        manifest["files"] = QJsonArray{entry};
+        manifest["targets"] =
+            QJsonArray{QJsonObject{{"version", "1.20.1"}, {"id", 81}, {"name", "minecraft"}, {"type", "game"}, {"updated", 1690000000}}};
+        const QByteArray document = QJsonDocument(manifest).toJson();
+        server().route("/ftb/modpack/99/6002", phase == "manifest" ? delayed(document, "application/json")
+                                                                   : TestHttpServer::Response::ok(document, "application/json"));
+        server().route("/f/common.toml", phase == "files" ? delayed(config) : TestHttpServer::Response::ok(config));
+        m_fixture->services->ftbBase = local("/ftb");
+        FTB::Modpack pack;
+        QJsonObject packDocument = QJsonDocument::fromJson(TestUtil::readData("ftb/pack-99.json")).object();
+        FTB::loadModpack(pack, packDocument);
+        return pack;
+    }
+
     // A Modrinth pack with one mod, its file served over https.
     QString serveModrinth(const QString& phase)
     {
@@ -245,6 +270,9 @@ private Q_SLOTS:
         row("zip import, recognising the archive", "import", "recognising", "Attempting to determine instance type", true, false);
         row("zip import, unpacking", "import", "unpacking", "Extracting modpack", true, false);
         row("zip import, unpacking, Escape", "import", "unpacking", "Extracting modpack", true, true);
+        row("FTB, the manifest", "ftb", "manifest", "/ftb/modpack/99/6002", true, false);
+        row("FTB, the manifest, Escape", "ftb", "manifest", "/ftb/modpack/99/6002", true, true);
+        row("FTB, its files", "ftb", "files", "/f/common.toml", true, false);
         row("Modrinth pack, its files", "modrinth", "files", "/f/lithium.jar", true, false);
         row("Modrinth pack, its files, Escape", "modrinth", "files", "/f/lithium.jar", true, true);
         // A new instance's game files are a download it can do without: the button skips them, and the
@@ -302,6 +330,10 @@ private Q_SLOTS:
         } else if (installer == "import") {
             serveExport(phase);
             task = new InstanceImportTask(server().url("/files/export.zip"));
+        } else if (installer == "ftb") {
+            auto* ftb = new FTB::PackInstallTask(serveFtb(phase), "1.1.0");
+            ftb->setOriginalName("Sky");
+            task = ftb;
         } else if (installer == "modrinth") {
             auto* import = new InstanceImportTask(QUrl::fromLocalFile(serveModrinth(phase)), nullptr,
                                                   {{"pack_id", "packid"}, {"pack_version_id", "v1"}});
