@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "FakeModPlatforms.h"
 #include "InstanceImportTask.h"
 #include "NewInstanceFixture.h"
 #include "PackInstallers.h"
@@ -66,6 +67,7 @@ class PackInstallAbortTest : public QObject {
     // Modrinth packs name their files by https addresses: those are served here.
     std::unique_ptr<TestHttpServer> m_tls;
     std::unique_ptr<PackInstallers> m_installers;
+    std::unique_ptr<FakeModPlatforms> m_platforms;  // on the https server
     QSslConfiguration m_defaultTls;
 
     TestHttpServer& server() { return *m_fixture->server; }
@@ -186,6 +188,45 @@ class PackInstallAbortTest : public QObject {
         return pack;
     }
 
+    // A CurseForge pack with one mod that CurseForge resolves; the platform is served over https.
+    QString serveFlame(const QString& phase)
+    {
+        m_platforms = std::make_unique<FakeModPlatforms>(*m_tls);
+        m_fixture->services->flameBase = m_tls->url("/v1").toString();
+        m_fixture->services->flameKey = "test-key";
+        QJsonObject project =
+            QJsonDocument::fromJson(TestUtil::readData("platforms/curseforge-mod-238222.json")).object().value("data").toObject();
+        project["id"] = 500;
+        project["classId"] = 6;
+        project["slug"] = "project-500";
+        m_platforms->addFlameProject(project);
+        QJsonObject record = QJsonDocument::fromJson(TestUtil::readData("platforms/curseforge-file-4593548.json")).object();
+        if (record.contains("data"))
+            record = record.value("data").toObject();
+        record["id"] = 1000;
+        record["modId"] = 500;
+        record["fileName"] = "a.jar";
+        m_platforms->addFlameFile(record, "jar of a");
+        // What these phases wait for is never answered in time: the answer's bytes do not matter.
+        if (phase == "resolving")
+            m_tls->route("/v1/mods/files", delayed("{}", "application/json"));
+        if (phase == "files")
+            m_tls->route("/files/1000/a.jar", delayed("jar of a"));
+        const QJsonObject manifest{
+            {"manifestType", "minecraftModpack"},
+            {"manifestVersion", 1},
+            {"minecraft",
+             QJsonObject{{"version", "1.20.1"}, {"modLoaders", QJsonArray{QJsonObject{{"id", "forge-47.2.0"}, {"primary", true}}}}}},
+            {"name", "CF Pack"},
+            {"version", "1.0"},
+            {"author", "someone"},
+            {"files", QJsonArray{QJsonObject{{"projectID", 500}, {"fileID", 1000}, {"required", true}}}},
+            {"overrides", "overrides"}};
+        return TestArchive::writeZip(
+            m_fixture->dir.filePath("pack.zip"),
+            {TestArchive::file("manifest.json", QJsonDocument(manifest).toJson()), TestArchive::file("overrides/config/a.cfg", "a")});
+    }
+
     // A Modrinth pack with one mod, its file served over https.
     QString serveModrinth(const QString& phase)
     {
@@ -228,6 +269,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_platforms.reset();
         ModpackInstallers::install(nullptr);
         m_installers.reset();
         m_fixture.reset();
@@ -275,6 +317,9 @@ private Q_SLOTS:
         row("FTB, its files", "ftb", "files", "/f/common.toml", true, false);
         row("Modrinth pack, its files", "modrinth", "files", "/f/lithium.jar", true, false);
         row("Modrinth pack, its files, Escape", "modrinth", "files", "/f/lithium.jar", true, true);
+        row("CurseForge pack, resolving its files", "flame", "resolving", "/v1/mods/files", true, false);
+        row("CurseForge pack, resolving its files, Escape", "flame", "resolving", "/v1/mods/files", true, true);
+        row("CurseForge pack, its files", "flame", "files", "/files/1000/a.jar", true, false);
         // A new instance's game files are a download it can do without: the button skips them, and the
         // instance is made without.
         QTest::newRow("new instance, its game files") << "new instance"
@@ -334,6 +379,12 @@ private Q_SLOTS:
             auto* ftb = new FTB::PackInstallTask(serveFtb(phase), "1.1.0");
             ftb->setOriginalName("Sky");
             task = ftb;
+        } else if (installer == "flame") {
+            auto* import =
+                new InstanceImportTask(QUrl::fromLocalFile(serveFlame(phase)), nullptr, {{"pack_id", "500"}, {"pack_version_id", "1000"}});
+            import->setOriginalName("CF Pack");
+            import->setVersion("1.0");
+            task = import;
         } else if (installer == "modrinth") {
             auto* import = new InstanceImportTask(QUrl::fromLocalFile(serveModrinth(phase)), nullptr,
                                                   {{"pack_id", "packid"}, {"pack_version_id", "v1"}});
