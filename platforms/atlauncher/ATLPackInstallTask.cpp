@@ -262,7 +262,7 @@ bool PackInstallTask::abort()
     if (job)
         return job->abort();
     if (m_gameVersionLoad) {
-        // The load belongs to the metadata index; the install only stops waiting for it.
+        // Stopped, the load leaves the metadata as it was; whatever needs the version next loads it again.
         const Task::Ptr load = std::exchange(m_gameVersionLoad, nullptr);
         disconnect(load.get(), nullptr, this, nullptr);
         if (load->isRunning() && load->canAbort())
