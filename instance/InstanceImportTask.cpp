@@ -70,9 +70,14 @@ InstanceImportTask::~InstanceImportTask() = default;
 
 bool InstanceImportTask::abort()
 {
-    if (!canAbort() || !m_task)
+    if (!isRunning() || !canAbort())
         return false;
-    return m_task->abort();
+    if (m_task && m_task->isRunning())
+        return m_task->abort();
+    // Between its steps, as while the archive is recognised: the walk over its entries stops at
+    // the next one, and a step queued to come next finds the task ended.
+    emitAborted();
+    return true;
 }
 
 void InstanceImportTask::executeTask()

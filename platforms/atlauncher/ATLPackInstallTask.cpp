@@ -261,6 +261,16 @@ bool PackInstallTask::abort()
         return false;
     if (job)
         return job->abort();
+    if (m_gameVersionLoad) {
+        // Stopped, the load leaves the metadata as it was; whatever needs the version next loads it again.
+        const Task::Ptr load = std::exchange(m_gameVersionLoad, nullptr);
+        disconnect(load.get(), nullptr, this, nullptr);
+        if (load->isRunning() && load->canAbort())
+            load->abort();
+        setAbortable(false);
+        emitAborted();
+        return true;
+    }
     if (m_extracting) {
         // The worker stops at its next entry; its end reports the task as aborted.
         m_cancelled->store(true);
@@ -299,7 +309,7 @@ void PackInstallTask::executeTask()
 void PackInstallTask::onDownloadSucceeded(const std::shared_ptr<QByteArray>& responsePtr)
 {
     qDebug() << "PackInstallTask::onDownloadSucceeded:" << QThread::currentThreadId();
-    // The message and the game-version lookup wait in their own event loops; nothing stops them.
+    // The pack's message waits in its own event loop; nothing stops it.
     setAbortable(false);
     const QByteArray data = std::move(*responsePtr);
     job.reset();
@@ -339,8 +349,27 @@ void PackInstallTask::onDownloadSucceeded(const std::shared_ptr<QByteArray>& res
     if (!message.isEmpty())
         support->displayMessage(message);
 
+    Meta::Index* index = metadataIndex();
+    if (!index) {
+        emitFailed(tr("Failed to get local metadata index for '%1' v%2").arg(QStringLiteral("net.minecraft"), version.minecraft));
+        return;
+    }
+    // A step of its own rather than a wait in a nested loop, so that Abort reaches it.
+    m_gameVersionLoad = index->loadVersion(QStringLiteral("net.minecraft"), version.minecraft, Net::Mode::Online);
+    connect(m_gameVersionLoad.get(), &Task::finished, this, [this, resetDirectory] { onGameVersionLoaded(resetDirectory); });
+    setAbortable(true);
+    m_gameVersionLoad->start();
+}
+
+void PackInstallTask::onGameVersionLoaded(bool resetDirectory)
+{
+    setAbortable(false);
+    m_gameVersionLoad.reset();
+    if (!isRunning())
+        return;
     // The metadata gives a placeholder for a version it does not list: that is no game version.
-    minecraftVersion = loadedVersion(QStringLiteral("net.minecraft"), version.minecraft);
+    Meta::Index* index = metadataIndex();
+    minecraftVersion = index ? index->get(QStringLiteral("net.minecraft"), version.minecraft) : nullptr;
     if (!minecraftVersion || !minecraftVersion->isFullyLoaded()) {
         minecraftVersion.reset();
         emitFailed(tr("Failed to get local metadata index for '%1' v%2").arg(QStringLiteral("net.minecraft"), version.minecraft));

@@ -45,8 +45,8 @@ public:
                              InstallMode installMode = InstallMode::Install);
     ~PackInstallTask() override;
 
-    // Abortable while it waits on the network (the pack's configuration, its archive, the mods) and
-    // while archives are unpacked; the questions, the game-version lookup and the assembly are not.
+    // Abortable while it waits on the network (the pack's configuration, its game version, its
+    // archive, the mods) and while archives are unpacked; the questions and the assembly are not.
     bool abort() override;
 
     // The most bytes the archives of one install may unpack to.
@@ -65,6 +65,7 @@ private Q_SLOTS:
     void onModsExtracted();
 
 private:
+    void onGameVersionLoaded(bool resetDirectory);
     void installConfigs();
     void extractConfigs();
     void deleteExistingFiles();
@@ -108,6 +109,7 @@ private:
 
     std::unique_ptr<UserInteractionSupport> support;
     NetJob::Ptr job;
+    Task::Ptr m_gameVersionLoad;  // the metadata load of the pack's game version, while it runs
     InstallMode installMode;
     QString packName;
     QString packSafeName;

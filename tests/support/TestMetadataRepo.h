@@ -53,7 +53,9 @@ public:
             QJsonArray versions;
             for (auto it = package->cbegin(); it != package->cend(); ++it) {
                 const QByteArray body = QJsonDocument(it->file).toJson(QJsonDocument::Compact);
-                m_server.route(versionPath(package.key(), it.key()), TestHttpServer::Response::ok(body, "application/json"));
+                TestHttpServer::Response versionResponse = TestHttpServer::Response::ok(body, "application/json");
+                versionResponse.delayMs = versionDelayMs.value(versionPath(package.key(), it.key()));
+                m_server.route(versionPath(package.key(), it.key()), versionResponse);
                 QJsonObject summary;
                 summary.insert(QStringLiteral("version"), it.key());
                 summary.insert(QStringLiteral("releaseTime"), it->file.value(QStringLiteral("releaseTime")));
@@ -112,6 +114,8 @@ public:
 
     // How long the version list of a package waits before it answers, by uid (none by default).
     QMap<QString, int> listDelayMs;
+    // How long a version's file waits before it answers, by its path (none by default).
+    QMap<QString, int> versionDelayMs;
 
 private:
     TestHttpServer& m_server;

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <algorithm>
@@ -19,8 +20,13 @@ constexpr qint64 kRefreshCostFactor = 16;
 constexpr qint64 kMaxRefreshIntervalMs = 100;
 // Hidden rows kept for reuse once fewer steps run; more are deleted.
 constexpr int kSpareRows = 16;
+// Set on a window whose close the user confirmed while a task ran: every dialog running a task
+// over it stops its task without asking again.
+constexpr char kCloseConfirmed[] = "tarvelCloseWhenTasksEnd";
 }  // namespace
 
+#include "CustomMessageBox.h"
+#include "DialogRunner.h"
 #include "ui_ProgressDialog.h"
 #include "widgets/SubTaskProgressBar.h"
 #include "widgets/WindowCenterFilter.h"
@@ -142,7 +148,52 @@ int ProgressDialog::execWithTask(Task* task)
             },
             Qt::QueuedConnection);
     }
-    return exec() == QDialog::Accepted ? 1 : 0;
+    // Closing the window it belongs to would hide this dialog with it and leave the task running
+    // unseen, whichever road started the task: the window asks first.
+    m_host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (m_host)
+        m_host->installEventFilter(this);
+    const int result = exec() == QDialog::Accepted ? 1 : 0;
+    if (m_host) {
+        m_host->removeEventFilter(this);
+        if (m_closeHostWhenDone) {
+            const QPointer<QWidget> host = m_host;
+            QMetaObject::invokeMethod(
+                host,
+                [host] {
+                    host->close();
+                    if (host)
+                        host->setProperty(kCloseConfirmed, QVariant());
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return result;
+}
+
+bool ProgressDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Close || watched != m_host || !m_task || !m_task->isRunning())
+        return QDialog::eventFilter(watched, event);
+    event->ignore();
+    if (m_closeHostWhenDone)
+        return true;
+    bool confirmed = m_host->property(kCloseConfirmed).toBool();
+    if (!confirmed) {
+        QMessageBox* box =
+            CustomMessageBox::selectable(m_host, tr("A task is running"), tr("A task is still running. Cancel it and close the window?"),
+                                         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        confirmed = DialogRunner::exec(box) == QMessageBox::Yes;
+        box->deleteLater();
+    }
+    if (!confirmed || !m_host)
+        return true;
+    // Once the task has ended the window closes; a task that cannot stop at this step ends in sight.
+    m_closeHostWhenDone = true;
+    m_host->setProperty(kCloseConfirmed, true);
+    if (m_task && m_task->isRunning() && m_task->canAbort())
+        m_task->abort();
+    return true;
 }
 
 void ProgressDialog::showEvent(QShowEvent* event)

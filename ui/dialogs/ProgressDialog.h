@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 
@@ -34,6 +35,10 @@ public:
     // Puts a 64-bit progress into a progress bar's int range, keeping the ratio.
     static void setScaledProgress(QProgressBar* bar, qint64 current, qint64 total);
 
+    // Whether the user asked to close the window this dialog belongs to while the task ran: the
+    // task was asked to stop, and the window closes once it has ended.
+    bool closesItsWindow() const { return m_closeHostWhenDone; }
+
     // For tests: the step rows by step id, as last drawn.
     const QHash<QUuid, SubTaskProgressBar*>& stepRows() const { return m_taskProgress; }
 
@@ -41,6 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
     void onTaskStarted();
@@ -64,6 +70,9 @@ private:
     bool m_isMultiStep = false;
     bool m_placed = false;
     bool m_skipPresent = false;
+    // The window this dialog is shown over while it runs a task; its close is held until the end.
+    QPointer<QWidget> m_host;
+    bool m_closeHostWhenDone = false;
     QHash<QUuid, SubTaskProgressBar*> m_taskProgress;
 
     // A task can report thousands of changes a second; they are kept here and drawn at most once

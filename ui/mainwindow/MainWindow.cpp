@@ -1124,25 +1124,6 @@ void MainWindow::updatesAllowedChanged(bool allowed)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_modalTask && m_modalTask->isRunning()) {
-        // Closing now would hide the task's window with this one and leave the task running unseen.
-        event->ignore();
-        if (m_closeWhenModalTaskEnds)
-            return;
-        const int answer = runBox(this, tr("A task is running"), tr("A task is still running. Cancel it and close the window?"),
-                                  QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return;
-        if (!m_modalTask || !m_modalTask->isRunning()) {
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-            return;
-        }
-        // Once it has ended the window closes; a task that cannot stop at this step ends in sight.
-        m_closeWhenModalTaskEnds = true;
-        if (m_modalTask->canAbort())
-            m_modalTask->abort();
-        return;
-    }
     if (m_modUpdateTask && m_modUpdateTask->isRunning())
         m_modUpdateTask->abort();
     if (m_currentContainer) {

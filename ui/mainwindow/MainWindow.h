@@ -233,9 +233,6 @@ private:
     QTimer* m_warmTimer = nullptr;
     QString m_instanceDirAtSettingsOpen;
     QPointer<Task> m_trackedTask;
-    // The task runModalTask shows, while it shows it; a close asked meanwhile waits for its end.
-    QPointer<Task> m_modalTask;
-    bool m_closeWhenModalTaskEnds = false;
     QPointer<SkinManageDialog> m_cachedSkinDialog;
     QString m_cachedSkinAccountId;
     Task::Ptr m_updateCheck;

@@ -28,7 +28,12 @@
 #include "MinecraftInstance.h"
 #include "Task.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/CopyInstanceDialog.h"
+#include "dialogs/CreateShortcutDialog.h"
+#include "dialogs/ExportInstanceDialog.h"
+#include "dialogs/ExportPackDialog.h"
 #include "dialogs/LanGamesDialog.h"
+#include "dialogs/NewInstanceDialog.h"
 #include "dialogs/ProgressDialog.h"
 #include "home/InstanceSidebarModel.h"
 #include "home/TarvelHomePage.h"
@@ -41,11 +46,6 @@
 #include "pages/PageEntryFilterModel.h"
 #include "pages/PageModel.h"
 #include "pages/instance/ManagedPackPage.h"
-#include "dialogs/CopyInstanceDialog.h"
-#include "dialogs/CreateShortcutDialog.h"
-#include "dialogs/ExportInstanceDialog.h"
-#include "dialogs/ExportPackDialog.h"
-#include "dialogs/NewInstanceDialog.h"
 #include "profile/PackProfile.h"
 #include "skins/SkinManageDialog.h"
 #include "widgets/TarvelUI.h"
@@ -337,20 +337,14 @@ void MainWindow::runModalTask(Task* task)
         if (!warnings.isEmpty())
             showNotice(this, tr("Warnings"), warnings.join(QLatin1Char('\n')), QMessageBox::Warning);
     });
-    connect(task, &Task::aborted, this, [this] {
+    ProgressDialog progress(this);
+    connect(task, &Task::aborted, this, [this, shown = QPointer<ProgressDialog>(&progress)] {
         // Cancelled to close the window: the user knows, and the window is about to go.
-        if (!m_closeWhenModalTaskEnds)
+        if (!shown || !shown->closesItsWindow())
             showNotice(this, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information);
     });
-    const QPointer<Task> outer = std::exchange(m_modalTask, task);
-    ProgressDialog progress(this);
     progress.setSkipButton(true, tr("Abort"));
     progress.execWithTask(task);
-    m_modalTask = outer;
-    if (m_closeWhenModalTaskEnds && !m_modalTask) {
-        m_closeWhenModalTaskEnds = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
 }
 
 void MainWindow::startTask(Task* task)
