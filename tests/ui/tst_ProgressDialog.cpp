@@ -563,6 +563,62 @@ private Q_SLOTS:
         QCOMPARE(dialog.execWithTask(&all), 1);
     }
 
+    // However small the window is made, at its minimum size the step rows end above Abort and
+    // Abort inside the window, measured in the window's own coordinates (below its title bar).
+    void stepRowsStayAboveAbortAtTheSmallestSize_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::newRow("one") << 1;
+        QTest::newRow("six") << 6;
+        QTest::newRow("thirty") << 30;
+    }
+    void stepRowsStayAboveAbortAtTheSmallestSize()
+    {
+        QFETCH(int, steps);
+        ConcurrentTask all(QStringLiteral("Download Resources"), steps);
+        std::vector<Task::Ptr> files;
+        for (int i = 0; i < steps; ++i) {
+            auto file = makeShared<ManualTask>();
+            files.push_back(file);
+            all.addTask(file);
+        }
+        QWidget owner;
+        owner.resize(900, 600);
+        owner.show();
+        ProgressDialog dialog(&owner);
+        dialog.setSkipButton(true, QStringLiteral("Abort"));
+        whenStarted(all, [&] {
+            struct EndFiles {
+                std::vector<Task::Ptr>& files;
+                ~EndFiles()
+                {
+                    for (const auto& file : files)
+                        if (file->isRunning())
+                            static_cast<ManualTask*>(file.get())->succeed();
+                }
+            } endFiles{files};
+            QTRY_VERIFY(std::all_of(files.begin(), files.end(), [](const Task::Ptr& file) { return file->isRunning(); }));
+            for (const auto& file : files) {
+                file->setStatus(QStringLiteral("Downloading a file with a long name.zip"));
+                file->setProgress(50, 100);
+            }
+            QTRY_COMPARE(dialog.stepRows().size(), steps);
+            dialog.resize(dialog.minimumSize());
+            QCoreApplication::processEvents();
+            auto* area = child<QScrollArea>(&dialog, "taskProgressScrollArea");
+            auto* abort = child<QPushButton>(&dialog, "skipButton");
+            const QRect areaRect(area->mapTo(&dialog, QPoint(0, 0)), area->size());
+            const QRect abortRect(abort->mapTo(&dialog, QPoint(0, 0)), abort->size());
+            QVERIFY2(areaRect.bottom() < abortRect.top() && abortRect.bottom() < dialog.height(),
+                     qPrintable(QStringLiteral("rows end at %1, Abort from %2 to %3 in a window of %4")
+                                    .arg(areaRect.bottom())
+                                    .arg(abortRect.top())
+                                    .arg(abortRect.bottom())
+                                    .arg(dialog.height())));
+        });
+        QCOMPARE(dialog.execWithTask(&all), 1);
+    }
+
     void neverSmallerThanTheMinimum()
     {
         ProgressDialog dialog;

@@ -91,7 +91,10 @@ void ProgressDialog::updateSize(bool recenterParent)
         height += ui->taskProgressScrollArea->minimumSizeHint().height() + spacing;
     if (!ui->skipButton->isHidden())
         height += ui->skipButton->height() + spacing;
-    setMinimumSize(480, std::max(height, 60));
+    // Never less than the whole layout needs, the title bar and margins included: a window made
+    // smaller than that lays the step rows under Abort.
+    const QSize needed = layout() ? layout()->totalMinimumSize() : QSize();
+    setMinimumSize(QSize(480, std::max(height, 60)).expandedTo(needed));
     adjustSize();
 
     const QSize newSize = size();
