@@ -516,17 +516,32 @@ private Q_SLOTS:
 
     // Several files downloading at once, as the resource, shader and data pack dialogs run them: the
     // overall bar moves as bytes arrive, not only when a file is complete, and the rows of the
-    // steps stay above the Abort button however many there are.
+    // steps stay above the Abort button however many there are, also with the window made as small
+    // as it lets itself be made; measured in the window's own coordinates, below its title bar.
+    void concurrentStepsMoveTheOverallBarAndStayAboveAbort_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("six") << 6 << false;
+        QTest::newRow("one at the smallest size") << 1 << true;
+        QTest::newRow("six at the smallest size") << 6 << true;
+        QTest::newRow("thirty at the smallest size") << 30 << true;
+    }
     void concurrentStepsMoveTheOverallBarAndStayAboveAbort()
     {
-        ConcurrentTask all(QStringLiteral("Download Resources"), 6);
+        QFETCH(int, steps);
+        QFETCH(bool, smallest);
+        ConcurrentTask all(QStringLiteral("Download Resources"), steps);
         std::vector<Task::Ptr> files;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < steps; ++i) {
             auto file = makeShared<ManualTask>();
             files.push_back(file);
             all.addTask(file);
         }
-        ProgressDialog dialog;
+        QWidget owner;
+        owner.resize(900, 600);
+        owner.show();
+        ProgressDialog dialog(&owner);
         dialog.setSkipButton(true, QStringLiteral("Abort"));
         whenStarted(all, [&] {
             // The files end whatever the checks found, so that a failing check ends the dialog too.
@@ -549,72 +564,20 @@ private Q_SLOTS:
             QVERIFY2(qAbs(double(bar->value()) / bar->maximum() - 0.5) < 0.01,
                      qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
 
-            QTRY_COMPARE(dialog.stepRows().size(), 6);
-            auto* area = child<QScrollArea>(&dialog, "taskProgressScrollArea");
-            auto* abort = child<QPushButton>(&dialog, "skipButton");
-            QTRY_VERIFY2(area->geometry().bottom() < abort->geometry().top() && abort->geometry().bottom() < dialog.height(),
-                         qPrintable(QStringLiteral("rows end at %1, Abort from %2 to %3 in a window of %4")
-                                        .arg(area->geometry().bottom())
-                                        .arg(abort->geometry().top())
-                                        .arg(abort->geometry().bottom())
-                                        .arg(dialog.height())));
-            UiShots::save(&dialog, QStringLiteral("ProgressDialog-downloads"));
-        });
-        QCOMPARE(dialog.execWithTask(&all), 1);
-    }
-
-    // However small the window is made, at its minimum size the step rows end above Abort and
-    // Abort inside the window, measured in the window's own coordinates (below its title bar).
-    void stepRowsStayAboveAbortAtTheSmallestSize_data()
-    {
-        QTest::addColumn<int>("steps");
-        QTest::newRow("one") << 1;
-        QTest::newRow("six") << 6;
-        QTest::newRow("thirty") << 30;
-    }
-    void stepRowsStayAboveAbortAtTheSmallestSize()
-    {
-        QFETCH(int, steps);
-        ConcurrentTask all(QStringLiteral("Download Resources"), steps);
-        std::vector<Task::Ptr> files;
-        for (int i = 0; i < steps; ++i) {
-            auto file = makeShared<ManualTask>();
-            files.push_back(file);
-            all.addTask(file);
-        }
-        QWidget owner;
-        owner.resize(900, 600);
-        owner.show();
-        ProgressDialog dialog(&owner);
-        dialog.setSkipButton(true, QStringLiteral("Abort"));
-        whenStarted(all, [&] {
-            struct EndFiles {
-                std::vector<Task::Ptr>& files;
-                ~EndFiles()
-                {
-                    for (const auto& file : files)
-                        if (file->isRunning())
-                            static_cast<ManualTask*>(file.get())->succeed();
-                }
-            } endFiles{files};
-            QTRY_VERIFY(std::all_of(files.begin(), files.end(), [](const Task::Ptr& file) { return file->isRunning(); }));
-            for (const auto& file : files) {
-                file->setStatus(QStringLiteral("Downloading a file with a long name.zip"));
-                file->setProgress(50, 100);
-            }
             QTRY_COMPARE(dialog.stepRows().size(), steps);
-            dialog.resize(dialog.minimumSize());
-            QCoreApplication::processEvents();
+            if (smallest)
+                dialog.resize(dialog.minimumSize());
             auto* area = child<QScrollArea>(&dialog, "taskProgressScrollArea");
             auto* abort = child<QPushButton>(&dialog, "skipButton");
-            const QRect areaRect(area->mapTo(&dialog, QPoint(0, 0)), area->size());
-            const QRect abortRect(abort->mapTo(&dialog, QPoint(0, 0)), abort->size());
-            QVERIFY2(areaRect.bottom() < abortRect.top() && abortRect.bottom() < dialog.height(),
-                     qPrintable(QStringLiteral("rows end at %1, Abort from %2 to %3 in a window of %4")
-                                    .arg(areaRect.bottom())
-                                    .arg(abortRect.top())
-                                    .arg(abortRect.bottom())
-                                    .arg(dialog.height())));
+            const auto inWindow = [&dialog](QWidget* widget) { return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size()); };
+            QTRY_VERIFY2(inWindow(area).bottom() < inWindow(abort).top() && inWindow(abort).bottom() < dialog.height(),
+                         qPrintable(QStringLiteral("rows end at %1, Abort from %2 to %3 in a window of %4")
+                                        .arg(inWindow(area).bottom())
+                                        .arg(inWindow(abort).top())
+                                        .arg(inWindow(abort).bottom())
+                                        .arg(dialog.height())));
+            if (!smallest)
+                UiShots::save(&dialog, QStringLiteral("ProgressDialog-downloads"));
         });
         QCOMPARE(dialog.execWithTask(&all), 1);
     }
