@@ -98,6 +98,17 @@ void InstanceStaging::childSucceeded()
         return;
     }
 
+    // Moving an update over the folder of a game that runs would change its files under it.
+    if (replace) {
+        const auto existing = m_instanceList->getInstanceById(id);
+        if (existing && existing->isRunning()) {
+            m_backoffTimer.stop();
+            FS::deletePath(m_stagingPath);
+            emitFailed(tr("Could not update the instance while its game is running. Close the game and update again."));
+            return;
+        }
+    }
+
     if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
         m_backoffTimer.stop();
         for (const QString& path : m_child->filesToRemoveOnceCommitted())

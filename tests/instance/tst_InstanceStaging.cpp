@@ -421,6 +421,33 @@ private Q_SLOTS:
         QCOMPARE(staging.warnings().join('\n').contains(told), outside);
     }
 
+    // An update is not moved over the folder of a game that runs: the update fails, saying why, and
+    // the instance and its files stay as they were; once the game has ended the same update goes in.
+    void updateOfARunningInstanceWaitsForTheGame()
+    {
+        const QByteArray own = "InstanceType=OneSix\nname=Old\n";
+        QVERIFY(writeTestInstance(instancesPath() + "/existing", own));
+        list->loadList();
+        list->getInstanceById("existing")->setRunning(true);
+        const auto stage = [this](bool running) {
+            auto* task = namedTask("Whatever");
+            task->setOverride(true, "existing");
+            InstanceStaging staging(list.get(), task, global);
+            run(staging);
+            QCOMPARE(staging.wasSuccessful(), !running);
+            if (running)
+                QVERIFY2(staging.failReason().contains("running"), qPrintable(staging.failReason()));
+        };
+        stage(true);
+        QVERIFY(!QFile::exists(instancesPath() + "/existing/new.txt"));
+        QCOMPARE(TestUtil::readFile(instancesPath() + "/existing/instance.cfg"), own);
+        QCOMPARE(stagingLeftovers(), QStringList());
+
+        list->getInstanceById("existing")->setRunning(false);
+        stage(false);
+        QVERIFY(QFile::exists(instancesPath() + "/existing/new.txt"));
+    }
+
     // An update keeps the user's own settings file, commands and all: the staged one, with what the
     // pack would run, never replaces it, and nothing of it is reported as switched off.
     void updateKeepsTheUsersSettingsFile()
