@@ -190,7 +190,7 @@ void ListModel::performSearch()
     QByteArray* buffer = response.get();
     connect(job.get(), &NetJob::succeeded, this, [this, buffer] { searchRequestFinished(buffer); });
     connect(job.get(), &NetJob::failed, this, &ListModel::searchRequestFailed);
-    connect(job.get(), &NetJob::aborted, this, &ListModel::searchRequestFailed);
+    connect(job.get(), &NetJob::aborted, this, [this] { searchRequestFailed(QString()); });
     job->start();
 }
 
@@ -203,7 +203,7 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "Error while parsing JSON response from Technic at" << parseError.offset << "reason:" << parseError.errorString();
-        qWarning() << body;
+        failSearch(tr("The answer of the Technic platform could not be read."));
         return;
     }
 
@@ -247,6 +247,7 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
         }
     } catch (const Json::JsonException& e) {
         qCritical() << "Couldn't parse technic search results:" << e.cause();
+        failSearch(tr("The answer of the Technic platform could not be read."));
         return;
     }
 
@@ -258,7 +259,7 @@ void ListModel::searchRequestFinished(QByteArray* responsePtr)
     endInsertRows();
 }
 
-void ListModel::searchRequestFailed()
+void ListModel::searchRequestFailed(const QString& reason)
 {
     m_jobPtr.reset();
     if (m_searchState == SearchState::ResetRequested) {
@@ -269,7 +270,20 @@ void ListModel::searchRequestFailed()
         performSearch();
         return;
     }
+    // An abort from elsewhere ends the search without telling anything.
+    if (reason.isEmpty()) {
+        m_searchState = SearchState::Finished;
+        return;
+    }
+    failSearch(reason);
+}
+
+void ListModel::failSearch(const QString& reason)
+{
     m_searchState = SearchState::Finished;
+    // The list did not come: the same term asks for it again.
+    m_currentSearchTerm = QString();
+    Q_EMIT searchFailed(reason);
 }
 
 QString ListModel::logoPath(const QString& logo) const

@@ -43,13 +43,18 @@ public:
     SearchState searchState() const { return m_searchState; }
     SearchMode searchMode() const { return m_searchMode; }
 
+Q_SIGNALS:
+    // A search ended without a list, with the reason as plain text; the same term searches again.
+    void searchFailed(const QString& reason);
+
 private Q_SLOTS:
     void searchRequestFinished(QByteArray* responsePtr);
-    void searchRequestFailed();
+    void searchRequestFailed(const QString& reason);
     void logoFailed(QString logo);
     void logoLoaded(QString logo, QString out);
 
 private:
+    void failSearch(const QString& reason);
     QString logoPath(const QString& logo) const;
 
     QList<Modpack> m_modpacks;

@@ -3,8 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -158,6 +160,52 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(server().hits("/technic/trending"), 1);
         QCOMPARE(packView(page)->model()->rowCount(), 3);
+    }
+
+    // A list that could not be loaded says so over the empty list with the reason, and is asked
+    // for again on Try again or when the page is opened again; an unreadable answer too.
+    void failedListIsToldAndLoadedAgain_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("Try again") << false << false;
+        QTest::newRow("page opened again") << true << false;
+        QTest::newRow("unreadable answer") << false << true;
+    }
+    void failedListIsToldAndLoadedAgain()
+    {
+        QFETCH(bool, reopen);
+        QFETCH(bool, unreadable);
+        auto failing = std::make_shared<bool>(true);
+        const QByteArray trending = answer("api-trending.json");
+        server().route("/technic/trending", [failing, unreadable, trending](const TestHttpServer::Request&) {
+            if (!*failing)
+                return json(trending);
+            return unreadable ? json("{ not json") : TestHttpServer::Response::withStatus(503);
+        });
+        auto dialog = makeDialog();
+        TechnicPage* page = open(*dialog);
+        QVERIFY(page);
+        auto* notice = page->findChild<QWidget*>("listFailureNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisibleTo(page), 20000);
+        const QString told = page->findChild<QLabel*>("listFailureLabel")->text();
+        QVERIFY2(told.contains(QStringLiteral("could not be loaded")) &&
+                     told.contains(unreadable ? QStringLiteral("could not be read") : QStringLiteral("Service Unavailable")),
+                 qPrintable(told));
+        QCOMPARE(packView(page)->model()->rowCount(), 0);
+        const int tries = server().hits("/technic/trending");
+        *failing = false;
+
+        if (reopen) {
+            dialog->findChild<PageContainer*>()->selectPage("templates");
+            dialog->findChild<PageContainer*>()->selectPage("technic");
+        } else {
+            page->findChild<QPushButton*>("listRetryButton")->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(packView(page)->model()->rowCount(), 3, 20000);
+        QVERIFY(!notice->isVisibleTo(page));
+        QCOMPARE(server().hits("/technic/trending"), tries + 1);
     }
 
     // Return searches at once; other keys, keypad Enter among them, after a pause.

@@ -24,6 +24,7 @@
 #include "technic/SolderPackManifest.h"
 #include "technic/TechnicListModel.h"
 #include "ui_TechnicPage.h"
+#include "widgets/ListFailureNotice.h"
 #include "widgets/ProgressWidget.h"
 #include "widgets/ProjectItemDelegate.h"
 
@@ -87,6 +88,10 @@ TechnicPage::TechnicPage(NewInstanceDialog* dialog, QWidget* parent) : QWidget(p
     connect(m_ui->versionSelectionBox, &QComboBox::currentTextChanged, this, &TechnicPage::onVersionSelectionChanged);
 
     m_ui->packView->setItemDelegate(new ProjectItemDelegate(this));
+
+    m_listFailure = new ListFailureNotice(m_ui->packView);
+    connect(m_model, &Technic::ListModel::searchFailed, m_listFailure, &ListFailureNotice::showFailure);
+    connect(m_listFailure, &ListFailureNotice::retryRequested, this, &TechnicPage::triggerSearch);
 }
 
 // Requests still running lose their holder; their handlers are connected to the page and go with it.
@@ -134,6 +139,7 @@ void TechnicPage::openedImpl()
 
 void TechnicPage::triggerSearch()
 {
+    m_listFailure->hide();
     m_model->startSearch(m_ui->searchEdit->text());
     m_fetchProgress->watch(m_model->runningSearchJob().get());
 }

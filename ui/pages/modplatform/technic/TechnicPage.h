@@ -9,6 +9,7 @@
 #include "technic/TechnicModpack.h"
 
 class NewInstanceDialog;
+class ListFailureNotice;
 class ProgressWidget;
 
 namespace Technic {
@@ -66,5 +67,6 @@ private:
     // Replaced jobs whose abort has not ended them yet; kept until they finish.
     QList<NetJob::Ptr> m_retiredJobs;
     ProgressWidget* m_fetchProgress = nullptr;
+    ListFailureNotice* m_listFailure = nullptr;
     QTimer m_searchTimer;
 };
