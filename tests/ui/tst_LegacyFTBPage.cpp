@@ -123,6 +123,34 @@ private Q_SLOTS:
     }
     void cleanup() { m_fixture.reset(); }
 
+    // A list that could not be loaded is told, and asked for again when the page is opened again.
+    void failedListIsLoadedAgainWhenOpenedAgain()
+    {
+        auto failing = std::make_shared<bool>(true);
+        const QByteArray packs = data("modpacks.xml");
+        server().route("/ftb/static/modpacks.xml", [failing, packs](const TestHttpServer::Request&) {
+            return *failing ? TestHttpServer::Response::withStatus(503) : TestHttpServer::Response::ok(packs, "application/xml");
+        });
+        DialogAnswers answers;
+        auto dialog = makeDialog();
+        LegacyFTB::Page* page = open(*dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.seen().isEmpty(), 10000);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QCOMPARE(list(page, "publicPackList")->model()->rowCount(), 0);
+
+        *failing = false;
+        auto* container = dialog->findChild<PageContainer*>();
+        container->selectPage(QStringLiteral("vanilla"));
+        container->selectPage(QStringLiteral("legacy_ftb"));
+        QTRY_COMPARE_WITH_TIMEOUT(list(page, "publicPackList")->model()->rowCount(), 3, 10000);
+        // A list that came is not asked for again.
+        const int requests = int(server().requestsTo("/ftb/static/modpacks.xml").size());
+        container->selectPage(QStringLiteral("vanilla"));
+        container->selectPage(QStringLiteral("legacy_ftb"));
+        QTest::qWait(100);
+        QCOMPARE(server().requestsTo("/ftb/static/modpacks.xml").size(), requests);
+    }
+
     void identity()
     {
         auto dialog = makeDialog();

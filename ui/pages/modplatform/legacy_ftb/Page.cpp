@@ -207,6 +207,9 @@ void Page::openedImpl()
         const QSet<QString> codes = m_privatePackManager.packCodes();
         m_packFetchTask->fetchPrivate(QStringList(codes.begin(), codes.end()));
         m_listsRequested = true;
+    } else if (m_listsFailed) {
+        m_listsFailed = false;
+        m_packFetchTask->fetch();
     }
     suggestCurrent();
 }
@@ -271,6 +274,7 @@ void Page::ftbPackDataDownloadSuccessfully(ModpackList publicPacks, ModpackList 
 
 void Page::ftbPackDataDownloadFailed(QString reason)
 {
+    m_listsFailed = true;
     QMessageBox* box = CustomMessageBox::selectable(this, tr("Error"), reason, QMessageBox::Critical);
     box->setAttribute(Qt::WA_DeleteOnClose);
     DialogRunner::open(box);

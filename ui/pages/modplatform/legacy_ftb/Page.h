@@ -70,6 +70,7 @@ private:
     QTreeView* m_currentPackList = nullptr;
     ProjectDescriptionPage* m_currentDescription = nullptr;
     bool m_listsRequested = false;
+    bool m_listsFailed = false;  // the lists did not come: opening the page asks for them again
     Modpack m_selectedPack;
     QString m_selectedVersion;
     ListModel* m_publicListModel = nullptr;
