@@ -237,6 +237,9 @@ bool Application::chooseAndEnterDataFolder(const QString& dirOption)
         return false;
     }
     m_dataPath = choice.path;
+    // Shortcuts are started by the desktop, without this option or variable: they name the folder.
+    if (!dirOption.isEmpty() || !inputs.environment.value(DataFolder::environmentVariable()).isEmpty())
+        ShortcutUtils::platform().dataFolder = choice.path;
     return true;
 }
 
