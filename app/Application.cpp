@@ -237,6 +237,9 @@ bool Application::chooseAndEnterDataFolder(const QString& dirOption)
         return false;
     }
     m_dataPath = choice.path;
+    // Shortcuts are started by the desktop, without this option or variable: they name the folder.
+    if (!dirOption.isEmpty() || !inputs.environment.value(DataFolder::environmentVariable()).isEmpty())
+        ShortcutUtils::platform().dataFolder = choice.path;
     return true;
 }
 
@@ -1038,6 +1041,10 @@ bool Application::launch(std::shared_ptr<BaseInstance> instance,
         controller->setParentWidget(m_mainWindow);
 
     connect(controller, &LaunchController::finished, this, &Application::controllerFinished);
+    connect(controller, &LaunchController::launchTaskEnded, this, [this, controller] {
+        m_launchTasksEnded.insert(controller);
+        restoreMainWindowAfterGames();
+    });
     connect(controller, &LaunchController::gameProcessStarted, this, [this, controller] {
         minimizeMainWindowForGame(controller);
         // The game's windows would otherwise be marked as not responding while it loads.
@@ -1076,6 +1083,17 @@ void Application::minimizeMainWindowForGame(LaunchController* controller)
         return;
     m_minimizedForGame = true;
     m_mainWindow->showMinimized();
+}
+
+void Application::restoreMainWindowAfterGames()
+{
+    // Back once no game is left: before a crashed game's console and Crash Assistant open, which
+    // would otherwise wait behind the minimized window.
+    if (!m_minimizedForGame || !m_mainWindow || unsigned(m_launchTasksEnded.size()) < m_runningInstances)
+        return;
+    m_minimizedForGame = false;
+    m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+    m_mainWindow->show();
 }
 
 bool Application::tarvelConfirmMultiLaunch(std::shared_ptr<BaseInstance> instance)
@@ -1150,6 +1168,7 @@ void Application::controllerFinished()
         }
     }
     m_launchesBeforeGame.remove(controller);
+    m_launchTasksEnded.remove(controller);
     if (!m_mainWindow)
         m_windowlessLaunchExitCode = succeeded ? 0 : 1;
 
@@ -1157,11 +1176,7 @@ void Application::controllerFinished()
         --m_runningInstances;
         if (m_runningInstances == 0) {
             Q_EMIT updateAllowedChanged(true);
-            if (m_minimizedForGame && m_mainWindow) {
-                m_minimizedForGame = false;
-                m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
-                m_mainWindow->show();
-            }
+            restoreMainWindowAfterGames();
         }
     } else {
         qCritical() << "Something went really wrong and we now have less than 0 running instances... WTF";

@@ -179,6 +179,7 @@ private:
     bool createSetupWizard();
     void updateLaunchPriority();
     void minimizeMainWindowForGame(LaunchController* controller);
+    void restoreMainWindowAfterGames();
 
     Status m_status = StartingUp;
     int m_capabilities = 0;
@@ -223,6 +224,8 @@ private:
     QSet<QString> m_awaitingMultiLaunchAnswer;
     // Launches whose game process has not started yet; the priority stays normal meanwhile.
     QSet<LaunchController*> m_launchesBeforeGame;
+    // Launches whose task has ended while the launch still shows or asks something about the end.
+    QSet<LaunchController*> m_launchTasksEnded;
 
     unsigned m_openWindows = 0;
     unsigned m_runningInstances = 0;

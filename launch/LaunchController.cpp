@@ -511,6 +511,7 @@ void LaunchController::markGameWindowReady()
 void LaunchController::onLaunchSucceeded()
 {
     m_windowTimer.stop();
+    Q_EMIT launchTaskEnded();
     emitSucceeded();
 }
 
@@ -518,6 +519,9 @@ void LaunchController::onLaunchFailed(const QString& reason)
 {
     m_windowTimer.stop();
     const QPointer<LaunchController> self(this);
+    Q_EMIT launchTaskEnded();
+    if (!stillRunning(self))
+        return;
     if (settingOr(m_instance->settings(), QStringLiteral("ShowConsoleOnError"), true).toBool())
         interaction()->showConsole(m_instance, m_launcher);
     if (!stillRunning(self))
@@ -532,6 +536,7 @@ void LaunchController::onLaunchFailed(const QString& reason)
 void LaunchController::onLaunchAborted()
 {
     m_windowTimer.stop();
+    Q_EMIT launchTaskEnded();
     emitAborted();
 }
 

@@ -70,6 +70,8 @@ Q_SIGNALS:
     void gameProcessStarted();
     // The game's window was seen (or, where windows cannot be watched, its first output).
     void gameWindowReady();
+    // The launch task (and with it the game) has ended; comes before anything about the end is shown or asked.
+    void launchTaskEnded();
 
 public Q_SLOTS:
     bool abort() override;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Application.h"
+#include "DesktopEntry.h"
 #include "EntryPoint.h"
 #include "InstanceList.h"
 #include "LauncherSandbox.h"
@@ -18,6 +19,7 @@
 #include "content/ModFolderModel.h"
 #include "content/modplatform/FlameProjectLookup.h"
 #include "content/modplatform/Packwiz.h"
+#include "shortcuts/ShortcutUtils.h"
 
 // The hooks that the program's start-up installs for the layers below, seen from inside the
 // program: the real application object, started on a data folder of the test's own, with only
@@ -72,6 +74,24 @@ private Q_SLOTS:
         QVERIFY(metadata.isValid());
         QCOMPARE(metadata.name, QStringLiteral("Just Enough Items (JEI)"));
         QCOMPARE(metadata.provider, ModPlatform::ResourceProvider::Flame);
+    }
+
+    // Started with a data folder of its own, the program makes shortcuts that start it there.
+    void shortcutsNameTheDataFolder()
+    {
+        auto* app = static_cast<Application*>(QCoreApplication::instance());
+        QTRY_VERIFY_WITH_TIMEOUT(app->instances()->getInstanceById(QStringLiteral("wired")), 10000);
+        QTemporaryDir desktop;
+        ShortcutUtils::Shortcut shortcut;
+        shortcut.instance = app->instances()->getInstanceById(QStringLiteral("wired")).get();
+        shortcut.name = QStringLiteral("Wired");
+        shortcut.targetString = QStringLiteral("instance");
+        shortcut.target = ShortcutTarget::Other;
+        const QString path = desktop.filePath(QStringLiteral("wired.desktop"));
+        QVERIFY(ShortcutUtils::createInstanceShortcut(shortcut, path));
+        const QString expected = DesktopEntry::quoteArgument(QStringLiteral("--dir")) + QLatin1Char(' ') +
+                                 DesktopEntry::quoteArgument(app->dataRoot()) + QLatin1Char(' ') + DesktopEntry::launchArguments("wired");
+        QVERIFY2(TestUtil::readFile(path).contains(expected.toUtf8()), TestUtil::readFile(path).constData());
     }
 };
 

@@ -137,7 +137,7 @@ private Q_SLOTS:
         m_services->accountListEnabled = true;
         m_icons = std::make_unique<IconList>(QStringList{QStringLiteral(":/icons/quorvik/128x128/instances/")}, m_dir->filePath("icons"));
         m_services->iconStore = m_icons.get();
-        ShortcutUtils::platform() = ShortcutUtils::Platform{m_icons.get(), kProgram, desktop()};
+        ShortcutUtils::platform() = ShortcutUtils::Platform{m_icons.get(), kProgram, desktop(), QString()};
         FS::setFlatpakMarkerForTesting(m_dir->filePath(QStringLiteral("no-flatpak-info")));
     }
     void cleanup()

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "DialogAnswers.h"
 #include "JavaInstallList.h"
 #include "java/InstallDialog.h"
+#include "java/JavaWizardWidget.h"
 #include "pages/global/JavaPage.h"
 #include "pages/PageContainer.h"
 #include "versionselect/VersionListView.h"
@@ -240,15 +242,15 @@ private Q_SLOTS:
         Java::InstallJavaPage* page = show(dialog, kVendors.first());
         QVERIFY(pickMajor(page, QStringLiteral("Java 17")));
         pickRuntime(page, 0);
+        DialogAnswers answers;
         dialog.downloadButton()->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
         QVERIFY(QFileInfo::exists(QDir(target).filePath(QStringLiteral("old-marker"))));
         QCOMPARE(javaFolderEntries(), QStringList{"java-runtime-gamma"});
-        const QList<QMessageBox*> boxes = JavaUiTest::shownBoxes();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Error"));
-        QVERIFY2(boxes.first()->text().startsWith(QStringLiteral("Java download failed: ")), qPrintable(boxes.first()->text()));
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Error"));
+        QVERIFY2(answers.seen().first().text.startsWith(QStringLiteral("Java download failed: ")), qPrintable(answers.seen().first().text));
     }
 
     void unusableEntriesKeepTheDialogOpen_data()
@@ -317,6 +319,83 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().first().title, QStringLiteral("Install Java"));
         QVERIFY(QFileInfo(QDir(javaDir()).filePath(QStringLiteral("java-runtime-gamma/bin/java"))).isExecutable());
         QTRY_COMPARE_WITH_TIMEOUT(page.managedJavas()->count(), 1, 20000);
+    }
+
+    // The Download buttons of the Java settings and of the setup wizard delete the Install Java
+    // dialog as soon as it returns: a failed download is told before that, and the user reads the
+    // reason before the dialog goes.
+    void failedDownloadIsToldBeforeTheDialogGoes_data()
+    {
+        QTest::addColumn<bool>("wizard");
+        QTest::addColumn<bool>("missing");  // the address answers 404; else the checksum is wrong
+        QTest::newRow("settings page, 404") << false << true;
+        QTest::newRow("settings page, wrong checksum") << false << false;
+        QTest::newRow("setup wizard, 404") << true << true;
+        QTest::newRow("setup wizard, wrong checksum") << true << false;
+    }
+    void failedDownloadIsToldBeforeTheDialogGoes()
+    {
+        QFETCH(bool, wizard);
+        QFETCH(bool, missing);
+        if (m_platform.isEmpty())
+            QSKIP("No Java platform name on this machine");
+        const QByteArray archive = runtimeArchive();
+        QJsonObject runtime =
+            archiveRuntime("java-runtime-gamma", "/jre17.tar.gz", archive, 17, missing ? QString() : QString(64, QLatin1Char('0')));
+        if (missing)
+            m_server->route("/jre17.tar.gz", Response::withStatus(404));
+        publish({runtime});
+
+        std::unique_ptr<JavaPage> page;
+        std::unique_ptr<JavaWizardWidget> wizardWidget;
+        QPushButton* download = nullptr;
+        if (wizard) {
+            wizardWidget = std::make_unique<JavaWizardWidget>();
+            download = wizardWidget->javaDownloadBtn;
+        } else {
+            page = std::make_unique<JavaPage>();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->managedJavaList()->isLoading(), 20000);
+            download = page->findChild<QPushButton*>(QStringLiteral("downloadJavaButton"));
+        }
+        QVERIFY(download);
+
+        DialogAnswers answers;
+        QPointer<Java::InstallDialog> install;
+        bool driven = false;
+        answers.queue([&](QDialog* dialog) -> int {
+            install = qobject_cast<Java::InstallDialog*>(dialog);
+            if (!install)
+                return QDialog::Rejected;
+            install->show();
+            Java::InstallJavaPage* mojang = show(*install, kVendors.first());
+            if (!mojang || !pickMajor(mojang, QStringLiteral("Java 17")))
+                return QDialog::Rejected;
+            pickRuntime(mojang, 0);
+            install->downloadButton()->click();
+            driven = true;
+            return install->result();
+        });
+        bool dialogStillShown = false;
+        answers.queue([&](QDialog* box) -> int {
+            dialogStillShown = install && install->isVisible();
+            box->accept();
+            return QDialog::Accepted;
+        });
+        download->click();
+        QVERIFY(driven);
+        QVERIFY(m_server->hits("/jre17.tar.gz") > 0);
+
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("Error"));
+        const QString text = answers.seen().at(1).text;
+        QVERIFY2(text.startsWith(QStringLiteral("Java download failed: ")) && text.size() > QStringLiteral("Java download failed: ").size(),
+                 qPrintable(text));
+        QVERIFY(dialogStillShown);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!install);
+        QVERIFY(javaFolderEntries().isEmpty());
+        if (page)
+            QCOMPARE(page->managedJavas()->count(), 0);
     }
 };
 

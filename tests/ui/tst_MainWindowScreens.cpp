@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -715,6 +716,87 @@ private Q_SLOTS:
         QVERIFY(!dialog);
         m_instances->loadList();
         QCOMPARE(m_instances->count(), 1);
+    }
+
+    // A screen opened by its shortcut has the keyboard: what is typed next goes into its first
+    // field (where it has one), wherever the focus was in the window before.
+    void screensOpenedByShortcutTakeTheKeyboard_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("field");   // object name of the field typed into; empty: none
+        QTest::addColumn<QString>("before");  // its text before typing
+        QTest::newRow("new instance") << QKeySequence(QKeySequence::New) << "instNameTextBox"
+                                      << "";
+        QTest::newRow("copy instance") << QKeySequence(QStringLiteral("Ctrl+D")) << "instNameTextBox"
+                                       << "Alpha";
+        QTest::newRow("edit instance") << QKeySequence(QStringLiteral("Ctrl+I")) << ""
+                                       << "";
+        QTest::newRow("keyboard shortcuts") << QKeySequence(Qt::Key_F1) << ""
+                                            << "";
+    }
+    void screensOpenedByShortcutTakeTheKeyboard()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QWidget* start = QApplication::focusWidget();
+        QVERIFY(start);
+        QTest::keySequence(start, keys);
+        QWidget* screen =
+            window->embeddedDialog() ? static_cast<QWidget*>(window->embeddedDialog()) : static_cast<QWidget*>(window->currentContainer());
+        QVERIFY(screen);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(focused && screen->isAncestorOf(focused), focused ? focused->metaObject()->className() : "no focus");
+        if (field.isEmpty())
+            return;
+        auto* box = screen->findChild<QLineEdit*>(field);
+        QVERIFY(box);
+        QCOMPARE(focused, box);
+        QCOMPARE(box->text(), before);
+        QTest::keyClicks(focused, QStringLiteral(" Typed"));
+        QCOMPARE(box->text(), before + QStringLiteral(" Typed"));
+    }
+
+    // Escape leaves an instance's pages and the settings as it leaves a dialog in place, wherever
+    // the focus is on the screen.
+    void escapeLeavesPagesInPlace_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("focusOnAButton");
+        QTest::newRow("instance pages") << "actionEditInstance" << false;
+        QTest::newRow("instance pages, focus on a button") << "actionEditInstance" << true;
+        QTest::newRow("settings") << "actionSettings" << false;
+    }
+    void escapeLeavesPagesInPlace()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, focusOnAButton);
+        addInstance("alpha", "Alpha");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        act(*window, qPrintable(action))->trigger();
+        QPointer<PageContainer> container = window->currentContainer();
+        QVERIFY(container);
+        if (focusOnAButton) {
+            QPushButton* help = button(container, QStringLiteral("embeddedHelpButton"));
+            help->setFocus();
+            QCOMPARE(QApplication::focusWidget(), help);
+        }
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(window->currentScreen(), MainWindow::EmbeddedScreen::None);
+        QVERIFY(!window->currentContainer());
+        QCOMPARE(window->screenStack()->currentIndex(), 0);
+        settle();
+        QVERIFY(!container);
     }
 
     void newInstanceRejectsTheDialogOnScreen()

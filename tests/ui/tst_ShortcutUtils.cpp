@@ -67,6 +67,54 @@ QString execLine(const QString& path)
     return {};
 }
 
+// The arguments of an Exec value as a desktop environment reads them: the string escapes of the
+// file first, then the quoting of the Exec key.
+QStringList execArguments(const QString& execLine)
+{
+    QString value;
+    const QString raw = execLine.mid(QStringLiteral("Exec=").size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw.at(i) == '\\' && i + 1 < raw.size()) {
+            const QChar next = raw.at(++i);
+            value += next == 's' ? QChar(' ') : next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+        } else {
+            value += raw.at(i);
+        }
+    }
+    QStringList arguments;
+    QString current;
+    bool quoted = false;
+    bool started = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (quoted) {
+            if (c == '\\' && i + 1 < value.size()) {
+                current += value.at(++i);
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            started = true;
+        } else if (c == ' ') {
+            if (started)
+                arguments.append(current);
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        arguments.append(current);
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return arguments;
+}
+
 }  // namespace
 
 // Desktop shortcuts of instances: the entry, its icon and its record, with the quoting the
@@ -121,7 +169,8 @@ private Q_SLOTS:
                                              m_dir->filePath("icons"));
         m_global = makeInstanceGlobalSettings();
         m_instance = std::make_unique<TestGameInstance>(m_global, std::make_shared<MemorySettingsObject>(), instanceRoot());
-        ShortcutUtils::platform() = ShortcutUtils::Platform{m_icons.get(), "/opt/tarvel/bin/dorozozirivodu", m_dir->filePath("Desktop")};
+        ShortcutUtils::platform() =
+            ShortcutUtils::Platform{m_icons.get(), "/opt/tarvel/bin/dorozozirivodu", m_dir->filePath("Desktop"), QString()};
         FS::setFlatpakMarkerForTesting(m_dir->filePath("no-flatpak-info"));
     }
     void cleanup()
@@ -188,6 +237,34 @@ private Q_SLOTS:
         QVERIFY(ShortcutUtils::createInstanceShortcut(shortcut, path));
         QCOMPARE(execLine(path), "Exec=\"/opt/tarvel/bin/dorozozirivodu\" \"--launch\" \"My Pack\"" + expectedTail);
         validates(path);
+    }
+
+    // Made while the program runs on a data folder it was told, the shortcut names that folder:
+    // the desktop starts it without the option.
+    void namesTheDataFolderItWasMadeIn_data()
+    {
+        QTest::addColumn<QString>("dataFolder");
+        QTest::addColumn<QStringList>("expected");  // after the program
+        QTest::newRow("default folder") << QString() << QStringList{"--launch", "My Pack"};
+        QTest::newRow("folder with spaces") << "/home/user/My Games/Tarvel data"
+                                            << QStringList{"--dir", "/home/user/My Games/Tarvel data", "--launch", "My Pack"};
+        QTest::newRow("folder with quotes and a dollar")
+            << "/home/user/\"odd\" $dir\\`x`/100%" << QStringList{"--dir", "/home/user/\"odd\" $dir\\`x`/100%", "--launch", "My Pack"};
+    }
+    void namesTheDataFolderItWasMadeIn()
+    {
+        QFETCH(QString, dataFolder);
+        QFETCH(QStringList, expected);
+        ShortcutUtils::platform().dataFolder = dataFolder;
+        ShortcutUtils::Shortcut shortcut = request();
+        shortcut.extraArgs = QStringList{"--world", "Bob's World"};
+        const QString path = m_dir->filePath("data.desktop");
+        QVERIFY(ShortcutUtils::createInstanceShortcut(shortcut, path));
+        const QStringList arguments = QStringList{"/opt/tarvel/bin/dorozozirivodu"} + expected + QStringList{"--world", "Bob's World"};
+        QCOMPARE(execArguments(execLine(path)), arguments);
+        validates(path);
+        // The trash still knows the entry as this instance's.
+        QVERIFY(execLine(path).contains(DesktopEntry::launchArguments("My Pack") + " "));
     }
 
     void unknownIconKeyDrawsGrass()

@@ -729,6 +729,43 @@ private Q_SLOTS:
             UiShots::save(&widget, QStringLiteral("VersionSelectWidget-empty-large-font"));
     }
 
+    // In a narrow column the empty text gets smaller before a word is broken; only a word that
+    // even the smallest size cannot hold is broken, and no letter is lost.
+    void emptyTextBreaksWordsLast_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wholeWords");
+        QTest::newRow("narrow column") << "Couldn't load or download the Java version lists!" << 150 << true;
+        QTest::newRow("narrow column, roomy height") << "No Java versions are currently available in the meta." << 140 << true;
+        QTest::newRow("a word too long for any size") << "Nothing for Pneumonoultramicroscopicsilicovolcanoconiosis here" << 140 << false;
+    }
+    void emptyTextBreaksWordsLast()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, wholeWords);
+        TestList list;
+        list.loaded = true;
+        VersionSelectWidget widget;
+        widget.resize(width, 420);
+        widget.show();
+        widget.setEmptyString(text);
+        widget.initialize(&list);
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        const QStringList lines = widget.view()->emptyTextLines();
+        QVERIFY(lines.size() > 1);
+        const QStringList words = text.split(QLatin1Char(' '));
+        bool allWhole = true;
+        for (const QString& line : lines) {
+            for (const QString& word : line.split(QLatin1Char(' ')))
+                allWhole = allWhole && words.contains(word);
+        }
+        QVERIFY2(allWhole == wholeWords, qPrintable(lines.join(QStringLiteral(" / "))));
+        QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+        QVERIFY(widget.view()->viewport()->rect().contains(widget.view()->emptyBubbleRect()));
+    }
+
     void emptyBubbleFollowsTheRows()
     {
         TestList list;

@@ -372,6 +372,50 @@ private Q_SLOTS:
         page.closed();
     }
 
+    // The page opens sorted by name from A to Z; a renamed world stays the current one, also once
+    // the saves folder's watcher has read the moved folder, so the next Delete asks about it.
+    void orderAndCurrentWorldAfterRename()
+    {
+        QVERIFY(QDir(saves()).removeRecursively());
+        for (const auto& [folder, name] : {std::pair{"b", "Bravo"}, std::pair{"a", "alpha"}, std::pair{"c", "Charlie"}}) {
+            nbt::tag_compound data;
+            data.put("LevelName", std::string(name));
+            addWorld(QString::fromLatin1(folder), levelDatWith(std::move(data)));
+        }
+        WorldListPage page(m_instance);
+        page.opened();
+        auto* view = page.findChild<QTreeView*>(QStringLiteral("worldTreeView"));
+        const auto shownNames = [view] {
+            QStringList names;
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                names.append(view->model()->index(row, 0).data(WorldList::NameRole).toString());
+            return names;
+        };
+        QTRY_COMPARE(shownNames(), (QStringList{"alpha", "Bravo", "Charlie"}));
+        view->setCurrentIndex(view->model()->index(1, 0));
+
+        DialogAnswers answers;
+        answers.queue([](QDialog* dialog) {
+            auto* input = qobject_cast<QInputDialog*>(dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            input->setTextValue(QStringLiteral("Zulu"));
+            return int(QDialog::Accepted);
+        });
+        action(page, "actionRename")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QTRY_COMPARE(shownNames(), (QStringList{"alpha", "Charlie", "Zulu"}));
+        QCOMPARE(view->currentIndex().data(WorldList::NameRole).toString(), QStringLiteral("Zulu"));
+        QVERIFY(view->selectionModel()->isRowSelected(view->currentIndex().row(), QModelIndex()));
+        // The folder moved with the name: the watcher rebuilds the list once more.
+        QTest::qWait(300);
+        QCOMPARE(view->currentIndex().data(WorldList::NameRole).toString(), QStringLiteral("Zulu"));
+        action(page, "actionRemove")->trigger();
+        QCOMPARE(answers.seen().size(), 2);
+        QVERIFY2(answers.seen().last().text.contains(QStringLiteral("\"Zulu\"")), qPrintable(answers.seen().last().text));
+        page.closed();
+    }
+
     // A rename that cannot be done says why, and the world keeps its old name, on disk and shown.
     void renameFailureIsTold_data()
     {

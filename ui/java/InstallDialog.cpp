@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "ApplicationServices.h"
 #include "ArchiveDownloadTask.h"
@@ -22,6 +23,7 @@
 #include "MetaVersionList.h"
 #include "MinecraftInstance.h"
 #include "dialogs/CustomMessageBox.h"
+#include "dialogs/DialogRunner.h"
 #include "dialogs/ProgressDialog.h"
 #include "java/JavaMetadata.h"
 #include "pages/PageContainer.h"
@@ -43,6 +45,16 @@ void showError(QWidget* parent, const QString& text)
     QMessageBox* box = CustomMessageBox::selectable(parent, Java::InstallDialog::tr("Error"), text, QMessageBox::Warning);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
+}
+
+// The dialog closes after a failed download and its callers delete it at once: the reason is
+// read before that, in a box that waits for the user.
+void showFailure(QWidget* parent, const QString& reason)
+{
+    QMessageBox* box = CustomMessageBox::selectable(parent, Java::InstallDialog::tr("Error"),
+                                                    QStringLiteral("Java download failed: %1").arg(reason), QMessageBox::Warning);
+    DialogRunner::exec(box);
+    delete box;
 }
 
 // Puts the freshly downloaded runtime where the named one goes; an older folder of that name is
@@ -305,9 +317,10 @@ void InstallDialog::done(int result)
     }
 
     bool failed = false;
-    connect(task.get(), &Task::failed, this, [this, staging, &failed](const QString& reason) {
+    std::optional<QString> failure;
+    connect(task.get(), &Task::failed, this, [staging, &failed, &failure](const QString& reason) {
         failed = true;
-        showError(this, QStringLiteral("Java download failed: %1").arg(reason));
+        failure = reason;
         FS::deletePath(staging);
     });
     connect(task.get(), &Task::aborted, this, [staging, &failed] {
@@ -324,11 +337,13 @@ void InstallDialog::done(int result)
     if (!failed && task->wasSuccessful() && !swapIn(staging, target)) {
         failed = true;
         FS::deletePath(staging);
-        showError(this, QStringLiteral("Java download failed: %1").arg(tr("Could not move the runtime into \"%1\".").arg(target)));
+        failure = tr("Could not move the runtime into \"%1\".").arg(target);
     } else if (!task->wasSuccessful() && !failed) {
         failed = true;
         FS::deletePath(staging);
     }
+    if (failure)
+        showFailure(this, *failure);
     QDialog::done(failed ? QDialog::Rejected : QDialog::Accepted);
 }
 

@@ -213,6 +213,9 @@ private:
     void restoreResizeCursor();
     // Leaves the pages, then rejects an embedded dialog; false when the pages refuse.
     bool clearEmbeddedScreen();
+    // Puts the keyboard focus into a screen just shown in place; chosen is where the screen put it
+    // before it was shown.
+    void focusScreen(QWidget* screen, const QPointer<QWidget>& chosen);
     void exportPack(int provider);
     void joinLanGame(const QString& address, quint16 port);
     void processURL(const QUrl& url);

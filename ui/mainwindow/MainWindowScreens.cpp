@@ -16,8 +16,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "BuildConfig.h"
@@ -78,6 +81,25 @@ void perfLog(const char* what, const QElapsedTimer& timer, const QString& detail
         qDebug().noquote() << "[perf]" << what << timer.elapsed() << "ms";
     else
         qDebug().noquote() << "[perf]" << what << timer.elapsed() << "ms (" + detail + ")";
+}
+
+// Whether typing goes into the widget: a field, not a button, list or box to tick.
+bool takesText(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+bool canTakeFocus(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
 }
 
 BasePageProvider* globalSettingsProvider()
@@ -179,10 +201,12 @@ void MainWindow::pushPages(BasePageProvider* provider,
 
     m_currentContainer = container;
     m_currentScreen = screen;
+    const QPointer<QWidget> chosen = container->focusWidget();
     Tarvel::UI::crossFadeStackedWidget(m_screenStack, [this, container] {
         m_screenStack->addWidget(container);
         m_screenStack->setCurrentWidget(container);
     });
+    focusScreen(container, chosen);
     setInstanceActionsEnabled(false);
 }
 
@@ -274,12 +298,15 @@ void MainWindow::embedDialogEnter(QDialog* dialog)
     if (!dialog || !m_screenStack)
         return;
     m_embeddedDialog = dialog;
+    // Noted before the stack takes the dialog: moving it there clears the focus it chose.
+    const QPointer<QWidget> chosen = dialog->focusWidget();
     Tarvel::UI::crossFadeStackedWidget(m_screenStack, [this, dialog] {
         if (m_screenStack->indexOf(dialog) < 0)
             m_screenStack->addWidget(dialog);
         m_screenStack->setCurrentWidget(dialog);
         dialog->show();
     });
+    focusScreen(dialog, chosen);
     for (QAction* action : {ui->actionEditInstance, ui->actionChangeInstGroup, ui->actionViewSelectedInstFolder, ui->actionExportInstance,
                             ui->actionDeleteInstance, ui->actionCopyInstance, ui->actionCreateInstanceShortcut})
         action->setEnabled(false);
@@ -307,12 +334,47 @@ void MainWindow::embedDialogLeave(QDialog* dialog)
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     // A dialog in place sees Escape only while the focus is inside it; the focus may be elsewhere
-    // in the window, or nowhere once a screen has left. Escape then does what the dialog's Back does.
-    if (m_embeddedDialog && event->matches(QKeySequence::Cancel)) {
-        m_embeddedDialog->reject();
-        return;
+    // in the window, or nowhere once a screen has left. Escape then does what the screen's Back
+    // does, on a dialog and on pages alike.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (m_embeddedDialog) {
+            m_embeddedDialog->reject();
+            return;
+        }
+        if (m_currentContainer) {
+            popPages();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::focusScreen(QWidget* screen, const QPointer<QWidget>& chosen)
+{
+    // Whatever had the focus before (the home page's list, a title bar button) is out of sight or
+    // outside the screen, and the stack hands it on to the screen's first button at best: what
+    // is typed next belongs to the screen's field. A field that has the focus already (a screen
+    // that placed it on being shown) keeps it; else the widget the screen chose before it was
+    // shown, else its first field, else the first widget that takes the focus.
+    const auto inScreen = [screen](const QWidget* widget) { return widget && widget != screen && screen->isAncestorOf(widget); };
+    QWidget* focused = focusWidget();
+    if (inScreen(focused) && focused->isVisible() && takesText(focused))
+        return;
+    QWidget* target = inScreen(chosen) && canTakeFocus(chosen) ? chosen.data() : nullptr;
+    QWidget* firstFocusable = nullptr;
+    for (QWidget* widget = screen->nextInFocusChain(); !target && widget && widget != screen; widget = widget->nextInFocusChain()) {
+        if (!inScreen(widget) || !canTakeFocus(widget))
+            continue;
+        if (takesText(widget))
+            target = widget;
+        else if (!firstFocusable)
+            firstFocusable = widget;
+    }
+    if (!target && inScreen(focused) && focused->isVisible())
+        return;
+    if (!target)
+        target = firstFocusable ? firstFocusable : screen;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainWindow::clearEmbeddedScreen()

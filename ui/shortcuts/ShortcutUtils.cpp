@@ -73,6 +73,9 @@ bool createInstanceShortcut(const Shortcut& shortcut, QString filePath)
         program = QStringLiteral("flatpak");
         arguments << QStringLiteral("run") << BuildConfig.applicationId;
     }
+    // Started from the desktop the program would otherwise look for the instance in its default data folder.
+    if (!platform().dataFolder.isEmpty())
+        arguments << QStringLiteral("--dir") << platform().dataFolder;
     arguments << QStringLiteral("--launch") << instance->id() << shortcut.extraArgs;
 
     // A line break or other control character would end the Exec or Name line early and let

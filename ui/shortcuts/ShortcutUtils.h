@@ -29,6 +29,7 @@ struct Platform {
     IconList* icons = nullptr;  // the application's icon store
     QString programPath;        // empty: the running program's own file
     QString desktopFolder;      // empty: the user's desktop folder
+    QString dataFolder;         // the data folder, when the start-up was told it; empty: the default one
 };
 Platform& platform();
 

@@ -101,12 +101,13 @@ constexpr int kBubbleGap = 2;
 constexpr int kLargestPointSize = 20;
 constexpr int kSmallestPointSize = 7;
 
-// The text wrapped into lines no wider than the width (breaking inside a word too long for it).
-QStringList wrapLines(const QString& text, const QFont& font, int width)
+// The text wrapped into lines of the width: at word boundaries only, where a word longer than
+// the width stands out of its line; else also inside such a word.
+QStringList wrapLines(const QString& text, const QFont& font, int width, bool breakWords)
 {
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
     layout.setTextOption(option);
     QStringList lines;
     layout.beginLayout();
@@ -134,14 +135,19 @@ VersionListView::EmptyText VersionListView::layOutEmptyText() const
     const int inset = kBubblePadding + kBubbleGap;
     const QRect area = view.adjusted(inset, result.padding + kBubbleGap, -inset, -result.padding - kBubbleGap);
     const int width = std::max(1, area.width());
-    for (int size = kLargestPointSize; size >= kSmallestPointSize; size--) {
-        result.font.setPointSize(size);
-        const QFontMetrics metrics(result.font);
-        result.lines = wrapLines(text, result.font, width);
-        const bool fitsHeight = result.lines.size() * metrics.height() <= area.height();
-        const bool fitsWidth = std::all_of(result.lines.cbegin(), result.lines.cend(),
-                                           [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; });
-        if (fitsHeight && fitsWidth)
+    // Whole words at any size first; words break only where even the smallest size cannot hold them.
+    bool fits = false;
+    for (const bool breakWords : {false, true}) {
+        for (int size = kLargestPointSize; size >= kSmallestPointSize && !fits; size--) {
+            result.font.setPointSize(size);
+            const QFontMetrics metrics(result.font);
+            result.lines = wrapLines(text, result.font, width, breakWords);
+            const bool fitsHeight = result.lines.size() * metrics.height() <= area.height();
+            const bool fitsWidth = std::all_of(result.lines.cbegin(), result.lines.cend(),
+                                               [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; });
+            fits = fitsHeight && fitsWidth;
+        }
+        if (fits)
             break;
     }
     // Even the smallest size may not fit a tiny box: the lines that fit are shown, the last of
@@ -171,6 +177,11 @@ QRect VersionListView::EmptyText::bubble() const
 QRect VersionListView::emptyBubbleRect() const
 {
     return layOutEmptyText().bubble();
+}
+
+QStringList VersionListView::emptyTextLines() const
+{
+    return layOutEmptyText().lines;
 }
 
 void VersionListView::paintEvent(QPaintEvent* event)

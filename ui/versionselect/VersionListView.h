@@ -18,6 +18,8 @@ public:
     QString emptyErrorString() const { return m_emptyErrorString; }
     // The bubble's rectangle in viewport coordinates.
     QRect emptyBubbleRect() const;
+    // The lines of the empty text as they are drawn.
+    QStringList emptyTextLines() const;
     void updateEmptyViewPort();
 
 public Q_SLOTS:

@@ -60,6 +60,8 @@ WorldListPage::WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidge
     m_proxy = new WorldListProxyModel(this);
     m_proxy->setSourceModel(m_worlds.get());
     ui->worldTreeView->setModel(m_proxy);
+    // The header's own first order is Z to A.
+    ui->worldTreeView->sortByColumn(0, Qt::AscendingOrder);
     ui->worldTreeView->setIconSize(QSize(64, 64));
     ui->worldTreeView->installEventFilter(this);
     QHeaderView* header = ui->worldTreeView->header();
@@ -69,6 +71,7 @@ WorldListPage::WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidge
     connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &WorldListPage::worldChanged);
     connect(ui->worldTreeView, &QWidget::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
     connect(m_worlds.get(), &WorldList::installFailed, this, &WorldListPage::installFailed);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &WorldListPage::restoreCurrentWorld);
     worldChanged(QModelIndex(), QModelIndex());
 }
 
@@ -196,10 +199,20 @@ QString WorldListPage::askName(const QString& label, const QString& start)
     return answer == QDialog::Accepted ? name : QString();
 }
 
+void WorldListPage::restoreCurrentWorld()
+{
+    const QModelIndex world = m_currentFolder.isEmpty() ? QModelIndex() : worldInFolder(m_currentFolder);
+    if (world.isValid())
+        ui->worldTreeView->setCurrentIndex(m_proxy->mapFromSource(world));
+    else
+        worldChanged(QModelIndex(), QModelIndex());
+}
+
 void WorldListPage::worldChanged(const QModelIndex&, const QModelIndex&)
 {
     const QModelIndex world = getSelectedWorld();
     const bool selected = world.isValid();
+    m_currentFolder = selected ? world.data(WorldList::FolderPathRole).toString() : QString();
     // A world whose level.dat cannot be read can only be deleted (or lose its icon).
     const bool readable = selected && world.data(WorldList::ReadableRole).toBool();
     for (QAction* action : {ui->actionRename, ui->actionCopy, ui->actionMCEdit, ui->actionCopy_Seed, ui->actionData_Packs})
@@ -368,6 +381,8 @@ void WorldListPage::on_actionRename_triggered()
         return;
     QString reason;
     const bool renamed = record->rename(name, &reason);
+    // The folder may have moved with the name; the world stays current under its new one.
+    m_currentFolder = QDir::toNativeSeparators(m_worlds->dir().absoluteFilePath(record->folderName()));
     m_worlds->update();
     if (!renamed) {
         auto* box = CustomMessageBox::selectable(this, tr("Rename World"), tr("The world \"%1\" was not renamed: %2").arg(oldName, reason),

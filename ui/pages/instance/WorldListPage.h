@@ -77,6 +77,8 @@ private:
     World* askNameForSelected(const QString& title, const QString& label, QString& oldName, QString& name);
     void installFailed(const QString& path, const QString& reason);
     void showInstallFailures();
+    // Makes the world in m_currentFolder current again after the list was rebuilt.
+    void restoreCurrentWorld();
 
     std::shared_ptr<MinecraftInstance> m_instance;
     shared_qobject_ptr<WorldList> m_worlds;
@@ -89,5 +91,8 @@ private:
     bool m_mceditStarting = false;
     // Worlds not installed since the last notice, one line each.
     QStringList m_installFailures;
+    // The folder of the current world: a rebuilt list (a rename, a change in the saves folder)
+    // keeps that world current.
+    QString m_currentFolder;
     Ui::WorldListPage* ui;
 };
