@@ -115,6 +115,12 @@ QString plainToolTip(const QString& text)
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+QString plainButtonText(const QString& text)
+{
+    QString doubled = text;
+    return doubled.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString humanReadableFileSize(double bytes, bool decimalUnits, int decimals)
 {
     const QStringList& units = decimalUnits ? s_decimalUnits : s_binaryUnits;

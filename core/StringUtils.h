@@ -23,6 +23,10 @@ QPair<QString, QString> splitFirst(const QString& text, const QString& separator
 // that keeps its line breaks. Other text is given back as it is.
 QString plainToolTip(const QString& text);
 
+// A button's, tab's, action's or menu's text that shows a name from outside as written: such a
+// text takes '&' as the mark of a shortcut key, so each is doubled and the name gets no key of its own.
+QString plainButtonText(const QString& text);
+
 // "1.50 MiB" (binary units) or "1.57 MB" (decimal units); never plain bytes.
 QString humanReadableFileSize(double bytes, bool decimalUnits = false, int decimals = 2);
 

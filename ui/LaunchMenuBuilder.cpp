@@ -8,6 +8,7 @@
 #include "InstanceList.h"
 #include "MinecraftInstance.h"
 #include "ShellServices.h"
+#include "StringUtils.h"
 #include "profiles/LaunchProfiles.h"
 #include "widgets/Toast.h"
 
@@ -67,7 +68,9 @@ void fillProfiles(QMenu* submenu, const QString& id)
     group->setExclusive(true);
     const QPointer<QMenu> menu(submenu);
     for (const LaunchMenuEntry& entry : instance->launchProfileMenuEntries()) {
-        auto* action = new QAction(entry.text, group);
+        // A profile's name is shown as written; the default entry's text is ours.
+        const QString text = entry.kind == LaunchMenuEntry::Kind::LaunchProfile ? StringUtils::plainButtonText(entry.text) : entry.text;
+        auto* action = new QAction(text, group);
         action->setCheckable(entry.checkable);
         action->setChecked(entry.checked);
         const QString name = entry.kind == LaunchMenuEntry::Kind::LaunchProfile ? entry.data : QString();

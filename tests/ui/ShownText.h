@@ -77,6 +77,19 @@ inline QStringList texts(const QWidget* root)
     return result;
 }
 
+// A button's, tab's or action's text as drawn: "&&" is one '&', any other '&' marks the character
+// after it as the shortcut key and is not drawn.
+inline QString onButton(const QString& text)
+{
+    QString drawn;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        drawn.append(text.at(i));
+    }
+    return drawn;
+}
+
 inline bool anyContains(const QStringList& shown, const QString& part)
 {
     for (const QString& text : shown)

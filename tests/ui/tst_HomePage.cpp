@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -17,6 +18,7 @@
 
 #include "InstanceList.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "ShownToolTip.h"
 #include "TestInstanceKind.h"
 #include "ThemeContrast.h"
@@ -261,6 +263,33 @@ private Q_SLOTS:
         page.switchMenu()->actions().at(2)->trigger();
         QCOMPARE(switched.size(), 1);
         QCOMPARE(switched.at(0).at(0).toString(), QStringLiteral("c"));
+    }
+
+    // Instance names come from packs: the switch menu shows them as written, and no letter of
+    // one picks its entry.
+    void switchMenuShowsNamesAsWritten()
+    {
+        addInstance("a", "R&D Lab", 300);
+        addInstance("b", "Tom & Jerry", 200);
+        addInstance("c", "Fish&&Chips", 100);
+        m_instances->loadList();
+        TarvelHomePage page(m_instances.get());
+        page.populateSwitchMenu();
+        QMenu* menu = page.switchMenu();
+        QSignalSpy switched(&page, &TarvelHomePage::switchToInstance);
+        menu->popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, Qt::Key_D);
+        QCoreApplication::processEvents();
+        QCOMPARE(switched.size(), 0);
+        menu->hide();
+
+        QStringList shown;
+        for (QAction* action : menu->actions()) {
+            shown.append(ShownText::onButton(action->text()));
+            QCOMPARE(QKeySequence::mnemonic(action->text()), QKeySequence());
+        }
+        QCOMPARE(shown, (QStringList{"R&D Lab", "Tom & Jerry", "Fish&&Chips"}));
     }
 
     void drops()

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "FileSystem.h"
+#include "ShownText.h"
 #include "ShownToolTip.h"
 #include "TestUtil.h"
 #include "UiShots.h"
@@ -172,6 +174,50 @@ private Q_SLOTS:
         QTest::mouseClick(shown.at(0), Qt::LeftButton);
         QCOMPARE(clicked.size(), 1);
         QCOMPARE(clicked.at(0).at(0).toString(), address);
+    }
+
+    // A server's name, which may come with a pack, reads as written on its chip and takes no
+    // shortcut key: Alt and a letter of it launch nothing.
+    void namesWithAmpersandsShowAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("key");
+        QTest::newRow("letter after it") << "R&D Server"
+                                         << "R&D Server" << int(Qt::Key_D);
+        QTest::newRow("between words") << "Tom & Jerry"
+                                       << "Tom & Jerry" << int(Qt::Key_Space);
+        QTest::newRow("doubled") << "Fish&&Chips"
+                                 << "Fish&&Chips" << int(Qt::Key_C);
+        QTest::newRow("first") << "&Survival"
+                               << "&Survival" << int(Qt::Key_S);
+        QTest::newRow("last kept") << "Twenty-one character&s!"
+                                   << "Twenty-one character&\u2026" << int(Qt::Key_S);
+        QTest::newRow("before the cut") << "Twenty characters &Go now"
+                                        << "Twenty characters &Go\u2026" << int(Qt::Key_G);
+    }
+    void namesWithAmpersandsShowAsWritten()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(int, key);
+        QuickPlayBar bar;
+        bar.setGameRoot(writeRoot(QStringLiteral("game"), serversFile({{{QStringLiteral("name"), name},
+                                                                        {QStringLiteral("ip"), QStringLiteral("mc.example.org")}}})));
+        bar.show();
+        bar.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&bar));
+        const QList<QToolButton*> shownChips = chips(bar);
+        QCOMPARE(shownChips.size(), 1);
+        QToolButton* chip = shownChips.first();
+        QSignalSpy clicked(&bar, &QuickPlayBar::serverClicked);
+        QTest::keyClick(&bar, Qt::Key(key), Qt::AltModifier);
+        // A shortcut presses a button as if clicked and lets go of it a moment later.
+        QTest::qWait(300);
+        QCOMPARE(clicked.size(), 0);
+        QCOMPARE(ShownText::onButton(chip->text()), shown);
+        QCOMPARE(QKeySequence::mnemonic(chip->text()), QKeySequence());
+        QCOMPARE(shownToolTip(chip->toolTip()), QStringLiteral("mc.example.org"));
     }
 
     void emptyRootShowsNothing()

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDialog>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "LaunchMenuBuilder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "instancewindow/InstanceWindow.h"
@@ -226,6 +228,33 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(menu->findChildren<QMenu*>(QStringLiteral("tarvelLaunchProfilesMenu"), Qt::FindDirectChildrenOnly).size(), 1);
         QCOMPARE(entryTexts(menu).count(QStringLiteral("&No Profiler")), 1);
+    }
+
+    // A profile's name is the user's, also in an instance that came from elsewhere: the submenu
+    // shows it as written, and no letter of it picks the profile.
+    void launchProfileNamesShowAsWritten()
+    {
+        m_instances->loadList();
+        const BaseInstance::Ptr alpha = m_instances->getInstanceById(QStringLiteral("alpha"));
+        QVERIFY(alpha);
+        Tarvel::LaunchProfiles::saveProfiles(*alpha->settings(),
+                                             {{QStringLiteral("R&D"), QString(), {}}, {QStringLiteral("Fish&&Chips"), QString(), {}}});
+        auto window = makeWindow();
+        QTRY_VERIFY(launchMenu(*window));
+        QMenu* submenu = entry(launchMenu(*window), QStringLiteral("Launch profile"))->menu();
+        QVERIFY(submenu);
+        submenu->popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(submenu));
+        QTest::keyClick(submenu, Qt::Key_D);
+        QCoreApplication::processEvents();
+        QCOMPARE(Tarvel::LaunchProfiles::activeProfileName(*alpha->settings()), QString());
+        submenu->hide();
+        QStringList shown;
+        for (QAction* action : submenu->actions()) {
+            shown.append(ShownText::onButton(action->text()));
+            QCOMPARE(QKeySequence::mnemonic(action->text()), QKeySequence());
+        }
+        QCOMPARE(shown, (QStringList{"Default", "R&D", "Fish&&Chips"}));
     }
 
     void instanceWindowMenuLaunchesToo()

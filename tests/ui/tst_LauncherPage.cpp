@@ -832,13 +832,15 @@ private Q_SLOTS:
                                                          {"ShowConsole", false},        {"MinecraftWinWidth", 854},
                                                          {"RecordGameTime", true},      {"MaxMemAlloc", 4096},
                                                          {"MinMemAlloc", 512},          {"PermGen", 64},
-                                                         {"JvmArgs", QString()},        {"Language", "en_US"}};
+                                                         {"JvmArgs", QString()},        {"Language", "en_US"},
+                                                         {"UseSystemLocale", false}};
         const QList<QPair<const char*, QVariant>> restored{{"ConsoleFontSize", 15},      {"CatOpacity", 40},
                                                            {"CompactMainToolbar", true}, {"AnimatedUIEnabled", false},
                                                            {"ShowConsole", true},        {"MinecraftWinWidth", 1234},
                                                            {"RecordGameTime", false},    {"MaxMemAlloc", 3072},
                                                            {"MinMemAlloc", 1024},        {"PermGen", 128},
-                                                           {"JvmArgs", "-Dbackup=1"},    {"Language", "xx"}};
+                                                           {"JvmArgs", "-Dbackup=1"},    {"Language", "xx"},
+                                                           {"UseSystemLocale", true}};
         QByteArray ini;
         for (const auto& [key, value] : restored)
             ini += QByteArray(key) + '=' + value.toString().toUtf8() + '\n';
@@ -874,7 +876,7 @@ private Q_SLOTS:
         answers.queueButton(QMessageBox::Yes);
         click(*page, "backupRestoreBtn");
         QTRY_VERIFY_WITH_TIMEOUT(!answers.seen().isEmpty() && answers.seen().last().title == QStringLiteral("Backup restored"), 20000);
-        QVERIFY2(answers.seen().last().text.startsWith(QStringLiteral("12 setting(s) applied.")), qPrintable(answers.seen().last().text));
+        QVERIFY2(answers.seen().last().text.startsWith(QStringLiteral("13 setting(s) applied.")), qPrintable(answers.seen().last().text));
         // The language row follows in the next pass of the event loop.
         QTest::qWait(0);
 
@@ -886,6 +888,7 @@ private Q_SLOTS:
         }
         QVERIFY2(overwritten.isEmpty(), qPrintable(overwritten.join(QStringLiteral(", "))));
         QCOMPARE(child<QSpinBox>(*screen.findChild<AppearancePage*>(), "fontSizeBox")->value(), 15);
+        QVERIFY(child<QCheckBox>(*screen.findChild<LanguagePage*>(), "formatCheckbox")->isChecked());
     }
 
     void foreignEncryptedBackupRestores_data()

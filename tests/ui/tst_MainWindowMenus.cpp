@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <algorithm>
 #include <optional>
 
 #include "AccountList.h"
@@ -195,6 +197,39 @@ private Q_SLOTS:
         QVERIFY(!window->embeddedDialog());
     }
 
+    // Names and aliases are the user's or a sign-in server's: the menu and the button show them
+    // as written, with no shortcut key of their own.
+    void accountNamesShowAsWritten()
+    {
+        m_services->accountListEnabled = true;
+        AccountList* accounts = m_services->accounts();
+        accounts->addAccount(MinecraftAccount::createOffline(QStringLiteral("R&D")));
+        accounts->addAccount(MinecraftAccount::createOffline(QStringLiteral("Fish&&Chips")));
+        const MinecraftAccountPtr chosen = accounts->at(1);
+        chosen->setAlias(QStringLiteral("Tom &Jerry"));
+        accounts->setDefaultAccount(chosen);
+        auto window = makeWindow();
+        QAction* button = act(*window, "actionAccountsButton");
+        QStringList shown;
+        for (QAction* action : accountsMenu(*window)->actions()) {
+            if (action->isCheckable() && action->data().toInt() >= 0) {
+                shown.append(ShownText::onButton(action->text()));
+                QCOMPARE(QKeySequence::mnemonic(action->text()), QKeySequence());
+            }
+        }
+        QCOMPARE(shown, (QStringList{"R&D", "Fish&&Chips"}));
+        QCOMPARE(ShownText::onButton(button->text()), QStringLiteral("Tom &Jerry"));
+        QCOMPARE(QKeySequence::mnemonic(button->text()), QKeySequence());
+
+        chosen->incrementUses();
+        QTRY_COMPARE(ShownText::onButton(button->text()), QStringLiteral("Tom &Jerry (in use)"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window.get(), &change);
+        QCOMPARE(ShownText::onButton(button->text()), QStringLiteral("Tom &Jerry (in use)"));
+        QCOMPARE(QKeySequence::mnemonic(button->text()), QKeySequence());
+        chosen->decrementUses();
+    }
+
     void skinManagerIsKeptPerAccount()
     {
         m_services->accountListEnabled = true;
@@ -248,6 +283,9 @@ private Q_SLOTS:
     void themeMenuListsTheThemes()
     {
         ScopedCurrentFolder here(m_dir->path());
+        // A theme of the user's, perhaps from a pack, names itself.
+        TestUtil::writeFile(m_dir->filePath(QStringLiteral("themes/lab/theme.json")),
+                            R"({"name": "R&D Night", "widgets": "Fusion", "colors": {}})");
         ThemeManager themes;
         m_services->themes = &themes;
         const auto forget = qScopeGuard([this] { m_services->themes = nullptr; });
@@ -260,12 +298,15 @@ private Q_SLOTS:
         QAction* bright = nullptr;
         for (int i = 0; i < menu->actions().size(); ++i) {
             ITheme* theme = themes.getValidApplicationThemes().at(i);
-            QCOMPARE(menu->actions().at(i)->text(), theme->name());
+            QCOMPARE(ShownText::onButton(menu->actions().at(i)->text()), theme->name());
+            QCOMPARE(QKeySequence::mnemonic(menu->actions().at(i)->text()), QKeySequence());
             if (menu->actions().at(i)->isChecked())
                 checked.append(theme->id());
             if (theme->id() == QLatin1String("bright"))
                 bright = menu->actions().at(i);
         }
+        const QList<ITheme*> all = themes.getValidApplicationThemes();
+        QVERIFY(std::any_of(all.cbegin(), all.cend(), [](ITheme* theme) { return theme->name() == QLatin1String("R&D Night"); }));
         QCOMPARE(checked, QStringList{QStringLiteral("dark")});
         QVERIFY(bright);
         bright->trigger();

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -26,6 +27,7 @@
 #include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "ShownText.h"
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
 #include "TestMetadataRepo.h"
@@ -882,6 +884,21 @@ private Q_SLOTS:
         choose(QStringLiteral("Copy folder &path"));
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QFileInfo(QDir(instancesPath()).filePath(QStringLiteral("alpha"))).absoluteFilePath());
+    }
+
+    // The menu's title is the instance's name, which may come from a pack: shown as written.
+    void contextMenuTitleShowsTheNameAsWritten()
+    {
+        addInstance("alpha", "R&D &&Co");
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->setSelectedInstanceById(QStringLiteral("alpha"));
+        QListView* view = window->homePage()->instanceView();
+        std::unique_ptr<QMenu> menu(window->createInstanceContextMenu(view->visualRect(view->currentIndex()).center()));
+        const QString title = menu->actions().first()->text();
+        QCOMPARE(ShownText::onButton(title), QStringLiteral("R&D &&Co"));
+        QCOMPARE(QKeySequence::mnemonic(title), QKeySequence());
     }
 
     void templateNameOfBlanksDoesNothing()

@@ -147,6 +147,25 @@ private Q_SLOTS:
         delete dialog;
     }
 
+    // The job's name holds an instance's name from a pack or a project's from a platform.
+    void jobNameShowsAsWritten_data()
+    {
+        QTest::addColumn<QString>("jobName");
+        QTest::newRow("markup") << "Libraries for instance <b>Bold</b> <i>Pack</i>";
+        QTest::newRow("link") << "Mod <a href=\"https://evil.example\">Sodium</a>";
+        QTest::newRow("entity") << "Fish &amp; Chips";
+        QTest::newRow("image") << "<img src=\"/etc/hostname\">Pack";
+    }
+    void jobNameShowsAsWritten()
+    {
+        QFETCH(QString, jobName);
+        NetworkJobFailedDialog dialog(jobName, 3, 4, 3);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY2(ShownText::anyContains(ShownText::texts(&dialog), QStringLiteral("A network operation has failed: ") + jobName),
+                 qPrintable(ShownText::texts(&dialog).join(QLatin1Char('|'))));
+        QCOMPARE(ShownText::links(&dialog), QStringList());
+    }
+
     void copyUrlCopiesTheSelectedRows()
     {
         auto* dialog = new NetworkJobFailedDialog(QStringLiteral("job"), 3, 4, 3);

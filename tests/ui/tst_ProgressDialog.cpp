@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,11 +12,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "ConcurrentTask.h"
 #include "ShownText.h"
 #include "Task.h"
+#include "UiLaunchInteraction.h"
 #include "UiShots.h"
 #include "dialogs/ProgressDialog.h"
 #include "widgets/ProgressWidget.h"
@@ -304,42 +307,110 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
     }
 
+    // Whoever opens the dialog, it offers Abort and takes Escape and its own close while its task
+    // says it can stop, and offers nothing while it cannot; the launch's steps show it this way.
     void escapeAndClose_data()
     {
-        QTest::addColumn<int>("skip");  // 0 hidden, 1 enabled, 2 disabled
+        QTest::addColumn<QString>("road");  // "dialog", or the launch's "launch"
+        QTest::addColumn<int>("skip");      // 0 none set, 1 set by the caller
+        QTest::addColumn<bool>("canStop");
         QTest::addColumn<bool>("closeInstead");
-        QTest::addColumn<int>("expectedAbortCalls");
-        QTest::newRow("escape, skip hidden") << 0 << false << 0;
-        QTest::newRow("escape, skip enabled") << 1 << false << 1;
-        QTest::newRow("escape, skip disabled") << 2 << false << 0;
-        QTest::newRow("close while running") << 1 << true << 0;
+        QTest::addColumn<bool>("aborts");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("escape, no skip button, can stop") << "dialog" << 0 << true << false << true << true;
+        QTest::newRow("close, no skip button, can stop") << "dialog" << 0 << true << true << true << true;
+        QTest::newRow("escape, no skip button, cannot stop") << "dialog" << 0 << false << false << false << false;
+        QTest::newRow("close, no skip button, cannot stop") << "dialog" << 0 << false << true << false << false;
+        QTest::newRow("escape, skip button, can stop") << "dialog" << 1 << true << false << true << true;
+        QTest::newRow("close, skip button, can stop") << "dialog" << 1 << true << true << true << true;
+        QTest::newRow("escape, skip button, cannot stop") << "dialog" << 1 << false << false << false << true;
+        QTest::newRow("close, skip button, cannot stop") << "dialog" << 1 << false << true << false << true;
+        QTest::newRow("launch step, escape, can stop") << "launch" << 0 << true << false << true << true;
+        QTest::newRow("launch step, close, can stop") << "launch" << 0 << true << true << true << true;
+        QTest::newRow("launch step, escape, cannot stop") << "launch" << 0 << false << false << false << false;
+        QTest::newRow("launch step, close, cannot stop") << "launch" << 0 << false << true << false << false;
     }
     void escapeAndClose()
     {
+        QFETCH(QString, road);
         QFETCH(int, skip);
+        QFETCH(bool, canStop);
         QFETCH(bool, closeInstead);
-        QFETCH(int, expectedAbortCalls);
+        QFETCH(bool, aborts);
+        QFETCH(bool, offered);
         ManualTask task;
-        ProgressDialog dialog;
-        if (skip > 0)
-            dialog.setSkipButton(true, QStringLiteral("Abort"));
-        int result = -1;
+        task.setAbortable(canStop);
+        std::optional<ProgressDialog> own;
+        if (road == QLatin1String("dialog")) {
+            own.emplace();
+            if (skip > 0)
+                own->setSkipButton(true, QStringLiteral("Abort"));
+        }
+        // Noted while the task runs and checked once it has ended, so a failure cannot leave it running.
+        bool ran = false;
+        bool shown = false;
+        bool enabled = false;
+        QString text;
+        int abortCalls = -1;
+        bool stayedWhileRunning = true;
         whenStarted(task, [&] {
-            if (skip == 2)
-                task.setAbortable(false);
-            if (closeInstead)
-                dialog.close();
-            else
-                QTest::keyClick(&dialog, Qt::Key_Escape);
-            QCOMPARE(task.abortCalls, expectedAbortCalls);
-            if (task.isRunning()) {
+            ProgressDialog* dialog = own ? &*own : qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+            ran = dialog && dialog->isVisible();
+            if (ran) {
+                auto* abort = child<QPushButton>(dialog, "skipButton");
+                shown = abort->isVisible();
+                enabled = abort->isEnabled();
+                text = abort->text();
+                if (closeInstead)
+                    dialog->close();
+                else
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                abortCalls = task.abortCalls;
                 // The dialog stays while the task runs; it ends with the task.
-                QVERIFY(dialog.isVisible());
-                task.succeed();
+                stayedWhileRunning = !task.isRunning() || dialog->isVisible();
             }
+            if (task.isRunning())
+                task.succeed();
         });
-        result = dialog.execWithTask(&task);
-        QCOMPARE(result, expectedAbortCalls == 1 ? 0 : 1);
+        if (own) {
+            QCOMPARE(own->execWithTask(&task), aborts ? 0 : 1);
+        } else {
+            UiLaunchInteraction interaction;
+            interaction.showProgress(&task, nullptr);
+        }
+        QVERIFY(ran);
+        QCOMPARE(shown, offered);
+        if (offered) {
+            QCOMPARE(text, QStringLiteral("Abort"));
+            QCOMPARE(enabled, canStop);
+        }
+        QCOMPARE(abortCalls, aborts ? 1 : 0);
+        QVERIFY(stayedWhileRunning);
+        QCOMPARE(task.wasSuccessful(), !aborts);
+    }
+
+    // A task that can stop only at some of its steps is offered Abort at those.
+    void abortFollowsWhatTheTaskAllows()
+    {
+        ManualTask task;
+        task.setAbortable(false);
+        ProgressDialog dialog;
+        auto* abort = child<QPushButton>(&dialog, "skipButton");
+        QList<bool> shown;
+        whenStarted(task, [&] {
+            shown.append(abort->isVisible());
+            task.setAbortable(true);
+            shown.append(abort->isVisible() && abort->isEnabled());
+            task.setAbortable(false);
+            shown.append(abort->isVisible());
+            task.setAbortable(true);
+            QTest::mouseClick(abort, Qt::LeftButton);
+            if (task.isRunning())
+                task.succeed();
+        });
+        QCOMPARE(dialog.execWithTask(&task), 0);
+        QCOMPARE(shown, (QList<bool>{false, true, false}));
+        QCOMPARE(task.abortCalls, 1);
     }
 
     void progressIsScaledIntoIntRange_data()

@@ -1,17 +1,21 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "AccountList.h"
 #include "ApplicationServices.h"
 #include "DialogAnswers.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
+#include "dialogs/NetworkJobFailedDialog.h"
+#include "dialogs/NewComponentDialog.h"
 #include "dialogs/PasswordPromptDialog.h"
 #include "dialogs/ProfileSelectDialog.h"
 
@@ -117,6 +121,56 @@ private Q_SLOTS:
         QCOMPARE(none.account, MinecraftAccountPtr());
         QVERIFY(!none.useAsGlobalDefault);
         Tarvel::setServices(nullptr);
+    }
+
+    // Each opens at the size its fields, lines and list ask for, not at that of a main window.
+    void opensAtTheSizeOfItsContent_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("new password") << "password new";
+        QTest::newRow("password to restore") << "password";
+        QTest::newRow("choose an account") << "profiles";
+        QTest::newRow("network retry") << "network";
+        QTest::newRow("new component") << "component";
+    }
+    void opensAtTheSizeOfItsContent()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<QDialog> dialog;
+        if (kind == QLatin1String("password new")) {
+            dialog = std::make_unique<PasswordPromptDialog>(QStringLiteral("Choose a password for the backup"), true);
+        } else if (kind == QLatin1String("password")) {
+            dialog = std::make_unique<PasswordPromptDialog>(QStringLiteral("Enter the backup's password"), false);
+        } else if (kind == QLatin1String("profiles")) {
+            dialog = std::make_unique<ProfileSelectDialog>(QStringLiteral("Which account?"), ProfileSelectDialog::GlobalDefaultCheckbox,
+                                                           nullptr, m_accounts.get());
+        } else if (kind == QLatin1String("network")) {
+            auto network = std::make_unique<NetworkJobFailedDialog>(QStringLiteral("Mod download"), 3, 4, 2);
+            network->setAttribute(Qt::WA_DeleteOnClose, false);
+            network->addFailedRequest(QUrl(QStringLiteral("https://cdn.example.org/mods/a.jar")), QStringLiteral("timeout"));
+            network->addFailedRequest(QUrl(QStringLiteral("https://cdn.example.org/mods/b.jar")), QStringLiteral("refused"));
+            dialog = std::move(network);
+        } else {
+            dialog = std::make_unique<NewComponentDialog>(QStringLiteral("My patch"), QStringLiteral("org.example.patch"));
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QSize needed = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+        // A wrapped line takes the height it needs at the width given, and a window that can grow
+        // opens at least 200 by 100, as Qt gives any window its own size.
+        if (dialog->layout()->hasHeightForWidth())
+            needed.setHeight(std::max(needed.height(), dialog->layout()->totalHeightForWidth(dialog->width())));
+        if (dialog->layout()->expandingDirections() & Qt::Horizontal)
+            needed.setWidth(std::max(needed.width(), 200));
+        if (dialog->layout()->expandingDirections() & Qt::Vertical)
+            needed.setHeight(std::max(needed.height(), 100));
+        QVERIFY2(dialog->width() <= needed.width() && dialog->height() <= needed.height(),
+                 qPrintable(QStringLiteral("%1x%2 for content of %3x%4")
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        QVERIFY(dialog->width() >= dialog->minimumSizeHint().width() && dialog->height() >= dialog->minimumSizeHint().height());
     }
 
     void passwordRules_data()

@@ -12,7 +12,8 @@ NetworkJobFailedDialog::NetworkJobFailedDialog(const QString& jobName, int attem
     : QDialog(parent), ui(new Ui::NetworkJobFailedDialog)
 {
     ui->setupUi(this);
-    resize(974, 725);
+    // The job's name holds an instance's name from a pack or a project's from a platform.
+    ui->failLabel->setTextFormat(Qt::PlainText);
     ui->failLabel->setText(ui->failLabel->text().arg(jobName));
 
     QString count;

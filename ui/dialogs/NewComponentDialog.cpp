@@ -11,7 +11,6 @@ NewComponentDialog::NewComponentDialog(const QString& name, const QString& uid, 
     ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/icons/toolbar/copy")));
     setWindowModality(Qt::ApplicationModal);
-    resize(974, 725);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -8,7 +8,6 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& message, bool confirm,
     : QDialog(parent), ui(new Ui::PasswordPromptDialog), m_confirm(confirm)
 {
     ui->setupUi(this);
-    resize(974, 725);
     ui->messageLabel->setText(message);
     ui->passwordEdit->setEchoMode(QLineEdit::Password);
     ui->confirmEdit->setEchoMode(QLineEdit::Password);

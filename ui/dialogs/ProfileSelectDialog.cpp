@@ -17,7 +17,6 @@ ProfileSelectDialog::ProfileSelectDialog(const QString& message, int flags, QWid
     : QDialog(parent), ui(new Ui::ProfileSelectDialog)
 {
     ui->setupUi(this);
-    resize(974, 725);
     m_accounts = accounts ? accounts : (Tarvel::services() ? Tarvel::services()->accounts() : nullptr);
     auto* proxy = new HideCheckboxProxyModel(ui->view);
     proxy->setSourceModel(m_accounts);

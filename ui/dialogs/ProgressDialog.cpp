@@ -67,16 +67,20 @@ void ProgressDialog::setSkipButton(bool present, const QString& label)
     ui->skipButton->setDefault(false);
     ui->skipButton->setFocusPolicy(Qt::ClickFocus);
     m_skipPresent = present;
+    ui->skipButton->setText(label.isEmpty() ? tr("Abort") : label);
     refreshAbortable();
-    ui->skipButton->setVisible(present);
-    ui->skipButton->setText(label);
     updateSize();
 }
 
 void ProgressDialog::on_skipButton_clicked(bool checked)
 {
     Q_UNUSED(checked)
-    if (ui->skipButton->isEnabled() && m_task && m_task->isRunning())
+    abortIfItCanStop();
+}
+
+void ProgressDialog::abortIfItCanStop()
+{
+    if (m_task && m_task->isRunning() && m_task->canAbort())
         m_task->abort();
 }
 
@@ -211,7 +215,15 @@ void ProgressDialog::showEvent(QShowEvent* event)
 
 void ProgressDialog::refreshAbortable()
 {
-    ui->skipButton->setEnabled(m_skipPresent && m_task && m_task->isRunning() && m_task->canAbort());
+    const bool canStop = m_task && m_task->isRunning() && m_task->canAbort();
+    ui->skipButton->setEnabled(canStop);
+    // Abort is offered whenever the task can stop, whoever opened the dialog; a caller's own button
+    // stays in sight and is greyed while the task cannot stop.
+    const bool shown = m_skipPresent || canStop;
+    if (ui->skipButton->isHidden() == shown) {
+        ui->skipButton->setVisible(shown);
+        updateSize();
+    }
 }
 
 void ProgressDialog::onTaskStarted()
@@ -365,21 +377,16 @@ void ProgressDialog::refreshSteps()
 
 void ProgressDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (!ui->skipButton->isHidden()) {
-        if (event->key() == Qt::Key_Escape) {
-            if (ui->skipButton->isEnabled() && m_task && m_task->isRunning())
-                m_task->abort();
-            return;
-        }
-        if (event->key() == Qt::Key_Tab) {
-            ui->skipButton->setFocusPolicy(Qt::StrongFocus);
-            ui->skipButton->setFocus(Qt::OtherFocusReason);
-            ui->skipButton->setAutoDefault(true);
-            ui->skipButton->setDefault(true);
-            return;
-        }
-    } else if (event->key() == Qt::Key_Escape && m_task && m_task->isRunning()) {
-        // Without an abort button the task cannot be stopped, so the dialog cannot go either.
+    // Escape stops a task that can stop; the dialog itself goes only when its task has ended.
+    if (event->key() == Qt::Key_Escape && (!ui->skipButton->isHidden() || (m_task && m_task->isRunning()))) {
+        abortIfItCanStop();
+        return;
+    }
+    if (event->key() == Qt::Key_Tab && !ui->skipButton->isHidden()) {
+        ui->skipButton->setFocusPolicy(Qt::StrongFocus);
+        ui->skipButton->setFocus(Qt::OtherFocusReason);
+        ui->skipButton->setAutoDefault(true);
+        ui->skipButton->setDefault(true);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -389,6 +396,7 @@ void ProgressDialog::closeEvent(QCloseEvent* event)
 {
     if (m_task && m_task->isRunning()) {
         event->ignore();
+        abortIfItCanStop();
         return;
     }
     QDialog::closeEvent(event);

@@ -18,8 +18,8 @@ class ProgressDialog;
 }
 
 // Runs one task in front of the user: a modal window with the task's status, details, overall
-// and per-step progress and an optional abort ("skip") button. Made per run, usually on the
-// caller's stack; the task is borrowed and must outlive the dialog's run.
+// and per-step progress and an abort ("skip") button while the task can stop. Made per run,
+// usually on the caller's stack; the task is borrowed and must outlive the dialog's run.
 class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,7 +28,9 @@ public:
 
     // 1 when the task succeeded, 0 otherwise.
     int execWithTask(Task* task);
-    // The button is enabled only while the task runs and says it can be aborted (canAbort).
+    // Abort shows, and Escape and the window's close stop the task, whenever the task runs and says
+    // it can be aborted (canAbort). A present button stays shown, greyed while the task cannot
+    // stop; the label replaces "Abort".
     void setSkipButton(bool present, const QString& label = QString());
     void updateSize(bool recenterParent = false);
 
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void refreshAbortable();
 
 private:
+    void abortIfItCanStop();
     void scheduleRefresh();
     void refresh();
     void refreshStatus();

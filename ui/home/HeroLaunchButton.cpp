@@ -6,16 +6,6 @@
 
 #include "StringUtils.h"
 
-namespace {
-
-// A button reads '&' as the mark of a shortcut key; a name shows it as written.
-QString asButtonText(QString line)
-{
-    return line.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-}  // namespace
-
 HeroLaunchButton::HeroLaunchButton(QWidget* parent) : QPushButton(parent)
 {
 }
@@ -28,7 +18,7 @@ void HeroLaunchButton::setLines(const QStringList& lines)
     // Whole until the layout has given the button its new width, then shortened to it.
     QStringList shown;
     for (const QString& line : lines)
-        shown.append(asButtonText(line));
+        shown.append(StringUtils::plainButtonText(line));
     setText(shown.join(QLatin1Char('\n')));
     QMetaObject::invokeMethod(
         this, [this] { showLines(); }, Qt::QueuedConnection);
@@ -67,7 +57,7 @@ void HeroLaunchButton::showLines()
     const QFontMetrics metrics = fontMetrics();
     QStringList shown;
     for (const QString& line : std::as_const(m_lines))
-        shown.append(asButtonText(metrics.elidedText(line, Qt::ElideRight, room)));
+        shown.append(StringUtils::plainButtonText(metrics.elidedText(line, Qt::ElideRight, room)));
     const QString joined = shown.join(QLatin1Char('\n'));
     if (joined != text())
         setText(joined);

@@ -161,7 +161,9 @@ void QuickPlayBar::reload()
             chip->setIcon(QIcon(server.icon));
             chip->setIconSize(QSize(20, 20));
         }
-        chip->setText(server.name.size() > MaxChipText ? server.name.left(MaxChipText - 1) + QStringLiteral("\u2026") : server.name);
+        // Shortened before each "&" is doubled, so the cut never splits a pair.
+        const QString name = server.name.size() > MaxChipText ? server.name.left(MaxChipText - 1) + QStringLiteral("\u2026") : server.name;
+        chip->setText(StringUtils::plainButtonText(name));
         chip->setToolTip(StringUtils::plainToolTip(server.address));  // servers.dat may come with a pack
         chip->setCursor(Qt::PointingHandCursor);
         Tarvel::UI::markKeyboardFocus(chip);

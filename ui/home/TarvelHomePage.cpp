@@ -22,6 +22,7 @@
 #include "LaunchSplitButton.h"
 #include "QuickPlayBar.h"
 #include "ShellServices.h"
+#include "StringUtils.h"
 #include "skins/SkinViewport.h"
 #include "widgets/TarvelUI.h"
 
@@ -145,7 +146,8 @@ void TarvelHomePage::populateSwitchMenu()
     Tarvel::ShellServices* shell = Tarvel::shellServices();
     for (const auto& [launched, instance] : all) {
         const QString id = instance->id();
-        QAction* entry = menu->addAction(shell ? shell->instanceIcon(instance->iconKey()) : QIcon(), instance->name());
+        QAction* entry =
+            menu->addAction(shell ? shell->instanceIcon(instance->iconKey()) : QIcon(), StringUtils::plainButtonText(instance->name()));
         entry->setCheckable(true);
         entry->setChecked(id == selected);
         connect(entry, &QAction::triggered, this, [this, id] { Q_EMIT switchToInstance(id); });

@@ -37,6 +37,7 @@
 #include "MinecraftInstance.h"
 #include "MinecraftTarget.h"
 #include "ShellServices.h"
+#include "StringUtils.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "dialogs/IconPickerDialog.h"
@@ -386,7 +387,7 @@ void MainWindow::retranslateUi()
     }
     if (AccountList* accounts = accountList(); accounts && accounts->defaultAccount()) {
         const MinecraftAccountPtr account = accounts->defaultAccount();
-        const QString label = account->alias().isEmpty() ? account->displayName() : account->alias();
+        const QString label = StringUtils::plainButtonText(account->alias().isEmpty() ? account->displayName() : account->alias());
         ui->actionAccountsButton->setText(account->isInUse() ? QObject::tr("%1 (in use)").arg(label) : label);
     }
     m_updateBadge->setText(tr("Update available"));

@@ -18,6 +18,7 @@
 #include "BuildConfig.h"
 #include "Download.h"
 #include "NetJob.h"
+#include "StringUtils.h"
 #include "Version.h"
 #include "mainwindow/MainWindowSupport.h"
 #include "themes/ITheme.h"
@@ -31,7 +32,8 @@ namespace {
 
 QString profileInUseFilter(const QString& name, bool inUse)
 {
-    return inUse ? QObject::tr("%1 (in use)").arg(name) : name;
+    const QString shown = StringUtils::plainButtonText(name);
+    return inUse ? QObject::tr("%1 (in use)").arg(shown) : shown;
 }
 
 QString tarvelAccountLabel(const MinecraftAccountPtr& account)
@@ -156,7 +158,7 @@ void MainWindow::updateThemeMenu()
         group->setExclusive(true);
         const QString current = setting(QStringLiteral("ApplicationTheme")).toString();
         for (ITheme* theme : themes->getValidApplicationThemes()) {
-            QAction* entry = menu->addAction(theme->name());
+            QAction* entry = menu->addAction(StringUtils::plainButtonText(theme->name()));
             entry->setCheckable(true);
             entry->setChecked(theme->id() == current);
             entry->setActionGroup(group);

@@ -29,6 +29,7 @@
 #include "InstanceStaging.h"
 #include "InstanceToTemplateTask.h"
 #include "MinecraftInstance.h"
+#include "StringUtils.h"
 #include "Task.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/CopyInstanceDialog.h"
@@ -595,7 +596,7 @@ QMenu* MainWindow::createInstanceContextMenu(const QPoint& position)
     const QModelIndex row = view->indexAt(position);
     if (row.isValid() && m_selectedInstance) {
         const BaseInstance::Ptr instance = m_selectedInstance;
-        menu->addAction(instance->name())->setEnabled(false);
+        menu->addAction(StringUtils::plainButtonText(instance->name()))->setEnabled(false);
         menu->addSeparator();
         menu->addAction(ui->actionRenameInstance);
         menu->addAction(ui->actionChangeInstIcon);

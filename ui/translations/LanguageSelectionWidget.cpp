@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -44,11 +45,7 @@ LanguageSelectionWidget::LanguageSelectionWidget(QWidget* parent, TranslationsMo
     connect(formatCheckbox, &QCheckBox::toggled, this, [this](bool checked) {
         if (const auto store = Tarvel::services() ? Tarvel::services()->settings() : nullptr)
             store->set(QStringLiteral("UseSystemLocale"), checked);
-        // Only formats follow; the translators stay.
-        if (checked)
-            QLocale::setDefault(QLocale::system());
-        else if (m_model)
-            QLocale::setDefault(QLocale(m_model->selectedLanguage()));
+        followFormats(checked);
     });
 
     if (m_model) {
@@ -73,6 +70,27 @@ void LanguageSelectionWidget::retranslate()
                              .arg(BuildConfig.translationsHelpUrl);
     helpUsLabel->setText(text);
     formatCheckbox->setText(tr("Use system regional standards"));
+}
+
+void LanguageSelectionWidget::reloadSettings()
+{
+    const auto settings = Tarvel::services() ? Tarvel::services()->settings() : nullptr;
+    const bool stored = settings && settings->get(QStringLiteral("UseSystemLocale")).toBool();
+    if (formatCheckbox->isChecked() == stored)
+        return;
+    // The value is stored already; only the box and the formats follow it.
+    const QSignalBlocker quiet(formatCheckbox);
+    formatCheckbox->setChecked(stored);
+    followFormats(stored);
+}
+
+void LanguageSelectionWidget::followFormats(bool useSystemLocale)
+{
+    // Only formats follow; the translators stay.
+    if (useSystemLocale)
+        QLocale::setDefault(QLocale::system());
+    else if (m_model)
+        QLocale::setDefault(QLocale(m_model->selectedLanguage()));
 }
 
 QString LanguageSelectionWidget::getSelectedLanguageKey() const

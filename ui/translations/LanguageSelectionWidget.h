@@ -21,6 +21,8 @@ public:
     ~LanguageSelectionWidget() override;
 
     void retranslate();
+    // Shows the stored "UseSystemLocale" again, for when something else wrote it (a restore).
+    void reloadSettings();
     QString getSelectedLanguageKey() const;
 
 public Q_SLOTS:
@@ -28,6 +30,8 @@ public Q_SLOTS:
     void languageSettingChanged(const Setting& setting, const QVariant& value);
 
 private:
+    void followFormats(bool useSystemLocale);
+
     TranslationsModel* m_model = nullptr;
     QVBoxLayout* verticalLayout = nullptr;
     QTreeView* languageView = nullptr;

@@ -11,6 +11,7 @@
 #include "Json.h"
 #include "MetaVersionList.h"
 #include "MinecraftInstance.h"
+#include "StringUtils.h"
 #include "profile/PackProfile.h"
 #include "settings/SettingsObject.h"
 #include "versionselect/AllVersionProxyModel.h"
@@ -282,8 +283,7 @@ void ModFilterWidget::setCategories(const QList<ModPlatform::Category>& categori
     for (const auto& category : categories) {
         QString name = category.name;
         name.replace(QLatin1Char('-'), QLatin1Char(' '));
-        name.replace(QLatin1Char('&'), QLatin1String("&&"));
-        auto* box = new QCheckBox(name, ui->categoryGroup);
+        auto* box = new QCheckBox(StringUtils::plainButtonText(name), ui->categoryGroup);
         QFont font = box->font();
         font.setCapitalization(QFont::Capitalize);
         box->setFont(font);

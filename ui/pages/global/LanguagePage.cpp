@@ -22,6 +22,12 @@ bool LanguagePage::apply()
     return true;
 }
 
+void LanguagePage::reloadSettings()
+{
+    // The language row follows the "Language" setting by itself.
+    m_languageWidget->reloadSettings();
+}
+
 void LanguagePage::retranslate()
 {
     m_languageWidget->retranslate();

@@ -19,6 +19,7 @@ public:
     QIcon icon() const override { return QIcon::fromTheme(QStringLiteral("language")); }
     QString helpPage() const override { return QStringLiteral("Language-settings"); }
     bool apply() override;
+    void reloadSettings() override;
     void retranslate() override;
 
     void applySettings();
