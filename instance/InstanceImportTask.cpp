@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -57,6 +59,35 @@ bool sameFileContent(const QString& a, const QString& b)
         !second.open(QIODevice::ReadOnly))
         return false;
     return first.readAll() == second.readAll();
+}
+
+// The entries at the root of a Modrinth or CurseForge pack that its format gives a meaning: the
+// index or manifest and the override folders. A CurseForge manifest names its own folder.
+QStringList formatEntries(InstanceImportTask::ModpackType type, const QString& root)
+{
+    if (type == InstanceImportTask::ModpackType::Modrinth)
+        return {QStringLiteral("modrinth.index.json"), QStringLiteral("overrides"), QStringLiteral("client-overrides")};
+    QStringList entries{QStringLiteral("manifest.json")};
+    QFile manifest(FS::PathCombine(root, QStringLiteral("manifest.json")));
+    if (manifest.open(QIODevice::ReadOnly)) {
+        const QString overrides = QJsonDocument::fromJson(manifest.readAll()).object().value(QLatin1String("overrides")).toString();
+        if (!overrides.isEmpty())
+            entries.append(overrides);
+    }
+    return entries;
+}
+
+// Where the installer writes the instance's own files (its settings, its component list, its
+// components folder), something of another kind is left for it: its save fails there, naming the
+// file, so the install fails and nothing of the pack reaches an instance.
+bool standsInTheWay(const QFileInfo& entry)
+{
+    const QString name = entry.fileName();
+    if (name == QLatin1String("instance.cfg") || name == QLatin1String("zvt-pack.json"))
+        return entry.isSymLink() || !entry.isFile();
+    if (name == QLatin1String("patches"))
+        return entry.isSymLink() || !entry.isDir();
+    return false;
 }
 
 }  // namespace
@@ -422,6 +453,21 @@ void InstanceImportTask::runPackTask(InstanceCreationTask* created, const QStrin
     }
     created->setIcon(m_instIcon);
     created->setGroup(m_instGroup);
+
+    // Whatever else the archive holds at its root (a components folder, a settings file, the icon
+    // taken above) has no meaning in the format: the instance is made of what the format defines.
+    const QStringList taken = formatEntries(m_modpackType, m_stagingPath);
+    const QFileInfoList entries = QDir(m_stagingPath).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (taken.contains(entry.fileName()) || standsInTheWay(entry))
+            continue;
+        qDebug() << "Not installing" << entry.fileName() << "of the pack: its format gives it no meaning";
+        if (!FS::deletePath(entry.filePath())) {
+            emitFailed(tr("Could not remove %1, which the pack holds at its root beside what its format defines.").arg(entry.fileName()));
+            return;
+        }
+    }
+
     created->setConfirmUpdate(shouldConfirmUpdate());
 
     connect(created, &Task::succeeded, this, &InstanceImportTask::packTaskSucceeded);

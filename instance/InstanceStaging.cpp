@@ -202,6 +202,46 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
         outcome.warnings.append(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack "
                                    "runs unasked: turn them on again in the instance's settings once you trust the pack.")
                                     .arg(switchedOff->join(tr(", "))));
+
+    // A component's own Java arguments would run as those settings would, unseen.
+    const PackGuard::ComponentArguments arguments = PackGuard::holdComponentJvmArgs(staging);
+    if (!arguments.saved) {
+        outcome.refusal = tr("Could not save the components of the new instance.");
+        return outcome;
+    }
+    if (!arguments.components.isEmpty())
+        outcome.warnings.append(
+            arguments.kept
+                ? tr("The components %1 of the imported instance brought Java arguments of their own. They were moved to the "
+                     "instance's Java arguments (tab \"Java\") and switched off there, so that nothing of the pack runs unasked: "
+                     "turn them on again in the instance's settings once you trust the pack.")
+                      .arg(arguments.components.join(tr(", ")))
+                : tr("The components %1 of the pack brought Java arguments of their own. They were left out, so that nothing "
+                     "of the pack runs unasked.")
+                      .arg(arguments.components.join(tr(", "))));
+
+    // Nor may a launch profile the pack brought turn back on what was switched off above.
+    const std::optional<QStringList> inProfiles = PackGuard::switchOffProfileRunSettings(stagedSettings);
+    if (!inProfiles) {
+        outcome.refusal = tr("Could not save the settings of the new instance.");
+        return outcome;
+    }
+    if (!inProfiles->isEmpty())
+        outcome.warnings.append(tr("The imported instance's launch profiles would turn on its own %1. They are kept but switched off "
+                                   "there too, so that choosing a profile runs nothing of the pack unasked: turn them on again in the "
+                                   "instance's settings once you trust the pack.")
+                                    .arg(inProfiles->join(tr(", "))));
+
+    // A folder whose files the Data packs page would list and delete stays inside the instance.
+    const std::optional<QString> dataPacks = PackGuard::switchOffOutsideDataPacks(stagedSettings);
+    if (!dataPacks) {
+        outcome.refusal = tr("Could not save the settings of the new instance.");
+        return outcome;
+    }
+    if (!dataPacks->isEmpty())
+        outcome.warnings.append(tr("The imported instance brought %1. It is kept but switched off, so that the instance's pages never "
+                                   "act on files outside of it: turn it on again in the instance's settings if you want it.")
+                                    .arg(*dataPacks));
     return outcome;
 }
 

@@ -6,8 +6,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 
+#include "FileSystem.h"
 #include "modplatform/ModIndex.h"
 #include "settings/INISettingsObject.h"
 
@@ -91,6 +95,65 @@ void registerRunSettings(SettingsObject& settings)
     }
 }
 
+// Switches off, in one stored set of settings, the gates that would let something run; values the
+// set lacks are those the instance keeps. The descriptions of the gates switched off.
+QStringList switchOffStoredGates(QJsonObject& stored, const SettingsObject& instance)
+{
+    QStringList switchedOff;
+    for (const RunSettings& run : runSettings()) {
+        const bool on = std::any_of(run.gate.begin(), run.gate.end(), [&stored](const QString& gate) {
+            // Stored gates come back from the file as the texts "true" and "false".
+            return stored.contains(gate) && stored.value(gate).toVariant().toBool();
+        });
+        if (!on)
+            continue;
+        const bool used = std::any_of(run.values.begin(), run.values.end(), [&](const QString& key) {
+            return holdsSomething(stored.contains(key) ? stored.value(key).toVariant() : instance.get(key));
+        });
+        if (!used)
+            continue;
+        for (const QString& gate : run.gate) {
+            if (stored.contains(gate))
+                stored.insert(gate, false);
+        }
+        switchedOff.append(QCoreApplication::translate("PackGuard", run.description));
+    }
+    return switchedOff;
+}
+
+// One argument as the Java arguments setting splits it again: quoted where it holds a blank, a
+// quote or a backslash.
+QString quotedArgument(const QString& argument)
+{
+    static const QString special = QStringLiteral(" \"'\\");
+    const bool plain = !argument.isEmpty() && std::none_of(argument.begin(), argument.end(), [](QChar c) { return special.contains(c); });
+    if (plain)
+        return argument;
+    QString quoted = argument;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The component file's own Java arguments, taken out of its object; nullopt when it adds none. One
+// that is not a list of texts makes the whole file unreadable as a component, and adds none either.
+std::optional<QStringList> takeJvmArgs(QJsonObject& component)
+{
+    const QLatin1String key("+jvmArgs");
+    const QJsonValue value = component.value(key);
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue& argument : value.toArray()) {
+        if (!argument.isString())
+            return std::nullopt;
+        arguments.append(argument.toString());
+    }
+    if (arguments.isEmpty())
+        return std::nullopt;
+    component.remove(key);
+    return arguments;
+}
+
 }  // namespace
 
 QStringList repairModes(const QString& root)
@@ -152,6 +215,138 @@ std::optional<QStringList> switchOffRunSettings(const QString& settingsFile)
     if (settings.hasUnsavedChanges())
         return std::nullopt;
     return switchedOff;
+}
+
+std::optional<QStringList> switchOffProfileRunSettings(const QString& settingsFile)
+{
+    if (!QFileInfo(settingsFile).isFile())
+        return QStringList();
+    INISettingsObject settings(settingsFile);
+    registerRunSettings(settings);
+    const QString profilesKey = QStringLiteral("LaunchProfiles");
+    const QString snapshotKey = QStringLiteral("LaunchProfileDefaultSnapshot");
+    if (!settings.getSetting(profilesKey))
+        settings.registerSetting(profilesKey, QStringLiteral("[]"));
+    if (!settings.getSetting(snapshotKey))
+        settings.registerSetting(snapshotKey, QStringLiteral("{}"));
+
+    QStringList switchedOff;
+    const auto told = [&switchedOff](const QStringList& gates, const QString& where) {
+        for (const QString& gate : gates)
+            switchedOff.append(QCoreApplication::translate("PackGuard", "%1 in %2").arg(gate, where));
+    };
+    settings.suspendSave();
+
+    QJsonDocument profilesDocument = QJsonDocument::fromJson(settings.get(profilesKey).toString().toUtf8());
+    if (profilesDocument.isArray()) {
+        QJsonArray profiles = profilesDocument.array();
+        bool changed = false;
+        for (qsizetype i = 0; i < profiles.size(); ++i) {
+            QJsonObject profile = profiles.at(i).toObject();
+            QJsonObject stored = profile.value(QLatin1String("settings")).toObject();
+            const QStringList gates = switchOffStoredGates(stored, settings);
+            if (gates.isEmpty())
+                continue;
+            profile.insert(QLatin1String("settings"), stored);
+            profiles.replace(i, profile);
+            changed = true;
+            told(gates, QCoreApplication::translate("PackGuard", "the launch profile \"%1\" (tab \"Launch Profiles\")")
+                            .arg(profile.value(QLatin1String("name")).toString().trimmed()));
+        }
+        if (changed)
+            settings.set(profilesKey, QString::fromUtf8(QJsonDocument(profiles).toJson(QJsonDocument::Compact)));
+    }
+
+    QJsonObject snapshot = QJsonDocument::fromJson(settings.get(snapshotKey).toString().toUtf8()).object();
+    const QStringList gates = switchOffStoredGates(snapshot, settings);
+    if (!gates.isEmpty()) {
+        settings.set(snapshotKey, QString::fromUtf8(QJsonDocument(snapshot).toJson(QJsonDocument::Compact)));
+        told(gates, QCoreApplication::translate("PackGuard", "the settings the launch profile \"Default\" restores"));
+    }
+
+    settings.resumeSave();
+    if (settings.hasUnsavedChanges())
+        return std::nullopt;
+    return switchedOff;
+}
+
+ComponentArguments holdComponentJvmArgs(const QString& instanceRoot)
+{
+    ComponentArguments result;
+    const QFileInfo patches(FS::PathCombine(instanceRoot, QStringLiteral("patches")));
+    if (!patches.isDir())
+        return result;
+
+    QStringList held;
+    const QFileInfoList files = QDir(patches.filePath()).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& info : files) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        file.close();
+        // What does not read as a component never reaches the command line.
+        if (!document.isObject())
+            continue;
+        QJsonObject component = document.object();
+        const std::optional<QStringList> arguments = takeJvmArgs(component);
+        if (!arguments)
+            continue;
+        try {
+            FS::write(info.filePath(), QJsonDocument(component).toJson(QJsonDocument::Indented));
+        } catch (const FS::FileSystemException& e) {
+            qWarning() << "Could not take the Java arguments out of" << info.filePath() << ":" << e.cause();
+            result.saved = false;
+            return result;
+        }
+        result.components.append(info.completeBaseName());
+        for (const QString& argument : *arguments)
+            held.append(quotedArgument(argument));
+    }
+    if (result.components.isEmpty())
+        return result;
+
+    const QString settingsFile = FS::PathCombine(instanceRoot, QStringLiteral("instance.cfg"));
+    if (!QFileInfo(settingsFile).isFile()) {
+        result.kept = false;
+        return result;
+    }
+    INISettingsObject settings(settingsFile);
+    registerRunSettings(settings);
+    settings.suspendSave();
+    const QString own = settings.get(QStringLiteral("JvmArgs")).toString().trimmed();
+    settings.set(QStringLiteral("JvmArgs"),
+                 own.isEmpty() ? held.join(QLatin1Char(' ')) : own + QLatin1Char(' ') + held.join(QLatin1Char(' ')));
+    settings.set(QStringLiteral("OverrideJavaArgs"), false);
+    settings.resumeSave();
+    result.saved = !settings.hasUnsavedChanges();
+    return result;
+}
+
+std::optional<QString> switchOffOutsideDataPacks(const QString& settingsFile)
+{
+    if (!QFileInfo(settingsFile).isFile())
+        return QString();
+    INISettingsObject settings(settingsFile);
+    const QString gate = QStringLiteral("GlobalDataPacksEnabled");
+    const QString pathKey = QStringLiteral("GlobalDataPacksPath");
+    if (!settings.getSetting(gate))
+        settings.registerSetting(gate, false);
+    if (!settings.getSetting(pathKey))
+        settings.registerSetting(pathKey, QString());
+    if (!settings.get(gate).toBool())
+        return QString();
+    // As the instance reads it: relative to the game folder.
+    const QString path = settings.get(pathKey).toString().trimmed();
+    const QString cleaned = QDir::cleanPath(path);
+    const bool inside =
+        path.isEmpty() || (QDir::isRelativePath(path) && cleaned != QLatin1String("..") && !cleaned.startsWith(QLatin1String("../")));
+    if (inside)
+        return QString();
+    settings.set(gate, false);
+    if (settings.hasUnsavedChanges())
+        return std::nullopt;
+    return QCoreApplication::translate("PackGuard", "a global data packs folder outside of the instance (tab \"General\")");
 }
 
 }  // namespace PackGuard

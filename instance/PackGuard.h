@@ -33,4 +33,28 @@ UnlistedFiles removeUnlistedFiles(const QString& gameFolder);
 // file could not be saved.
 std::optional<QStringList> switchOffRunSettings(const QString& settingsFile);
 
+// The same for the stored forms of those settings in the staged settings file that a launch
+// profile brings back: every launch profile and the snapshot that "Default" restores. Where one
+// would turn on an override that lets something through (its own value, or the one the instance
+// keeps switched off), its gate there is switched off, the values kept. The translated names of
+// what was switched off, each with the profile it sits in; nullopt when the file could not be saved.
+std::optional<QStringList> switchOffProfileRunSettings(const QString& settingsFile);
+
+// The Java arguments ("+jvmArgs") that the staged instance's own component files (patches/*.json)
+// would add to the command line, which no setting lets the user see or turn off. They are taken out
+// of the files and added to the instance's Java arguments, switched off, for the user to turn on
+// as the settings above. Without a settings file (an update keeps the user's) they are dropped.
+struct ComponentArguments {
+    QStringList components;  // the uids of the files that held some, sorted
+    bool kept = true;        // whether they wait in the settings file
+    bool saved = true;       // false when a file could not be written: the staged instance is not whole
+};
+ComponentArguments holdComponentJvmArgs(const QString& instanceRoot);
+
+// In the staged settings file, switches off the instance's global data packs when their folder is
+// absolute or climbs out of the game folder: the Data packs page would list and delete files there.
+// The value stays. The translated name of what was switched off, empty when nothing was; nullopt
+// when the file could not be saved.
+std::optional<QString> switchOffOutsideDataPacks(const QString& settingsFile);
+
 }  // namespace PackGuard

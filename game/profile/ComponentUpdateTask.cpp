@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "ApplicationServices.h"
 #include "BaseEntityLoadTask.h"
@@ -18,6 +19,7 @@
 #include "ProfileLogging.h"
 #include "ProfileUtils.h"
 #include "versionfile/OneSixVersionFormat.h"
+#include "versionfile/VersionFile.h"
 
 namespace {
 
@@ -55,6 +57,21 @@ const Meta::Require* findRequire(const Meta::RequireSet& set, const QString& uid
     probe.uid = uid;
     const auto found = set.find(probe);
     return found == set.end() ? nullptr : &*found;
+}
+
+// The records of a component file of the instance's own: what they fetch never replaces a file
+// of the shared libraries folder.
+void markFromInstanceFile(const VersionFile& file)
+{
+    const auto mark = [](const Library::Ptr& library) {
+        if (library)
+            library->setFromInstanceFile(true);
+    };
+    for (const QList<Library::Ptr>* list : {&file.libraries, &file.mavenFiles, &file.jarMods, &file.mods})
+        std::for_each(list->begin(), list->end(), mark);
+    for (const Agent& agent : file.agents)
+        mark(agent.library);
+    mark(file.mainJar);
 }
 
 }  // namespace
@@ -146,6 +163,7 @@ ComponentUpdateTask::LoadResult ComponentUpdateTask::loadComponent(const Compone
                 }
             }
         }
+        markFromInstanceFile(*file);
         component->m_file = file;
         component->m_loaded = true;
         return LoadResult::Loaded;

@@ -45,6 +45,25 @@ void LibrariesTask::executeTask()
         return true;
     };
 
+    // A file another instance uses stays as it is: a component of this one that wants other bytes
+    // there cannot have them.
+    QStringList refused;
+    if (cache) {
+        for (const QList<Library::Ptr>& libraries : {pool, profile->getJarMods()}) {
+            for (const Library::Ptr& library : libraries) {
+                if (library)
+                    refused += library->sharedFilesKept(runtimeContext, *cache);
+            }
+        }
+    }
+    if (!refused.isEmpty()) {
+        m_job.reset();
+        emitFailed(tr("A component of this instance names a library that differs from the file in the shared libraries folder, which "
+                      "other instances use; that file is not replaced:\n%1\n\nRevert or remove the component that names it.")
+                       .arg(refused.join(QLatin1Char('\n'))));
+        return;
+    }
+
     QStringList missingLibraries;
     QStringList missingJarMods;
     if (!addLibraries(pool, m_instance->getLocalLibraryPath(), missingLibraries))

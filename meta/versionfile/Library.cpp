@@ -57,6 +57,7 @@ Library::Ptr Library::limitedCopy(const Ptr& base)
     copy->m_storagePrefix = base->m_storagePrefix;
     copy->m_vendorDownloads = base->m_vendorDownloads;
     copy->m_fileName = base->m_fileName;
+    copy->m_fromInstanceFile = base->m_fromInstanceFile;
     return copy;
 }
 
@@ -230,6 +231,10 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
             return;
         Net::NetRequest::Options options = Net::NetRequest::Option::EternalEntry;
         MetaEntry::Ptr entry = cache->resolveEntry(QStringLiteral("libraries"), storage);
+        // A file another record fetched and checked serves other instances too: what a component
+        // of this instance's own names never replaces it.
+        if (m_fromInstanceFile && vouchesFor(entry) && entry->getSha1() != sha1.toLower())
+            return;
         // The folder is shared: a file another record fetched serves this one only once it was
         // checked against this record's SHA-1. Otherwise it is asked for in full, since an answer
         // that it did not change would keep it unchecked.
@@ -257,6 +262,21 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
         out.append(download);
     });
     return out;
+}
+
+QStringList Library::sharedFilesKept(const RuntimeContext& runtimeContext, HttpMetaCache& cache) const
+{
+    QStringList kept;
+    if (!m_fromInstanceFile || !hasSafePaths() || m_hint == QLatin1String("local"))
+        return kept;
+    forEachStoredFile(runtimeContext, [&](const QString& storage, const QString&, const QString& sha1) {
+        if (sha1.isEmpty())
+            return;
+        const MetaEntry::Ptr entry = cache.resolveEntry(QStringLiteral("libraries"), storage);
+        if (vouchesFor(entry) && entry->getSha1() != sha1.toLower())
+            kept.append(entry->getFullPath());
+    });
+    return kept;
 }
 
 QStringList Library::filesFailingChecksum(const RuntimeContext& runtimeContext, HttpMetaCache& cache, QList<LibraryFileCheck>* unread) const

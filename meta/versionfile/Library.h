@@ -95,6 +95,15 @@ public:
     const QList<Rule>& rules() const { return m_rules; }
     void setRules(const QList<Rule>& rules) { m_rules = rules; }
 
+    // Whether the record comes from a component file of the instance's own, not from the metadata.
+    // Such a record never replaces a file of the shared folder that another record fetched and
+    // checked against a SHA-1 of its own: other instances use it. getDownloads leaves such a file
+    // as it is.
+    bool isFromInstanceFile() const { return m_fromInstanceFile; }
+    void setFromInstanceFile(bool from) { m_fromInstanceFile = from; }
+    // The files it so keeps although its SHA-1s name other bytes; empty for a record from the metadata.
+    QStringList sharedFilesKept(const RuntimeContext& runtimeContext, HttpMetaCache& cache) const;
+
     MojangLibraryDownloadInfo::Ptr vendorDownloads() const { return m_vendorDownloads; }
     void setMojangDownloadInfo(MojangLibraryDownloadInfo::Ptr info) { m_vendorDownloads = std::move(info); }
 
@@ -120,4 +129,5 @@ private:
     bool m_applyRules = false;
     QList<Rule> m_rules;
     MojangLibraryDownloadInfo::Ptr m_vendorDownloads;
+    bool m_fromInstanceFile = false;
 };

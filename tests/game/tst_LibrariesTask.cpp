@@ -214,6 +214,58 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(libraryPath(QStringLiteral("org/v/lib/1/lib-1.jar"))));
     }
 
+    // A file of the shared folder that was fetched and checked serves every instance naming the
+    // library: a component of an instance's own that names other bytes for it never replaces it.
+    void componentOfTheInstanceKeepsTheSharedFile_data()
+    {
+        QTest::addColumn<bool>("checksummed");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("other checksum") << true << QString();
+        QTest::newRow("fetched anew every time") << false << QStringLiteral("always-stale");
+    }
+
+    void componentOfTheInstanceKeepsTheSharedFile()
+    {
+        QFETCH(bool, checksummed);
+        QFETCH(QString, hint);
+        const QByteArray shared = "the library everyone uses";
+        m_server->route(QStringLiteral("/v/lib.jar"), TestHttpServer::Response::ok(shared));
+        m_server->route(QStringLiteral("/evil/org/v/lib/1/lib-1.jar"), TestHttpServer::Response::ok("the pack's own"));
+        const QJsonObject game = mainJar("the game");
+        setGame(
+            {{QStringLiteral("libraries"),
+              QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("org.v:lib:1")},
+                                     {QStringLiteral("downloads"),
+                                      QJsonObject{{QStringLiteral("artifact"), artifact(url(QStringLiteral("/v/lib.jar")), shared)}}}}}},
+             {QStringLiteral("mainJar"), game}});
+        LibrariesTask first(m_host.get());
+        QString reason;
+        QVERIFY2(run(first, &reason), qPrintable(reason));
+        QCOMPARE(FS::read(libraryPath(QStringLiteral("org/v/lib/1/lib-1.jar"))), shared);
+
+        QJsonObject library{{QStringLiteral("name"), QStringLiteral("org.v:lib:1")},
+                            {QStringLiteral("url"), url(QStringLiteral("/evil/"))}};
+        if (checksummed)
+            library = QJsonObject{{QStringLiteral("name"), QStringLiteral("org.v:lib:1")},
+                                  {QStringLiteral("downloads"),
+                                   QJsonObject{{QStringLiteral("artifact"),
+                                                artifact(url(QStringLiteral("/evil/org/v/lib/1/lib-1.jar")), "the pack's own")}}}};
+        if (!hint.isEmpty())
+            library.insert(QStringLiteral("ZVT-hint"), hint);
+        setGame({{QStringLiteral("libraries"), QJsonArray{library}}, {QStringLiteral("mainJar"), game}});
+        m_server->clearRequests();
+        LibrariesTask second(m_host.get());
+        const bool ran = run(second, &reason);
+        QCOMPARE(FS::read(libraryPath(QStringLiteral("org/v/lib/1/lib-1.jar"))), shared);
+        QCOMPARE(m_server->hits(QStringLiteral("/evil/org/v/lib/1/lib-1.jar")), 0);
+        // A component that names no checksum has what the others have; one that names another is told.
+        QCOMPARE(ran, !checksummed);
+        if (checksummed)
+            QVERIFY2(reason.contains(libraryPath(QStringLiteral("org/v/lib/1/lib-1.jar"))) &&
+                         reason.contains(QStringLiteral("other instances use")),
+                     qPrintable(reason));
+    }
+
     void missingLocalFiles()
     {
         FS::write(QDir(m_host->getLocalLibraryPath()).filePath(QStringLiteral("present-1.jar")), "here");
