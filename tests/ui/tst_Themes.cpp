@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "MessageCapture.h"
@@ -32,6 +33,8 @@
 #include "ThemeContrast.h"
 #include "ThemeTestServices.h"
 #include "UiShots.h"
+#include "atlauncher/AtlOptionalModListModel.h"
+#include "content/DataPackUtils.h"
 #include "themes/BrightTheme.h"
 #include "themes/CustomTheme.h"
 #include "themes/DarkTheme.h"
@@ -39,6 +42,7 @@
 #include "themes/Rainbow.h"
 #include "themes/SystemTheme.h"
 #include "themes/TarvelTheme.h"
+#include "widgets/InfoFrame.h"
 #include "widgets/TarvelHoverAnimator.h"
 #include "widgets/TarvelUI.h"
 
@@ -474,6 +478,68 @@ private Q_SLOTS:
             faults.expect(control == QStyle::SC_SpinBoxUp ? QStringLiteral("up arrow") : QStringLiteral("down arrow"),
                           ThemeContrast::standsOut(drawn, button.adjusted(2, 2, -2, -2)), 3.0);
         }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // The colours that come with mods and packs read at 4.5:1 where they are shown, under every
+    // theme, each keeping its hue: the game's colour codes and a pack description's colours in the
+    // information frame, an ATLauncher pack's colours in the list of its optional mods.
+    void packColoursRead_data() { everyThemeRows(); }
+    void packColoursRead()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        Faults faults;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* frame = new InfoFrame;
+        layout->addWidget(frame);
+        ATLauncher::PackVersion version;
+        QVector<ATLauncher::VersionMod> mods;
+        const QStringList packColours{"0000aa", "ffff55", "ffffff", "000000", "ffaa00"};
+        for (const QString& colour : packColours) {
+            version.colours.insert(colour, colour);
+            ATLauncher::VersionMod mod;
+            mod.name = QStringLiteral("Mod in %1").arg(colour);
+            mod.colour = colour;
+            mods.append(mod);
+        }
+        AtlOptionalModListModel model(nullptr, version, mods);
+        auto* list = new QTreeView;
+        list->setRootIsDecorated(false);
+        list->setModel(&model);
+        layout->addWidget(list);
+        window.resize(480, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* description = frame->findChild<QLabel*>(QStringLiteral("descriptionLabel"));
+        QVERIFY(description);
+
+        const QString sign(QChar(0x00A7));
+        for (const QChar code : QStringLiteral("0123456789abcdef")) {
+            frame->setDescription(InfoFrame::renderColorCodes(sign + code + QStringLiteral("Sample text")));
+            faults.expect(QStringLiteral("code %1").arg(code), ThemeContrast::labelText(description), 4.5);
+        }
+        for (const char* colour : {"dark_blue", "yellow", "white", "black", "blue", "#0000AA"}) {
+            const QString json = QStringLiteral("{\"text\":\"Sample text\",\"color\":\"%1\"}").arg(QLatin1String(colour));
+            frame->setDescription(
+                InfoFrame::renderColorCodes(DataPackUtils::processComponent(QJsonDocument::fromJson(json.toUtf8()).object())));
+            faults.expect(QStringLiteral("description in %1").arg(QLatin1String(colour)), ThemeContrast::labelText(description), 4.5);
+        }
+        // Each row drawn with its name and without it.
+        const QImage drawn = list->viewport()->grab().toImage();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QRect cell = list->visualRect(model.index(row, AtlOptionalModListModel::NameColumn));
+            const QColor given(QLatin1Char('#') + packColours.at(row));
+            const QColor shown = model.index(row, AtlOptionalModListModel::NameColumn).data(Qt::ForegroundRole).value<QColor>();
+            const int apart = std::abs(shown.hsvHue() - given.hsvHue());
+            if (given.hsvSaturation() > 0 && std::min(apart, 360 - apart) > 2)
+                faults.expect(QStringLiteral("hue of %1 moved to %2").arg(packColours.at(row), shown.name()), 0, 1);
+            faults.expect(QStringLiteral("optional mod in %1").arg(packColours.at(row)),
+                          ThemeContrast::standsOut(drawn, cell.adjusted(2, 2, -2, -2)), 4.5);
+        }
+        UiShots::save(&window, QStringLiteral("PackColours-") + theme);
         QVERIFY2(faults.none(), faults.text());
     }
 
