@@ -268,6 +268,34 @@ inline void addSquareCornerThemeRows()
         QTest::newRow(qPrintable(theme)) << theme;
 }
 
+// How a control's edge stands out of what lies just outside it: at points every few pixels along
+// each side, clear of rounded corners, the strongest of the four pixels inward against the pixel
+// two beyond the edge; the weakest point counts.
+inline double edgeContrast(const QImage& window, const QRect& rect)
+{
+    const QImage image = window.convertToFormat(QImage::Format_RGB32);
+    double weakest = 21;
+    const auto sample = [&](QPoint edgePoint, QPoint inward) {
+        const QPoint outside = edgePoint - 2 * inward;
+        if (!image.rect().contains(edgePoint) || !image.rect().contains(outside))
+            return;
+        double best = 1;
+        for (int depth = 0; depth < 4; ++depth)
+            best = std::max(best, ratio(QColor(image.pixel(edgePoint + depth * inward)), QColor(image.pixel(outside))));
+        weakest = std::min(weakest, best);
+    };
+    constexpr int Corner = 10;
+    for (int x = rect.left() + Corner; x <= std::max(rect.left() + Corner, rect.right() - Corner); x += 4) {
+        sample({x, rect.top()}, {0, 1});
+        sample({x, rect.bottom()}, {0, -1});
+    }
+    for (int y = std::min(rect.top() + Corner, rect.center().y()); y <= std::max(rect.center().y(), rect.bottom() - Corner); y += 4) {
+        sample({rect.left(), y}, {1, 0});
+        sample({rect.right(), y}, {-1, 0});
+    }
+    return weakest;
+}
+
 // What brokenWidgets finds in the widget once it is shown, its picture saved under that name.
 inline QString brokenAsShown(QWidget* widget, const QString& shotName)
 {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -478,6 +480,59 @@ private Q_SLOTS:
             faults.expect(control == QStyle::SC_SpinBoxUp ? QStringLiteral("up arrow") : QStringLiteral("down arrow"),
                           ThemeContrast::standsOut(drawn, button.adjusted(2, 2, -2, -2)), 3.0);
         }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // Text fields, combo and spin boxes have an edge that stands out of the window and of a card
+    // at 3:1 or more, so an empty one is found without its hint; a scroll bar's handle stands out
+    // of the list it scrolls alike.
+    void fieldsAndHandlesStandOut_data() { everyThemeRows(); }
+    void fieldsAndHandlesStandOut()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* card = new QGroupBox(QStringLiteral("Card"));
+        auto* inCard = new QVBoxLayout(card);
+        QList<QWidget*> fields;
+        for (QVBoxLayout* place : {layout, inCard}) {
+            auto* spin = new QSpinBox;
+            spin->setRange(0, 10);
+            spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            spin->setSpecialValueText(QStringLiteral(" "));
+            for (QWidget* field : std::initializer_list<QWidget*>{new QLineEdit, new QComboBox, spin}) {
+                field->setMinimumWidth(160);
+                place->addWidget(field);
+                fields << field;
+            }
+        }
+        layout->addWidget(card);
+        auto* list = new QListWidget;
+        for (int i = 0; i < 100; ++i)
+            list->addItem(QString());
+        list->setFixedHeight(120);
+        layout->addWidget(list);
+        list->setFocus();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("FieldEdges-") + theme);
+
+        Faults faults;
+        const QImage picture = window.grab().toImage();
+        for (QWidget* field : fields) {
+            const QRect rect(field->mapTo(&window, QPoint(0, 0)), field->size());
+            faults.expect(QStringLiteral("%1 on the %2")
+                              .arg(QLatin1String(field->metaObject()->className()),
+                                   field->parentWidget() == card ? QStringLiteral("card") : QStringLiteral("window")),
+                          ThemeContrast::edgeContrast(picture, rect), 3.0);
+        }
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->minimum());
+        const QImage top = ThemeContrast::shown(bar);
+        bar->setValue(bar->maximum());
+        faults.expect(QStringLiteral("scroll handle"), ThemeContrast::strongest(top, ThemeContrast::shown(bar)), 3.0);
         QVERIFY2(faults.none(), faults.text());
     }
 

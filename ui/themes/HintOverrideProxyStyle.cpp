@@ -48,11 +48,62 @@ QColor HintOverrideProxyStyle::controlEdge(const QPalette& palette)
     return text;
 }
 
+void HintOverrideProxyStyle::drawComplexControl(ComplexControl control,
+                                                const QStyleOptionComplex* option,
+                                                QPainter* painter,
+                                                const QWidget* widget) const
+{
+    if (!option || !(option->state & State_Enabled)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // Spin and combo boxes are fields as well: the field's edge, unless the focus marks it.
+    const auto asField = [&](const QStyleOptionComplex& field, bool framed) {
+        QProxyStyle::drawComplexControl(control, &field, painter, widget);
+        if (framed && !(field.state & State_HasFocus))
+            drawEdge(painter, field.rect, field.palette);
+    };
+    if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option); spin && control == CC_SpinBox) {
+        asField(*spin, spin->frame);
+        return;
+    }
+    if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo && control == CC_ComboBox) {
+        asField(*combo, combo->frame);
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    // A handle in a shade of the groove is hard to find: it gets the edge colour around it.
+    if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        bar && control == CC_ScrollBar && bar->maximum > bar->minimum) {
+        const QRect handle = proxy()->subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+        if (handle.isValid())
+            drawEdge(painter, handle, bar->palette);
+    }
+}
+
+void HintOverrideProxyStyle::drawEdge(QPainter* painter, const QRect& rect, const QPalette& palette)
+{
+    if (rect.width() < 3 || rect.height() < 3)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(controlEdge(palette), 1));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
 void HintOverrideProxyStyle::drawPrimitive(PrimitiveElement element,
                                            const QStyleOption* option,
                                            QPainter* painter,
                                            const QWidget* widget) const
 {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // A field's edge in a colour that stands out, unless the focus marks it.
+    if (element == PE_FrameLineEdit && option && (option->state & State_Enabled) && !(option->state & State_HasFocus)) {
+        drawEdge(painter, option->rect, option->palette);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || !option || !(option->state & State_Enabled))
         return;

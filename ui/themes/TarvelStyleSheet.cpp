@@ -43,7 +43,7 @@ QPushButton#heroLaunchButton:pressed { background: %1; color: %4; }
 QToolButton#heroSwitchButton { background: %1; color: %4; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
 QToolButton#heroSwitchButton:hover { background: %2; color: %5; }
 /* Text inputs and combo boxes (a field's hint is its text colour at half strength, which still reads) */
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #f0f0f4; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #f0f0f4; border: 1px solid #71717a; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QComboBox:on { border: 1px solid %1; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled { background: #131317; color: #6b6b73; }
 QSpinBox, QDoubleSpinBox { padding-right: 22px; }
@@ -92,11 +92,11 @@ QMenu::item:selected { background: %1; color: %4; }
 QMenu::separator { height: 1px; background: #26262c; margin: 5px 8px; }
 /* Scroll bars (thin, no arrow buttons) */
 QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }
-QScrollBar::handle:vertical { background: #34343c; min-height: 28px; border-radius: 4px; margin: 2px; }
-QScrollBar::handle:vertical:hover { background: #4d4d57; }
+QScrollBar::handle:vertical { background: #71717a; min-height: 28px; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:vertical:hover { background: #a1a1aa; }
 QScrollBar:horizontal { background: transparent; height: 12px; margin: 0; }
-QScrollBar::handle:horizontal { background: #34343c; min-width: 28px; border-radius: 4px; margin: 2px; }
-QScrollBar::handle:horizontal:hover { background: #4d4d57; }
+QScrollBar::handle:horizontal { background: #71717a; min-width: 28px; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:horizontal:hover { background: #a1a1aa; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; background: none; border: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 /* Progress bars */
