@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
@@ -57,6 +59,41 @@ inline double strongest(const QImage& drawn, const QImage& bare)
             const QRgb without = b.pixel(x, y);
             if (with != without)
                 best = std::max(best, ratio(QColor(with), QColor(without)));
+        }
+    }
+    return best;
+}
+
+// Where a widget's text fields draw their caret, in the widget's coordinates: the caret blinks,
+// so it is no mark of the focus a picture can be sure of.
+inline QRegion caretArea(QWidget* widget)
+{
+    QRegion area;
+    QList<QLineEdit*> editors = widget->findChildren<QLineEdit*>();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        editors.prepend(edit);
+    for (QLineEdit* editor : editors) {
+        if (!editor->isVisible())
+            continue;
+        const QRect caret = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (caret.height() > 0)
+            area += QRect(editor->mapTo(widget, caret.topLeft()), caret.size()).adjusted(-3, -3, 3, 3);
+    }
+    return area;
+}
+
+// The strongest contrast of a pixel between a widget drawn with the keyboard focus and without
+// it, its caret left out. Zero when nothing but the caret changed.
+inline double focusChange(QWidget* widget, const QImage& focused, const QImage& unfocused)
+{
+    const QImage a = focused.convertToFormat(QImage::Format_RGB32);
+    const QImage b = unfocused.convertToFormat(QImage::Format_RGB32);
+    const QRegion caret = caretArea(widget);
+    double best = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && !caret.contains(QPoint(x, y)))
+                best = std::max(best, ratio(QColor(a.pixel(x, y)), QColor(b.pixel(x, y))));
         }
     }
     return best;

@@ -536,6 +536,69 @@ private Q_SLOTS:
         QVERIFY2(faults.none(), faults.text());
     }
 
+    // The control with the keyboard focus looks apart from itself without it, 3:1 or more at its
+    // strongest pixel, under every theme: on the window and on a card, a default button too.
+    void focusShows_data() { everyThemeRows(); }
+    void focusShows()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* card = new QGroupBox(QStringLiteral("Card"));
+        auto* inCard = new QVBoxLayout(card);
+        QList<QWidget*> controls;
+        for (QVBoxLayout* place : {layout, inCard}) {
+            auto* tool = new QToolButton;
+            tool->setText(QStringLiteral("Tool"));
+            auto* combo = new QComboBox;
+            combo->addItem(QStringLiteral("Choice"));
+            auto* edit = new QLineEdit(QStringLiteral("Text"));
+            auto* spin = new QSpinBox;
+            spin->setValue(4);
+            auto* defaultButton = new QPushButton(QStringLiteral("Default"));
+            defaultButton->setObjectName(QStringLiteral("default button"));
+            defaultButton->setDefault(true);
+            // A button of the accent's fill, as New Instance has.
+            auto* accentButton = new QPushButton(QStringLiteral("Accent"));
+            accentButton->setObjectName(QStringLiteral("accentButton"));
+            for (QWidget* control : std::initializer_list<QWidget*>{
+                     new QCheckBox(QStringLiteral("Check")), new QRadioButton(QStringLiteral("Radio")),
+                     new QPushButton(QStringLiteral("Push")), defaultButton, accentButton, tool, edit, combo, spin}) {
+                control->setFocusPolicy(Qt::StrongFocus);
+                place->addWidget(control);
+                controls << control;
+            }
+        }
+        layout->addWidget(card);
+        auto* elsewhere = new QLineEdit;
+        layout->addWidget(elsewhere);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Moved by the keyboard, as the focus marks are for.
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_Tab);
+
+        Faults faults;
+        for (QWidget* control : controls) {
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(control->hasFocus());
+            const QImage focused = ThemeContrast::shown(control);
+            if (control == controls.first() || control->objectName() == QLatin1String("default button"))
+                UiShots::save(&window, QStringLiteral("Focus-%1-%2").arg(theme, control->metaObject()->className()));
+            elsewhere->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!control->hasFocus());
+            faults.expect(
+                QStringLiteral("%1 on the %2")
+                    .arg(control->objectName().isEmpty() ? QLatin1String(control->metaObject()->className()) : control->objectName(),
+                         control->parentWidget() == card ? QStringLiteral("card") : QStringLiteral("window")),
+                ThemeContrast::focusChange(control, focused, ThemeContrast::shown(control)), 3.0);
+        }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
     // The colours that come with mods and packs read at 4.5:1 where they are shown, under every
     // theme, each keeping its hue: the game's colour codes and a pack description's colours in the
     // information frame, an ATLauncher pack's colours in the list of its optional mods.
