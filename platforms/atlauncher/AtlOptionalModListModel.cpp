@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QPalette>
 #include <QUrl>
 
 #include "ATLShareCode.h"
@@ -12,6 +14,7 @@
 #include "Json.h"
 #include "SizeLimitValidator.h"
 #include "StringUtils.h"
+#include "content/PackColours.h"
 #include "content/UserPrompt.h"
 
 namespace {
@@ -94,8 +97,16 @@ QVariant AtlOptionalModListModel::data(const QModelIndex& index, int role) const
                 return StringUtils::plainToolTip(mod.description);
             return {};
         case Qt::ForegroundRole:
-            if (!mod.colour.isEmpty() && packVersion.colours.contains(mod.colour))
-                return QColor(QLatin1Char('#') + packVersion.colours.value(mod.colour));
+            if (!mod.colour.isEmpty() && packVersion.colours.contains(mod.colour)) {
+                const QColor colour(QLatin1Char('#') + packVersion.colours.value(mod.colour));
+                if (!colour.isValid())
+                    return {};
+                // The pack picks its colours for one background: here they lie on the rows of a
+                // list in the application's colours.
+                const QPalette palette = QGuiApplication::palette();
+                return PackColours::readable(
+                    colour, {palette.color(QPalette::Active, QPalette::Base), palette.color(QPalette::Active, QPalette::AlternateBase)});
+            }
             return {};
         case Qt::CheckStateRole:
             if (index.column() == EnabledColumn)

@@ -272,7 +272,10 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(model.index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         QVERIFY(!model.index(0, 1).data(Qt::CheckStateRole).isValid());
-        QCOMPARE(model.index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+        // The pack's red, as red as still reads on the rows.
+        const QColor red = model.index(0, 1).data(Qt::ForegroundRole).value<QColor>();
+        QCOMPARE(red.hsvHue(), 0);
+        QVERIFY(red.red() > 0 && red.green() == red.blue());
         QVERIFY(!model.index(1, 1).data(Qt::ForegroundRole).isValid());
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString());
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));

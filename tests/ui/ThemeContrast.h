@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
@@ -57,6 +59,41 @@ inline double strongest(const QImage& drawn, const QImage& bare)
             const QRgb without = b.pixel(x, y);
             if (with != without)
                 best = std::max(best, ratio(QColor(with), QColor(without)));
+        }
+    }
+    return best;
+}
+
+// Where a widget's text fields draw their caret, in the widget's coordinates: the caret blinks,
+// so it is no mark of the focus a picture can be sure of.
+inline QRegion caretArea(QWidget* widget)
+{
+    QRegion area;
+    QList<QLineEdit*> editors = widget->findChildren<QLineEdit*>();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        editors.prepend(edit);
+    for (QLineEdit* editor : editors) {
+        if (!editor->isVisible())
+            continue;
+        const QRect caret = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (caret.height() > 0)
+            area += QRect(editor->mapTo(widget, caret.topLeft()), caret.size()).adjusted(-3, -3, 3, 3);
+    }
+    return area;
+}
+
+// The strongest contrast of a pixel between a widget drawn with the keyboard focus and without
+// it, its caret left out. Zero when nothing but the caret changed.
+inline double focusChange(QWidget* widget, const QImage& focused, const QImage& unfocused)
+{
+    const QImage a = focused.convertToFormat(QImage::Format_RGB32);
+    const QImage b = unfocused.convertToFormat(QImage::Format_RGB32);
+    const QRegion caret = caretArea(widget);
+    double best = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && !caret.contains(QPoint(x, y)))
+                best = std::max(best, ratio(QColor(a.pixel(x, y)), QColor(b.pixel(x, y))));
         }
     }
     return best;
@@ -266,6 +303,34 @@ inline void addSquareCornerThemeRows()
     QTest::addColumn<QString>("theme");
     for (const QString& theme : squareCornerThemes())
         QTest::newRow(qPrintable(theme)) << theme;
+}
+
+// How a control's edge stands out of what lies just outside it: at points every few pixels along
+// each side, clear of rounded corners, the strongest of the four pixels inward against the pixel
+// two beyond the edge; the weakest point counts.
+inline double edgeContrast(const QImage& window, const QRect& rect)
+{
+    const QImage image = window.convertToFormat(QImage::Format_RGB32);
+    double weakest = 21;
+    const auto sample = [&](QPoint edgePoint, QPoint inward) {
+        const QPoint outside = edgePoint - 2 * inward;
+        if (!image.rect().contains(edgePoint) || !image.rect().contains(outside))
+            return;
+        double best = 1;
+        for (int depth = 0; depth < 4; ++depth)
+            best = std::max(best, ratio(QColor(image.pixel(edgePoint + depth * inward)), QColor(image.pixel(outside))));
+        weakest = std::min(weakest, best);
+    };
+    constexpr int Corner = 10;
+    for (int x = rect.left() + Corner; x <= std::max(rect.left() + Corner, rect.right() - Corner); x += 4) {
+        sample({x, rect.top()}, {0, 1});
+        sample({x, rect.bottom()}, {0, -1});
+    }
+    for (int y = std::min(rect.top() + Corner, rect.center().y()); y <= std::max(rect.center().y(), rect.bottom() - Corner); y += 4) {
+        sample({rect.left(), y}, {1, 0});
+        sample({rect.right(), y}, {-1, 0});
+    }
+    return weakest;
 }
 
 // What brokenWidgets finds in the widget once it is shown, its picture saved under that name.

@@ -34,6 +34,7 @@
 #include "TestInstanceKind.h"
 #include "TestPages.h"
 #include "TestUtil.h"
+#include "ThemeContrast.h"
 #include "UiShots.h"
 #include "dialogs/LanGamesDialog.h"
 #include "home/TarvelHomePage.h"
@@ -425,14 +426,14 @@ private Q_SLOTS:
     }
 
     // Every control of the home screen that takes the keyboard shows that it has it, under each
-    // built-in theme, and Tab reaches each of them, the tool bar's settings and accounts buttons
-    // among them.
+    // built-in theme: it looks apart from itself without the focus, 3:1 or more at its strongest
+    // pixel. Tab reaches each of them, the tool bar's settings and accounts buttons and the
+    // Launch button among them.
     void homeControlsShowTheFocus_data()
     {
         QTest::addColumn<QString>("theme");
-        QTest::newRow("default") << "tarvel";
-        QTest::newRow("dark") << "dark";
-        QTest::newRow("bright") << "bright";
+        for (const QString& theme : ThemeContrast::everyBuiltInTheme())
+            QTest::newRow(qPrintable(theme)) << theme;
     }
     void homeControlsShowTheFocus()
     {
@@ -441,8 +442,11 @@ private Q_SLOTS:
         ThemeManager themes;
         m_services->themes = &themes;
         const auto forget = qScopeGuard([this] { m_services->themes = nullptr; });
-        m_services->set(QStringLiteral("ApplicationTheme"), theme);
-        themes.applyCurrentlySelectedTheme();
+        const QString id = theme == QLatin1String("fusion")            ? QStringLiteral("Fusion")
+                           : theme.startsWith(QLatin1String("system")) ? QStringLiteral("system")
+                                                                       : theme;
+        m_services->set(QStringLiteral("ApplicationTheme"), id);
+        ThemeContrast::ThemeScope scope(theme);
         addInstance("alpha", "Alpha");
         m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
         auto window = makeWindow();
@@ -467,7 +471,8 @@ private Q_SLOTS:
         for (QWidget* wanted :
              {bar(*window)->widgetForAction(act(*window, "actionSettings")),
               bar(*window)->widgetForAction(act(*window, "actionAccountsButton")),
-              static_cast<QWidget*>(window->homePage()->switchButton()), window->findChild<QWidget*>(QStringLiteral("sidebarAddButton")),
+              static_cast<QWidget*>(window->homePage()->switchButton()), static_cast<QWidget*>(window->homePage()->launchButton()),
+              window->findChild<QWidget*>(QStringLiteral("sidebarAddButton")),
               window->findChild<QWidget*>(QStringLiteral("topbarOverflow"))}) {
             QVERIFY(wanted);
             QVERIFY2(reached.contains(wanted), qPrintable(named(wanted) + QStringLiteral(" not in ") + reachedNames.join(", ")));
@@ -479,11 +484,12 @@ private Q_SLOTS:
             QWidget* widget = reached.at(i);
             widget->setFocus(Qt::TabFocusReason);
             QTRY_COMPARE(QApplication::focusWidget(), widget);
-            const QImage focused = widget->grab().toImage();
+            const QImage focused = ThemeContrast::shown(widget);
             reached.at((i + 1) % reached.size())->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(!widget->hasFocus());
-            if (widget->grab().toImage() == focused)
-                unmarked.append(named(widget));
+            const double contrast = ThemeContrast::focusChange(widget, focused, ThemeContrast::shown(widget));
+            if (contrast < 3.0)
+                unmarked.append(QStringLiteral("%1 at %2:1").arg(named(widget)).arg(contrast, 0, 'f', 2));
         }
         QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(", ")));
         window->homePage()->switchButton()->setFocus(Qt::TabFocusReason);

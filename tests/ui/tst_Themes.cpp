@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "MessageCapture.h"
@@ -32,6 +35,8 @@
 #include "ThemeContrast.h"
 #include "ThemeTestServices.h"
 #include "UiShots.h"
+#include "atlauncher/AtlOptionalModListModel.h"
+#include "content/DataPackUtils.h"
 #include "themes/BrightTheme.h"
 #include "themes/CustomTheme.h"
 #include "themes/DarkTheme.h"
@@ -39,6 +44,7 @@
 #include "themes/Rainbow.h"
 #include "themes/SystemTheme.h"
 #include "themes/TarvelTheme.h"
+#include "widgets/InfoFrame.h"
 #include "widgets/TarvelHoverAnimator.h"
 #include "widgets/TarvelUI.h"
 
@@ -474,6 +480,184 @@ private Q_SLOTS:
             faults.expect(control == QStyle::SC_SpinBoxUp ? QStringLiteral("up arrow") : QStringLiteral("down arrow"),
                           ThemeContrast::standsOut(drawn, button.adjusted(2, 2, -2, -2)), 3.0);
         }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // Text fields, combo and spin boxes have an edge that stands out of the window and of a card
+    // at 3:1 or more, so an empty one is found without its hint; a scroll bar's handle stands out
+    // of the list it scrolls alike.
+    void fieldsAndHandlesStandOut_data() { everyThemeRows(); }
+    void fieldsAndHandlesStandOut()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* card = new QGroupBox(QStringLiteral("Card"));
+        auto* inCard = new QVBoxLayout(card);
+        QList<QWidget*> fields;
+        for (QVBoxLayout* place : {layout, inCard}) {
+            auto* spin = new QSpinBox;
+            spin->setRange(0, 10);
+            spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+            spin->setSpecialValueText(QStringLiteral(" "));
+            for (QWidget* field : std::initializer_list<QWidget*>{new QLineEdit, new QComboBox, spin}) {
+                field->setMinimumWidth(160);
+                place->addWidget(field);
+                fields << field;
+            }
+        }
+        layout->addWidget(card);
+        auto* list = new QListWidget;
+        for (int i = 0; i < 100; ++i)
+            list->addItem(QString());
+        list->setFixedHeight(120);
+        layout->addWidget(list);
+        list->setFocus();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        UiShots::save(&window, QStringLiteral("FieldEdges-") + theme);
+
+        Faults faults;
+        const QImage picture = window.grab().toImage();
+        for (QWidget* field : fields) {
+            const QRect rect(field->mapTo(&window, QPoint(0, 0)), field->size());
+            faults.expect(QStringLiteral("%1 on the %2")
+                              .arg(QLatin1String(field->metaObject()->className()),
+                                   field->parentWidget() == card ? QStringLiteral("card") : QStringLiteral("window")),
+                          ThemeContrast::edgeContrast(picture, rect), 3.0);
+        }
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->minimum());
+        const QImage top = ThemeContrast::shown(bar);
+        bar->setValue(bar->maximum());
+        faults.expect(QStringLiteral("scroll handle"), ThemeContrast::strongest(top, ThemeContrast::shown(bar)), 3.0);
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // The control with the keyboard focus looks apart from itself without it, 3:1 or more at its
+    // strongest pixel, under every theme: on the window and on a card, a default button too.
+    void focusShows_data() { everyThemeRows(); }
+    void focusShows()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* card = new QGroupBox(QStringLiteral("Card"));
+        auto* inCard = new QVBoxLayout(card);
+        QList<QWidget*> controls;
+        for (QVBoxLayout* place : {layout, inCard}) {
+            auto* tool = new QToolButton;
+            tool->setText(QStringLiteral("Tool"));
+            auto* combo = new QComboBox;
+            combo->addItem(QStringLiteral("Choice"));
+            auto* edit = new QLineEdit(QStringLiteral("Text"));
+            auto* spin = new QSpinBox;
+            spin->setValue(4);
+            auto* defaultButton = new QPushButton(QStringLiteral("Default"));
+            defaultButton->setObjectName(QStringLiteral("default button"));
+            defaultButton->setDefault(true);
+            // A button of the accent's fill, as New Instance has.
+            auto* accentButton = new QPushButton(QStringLiteral("Accent"));
+            accentButton->setObjectName(QStringLiteral("accentButton"));
+            for (QWidget* control : std::initializer_list<QWidget*>{
+                     new QCheckBox(QStringLiteral("Check")), new QRadioButton(QStringLiteral("Radio")),
+                     new QPushButton(QStringLiteral("Push")), defaultButton, accentButton, tool, edit, combo, spin}) {
+                control->setFocusPolicy(Qt::StrongFocus);
+                place->addWidget(control);
+                controls << control;
+            }
+        }
+        layout->addWidget(card);
+        auto* elsewhere = new QLineEdit;
+        layout->addWidget(elsewhere);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Moved by the keyboard, as the focus marks are for.
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_Tab);
+
+        Faults faults;
+        for (QWidget* control : controls) {
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(control->hasFocus());
+            const QImage focused = ThemeContrast::shown(control);
+            if (control == controls.first() || control->objectName() == QLatin1String("default button"))
+                UiShots::save(&window, QStringLiteral("Focus-%1-%2").arg(theme, control->metaObject()->className()));
+            elsewhere->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!control->hasFocus());
+            faults.expect(
+                QStringLiteral("%1 on the %2")
+                    .arg(control->objectName().isEmpty() ? QLatin1String(control->metaObject()->className()) : control->objectName(),
+                         control->parentWidget() == card ? QStringLiteral("card") : QStringLiteral("window")),
+                ThemeContrast::focusChange(control, focused, ThemeContrast::shown(control)), 3.0);
+        }
+        QVERIFY2(faults.none(), faults.text());
+    }
+
+    // The colours that come with mods and packs read at 4.5:1 where they are shown, under every
+    // theme, each keeping its hue: the game's colour codes and a pack description's colours in the
+    // information frame, an ATLauncher pack's colours in the list of its optional mods.
+    void packColoursRead_data() { everyThemeRows(); }
+    void packColoursRead()
+    {
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        Faults faults;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* frame = new InfoFrame;
+        layout->addWidget(frame);
+        ATLauncher::PackVersion version;
+        QVector<ATLauncher::VersionMod> mods;
+        const QStringList packColours{"0000aa", "ffff55", "ffffff", "000000", "ffaa00"};
+        for (const QString& colour : packColours) {
+            version.colours.insert(colour, colour);
+            ATLauncher::VersionMod mod;
+            mod.name = QStringLiteral("Mod in %1").arg(colour);
+            mod.colour = colour;
+            mods.append(mod);
+        }
+        AtlOptionalModListModel model(nullptr, version, mods);
+        auto* list = new QTreeView;
+        list->setRootIsDecorated(false);
+        list->setModel(&model);
+        layout->addWidget(list);
+        window.resize(480, 420);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* description = frame->findChild<QLabel*>(QStringLiteral("descriptionLabel"));
+        QVERIFY(description);
+
+        const QString sign(QChar(0x00A7));
+        for (const QChar code : QStringLiteral("0123456789abcdef")) {
+            frame->setDescription(InfoFrame::renderColorCodes(sign + code + QStringLiteral("Sample text")));
+            faults.expect(QStringLiteral("code %1").arg(code), ThemeContrast::labelText(description), 4.5);
+        }
+        for (const char* colour : {"dark_blue", "yellow", "white", "black", "blue", "#0000AA"}) {
+            const QString json = QStringLiteral("{\"text\":\"Sample text\",\"color\":\"%1\"}").arg(QLatin1String(colour));
+            frame->setDescription(
+                InfoFrame::renderColorCodes(DataPackUtils::processComponent(QJsonDocument::fromJson(json.toUtf8()).object())));
+            faults.expect(QStringLiteral("description in %1").arg(QLatin1String(colour)), ThemeContrast::labelText(description), 4.5);
+        }
+        // Each row drawn with its name and without it.
+        const QImage drawn = list->viewport()->grab().toImage();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QRect cell = list->visualRect(model.index(row, AtlOptionalModListModel::NameColumn));
+            const QColor given(QLatin1Char('#') + packColours.at(row));
+            const QColor shown = model.index(row, AtlOptionalModListModel::NameColumn).data(Qt::ForegroundRole).value<QColor>();
+            const int apart = std::abs(shown.hsvHue() - given.hsvHue());
+            if (given.hsvSaturation() > 0 && std::min(apart, 360 - apart) > 2)
+                faults.expect(QStringLiteral("hue of %1 moved to %2").arg(packColours.at(row), shown.name()), 0, 1);
+            faults.expect(QStringLiteral("optional mod in %1").arg(packColours.at(row)),
+                          ThemeContrast::standsOut(drawn, cell.adjusted(2, 2, -2, -2)), 4.5);
+        }
+        UiShots::save(&window, QStringLiteral("PackColours-") + theme);
         QVERIFY2(faults.none(), faults.text());
     }
 

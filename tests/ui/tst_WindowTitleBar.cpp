@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ThemeContrast.h"
+#include "ThemeTestServices.h"
 #include "UiShots.h"
 #include "widgets/WindowTitleBar.h"
 
@@ -125,7 +127,7 @@ private Q_SLOTS:
     {
         for (auto glyph : {WindowTitleBar::Glyph::Minimize, WindowTitleBar::Glyph::Maximize, WindowTitleBar::Glyph::Restore,
                            WindowTitleBar::Glyph::Close}) {
-            const QImage image = WindowTitleBar::makeGlyphIcon(glyph).pixmap(16, 16).toImage();
+            const QImage image = WindowTitleBar::makeGlyphIcon(glyph, Qt::black).pixmap(16, 16).toImage();
             QCOMPARE(image.size(), QSize(16, 16));
             QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
             bool drawn = false;
@@ -134,6 +136,51 @@ private Q_SLOTS:
                     drawn = image.pixelColor(x, y).alpha() > 0;
             QVERIFY(drawn);
         }
+    }
+
+    // The minimise, maximise and close glyphs stand out of the bar under them at 3:1 or more
+    // under every theme, also in a window that was opened under another theme.
+    void glyphsStandOutOfTheBar_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::everyBuiltInTheme()) {
+            QTest::newRow(qPrintable(theme)) << QString() << theme;
+            const QString before = theme == QLatin1String("tarvel") ? QStringLiteral("bright") : QStringLiteral("tarvel");
+            QTest::newRow(qPrintable(before + QStringLiteral(" then ") + theme)) << before << theme;
+        }
+    }
+    void glyphsStandOutOfTheBar()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, theme);
+        ThemeTestServices services;
+        std::unique_ptr<ThemeContrast::ThemeScope> first;
+        if (!before.isEmpty())
+            first = std::make_unique<ThemeContrast::ThemeScope>(before);
+        QDialog dialog;
+        new QVBoxLayout(&dialog);
+        WindowTitleBar::applyTo(&dialog, true);
+        dialog.resize(400, 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ThemeContrast::ThemeScope scope(theme);
+        QCoreApplication::processEvents();
+        QStringList faint;
+        for (const char* name : {"windowMinimizeButton", "windowMaximizeButton", "windowCloseButton"}) {
+            auto* button = dialog.findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            const QIcon icon = button->icon();
+            const QImage drawn = ThemeContrast::shown(button);
+            button->setIcon(QIcon());
+            const double contrast = ThemeContrast::strongest(drawn, ThemeContrast::shown(button));
+            button->setIcon(icon);
+            if (contrast < 3.0)
+                faint << QStringLiteral("%1 at %2:1").arg(QLatin1String(name)).arg(contrast, 0, 'f', 2);
+        }
+        if (before.isEmpty())
+            UiShots::save(&dialog, QStringLiteral("WindowTitleBar-") + theme);
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
     }
 };
 

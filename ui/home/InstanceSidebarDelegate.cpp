@@ -8,6 +8,7 @@
 #include "BaseInstance.h"
 #include "InstanceList.h"
 #include "Time.h"
+#include "themes/HintOverrideProxyStyle.h"
 
 namespace {
 constexpr int MaxNameLength = 128;
@@ -77,11 +78,12 @@ void InstanceSidebarDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         path.addRoundedRect(card, 8, 8);
         painter->fillPath(path, palette.color(QPalette::Button));
     }
-    // The current row of the list that has the keyboard focus.
+    // The current row of the list that has the keyboard focus, in the colour of the focus marks:
+    // the highlight itself can be as light as the list on a light theme.
     if (opt.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(palette.color(QPalette::Active, QPalette::Highlight), 1.5));
+        painter->setPen(QPen(HintOverrideProxyStyle::focusColour(palette), 2));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+        painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 8, 8);
     }
 
     const QRect iconRect(x1 + 14, y1 + 2 + (h - 4 - 32) / 2, 32, 32);

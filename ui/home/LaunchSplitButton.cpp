@@ -29,6 +29,7 @@ LaunchSplitButton::LaunchSplitButton(QWidget* parent) : QWidget(parent)
     m_launch->setFont(font);
     connect(m_launch, &QPushButton::clicked, this, &LaunchSplitButton::launchClicked);
     Tarvel::UI::attachHoverAnimation(m_launch);
+    Tarvel::UI::markKeyboardFocus(m_launch);
     layout->addWidget(m_launch);
 
     m_menu = new QMenu(this);

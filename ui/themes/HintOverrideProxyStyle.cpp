@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -48,16 +50,140 @@ QColor HintOverrideProxyStyle::controlEdge(const QPalette& palette)
     return text;
 }
 
+void HintOverrideProxyStyle::drawComplexControl(ComplexControl control,
+                                                const QStyleOptionComplex* option,
+                                                QPainter* painter,
+                                                const QWidget* widget) const
+{
+    if (!option || !(option->state & State_Enabled)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // Spin and combo boxes are fields as well: the field's edge, and its focus edge.
+    const auto asField = [&](auto plain, bool framed) {
+        const bool focused = plain.state & State_HasFocus;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        if (focused)
+            drawFocusRing(painter, plain.rect, plain.palette, FocusRing::Field);
+        else if (framed)
+            drawEdge(painter, plain.rect, plain.palette);
+    };
+    if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option); spin && control == CC_SpinBox) {
+        asField(*spin, spin->frame);
+        return;
+    }
+    if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo && control == CC_ComboBox) {
+        asField(*combo, combo->frame);
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    // A handle in a shade of the groove is hard to find: it gets the edge colour around it.
+    if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        bar && control == CC_ScrollBar && bar->maximum > bar->minimum) {
+        const QRect handle = proxy()->subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+        if (handle.isValid())
+            drawEdge(painter, handle, bar->palette);
+    }
+}
+
+void HintOverrideProxyStyle::drawEdge(QPainter* painter, const QRect& rect, const QPalette& palette)
+{
+    if (rect.width() < 3 || rect.height() < 3)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(controlEdge(palette), 1));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+QColor HintOverrideProxyStyle::focusColour(const QPalette& palette)
+{
+    // Room above 3:1, as for the edge.
+    constexpr double StandsOut = 3.4;
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    // A selected row is often drawn in the highlight at a fifth of its strength over the window.
+    const QColor selection = Rainbow::mix(window, highlight, 56 / 255.0);
+    const auto standsOut = [&](const QColor& colour) {
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            if (Rainbow::contrast(colour, palette.color(QPalette::Active, role)) < StandsOut)
+                return false;
+        }
+        return Rainbow::contrast(colour, selection) >= StandsOut;
+    };
+    if (standsOut(highlight))
+        return highlight;
+    const QColor ink = Rainbow::contrast(window, Qt::black) >= Rainbow::contrast(window, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 1; step < 20; ++step) {
+        const QColor moved = Rainbow::mix(highlight, ink, step / 20.0);
+        if (standsOut(moved))
+            return moved;
+    }
+    return ink;
+}
+
+void HintOverrideProxyStyle::drawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette, FocusRing ring)
+{
+    if (rect.width() < 4 || rect.height() < 4)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    const QColor focus = focusColour(palette);
+    // Crisp one-pixel lines, each at the full colour.
+    const auto line = [&](const QRect& around, const QColor& colour) {
+        painter->setPen(QPen(colour, 1));
+        painter->drawRect(around.adjusted(0, 0, -1, -1));
+    };
+    line(rect, focus);
+    if (ring == FocusRing::Field) {
+        line(rect.adjusted(1, 1, -1, -1), focus);
+    } else {
+        // On a control filled with the highlight the focus colour may not show: the inner line is
+        // the text colour that reads on the highlight.
+        const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+        line(rect.adjusted(1, 1, -1, -1), Rainbow::textOn(highlight, palette.color(QPalette::Active, QPalette::HighlightedText)));
+    }
+    painter->restore();
+}
+
 void HintOverrideProxyStyle::drawPrimitive(PrimitiveElement element,
                                            const QStyleOption* option,
                                            QPainter* painter,
                                            const QWidget* widget) const
 {
+    if (element == PE_FrameFocusRect && option) {
+        // The styles' own mark is a faint tint of the highlight, hardly seen on a light window.
+        // Push and tool buttons have theirs in the themes' sheets, as a frame of the focus colour.
+        const bool sheetMarked = qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget);
+        if ((option->state & State_KeyboardFocusChange) && !sheetMarked)
+            drawFocusRing(painter, option->rect, option->palette, FocusRing::Mark);
+        return;
+    }
+    if (element == PE_FrameLineEdit && option && (option->state & State_Enabled)) {
+        // A field's edge in a colour that stands out; with the focus, a clear edge of the focus
+        // colour instead of the style's tint.
+        const bool focused = option->state & State_HasFocus;
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
+            QStyleOptionFrame plain = *frame;
+            plain.state &= ~State_HasFocus;
+            QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+        } else {
+            QStyleOption plain = *option;
+            plain.state &= ~State_HasFocus;
+            QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+        }
+        if (focused)
+            drawFocusRing(painter, option->rect, option->palette, FocusRing::Field);
+        else
+            drawEdge(painter, option->rect, option->palette);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || !option || !(option->state & State_Enabled))
-        return;
-    // A box with keyboard focus has the highlight for its edge.
-    if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);

@@ -4,9 +4,12 @@
 
 // Wraps every style the themes install to make three interaction hints the same everywhere:
 // item views activate on double click, left and middle click jump a slider, right click pages it.
-// It also draws the edge of an enabled check box or radio button in a colour that stands out of
-// the palette's window and base, which a style's own edge, a shade of the window, does not; and
-// gives a command bar's overflow button a text line's room.
+// It also draws the edge of an enabled check box, radio button, text field, spin or combo box and
+// of a scroll bar's handle in a colour that stands out of the palette's window and base, which a
+// style's own edge, a shade of the window, does not; and gives a command bar's overflow button a
+// text line's room. The keyboard focus is marked with a ring in a colour that stands out of the
+// palette's window, base and button at 3:1, instead of the styles' faint tint of the highlight; a
+// field, spin or combo box with the focus has its edge in that colour.
 class HintOverrideProxyStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -21,8 +24,24 @@ public:
                        const QStyleOption* option,
                        QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control,
+                            const QStyleOptionComplex* option,
+                            QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
 
     // The edge colour: the window's shade moved toward the window text until it stands out of the
     // window and the base at 3:1.
     static QColor controlEdge(const QPalette& palette);
+    // The colour of the focus marks: the highlight moved toward black or white until it stands out
+    // of the window, the base, the button and a selection in the translucent highlight at 3:1.
+    static QColor focusColour(const QPalette& palette);
+
+    // A mark goes around a control's text or inside its frame, in the focus colour with a line
+    // inside it that reads on the highlight; a field's ring is its two outer pixels.
+    enum class FocusRing { Mark, Field };
+    static void drawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette, FocusRing ring);
+
+private:
+    // A one-pixel line of the edge colour along the rectangle's outer pixels.
+    static void drawEdge(QPainter* painter, const QRect& rect, const QPalette& palette);
 };

@@ -130,6 +130,16 @@ QString ITheme::squareCornerStyleSheet(const QPalette& palette)
                                 "padding: 2px 4px; }\n")
                                 .arg(tipText.name(QColor::HexRgb), tipFill.name(QColor::HexRgb));
 
+    // The keyboard focus takes a frame twice as wide in a colour of its own, the inner pixel over
+    // the button's fill: the highlight's thin line is the look of hover and default as well, and
+    // hardly stands out of a light window.
+    const QString focus = HintOverrideProxyStyle::focusColour(palette).name(QColor::HexRgb);
+    const QString focusRules = QStringLiteral(
+                                   "QPushButton:focus { border: 2px solid %1; padding: 3px 11px; }\n"
+                                   "QToolButton:focus, QToolButton[autoRaise=\"true\"]:focus { border: 2px solid %1; padding: 2px 5px; }\n"
+                                   "QToolButton[popupMode=\"1\"]:focus { padding-right: 17px; }\n")
+                                   .arg(focus);
+
     // A rule that only squares a corner hands the whole widget to sheet drawing, which then draws
     // it without frame, fill or margins. So each widget named here gets a complete rule, in the
     // palette's colours; the rest (menus, scroll bars, edits, combo and spin boxes, frames,
@@ -137,19 +147,21 @@ QString ITheme::squareCornerStyleSheet(const QPalette& palette)
     return QStringLiteral("\n") + toolTip +
            QStringLiteral(
                "QPushButton { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 4px 12px; }\n"
-               "QPushButton:hover, QPushButton:default, QPushButton:focus { border: 1px solid palette(highlight); }\n"
+               "QPushButton:hover, QPushButton:default { border: 1px solid palette(highlight); }\n"
                "QPushButton:pressed, QPushButton:checked { background: palette(base); }\n"
                "QPushButton:flat { border: 1px solid transparent; background: transparent; }\n"
                "QPushButton:flat:hover { border: 1px solid palette(mid); }\n"
                "QToolButton { border: 1px solid palette(mid); border-radius: 0px; background: palette(button); padding: 3px 6px; }\n"
-               "QToolButton:hover, QToolButton:focus { border: 1px solid palette(highlight); }\n"
+               "QToolButton:hover { border: 1px solid palette(highlight); }\n"
                "QToolButton:pressed, QToolButton:checked { background: palette(base); }\n"
                "QToolButton[autoRaise=\"true\"] { border: 1px solid transparent; background: transparent; }\n"
                "QToolButton[autoRaise=\"true\"]:hover { border: 1px solid palette(mid); background: palette(button); }\n"
                "QToolButton[autoRaise=\"true\"]:pressed, QToolButton[autoRaise=\"true\"]:checked { border: 1px solid palette(mid); "
                "background: palette(base); }\n"
                "QToolButton[popupMode=\"1\"] { padding-right: 18px; }\n"
-               "QToolButton::menu-button { border: 1px solid palette(mid); width: 14px; }\n"
+               "QToolButton::menu-button { border: 1px solid palette(mid); width: 14px; }\n") +
+           focusRules +
+           QStringLiteral(
                "QLineEdit QToolButton, QAbstractSpinBox QToolButton { border: none; background: transparent; padding: 0px; }\n"
                "QGroupBox { border: 1px solid palette(mid); border-radius: 0px; margin-top: 1.5em; padding: 4px 2px 2px 2px; }\n"
                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 8px; padding: 0px 3px; }\n"

@@ -2,7 +2,8 @@
 
 // The default theme's sheet. %1 accent, %2 accent for hover, %3 translucent accent for selections,
 // %4 the text colour that reads on the accent, %5 the one that reads on its hover shade, %6 a
-// progress groove on which %4 reads as well (the percentage lies over both).
+// progress groove on which %4 reads as well (the percentage lies over both), %7 the keyboard
+// focus: the accent as light as it takes to stand out of the dark fills at 3:1.
 // Rule order matters where two rules match with equal weight.
 namespace TarvelStyleSheet {
 
@@ -17,6 +18,7 @@ QToolBar::separator { background: #26262c; width: 1px; height: 1px; margin: 3px 
 QToolButton { background: transparent; border: 1px solid transparent; border-radius: 8px; padding: 4px 7px; }
 QToolButton:hover { background: #1c1c21; border: 1px solid #26262c; }
 QToolButton:pressed, QToolButton:checked { background: #0e0e11; border: 1px solid %1; }
+QToolButton:focus { border: 1px solid %7; }
 QToolButton::menu-indicator { image: none; width: 0; }
 /* Window title bar and its buttons */
 QWidget#windowControls { background: transparent; }
@@ -36,6 +38,8 @@ QPushButton:default:hover { background: %2; color: %5; border: 1px solid %2; }
 QPushButton:disabled { background: #17171b; color: #6b6b73; border: 1px solid #222228; }
 QPushButton:flat { background: transparent; border: 1px solid transparent; }
 QPushButton:flat:hover { background: #1c1c21; border: 1px solid #26262c; }
+QPushButton:focus { border: 2px solid %7; padding: 4px 13px; }
+QPushButton:default:focus { border: 2px solid %4; }
 /* Home screen launch buttons */
 QPushButton#heroLaunchButton { background: %1; color: %4; border: none; border-radius: 12px; padding: 8px 28px; min-height: 48px; }
 QPushButton#heroLaunchButton:hover { background: %2; color: %5; }
@@ -43,10 +47,11 @@ QPushButton#heroLaunchButton:pressed { background: %1; color: %4; }
 QToolButton#heroSwitchButton { background: %1; color: %4; border: none; border-left: 1px solid %3; border-radius: 12px; padding: 10px 14px; font-size: 13pt; }
 QToolButton#heroSwitchButton:hover { background: %2; color: %5; }
 /* Text inputs and combo boxes (a field's hint is its text colour at half strength, which still reads) */
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #f0f0f4; border: 1px solid #26262c; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QComboBox:on { border: 1px solid %1; }
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: #0c0c0f; color: #f0f0f4; border: 1px solid #71717a; border-radius: 8px; padding: 4px 8px; selection-background-color: %1; selection-color: %4; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QComboBox:on { border: 2px solid %7; padding: 3px 7px; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled { background: #131317; color: #6b6b73; }
 QSpinBox, QDoubleSpinBox { padding-right: 22px; }
+QSpinBox:focus, QDoubleSpinBox:focus { padding-right: 21px; }
 QSpinBox::up-button, QDoubleSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 20px; border: none; border-top-right-radius: 8px; background: transparent; }
 QSpinBox::down-button, QDoubleSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 20px; border: none; border-bottom-right-radius: 8px; background: transparent; }
 QSpinBox::up-button:hover, QDoubleSpinBox::up-button:hover, QSpinBox::down-button:hover, QDoubleSpinBox::down-button:hover { background: #1c1c21; }
@@ -92,11 +97,11 @@ QMenu::item:selected { background: %1; color: %4; }
 QMenu::separator { height: 1px; background: #26262c; margin: 5px 8px; }
 /* Scroll bars (thin, no arrow buttons) */
 QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }
-QScrollBar::handle:vertical { background: #34343c; min-height: 28px; border-radius: 4px; margin: 2px; }
-QScrollBar::handle:vertical:hover { background: #4d4d57; }
+QScrollBar::handle:vertical { background: #71717a; min-height: 28px; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:vertical:hover { background: #a1a1aa; }
 QScrollBar:horizontal { background: transparent; height: 12px; margin: 0; }
-QScrollBar::handle:horizontal { background: #34343c; min-width: 28px; border-radius: 4px; margin: 2px; }
-QScrollBar::handle:horizontal:hover { background: #4d4d57; }
+QScrollBar::handle:horizontal { background: #71717a; min-width: 28px; border-radius: 4px; margin: 2px; }
+QScrollBar::handle:horizontal:hover { background: #a1a1aa; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; background: none; border: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 /* Progress bars */
@@ -151,6 +156,7 @@ QPushButton#recommendedButton, QPushButton#accentButton { background: %1; color:
 QPushButton#recommendedButton:hover, QPushButton#accentButton:hover { background: %2; color: %5; }
 QPushButton#recommendedButton:pressed, QPushButton#accentButton:pressed { background: %1; color: %4; }
 QPushButton#recommendedButton:disabled, QPushButton#accentButton:disabled { background: #17171b; color: #6b6b73; }
+QPushButton#recommendedButton:focus, QPushButton#accentButton:focus { border: 2px solid %4; padding: 6px 18px; }
 QWidget#filterChipRow QCheckBox, QWidget#loaderChipRow QRadioButton { background: #1f1f25; color: #d6d6dc; border: 1px solid #2c2c33; border-radius: 13px; padding: 5px 14px; font-weight: 600; }
 QWidget#filterChipRow QCheckBox::indicator, QWidget#loaderChipRow QRadioButton::indicator { width: 0px; height: 0px; border: none; }
 QWidget#filterChipRow QCheckBox:hover, QWidget#loaderChipRow QRadioButton:hover { background: #26262d; border: 1px solid %1; }
@@ -161,6 +167,7 @@ QFrame#createHeaderCard { background: #17171b; border: 1px solid #222228; border
 QFrame#createHeaderCard QLabel { color: #a1a1aa; background: transparent; }
 QFrame#createHeaderCard QToolButton { background: #1f1f25; border: 1px solid #2c2c33; border-radius: 10px; padding: 4px; }
 QFrame#createHeaderCard QToolButton:hover { border: 1px solid %1; }
+QFrame#createHeaderCard QToolButton:focus { border: 1px solid %7; }
 )tarvelqss");
 }
 

@@ -1,6 +1,8 @@
 #include "TarvelTheme.h"
 
 #include <QObject>
+#include <algorithm>
+#include <iterator>
 
 #include "Rainbow.h"
 #include "TarvelStyleSheet.h"
@@ -27,6 +29,19 @@ QColor progressGroove(const QColor& accent, const QColor& text)
     }
     const QColor lightened = Rainbow::mix(accent, Qt::white, 0.6);
     return Rainbow::contrast(dimmed, accent) >= Rainbow::contrast(lightened, accent) ? dimmed : lightened;
+}
+
+// The accent moved toward white until it stands out of every dark fill a control lies on or has.
+QColor focusMark(const QColor& accent)
+{
+    const QColor fills[] = {QColor(0x0c, 0x0c, 0x0f), QColor(0x10, 0x10, 0x13), QColor(0x17, 0x17, 0x1b), QColor(0x1c, 0x1c, 0x21),
+                            QColor(0x1f, 0x1f, 0x25)};
+    for (int step = 0; step <= 20; ++step) {
+        const QColor mark = Rainbow::mix(accent, Qt::white, step / 20.0);
+        if (std::all_of(std::begin(fills), std::end(fills), [&](const QColor& fill) { return Rainbow::contrast(mark, fill) >= 3.4; }))
+            return mark;
+    }
+    return Qt::white;
 }
 }  // namespace
 
@@ -61,7 +76,8 @@ QString TarvelTheme::appStyleSheet()
     const QColor text = textOnAccent(accent);
     return TarvelStyleSheet::templateText().arg(accent.name(QColor::HexRgb).toLower(), hover.name(QColor::HexRgb).toLower(), translucent,
                                                 text.name(QColor::HexRgb).toLower(), textOnAccent(hover).name(QColor::HexRgb).toLower(),
-                                                progressGroove(accent, text).name(QColor::HexRgb).toLower());
+                                                progressGroove(accent, text).name(QColor::HexRgb).toLower(),
+                                                focusMark(accent).name(QColor::HexRgb).toLower());
 }
 
 QPalette TarvelTheme::colorScheme()

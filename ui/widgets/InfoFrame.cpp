@@ -1,6 +1,7 @@
 #include "InfoFrame.h"
 #include "ui_InfoFrame.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 
 #include "DesktopServices.h"
 #include "content/Mod.h"
+#include "content/PackColours.h"
 #include "content/ResourcePack.h"
 #include "content/TexturePack.h"
 #include "content/WebAddress.h"
@@ -27,6 +29,14 @@ QString cleaned(const QString& text)
     while (result.contains(QLatin1String("\n\n")))
         result.replace(QLatin1String("\n\n"), QLatin1String("\n"));
     return result;
+}
+
+// The backgrounds a frame's text may lie on: the window, or a card or list in the base shades.
+QList<QColor> backgroundsOf(const QWidget* widget)
+{
+    const QPalette& palette = widget->palette();
+    return {palette.color(QPalette::Active, QPalette::Window), palette.color(QPalette::Active, QPalette::Base),
+            palette.color(QPalette::Active, QPalette::AlternateBase)};
 }
 
 // A homepage as a link target: only web addresses, escaped for an attribute.
@@ -154,8 +164,35 @@ void InfoFrame::updateHiddenState()
     setHidden(empty);
 }
 
+void InfoFrame::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // A theme switch: the colours that came with the texts are made readable on the new palette.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !m_themingAgain) {
+        m_themingAgain = true;
+        if (!ui->nameLabel->isHidden())
+            showName();
+        if (!ui->descriptionLabel->isHidden())
+            showDescription();
+        m_themingAgain = false;
+    }
+}
+
 void InfoFrame::setName(const QString& text)
 {
+    m_givenName = text;
+    showName();
+}
+
+void InfoFrame::setDescription(const QString& text)
+{
+    m_givenDescription = text;
+    showDescription();
+}
+
+void InfoFrame::showName()
+{
+    const QString text = PackColours::readableText(m_givenName, backgroundsOf(ui->nameLabel));
     ui->scrollArea->horizontalScrollBar()->setValue(0);
     ui->scrollArea->verticalScrollBar()->setValue(0);
     if (text.isEmpty()) {
@@ -167,8 +204,9 @@ void InfoFrame::setName(const QString& text)
     updateHiddenState();
 }
 
-void InfoFrame::setDescription(const QString& text)
+void InfoFrame::showDescription()
 {
+    const QString text = PackColours::readableText(m_givenDescription, backgroundsOf(ui->descriptionLabel));
     if (text.isEmpty()) {
         ui->descriptionLabel->setHidden(true);
         updateHiddenState();

@@ -35,7 +35,8 @@ public:
     void clear();
     void updateHiddenState();
 
-    // The HTML form of a text with the game's section-sign colour and format codes.
+    // The HTML form of a text with the game's section-sign colour and format codes. The frame
+    // shows the colours of a name or description set on it readable on its palette.
     static QString renderColorCodes(QString input);
 
 public Q_SLOTS:
@@ -43,11 +44,20 @@ public Q_SLOTS:
     void licenseEllipsisHandler(QString link);
     void boxClosed(int result);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Show the given texts with their colours made readable on the frame's palette.
+    void showName();
+    void showDescription();
     void showFullText(const QString& text);
     void setPackFrame(const QString& name, const QString& homepage, const QString& description, const QPixmap& image);
 
     Ui::InfoFrame* ui;
+    QString m_givenName;
+    QString m_givenDescription;
+    bool m_themingAgain = false;
     QString m_description;
     QString m_license;
     QMessageBox* m_current_box = nullptr;

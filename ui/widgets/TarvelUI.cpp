@@ -20,6 +20,7 @@
 #include "TarvelHoverAnimator.h"
 #include "TarvelHoverGlow.h"
 #include "settings/SettingsObject.h"
+#include "themes/HintOverrideProxyStyle.h"
 
 namespace Tarvel::UI {
 
@@ -67,7 +68,7 @@ public:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::NoBrush);
         const QRectF outer = QRectF(m_button->rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(m_button->palette().color(QPalette::Active, QPalette::Highlight), 2));
+        painter.setPen(QPen(HintOverrideProxyStyle::focusColour(m_button->palette()), 2));
         painter.drawRoundedRect(outer, 7, 7);
         painter.setPen(QPen(m_button->palette().color(QPalette::Active, QPalette::HighlightedText), 1));
         painter.drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), 5.5, 5.5);

@@ -27,8 +27,9 @@ bool perfLogEnabled();
 void attachHoverAnimation(QAbstractButton* button);
 
 // A ring drawn inside the button, over whatever its theme draws, while it has the keyboard focus:
-// the themes' sheets give tool buttons no look of their own for it. Two tones, so that it shows on
-// a button filled with the accent too. A null button is ignored.
+// the themes' sheets give tool buttons no look of their own for it. Two tones, the focus colour
+// and the highlight's text colour inside it, so that it shows on a button filled with the accent
+// too. A null button is ignored.
 void markKeyboardFocus(QAbstractButton* button);
 
 // Runs apply now and again whenever the widget's style or palette changes (a theme switch). The

@@ -54,7 +54,7 @@ QToolButton* WindowTitleBar::makeButton(const QString& name, Glyph glyph, const 
 {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
-    button->setIcon(makeGlyphIcon(glyph));
+    button->setIcon(makeGlyphIcon(glyph, glyphColour()));
     button->setIconSize(QSize(16, 16));
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
@@ -85,13 +85,20 @@ void WindowTitleBar::applyTo(QWidget* window, bool withMinMax)
     layout->addWidget(content, 1);
 }
 
-QIcon WindowTitleBar::makeGlyphIcon(Glyph glyph)
+QColor WindowTitleBar::glyphColour() const
+{
+    // The bar shows the window's fill, or a sheet's fill in the window's shade: the window's text
+    // colour reads on both, on the light windows of light themes as well.
+    return palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+QIcon WindowTitleBar::makeGlyphIcon(Glyph glyph, const QColor& colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor(230, 230, 234), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    painter.setPen(QPen(colour, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     switch (glyph) {
         case Glyph::Maximize:
@@ -119,11 +126,24 @@ void WindowTitleBar::updateMaximizeIcon()
     if (!m_maximizeButton)
         return;
     if (m_window->isMaximized()) {
-        m_maximizeButton->setIcon(makeGlyphIcon(Glyph::Restore));
+        m_maximizeButton->setIcon(makeGlyphIcon(Glyph::Restore, glyphColour()));
         m_maximizeButton->setToolTip(tr("Restore"));
     } else {
-        m_maximizeButton->setIcon(makeGlyphIcon(Glyph::Maximize));
+        m_maximizeButton->setIcon(makeGlyphIcon(Glyph::Maximize, glyphColour()));
         m_maximizeButton->setToolTip(tr("Maximize"));
+    }
+}
+
+void WindowTitleBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A theme switch brings a new palette: the glyphs are drawn again in its text colour.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        if (m_minimizeButton)
+            m_minimizeButton->setIcon(makeGlyphIcon(Glyph::Minimize, glyphColour()));
+        if (m_closeButton)
+            m_closeButton->setIcon(makeGlyphIcon(Glyph::Close, glyphColour()));
+        updateMaximizeIcon();
     }
 }
 

@@ -20,7 +20,7 @@ public:
     static Qt::CursorShape cursorForEdges(int edges);
 
     static void applyTo(QWidget* window, bool withMinMax);
-    static QIcon makeGlyphIcon(Glyph glyph);
+    static QIcon makeGlyphIcon(Glyph glyph, const QColor& colour);
 
     void toggleMaximize();
     void updateMaximizeIcon();
@@ -30,6 +30,7 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -37,6 +38,7 @@ private:
     WindowTitleBar(QWidget* window, bool withMinMax);
     QToolButton* makeButton(const QString& name, Glyph glyph, const QString& toolTip);
     void restoreCursor();
+    QColor glyphColour() const;
     // Whether the edge logic applies to this event's object right now.
     bool edgeResizeApplies(QObject* object) const;
 
