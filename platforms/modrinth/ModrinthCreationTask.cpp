@@ -315,6 +315,11 @@ bool ModrinthCreationTask::updateInstance()
                 break;
         }
     }
+    // Nothing is fetched for an update that could not be committed.
+    if (old->isRunning()) {
+        emitFailed(tr("Could not update the instance while its game is running. Close the game and update again."));
+        return false;
+    }
 
     const QString oldIndex =
         FS::PathCombine(QDir(old->instanceRoot()).absolutePath(), QStringLiteral("mrpack"), QStringLiteral("modrinth.index.json"));
@@ -608,13 +613,14 @@ void ModrinthCreationTask::finishInstance()
             PackInstallQuestions* questions = PackInstallQuestions::installed();
             rename = questions && questions->confirmRename(m_parent, oldName, newName);
         }
-        // The updated instance's "instance.cfg" is written once, after all its changes.
-        const SettingsObjectPtr updated = m_instanceToUpdate->settings();
-        updated->suspendSave();
-        if (rename)
-            m_instanceToUpdate->setName(newName);
-        m_instanceToUpdate->copyManagedPack(*m_building);
-        updated->resumeSave();
+        // The installed instance learns of the new version only in the commit, after every check.
+        // The built instance stays with this task, which outlives the commit.
+        BaseInstance* built = m_building.get();
+        setReplacedSettingsChange([built, rename, newName](BaseInstance& replaced) {
+            if (rename)
+                replaced.setName(newName);
+            replaced.copyManagedPack(*built);
+        });
     }
     instanceReady(std::move(m_building));
 }

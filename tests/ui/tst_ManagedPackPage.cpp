@@ -77,11 +77,10 @@ public:
             auto instance = std::make_unique<TestGameInstance>(m_globalSettings, settings, stagingPath());
             instance->setName(name());
             instance->setManagedPack(kind, packId, originalName(), versionId, version().isEmpty() ? QStringLiteral("new") : version());
-            // As the platforms' update tasks do: the installed instance learns its new pack version.
-            if (auto* shell = Tarvel::shellServices(); shell && !originalId.isEmpty()) {
-                if (auto original = shell->instanceList()->getInstanceById(originalId))
-                    original->copyManagedPack(*instance);
-            }
+            // As the platforms' update tasks do: the installed instance learns its new pack version in the commit.
+            BaseInstance* built = instance.get();
+            if (!originalId.isEmpty())
+                setReplacedSettingsChange([built](BaseInstance& replaced) { replaced.copyManagedPack(*built); });
             return instance;
         }
     };
