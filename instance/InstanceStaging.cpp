@@ -199,8 +199,14 @@ InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, Sett
     connect(m_child.get(), &Task::succeeded, this, &InstanceStaging::childSucceeded);
     connect(m_child.get(), &Task::failed, this, &InstanceStaging::childFailed);
     connect(m_child.get(), &Task::aborted, this, &InstanceStaging::childAborted);
-    connect(m_child.get(), &Task::abortStatusChanged, this, &Task::setAbortable);
-    connect(m_child.get(), &Task::abortButtonTextChanged, this, &Task::setAbortButtonText);
+    connect(m_child.get(), &Task::abortStatusChanged, this, [this](bool canAbort) {
+        if (m_phase == Phase::Task)
+            setAbortable(canAbort);
+    });
+    connect(m_child.get(), &Task::abortButtonTextChanged, this, [this](const QString& text) {
+        m_childChangedButtonText = true;
+        setAbortButtonText(text);
+    });
     connect(m_child.get(), &Task::status, this, &Task::setStatus);
     connect(m_child.get(), &Task::details, this, &Task::setDetails);
     connect(m_child.get(), &Task::progress, this, &Task::setProgress);
@@ -213,6 +219,7 @@ InstanceStaging::~InstanceStaging()
 {
     // The rules work in the staging folder, which goes with this task's end.
     m_rulesWatcher.disconnect(this);
+    m_stopWalk->store(true);
     m_rules.waitForFinished();
 }
 
@@ -223,13 +230,26 @@ void InstanceStaging::setCommitProbeForTesting(std::function<bool()> probe)
 
 bool InstanceStaging::canAbort() const
 {
-    return m_child && m_child->canAbort();
+    switch (m_phase) {
+        case Phase::Task:
+            return m_child && m_child->canAbort();
+        case Phase::Walk:
+            return isRunning();
+        case Phase::Commit:
+            break;
+    }
+    return false;
 }
 
 bool InstanceStaging::abort()
 {
     if (!canAbort())
         return false;
+    if (m_phase == Phase::Walk) {
+        // The walk stops at its next step; its end then throws the staging folder away.
+        m_stopWalk->store(true);
+        return true;
+    }
     return m_child->abort();
 }
 
@@ -381,6 +401,11 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, co
 void InstanceStaging::startPackRules()
 {
     m_rulesApplied = true;
+    m_phase = Phase::Walk;
+    // The task has ended: Abort now stops the walk, and says so whatever the task called it.
+    if (m_childChangedButtonText)
+        setAbortButtonText(tr("Abort"));
+    setAbortable(true);
     QString replacedSettings;
     if (m_child->shouldOverride() && !m_child->originalInstanceId().isEmpty()) {
         const QString replaced = FS::PathCombineSafe(m_instanceList->instanceDir(), m_child->originalInstanceId());
@@ -390,8 +415,10 @@ void InstanceStaging::startPackRules()
     // The walk over every staged file is no work for the GUI thread.
     const QString staging = m_stagingPath;
     const bool outside = m_child->bringsOutsideFiles();
-    m_rules = QtConcurrent::run(QThreadPool::globalInstance(),
-                                [staging, outside, replacedSettings] { return applyPackRules(staging, outside, replacedSettings); });
+    const std::shared_ptr<std::atomic_bool> stop = m_stopWalk;
+    m_rules = QtConcurrent::run(QThreadPool::globalInstance(), [staging, outside, replacedSettings, stop] {
+        return applyPackRules(staging, outside, replacedSettings, *stop);
+    });
     connect(&m_rulesWatcher, &QFutureWatcherBase::finished, this, &InstanceStaging::packRulesFinished, Qt::UniqueConnection);
     m_rulesWatcher.setFuture(m_rules);
 }
@@ -400,6 +427,13 @@ void InstanceStaging::packRulesFinished()
 {
     if (!isRunning())
         return;
+    if (m_stopWalk->load()) {
+        FS::deletePath(m_stagingPath);
+        emitAborted();
+        return;
+    }
+    m_phase = Phase::Commit;
+    setAbortable(false);
     const PackRulesOutcome outcome = m_rules.result();
     for (const QString& warning : outcome.warnings)
         logWarning(warning);
@@ -411,9 +445,14 @@ void InstanceStaging::packRulesFinished()
     childSucceeded();
 }
 
-InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString& staging, bool outside, const QString& replacedSettings)
+InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString& staging,
+                                                                  bool outside,
+                                                                  const QString& replacedSettings,
+                                                                  const std::atomic_bool& stop)
 {
     PackRulesOutcome outcome;
+    if (stop.load())
+        return outcome;
     // An update keeps the user's own settings file: what it changes there (the pack's version, a
     // new name) its installer wrote into that file already; the staged one would replace the rest.
     const QString stagedSettings = FS::PathCombine(staging, QStringLiteral("instance.cfg"));
@@ -427,10 +466,14 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
 
     for (const QString& path : PackGuard::repairModes(staging))
         outcome.warnings.append(tr("Could not fix permissions for %1").arg(path));
+    if (stop.load())
+        return outcome;
 
     // Either folder may be the game folder of the staged instance.
     for (const QString& name : {QStringLiteral("minecraft"), QStringLiteral(".minecraft")}) {
         const QFileInfo game(FS::PathCombine(staging, name));
+        if (stop.load())
+            return outcome;
         if (!game.isDir() || game.isSymLink())
             continue;
         const PackGuard::UnlistedFiles unlisted = PackGuard::removeUnlistedFiles(game.filePath());
@@ -444,6 +487,8 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
         }
     }
 
+    if (stop.load())
+        return outcome;
     // What would run on the first launch of a pack from anywhere waits until the user says so.
     const std::optional<QStringList> switchedOff = PackGuard::switchOffRunSettings(stagedSettings);
     if (!switchedOff) {

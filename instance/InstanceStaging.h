@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -53,7 +54,10 @@ private:
     // keeping of the user's settings file; run once, on the thread pool, before the first commit.
     void startPackRules();
     void packRulesFinished();
-    static PackRulesOutcome applyPackRules(const QString& staging, bool outside, const QString& replacedSettings);
+    static PackRulesOutcome applyPackRules(const QString& staging,
+                                           bool outside,
+                                           const QString& replacedSettings,
+                                           const std::atomic_bool& stop);
 
     enum class CommitOutcome { Committed, Blocked, Failed };
     // Moves the staged update over the instance folder; on failure everything is put back.
@@ -84,6 +88,11 @@ private:
     QString m_stagingPath;
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
+    // Who answers Abort: the task until it has ended, then the walk of the rules; the commit cannot be stopped.
+    enum class Phase { Task, Walk, Commit };
+    Phase m_phase = Phase::Task;
+    bool m_childChangedButtonText = false;
+    std::shared_ptr<std::atomic_bool> m_stopWalk = std::make_shared<std::atomic_bool>(false);
     bool m_rulesApplied = false;
     QFuture<PackRulesOutcome> m_rules;
     QFutureWatcher<PackRulesOutcome> m_rulesWatcher;

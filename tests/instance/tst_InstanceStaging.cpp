@@ -552,6 +552,55 @@ private Q_SLOTS:
         QCOMPARE(stagingLeftovers(), QStringList());
     }
 
+    // While the staging walks what the task staged, Abort stops the install and leaves nothing;
+    // an update's instance keeps every file.
+    void abortDuringTheWalkStopsTheInstall_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("new instance") << false;
+        QTest::newRow("update") << true;
+    }
+
+    void abortDuringTheWalkStopsTheInstall()
+    {
+        QFETCH(bool, update);
+        StagedTask* task = update ? updateOfAnInstalledPack() : namedTask("Walked");
+        // The task had nothing to abort at its end; the walk has.
+        task->abortable = false;
+        // The staging folders' parent aside, which the staging makes.
+        const auto instances = [this] {
+            QMap<QString, QByteArray> contents = TestUtil::contentsBelow(instancesPath());
+            contents.removeIf([](const auto& entry) { return entry.key().startsWith(".tmp"); });
+            return contents;
+        };
+        const QMap<QString, QByteArray> before = instances();
+        InstanceStaging staging(list.get(), task, global);
+        bool offered = false;
+        bool aborted = false;
+        // The task's button skipped its last step, as the game files' download does; it aborts the walk.
+        task->stage = [task, stage = task->stage](const QString& staging) {
+            if (stage)
+                stage(staging);
+            task->setAbortButtonText("Skip");
+        };
+        QSignalSpy buttonText(&staging, &Task::abortButtonTextChanged);
+        // The walk starts as the task reports its success and ends in a later turn of the event loop.
+        connect(task, &Task::succeeded, &staging, [&] {
+            offered = staging.canAbort();
+            aborted = staging.abort();
+        });
+        run(staging);
+        QVERIFY(offered);
+        QVERIFY(aborted);
+        QVERIFY(!buttonText.isEmpty());
+        QCOMPARE(buttonText.last().first().toString(), QStringLiteral("Abort"));
+        QCOMPARE(staging.getState(), Task::State::AbortedByUser);
+        QCOMPARE(instances(), before);
+        QCOMPARE(stagingLeftovers(), QStringList());
+        list->loadList();
+        QCOMPARE(list->count(), update ? 1 : 0);
+    }
+
     // An update keeps the user's own settings file, commands and all: the staged one, with what the
     // pack would run, never replaces it, and nothing of it is reported as switched off.
     void updateKeepsTheUsersSettingsFile()
