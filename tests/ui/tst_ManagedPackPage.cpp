@@ -740,6 +740,32 @@ private Q_SLOTS:
         QVERIFY(m_instances->getInstanceById(QStringLiteral("inst")));
     }
 
+    // While the game runs no update starts: the page says why, and the instance keeps its version.
+    void runningGameRefusesTheUpdate()
+    {
+        addModrinthVersions();
+        auto instance = makeInstance(
+            "ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=AB12cd\nManagedPackName=Example\n"
+            "ManagedPackVersionName=1.2\n");
+        ModrinthManagedPackPage page(instance.get());
+        page.opened();
+        QVERIFY(waitForVersions(page));
+        instance->setRunning(true);
+        RecordingInstallers installers;
+        DialogAnswers answers;
+        const qsizetype requests = m_server->requests().size();
+        child<QPushButton>(&page, "updateButton")->click();
+        settle();
+        instance->setRunning(false);
+        // Nothing of the new version was fetched.
+        QCOMPARE(m_server->requests().size(), requests);
+        QVERIFY(installers.calls.isEmpty());
+        QCOMPARE(titles(answers), QStringList{"Error"});
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral("Could not update the instance while its game is running. Close the game and update again."));
+        QCOMPARE(m_instances->getInstanceById(QStringLiteral("inst"))->getManagedPackVersionName(), QStringLiteral("1.2"));
+    }
+
     void brokenPackFailsTheUpdate()
     {
         auto instance = makeInstance("ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=AB12cd\nManagedPackVersionName=1.2\n");
