@@ -415,6 +415,13 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
     if (!checkTargets(m_gameFolder))
         return nullptr;
 
+    // A server's overrides are no part of a client's instance: nothing of them stays beside its files.
+    const QString serverOverrides = FS::PathCombine(m_stagingPath, QStringLiteral("server-overrides"));
+    if (QFileInfo(serverOverrides).isDir() && !FS::deletePath(serverOverrides)) {
+        setError(tr("Could not remove the server overrides of the pack, which are no part of the instance."));
+        return nullptr;
+    }
+
     FS::ensureFolderPathExists(packData);
     if (QFileInfo::exists(index)) {
         const QString stored = FS::PathCombine(packData, QStringLiteral("modrinth.index.json"));
@@ -441,7 +448,8 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
     if (QFileInfo(clientOverrides).isDir()) {
         refuseUnlisted(clientOverrides);
         Override::createOverrides(QStringLiteral("client-overrides"), packData, clientOverrides);
-        if (!FS::overrideFolder(m_gameFolder, clientOverrides)) {
+        // Moved, not copied: no second copy of the overrides stays in the instance.
+        if (!FS::moveOver(clientOverrides, m_gameFolder)) {
             setError(tr("Could not rename the client overrides folder:\n") + QStringLiteral("client overrides"));
             return nullptr;
         }

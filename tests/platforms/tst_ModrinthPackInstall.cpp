@@ -62,8 +62,9 @@ private Q_SLOTS:
         QCOMPARE(unsupported.size(), 1);
         m_questions->optional = QStringList{optional.at(1)};
 
-        const QString archive = pack(real, {file("overrides/config/a.cfg", "base"), file("overrides/.hidden.cfg", "h"),
-                                            file("client-overrides/config/a.cfg", "client")});
+        const QString archive =
+            pack(real, {file("overrides/config/a.cfg", "base"), file("overrides/.hidden.cfg", "h"),
+                        file("client-overrides/config/a.cfg", "client"), file("server-overrides/config/s.cfg", "server")});
         const QString id = install(archive);
         QVERIFY2(id == QStringLiteral("Test Pack"), qPrintable(m_lastFailure));
         QCOMPARE(m_questions->offered, optional);
@@ -84,6 +85,10 @@ private Q_SLOTS:
             QCOMPARE(m_server->hits(QStringLiteral("/f/") + QString::number(i)), unsupported.contains(path) ? 0 : 1);
         }
         QCOMPARE(TestUtil::readFile(game + QStringLiteral("config/a.cfg")), QByteArray("client"));
+        // The overrides are in the game folder only: no second copy of them, nor a server's, beside it.
+        for (const char* folder : {"overrides", "client-overrides", "server-overrides"})
+            QVERIFY2(!QFileInfo::exists(root + QLatin1Char('/') + QLatin1String(folder)), folder);
+        QVERIFY(!QFileInfo::exists(game + QStringLiteral("config/s.cfg")));
         QCOMPARE(TestUtil::readFile(game + QStringLiteral(".hidden.cfg")), QByteArray("h"));
         QVERIFY(QFileInfo::exists(root + QStringLiteral("/mrpack/modrinth.index.json")));
         QVERIFY(QFileInfo::exists(game + QStringLiteral("mods/.index/lithium.pw.toml")));
