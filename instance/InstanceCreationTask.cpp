@@ -10,12 +10,9 @@
 
 namespace {
 InstanceCreationTask::QuestionHandler questionHandler;
+}  // namespace
 
-// Whether path lies below folder on disk, its folders' links resolved: the text of a path says
-// nothing of a linked folder ("mods" leading to the home folder) that would take the deletion
-// elsewhere. The entry itself may be a link: deleting it takes only the link. A path whose folder
-// does not exist (yet) holds nothing to delete and counts as inside.
-bool liesInsideOnDisk(const QString& folder, const QString& path)
+bool InstanceCreationTask::liesInsideOnDisk(const QString& folder, const QString& path)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
     const QFileInfo parentInfo(QFileInfo(path).absolutePath());
@@ -24,7 +21,6 @@ bool liesInsideOnDisk(const QString& folder, const QString& path)
     const QString parent = parentInfo.canonicalFilePath();
     return !root.isEmpty() && (parent == root || parent.startsWith(root + QLatin1Char('/')));
 }
-}  // namespace
 
 InstanceCreationTask::~InstanceCreationTask() = default;
 
@@ -77,32 +73,6 @@ void InstanceCreationTask::instanceReady(std::unique_ptr<BaseInstance> instance)
             emitFailed(tr("Error while creating new instance."));
         }
         return;
-    }
-
-    if (shouldOverride()) {
-        setAbortable(false);
-        setStatus(tr("Removing old conflicting files..."));
-        qDebug() << "Removing old files";
-        bool failed = false;
-        for (const QString& path : std::as_const(m_files_to_remove)) {
-            const QFileInfo info(path);
-            if (!info.exists() && !info.isSymLink())
-                continue;
-            const auto folder = m_removalFolders.constFind(path);
-            if (folder != m_removalFolders.cend() && !liesInsideOnDisk(*folder, path)) {
-                qWarning() << "Not removing" << path << ": a linked folder takes it outside the instance";
-                continue;
-            }
-            qDebug() << "Removing" << path;
-            if (!FS::deletePath(path)) {
-                qCritical() << "Could not remove" << path;
-                failed = true;
-            }
-        }
-        if (failed) {
-            emitFailed(tr("Failed to remove old conflicting files."));
-            return;
-        }
     }
 
     const bool downloadGameFiles =
@@ -209,10 +179,7 @@ void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QString& fold
         return;
     }
     qDebug() << "Scheduling" << path << "for removal";
-    const auto schedule = [this, &folder](const QString& file) {
-        m_files_to_remove.append(file);
-        m_removalFolders.insert(file, folder);
-    };
+    const auto schedule = [this, &folder](const QString& file) { removeAtCommit(file, folder); };
     schedule(absolute);
 
     if (checkDisabled) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,8 +15,8 @@ class QWidget;
 // The base of every task that builds one instance: a plain new one, or a modpack installed
 // or updated. A subclass may update an installed instance in place or prepare its
 // replacement (updateInstance), builds the new instance in the staging folder
-// (createInstance), and the base then removes the replaced pack's old files and fetches the
-// game files, which the user may skip.
+// (createInstance), and the base then fetches the game files, which the user may skip. What an
+// update changes in the installed instance (its old files, its settings) waits for the commit.
 class InstanceCreationTask : public InstanceTask {
     Q_OBJECT
 public:
@@ -30,6 +29,12 @@ public:
     // The user interface installs the way questions are asked; without one every question
     // is answered no, which never deletes anything.
     static void setQuestionHandler(QuestionHandler handler);
+
+    // Whether path lies below folder on disk, its folders' links resolved: the text of a path says
+    // nothing of a linked folder ("mods" leading to the home folder) that would take a deletion
+    // elsewhere. The entry itself may be a link: deleting it takes only the link. A path whose
+    // folder does not exist (yet) holds nothing to delete and counts as inside.
+    static bool liesInsideOnDisk(const QString& folder, const QString& path);
 
 public Q_SLOTS:
     bool abort() override;
@@ -50,16 +55,13 @@ protected:
     void deferInstance();
     void instanceReady(std::unique_ptr<BaseInstance> instance);
 
-    // Schedules a file of the installed instance (folder) for removal once the new instance
-    // replaces it; a path that would lead out of the folder is refused.
+    // Schedules a file of the installed instance (folder) for removal by the commit that replaces
+    // it with the new instance; a path that would lead out of the folder is refused.
     void scheduleToDelete(QWidget* parent, const QString& folder, const QString& path, bool checkDisabled = false);
     void setError(const QString& message) { m_error_message = message; }
 
     bool m_abort = false;
     bool m_deferred = false;
-    QStringList m_files_to_remove;
-    // The folder each scheduled path was checked against, to check it again before the removal.
-    QHash<QString, QString> m_removalFolders;
     int m_delete_saves = 0;
     QString m_error_message;
     std::unique_ptr<BaseInstance> m_instance;

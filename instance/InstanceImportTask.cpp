@@ -488,11 +488,8 @@ void InstanceImportTask::runPackTask(InstanceCreationTask* created, const QStrin
 
 void InstanceImportTask::packTaskSucceeded()
 {
-    if (auto* created = qobject_cast<InstanceCreationTask*>(m_task.get())) {
-        setOverride(created->shouldOverride(), created->originalInstanceId());
-        for (const QString& path : created->filesToRemoveOnceCommitted())
-            removeOnceCommitted(path);
-    }
+    if (auto* created = qobject_cast<InstanceCreationTask*>(m_task.get()))
+        adoptCommitOf(*created);
     emitSucceeded();
 }
 

@@ -2,14 +2,183 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 #include <QtConcurrent>
+#include <algorithm>
 
+#include "BaseInstance.h"
+#include "Exception.h"
 #include "FileSystem.h"
+#include "FileSystemCopy.h"
+#include "InstanceCreationTask.h"
 #include "InstanceList.h"
 #include "PackGuard.h"
+#include "settings/INISettingsObject.h"
+
+namespace {
+
+std::function<bool()> commitProbe;
+
+bool existsOrLinks(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// What a commit over an instance has done so far, to put back when it fails.
+class CommitJournal {
+public:
+    CommitJournal(QString staging, QString destination, QString kept)
+        : m_staging(std::move(staging)), m_destination(std::move(destination)), m_kept(std::move(kept))
+    {
+        // Links are entries of their own, never walked into.
+        QDirIterator it(m_staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QString relative = QDir(m_staging).relativeFilePath(it.filePath());
+            if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
+                m_folders.append(relative);
+                if (QFileInfo(FS::PathCombine(m_destination, relative)).isDir())
+                    m_existingFolders.insert(relative);
+            } else {
+                m_files.append(relative);
+            }
+        }
+    }
+
+    // Moves a file of the instance out of the way, into the folder of what the commit replaced.
+    bool setAside(const QString& path)
+    {
+        // Never over something kept already: a rename would replace it.
+        const QString kept = FS::PathCombine(m_kept, QString::number(m_setAside.size()));
+        if (existsOrLinks(kept) || !FS::ensureFolderPathExists(m_kept) || !FS::move(path, kept)) {
+            qWarning() << "Could not set" << path << "aside";
+            return false;
+        }
+        m_setAside.append({path, kept});
+        return true;
+    }
+
+    // Sets aside every file of the instance that a staged file of the same path would replace.
+    bool setAsideReplaced()
+    {
+        for (const QString& relative : std::as_const(m_files)) {
+            const QString target = FS::PathCombine(m_destination, relative);
+            const QFileInfo info(target);
+            // A folder in a file's place blocks the move itself, which then fails.
+            if (info.isDir() && !info.isSymLink())
+                continue;
+            if (existsOrLinks(target) && !setAside(target))
+                return false;
+        }
+        return true;
+    }
+
+    void keepSettings(const QString& path)
+    {
+        m_settingsPath = path;
+        QFile file(path);
+        m_hadSettings = file.open(QIODevice::ReadOnly);
+        if (m_hadSettings)
+            m_settings = file.readAll();
+    }
+
+    // The instance's settings object as it was, in memory and on disk.
+    bool restoreSettings(SettingsObject* settings)
+    {
+        if (m_settingsPath.isEmpty())
+            return true;
+        const auto writeBack = [this] {
+            try {
+                // A failed write left the file as it was.
+                QFile current(m_settingsPath);
+                if (m_hadSettings && current.open(QIODevice::ReadOnly) && current.readAll() == m_settings)
+                    return true;
+                if (m_hadSettings)
+                    FS::write(m_settingsPath, m_settings);
+                else if (existsOrLinks(m_settingsPath))
+                    return FS::deletePath(m_settingsPath);
+                return true;
+            } catch (const Exception& e) {
+                qCritical() << "Could not put back" << m_settingsPath << ":" << e.cause();
+                return false;
+            }
+        };
+        if (!writeBack())
+            return false;
+        if (settings) {
+            // Read again from the file put back; the write this makes is replaced by its exact bytes once more.
+            settings->suspendSave();
+            settings->reload();
+            settings->resumeSave();
+            return writeBack();
+        }
+        return true;
+    }
+
+    // Puts back everything moved so far: the staged files into the staging folder, the
+    // instance's own to where they were. False when something could not be put back.
+    bool rollBack()
+    {
+        bool restored = FS::ensureFolderPathExists(m_staging);
+        for (const QString& relative : std::as_const(m_files)) {
+            const QString staged = FS::PathCombine(m_staging, relative);
+            const QString moved = FS::PathCombine(m_destination, relative);
+            if (existsOrLinks(staged) || !existsOrLinks(moved))
+                continue;
+            if (!FS::move(moved, staged)) {
+                qCritical() << "Could not take" << moved << "back out of the instance";
+                restored = false;
+            }
+        }
+        for (const QString& relative : std::as_const(m_folders))
+            FS::ensureFolderPathExists(FS::PathCombine(m_staging, relative));
+        // The folders the move made, deepest first: only empty ones, never one of the instance's own.
+        QStringList made;
+        for (const QString& relative : std::as_const(m_folders)) {
+            if (!m_existingFolders.contains(relative))
+                made.append(relative);
+        }
+        std::sort(made.begin(), made.end(), [](const QString& a, const QString& b) { return a.count('/') > b.count('/'); });
+        for (const QString& relative : std::as_const(made)) {
+            const QString folder = FS::PathCombine(m_destination, relative);
+            if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
+                QDir().rmdir(folder);
+        }
+        for (auto it = m_setAside.crbegin(); it != m_setAside.crend(); ++it) {
+            if (existsOrLinks(it->first) || !FS::move(it->second, it->first)) {
+                qCritical() << "Could not put" << it->first << "back; it is kept in" << it->second;
+                restored = false;
+            }
+        }
+        if (restored)
+            FS::deletePath(m_kept);
+        return restored;
+    }
+
+    // Lets go of what the commit replaced, once it stands.
+    void finish() { FS::deletePath(m_kept); }
+
+    QString kept() const { return m_kept; }
+
+private:
+    QString m_staging;
+    QString m_destination;
+    QString m_kept;
+    QStringList m_files;
+    QStringList m_folders;
+    QSet<QString> m_existingFolders;
+    QList<std::pair<QString, QString>> m_setAside;
+    QString m_settingsPath;
+    QByteArray m_settings;
+    bool m_hadSettings = false;
+};
+
+}  // namespace
 
 InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObjectPtr settings)
     : m_instanceList(parent), m_backoff{1, 1, 16, 2}, m_child(child)
@@ -30,8 +199,14 @@ InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, Sett
     connect(m_child.get(), &Task::succeeded, this, &InstanceStaging::childSucceeded);
     connect(m_child.get(), &Task::failed, this, &InstanceStaging::childFailed);
     connect(m_child.get(), &Task::aborted, this, &InstanceStaging::childAborted);
-    connect(m_child.get(), &Task::abortStatusChanged, this, &Task::setAbortable);
-    connect(m_child.get(), &Task::abortButtonTextChanged, this, &Task::setAbortButtonText);
+    connect(m_child.get(), &Task::abortStatusChanged, this, [this](bool canAbort) {
+        if (m_phase == Phase::Task)
+            setAbortable(canAbort);
+    });
+    connect(m_child.get(), &Task::abortButtonTextChanged, this, [this](const QString& text) {
+        m_childChangedButtonText = true;
+        setAbortButtonText(text);
+    });
     connect(m_child.get(), &Task::status, this, &Task::setStatus);
     connect(m_child.get(), &Task::details, this, &Task::setDetails);
     connect(m_child.get(), &Task::progress, this, &Task::setProgress);
@@ -44,18 +219,37 @@ InstanceStaging::~InstanceStaging()
 {
     // The rules work in the staging folder, which goes with this task's end.
     m_rulesWatcher.disconnect(this);
+    m_stopWalk->store(true);
     m_rules.waitForFinished();
+}
+
+void InstanceStaging::setCommitProbeForTesting(std::function<bool()> probe)
+{
+    commitProbe = std::move(probe);
 }
 
 bool InstanceStaging::canAbort() const
 {
-    return m_child && m_child->canAbort();
+    switch (m_phase) {
+        case Phase::Task:
+            return m_child && m_child->canAbort();
+        case Phase::Walk:
+            return isRunning();
+        case Phase::Commit:
+            break;
+    }
+    return false;
 }
 
 bool InstanceStaging::abort()
 {
     if (!canAbort())
         return false;
+    if (m_phase == Phase::Walk) {
+        // The walk stops at its next step; its end then throws the staging folder away.
+        m_stopWalk->store(true);
+        return true;
+    }
     return m_child->abort();
 }
 
@@ -107,9 +301,23 @@ void InstanceStaging::childSucceeded()
             emitFailed(tr("Could not update the instance while its game is running. Close the game and update again."));
             return;
         }
-    }
-
-    if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
+        QString failure;
+        switch (commitOver(id, destination, failure)) {
+            case CommitOutcome::Committed:
+                m_backoffTimer.stop();
+                for (const QString& path : m_child->filesToRemoveOnceCommitted())
+                    FS::deletePath(path);
+                emitSucceeded();
+                return;
+            case CommitOutcome::Failed:
+                m_backoffTimer.stop();
+                FS::deletePath(m_stagingPath);
+                emitFailed(failure);
+                return;
+            case CommitOutcome::Blocked:
+                break;
+        }
+    } else if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
         m_backoffTimer.stop();
         for (const QString& path : m_child->filesToRemoveOnceCommitted())
             FS::deletePath(path);
@@ -119,6 +327,7 @@ void InstanceStaging::childSucceeded()
 
     if (attempt == m_maxBackoff) {
         m_backoffTimer.stop();
+        FS::deletePath(m_stagingPath);
         emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
         return;
     }
@@ -126,9 +335,77 @@ void InstanceStaging::childSucceeded()
     m_backoffTimer.start(static_cast<int>(attempt) * 500);
 }
 
+InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, const QString& destination, QString& failure)
+{
+    const BaseInstance::Ptr replaced = m_instanceList->getInstanceById(id);
+    // Kept in the instance's own folder: the same disk, so setting aside is a rename, and never
+    // in ".tmp", which goes at the next start.
+    CommitJournal journal(m_stagingPath, destination,
+                          FS::PathCombine(destination, QStringLiteral(".replaced-") + QFileInfo(m_stagingPath).fileName()));
+    const auto putBack = [&journal, &replaced](const QString& reason) -> QString {
+        bool restored = journal.restoreSettings(replaced ? replaced->settings().get() : nullptr);
+        restored = journal.rollBack() && restored;
+        if (restored)
+            return reason;
+        return reason + QLatin1Char('\n') +
+               tr("Not everything could be put back: what is missing from the instance is kept in %1.").arg(journal.kept());
+    };
+
+    // The old version's files go first: a file of the new one may take the same place.
+    for (const InstanceTask::Removal& removal : m_child->removalsAtCommit()) {
+        if (!existsOrLinks(removal.path))
+            continue;
+        if (!InstanceCreationTask::liesInsideOnDisk(removal.folder, removal.path)) {
+            qWarning() << "Not removing" << removal.path << ": a linked folder takes it outside the instance";
+            continue;
+        }
+        if (!journal.setAside(removal.path)) {
+            failure = putBack(tr("Failed to remove old conflicting files."));
+            return CommitOutcome::Failed;
+        }
+    }
+    if (!journal.setAsideReplaced()) {
+        failure = putBack(tr("Could not commit the instance: a file of the instance to update could not be replaced."));
+        return CommitOutcome::Failed;
+    }
+
+    if (!m_instanceList->commitStagedInstance(m_stagingPath, id, m_child->group(), true)) {
+        // Tried again later only from where it started.
+        const QString reason = tr("Failed to commit instance. It is being blocked by something.");
+        failure = putBack(reason);
+        return failure == reason ? CommitOutcome::Blocked : CommitOutcome::Failed;
+    }
+
+    // Last, the instance takes the new version's settings: the claim that it holds the new version.
+    const InstanceTask::SettingsChange& change = m_child->replacedSettingsChange();
+    bool saved = true;
+    if (replaced && change) {
+        const SettingsObjectPtr settings = replaced->settings();
+        journal.keepSettings(FS::PathCombine(replaced->instanceRoot(), QStringLiteral("instance.cfg")));
+        settings->suspendSave();
+        change(*replaced);
+        settings->resumeSave();
+        if (auto* file = dynamic_cast<INISettingsObject*>(settings.get()))
+            saved = !file->hasUnsavedChanges();
+    }
+    if (!saved || (commitProbe && !commitProbe())) {
+        failure =
+            putBack(tr("Could not commit the instance: the settings of the instance to update could not be saved, so it was left as "
+                       "it was."));
+        return CommitOutcome::Failed;
+    }
+    journal.finish();
+    return CommitOutcome::Committed;
+}
+
 void InstanceStaging::startPackRules()
 {
     m_rulesApplied = true;
+    m_phase = Phase::Walk;
+    // The task has ended: Abort now stops the walk, and says so whatever the task called it.
+    if (m_childChangedButtonText)
+        setAbortButtonText(tr("Abort"));
+    setAbortable(true);
     QString replacedSettings;
     if (m_child->shouldOverride() && !m_child->originalInstanceId().isEmpty()) {
         const QString replaced = FS::PathCombineSafe(m_instanceList->instanceDir(), m_child->originalInstanceId());
@@ -138,8 +415,10 @@ void InstanceStaging::startPackRules()
     // The walk over every staged file is no work for the GUI thread.
     const QString staging = m_stagingPath;
     const bool outside = m_child->bringsOutsideFiles();
-    m_rules = QtConcurrent::run(QThreadPool::globalInstance(),
-                                [staging, outside, replacedSettings] { return applyPackRules(staging, outside, replacedSettings); });
+    const std::shared_ptr<std::atomic_bool> stop = m_stopWalk;
+    m_rules = QtConcurrent::run(QThreadPool::globalInstance(), [staging, outside, replacedSettings, stop] {
+        return applyPackRules(staging, outside, replacedSettings, *stop);
+    });
     connect(&m_rulesWatcher, &QFutureWatcherBase::finished, this, &InstanceStaging::packRulesFinished, Qt::UniqueConnection);
     m_rulesWatcher.setFuture(m_rules);
 }
@@ -148,6 +427,13 @@ void InstanceStaging::packRulesFinished()
 {
     if (!isRunning())
         return;
+    if (m_stopWalk->load()) {
+        FS::deletePath(m_stagingPath);
+        emitAborted();
+        return;
+    }
+    m_phase = Phase::Commit;
+    setAbortable(false);
     const PackRulesOutcome outcome = m_rules.result();
     for (const QString& warning : outcome.warnings)
         logWarning(warning);
@@ -159,9 +445,14 @@ void InstanceStaging::packRulesFinished()
     childSucceeded();
 }
 
-InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString& staging, bool outside, const QString& replacedSettings)
+InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString& staging,
+                                                                  bool outside,
+                                                                  const QString& replacedSettings,
+                                                                  const std::atomic_bool& stop)
 {
     PackRulesOutcome outcome;
+    if (stop.load())
+        return outcome;
     // An update keeps the user's own settings file: what it changes there (the pack's version, a
     // new name) its installer wrote into that file already; the staged one would replace the rest.
     const QString stagedSettings = FS::PathCombine(staging, QStringLiteral("instance.cfg"));
@@ -175,10 +466,14 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
 
     for (const QString& path : PackGuard::repairModes(staging))
         outcome.warnings.append(tr("Could not fix permissions for %1").arg(path));
+    if (stop.load())
+        return outcome;
 
     // Either folder may be the game folder of the staged instance.
     for (const QString& name : {QStringLiteral("minecraft"), QStringLiteral(".minecraft")}) {
         const QFileInfo game(FS::PathCombine(staging, name));
+        if (stop.load())
+            return outcome;
         if (!game.isDir() || game.isSymLink())
             continue;
         const PackGuard::UnlistedFiles unlisted = PackGuard::removeUnlistedFiles(game.filePath());
@@ -192,6 +487,8 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
         }
     }
 
+    if (stop.load())
+        return outcome;
     // What would run on the first launch of a pack from anywhere waits until the user says so.
     const std::optional<QStringList> switchedOff = PackGuard::switchOffRunSettings(stagedSettings);
     if (!switchedOff) {

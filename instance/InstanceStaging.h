@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "InstanceTask.h"
@@ -16,7 +18,9 @@ class InstanceList;
 // folder and, when the task succeeds, commits the folder into the instances folder, retrying
 // with back-off while something blocks it. What a task brings from outside is first held to the
 // rules of PackGuard, whichever installer staged it. A failed or aborted task leaves nothing
-// behind: the staging folder goes, and the instances folder was never touched. Owns the task.
+// behind: the staging folder goes, and the instances folder was never touched. An update changes
+// the instance it replaces only in its commit, once its game is known not to run, and a commit
+// that fails puts back every file and setting it changed. Owns the task.
 class InstanceStaging : public Task {
     Q_OBJECT
 public:
@@ -28,6 +32,10 @@ public:
     QStringList warnings() const override;
 
     QString stagingPath() const { return m_stagingPath; }
+
+    // Called once a commit over an instance has moved every file and written the settings, just
+    // before it lets go of what it replaced; false fails the commit there, as a failed write would.
+    static void setCommitProbeForTesting(std::function<bool()> probe);
 
 protected:
     void executeTask() override;
@@ -46,7 +54,14 @@ private:
     // keeping of the user's settings file; run once, on the thread pool, before the first commit.
     void startPackRules();
     void packRulesFinished();
-    static PackRulesOutcome applyPackRules(const QString& staging, bool outside, const QString& replacedSettings);
+    static PackRulesOutcome applyPackRules(const QString& staging,
+                                           bool outside,
+                                           const QString& replacedSettings,
+                                           const std::atomic_bool& stop);
+
+    enum class CommitOutcome { Committed, Blocked, Failed };
+    // Moves the staged update over the instance folder; on failure everything is put back.
+    CommitOutcome commitOver(const QString& id, const QString& destination, QString& failure);
 
     // Doubles the wait after every blocked commit, from minimum up to maximum.
     struct ExponentialSeries {
@@ -73,6 +88,11 @@ private:
     QString m_stagingPath;
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
+    // Who answers Abort: the task until it has ended, then the walk of the rules; the commit cannot be stopped.
+    enum class Phase { Task, Walk, Commit };
+    Phase m_phase = Phase::Task;
+    bool m_childChangedButtonText = false;
+    std::shared_ptr<std::atomic_bool> m_stopWalk = std::make_shared<std::atomic_bool>(false);
     bool m_rulesApplied = false;
     QFuture<PackRulesOutcome> m_rules;
     QFutureWatcher<PackRulesOutcome> m_rulesWatcher;

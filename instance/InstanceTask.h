@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "InstanceName.h"
 #include "Task.h"
 #include "settings/SettingsObject.h"
+
+class BaseInstance;
 
 // The base of every task that makes an instance (a new one, an import, a copy, a pack
 // install or update). It builds the instance inside its staging folder; InstanceStaging
@@ -51,6 +55,29 @@ public:
     void removeOnceCommitted(const QString& path) { m_removeOnceCommitted.append(path); }
     QStringList filesToRemoveOnceCommitted() const { return m_removeOnceCommitted; }
 
+    // What an update changes in the instance it replaces is left to the commit, which makes the
+    // changes only once every check has passed and undoes them when it fails: the old version's
+    // files that go (each with the folder it must stay inside), and the settings the instance takes.
+    struct Removal {
+        QString path;
+        QString folder;
+    };
+    void removeAtCommit(const QString& path, const QString& folder) { m_removeAtCommit.append({path, folder}); }
+    QList<Removal> removalsAtCommit() const { return m_removeAtCommit; }
+    using SettingsChange = std::function<void(BaseInstance& replaced)>;
+    void setReplacedSettingsChange(SettingsChange change) { m_replacedSettingsChange = std::move(change); }
+    const SettingsChange& replacedSettingsChange() const { return m_replacedSettingsChange; }
+
+    // Takes over what the commit does with the result of a task that ran on this one's behalf.
+    void adoptCommitOf(const InstanceTask& other)
+    {
+        setOverride(other.shouldOverride(), other.originalInstanceId());
+        m_removeOnceCommitted.append(other.m_removeOnceCommitted);
+        m_removeAtCommit.append(other.m_removeAtCommit);
+        if (other.m_replacedSettingsChange)
+            m_replacedSettingsChange = other.m_replacedSettingsChange;
+    }
+
 protected:
     SettingsObjectPtr m_globalSettings;
     QString m_instIcon;
@@ -60,4 +87,6 @@ protected:
     bool m_confirmUpdate = true;
     QString m_originalInstanceId;
     QStringList m_removeOnceCommitted;
+    QList<Removal> m_removeAtCommit;
+    SettingsChange m_replacedSettingsChange;
 };

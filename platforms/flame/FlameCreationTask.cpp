@@ -123,6 +123,11 @@ bool FlameCreationTask::updateInstance()
                 break;
         }
     }
+    // Nothing is fetched for an update that could not be committed.
+    if (old->isRunning()) {
+        emitFailed(tr("Could not update the instance while its game is running. Close the game and update again."));
+        return false;
+    }
 
     const QString oldPackData = FS::PathCombine(QDir(old->instanceRoot()).absolutePath(), QStringLiteral("flame"));
     const QString oldManifestPath = FS::PathCombine(oldPackData, QStringLiteral("manifest.json"));
@@ -706,7 +711,10 @@ void FlameCreationTask::finishInstance()
 
     if (m_instanceToUpdate) {
         setAbortable(false);
-        m_instanceToUpdate->copyManagedPack(*m_building);
+        // The installed instance learns of the new version only in the commit, after every check.
+        // The built instance stays with this task, which outlives the commit.
+        BaseInstance* built = m_building.get();
+        setReplacedSettingsChange([built](BaseInstance& replaced) { replaced.copyManagedPack(*built); });
     }
     // The user's only copy of a moved file goes once the instance folder stands, not before.
     for (const QString& source : std::as_const(m_moveSources))

@@ -315,6 +315,11 @@ bool ModrinthCreationTask::updateInstance()
                 break;
         }
     }
+    // Nothing is fetched for an update that could not be committed.
+    if (old->isRunning()) {
+        emitFailed(tr("Could not update the instance while its game is running. Close the game and update again."));
+        return false;
+    }
 
     const QString oldIndex =
         FS::PathCombine(QDir(old->instanceRoot()).absolutePath(), QStringLiteral("mrpack"), QStringLiteral("modrinth.index.json"));
@@ -410,6 +415,13 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
     if (!checkTargets(m_gameFolder))
         return nullptr;
 
+    // A server's overrides are no part of a client's instance: nothing of them stays beside its files.
+    const QString serverOverrides = FS::PathCombine(m_stagingPath, QStringLiteral("server-overrides"));
+    if (QFileInfo(serverOverrides).isDir() && !FS::deletePath(serverOverrides)) {
+        setError(tr("Could not remove the server overrides of the pack, which are no part of the instance."));
+        return nullptr;
+    }
+
     FS::ensureFolderPathExists(packData);
     if (QFileInfo::exists(index)) {
         const QString stored = FS::PathCombine(packData, QStringLiteral("modrinth.index.json"));
@@ -436,7 +448,8 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
     if (QFileInfo(clientOverrides).isDir()) {
         refuseUnlisted(clientOverrides);
         Override::createOverrides(QStringLiteral("client-overrides"), packData, clientOverrides);
-        if (!FS::overrideFolder(m_gameFolder, clientOverrides)) {
+        // Moved, not copied: no second copy of the overrides stays in the instance.
+        if (!FS::moveOver(clientOverrides, m_gameFolder)) {
             setError(tr("Could not rename the client overrides folder:\n") + QStringLiteral("client overrides"));
             return nullptr;
         }
@@ -608,13 +621,14 @@ void ModrinthCreationTask::finishInstance()
             PackInstallQuestions* questions = PackInstallQuestions::installed();
             rename = questions && questions->confirmRename(m_parent, oldName, newName);
         }
-        // The updated instance's "instance.cfg" is written once, after all its changes.
-        const SettingsObjectPtr updated = m_instanceToUpdate->settings();
-        updated->suspendSave();
-        if (rename)
-            m_instanceToUpdate->setName(newName);
-        m_instanceToUpdate->copyManagedPack(*m_building);
-        updated->resumeSave();
+        // The installed instance learns of the new version only in the commit, after every check.
+        // The built instance stays with this task, which outlives the commit.
+        BaseInstance* built = m_building.get();
+        setReplacedSettingsChange([built, rename, newName](BaseInstance& replaced) {
+            if (rename)
+                replaced.setName(newName);
+            replaced.copyManagedPack(*built);
+        });
     }
     instanceReady(std::move(m_building));
 }

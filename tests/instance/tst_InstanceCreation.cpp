@@ -90,7 +90,13 @@ public:
     {
         scheduleToDelete(nullptr, folder, path, checkDisabled);
     }
-    QStringList scheduled() const { return m_files_to_remove; }
+    QStringList scheduled() const
+    {
+        QStringList paths;
+        for (const Removal& removal : removalsAtCommit())
+            paths.append(removal.path);
+        return paths;
+    }
     void cancel() { m_abort = true; }
     void fail(const QString& reason) { setError(reason); }
 
@@ -133,6 +139,28 @@ class InstanceCreationTest : public QObject {
     }
 
     static void writeFile(const QString& path) { TestUtil::writeFile(path, {}); }
+
+    // An installed instance "old" in an instance list, which a task's update replaces.
+    QString installedFolder() const { return dir->filePath("instances/old"); }
+    std::unique_ptr<InstanceList> installedList()
+    {
+        writeTestInstance(installedFolder(), "InstanceType=OneSix\nname=Old\n");
+        auto list = std::make_unique<InstanceList>(global, dir->filePath("instances"), nullptr);
+        list->loadList();
+        return list;
+    }
+
+    // Runs the task through the staging, which commits its result into the list.
+    static void runStaged(InstanceList& list, std::unique_ptr<ScriptedCreation> task, const SettingsObjectPtr& settings)
+    {
+        InstanceStaging staging(&list, task.release(), settings);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        if (!staging.isFinished())
+            QVERIFY(finished.wait(15000));
+        lastFailure = staging.wasSuccessful() ? QString() : staging.failReason();
+    }
+    static inline QString lastFailure;
 
 private Q_SLOTS:
     void init()
@@ -223,22 +251,35 @@ private Q_SLOTS:
         QCOMPARE(task->failReason(), message);
     }
 
+    // The replaced pack's old files go in the commit of the update, not before it.
     void overrideRemovesScheduledFiles()
     {
-        writeFile(dir->filePath("old/mods/a.jar"));
-        writeFile(dir->filePath("old/config/b.cfg"));
+        auto list = installedList();
+        const QString old = installedFolder();
+        writeFile(old + "/mods/a.jar");
+        writeFile(old + "/config/b.cfg");
         auto task = makeTask();
+        QStringList scheduledBeforeTheCommit;
+        bool stoodBeforeTheCommit = false;
         task->onUpdate = [&](ScriptedCreation& t) {
-            t.schedule(dir->filePath("old"), "mods/a.jar");
-            t.schedule(dir->filePath("old"), "mods/missing.jar");
+            t.schedule(old, "mods/a.jar");
+            t.schedule(old, "mods/missing.jar");
             t.setOverride(true, "old");
             return false;
         };
+        task->onCreate = [&](ScriptedCreation& t) {
+            stoodBeforeTheCommit = QFile::exists(old + "/mods/a.jar");
+            scheduledBeforeTheCommit = t.scheduled();
+            return t.makeInstance();
+        };
         global->set("DownloadGameFilesDuringInstanceCreation", false);
-        runToEnd(*task);
-        QVERIFY(task->wasSuccessful());
-        QVERIFY(!QFile::exists(dir->filePath("old/mods/a.jar")));
-        QVERIFY(QFile::exists(dir->filePath("old/config/b.cfg")));
+        runStaged(*list, std::move(task), global);
+        QVERIFY2(lastFailure.isEmpty(), qPrintable(lastFailure));
+        QVERIFY(stoodBeforeTheCommit);
+        QCOMPARE(scheduledBeforeTheCommit.size(), 2);
+        QVERIFY(!QFile::exists(old + "/mods/a.jar"));
+        QVERIFY(QFile::exists(old + "/config/b.cfg"));
+        QCOMPARE(TestUtil::entriesBelow(old).filter(".replaced"), QStringList());
     }
 
     void withoutOverrideNothingIsRemoved()
@@ -255,20 +296,28 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dir->filePath("old/mods/a.jar")));
     }
 
+    // An old file that cannot be removed fails the update, and nothing of the instance changes.
     void removalFailureFailsTheTask()
     {
-        writeFile(dir->filePath("old/locked/a.jar"));
-        LockedFile lock(dir->filePath("old/locked/a.jar"));
+        auto list = installedList();
+        const QString old = installedFolder();
+        writeFile(old + "/locked/a.jar");
+        TestUtil::writeFile(old + "/mods/b.jar", "old b");
+        LockedFile lock(old + "/locked/a.jar");
         QVERIFY2(lock.active(), "the file could not be locked");
         auto task = makeTask();
         task->onUpdate = [&](ScriptedCreation& t) {
-            t.schedule(dir->filePath("old"), "locked/a.jar");
+            t.schedule(old, "mods/b.jar");
+            t.schedule(old, "locked/a.jar");
             t.setOverride(true, "old");
             return false;
         };
-        runToEnd(*task);
-        QCOMPARE(task->failReason(), QStringLiteral("Failed to remove old conflicting files."));
-        QVERIFY(QFile::exists(dir->filePath("old/locked/a.jar")));
+        global->set("DownloadGameFilesDuringInstanceCreation", false);
+        runStaged(*list, std::move(task), global);
+        QCOMPARE(lastFailure, QStringLiteral("Failed to remove old conflicting files."));
+        QVERIFY(QFile::exists(old + "/locked/a.jar"));
+        QCOMPARE(TestUtil::readFile(old + "/mods/b.jar"), QByteArray("old b"));
+        QCOMPARE(TestUtil::entriesBelow(old).filter(".replaced"), QStringList());
     }
 
     void gameFiles_data()
@@ -453,29 +502,36 @@ private Q_SLOTS:
     // outside it, whether the link was there at scheduling or appeared before the removal.
     void removalsNeverFollowLinkedFoldersOut()
     {
+        auto list = installedList();
+        const QString old = installedFolder();
         TestUtil::writeFile(dir->filePath("elsewhere/a.jar"), "keep");
         TestUtil::writeFile(dir->filePath("elsewhere/b.jar"), "keep");
-        QVERIFY(QDir().mkpath(dir->filePath("old/config")));
-        QVERIFY(QFile::link(dir->filePath("elsewhere"), dir->filePath("old/mods")));
+        QVERIFY(QDir().mkpath(old + "/config"));
+        QVERIFY(QFile::link(dir->filePath("elsewhere"), old + "/mods"));
         auto task = makeTask();
         task->onUpdate = [&](ScriptedCreation& t) {
-            t.schedule(dir->filePath("old"), "mods/a.jar");
-            t.schedule(dir->filePath("old"), "config/b.jar");
+            t.schedule(old, "mods/a.jar");
+            t.schedule(old, "config/b.jar");
             // A link itself is the instance's own file: removing it leaves its target alone.
-            t.schedule(dir->filePath("old"), "mods");
+            t.schedule(old, "mods");
             t.setOverride(true, "old");
             // After scheduling, "config" turns into a link out too.
-            QDir(dir->filePath("old/config")).removeRecursively();
-            QFile::link(dir->filePath("elsewhere"), dir->filePath("old/config"));
+            QDir(old + "/config").removeRecursively();
+            QFile::link(dir->filePath("elsewhere"), old + "/config");
             return false;
         };
         global->set("DownloadGameFilesDuringInstanceCreation", false);
-        runToEnd(*task);
-        QVERIFY(task->wasSuccessful());
-        QVERIFY(!task->scheduled().contains(dir->filePath("old/mods/a.jar")));
+        QStringList scheduled;
+        task->onCreate = [&scheduled](ScriptedCreation& t) {
+            scheduled = t.scheduled();
+            return t.makeInstance();
+        };
+        runStaged(*list, std::move(task), global);
+        QVERIFY2(lastFailure.isEmpty(), qPrintable(lastFailure));
+        QVERIFY(!scheduled.contains(old + "/mods/a.jar"));
         QCOMPARE(TestUtil::readFile(dir->filePath("elsewhere/a.jar")), QByteArray("keep"));
         QCOMPARE(TestUtil::readFile(dir->filePath("elsewhere/b.jar")), QByteArray("keep"));
-        QVERIFY(!QFileInfo(dir->filePath("old/mods")).isSymLink());
+        QVERIFY(!QFileInfo(old + "/mods").isSymLink());
     }
 
     void vanillaInstance_data()

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BaseInstance.h"
 #include "InstanceList.h"
 #include "InstanceStaging.h"
 #include "LockedFile.h"
@@ -446,6 +447,158 @@ private Q_SLOTS:
         list->getInstanceById("existing")->setRunning(false);
         stage(false);
         QVERIFY(QFile::exists(instancesPath() + "/existing/new.txt"));
+    }
+
+    // An installed pack instance of version 1.0, holding the files that version placed, and an
+    // update to 2.0 that removes them, brings its own, and records its version and name.
+    StagedTask* updateOfAnInstalledPack()
+    {
+        const QString root = instancesPath() + "/existing";
+        writeTestInstance(root,
+                          "InstanceType=OneSix\nname=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\n"
+                          "ManagedPackVersionName=1.0\n");
+        TestUtil::writeFile(root + "/minecraft/config/pack.cfg", "pack 1.0");
+        TestUtil::writeFile(root + "/minecraft/mods/packmod.jar", "mod 1.0");
+        TestUtil::writeFile(root + "/minecraft/options.txt", "options 1.0");
+        TestUtil::writeFile(root + "/minecraft/saves/Mine/level.dat", "the user's world");
+        list->loadList();
+        auto* task = namedTask("Pack 2.0");
+        task->setOverride(true, "existing");
+        for (const char* path : {"config/pack.cfg", "mods/packmod.jar", "options.txt"})
+            task->removeAtCommit(root + "/minecraft/" + path, root + "/minecraft");
+        task->setReplacedSettingsChange([](BaseInstance& replaced) {
+            replaced.setName("Pack 2.0");
+            replaced.settings()->set("ManagedPackVersionName", "2.0");
+        });
+        task->stage = [](const QString& staging) {
+            TestUtil::writeFile(staging + "/minecraft/options.txt", "options 2.0");
+            TestUtil::writeFile(staging + "/minecraft/mods/packmod-2.jar", "mod 2.0");
+            TestUtil::writeFile(staging + "/minecraft/resourcepacks/new/pack.mcmeta", "new");
+        };
+        return task;
+    }
+
+    // The update's removals, its files and its settings all land in its commit.
+    void updateCommitsItsChangesTogether()
+    {
+        auto* task = updateOfAnInstalledPack();
+        bool abortOffered = true;
+        InstanceStaging staging(list.get(), task, global);
+        InstanceStaging::setCommitProbeForTesting([&staging, &abortOffered] {
+            abortOffered = staging.canAbort() || staging.abort();
+            return true;
+        });
+        run(staging);
+        InstanceStaging::setCommitProbeForTesting({});
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        // Once the commit has begun there is nothing to abort.
+        QVERIFY(!abortOffered);
+        const QString game = instancesPath() + "/existing/minecraft/";
+        QVERIFY(!QFile::exists(game + "config/pack.cfg"));
+        QVERIFY(!QFile::exists(game + "mods/packmod.jar"));
+        QCOMPARE(TestUtil::readFile(game + "options.txt"), QByteArray("options 2.0"));
+        QCOMPARE(TestUtil::readFile(game + "mods/packmod-2.jar"), QByteArray("mod 2.0"));
+        QCOMPARE(TestUtil::readFile(game + "saves/Mine/level.dat"), QByteArray("the user's world"));
+        const BaseInstance::Ptr instance = list->getInstanceById("existing");
+        QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("2.0"));
+        INIFile cfg;
+        QVERIFY(cfg.loadFile(instancesPath() + "/existing/instance.cfg"));
+        QCOMPARE(cfg.value("ManagedPackVersionName").toString(), QStringLiteral("2.0"));
+        QCOMPARE(cfg.value("name").toString(), QStringLiteral("Pack 2.0"));
+        QCOMPARE(TestUtil::entriesBelow(instancesPath() + "/existing").filter(".replaced"), QStringList());
+        QCOMPARE(stagingLeftovers(), QStringList());
+    }
+
+    // An update refused or failed at its commit leaves the instance as it was: every file, its
+    // settings on disk and in memory; what the commit had moved already is put back.
+    void refusedOrFailedUpdateChangesNothing_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("game running") << "running"
+                                      << "Could not update the instance while its game is running.";
+        QTest::newRow("commit failing at its end") << "probe"
+                                                   << "the settings of the instance to update could not be saved";
+        QTest::newRow("a folder where the update brings a file") << "blocked"
+                                                                 << "It is being blocked by something.";
+    }
+
+    void refusedOrFailedUpdateChangesNothing()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        auto* task = updateOfAnInstalledPack();
+        const QString root = instancesPath() + "/existing";
+        if (cause == "blocked")
+            TestUtil::writeFile(root + "/minecraft/resourcepacks/new/pack.mcmeta/inside", "the user's");
+        const QMap<QString, QByteArray> before = TestUtil::contentsBelow(root);
+        const BaseInstance::Ptr instance = list->getInstanceById("existing");
+        if (cause == "running")
+            instance->setRunning(true);
+        int probed = 0;
+        InstanceStaging::setCommitProbeForTesting([&probed, cause] {
+            ++probed;
+            return cause != "probe";
+        });
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        InstanceStaging::setCommitProbeForTesting({});
+        QVERIFY(!staging.wasSuccessful());
+        QVERIFY2(staging.failReason().contains(reason), qPrintable(staging.failReason()));
+        QCOMPARE(probed, cause == "probe" ? 1 : 0);
+        QCOMPARE(TestUtil::contentsBelow(root), before);
+        QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("1.0"));
+        QCOMPARE(instance->name(), QStringLiteral("Pack 1.0"));
+        QCOMPARE(stagingLeftovers(), QStringList());
+    }
+
+    // While the staging walks what the task staged, Abort stops the install and leaves nothing;
+    // an update's instance keeps every file.
+    void abortDuringTheWalkStopsTheInstall_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("new instance") << false;
+        QTest::newRow("update") << true;
+    }
+
+    void abortDuringTheWalkStopsTheInstall()
+    {
+        QFETCH(bool, update);
+        StagedTask* task = update ? updateOfAnInstalledPack() : namedTask("Walked");
+        // The task had nothing to abort at its end; the walk has.
+        task->abortable = false;
+        // The staging folders' parent aside, which the staging makes.
+        const auto instances = [this] {
+            QMap<QString, QByteArray> contents = TestUtil::contentsBelow(instancesPath());
+            contents.removeIf([](const auto& entry) { return entry.key().startsWith(".tmp"); });
+            return contents;
+        };
+        const QMap<QString, QByteArray> before = instances();
+        InstanceStaging staging(list.get(), task, global);
+        bool offered = false;
+        bool aborted = false;
+        // The task's button skipped its last step, as the game files' download does; it aborts the walk.
+        task->stage = [task, stage = task->stage](const QString& staging) {
+            if (stage)
+                stage(staging);
+            task->setAbortButtonText("Skip");
+        };
+        QSignalSpy buttonText(&staging, &Task::abortButtonTextChanged);
+        // The walk starts as the task reports its success and ends in a later turn of the event loop.
+        connect(task, &Task::succeeded, &staging, [&] {
+            offered = staging.canAbort();
+            aborted = staging.abort();
+        });
+        run(staging);
+        QVERIFY(offered);
+        QVERIFY(aborted);
+        QVERIFY(!buttonText.isEmpty());
+        QCOMPARE(buttonText.last().first().toString(), QStringLiteral("Abort"));
+        QCOMPARE(staging.getState(), Task::State::AbortedByUser);
+        QCOMPARE(instances(), before);
+        QCOMPARE(stagingLeftovers(), QStringList());
+        list->loadList();
+        QCOMPARE(list->count(), update ? 1 : 0);
     }
 
     // An update keeps the user's own settings file, commands and all: the staged one, with what the

@@ -475,13 +475,20 @@ private Q_SLOTS:
     void updates_data()
     {
         QTest::addColumn<bool>("breakDownload");
-        QTest::newRow("update") << false;
-        QTest::newRow("failed download") << true;
+        // What happens to the update on its way: the game runs from the start, starts while the
+        // files download, or the commit fails at its very end.
+        QTest::addColumn<QString>("trouble");
+        QTest::newRow("update") << false << "";
+        QTest::newRow("failed download") << true << "";
+        QTest::newRow("game running") << false << "running";
+        QTest::newRow("game started during the downloads") << false << "started";
+        QTest::newRow("commit failing at its end") << false << "commit";
     }
 
     void updates()
     {
         QFETCH(bool, breakDownload);
+        QFETCH(QString, trouble);
         const QJsonObject keep = addProject(100, 6, 1000, QStringLiteral("keep.jar"), "keep");
         const QJsonObject dropped = addProject(103, 12, 1030, QStringLiteral("textures.zip"), resourcePackZip());
         QCOMPARE(install(flamePack(manifest({keep, dropped}), {file("overrides/config/old.cfg", "old")}), QStringLiteral("CF Pack")),
@@ -489,18 +496,42 @@ private Q_SLOTS:
         const QString root = instancesPath() + QStringLiteral("/CF Pack");
         QVERIFY(QFileInfo::exists(root + "/minecraft/resourcepacks/textures.zip"));
         // The user's own settings of the installed instance, which an update keeps.
-        m_list->getInstanceById(QStringLiteral("CF Pack"))->settings()->set(QStringLiteral("notes"), QStringLiteral("my notes"));
+        const BaseInstance::Ptr installed = m_list->getInstanceById(QStringLiteral("CF Pack"));
+        installed->settings()->set(QStringLiteral("notes"), QStringLiteral("my notes"));
         const QMap<QString, QByteArray> before = snapshot(root);
 
         const QJsonObject added = addProject(105, 6, 1050, QStringLiteral("new.jar"), "new");
         if (breakDownload)
             m_server->route(QStringLiteral("/files/1050/new.jar"), TestHttpServer::Response::withStatus(500));
+        if (trouble == QStringLiteral("running"))
+            installed->setRunning(true);
+        if (trouble == QStringLiteral("started")) {
+            m_server->route(QStringLiteral("/files/1050/new.jar"), [installed](const TestHttpServer::Request&) {
+                installed->setRunning(true);
+                return TestHttpServer::Response::ok("new");
+            });
+        }
+        if (trouble == QStringLiteral("commit"))
+            InstanceStaging::setCommitProbeForTesting([] { return false; });
         const QString id =
             install(flamePack(manifest({keep, added}, "2.0"), {file("overrides/config/new.cfg", "new")}), QStringLiteral("CF Pack"),
                     {{"pack_id", "900"}, {"pack_version_id", "9001"}, {"original_instance_id", "CF Pack"}});
-        if (breakDownload) {
+        InstanceStaging::setCommitProbeForTesting({});
+        const bool ranAtTheEnd = installed->isRunning();
+        installed->setRunning(false);
+        if (breakDownload || !trouble.isEmpty()) {
             QVERIFY(id.isEmpty());
+            // Every file of the installed version as it was, its version too.
             QCOMPARE(snapshot(root), before);
+            QCOMPARE(installed->getManagedPackVersionName(), QStringLiteral("1.0"));
+            QCOMPARE(ranAtTheEnd, trouble == QStringLiteral("running") || trouble == QStringLiteral("started"));
+            if (ranAtTheEnd)
+                QVERIFY2(m_lastFailure.contains(QStringLiteral("Could not update the instance while its game is running")),
+                         qPrintable(m_lastFailure));
+            // Nothing of the new version was fetched for an update that could not go in.
+            if (trouble == QStringLiteral("running"))
+                QCOMPARE(m_server->hits(QStringLiteral("/files/1050/new.jar")), 0);
+            QTRY_VERIFY(stagingLeftovers().isEmpty());
             return;
         }
         QVERIFY2(id == QStringLiteral("CF Pack"), qPrintable(m_lastFailure));

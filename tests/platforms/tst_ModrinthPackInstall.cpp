@@ -62,8 +62,9 @@ private Q_SLOTS:
         QCOMPARE(unsupported.size(), 1);
         m_questions->optional = QStringList{optional.at(1)};
 
-        const QString archive = pack(real, {file("overrides/config/a.cfg", "base"), file("overrides/.hidden.cfg", "h"),
-                                            file("client-overrides/config/a.cfg", "client")});
+        const QString archive =
+            pack(real, {file("overrides/config/a.cfg", "base"), file("overrides/.hidden.cfg", "h"),
+                        file("client-overrides/config/a.cfg", "client"), file("server-overrides/config/s.cfg", "server")});
         const QString id = install(archive);
         QVERIFY2(id == QStringLiteral("Test Pack"), qPrintable(m_lastFailure));
         QCOMPARE(m_questions->offered, optional);
@@ -84,6 +85,10 @@ private Q_SLOTS:
             QCOMPARE(m_server->hits(QStringLiteral("/f/") + QString::number(i)), unsupported.contains(path) ? 0 : 1);
         }
         QCOMPARE(TestUtil::readFile(game + QStringLiteral("config/a.cfg")), QByteArray("client"));
+        // The overrides are in the game folder only: no second copy of them, nor a server's, beside it.
+        for (const char* folder : {"overrides", "client-overrides", "server-overrides"})
+            QVERIFY2(!QFileInfo::exists(root + QLatin1Char('/') + QLatin1String(folder)), folder);
+        QVERIFY(!QFileInfo::exists(game + QStringLiteral("config/s.cfg")));
         QCOMPARE(TestUtil::readFile(game + QStringLiteral(".hidden.cfg")), QByteArray("h"));
         QVERIFY(QFileInfo::exists(root + QStringLiteral("/mrpack/modrinth.index.json")));
         QVERIFY(QFileInfo::exists(game + QStringLiteral("mods/.index/lithium.pw.toml")));
@@ -395,13 +400,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dropIndex");
         QTest::addColumn<bool>("breakDownload");
         QTest::addColumn<bool>("updated");
+        // What happens to the update on its way: the game runs from the start, starts while the
+        // files download, or the commit fails at its very end.
+        QTest::addColumn<QString>("trouble");
 
-        QTest::newRow("update") << int(PackInstallQuestions::UpdateExisting) << false << false << false << true;
-        QTest::newRow("create new") << int(PackInstallQuestions::CreateNew) << false << false << false << false;
-        QTest::newRow("skip prompt setting") << int(PackInstallQuestions::UpdateExisting) << true << false << false << false;
-        QTest::newRow("cancel") << int(PackInstallQuestions::Cancel) << false << false << false << false;
-        QTest::newRow("missing index refused") << int(PackInstallQuestions::UpdateExisting) << false << true << false << false;
-        QTest::newRow("failed download") << int(PackInstallQuestions::UpdateExisting) << false << false << true << false;
+        const int update = PackInstallQuestions::UpdateExisting;
+        QTest::newRow("update") << update << false << false << false << true << "";
+        QTest::newRow("create new") << int(PackInstallQuestions::CreateNew) << false << false << false << false << "";
+        QTest::newRow("skip prompt setting") << update << true << false << false << false << "";
+        QTest::newRow("cancel") << int(PackInstallQuestions::Cancel) << false << false << false << false << "";
+        QTest::newRow("missing index refused") << update << false << true << false << false << "";
+        QTest::newRow("failed download") << update << false << false << true << false << "";
+        QTest::newRow("game running") << update << false << false << false << false << "running";
+        QTest::newRow("game started during the downloads") << update << false << false << false << false << "started";
+        QTest::newRow("commit failing at its end") << update << false << false << false << false << "commit";
     }
 
     void updates()
@@ -411,12 +423,15 @@ private Q_SLOTS:
         QFETCH(bool, dropIndex);
         QFETCH(bool, breakDownload);
         QFETCH(bool, updated);
+        QFETCH(QString, trouble);
 
         const QJsonObject keep = served(QStringLiteral("mods/keep.jar"), "keep", QStringLiteral("keep"));
         const QJsonObject dropped = served(QStringLiteral("mods/dropped.jar"), "dropped", QStringLiteral("dropped"));
         const QJsonObject world = served(QStringLiteral("saves/W/level.dat"), "w1", QStringLiteral("w1"));
-        const QString v1 = pack(index({keep, dropped, world}, {{"minecraft", "1.20.1"}}, "1.0"),
-                                {file("overrides/config/old.cfg", "old"), file("overrides/config/both.cfg", "1")});
+        const QString v1 = pack(
+            index({keep, dropped, world}, {{"minecraft", "1.20.1"}}, "1.0"),
+            {file("overrides/config/old.cfg", "old"), file("overrides/config/both.cfg", "1"), file("overrides/config/pack.cfg", "pack"),
+             file("overrides/mods/packmod.jar", "packmod"), file("overrides/options.txt", "options")});
         QCOMPARE(install(v1, QStringLiteral("Test Pack 1.0"), {{"pack_id", "packid"}, {"pack_version_id", "v1"}}),
                  QStringLiteral("Test Pack 1.0"));
         const QString oldRoot = instancesPath() + QStringLiteral("/Test Pack 1.0");
@@ -442,10 +457,23 @@ private Q_SLOTS:
         if (breakDownload)
             m_server->route(QStringLiteral("/f/new"), TestHttpServer::Response::withStatus(500));
         const QJsonObject world2 = served(QStringLiteral("saves/W2/level.dat"), "w2", QStringLiteral("w2"));
+        if (trouble == QStringLiteral("running"))
+            installed->setRunning(true);
+        if (trouble == QStringLiteral("started")) {
+            m_server->route(QStringLiteral("/f/new"), [installed](const TestHttpServer::Request&) {
+                installed->setRunning(true);
+                return TestHttpServer::Response::ok("new");
+            });
+        }
+        if (trouble == QStringLiteral("commit"))
+            InstanceStaging::setCommitProbeForTesting([] { return false; });
         const QString v2 = pack(index({keep, added, world2}, {{"minecraft", "1.20.2"}}, "2.0"), {file("overrides/config/both.cfg", "2")});
         const QString id =
             install(v2, QStringLiteral("Test Pack 2.0"),
                     {{"pack_id", "packid"}, {"pack_version_id", "v2"}, {"original_instance_id", "Test Pack 1.0"}}, QStringLiteral("2.0"));
+        InstanceStaging::setCommitProbeForTesting({});
+        const bool ranAtTheEnd = installed->isRunning();
+        installed->setRunning(false);
 
         if (updated) {
             QCOMPARE(id, QStringLiteral("Test Pack 1.0"));
@@ -457,6 +485,8 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(game + "mods/dropped.jar"));
             QCOMPARE(TestUtil::readFile(game + "mods/new.jar"), QByteArray("new"));
             QVERIFY(!QFileInfo::exists(game + "config/old.cfg"));
+            for (const char* gone : {"config/pack.cfg", "mods/packmod.jar", "options.txt"})
+                QVERIFY2(!QFileInfo::exists(game + gone), gone);
             QCOMPARE(TestUtil::readFile(game + "config/both.cfg"), QByteArray("2"));
             QVERIFY(!QFileInfo::exists(game + "saves/W/level.dat"));
             QCOMPARE(TestUtil::readFile(game + "saves/W2/level.dat"), QByteArray("w2"));
@@ -478,6 +508,15 @@ private Q_SLOTS:
         }
         // Whatever else happened, the installed version is as it was, byte for byte.
         QCOMPARE(snapshot(oldRoot), before);
+        QCOMPARE(installed->getManagedPackVersionName(), QStringLiteral("1.0"));
+        QCOMPARE(installed->name(), QStringLiteral("Test Pack 1.0"));
+        QCOMPARE(ranAtTheEnd, trouble == QStringLiteral("running") || trouble == QStringLiteral("started"));
+        if (ranAtTheEnd)
+            QVERIFY2(m_lastFailure.contains(QStringLiteral("Could not update the instance while its game is running")),
+                     qPrintable(m_lastFailure));
+        // Nothing of the new version was fetched for an update that could not go in.
+        if (trouble == QStringLiteral("running"))
+            QCOMPARE(m_server->hits(QStringLiteral("/f/new")), 0);
         const bool separate = answer == PackInstallQuestions::CreateNew || skipPrompt;
         if (separate) {
             QVERIFY2(!id.isEmpty() && id != QStringLiteral("Test Pack 1.0"), qPrintable(m_lastFailure));

@@ -40,4 +40,19 @@ QStringList entriesBelow(const QString& folder)
     return entries;
 }
 
+QMap<QString, QByteArray> contentsBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString& entry : entriesBelow(folder)) {
+        const QFileInfo info(QDir(folder).filePath(entry));
+        if (info.isSymLink())
+            contents.insert(entry, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
+            contents.insert(entry, QByteArray());
+        else
+            contents.insert(entry, readFile(info.filePath(), "(unreadable)"));
+    }
+    return contents;
+}
+
 }  // namespace TestUtil

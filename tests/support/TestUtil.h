@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +26,9 @@ QByteArray readFile(const QString& path, const QByteArray& whenUnreadable = {});
 // Every path below folder, folders, links, hidden and special files included, relative to it
 // and sorted.
 QStringList entriesBelow(const QString& folder);
+
+// Every entry below folder with what it holds, by path relative to it: a file's bytes, a link's
+// target text after "-> ", a folder's nothing. Two of them differ at any change of the tree.
+QMap<QString, QByteArray> contentsBelow(const QString& folder);
 
 }  // namespace TestUtil

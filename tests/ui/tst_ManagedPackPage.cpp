@@ -77,11 +77,10 @@ public:
             auto instance = std::make_unique<TestGameInstance>(m_globalSettings, settings, stagingPath());
             instance->setName(name());
             instance->setManagedPack(kind, packId, originalName(), versionId, version().isEmpty() ? QStringLiteral("new") : version());
-            // As the platforms' update tasks do: the installed instance learns its new pack version.
-            if (auto* shell = Tarvel::shellServices(); shell && !originalId.isEmpty()) {
-                if (auto original = shell->instanceList()->getInstanceById(originalId))
-                    original->copyManagedPack(*instance);
-            }
+            // As the platforms' update tasks do: the installed instance learns its new pack version in the commit.
+            BaseInstance* built = instance.get();
+            if (!originalId.isEmpty())
+                setReplacedSettingsChange([built](BaseInstance& replaced) { replaced.copyManagedPack(*built); });
             return instance;
         }
     };
@@ -739,6 +738,32 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().last().text,
                  QStringLiteral("The instance failed to update to pack version 1.2. Please check launcher logs for more information."));
         QVERIFY(m_instances->getInstanceById(QStringLiteral("inst")));
+    }
+
+    // While the game runs no update starts: the page says why, and the instance keeps its version.
+    void runningGameRefusesTheUpdate()
+    {
+        addModrinthVersions();
+        auto instance = makeInstance(
+            "ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=AB12cd\nManagedPackName=Example\n"
+            "ManagedPackVersionName=1.2\n");
+        ModrinthManagedPackPage page(instance.get());
+        page.opened();
+        QVERIFY(waitForVersions(page));
+        instance->setRunning(true);
+        RecordingInstallers installers;
+        DialogAnswers answers;
+        const qsizetype requests = m_server->requests().size();
+        child<QPushButton>(&page, "updateButton")->click();
+        settle();
+        instance->setRunning(false);
+        // Nothing of the new version was fetched.
+        QCOMPARE(m_server->requests().size(), requests);
+        QVERIFY(installers.calls.isEmpty());
+        QCOMPARE(titles(answers), QStringList{"Error"});
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral("Could not update the instance while its game is running. Close the game and update again."));
+        QCOMPARE(m_instances->getInstanceById(QStringLiteral("inst"))->getManagedPackVersionName(), QStringLiteral("1.2"));
     }
 
     void brokenPackFailsTheUpdate()

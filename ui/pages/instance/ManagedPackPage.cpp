@@ -219,6 +219,12 @@ QString ManagedPackPage::renamedForVersion(const QString& instanceName, const QS
 
 void ManagedPackPage::updatePack(const QUrl& source, QString versionId, QString versionName)
 {
+    // The update could not go in while the game runs: nothing is fetched for it.
+    if (m_inst->isRunning()) {
+        showBox(this, tr("Error"), tr("Could not update the instance while its game is running. Close the game and update again."),
+                QMessageBox::Critical);
+        return;
+    }
     QMap<QString, QString> extraInfo;
     extraInfo.insert(QStringLiteral("pack_id"), m_inst->getManagedPackID());
     extraInfo.insert(QStringLiteral("pack_version_id"), versionId);
