@@ -16,11 +16,15 @@ QString describe(const QString& what, const QString& key)
     return description;
 }
 
-QJsonValue requireMember(const QJsonObject& parent, const QString& key, const QString& description)
+// The message names the member; it is only put together when the member is missing or of the
+// wrong type, since readers of large files look members up by the thousand.
+QJsonValue requireMember(const QJsonObject& parent, const QString& key, const QString& what)
 {
     const auto it = parent.constFind(key);
-    if (it == parent.constEnd())
+    if (it == parent.constEnd()) {
+        const QString description = describe(what, key);
         throw JsonException(description + QStringLiteral("s parent does not contain ") + description);
+    }
     return it.value();
 }
 
@@ -106,43 +110,43 @@ QJsonArray requireIsType<QJsonArray>(const QJsonValue& value, const QString& wha
 template <>
 QString requireIsType<QString>(const QJsonObject& parent, const QString& key, const QString& what)
 {
-    const QString description = describe(what, key);
-    return requireIsType<QString>(requireMember(parent, key, description), description);
+    const QJsonValue value = requireMember(parent, key, what);
+    return value.isString() ? value.toString() : requireIsType<QString>(value, describe(what, key));
 }
 
 template <>
 int requireIsType<int>(const QJsonObject& parent, const QString& key, const QString& what)
 {
-    const QString description = describe(what, key);
-    return requireIsType<int>(requireMember(parent, key, description), description);
+    const QJsonValue value = requireMember(parent, key, what);
+    const bool whole = value.isDouble() && std::trunc(value.toDouble()) == value.toDouble();
+    return requireIsType<int>(value, whole ? QString() : describe(what, key));
 }
 
 template <>
 bool requireIsType<bool>(const QJsonObject& parent, const QString& key, const QString& what)
 {
-    const QString description = describe(what, key);
-    return requireBool(requireMember(parent, key, description), description);
+    const QJsonValue value = requireMember(parent, key, what);
+    return value.isBool() ? value.toBool() : requireBool(value, describe(what, key));
 }
 
 template <>
 QJsonObject requireIsType<QJsonObject>(const QJsonObject& parent, const QString& key, const QString& what)
 {
-    const QString description = describe(what, key);
-    return requireIsType<QJsonObject>(requireMember(parent, key, description), description);
+    const QJsonValue value = requireMember(parent, key, what);
+    return value.isObject() ? value.toObject() : requireIsType<QJsonObject>(value, describe(what, key));
 }
 
 template <>
 QJsonArray requireIsType<QJsonArray>(const QJsonObject& parent, const QString& key, const QString& what)
 {
-    const QString description = describe(what, key);
-    return requireIsType<QJsonArray>(requireMember(parent, key, description), description);
+    const QJsonValue value = requireMember(parent, key, what);
+    return value.isArray() ? value.toArray() : requireIsType<QJsonArray>(value, describe(what, key));
 }
 
 template <>
 QList<QJsonObject> requireIsArrayOf<QJsonObject>(const QJsonObject& parent, const QString& key, const QString& what)
 {
-    const QString description = describe(what, key);
-    const QJsonArray array = requireMember(parent, key, description).toArray();
+    const QJsonArray array = requireMember(parent, key, what).toArray();
     QList<QJsonObject> objects;
     objects.reserve(array.size());
     for (const QJsonValue& element : array)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <cmath>
 
@@ -74,6 +75,14 @@ QString getDynamicPath()
 
 Modpack readInstanceFolder(const QString& path)
 {
+    QImage picture;
+    Modpack modpack = readInstanceRecord(path, &picture);
+    modpack.icon = iconFrom(picture);
+    return modpack;
+}
+
+Modpack readInstanceRecord(const QString& path, QImage* picture)
+{
     Modpack modpack;
     modpack.path = path;
     const QFileInfo instanceJson(QDir(path), QStringLiteral("instance.json"));
@@ -108,10 +117,15 @@ Modpack readInstanceFolder(const QString& path)
 
     const QFileInfo folderPicture(QDir(path), QStringLiteral("folder.jpg"));
     if (folderPicture.exists() && folderPicture.isFile())
-        modpack.icon = QIcon(folderPicture.absoluteFilePath());
+        *picture = QImageReader(folderPicture.absoluteFilePath()).read();
     else
-        modpack.icon = loadFTBIcon(FS::PathCombine(path, QStringLiteral(".ftbapp"), QStringLiteral("logo")));
+        *picture = loadFTBImage(FS::PathCombine(path, QStringLiteral(".ftbapp"), QStringLiteral("logo")));
     return modpack;
+}
+
+QIcon iconFrom(const QImage& picture)
+{
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
 void legacyInstanceParsing(const QString& path, std::optional<ModPlatform::ModLoaderType>& loaderType, QString& loaderVersion)
@@ -145,6 +159,11 @@ void legacyInstanceParsing(const QString& path, std::optional<ModPlatform::ModLo
 
 QIcon loadFTBIcon(const QString& path)
 {
+    return iconFrom(loadFTBImage(path));
+}
+
+QImage loadFTBImage(const QString& path)
+{
     static const QHash<char, const char*> imageTypeMap = {{0, "png"}, {1, "jpg"}, {2, "gif"}, {3, "webp"}};
     QFile file(path);
     if (!file.exists() || !file.open(QFile::ReadOnly))
@@ -160,11 +179,9 @@ QIcon loadFTBIcon(const QString& path)
         return {};
     }
     const QImage image = QImage::fromData(file.readAll(), format.value());
-    if (image.isNull()) {
+    if (image.isNull())
         qDebug() << "The FTB image at" << path << "is not valid";
-        return {};
-    }
-    return QIcon(QPixmap::fromImage(image));
+    return image;
 }
 
 }  // namespace FTBImportAPP

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -31,9 +32,14 @@ struct Modpack {
 // The FTB App's instances folder from its own settings file, or empty.
 QString getDynamicPath();
 Modpack readInstanceFolder(const QString& path);
+// The same without the icon, safe on any thread: the picture comes back as an image, which
+// iconFrom() makes the icon of on the GUI thread.
+Modpack readInstanceRecord(const QString& path, QImage* picture);
+QIcon iconFrom(const QImage& picture);
 void legacyInstanceParsing(const QString& path, std::optional<ModPlatform::ModLoaderType>& loaderType, QString& loaderVersion);
 // A logo file of the FTB App: one type byte, then the picture. Null on any failure.
 QIcon loadFTBIcon(const QString& path);
+QImage loadFTBImage(const QString& path);
 
 }  // namespace FTBImportAPP
 

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 #include <QSize>
+#include <QtConcurrent>
 #include <algorithm>
 
 #include "ApplicationServices.h"
@@ -75,14 +77,39 @@ void ListModel::scanFolder(const QString& folder)
     if (!info.exists() || !info.isDir())
         return;
     QDirIterator it(folder, QDir::Dirs | QDir::Readable | QDir::Hidden | QDir::NoDotAndDotDot);
+    QSet<QString> known;
+    for (const Modpack& pack : std::as_const(m_modpacks))
+        known.insert(pack.path);
+    QStringList paths;
     while (it.hasNext()) {
         const QString path = it.next();
-        const bool known = std::any_of(m_modpacks.cbegin(), m_modpacks.cend(), [&](const Modpack& pack) { return pack.path == path; });
-        if (known)
+        if (!known.contains(path))
+            paths.append(path);
+    }
+    // Many folders are read on the pool, their pictures decoded there too; only the icons are
+    // made here, where pixmaps may be made. A few are read faster than the pool wakes up.
+    struct Read {
+        Modpack pack;
+        QImage picture;
+    };
+    const auto readOne = [](const QString& path) {
+        Read result;
+        result.pack = readInstanceRecord(path, &result.picture);
+        return result;
+    };
+    QList<Read> read;
+    if (paths.size() >= 64) {
+        read = QtConcurrent::blockingMapped(paths, readOne);
+    } else {
+        for (const QString& path : std::as_const(paths))
+            read.append(readOne(path));
+    }
+    for (const Read& each : read) {
+        if (each.pack.path.isEmpty())
             continue;
-        Modpack pack = readInstanceFolder(path);
-        if (!pack.path.isEmpty())
-            m_modpacks.append(std::move(pack));
+        Modpack pack = each.pack;
+        pack.icon = iconFrom(each.picture);
+        m_modpacks.append(std::move(pack));
     }
 }
 

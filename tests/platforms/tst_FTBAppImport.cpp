@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,6 +204,48 @@ private Q_SLOTS:
         QCOMPARE(first.data(Qt::UserRole + 3).toBool(), false);
         QCOMPARE(first.data(Qt::SizeHintRole).toSize(), QSize(0, 58));
         QVERIFY(!model.index(3, 0).data(Qt::DisplayRole).isValid());
+    }
+
+    // A few folders are read in place and many on the pool: either way every instance is listed
+    // once, with the picture of its own folder, and a folder without a readable instance is not.
+    void listsEveryInstanceOnceWithItsPicture_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a few") << 5;
+        QTest::newRow("many") << 150;
+    }
+    void listsEveryInstanceOnceWithItsPicture()
+    {
+        QFETCH(int, count);
+        QTemporaryDir home;
+        ScopedEnvironmentVariable homeVariable("HOME", home.path());
+        const QString location = home.filePath("FTBInstances");
+        const Qt::GlobalColor colours[] = {Qt::red, Qt::green, Qt::blue};
+        for (int i = 0; i < count; ++i) {
+            const QString folder = location + QStringLiteral("/pack%1").arg(i);
+            writeInstance(folder, instanceJson(QStringLiteral("Pack %1").arg(i)));
+            const QByteArray picture = TestImage::png(8, 8, colours[i % 3]);
+            if (i % 2)
+                writeFile(folder + "/folder.jpg", picture);
+            else
+                writeFile(folder + "/.ftbapp/logo", QByteArray(1, '\0') + picture);
+        }
+        writeFile(location + "/broken/instance.json", "{");
+        TestServices services;
+        services.set("FTBAppInstancesPath", location);
+        FTBImportAPP::ListModel model;
+        model.update();
+        QCOMPARE(model.rowCount(), count);
+        QSet<QString> names;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const auto pack = model.index(row, 0).data(Qt::UserRole).value<FTBImportAPP::Modpack>();
+            names.insert(pack.name);
+            const int number = pack.name.mid(5).toInt();
+            QCOMPARE(pack.path, location + QStringLiteral("/pack%1").arg(number));
+            const QImage shown = pack.icon.pixmap(8, 8).toImage();
+            QCOMPARE(shown.pixelColor(4, 4), QColor(colours[number % 3]));
+        }
+        QCOMPARE(names.size(), count);
     }
 
     // The version text is the FTB App's; the tip shows it as written.

@@ -143,6 +143,38 @@ private Q_SLOTS:
         QCOMPARE(foregroundOf(view, 0), QColor(Qt::red));
     }
 
+    // Lines of one look are written together, and a model that gives every line a look of its
+    // own makes the view start its list of looks again partway: each line keeps its own colours
+    // and its place either way.
+    void everyLineKeepsItsLook_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("looks");
+        QTest::newRow("runs of one look") << 30 << 3;
+        QTest::newRow("a look per line, past the list") << 300 << 300;
+    }
+
+    void everyLineKeepsItsLook()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, looks);
+        QStandardItemModel model;
+        LogView view;
+        view.setModel(&model);
+        const auto colourOf = [](int look) { return QColor::fromRgb(look % 256, 255 - look / 2, (look * 7) % 256); };
+        for (int i = 0; i < lines; ++i)
+            model.appendRow(line(QStringLiteral("line %1").arg(i), colourOf(i / (lines / looks)), i % 2 ? QColor(Qt::black) : QColor()));
+        QTRY_VERIFY(!view.isFlushPending());
+        const QStringList shown = shownLines(view);
+        QCOMPARE(shown.size(), lines);
+        for (int i = 0; i < lines; ++i) {
+            QCOMPARE(shown[i], QStringLiteral("line %1").arg(i));
+            QCOMPARE(foregroundOf(view, i), colourOf(i / (lines / looks)));
+            const QTextCharFormat format = view.document()->findBlockByNumber(i).begin().fragment().charFormat();
+            QCOMPARE(format.hasProperty(QTextFormat::BackgroundBrush), bool(i % 2));
+        }
+    }
+
     void unchangedColourSwitchDoesNotRebuild()
     {
         QStandardItemModel model;

@@ -115,6 +115,42 @@ private Q_SLOTS:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 
+    // One delegate keeps the texts it laid out for the next paints: what changed since (the text,
+    // its font, the column's width, the eliding) is drawn as the style draws it, never as before.
+    void cellsDrawnAgainAfterAChange()
+    {
+        QStandardItemModel model(0, 3);
+        addRow(model, QStringLiteral("AppleSkin"));
+        addRow(model, QStringLiteral("A name far too long to fit into its column, so that it is elided"));
+        ModListView view;
+        view.setModel(&model);
+        view.setColumnWidth(0, 160);
+        view.setColumnWidth(1, 140);
+        view.resize(520, 240);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* ours = new SingleLineDelegate(&view);
+        auto* reference = new QStyledItemDelegate(&view);
+        const auto matches = [&](const char* after) {
+            view.setItemDelegate(reference);
+            const QImage expected = view.viewport()->grab().toImage();
+            view.setItemDelegate(ours);
+            const QImage drawn = view.viewport()->grab().toImage();
+            QVERIFY2(drawn == expected, after);
+        };
+        matches("the first paint");
+        model.item(0, 1)->setText(QStringLiteral("Sodium"));
+        matches("a changed text");
+        view.setColumnWidth(1, 90);
+        matches("a narrower column");
+        view.setTextElideMode(Qt::ElideMiddle);
+        matches("another eliding");
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        model.item(1, 1)->setFont(bold);
+        matches("another font");
+    }
+
     // A sheet that sets an item's colour or font keeps the cells it reaches; one that sets only
     // their box and background does not.
     void sheetItemRules_data()

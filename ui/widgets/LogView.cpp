@@ -79,6 +79,7 @@ void LogView::setPlainText(const QString& text)
 void LogView::repopulate()
 {
     m_pending.clear();
+    m_looks.clear();
     m_flushTimer->stop();
     document()->clear();
     if (!m_model)
@@ -106,22 +107,41 @@ void LogView::rowsInserted(const QModelIndex& parent, int first, int last)
         m_pending.reserve(last - first + 1);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_model->index(row, 0, parent);
-        PendingLine line{m_model->data(index, Qt::DisplayRole).toString(), m_defaultFormat};
         const QVariant font = m_model->data(index, Qt::FontRole);
-        if (font.isValid())
-            line.format.setFont(font.value<QFont>(), QTextCharFormat::FontPropertiesAll);
+        QVariant foreground;
+        QVariant background;
         if (m_colorLines) {
-            const QVariant fg = m_model->data(index, Qt::ForegroundRole);
-            if (fg.isValid())
-                line.format.setForeground(QBrush(fg.value<QColor>()));
-            const QVariant bg = m_model->data(index, Qt::BackgroundRole);
-            if (bg.isValid())
-                line.format.setBackground(QBrush(bg.value<QColor>()));
+            foreground = m_model->data(index, Qt::ForegroundRole);
+            background = m_model->data(index, Qt::BackgroundRole);
         }
-        m_pending.append(std::move(line));
+        m_pending.append({m_model->data(index, Qt::DisplayRole).toString(), lookFor(font, foreground, background)});
     }
     if (!m_pending.isEmpty() && !m_flushTimer->isActive())
         m_flushTimer->start();
+}
+
+int LogView::lookFor(const QVariant& font, const QVariant& foreground, const QVariant& background)
+{
+    for (qsizetype i = m_looks.size() - 1; i >= 0; --i) {
+        const Look& look = m_looks[i];
+        if (look.font == font && look.foreground == foreground && look.background == background)
+            return int(i);
+    }
+    // A model that colours every row its own way would make the list long and its search slow:
+    // past a few dozen looks the queued lines are written and the list starts again.
+    if (m_looks.size() >= 64) {
+        flushPending();
+        m_looks.clear();
+    }
+    Look look{font, foreground, background, m_defaultFormat};
+    if (font.isValid())
+        look.format.setFont(font.value<QFont>(), QTextCharFormat::FontPropertiesAll);
+    if (foreground.isValid())
+        look.format.setForeground(QBrush(foreground.value<QColor>()));
+    if (background.isValid())
+        look.format.setBackground(QBrush(background.value<QColor>()));
+    m_looks.append(std::move(look));
+    return int(m_looks.size() - 1);
 }
 
 void LogView::rowsRemoved(const QModelIndex&, int, int)
@@ -139,9 +159,17 @@ void LogView::flushPending()
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    for (const PendingLine& line : std::as_const(m_pending)) {
-        cursor.insertText(line.text, line.format);
-        cursor.insertBlock();
+    // Lines of one look go in as one text with a paragraph break after each line: the document
+    // then looks the format up once per run instead of twice per line.
+    QString run;
+    for (qsizetype i = 0; i < m_pending.size();) {
+        const int look = m_pending[i].look;
+        run.clear();
+        for (; i < m_pending.size() && m_pending[i].look == look; ++i) {
+            run += m_pending[i].text;
+            run += QChar::ParagraphSeparator;
+        }
+        cursor.insertText(run, m_looks[look].format);
     }
     cursor.endEditBlock();
     m_pending.clear();

@@ -14,7 +14,7 @@ class LogView : public QPlainTextEdit {
 public:
     struct PendingLine {
         QString text;
-        QTextCharFormat format;
+        int look;  // index into m_looks
     };
 
     explicit LogView(QWidget* parent = nullptr);
@@ -44,11 +44,22 @@ protected Q_SLOTS:
     void flushPending();
 
 private:
+    // A row's font and colours, made into a character format once for all the rows that share
+    // them.
+    struct Look {
+        QVariant font;
+        QVariant foreground;
+        QVariant background;
+        QTextCharFormat format;
+    };
+    int lookFor(const QVariant& font, const QVariant& foreground, const QVariant& background);
+
     QAbstractItemModel* m_model = nullptr;
     QTextCharFormat m_defaultFormat;
     bool m_follow = false;
     bool m_scrollQueued = false;
     bool m_colorLines = true;
     QList<PendingLine> m_pending;
+    QList<Look> m_looks;
     QTimer* m_flushTimer;
 };

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
-#include <optional>
 #include <vector>
 
 #include "themes/ITheme.h"
@@ -139,6 +138,35 @@ QTextLine layOut(QTextLayout& layout, qreal width)
 
 }  // namespace
 
+const SingleLineDelegate::Shaped* SingleLineDelegate::shaped(const QString& text,
+                                                             const QFont& font,
+                                                             int width,
+                                                             const QTextOption& option,
+                                                             Qt::TextElideMode elide) const
+{
+    if (!(font == m_font) || m_fontKey.isEmpty()) {
+        m_font = font;
+        m_fontKey = font.key();
+    }
+    const Key key{text, m_fontKey, width, int(option.alignment()) | (int(option.textDirection()) << 16) | (int(elide) << 20)};
+    if (const Shaped* found = m_shaped.object(key))
+        return found;
+    auto* made = new Shaped(text, font);
+    made->layout.setTextOption(option);
+    const QTextLine line = layOut(made->layout, width);
+    made->valid = line.isValid();
+    if (made->valid) {
+        made->bounds = made->layout.boundingRect().size().toSize();
+        if (line.naturalTextWidth() > width) {
+            made->elided = std::make_unique<QTextLayout>(QFontMetrics(font).elidedText(text, elide, width), font);
+            made->elided->setTextOption(option);
+            layOut(*made->elided, width);
+        }
+    }
+    m_shaped.insert(key, made);
+    return made;
+}
+
 bool SingleLineDelegate::laysOutTextOnce(const QWidget* view, bool selected)
 {
     return drawsCommonText(view ? view->style() : QApplication::style(), view, selected);
@@ -173,21 +201,11 @@ void SingleLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(opt.direction);
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-    QTextLayout layout(text, opt.font);
-    layout.setTextOption(textOption);
-    QTextLine line = layOut(layout, area.width());
-    if (!line.isValid())
+    const Shaped* laidOut = shaped(text, opt.font, area.width(), textOption, opt.textElideMode);
+    if (!laidOut->valid)
         return;
-    const QSize bounds = layout.boundingRect().size().toSize();
-    const QPointF position(area.x(), QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, bounds, area).top());
-    std::optional<QTextLayout> elided;
-    QTextLayout* shown = &layout;
-    if (line.naturalTextWidth() > area.width()) {
-        elided.emplace(QFontMetrics(opt.font).elidedText(text, opt.textElideMode, area.width()), opt.font);
-        elided->setTextOption(textOption);
-        layOut(*elided, area.width());
-        shown = &*elided;
-    }
+    const QPointF position(area.x(), QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, laidOut->bounds, area).top());
+    const QTextLayout* shown = laidOut->elided ? laidOut->elided.get() : &laidOut->layout;
 
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
