@@ -1,12 +1,11 @@
 #include "MSAStep.h"
 
 #include <QCryptographicHash>
-#include <QHostAddress>
-#include <QOAuthHttpServerReplyHandler>
 #include <QRandomGenerator>
 
 #include "AccountsLogging.h"
 #include "AuthEndpoints.h"
+#include "LoopbackReplyListener.h"
 #include "OAuthError.h"
 #include "Parsers.h"
 
@@ -70,14 +69,14 @@ void MSAStep::perform()
     }
     closeReplyHandler();
     // Only this machine can deliver the reply.
-    m_replyHandler = new QOAuthHttpServerReplyHandler(QHostAddress::LocalHost, 0, this);
-    if (!m_replyHandler->isListening()) {
+    m_replyHandler = new LoopbackReplyListener(this);
+    if (!m_replyHandler->listen()) {
         closeReplyHandler();
         finish(AccountTaskState::FailedSoft, tr("Could not listen on this machine for the reply of the Microsoft sign-in."));
         return;
     }
     m_replyHandler->setCallbackText(tr("You are signed in. You can close this page and return to the launcher."));
-    connect(m_replyHandler.data(), &QAbstractOAuthReplyHandler::callbackReceived, this, &MSAStep::onCallback);
+    connect(m_replyHandler.data(), &LoopbackReplyListener::callbackReceived, this, &MSAStep::onCallback);
 
     m_codeVerifier = randomUrlSafe(32);
     m_state = QString::fromLatin1(randomUrlSafe(16));
@@ -159,8 +158,8 @@ void MSAStep::closeReplyHandler()
 {
     if (!m_replyHandler)
         return;
-    // Stops listening only: the browser's connection is still being answered. The handler goes
-    // with the step.
+    // Stops listening and drops idle peers; the browser's connection is still being answered. The
+    // listener goes with the step.
     m_replyHandler->disconnect(this);
     m_replyHandler->close();
     m_replyHandler.clear();

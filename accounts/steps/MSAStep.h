@@ -8,7 +8,7 @@
 #include "AuthRequest.h"
 #include "AuthStep.h"
 
-class QOAuthHttpServerReplyHandler;
+class LoopbackReplyListener;
 
 // The Microsoft account step: the browser sign-in (authorization code with PKCE, the reply taken on a
 // loopback address) or the refresh of the stored Microsoft token.
@@ -40,7 +40,7 @@ private:
 
     Mode m_mode;
     QString m_clientId;
-    QPointer<QOAuthHttpServerReplyHandler> m_replyHandler;
+    QPointer<LoopbackReplyListener> m_replyHandler;
     QByteArray m_codeVerifier;
     QString m_state;
     QString m_redirectUri;

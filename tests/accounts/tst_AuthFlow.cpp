@@ -1,14 +1,18 @@
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <limits>
+
+#include <unistd.h>
 
 #include "AccountList.h"
 #include "AccountsTestServices.h"
@@ -56,6 +60,16 @@ struct Ends {
     QSignalSpy failed;
     QSignalSpy aborted;
 };
+
+// What the process holds in memory now, from the kernel's count of resident pages.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
 
 }  // namespace
 
@@ -204,6 +218,54 @@ private Q_SLOTS:
         QTRY_VERIFY(page->isFinished());
         page->deleteLater();
         QCOMPARE(m_server->http().hits(tokenPath()), 1);
+    }
+
+    // Anyone on this machine can reach the loopback address: a peer whose request line never ends
+    // is cut off after a request's worth, holding no more memory than that, and the browser's
+    // answer still completes the sign-in.
+    void loopbackPeerThatNeverEndsItsRequestIsCutOff()
+    {
+        auto account = makeShared<MinecraftAccount>();
+        auto flow = account->login();
+        QSignalSpy browserAsked(flow.get(), &AuthFlow::authorizeWithBrowser);
+        Ends ends(flow.get());
+        flow->start();
+        QTRY_COMPARE(browserAsked.count(), 1);
+        const QUrl url = browserAsked.first().first().toUrl();
+        const QUrl redirect(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+
+        QTcpSocket flood;
+        flood.connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
+        QVERIFY(flood.waitForConnected(5000));
+        const qint64 residentBefore = residentBytes();
+        flood.write("GET /");
+        const QByteArray letters(64 * 1024, 'a');
+        constexpr qint64 FloodLimit = 256LL * 1024 * 1024;
+        qint64 sent = 0;
+        QElapsedTimer flooding;
+        flooding.start();
+        while (flood.state() == QAbstractSocket::ConnectedState && sent < FloodLimit && flooding.elapsed() < 30000) {
+            if (flood.bytesToWrite() < 1024 * 1024) {
+                flood.write(letters);
+                sent += letters.size();
+            }
+            QCoreApplication::processEvents();
+        }
+        const qint64 grown = residentBytes() - residentBefore;
+        QVERIFY2(flood.state() != QAbstractSocket::ConnectedState, qPrintable(QStringLiteral("%1 bytes sent").arg(sent)));
+        // What the system's buffers take before the close is seen; far less than the flood.
+        QVERIFY2(sent < 64LL * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes sent").arg(sent)));
+        QVERIFY2(grown < 32LL * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+        QVERIFY(flow->isRunning());
+
+        QNetworkAccessManager browser;
+        QNetworkReply* page = openInBrowser(browser, url);
+        QVERIFY(ends.wait());
+        QVERIFY2(flow->wasSuccessful(), qPrintable(ends.reason()));
+        QTRY_VERIFY(page->isFinished());
+        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(page->readAll().contains("close this page"));
+        page->deleteLater();
     }
 
     void deviceCode()

@@ -1,7 +1,11 @@
+#include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
+#include <atomic>
 
 #include "server/LanServerScanner.h"
 
@@ -29,6 +33,31 @@ bool prepareSender(QUdpSocket& sender, const QNetworkInterface& loopback)
 }
 
 const QHostAddress group(QStringLiteral("224.0.2.60"));
+
+// A peer that sends announcements to a port on this machine as fast as it can, from a thread of its
+// own: ever new names for more games than the list holds.
+class AnnouncementFlood : public QThread {
+public:
+    AnnouncementFlood(quint16 port, int durationMs) : m_port(port), m_durationMs(durationMs) {}
+    std::atomic<int> sent = 0;
+
+protected:
+    void run() override
+    {
+        QUdpSocket sender;
+        QElapsedTimer flooding;
+        flooding.start();
+        for (int i = 0; flooding.elapsed() < m_durationMs; ++i) {
+            const QByteArray announcement = QStringLiteral("[MOTD]Flood %1[/MOTD][AD]%2[/AD]").arg(i).arg(1 + i % 300).toUtf8();
+            if (sender.writeDatagram(announcement, QHostAddress::LocalHost, m_port) > 0)
+                ++sent;
+        }
+    }
+
+private:
+    quint16 m_port;
+    int m_durationMs;
+};
 
 }  // namespace
 
@@ -125,6 +154,110 @@ private Q_SLOTS:
         scanner.handleDatagram("[MOTD]new[/MOTD][AD]7[/AD]", QStringLiteral("10.0.0.1"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(scanner.games().at(6).motd, QStringLiteral("new"));
+    }
+
+    void gamesNotHeardFromGo()
+    {
+        qint64 now = 1000;
+        LanServerScanner scanner;
+        scanner.setClock([&now] { return now; });
+        QSignalSpy changed(&scanner, &LanServerScanner::gamesChanged);
+        scanner.handleDatagram("[MOTD]Still open[/MOTD][AD]1000[/AD]", QStringLiteral("10.0.0.1"));
+        now += 2000;
+        scanner.handleDatagram("[MOTD]Closed[/MOTD][AD]2000[/AD]", QStringLiteral("10.0.0.2"));
+        now += 3000;
+        // The same announcement again changes nothing shown, but the game is heard from.
+        scanner.handleDatagram("[MOTD]Still open[/MOTD][AD]1000[/AD]", QStringLiteral("10.0.0.1"));
+        QCOMPARE(changed.count(), 2);
+
+        now += LanServerScanner::GameLifetimeMs - 3000;
+        scanner.removeStaleGames();
+        QCOMPARE(scanner.games().size(), 2);
+        QCOMPARE(changed.count(), 2);
+
+        now += 1;
+        scanner.removeStaleGames();
+        QCOMPARE(scanner.games().size(), 1);
+        QCOMPARE(scanner.games().first().motd, QStringLiteral("Still open"));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed.last().at(0).value<QList<LanGame>>(), scanner.games());
+
+        now += 3000;
+        scanner.removeStaleGames();
+        QVERIFY(scanner.games().isEmpty());
+        QCOMPARE(changed.count(), 4);
+        QVERIFY(changed.last().at(0).value<QList<LanGame>>().isEmpty());
+    }
+
+    // Made-up games that stop announcing do not keep the list full for good.
+    void staleGamesMakeRoomInAFullList()
+    {
+        qint64 now = 0;
+        LanServerScanner scanner;
+        scanner.setClock([&now] { return now; });
+        for (int i = 1; i <= LanServerScanner::MaxGames; ++i)
+            scanner.handleDatagram(QStringLiteral("[MOTD]fake[/MOTD][AD]%1[/AD]").arg(i).toUtf8(), QStringLiteral("10.0.0.9"));
+        now += 5000;
+        scanner.handleDatagram("[MOTD]fake[/MOTD][AD]7[/AD]", QStringLiteral("10.0.0.9"));
+        now += LanServerScanner::GameLifetimeMs - 4000;
+
+        QSignalSpy changed(&scanner, &LanServerScanner::gamesChanged);
+        scanner.handleDatagram("[MOTD]Real world[/MOTD][AD]25565[/AD]", QStringLiteral("10.0.0.3"));
+        QCOMPARE(changed.count(), 1);
+        const QList<LanGame> games = scanner.games();
+        QCOMPARE(games.size(), 2);
+        QCOMPARE(games.at(0).port, quint16(7));
+        QCOMPARE(games.at(1).motd, QStringLiteral("Real world"));
+        QCOMPARE(changed.first().at(0).value<QList<LanGame>>(), games);
+    }
+
+    // However fast a peer announces, the list goes out a few times a second and the event loop
+    // keeps turning: a 20 ms timer measures how late it gets.
+    void floodOfAnnouncementsKeepsTheLoopResponsive()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 skipped = 0;
+        LanServerScanner scanner;
+        scanner.setClock([&] { return clock.elapsed() + skipped; });
+        scanner.setPort(0);
+        QVERIFY(scanner.start());
+        QVERIFY(scanner.localPort() != 0);
+        QSignalSpy changed(&scanner, &LanServerScanner::gamesChanged);
+        // Each list costs its receiver a moment, as a window that rebuilds its rows.
+        connect(&scanner, &LanServerScanner::gamesChanged, this, [] { QThread::usleep(1000); });
+
+        QElapsedTimer sinceTick;
+        qint64 worstGap = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, this, [&] { worstGap = qMax(worstGap, sinceTick.restart()); });
+        constexpr int FloodMs = 2000;
+        AnnouncementFlood flood(scanner.localPort(), FloodMs);
+        QElapsedTimer flooding;
+        flooding.start();
+        sinceTick.start();
+        ticker.start();
+        flood.start();
+        while (!flood.isFinished())
+            QTest::qWait(10);
+        const qint64 elapsed = flooding.elapsed();
+        worstGap = qMax(worstGap, sinceTick.elapsed());
+        ticker.stop();
+
+        QVERIFY2(flood.sent > 10000, qPrintable(QString::number(flood.sent)));
+        QVERIFY2(worstGap < 500, qPrintable(QStringLiteral("the timer came %1 ms late").arg(worstGap)));
+        const qint64 allowed = elapsed / LanServerScanner::UpdateIntervalMs + 2;
+        QVERIFY2(changed.count() <= allowed, qPrintable(QStringLiteral("%1 updates in %2 ms").arg(changed.count()).arg(elapsed)));
+        QVERIFY2(changed.count() >= 2, qPrintable(QString::number(changed.count())));
+        QCOMPARE(scanner.games().size(), LanServerScanner::MaxGames);
+        // The last of the flood still goes out.
+        QTRY_COMPARE(changed.last().at(0).value<QList<LanGame>>(), scanner.games());
+
+        // Once the peer is silent its games go, without a call from outside.
+        skipped = LanServerScanner::GameLifetimeMs + 1;
+        QTRY_VERIFY_WITH_TIMEOUT(scanner.games().isEmpty(), 5000);
+        QTRY_VERIFY(changed.last().at(0).value<QList<LanGame>>().isEmpty());
     }
 
     // A real announcement through the multicast group on the loopback interface.

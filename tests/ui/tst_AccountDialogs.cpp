@@ -616,6 +616,33 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
     }
 
+    // The service names the page for the code: only a web address of it becomes a link, anything
+    // else is shown as the text it is.
+    void deviceCodePageIsALinkOnlyWhenAWebAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("https") << "https://www.microsoft.com/link" << true;
+        QTest::newRow("http") << "http://example.org/device" << true;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("other scheme") << "ms-settings:privacy" << false;
+        QTest::newRow("web scheme without a host") << "https:/device" << false;
+        QTest::newRow("markup") << "<b>https://example.org</b>" << false;
+    }
+    void deviceCodePageIsALinkOnlyWhenAWebAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, link);
+        MSALoginDialog dialog;
+        QVERIFY(QMetaObject::invokeMethod(&dialog, "authorizeWithBrowserWithExtra", Qt::DirectConnection, Q_ARG(QString, url),
+                                          Q_ARG(QString, QStringLiteral("ABCD-EFGH")), Q_ARG(int, 900)));
+        const QStringList links = ShownText::links(&dialog);
+        QCOMPARE(links, link ? QStringList{url} : QStringList{});
+        const QStringList shown = ShownText::texts(&dialog);
+        QVERIFY2(ShownText::anyContains(shown, url), qPrintable(shown.join(QStringLiteral(" | "))));
+    }
+
     void deviceCodeWinsWhileBrowserWaits()
     {
         m_server->pendingPolls = 1000000;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalSpy>
@@ -69,6 +70,41 @@ class AdWebBannerTest : public QObject {
         const quint16 port = probe.serverPort();
         probe.close();
         return QUrl(QStringLiteral("http://127.0.0.1:%1/ad").arg(port));
+    }
+
+    // A page that is all one link, so that a click anywhere in the view lands on it.
+    void routeLinkPage(const QString& target)
+    {
+        m_http->route(QStringLiteral("/ad"),
+                      TestHttpServer::Response::ok(QStringLiteral("<html><body style='margin:0'><a id='go' target='%1' "
+                                                                  "href='https://example.org/offer' style='display:block;"
+                                                                  "width:100%;height:90px'>Offer</a></body></html>")
+                                                       .arg(target)
+                                                       .toUtf8(),
+                                                   "text/html"));
+    }
+
+    static bool showLoaded(AdWebBanner& strip)
+    {
+        strip.resize(760, 106);
+        strip.show();
+        if (!QTest::qWaitForWindowExposed(&strip))
+            return false;
+        strip.refresh();
+        QElapsedTimer waited;
+        waited.start();
+        while (!strip.loaded() && waited.elapsed() < 30000)
+            QTest::qWait(10);
+        return strip.loaded();
+    }
+
+    // The user's click, as the window system delivers it to the widget that draws the page.
+    static void clickTheLink(AdWebBanner& strip)
+    {
+        QWidget* surface = strip.view()->focusProxy() ? strip.view()->focusProxy() : strip.view();
+        const QPoint middle(surface->width() / 2, surface->height() / 2);
+        QTest::mouseMove(surface, middle);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, middle);
     }
 
 private Q_SLOTS:
@@ -189,31 +225,83 @@ private Q_SLOTS:
         QFETCH(bool, opened);
         BrowserCatcher browser;
         ExposedPage page;
-        // A click never navigates the strip itself.
+        // Stands for the view the user clicks.
+        QWidget surface;
+        surface.resize(200, 90);
+        surface.show();
+        page.watchInputOn(&surface);
+
+        // A link followed without the user goes nowhere, and never navigates the strip itself.
+        QVERIFY(!page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeLinkClicked, true));
+        QVERIFY(browser.opened.isEmpty());
+        // The user's click sends one link to the browser.
+        QTest::mouseClick(&surface, Qt::LeftButton, {}, QPoint(100, 45));
         QVERIFY(!page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeLinkClicked, true));
         QCOMPARE(browser.opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
+        QVERIFY(!page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeLinkClicked, false));
+        QCOMPARE(browser.opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
+
         QVERIFY(page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeTyped, true));
         QVERIFY(page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeRedirect, false));
-
-        // A new window's page is a catcher: its address goes to the browser and the page goes.
-        browser.opened.clear();
-        QPointer<QWebEnginePage> temporary = page.createWindow(QWebEnginePage::WebBrowserTab);
-        QVERIFY(temporary);
-        QCOMPARE(temporary->parent(), &page);
-        temporary->setUrl(url);
-        QTRY_VERIFY_WITH_TIMEOUT(!temporary, 30000);
-        QCOMPARE(browser.opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
+        // The page never gets a window of its own: what a click opens goes to the browser.
+        QTest::mouseClick(&surface, Qt::LeftButton, {}, QPoint(100, 45));
+        QVERIFY(!page.createWindow(QWebEnginePage::WebBrowserTab));
     }
 
-    void clickInThePageGoesToTheBrowser()
+    // Only the user's own click in the page sends the browser to its link, once per click, whether the
+    // link opens in the page or in a new window.
+    void userClickGoesToTheBrowserOnce_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("in the page") << "_self";
+        QTest::newRow("new window") << "_blank";
+    }
+    void userClickGoesToTheBrowserOnce()
+    {
+        QFETCH(QString, target);
+        routeLinkPage(target);
         BrowserCatcher browser;
         AdWebBanner strip;
-        strip.refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(strip.loaded(), 30000);
-        strip.view()->page()->runJavaScript(QStringLiteral("document.getElementById('go').click()"));
+        QVERIFY(showLoaded(strip));
+        clickTheLink(strip);
         QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl("https://example.org/offer")}, 30000);
+        QTest::qWait(500);
+        QCOMPARE(browser.opened.size(), 1);
         QCOMPARE(strip.view()->url(), m_http->url(QStringLiteral("/ad")));
+
+        clickTheLink(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 2, 30000);
+    }
+
+    // The page's script is not the user: what it opens or follows goes nowhere, and a click after
+    // it still opens the one link clicked.
+    void scriptNeverSendsTheBrowserAnywhere_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("window.open") << "window.open('https://example.org/popup')";
+        QTest::newRow("a link's click()") << "document.getElementById('go').click()";
+        QTest::newRow("a new-window link's click()") << "var a = document.createElement('a'); a.href = 'https://example.org/tab';"
+                                                        " a.target = '_blank'; document.body.appendChild(a); a.click()";
+        QTest::newRow("location") << "location.href = 'https://example.org/elsewhere'";
+        QTest::newRow("all at once") << "window.open('https://example.org/popup'); document.getElementById('go').click();"
+                                        " location.href = 'https://example.org/elsewhere'";
+    }
+    void scriptNeverSendsTheBrowserAnywhere()
+    {
+        QFETCH(QString, script);
+        routeLinkPage(QStringLiteral("_self"));
+        BrowserCatcher browser;
+        AdWebBanner strip;
+        QVERIFY(showLoaded(strip));
+        bool ran = false;
+        strip.view()->page()->runJavaScript(script, [&ran](const QVariant&) { ran = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 30000);
+        QTest::qWait(1000);
+        QCOMPARE(browser.opened, QList<QUrl>{});
+        QCOMPARE(strip.view()->url(), m_http->url(QStringLiteral("/ad")));
+
+        clickTheLink(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl("https://example.org/offer")}, 30000);
     }
 
     void mainWindowMakesTheStripTheSettingsAskFor_data()

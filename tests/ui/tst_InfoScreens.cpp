@@ -60,6 +60,27 @@ private Q_SLOTS:
         UiShots::save(&dialog, QStringLiteral("LanGamesDialog"));
     }
 
+    // The world's name is what the user picks by: it gets the room, the address only what it needs.
+    void lanWorldNamesShowWhole()
+    {
+        LanGamesDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString name = QStringLiteral("Survival with the whole family, season three (hardcore, no mods)");
+        dialog.scanner()->handleDatagram(QStringLiteral("[MOTD]%1[/MOTD][AD]65535[/AD]").arg(name).toUtf8(),
+                                         QStringLiteral("192.168.100.200"));
+        QTreeWidget* list = listOf(dialog);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QTest::qWait(0);
+        for (int column = 0; column < 2; ++column) {
+            const int needed = list->sizeHintForIndex(list->model()->index(0, column)).width();
+            QVERIFY2(
+                needed <= list->columnWidth(column),
+                qPrintable(QStringLiteral("column %1: %2 px needed, %3 px given").arg(column).arg(needed).arg(list->columnWidth(column))));
+        }
+        QVERIFY(list->columnWidth(0) + list->columnWidth(1) <= list->viewport()->width());
+    }
+
     void lanDatagramOnTheDiscoveryPort()
     {
         LanGamesDialog dialog;

@@ -32,7 +32,10 @@ LanGamesDialog::LanGamesDialog(QWidget* parent, bool embedded) : QDialog(parent)
     m_list->setHeaderLabels({tr("World"), tr("Address")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->setStretchLastSection(true);
+    // The world's name is what the user picks by: it takes the room, the address what it needs.
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     layout->addWidget(m_list, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

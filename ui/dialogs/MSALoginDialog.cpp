@@ -18,6 +18,7 @@
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
 #include "DesktopServices.h"
+#include "NetUtils.h"
 #include "dialogs/DialogRunner.h"
 #include "settings/SettingsObject.h"
 #include "themes/StatusColors.h"
@@ -180,6 +181,8 @@ void MSALoginDialog::buildForm()
     codeRow->addWidget(m_copyCode);
     codeLayout->addLayout(codeRow);
     m_qrMessage = centredLabel(QStringLiteral("qrMessage"), tr("Info"), codePage);
+    // Rich text always, with the service's words escaped into it, so that they show as written.
+    m_qrMessage->setTextFormat(Qt::RichText);
     m_qrMessage->setOpenExternalLinks(true);
     m_qrMessage->setTextInteractionFlags(Qt::TextBrowserInteraction);
     codeLayout->addWidget(m_qrMessage);
@@ -338,8 +341,9 @@ void MSALoginDialog::authorizeWithBrowserWithExtra(const QString& url, const QSt
 {
     Q_UNUSED(expiresIn)
     m_stack->setCurrentIndex(1);
+    // The service names the page: it is offered as a link only when it is a web address.
     const QString escaped = url.toHtmlEscaped();
-    const QString link = QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped);
+    const QString link = Net::isWebAddress(QUrl(url)) ? QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped) : escaped;
     m_code->setText(code);
     m_qr->setPixmap(QPixmap::fromImage(drawQrCode(qrAddress(url, code))));
     m_qrMessage->setText(tr("Open %1 or scan the QR and enter the above code if needed.").arg(link));

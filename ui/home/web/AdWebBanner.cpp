@@ -1,8 +1,12 @@
 #include "AdWebBanner.h"
 
+#include <QChildEvent>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -33,7 +37,9 @@ AdWebBanner::AdWebBanner(QWidget* parent) : QFrame(parent)
     m_view->setMaximumWidth(728);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     auto* page = new AdWebPage(m_view);
-    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // Windows only for the user's clicks: the page's script may not open them on its own.
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    page->watchInputOn(m_view);
     page->setBackgroundColor(Qt::transparent);
     m_view->setPage(page);
     m_layout->addWidget(m_view, 1);
@@ -133,21 +139,67 @@ void AdWebBanner::giveUp()
     show();
 }
 
+AdWebPage::AdWebPage(QObject* parent) : QWebEnginePage(parent)
+{
+    // A window is the user's only when the engine saw a gesture and the view a click of theirs.
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        if (request.isUserInitiated() && takeClick())
+            openInBrowser(request.requestedUrl());
+    });
+}
+
+void AdWebPage::watchInputOn(QWidget* view)
+{
+    // The engine draws and takes input in a widget of its own inside the view, made and remade as
+    // it needs: every widget the view comes to hold is watched.
+    view->installEventFilter(this);
+    for (QWidget* child : view->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool AdWebPage::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+                child->installEventFilter(this);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (const auto button = static_cast<QMouseEvent*>(event)->button(); button == Qt::LeftButton || button == Qt::MiddleButton)
+                m_sinceClick.start();
+            break;
+        case QEvent::KeyPress:
+            if (const int key = static_cast<QKeyEvent*>(event)->key();
+                key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+                m_sinceClick.start();
+            break;
+        default:
+            break;
+    }
+    return QWebEnginePage::eventFilter(watched, event);
+}
+
+bool AdWebPage::takeClick()
+{
+    const bool fresh = m_sinceClick.isValid() && m_sinceClick.elapsed() <= ClickLifetimeMs;
+    m_sinceClick.invalidate();
+    return fresh;
+}
+
 QWebEnginePage* AdWebPage::createWindow(WebWindowType)
 {
-    // A page of its own catches where the new window would go; the browser gets that instead.
-    auto* temporary = new QWebEnginePage(this);
-    connect(temporary, &QWebEnginePage::urlChanged, temporary, [temporary](const QUrl& url) {
-        openInBrowser(url);
-        temporary->deleteLater();
-    });
-    return temporary;
+    // The window's address went to the browser when it was asked for, if the user asked.
+    return nullptr;
 }
 
 bool AdWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    // Script navigations arrive as link clicks too: only a fresh click of the user's opens the link.
     if (type == NavigationTypeLinkClicked) {
-        openInBrowser(url);
+        if (takeClick())
+            openInBrowser(url);
+        else
+            qWarning() << "[AdWebBanner] not following a link the user did not click:" << url.host();
         return false;
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);

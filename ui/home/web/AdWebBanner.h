@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -49,14 +50,28 @@ private:
     bool m_windowMinimized = false;
 };
 
-// The strip's page: what the content opens, by a click or in a new window, goes to the desktop
-// browser instead.
+// The strip's page: what the user's click in it opens, in the page or in a new window, goes to the
+// desktop browser instead, once per click. The page's script is not the user: what it opens or
+// follows goes nowhere.
 class AdWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    using QWebEnginePage::QWebEnginePage;
+    explicit AdWebPage(QObject* parent = nullptr);
+
+    // Takes the user's clicks and key presses on that widget and the widgets it comes to hold.
+    void watchInputOn(QWidget* view);
+
+    // How long a click may wait for the link it sends the browser to.
+    static constexpr int ClickLifetimeMs = 2000;
 
 protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Spends the user's last click, if one is still fresh.
+    bool takeClick();
+
+    QElapsedTimer m_sinceClick;
 };

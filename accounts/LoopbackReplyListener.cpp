@@ -1,0 +1,139 @@
+#include "LoopbackReplyListener.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include "AccountsLogging.h"
+
+namespace {
+
+// Where the request line and headers end, or -1 while they have not all come.
+qsizetype headerEnd(const QByteArray& data)
+{
+    const qsizetype crlf = data.indexOf("\r\n\r\n");
+    const qsizetype lf = data.indexOf("\n\n");
+    if (crlf < 0)
+        return lf;
+    return lf < 0 ? crlf : qMin(crlf, lf);
+}
+
+}  // namespace
+
+LoopbackReplyListener::LoopbackReplyListener(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &LoopbackReplyListener::onNewConnection);
+}
+
+LoopbackReplyListener::~LoopbackReplyListener() = default;
+
+bool LoopbackReplyListener::listen()
+{
+    return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool LoopbackReplyListener::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 LoopbackReplyListener::port() const
+{
+    return m_server->serverPort();
+}
+
+QString LoopbackReplyListener::callback() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port());
+}
+
+void LoopbackReplyListener::close()
+{
+    m_server->close();
+    const QList<QTcpSocket*> waiting = m_waiting;
+    for (QTcpSocket* socket : waiting)
+        drop(socket);
+}
+
+void LoopbackReplyListener::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        // Qt reads no further than this, so a peer that never ends its request holds no more.
+        socket->setReadBufferSize(MaxRequestBytes);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        QTimer::singleShot(m_requestTimeout, socket, [this, socket] {
+            qCDebug(authCredentialsLogC) << "Closing a sign-in listener connection that sent no request in time";
+            drop(socket);
+        });
+        m_waiting.append(socket);
+        if (m_waiting.size() > MaxWaitingConnections) {
+            qCDebug(authCredentialsLogC) << "Too many connections to the sign-in listener; closing the oldest";
+            drop(m_waiting.first());
+        }
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void LoopbackReplyListener::onReadyRead(QTcpSocket* socket)
+{
+    if (!m_waiting.contains(socket))
+        return;
+    const QByteArray data = socket->peek(socket->bytesAvailable());
+    const qsizetype end = headerEnd(data);
+    if (end < 0) {
+        if (data.size() >= MaxRequestBytes) {
+            qCDebug(authCredentialsLogC) << "Closing a sign-in listener connection whose request is too long";
+            drop(socket);
+        }
+        return;
+    }
+
+    const QByteArray requestLine = data.left(data.indexOf('\n')).trimmed();
+    const QList<QByteArray> parts = requestLine.split(' ');
+    if (parts.size() != 3 || parts.at(0) != "GET" || !parts.at(1).startsWith('/') || !parts.at(2).startsWith("HTTP/1.")) {
+        answer(socket, "400 Bad Request", "Bad request");
+        return;
+    }
+    const QByteArray& target = parts.at(1);
+    const qsizetype question = target.indexOf('?');
+    if (target.left(question) != "/") {
+        answer(socket, "404 Not Found", "Not found");
+        return;
+    }
+
+    QVariantMap values;
+    if (question >= 0) {
+        const QUrlQuery query(QString::fromUtf8(target.mid(question + 1)));
+        for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+            values.insert(name, value);
+    }
+    const QString title = QCoreApplication::applicationName().toHtmlEscaped();
+    answer(
+        socket, "200 OK",
+        QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, m_callbackText.toHtmlEscaped()).toUtf8());
+    Q_EMIT callbackReceived(values);
+}
+
+void LoopbackReplyListener::answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body)
+{
+    m_waiting.removeOne(socket);
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    socket->write("HTTP/1.0 " + status + "\r\nContent-Type: text/html; charset=\"utf-8\"\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    // Into the system's hands at once: the step may let go of the listener as soon as it has the answer.
+    socket->flush();
+    socket->disconnectFromHost();
+}
+
+void LoopbackReplyListener::drop(QTcpSocket* socket)
+{
+    m_waiting.removeOne(socket);
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <chrono>
+
+class QTcpServer;
+class QTcpSocket;
+
+// Takes the browser's answer to an interactive sign-in on a loopback address: one HTTP GET of the
+// callback address, whose query carries the answer, is answered with a short page. Anyone on this
+// machine can connect, so a connection gets a request's worth of bytes and a few seconds: one that
+// sends more, or takes longer, is closed and the listener goes on waiting. Owned by the sign-in step.
+class LoopbackReplyListener : public QObject {
+    Q_OBJECT
+public:
+    // Far more than a browser's request line and headers with the answer's query need.
+    static constexpr int MaxRequestBytes = 16 * 1024;
+    // Connections waiting for their request at one time; a newer one pushes out the oldest, so
+    // idle peers cannot keep the browser out.
+    static constexpr int MaxWaitingConnections = 16;
+    static constexpr std::chrono::milliseconds DefaultRequestTimeout{10000};
+
+    explicit LoopbackReplyListener(QObject* parent = nullptr);
+    ~LoopbackReplyListener() override;
+
+    // Listens on 127.0.0.1, on a port the system picks.
+    bool listen();
+    bool isListening() const;
+    quint16 port() const;
+    // The address the browser is sent back to: "http://127.0.0.1:<port>/".
+    QString callback() const;
+
+    // The text of the page the browser shows once the answer is in.
+    void setCallbackText(const QString& text) { m_callbackText = text; }
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+
+    // Stops listening and drops the connections still waiting; an answer on its way is sent.
+    void close();
+
+Q_SIGNALS:
+    // The query of a request for the callback address, name to value. Whose answer it is, the
+    // receiver decides.
+    void callbackReceived(const QVariantMap& values);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body);
+    void drop(QTcpSocket* socket);
+
+    QTcpServer* m_server;
+    QList<QTcpSocket*> m_waiting;
+    QString m_callbackText;
+    std::chrono::milliseconds m_requestTimeout = DefaultRequestTimeout;
+};

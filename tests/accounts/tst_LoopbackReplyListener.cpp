@@ -1,0 +1,189 @@
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <memory>
+
+#include "LoopbackReplyListener.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A peer on this machine that connects to the listener.
+std::unique_ptr<QTcpSocket> connectTo(const LoopbackReplyListener& listener)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, listener.port());
+    if (!socket->waitForConnected(5000))
+        return nullptr;
+    return socket;
+}
+
+// Waits for the listener to close the connection; what it answered, if anything.
+bool waitForClose(QTcpSocket& socket, QByteArray& answer, int timeoutMs = 5000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < timeoutMs) {
+        QTest::qWait(5);
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return socket.state() != QAbstractSocket::ConnectedState;
+}
+
+}  // namespace
+
+class LoopbackReplyListenerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void answersTheCallbackAddress()
+    {
+        LoopbackReplyListener listener;
+        listener.setCallbackText(QStringLiteral("Signed in <now>"));
+        QVERIFY(listener.listen());
+        QCOMPARE(listener.callback(), QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()));
+        QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+
+        auto browser = connectTo(listener);
+        QVERIFY(browser);
+        browser->write(
+            "GET /?code=M.C5_a-b&state=xyz&error_description=%3Cb%3E%20no HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/html\r\n\r\n");
+        QByteArray answer;
+        QVERIFY(waitForClose(*browser, answer));
+        QVERIFY2(answer.startsWith("HTTP/1.0 200 OK\r\n"), answer.constData());
+        QVERIFY(answer.contains("Content-Type: text/html; charset=\"utf-8\""));
+        // Our own words, as text: the page holds no markup of theirs or ours.
+        QVERIFY2(answer.endsWith("<body>Signed in &lt;now&gt;</body></html>"), answer.constData());
+
+        QCOMPARE(received.count(), 1);
+        const QVariantMap values = received.first().first().toMap();
+        QCOMPARE(values.value(QStringLiteral("code")).toString(), QStringLiteral("M.C5_a-b"));
+        QCOMPARE(values.value(QStringLiteral("state")).toString(), QStringLiteral("xyz"));
+        QCOMPARE(values.value(QStringLiteral("error_description")).toString(), QStringLiteral("<b> no"));
+        QVERIFY(listener.isListening());
+    }
+
+    void requestsThatAreNotTheCallbackAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("another path") << QByteArray("GET /favicon.ico HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.0 404");
+        QTest::newRow("a path below") << QByteArray("GET /x?code=a&state=b HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.0 404");
+        QTest::newRow("not a GET") << QByteArray("POST /?code=a HTTP/1.1\r\nContent-Length: 0\r\n\r\n") << QByteArray("HTTP/1.0 400");
+        QTest::newRow("not HTTP") << QByteArray("hello there\r\n\r\n") << QByteArray("HTTP/1.0 400");
+        QTest::newRow("whole address") << QByteArray("GET http://127.0.0.1/?code=a HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.0 400");
+    }
+    void requestsThatAreNotTheCallbackAreRefused()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, status);
+        LoopbackReplyListener listener;
+        QVERIFY(listener.listen());
+        QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        auto peer = connectTo(listener);
+        QVERIFY(peer);
+        peer->write(request);
+        QByteArray answer;
+        QVERIFY(waitForClose(*peer, answer));
+        QVERIFY2(answer.startsWith(status), answer.constData());
+        QCOMPARE(received.count(), 0);
+        QVERIFY(listener.isListening());
+    }
+
+    // Headers without end are cut off at a request's worth, as the endless request line is.
+    void endlessHeadersAreCutOff()
+    {
+        LoopbackReplyListener listener;
+        QVERIFY(listener.listen());
+        QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        auto peer = connectTo(listener);
+        QVERIFY(peer);
+        peer->write("GET /?state=a HTTP/1.1\r\n");
+        qint64 sent = 0;
+        QElapsedTimer flooding;
+        flooding.start();
+        while (peer->state() == QAbstractSocket::ConnectedState && sent < 64 * 1024 * 1024 && flooding.elapsed() < 20000) {
+            if (peer->bytesToWrite() < 256 * 1024)
+                sent += peer->write("X-Filler: " + QByteArray(1000, 'f') + "\r\n");
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(peer->state() != QAbstractSocket::ConnectedState, qPrintable(QStringLiteral("%1 bytes sent").arg(sent)));
+        QCOMPARE(received.count(), 0);
+    }
+
+    void slowPeerIsClosedAndTheListenerWaitsOn()
+    {
+        LoopbackReplyListener listener;
+        listener.setRequestTimeout(300ms);
+        QVERIFY(listener.listen());
+        QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+
+        auto slow = connectTo(listener);
+        QVERIFY(slow);
+        slow->write("GET /?code=a");
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray answer;
+        QVERIFY(waitForClose(*slow, answer));
+        QVERIFY(waited.elapsed() >= 250);
+        QVERIFY(answer.isEmpty());
+        QCOMPARE(received.count(), 0);
+
+        auto browser = connectTo(listener);
+        QVERIFY(browser);
+        browser->write("GET /?code=b&state=c HTTP/1.1\r\n\r\n");
+        QVERIFY(waitForClose(*browser, answer));
+        QVERIFY(answer.startsWith("HTTP/1.0 200 OK"));
+        QCOMPARE(received.count(), 1);
+    }
+
+    // Idle peers cannot fill the listener: the oldest make room, and the browser still gets through.
+    void idlePeersMakeRoomForTheBrowser()
+    {
+        LoopbackReplyListener listener;
+        QVERIFY(listener.listen());
+        QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < LoopbackReplyListener::MaxWaitingConnections + 4; ++i) {
+            idle.push_back(connectTo(listener));
+            QVERIFY(idle.back());
+            QTest::qWait(1);
+        }
+        QByteArray ignored;
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(waitForClose(*idle.at(i), ignored), qPrintable(QString::number(i)));
+        QTest::qWait(50);
+        for (size_t i = 4; i < idle.size(); ++i)
+            QCOMPARE(idle.at(i)->state(), QAbstractSocket::ConnectedState);
+
+        auto browser = connectTo(listener);
+        QVERIFY(browser);
+        browser->write("GET /?code=b&state=c HTTP/1.1\r\n\r\n");
+        QByteArray answer;
+        QVERIFY(waitForClose(*browser, answer));
+        QVERIFY(answer.startsWith("HTTP/1.0 200 OK"));
+        QCOMPARE(received.count(), 1);
+    }
+
+    void closeStopsListeningAndDropsWaitingPeers()
+    {
+        LoopbackReplyListener listener;
+        QVERIFY(listener.listen());
+        const quint16 port = listener.port();
+        auto waiting = connectTo(listener);
+        QVERIFY(waiting);
+        QTest::qWait(20);
+        listener.close();
+        QVERIFY(!listener.isListening());
+        QByteArray answer;
+        QVERIFY(waitForClose(*waiting, answer));
+        QVERIFY(answer.isEmpty());
+        QTcpSocket late;
+        late.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(!late.waitForConnected(1000));
+    }
+};
+
+QTEST_GUILESS_MAIN(LoopbackReplyListenerTest)
+#include "tst_LoopbackReplyListener.moc"
