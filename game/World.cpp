@@ -16,6 +16,7 @@
 #include "FileSystemLinks.h"
 #include "GZip.h"
 #include "PSaveFile.h"
+#include "PackGuard.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ZVTZip.h"
 #include "nbt/io/stream_reader.h"
@@ -384,6 +385,18 @@ bool World::install(const QString& to, const QString& name, QString* error)
             failure = trWorld("Copying failed for: %1").arg(copy.failedPaths().join(QStringLiteral(", ")));
     } else {
         failure = trWorld("It is no longer there.");
+    }
+    if (failure.isEmpty()) {
+        // What came from outside follows the rules of every install from outside: the game must be
+        // able to write the world's folders, and the data packs page must list every data pack.
+        const PackGuard::HeldContent held = PackGuard::holdToRules(staging.path(), QStringLiteral("saves/") + folder);
+        for (const QString& path : held.modesFailed)
+            qWarning() << "Could not fix permissions for" << path;
+        for (const QString& path : held.links.removed + held.files.removed)
+            qWarning() << "Not installing" << path << "of the world" << m_levelName << ": no page would show it";
+        const QStringList kept = held.links.kept + held.files.kept;
+        if (!kept.isEmpty())
+            failure = trWorld("%1 could not be removed from it, and no page would show it.").arg(kept.first());
     }
     if (!failure.isEmpty()) {
         qWarning() << "Installing the world" << m_levelName << "failed:" << failure;

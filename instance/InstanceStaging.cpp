@@ -469,20 +469,32 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
     if (stop.load())
         return outcome;
 
-    // Either folder may be the game folder of the staged instance.
+    // Either folder may be the game folder of the staged instance; one that is a link goes, as every
+    // link on the way to a page's folder does. Their modes were repaired with the rest above.
     for (const QString& name : {QStringLiteral("minecraft"), QStringLiteral(".minecraft")}) {
-        const QFileInfo game(FS::PathCombine(staging, name));
         if (stop.load())
             return outcome;
-        if (!game.isDir() || game.isSymLink())
+        const QString game = FS::PathCombine(staging, name);
+        const QFileInfo info(game);
+        if (!info.isSymLink() && !info.isDir())
             continue;
-        const PackGuard::UnlistedFiles unlisted = PackGuard::removeUnlistedFiles(game.filePath());
-        for (const QString& path : unlisted.removed)
+        const PackGuard::HeldContent held = PackGuard::holdToRules(game, QString());
+        // The game folder itself is named as the instance's folder holds it.
+        const auto named = [&name](const QString& path) { return path.isEmpty() ? name : path; };
+        for (const QString& path : held.links.removed)
+            outcome.warnings.append(
+                tr("The link %1 of the pack was not installed: a page would not show what it leads to.").arg(named(path)));
+        for (const QString& path : held.files.removed)
             outcome.warnings.append(
                 tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.").arg(path, QFileInfo(path).fileName()));
-        if (!unlisted.kept.isEmpty()) {
+        if (!held.links.kept.isEmpty()) {
+            outcome.refusal = tr("The link %1 of the pack could not be removed: a page would not show what it leads to.")
+                                  .arg(named(held.links.kept.first()));
+            return outcome;
+        }
+        if (!held.files.kept.isEmpty()) {
             outcome.refusal = tr("The file %1 of the pack could not be removed: \"%2\" is not a plain file name, so no page would show it.")
-                                  .arg(unlisted.kept.first(), QFileInfo(unlisted.kept.first()).fileName());
+                                  .arg(held.files.kept.first(), QFileInfo(held.files.kept.first()).fileName());
             return outcome;
         }
     }

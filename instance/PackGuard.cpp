@@ -12,24 +12,13 @@
 #include <algorithm>
 
 #include "FileSystem.h"
+#include "OutsideModes.h"
 #include "modplatform/ModIndex.h"
 #include "settings/INISettingsObject.h"
 
 namespace PackGuard {
 
 namespace {
-
-// The mode the owner needs on the entry, the owner bits too: the user bits tell what the running
-// user may do, which for a privileged user is everything, whatever the mode says.
-bool repairMode(const QFileInfo& info)
-{
-    const QFileDevice::Permissions current = QFile::permissions(info.filePath());
-    QFileDevice::Permissions wanted =
-        current | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (info.isDir())
-        wanted |= QFileDevice::ExeUser | QFileDevice::ExeOwner;
-    return wanted == current || QFile::setPermissions(info.filePath(), wanted);
-}
 
 // A folder is repaired before it is listed: one the owner may not read or enter lists nothing.
 void repairBelow(const QString& folder, QStringList& failed)
@@ -39,7 +28,7 @@ void repairBelow(const QString& folder, QStringList& failed)
         // A link's mode is its target's; the walk never follows one.
         if (entry.isSymLink())
             continue;
-        if (!repairMode(entry))
+        if (!FS::repairOutsideMode(entry.filePath()))
             failed.append(entry.filePath());
         if (entry.isDir())
             repairBelow(entry.filePath(), failed);
@@ -160,35 +149,90 @@ QStringList repairModes(const QString& root)
 {
     QStringList failed;
     const QFileInfo info(root);
-    if (!info.isDir() || info.isSymLink())
+    if (info.isSymLink() || !info.exists())
         return failed;
-    if (!repairMode(info))
+    if (!FS::repairOutsideMode(root))
         failed.append(root);
-    repairBelow(root, failed);
+    if (info.isDir())
+        repairBelow(root, failed);
     return failed;
 }
 
-UnlistedFiles removeUnlistedFiles(const QString& gameFolder)
+namespace {
+
+// Removes what is at path, telling it as removed once it is gone, else as kept.
+void removeEntry(const QString& path, const QString& relative, UnlistedFiles& result)
 {
-    const QDir root(gameFolder);
-    UnlistedFiles result;
-    QDirIterator it(gameFolder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    // Said to be gone only when it is: a file that stays must not be reported as not installed.
+    if (QFile::remove(path) || (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())) {
+        result.removed.append(relative);
+    } else {
+        qWarning() << "Could not remove" << path;
+        result.kept.append(relative);
+    }
+}
+
+// The walk of both rules: every entry below folder, hidden ones and links too, links never walked
+// into, each with its path below the game folder.
+template <typename Visit>
+void walkBelow(const QString& folder, const QString& inGame, Visit visit)
+{
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        const QString relative = root.relativeFilePath(it.filePath());
-        if (!ModPlatform::isListedFolder(QFileInfo(relative).path()) || !ModPlatform::storedFileName(it.fileName()).isEmpty())
-            continue;
-        // Said to be gone only when it is: a file that stays must not be reported as not installed.
-        if (QFile::remove(it.filePath()) || !QFileInfo(it.filePath()).exists()) {
-            result.removed.append(relative);
-        } else {
-            qWarning() << "Could not remove" << it.filePath();
-            result.kept.append(relative);
-        }
+        const QString below = root.relativeFilePath(it.filePath());
+        visit(it.fileInfo(), QDir::cleanPath(inGame.isEmpty() ? below : inGame + QLatin1Char('/') + below));
     }
+}
+
+bool linkHides(const QString& relative)
+{
+    return ModPlatform::isListedFolder(relative) || ModPlatform::leadsToListedFolder(relative);
+}
+
+}  // namespace
+
+UnlistedFiles removeUnlistedFiles(const QString& folder, const QString& inGame)
+{
+    UnlistedFiles result;
+    walkBelow(folder, inGame, [&result](const QFileInfo& entry, const QString& relative) {
+        if (entry.isDir() && !entry.isSymLink())
+            return;
+        if (!ModPlatform::isListedFolder(QFileInfo(relative).path()) || !ModPlatform::storedFileName(entry.fileName()).isEmpty())
+            return;
+        removeEntry(entry.filePath(), relative, result);
+    });
     result.removed.sort();
     result.kept.sort();
     return result;
+}
+
+UnlistedFiles removeLinks(const QString& folder, const QString& inGame)
+{
+    UnlistedFiles result;
+    walkBelow(folder, inGame, [&result](const QFileInfo& entry, const QString& relative) {
+        if (entry.isSymLink() && linkHides(relative))
+            removeEntry(entry.filePath(), relative, result);
+    });
+    result.removed.sort();
+    result.kept.sort();
+    return result;
+}
+
+HeldContent holdToRules(const QString& path, const QString& inGame)
+{
+    HeldContent held;
+    if (QFileInfo(path).isSymLink()) {
+        const QString relative = QDir::cleanPath(inGame);
+        if (linkHides(relative))
+            removeEntry(path, relative, held.links);
+        return held;
+    }
+    held.modesFailed = repairModes(path);
+    held.links = removeLinks(path, inGame);
+    held.files = removeUnlistedFiles(path, inGame);
+    return held;
 }
 
 std::optional<QStringList> switchOffRunSettings(const QString& settingsFile)

@@ -9,10 +9,11 @@
 // installer cannot miss one, they live here and the staging applies them.
 namespace PackGuard {
 
-// Lets the owner read and write every file and enter every folder below root, hidden ones too:
-// archives made elsewhere carry read-only modes that would keep the pages from adding or removing
-// files, and the rules below from removing one. Links are neither followed nor changed. The paths
-// whose mode could not be set.
+// Gives root, and every file and folder below it, hidden ones too, the mode FS::outsideMode allows:
+// the owner may read, write and enter them (archives made elsewhere carry read-only modes that would
+// keep the pages from adding or removing files, and the rules below from removing one), nobody else
+// may write to them, and no set-id bit stays. root may be a single file. Links are neither followed
+// nor changed. The paths whose mode could not be set.
 QStringList repairModes(const QString& root);
 
 // The files below a game folder that lie where a page lists its files (mods, core mods, resource,
@@ -22,8 +23,27 @@ struct UnlistedFiles {
     QStringList removed;  // paths below the game folder, sorted
     QStringList kept;     // those that could not be removed and are still there
 };
-// Removes those files; links are not followed, what they lead to is not below the folder.
-UnlistedFiles removeUnlistedFiles(const QString& gameFolder);
+// Removes those files below folder: the game folder or, when inGame is given, the folder that lies
+// there below it (as "saves/World"). Links are not followed: what one leads to is judged where it
+// lies, and removeLinks takes those that would hide it.
+UnlistedFiles removeUnlistedFiles(const QString& folder, const QString& inGame = {});
+
+// Removes the links below folder (laid out as for removeUnlistedFiles) that stand where a page lists
+// its files or on the way to such a folder (saves, a world): through them a page would show what
+// lies elsewhere, and hidden files there would pass as lying elsewhere. Links from outside are not
+// replaced by what they lead to: the pack's files are its plain files. The links' paths.
+UnlistedFiles removeLinks(const QString& folder, const QString& inGame = {});
+
+// The whole rule for what comes from outside into an instance, for every road that puts some there:
+// repairModes, removeLinks and removeUnlistedFiles, on the content at path, which lies at inGame
+// below the game folder (empty: path is the game folder). Content that is itself such a link is
+// removed.
+struct HeldContent {
+    QStringList modesFailed;
+    UnlistedFiles links;
+    UnlistedFiles files;
+};
+HeldContent holdToRules(const QString& path, const QString& inGame);
 
 // In the staged instance's settings file, switches off the overrides that would run something of
 // the pack's at launch (custom commands, environment variables, Java arguments, a Java

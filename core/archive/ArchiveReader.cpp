@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include "FileSystem.h"
+#include "OutsideModes.h"
 
 #include "archive/Utf8Locale.h"
 #include "archive/ZVTZip.h"
@@ -266,6 +267,9 @@ bool ArchiveReader::File::writeFile(archive* writer,
     }
     if (!hardLinkTarget.isEmpty())
         archive_entry_copy_hardlink(header, hardLinkTarget.toUtf8().constData());
+    // On disk nobody but the owner may write what came from the archive, nor run it as another.
+    if (!stream && archive_entry_filetype(header) != AE_IFLNK)
+        archive_entry_set_perm(header, FS::outsideMode(archive_entry_perm(header), archive_entry_filetype(header) == AE_IFDIR));
 
     if (archive_write_header(writer, header) < ARCHIVE_OK) {
         qCritical() << "Failed to write header to entry:" << filename() << "-" << errorText(writer) << targetFileName;

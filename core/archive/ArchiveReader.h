@@ -48,7 +48,8 @@ public:
         // short data write, and data that does not match the declared size, fails the copy.
         // linkPrefix is removed from the front of a hard-link target, as it was from the names.
         // The entry takes the names it is written under: from then on filename() gives
-        // targetFileName, and a hard link's target is the placed one.
+        // targetFileName, and a hard link's target is the placed one. On the disk writer it takes
+        // the mode FS::outsideMode (OutsideModes.h) allows as well.
         bool writeFile(archive* writer,
                        const QString& targetFileName = {},
                        std::optional<QDir> root = std::nullopt,

@@ -218,8 +218,10 @@ void ArchiveWriter::DiskWriterDeleter::operator()(archive* writer) const
 
 namespace {
 
-constexpr int kDiskFlags =
-    ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL | ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+// Modes follow the umask and lose their set-id bits (the entries' modes are cut down further as they
+// are written); access lists and file flags from an archive would let others write or lock the
+// owner out, so they are not restored.
+constexpr int kDiskFlags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
 
 }  // namespace
 

@@ -36,8 +36,9 @@ public:
     };
     using DiskWriter = std::unique_ptr<archive, DiskWriterDeleter>;
 
-    // The writer every extraction puts files on disk with: restores permissions, times, access
-    // lists and file flags, and refuses paths through symbolic links or with ".." parts.
+    // The writer every extraction puts files on disk with: restores times and the permissions the
+    // umask leaves (no set-id bits, no access lists or file flags), and refuses paths through
+    // symbolic links or with ".." parts.
     static DiskWriter createDiskWriter();
     // Whether the next entries are checked for links in the folders on their way (the default).
     // Only a caller that knows no link can stand there may turn it off, for the entries it knows

@@ -146,4 +146,13 @@ bool isListedFolder(const QString& folder)
     return parts.size() >= 3 && parts.at(0) == QLatin1String("saves") && parts.at(2) == QLatin1String("datapacks");
 }
 
+bool leadsToListedFolder(const QString& path)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    if (cleaned.isEmpty() || cleaned == QLatin1String("."))
+        return true;
+    const QStringList parts = cleaned.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.size() <= 2 && parts.first() == QLatin1String("saves");
+}
+
 }  // namespace ModPlatform

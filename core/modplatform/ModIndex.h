@@ -113,6 +113,9 @@ QString storedFileName(const QString& platformFileName);
 // below one: a name from outside that lands there goes through storedFileName, so that no
 // installer puts a file there that the page would not show.
 bool isListedFolder(const QString& folder);
+// Whether a path below the game folder is one on the way to such a folder: the game folder itself
+// (""), the saves folder or a world in it.
+bool leadsToListedFolder(const QString& path);
 
 }  // namespace ModPlatform
 

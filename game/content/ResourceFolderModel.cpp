@@ -27,12 +27,14 @@
 #include "FileSystemLinks.h"
 #include "InstanceFactory.h"
 #include "Json.h"
+#include "PackGuard.h"
 #include "SequentialTask.h"
 #include "StringUtils.h"
 #include "content/LocalResourceUpdateTask.h"
 #include "content/ResourceFolderLoadTask.h"
 #include "content/UserPrompt.h"
 #include "content/modplatform/FlameProjectLookup.h"
+#include "modplatform/ModIndex.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -733,6 +735,15 @@ bool ResourceFolderModel::installResource(QString original_path)
         return false;
     }
 
+    // The rule every installer keeps: a name the page would not list is not stored.
+    if (ModPlatform::storedFileName(file_info.fileName()).isEmpty()) {
+        qWarning() << "Not installing" << original_path << ": its name is not a plain file name, the page would not list it";
+        return false;
+    }
+    // The page's folder, named as its kind's folder below a game folder, for the rules of what
+    // comes from outside.
+    const QString inGame = m_dir.dirName() + QLatin1Char('/') + file_info.fileName();
+
     const QString new_path = FS::NormalizePath(m_dir.filePath(file_info.fileName()));
     if (original_path == new_path || sameEntry(original_path, new_path)) {
         qWarning() << "Overwriting the mod (" << original_path << ") with itself makes no sense...";
@@ -755,7 +766,11 @@ bool ResourceFolderModel::installResource(QString original_path)
             // Copied beside the target first: a failed copy leaves nothing half-made behind.
             const QString temporary = temporarySibling(m_dir, file_info.fileName());
             FS::copy copy(original_path, temporary);
-            if (!QDir().mkpath(temporary) || !copy() || !QDir().rename(temporary, new_path)) {
+            const auto held = [&temporary, &inGame] {
+                const PackGuard::HeldContent rules = PackGuard::holdToRules(temporary, inGame);
+                return rules.links.kept.isEmpty() && rules.files.kept.isEmpty();
+            };
+            if (!QDir().mkpath(temporary) || !copy() || !held() || !QDir().rename(temporary, new_path)) {
                 qWarning() << "Copy of folder from" << original_path << "to" << new_path << "has (potentially partially) failed.";
                 FS::deletePath(temporary);
                 return false;
@@ -771,6 +786,8 @@ bool ResourceFolderModel::installResource(QString original_path)
                 qCritical() << "Copy from" << original_path << "to" << new_path << "has failed.";
                 return false;
             }
+            // The copy took the source's mode, which may let others write to it.
+            PackGuard::holdToRules(new_path, inGame);
             break;
         }
         case ResourceType::UNKNOWN:

@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 
 #include <archive_entry.h>
@@ -303,6 +304,39 @@ private Q_SLOTS:
         QCOMPARE(TestUtil::readFile(dir.filePath("t/a-b-.txt")), QByteArray("x"));
     }
 
+    // Whatever the archive's modes and the umask, nobody but the owner may write what it unpacks and
+    // no set-id bit stays; the owner may write it and enter its folders, and what may run still may.
+    void unpackedModesLetNobodyElseWrite_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("zip") << "zip";
+        QTest::newRow("tar") << "tar";
+    }
+
+    void unpackedModesLetNobodyElseWrite()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        QVERIFY(
+            write(dir.filePath("modes." + format), format,
+                  {withMode(folder("open/"), 0777), withMode(file("open/shared.jar", "s"), 0666), withMode(file("open/setid", "x"), 06755),
+                   withMode(folder("locked/"), 0555), withMode(file("locked/read-only.txt", "r"), 0444)}));
+        // No umask to lean on: the modes must come out right by themselves.
+        const mode_t umaskBefore = ::umask(0);
+        const auto result = ZVTZip::extractDir(dir.filePath("modes." + format), dir.filePath("t"));
+        ::umask(umaskBefore);
+        QVERIFY(result);
+        const auto modeOf = [&dir](const QString& path) {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(dir.filePath("t/" + path)).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf("open"), 0755);
+        QCOMPARE(modeOf("open/shared.jar"), 0644);
+        QCOMPARE(modeOf("open/setid"), 0755);
+        QCOMPARE(modeOf("locked"), 0755);
+        QCOMPARE(modeOf("locked/read-only.txt"), 0644);
+    }
+
     void hardLinkInsideTheTarget()
     {
         QTemporaryDir dir;
@@ -392,10 +426,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("archive");
         QTest::addColumn<int>("count");
-        const QByteArray zip = bytes("zip", {folder("a/"), file("a/b.txt", "b"), symbolicLink("a/l", "b.txt"), executable("run.sh", "x"),
-                                             file("c.txt", "c")});
+        const QByteArray zip =
+            bytes("zip", {folder("a/"), file("a/b.txt", "b"), symbolicLink("a/l", "b.txt"), executable("run.sh", "x"), file("c.txt", "c")});
         const qsizetype end = zip.lastIndexOf("PK\x05\x06");
-        const auto patched = [](QByteArray data, qsizetype at, QByteArrayView with) { return data.replace(at, with.size(), with.toByteArray()); };
+        const auto patched = [](QByteArray data, qsizetype at, QByteArrayView with) {
+            return data.replace(at, with.size(), with.toByteArray());
+        };
 
         QTest::newRow("files, a folder and a link") << zip << 3;
         QTest::newRow("no entry") << bytes("zip", {}) << 0;

@@ -822,6 +822,31 @@ private Q_SLOTS:
         QCOMPARE(f.model->mimeTypes(), QStringList{"text/uri-list"});
     }
 
+    // What a drop brings follows the rules of every install from outside: a name the page would not
+    // list is not installed, and nobody but the owner may write what is, nor run it as another.
+    void droppedFilesFollowTheRulesOfEveryInstall()
+    {
+        Fixture f;
+        for (const QString& name : {QStringLiteral(".dropped.zip"), QStringLiteral("shared.zip"), QStringLiteral("setid.zip")})
+            writeFile(f.tmp.filePath("downloads/" + name));
+        QCOMPARE(::chmod(QFile::encodeName(f.tmp.filePath("downloads/shared.zip")).constData(), 0666), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.tmp.filePath("downloads/setid.zip")).constData(), 06755), 0);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(f.tmp.filePath("downloads/.dropped.zip")),
+                      QUrl::fromLocalFile(f.tmp.filePath("downloads/shared.zip")),
+                      QUrl::fromLocalFile(f.tmp.filePath("downloads/setid.zip"))});
+        QVERIFY(f.model->dropMimeData(&mime, Qt::CopyAction, -1, -1, {}));
+        QCOMPARE(QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"setid.zip", "shared.zip"}));
+        const auto modeOf = [&f](const QString& name) {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(f.path(name)).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf("shared.zip"), 0644);
+        QCOMPARE(modeOf("setid.zip"), 0755);
+        QVERIFY(!f.model->installResource(f.tmp.filePath("downloads/.dropped.zip")));
+    }
+
     void metadataPairing()
     {
         Fixture f;

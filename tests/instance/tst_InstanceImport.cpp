@@ -276,6 +276,47 @@ private Q_SLOTS:
                  qPrintable(staging.warnings().join('\n')));
     }
 
+    // A link in the zip where a page lists its files, or the game folder as a link, would show the
+    // page another folder and hide a mod there: it is not installed, and named in the warnings.
+    void linksHidingModsAreRefused_data()
+    {
+        using TestArchive::symbolicLink;
+        QTest::addColumn<QList<TestArchive::Entry>>("entries");
+        QTest::addColumn<QString>("link");  // below the game folder, or the game folder
+        QTest::newRow("instance zip, mods") << QList<TestArchive::Entry>{file("instance.cfg", "InstanceType=OneSix\n"),
+                                                                         file("minecraft/.stash/.ghost.jar", "ghost"),
+                                                                         file("minecraft/.stash/a.jar", "a"),
+                                                                         symbolicLink("minecraft/mods", ".stash")}
+                                            << "mods";
+        QTest::newRow("instance zip, game folder")
+            << QList<TestArchive::Entry>{file("instance.cfg", "InstanceType=OneSix\n"), file(".game/mods/.ghost.jar", "ghost"),
+                                         file(".game/mods/a.jar", "a"), symbolicLink("minecraft", ".game")}
+            << "minecraft";
+        QTest::newRow("technic zip, mods") << QList<TestArchive::Entry>{file("bin/modpack.jar", "jar"), file(".stash/.ghost.jar", "ghost"),
+                                                                        file(".stash/a.jar", "a"), symbolicLink("mods", ".stash")}
+                                           << "mods";
+    }
+
+    void linksHidingModsAreRefused()
+    {
+        QFETCH(QList<TestArchive::Entry>, entries);
+        QFETCH(QString, link);
+        FakeInstallers installers;
+        auto* task = new InstanceImportTask(QUrl::fromLocalFile(archive(entries)));
+        task->setModifiedName("Linked");
+        InstanceStaging staging(list.get(), task, global);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(staging.isFinished() || finished.wait(10000));
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString instance = instancesPath() + "/Linked/";
+        const QString linkPath = instance + (link == "minecraft" ? link : "minecraft/" + link);
+        QVERIFY(!QFileInfo(linkPath).isSymLink());
+        QVERIFY(!QFileInfo::exists(instance + "minecraft/mods/.ghost.jar"));
+        QVERIFY2(staging.warnings().join('\n').contains(QStringLiteral("The link %1 of the pack was not installed").arg(link)),
+                 qPrintable(staging.warnings().join('\n')));
+    }
+
     // What would run on the first launch of a downloaded pack waits for the user: the values stay,
     // their overrides go off, and the import says which and where to turn them on.
     void importedCommandsAreSwitchedOff()

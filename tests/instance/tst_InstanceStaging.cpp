@@ -296,6 +296,126 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains(QStringLiteral("The file %1 of the pack was not installed").arg(relative)), removed);
     }
 
+    // A link an install from outside stages where a page lists its files, or on the way to such a
+    // folder, is removed and named in the warnings, so that no hidden file is reachable below a listed
+    // folder; a link elsewhere, or in a copy of the user's own instance, stays.
+    void linksToHiddenFilesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("link");    // below the staged instance
+        QTest::addColumn<QString>("target");  // the link's text
+        QTest::addColumn<QString>("hidden");  // the hidden file the link would reach, below the instance
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("mods") << "minecraft/mods"
+                              << ".stash"
+                              << "minecraft/.stash/.ghost.jar" << true << true;
+        QTest::newRow("game folder") << "minecraft"
+                                     << ".game"
+                                     << ".game/mods/.ghost.jar" << true << true;
+        QTest::newRow("dot game folder") << ".minecraft"
+                                         << ".game"
+                                         << ".game/mods/.ghost.jar" << true << true;
+        QTest::newRow("folder in mods") << "minecraft/mods/sub"
+                                        << "../.stash"
+                                        << "minecraft/.stash/.ghost.jar" << true << true;
+        QTest::newRow("jar in mods") << "minecraft/mods/b.jar"
+                                     << "../.stash/.ghost.jar"
+                                     << "minecraft/.stash/.ghost.jar" << true << true;
+        QTest::newRow("saves") << "minecraft/saves"
+                               << ".s"
+                               << "minecraft/.s/W/datapacks/.d.zip" << true << true;
+        QTest::newRow("world") << "minecraft/saves/W"
+                               << "../.w"
+                               << "minecraft/.w/datapacks/.d.zip" << true << true;
+        QTest::newRow("data packs of a world") << "minecraft/saves/W/datapacks"
+                                               << "../../.d"
+                                               << "minecraft/.d/.d.zip" << true << true;
+        QTest::newRow("broken link in mods") << "minecraft/mods/gone.jar"
+                                             << "nowhere.jar"
+                                             << "" << true << true;
+        QTest::newRow("link in config") << "minecraft/config/shared"
+                                        << "../.stash"
+                                        << "minecraft/.stash/.ghost.jar" << true << false;
+        QTest::newRow("copy of the user's instance") << "minecraft/mods"
+                                                     << ".stash"
+                                                     << "minecraft/.stash/.ghost.jar" << false << false;
+    }
+
+    void linksToHiddenFilesAreRemoved()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, hidden);
+        QFETCH(bool, outside);
+        QFETCH(bool, removed);
+        auto* task = namedTask("Linked");
+        task->outside = outside;
+        task->stage = [=](const QString& staging) {
+            if (!hidden.isEmpty()) {
+                QDir().mkpath(QFileInfo(staging + "/" + hidden).path());
+                QFile file(staging + "/" + hidden);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("x");
+            }
+            QDir().mkpath(QFileInfo(staging + "/" + link).path());
+            QFile::link(target, staging + "/" + link);
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString root = instancesPath() + "/Linked/";
+        QCOMPARE(QFileInfo(root + link).isSymLink(), !removed);
+        const QString relative = link.startsWith("minecraft/") ? link.mid(10) : link;
+        const QString warnings = staging.warnings().join('\n');
+        QVERIFY2(warnings.contains(QStringLiteral("The link %1 of the pack was not installed").arg(relative)) == removed,
+                 qPrintable(warnings));
+        if (outside) {
+            // Nothing hidden is left to reach through any listed folder.
+            for (const QString& listed :
+                 {QStringLiteral("mods/.ghost.jar"), QStringLiteral("mods/sub/.ghost.jar"), QStringLiteral("saves/W/datapacks/.d.zip")})
+                QVERIFY2(!QFileInfo::exists(root + "minecraft/" + listed) && !QFileInfo::exists(root + ".minecraft/" + listed),
+                         qPrintable(listed));
+        }
+    }
+
+    // What an install from outside stages keeps no mode that lets others write to it, nor a set-id
+    // bit; a copy of the user's own instance keeps its modes.
+    void outsideModesLetNobodyElseWrite_data()
+    {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("install from outside") << true;
+        QTest::newRow("copy of the user's instance") << false;
+    }
+
+    void outsideModesLetNobodyElseWrite()
+    {
+        QFETCH(bool, outside);
+        auto* task = namedTask("Shared");
+        task->outside = outside;
+        task->stage = [](const QString& staging) {
+            QDir().mkpath(staging + "/minecraft/mods");
+            for (const QString& name : {QStringLiteral("a.jar"), QStringLiteral("run.sh")}) {
+                QFile file(staging + "/minecraft/mods/" + name);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("x");
+            }
+            ::chmod(QFile::encodeName(staging + "/minecraft/mods/a.jar").constData(), 0666);
+            ::chmod(QFile::encodeName(staging + "/minecraft/mods/run.sh").constData(), 06755);
+            ::chmod(QFile::encodeName(staging + "/minecraft/mods").constData(), 0777);
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString mods = instancesPath() + "/Shared/minecraft/mods";
+        const auto modeOf = [](const QString& path) {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf(mods), outside ? 0755 : 0777);
+        QCOMPARE(modeOf(mods + "/a.jar"), outside ? 0644 : 0666);
+        QCOMPARE(modeOf(mods + "/run.sh"), outside ? 0755 : 06755);
+    }
+
     // A file of that kind that cannot be removed fails the install, named, instead of being said
     // to be left out while it stays; nothing is committed.
     void unremovableUnlistedFileFailsTheInstall()

@@ -560,6 +560,32 @@ private Q_SLOTS:
                  qPrintable(warnings));
     }
 
+    // A link the archives put where a page lists its files would show the page another folder and
+    // hide the file there: it is not installed, and named in the warnings. The configs, and an
+    // unpacked mod.
+    void linksHidingFilesAreRefused()
+    {
+        ServedPack pack = smallPack();
+        pack.configs.insert(QStringLiteral("configs"), QJsonObject{{"filesize", 1}, {"sha1", ""}});
+        pack.configsZip = {TestArchive::file(".stash/.ghost.zip", "g"), TestArchive::symbolicLink("shaderpacks", ".stash"),
+                           TestArchive::file("config/a.cfg", "a")};
+        addMod(pack, modEntry("Ex", "ex.zip", "extract", {{"extractTo", "root"}}),
+               TestArchive::bytes("zip", {TestArchive::file(".hide/.e.zip", "e"), TestArchive::symbolicLink("resourcepacks", ".hide")}));
+        const QString instance = install(pack);
+        QVERIFY2(!instance.isEmpty(), qPrintable(m_failure));
+        const QString game = instance + QStringLiteral("/minecraft/");
+        for (const QString& link : {QStringLiteral("shaderpacks"), QStringLiteral("resourcepacks")})
+            QVERIFY2(!QFileInfo(game + link).isSymLink(), qPrintable(link));
+        QVERIFY(!QFileInfo::exists(game + QStringLiteral("shaderpacks/.ghost.zip")));
+        QVERIFY(!QFileInfo::exists(game + QStringLiteral("resourcepacks/.e.zip")));
+        QVERIFY(QFileInfo::exists(game + QStringLiteral("config/a.cfg")));
+        QCOMPARE(readFile(game + QStringLiteral("mods/alpha.jar")), QByteArray("alpha bytes"));
+        const QString warnings = m_warnings.join(QLatin1Char('\n'));
+        QVERIFY2(warnings.contains(QStringLiteral("The link shaderpacks of the pack was not installed")) &&
+                     warnings.contains(QStringLiteral("The link resourcepacks of the pack was not installed")),
+                 qPrintable(warnings));
+    }
+
     // Folders and files the archives unpack read-only end readable and writable by their owner, so
     // that the pages can add and remove files in them: the configs, and an unpacked mod.
     void unpackedModesAreRepaired()

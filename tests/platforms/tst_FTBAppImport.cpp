@@ -399,7 +399,8 @@ private Q_SLOTS:
     }
 
     // Through the staging, as the page imports it: the other program's Java arguments are kept but
-    // switched off, and the user told; a mod under a hidden name is not installed.
+    // switched off, and the user told; a mod under a hidden name is not installed, nor a link that
+    // would hide one.
     void importFollowsTheRulesOfEveryInstall()
     {
         QTemporaryDir root;
@@ -410,6 +411,9 @@ private Q_SLOTS:
         writeInstance(source, json);
         writeFile(source + "/mods/a.jar", "jar");
         writeFile(source + "/mods/.ghost.jar", "ghost");
+        // A link in the other program's folder would show the page a folder of hidden files.
+        writeFile(source + "/.stash/.r.zip", "r");
+        QVERIFY(QFile::link(".stash", source + "/resourcepacks"));
         const auto pack = FTBImportAPP::readInstanceFolder(source);
         QVERIFY(!pack.path.isEmpty());
 
@@ -435,9 +439,13 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(instance + "/minecraft/mods/a.jar"));
         QVERIFY(!QFile::exists(instance + "/minecraft/mods/.ghost.jar"));
         QVERIFY(QFile::exists(source + "/mods/.ghost.jar"));
+        QVERIFY(!QFileInfo(instance + "/minecraft/resourcepacks").isSymLink());
+        QVERIFY(!QFile::exists(instance + "/minecraft/resourcepacks/.r.zip"));
+        QVERIFY(QFileInfo(source + "/resourcepacks").isSymLink());
         const QString warnings = staging.warnings().join('\n');
         QVERIFY2(warnings.contains("Java arguments (tab \"Java\")") &&
-                     warnings.contains("The file mods/.ghost.jar of the pack was not installed"),
+                     warnings.contains("The file mods/.ghost.jar of the pack was not installed") &&
+                     warnings.contains("The link resourcepacks of the pack was not installed"),
                  qPrintable(warnings));
     }
 

@@ -313,19 +313,36 @@ private Q_SLOTS:
     }
 
     // A file the pack puts where a page lists its files, under a name no page shows, is not
-    // installed and is named in the warnings; the rest of the pack installs.
+    // installed and is named in the warnings; the rest of the pack installs. So is a link that would
+    // show the page another folder, hiding the file there.
+    void hiddenFilesAreRefused_data()
+    {
+        QTest::addColumn<QList<TestArchive::Entry>>("entries");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("hidden name") << QList<TestArchive::Entry>{file("minecraft/mods/.ghost.jar", "ghost"),
+                                                                  file("minecraft/mods/a.jar", "a"), file("minecraft/config/.c.cfg", "c"),
+                                                                  file("instMods/forge.zip", "f")}
+                                     << "The file mods/.ghost.jar of the pack was not installed";
+        QTest::newRow("mods linked") << QList<TestArchive::Entry>{file("minecraft/.stash/.ghost.jar", "ghost"),
+                                                                  file("minecraft/.stash/a.jar", "a"),
+                                                                  TestArchive::symbolicLink("minecraft/mods", ".stash"),
+                                                                  file("minecraft/config/.c.cfg", "c"), file("instMods/forge.zip", "f")}
+                                     << "The link mods of the pack was not installed";
+    }
+
     void hiddenFilesAreRefused()
     {
-        serveArchive({file("minecraft/mods/.ghost.jar", "ghost"), file("minecraft/mods/a.jar", "a"), file("minecraft/config/.c.cfg", "c"),
-                      file("instMods/forge.zip", "f")});
+        QFETCH(QList<TestArchive::Entry>, entries);
+        QFETCH(QString, warning);
+        serveArchive(entries);
         QString failure;
         QStringList warnings;
         const QString instance = installStaged(&failure, &warnings);
         QVERIFY2(!instance.isEmpty(), qPrintable(failure));
         QVERIFY(!QFileInfo::exists(instance + "/minecraft/mods/.ghost.jar"));
-        QVERIFY(QFileInfo::exists(instance + "/minecraft/mods/a.jar"));
+        QVERIFY(!QFileInfo(instance + "/minecraft/mods").isSymLink());
         QVERIFY(QFileInfo::exists(instance + "/minecraft/config/.c.cfg"));
-        QVERIFY2(warnings.join('\n').contains("The file mods/.ghost.jar of the pack was not installed"), qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.join('\n').contains(warning), qPrintable(warnings.join('\n')));
     }
 
     // Settings that cannot be written fail the install, which would otherwise be no instance at all.

@@ -267,18 +267,27 @@ private Q_SLOTS:
     }
 
     // A file the pack puts where a page lists its files, under a name no page shows, is not
-    // installed and is named in the warnings; the rest of the pack installs. Both Technic installs.
+    // installed and is named in the warnings; the rest of the pack installs. So is a link that would
+    // show the page another folder, hiding the file there. Both Technic installs.
     void hiddenFilesAreRefused_data()
     {
         QTest::addColumn<bool>("solder");
-        QTest::newRow("single zip") << false;
-        QTest::newRow("solder") << true;
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("single zip") << false << false;
+        QTest::newRow("solder") << true << false;
+        QTest::newRow("single zip, mods linked") << false << true;
+        QTest::newRow("solder, mods linked") << true << true;
     }
     void hiddenFilesAreRefused()
     {
         QFETCH(bool, solder);
-        const QByteArray zip = TestArchive::bytes("zip", {file("bin/modpack.jar", forgeJar()), file("mods/.ghost.jar", "ghost"),
-                                                          file("mods/plain.jar", "plain"), file("config/.kept.cfg", "kept")});
+        QFETCH(bool, linked);
+        const QByteArray zip =
+            linked ? TestArchive::bytes(
+                         "zip", {file("bin/modpack.jar", forgeJar()), file(".stash/.ghost.jar", "ghost"), file(".stash/plain.jar", "plain"),
+                                 TestArchive::symbolicLink("mods", ".stash"), file("config/.kept.cfg", "kept")})
+                   : TestArchive::bytes("zip", {file("bin/modpack.jar", forgeJar()), file("mods/.ghost.jar", "ghost"),
+                                                file("mods/plain.jar", "plain"), file("config/.kept.cfg", "kept")});
         server->route("/p/a.zip", TestHttpServer::Response::ok(zip));
         server->route(
             "/api/modpack/p/1.0",
@@ -298,9 +307,12 @@ private Q_SLOTS:
         const QString instance = installStaged(task, &failure, &warnings);
         QVERIFY2(!instance.isEmpty(), qPrintable(failure));
         QVERIFY(!QFileInfo::exists(instance + "/minecraft/mods/.ghost.jar"));
-        QVERIFY(QFileInfo::exists(instance + "/minecraft/mods/plain.jar"));
+        QVERIFY(!QFileInfo(instance + "/minecraft/mods").isSymLink());
+        QCOMPARE(QFileInfo::exists(instance + "/minecraft/mods/plain.jar"), !linked);
         QVERIFY(QFileInfo::exists(instance + "/minecraft/config/.kept.cfg"));
-        QVERIFY2(warnings.join('\n').contains("The file mods/.ghost.jar of the pack was not installed"), qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.join('\n').contains(linked ? "The link mods of the pack was not installed"
+                                                     : "The file mods/.ghost.jar of the pack was not installed"),
+                 qPrintable(warnings.join('\n')));
     }
 
     // Three archives land in order: a later one replaces an earlier one's file; the build's game

@@ -777,17 +777,23 @@ private Q_SLOTS:
         QTest::keyClick(tree, Qt::Key_Delete);
         QCOMPARE(filesOnDisk(), (QStringList{"alpha.jar.disabled", "beta.jar", "delta.jar"}));
 
-        // Plus adds files through the file chooser.
+        // Plus adds files through the file chooser, as every install from outside: not under a name
+        // the page would not list, and not writable by others.
         const QString outside = QDir(m_dir->path()).filePath("extra.jar");
         QVERIFY(makeJar(outside, "extra"));
+        QVERIFY(QFile::setPermissions(outside, QFileDevice::Permissions(0x6666)));
+        const QString hidden = QDir(m_dir->path()).filePath(".dropped.jar");
+        QVERIFY(makeJar(hidden, "dropped"));
         QString caption;
         page.chooseFiles = [&](const QString& c, const QString&, const QString&) {
             caption = c;
-            return QStringList{outside};
+            return QStringList{outside, hidden};
         };
         QTest::keyClick(tree, Qt::Key_Plus);
         QCOMPARE(caption, QStringLiteral("Select Mods"));
         QVERIFY(filesOnDisk().contains("extra.jar"));
+        QVERIFY(!QFileInfo::exists(modsFolder() + "/.dropped.jar"));
+        QCOMPARE(QFile::permissions(modsFolder() + "/extra.jar") & QFileDevice::Permissions(0x6066), QFileDevice::Permissions(0x6044));
     }
 
     void parsedRowsTakeTheirOrderAndFilterOnceParsingSettles()

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -601,6 +603,59 @@ private Q_SLOTS:
         // The new folder is named after the level name stored in the world.
         QTRY_COMPARE(QDir(saves()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
         QCOMPARE(answers.seen().first().title, QStringLiteral("Select a Minecraft world zip"));
+        page.closed();
+    }
+
+    // An added world follows the rules of every install from outside: the game can write its
+    // folders, whatever modes the archive gave them, and its data packs page lists every data pack
+    // installed, none hidden by its name or behind a link.
+    void addedWorldIsTheUsers_data()
+    {
+        using TestArchive::file;
+        using TestArchive::folder;
+        using TestArchive::withMode;
+        QTest::addColumn<QList<TestArchive::Entry>>("entries");
+        QTest::newRow("read-only folders, hidden data pack")
+            << QList<TestArchive::Entry>{file(QStringLiteral("Second/level.dat"), levelData()),
+                                         withMode(folder(QStringLiteral("Second/region/")), 0555),
+                                         withMode(file(QStringLiteral("Second/region/r.0.0.mca"), "r"), 0444),
+                                         file(QStringLiteral("Second/datapacks/.hidden.zip"), "h"),
+                                         file(QStringLiteral("Second/datapacks/shown.zip"), "s"),
+                                         withMode(folder(QStringLiteral("Second/datapacks/")), 0555)};
+        QTest::newRow("linked data packs") << QList<TestArchive::Entry>{
+            file(QStringLiteral("Second/level.dat"), levelData()), withMode(folder(QStringLiteral("Second/region/")), 0777),
+            file(QStringLiteral("Second/.packs/.hidden.zip"), "h"),
+            TestArchive::symbolicLink(QStringLiteral("Second/datapacks"), ".packs")};
+    }
+
+    void addedWorldIsTheUsers()
+    {
+        QFETCH(QList<TestArchive::Entry>, entries);
+        QDir().mkpath(m_dir->filePath(QStringLiteral("picked")));
+        const QString zip = TestArchive::writeZip(m_dir->filePath(QStringLiteral("picked/Second.zip")), entries);
+        DialogAnswers answers;
+        WorldListPage page(m_instance);
+        page.opened();
+        answers.queueFiles({zip});
+        action(page, "actionAdd")->trigger();
+        QTRY_COMPARE(savesEntries().size(), 2);
+        QStringList added = savesEntries();
+        added.removeAll(QStringLiteral("My World"));
+        const QString world = QDir(saves()).filePath(added.first());
+        const auto modeOf = [](const QString& path) {
+            struct stat info {};
+            return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        for (const QString& path : {QStringLiteral("region"), QStringLiteral("region/r.0.0.mca"), QStringLiteral("datapacks")}) {
+            const int mode = modeOf(world + QLatin1Char('/') + path);
+            if (mode < 0)
+                continue;
+            QVERIFY2((mode & 0200) && !(mode & 07022), qPrintable(path + QStringLiteral(": ") + QString::number(mode, 8)));
+        }
+        QVERIFY(!QFileInfo(world + QStringLiteral("/datapacks")).isSymLink());
+        QVERIFY(!QFileInfo::exists(world + QStringLiteral("/datapacks/.hidden.zip")));
+        QCOMPARE(QFileInfo::exists(world + QStringLiteral("/datapacks/shown.zip")),
+                 QFileInfo::exists(world + QStringLiteral("/datapacks")));
         page.closed();
     }
 
