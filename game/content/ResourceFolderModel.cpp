@@ -723,22 +723,26 @@ bool ResourceFolderModel::installResource(QString original_path)
 {
     original_path = FS::NormalizePath(original_path);
     const QFileInfo file_info(original_path);
+    const auto refuse = [this, &original_path](const QString& reason) {
+        Q_EMIT installFailed(original_path, reason);
+        return false;
+    };
     if (!file_info.exists() || !file_info.isReadable()) {
         qWarning() << "Caught attempt to install non-existing file or file-like object:" << original_path;
-        return false;
+        return refuse(tr("it cannot be read."));
     }
     qDebug() << "Installing:" << file_info.absoluteFilePath();
 
     Resource resource(file_info);
     if (!resource.valid()) {
         qWarning() << original_path << "is not a valid resource. Ignoring it.";
-        return false;
+        return refuse(tr("it is not something this page holds."));
     }
 
     // The rule every installer keeps: a name the page would not list is not stored.
     if (ModPlatform::storedFileName(file_info.fileName()).isEmpty()) {
         qWarning() << "Not installing" << original_path << ": its name is not a plain file name, the page would not list it";
-        return false;
+        return refuse(tr("\"%1\" is not a plain file name, so the page would not show it.").arg(file_info.fileName()));
     }
     // The page's folder, named as its kind's folder below a game folder, for the rules of what
     // comes from outside.
@@ -747,7 +751,7 @@ bool ResourceFolderModel::installResource(QString original_path)
     const QString new_path = FS::NormalizePath(m_dir.filePath(file_info.fileName()));
     if (original_path == new_path || sameEntry(original_path, new_path)) {
         qWarning() << "Overwriting the mod (" << original_path << ") with itself makes no sense...";
-        return false;
+        return refuse(tr("it is in this folder already."));
     }
 
     switch (resource.type()) {
@@ -755,13 +759,13 @@ bool ResourceFolderModel::installResource(QString original_path)
             const QFileInfo target(new_path);
             if (target.exists() || target.isSymLink()) {
                 qDebug() << "Ignoring folder '" << original_path << "', it would merge with" << new_path;
-                return false;
+                return refuse(tr("something of that name is in this folder already."));
             }
             const QString source = file_info.canonicalFilePath();
             const QString destination = QFileInfo(m_dir.absolutePath()).canonicalFilePath();
             if (destination == source || destination.startsWith(source + QLatin1Char('/'))) {
                 qWarning() << "Refusing to copy the folder" << original_path << "into itself";
-                return false;
+                return refuse(tr("a folder cannot be copied into itself."));
             }
             // Copied beside the target first: a failed copy leaves nothing half-made behind.
             const QString temporary = temporarySibling(m_dir, file_info.fileName());
@@ -773,7 +777,7 @@ bool ResourceFolderModel::installResource(QString original_path)
             if (!QDir().mkpath(temporary) || !copy() || !held() || !QDir().rename(temporary, new_path)) {
                 qWarning() << "Copy of folder from" << original_path << "to" << new_path << "has (potentially partially) failed.";
                 FS::deletePath(temporary);
-                return false;
+                return refuse(tr("it could not be copied into the folder."));
             }
             break;
         }
@@ -784,14 +788,14 @@ bool ResourceFolderModel::installResource(QString original_path)
             // copy shows when it was added, not when the source was made.
             if (!FS::replaceWithCopy(original_path, new_path, temporarySibling(m_dir, file_info.fileName()), true)) {
                 qCritical() << "Copy from" << original_path << "to" << new_path << "has failed.";
-                return false;
+                return refuse(tr("it could not be copied into the folder."));
             }
             // The copy took the source's mode, which may let others write to it.
             PackGuard::holdToRules(new_path, inGame);
             break;
         }
         case ResourceType::UNKNOWN:
-            return false;
+            return refuse(tr("it is not something this page holds."));
     }
 
     // The copy is in place: a scan already running only means the next one picks it up.

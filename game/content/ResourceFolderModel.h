@@ -64,7 +64,8 @@ public:
     // Where the metadata files lie: "<folder>/.index".
     virtual QDir indexDir() const { return QDir(QStringLiteral("%1/.index").arg(m_dir.absolutePath())); }
 
-    // Copies a file or folder into the folder; true when the copy is in place.
+    // Copies a file or folder into the folder; true when the copy is in place. A refusal is told
+    // through installFailed().
     virtual bool installResource(QString path);
     // Installs a downloaded CurseForge file together with its metadata, asynchronously.
     virtual void installResourceWithFlameMetadata(QString path, ModPlatform::IndexedVersion& vers);
@@ -150,6 +151,8 @@ public:
 Q_SIGNALS:
     void updateFinished();
     void parseFinished();
+    // A file or folder given to installResource() was not added, for the reason given.
+    void installFailed(const QString& path, const QString& reason);
 
 protected:
     virtual Task* createUpdateTask();

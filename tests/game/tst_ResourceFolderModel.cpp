@@ -835,9 +835,14 @@ private Q_SLOTS:
         mime.setUrls({QUrl::fromLocalFile(f.tmp.filePath("downloads/.dropped.zip")),
                       QUrl::fromLocalFile(f.tmp.filePath("downloads/shared.zip")),
                       QUrl::fromLocalFile(f.tmp.filePath("downloads/setid.zip"))});
+        QSignalSpy refused(f.model.get(), &ResourceFolderModel::installFailed);
         QVERIFY(f.model->dropMimeData(&mime, Qt::CopyAction, -1, -1, {}));
         QCOMPARE(QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"setid.zip", "shared.zip"}));
+        // The file left out is named with why, for the page to tell.
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().at(0).toString(), f.tmp.filePath("downloads/.dropped.zip"));
+        QVERIFY(refused.first().at(1).toString().contains("is not a plain file name"));
         const auto modeOf = [&f](const QString& name) {
             struct stat info {};
             return ::lstat(QFile::encodeName(f.path(name)).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;

@@ -789,10 +789,16 @@ private Q_SLOTS:
             caption = c;
             return QStringList{outside, hidden};
         };
+        DialogAnswers answers;
         QTest::keyClick(tree, Qt::Key_Plus);
         QCOMPARE(caption, QStringLiteral("Select Mods"));
         QVERIFY(filesOnDisk().contains("extra.jar"));
         QVERIFY(!QFileInfo::exists(modsFolder() + "/.dropped.jar"));
+        // What was not added is told, with why, in one notice for the whole choice.
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Not added"));
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral(".dropped.jar was not added: \".dropped.jar\" is not a plain file name, so the page would not show it."));
         QCOMPARE(QFile::permissions(modsFolder() + "/extra.jar") & QFileDevice::Permissions(0x6066), QFileDevice::Permissions(0x6044));
     }
 

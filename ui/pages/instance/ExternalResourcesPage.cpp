@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 #include "ApplicationServices.h"
@@ -108,7 +109,25 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
     connect(header, &QHeaderView::sectionResized, this, [this] { ResourceColumns::saveColumns(m_model, ui->treeView); });
 
     connect(ui->filterEdit, &QLineEdit::textChanged, this, &ExternalResourcesPage::filterTextChanged);
+    connect(m_model, &ResourceFolderModel::installFailed, this, &ExternalResourcesPage::installFailed);
     updateActions();
+}
+
+void ExternalResourcesPage::installFailed(const QString& path, const QString& reason)
+{
+    m_installFailures.append(tr("%1 was not added: %2").arg(QFileInfo(path).fileName(), reason));
+    if (m_installFailures.size() == 1)
+        QTimer::singleShot(0, this, &ExternalResourcesPage::showInstallFailures);
+}
+
+void ExternalResourcesPage::showInstallFailures()
+{
+    if (m_installFailures.isEmpty())
+        return;
+    auto* box = CustomMessageBox::selectable(this, tr("Not added"), m_installFailures.join(QStringLiteral("\n\n")), QMessageBox::Warning);
+    m_installFailures.clear();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    DialogRunner::open(box);
 }
 
 ExternalResourcesPage::~ExternalResourcesPage()

@@ -93,11 +93,15 @@ protected:
     // Called when the downloads of an update check have all succeeded.
     virtual void updatesInstalled() {}
     void updateHeaderNote();
+    // Gathers what one drop or one choice of files could not add into one notice.
+    void installFailed(const QString& path, const QString& reason);
+    void showInstallFailures();
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 
     BaseInstance* m_instance = nullptr;
     Ui::ExternalResourcesPage* ui = nullptr;
     ResourceFolderModel* m_model;
+    QStringList m_installFailures;
     ResourceFolderModel::ProxyModel* m_filterModel = nullptr;
     QString m_fileSelectorFilter;
     QString m_viewFilter;
