@@ -27,6 +27,7 @@ public:
     bool abort() override { return true; }
     bool validate(QNetworkReply&) override { return m_received <= m_limit; }
     bool onlyJudges() const override { return true; }
+    bool boundsTheSize() const override { return true; }
     QString failureReason() const override
     {
         return m_reason.isEmpty() ? QObject::tr("The file is larger than the %1 bytes the pack declares.").arg(m_limit) : m_reason;
