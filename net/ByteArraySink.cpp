@@ -10,6 +10,7 @@ Task::State ByteArraySink::init(QNetworkRequest& request)
 {
     m_output->clear();
     m_received = 0;
+    m_tooLarge = false;
     m_failReason.clear();
     m_host = request.url().host();
     if (!initAllValidators(request)) {
@@ -27,6 +28,7 @@ Task::State ByteArraySink::write(QByteArray& data)
         return Task::State::Failed;
     }
     if (data.size() > m_limit - m_received) {
+        m_tooLarge = true;
         m_failReason = QCoreApplication::translate("Net::Sink", "The answer of %1 is too large: it goes past %2.")
                            .arg(m_host, StringUtils::humanReadableFileSize(double(m_limit), false, 0));
         return Task::State::Failed;

@@ -37,6 +37,19 @@ bool isRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+bool changesNothingTwice(const QNetworkReply& reply)
+{
+    switch (reply.operation()) {
+        case QNetworkAccessManager::GetOperation:
+        case QNetworkAccessManager::HeadOperation:
+        case QNetworkAccessManager::PutOperation:
+        case QNetworkAccessManager::DeleteOperation:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int defaultPort(const QUrl& url)
 {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
@@ -159,12 +172,16 @@ void NetRequest::executeTask()
     m_url = m_originUrl;
     m_leftOrigin = false;
     m_redirects = 0;
+    m_redirectedAsGet = false;
+    m_failedAsTooLarge = false;
     startAttempt();
 }
 
 void NetRequest::endWith(State state)
 {
     m_state = state;
+    if (state == State::Failed)
+        m_failedAsTooLarge = m_sink && m_sink->failedAsTooLarge();
     if (state == State::Succeeded || state == State::Failed || state == State::AbortedByUser)
         releaseReply();
     switch (state) {
@@ -264,7 +281,18 @@ void NetRequest::startAttempt()
     m_attemptStart = std::chrono::steady_clock::now();
     m_detailsShown = false;
 
-    QNetworkReply* reply = m_network ? getReply(request) : nullptr;
+    QNetworkReply* reply = nullptr;
+    if (m_network && m_redirectedAsGet) {
+        // The body and its type were for the address that redirected.
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        request.setRawHeader("Content-Type", QByteArray());
+        reply = m_network->get(request);
+    } else if (m_network) {
+        reply = getReply(request);
+    }
+    // What is judged is what the run was started as, not the GET a redirect may have made of it.
+    if (reply && m_redirects == 0)
+        m_idempotent = changesNothingTwice(*reply);
     if (!reply) {
         if (!isRunning())
             return;  // the request kind ended the request itself
@@ -289,6 +317,7 @@ void NetRequest::startAttempt()
     connect(reply, &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
     connect(reply, &QNetworkReply::sslErrors, this, &NetRequest::sslErrors);
     connect(reply, &QNetworkReply::readyRead, this, &NetRequest::downloadReadyRead);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &NetRequest::headersArrived);
 }
 
 bool NetRequest::abort()
@@ -337,8 +366,8 @@ void NetRequest::downloadReadyRead()
     }
     const int status = replyStatusCode();
     // The body of a redirect is not the content asked for.
-    if (isRedirectStatus(status) && m_reply->hasRawHeader("Location")) {
-        m_reply->skip(m_reply->bytesAvailable());
+    if (isRedirectStatus(status)) {
+        headersArrived();
         return;
     }
     while (m_reply && m_state == State::Running && m_reply->bytesAvailable() > 0) {
@@ -359,6 +388,25 @@ void NetRequest::downloadReadyRead()
     }
 }
 
+void NetRequest::headersArrived()
+{
+    if (!m_reply || m_state != State::Running || !isRedirectStatus(replyStatusCode()))
+        return;
+    // Followed on its headers: whatever body comes after them is not the content asked for, and a
+    // server could keep it flowing (and the time-out from firing) for ever.
+    const QPointer<QNetworkReply> redirect = m_reply;
+    redirect->disconnect(this);
+    if (!followRedirect()) {
+        qCCritical(logCategory()) << uidText() << m_attemptFailReason;
+        m_sink->abort();
+        m_failReason =
+            m_attemptFailReason.isEmpty() ? tr("The redirect of %1 could not be followed").arg(logSafeUrl(m_url)) : m_attemptFailReason;
+        endWith(State::Failed);
+    }
+    if (redirect)
+        redirect->abort();
+}
+
 void NetRequest::downloadError(QNetworkReply::NetworkError error)
 {
     if (error == QNetworkReply::OperationCanceledError) {
@@ -371,7 +419,7 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
     }
 
     const int status = replyStatusCode();
-    if (isTransientStatus(status) && m_options.testFlag(Option::RetryTransient)) {
+    if (isTransientStatus(status) && m_options.testFlag(Option::RetryTransient) && m_idempotent) {
         qCDebug(logCategory()) << uidText() << "Transient HTTP status" << status << "- backing off before retry";
         qint64 wait = 0;
         if (m_reply->hasRawHeader("Retry-After")) {
@@ -482,11 +530,18 @@ bool NetRequest::followRedirect()
         m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: it would leave HTTPS").arg(safeFrom, safeTarget);
         return false;
     }
-    // Following sends the body again: a password, a sign-in form or a paste is for the server it was
-    // sent to, not for wherever that server points.
+    // A "see other" asks for a GET, and browsers make one of a POST's 301 and 302 too; the body is
+    // then not sent again. Every other redirect sends the same method and body once more: a
+    // password, a sign-in form or a paste is for the server it was sent to, not for wherever that
+    // server points.
     const QNetworkAccessManager::Operation operation = m_reply->operation();
-    const bool carriesBody = operation == QNetworkAccessManager::PostOperation || operation == QNetworkAccessManager::PutOperation ||
-                             operation == QNetworkAccessManager::CustomOperation;
+    const int status = replyStatusCode();
+    const bool bodyless = operation == QNetworkAccessManager::GetOperation || operation == QNetworkAccessManager::HeadOperation;
+    if (!bodyless && (status == 303 || ((status == 301 || status == 302) && operation == QNetworkAccessManager::PostOperation)))
+        m_redirectedAsGet = true;
+    const bool carriesBody =
+        !m_redirectedAsGet && (operation == QNetworkAccessManager::PostOperation || operation == QNetworkAccessManager::PutOperation ||
+                               operation == QNetworkAccessManager::CustomOperation);
     if (carriesBody && !sameHost(target, m_originUrl)) {
         m_state = State::Failed;
         m_attemptFailReason =

@@ -76,6 +76,11 @@ public:
     QString errorString() const;
     // The reply has ended and only the sink's own finishing (the file's commit) is left.
     bool isFinishing() const { return m_finalizing; }
+    // Whether sending the request again cannot do anything twice at the server (GET, HEAD, PUT,
+    // DELETE). Known once a run has sent it; false before.
+    bool isIdempotent() const { return m_idempotent; }
+    // The last run failed because the answer went past a size bound, which asking again cannot heal.
+    bool failedAsTooLarge() const { return m_failedAsTooLarge; }
 
 public Q_SLOTS:
     bool abort() override;
@@ -90,6 +95,7 @@ private Q_SLOTS:
     void sslErrors(const QList<QSslError>& errors);
     void downloadFinished();
     void downloadReadyRead();
+    void headersArrived();
 
 protected Q_SLOTS:
     void executeTask() override;
@@ -133,6 +139,9 @@ private:
     QUrl m_originUrl;           // the address asked for, where every run starts before any redirect
     bool m_leftOrigin = false;  // a redirect of this run led to another host
     int m_redirects = 0;
+    bool m_redirectedAsGet = false;  // a redirect of this run asked for a GET without the body
+    bool m_idempotent = false;
+    bool m_failedAsTooLarge = false;
     qint64 m_bytesThisAttempt = 0;
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
     bool m_finalizing = false;    // the sink is finishing the current attempt in the background

@@ -48,15 +48,19 @@ public:
     }
 
     QString failReason() const { return m_failReason; }
+    // The last refusal was of an answer past a size bound.
+    bool failedAsTooLarge() const { return m_tooLarge; }
 
 protected:
     bool refusedBy(const Validator& validator)
     {
         m_validatorReason = validator.failureReason();
+        m_tooLarge = validator.boundsTheSize();
         return false;
     }
     bool initAllValidators(QNetworkRequest& request)
     {
+        m_tooLarge = false;
         for (const auto& validator : m_validators) {
             if (!validator->init(request))
                 return refusedBy(*validator);
@@ -101,6 +105,7 @@ protected:
     QList<std::shared_ptr<Validator>> m_validators;
     QString m_validatorReason;
     QString m_failReason;
+    bool m_tooLarge = false;
     QObject* m_completionContext = nullptr;
     Completion m_completion;
 };

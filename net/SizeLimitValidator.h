@@ -12,6 +12,29 @@ namespace Net {
 // the disk or the memory it is collected in.
 class SizeLimitValidator : public Validator {
 public:
+    // Downloads whose size nothing (no index with a size or a hash) tells in advance, by what they
+    // are: each kind has its bound here and nowhere else.
+    enum class Kind {
+        Logo,              // a pack's or a project's logo in a list
+        DescriptionImage,  // an image shown in a description
+        Skin,              // a skin or a cape
+    };
+    static constexpr qint64 boundOf(Kind kind)
+    {
+        switch (kind) {
+            case Kind::Logo:
+                return 8 * 1024 * 1024;
+            case Kind::DescriptionImage:
+                return 16 * 1024 * 1024;
+            case Kind::Skin:
+                // Skin files are a few kilobytes; anything far larger is not a skin.
+                return 1024 * 1024;
+        }
+        return 0;
+    }
+    // A validator with the kind's bound and its words for the refusal.
+    static SizeLimitValidator* of(Kind kind);
+
     // reason: the refusal in words for the user; empty names the pack's declared size.
     explicit SizeLimitValidator(qint64 limit, QString reason = QString()) : m_limit(limit), m_reason(std::move(reason)) {}
     bool init(QNetworkRequest&) override
@@ -27,6 +50,7 @@ public:
     bool abort() override { return true; }
     bool validate(QNetworkReply&) override { return m_received <= m_limit; }
     bool onlyJudges() const override { return true; }
+    bool boundsTheSize() const override { return true; }
     QString failureReason() const override
     {
         return m_reason.isEmpty() ? QObject::tr("The file is larger than the %1 bytes the pack declares.").arg(m_limit) : m_reason;

@@ -28,6 +28,8 @@ public:
     // Whether validate() does nothing but answer, so that it may run before the validators ahead of
     // it have judged. A sink hands validators to the file's writer only when all the others are so.
     virtual bool onlyJudges() const { return false; }
+    // Whether a refusal says that the answer went past a size bound (which asking again cannot heal).
+    virtual bool boundsTheSize() const { return false; }
 };
 
 }  // namespace Net

@@ -177,7 +177,9 @@ void ListModel::requestLogo(const QString& file, const QString& url)
 
     NetJob::Ptr job(new NetJob(QStringLiteral("ATLauncher Icon Download %1").arg(file), network()));
     job->setAskRetry(false);
-    job->addNetAction(Net::ApiDownload::makeCached(QUrl(url), entry));
+    auto download = Net::ApiDownload::makeCached(QUrl(url), entry);
+    download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
+    job->addNetAction(download);
     // Released from the map, the job is deleted later, after its signal is delivered.
     connect(job.get(), &NetJob::succeeded, this, [this, file, fullPath] {
         m_logoJobs.remove(file);

@@ -10,6 +10,8 @@
 
 #include "ApiDownload.h"
 #include "Json.h"
+#include "SharedSizeLimit.h"
+#include "StringUtils.h"
 #include "content/Resource.h"
 #include "flame/FlameModIndex.h"
 #include "modplatform/PlatformServices.h"
@@ -134,20 +136,32 @@ void FlameCheckUpdate::executeTask()
             continue;
 
         // CurseForge hands out no more files per request than its own page size; the rest follows.
+        // The pages of a resource are held together under one bound until the last has come, and
+        // dropped once read: the requests, and with them their buffers, last as long as the job.
         auto pages = std::make_shared<Pages>();
         auto open = std::make_shared<int>(1);
         const QPointer<FlameCheckUpdate> self(this);
+        const Net::SharedSizeLimit bound(
+            Net::SharedSizeLimit::kListPagesLimit,
+            tr("The list of files of '%1' is too large: its pages go past %2.")
+                .arg(resource->name(), StringUtils::humanReadableFileSize(double(Net::SharedSizeLimit::kListPagesLimit), false, 0)));
         auto pageArrived = [self, guarded, pages, open] {
-            if (--*open == 0 && self)
+            if (--*open != 0)
+                return;
+            if (self)
                 self->getLatestVersionCallback(guarded, *pages);
+            for (const auto& page : std::as_const(*pages))
+                *page = QByteArray();
         };
         auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(*url));
+        first->addValidator(bound.validator());
         pages->append(firstBuffer);
-        connect(first.get(), &Task::succeeded, this, [self, jobPointer, url = *url, firstBuffer, pages, open, guarded, pageArrived] {
+        connect(first.get(), &Task::succeeded, this, [self, jobPointer, url = *url, firstBuffer, pages, open, guarded, pageArrived, bound] {
             if (!self)
                 return;
             for (const QString& next : self->m_flame.remainingPageURLs(url, *firstBuffer)) {
                 auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next));
+                page->addValidator(bound.validator());
                 pages->append(pageBuffer);
                 ++*open;
                 self->m_requestOwners.insert(page.get(), guarded);

@@ -228,7 +228,9 @@ void ListModel::requestLogo(const QString& logo, const QString& url)
 
     auto job = makeShared<NetJob>(QStringLiteral("FTB Icon Download %1").arg(logo), services->network());
     job->setAskRetry(false);
-    job->addNetAction(Net::Download::makeCached(QUrl(url, QUrl::StrictMode), cached));
+    auto download = Net::Download::makeCached(QUrl(url, QUrl::StrictMode), cached);
+    download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
+    job->addNetAction(download);
     connect(job.get(), &NetJob::failed, this, [this, logo] { logoFailed(logo); });
     connect(job.get(), &NetJob::finished, this, [this, logo] { logoLoaded(logo); });
     entry.job = job;

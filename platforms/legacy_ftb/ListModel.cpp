@@ -9,6 +9,7 @@
 #include "ApplicationServices.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
+#include "SizeLimitValidator.h"
 #include "StringUtils.h"
 #include "modplatform/PackText.h"
 
@@ -136,7 +137,9 @@ void ListModel::requestLogo(const QString& logo)
     auto job = makeShared<NetJob>(QStringLiteral("FTB Icon Download for %1").arg(logo), services->network());
     job->setAskRetry(false);
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(logo));
-    job->addNetAction(Net::ApiDownload::makeCached(QUrl(services->legacyFtbCdnBaseUrl() + QStringLiteral("static/") + segment), entry));
+    auto download = Net::ApiDownload::makeCached(QUrl(services->legacyFtbCdnBaseUrl() + QStringLiteral("static/") + segment), entry);
+    download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
+    job->addNetAction(download);
     const QString fullPath = entry->getFullPath();
 
     // Only a downloaded logo replaces the placeholder.

@@ -81,7 +81,14 @@ ListModel::ListModel(QObject* parent) : QAbstractListModel(parent)
 {
 }
 
-ListModel::~ListModel() = default;
+ListModel::~ListModel()
+{
+    const QList<NetJob::Ptr> jobs = m_logoJobs;
+    for (const NetJob::Ptr& job : jobs) {
+        job->disconnect(this);
+        job->abort();
+    }
+}
 
 int ListModel::rowCount(const QModelIndex& parent) const
 {
@@ -312,19 +319,20 @@ void ListModel::requestLogo(const QString& logo, const QString& url)
     }
     const QString fullPath = entry->getFullPath();
 
-    auto* job = new NetJob(QStringLiteral("Technic Icon Download %1").arg(logo), network());
+    // Held by the model, so that its downloads stop with it.
+    auto job = makeShared<NetJob>(QStringLiteral("Technic Icon Download %1").arg(logo), network());
     job->setRetryPrompt(false);
-    job->addNetAction(Net::ApiDownload::makeCached(address, entry));
-    connect(job, &NetJob::succeeded, this, [this, job, logo, fullPath] {
-        job->deleteLater();
-        logoLoaded(logo, fullPath);
-    });
-    connect(job, &NetJob::failed, this, [this, job, logo] {
-        job->deleteLater();
-        logoFailed(logo);
-    });
-    job->start();
+    auto download = Net::ApiDownload::makeCached(address, entry);
+    download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
+    job->addNetAction(download);
+    NetJob* raw = job.get();
+    connect(raw, &NetJob::succeeded, this, [this, logo, fullPath] { logoLoaded(logo, fullPath); });
+    connect(raw, &NetJob::failed, this, [this, logo] { logoFailed(logo); });
+    connect(raw, &NetJob::finished, this,
+            [this, raw] { m_logoJobs.removeIf([raw](const NetJob::Ptr& held) { return held.get() == raw; }); });
+    m_logoJobs.append(job);
     m_loadingLogos.append(logo);
+    raw->start();
 }
 
 void ListModel::lookupLogo(const QString& logo, const QString& url, const std::function<void(const QString&)>& callback)

@@ -59,6 +59,7 @@ private:
 
     QList<Modpack> m_modpacks;
     QStringList m_failedLogos;
+    QList<NetJob::Ptr> m_logoJobs;
     QStringList m_loadingLogos;
     QMap<QString, QIcon> m_logoMap;
     QString m_currentSearchTerm;

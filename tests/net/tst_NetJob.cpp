@@ -10,6 +10,7 @@
 #include "NetJob.h"
 #include "NetTestServices.h"
 #include "TestHttpServer.h"
+#include "Upload.h"
 
 namespace {
 
@@ -51,6 +52,34 @@ private:
     alignas(QNetworkAccessManager) unsigned char m_storage[sizeof(QNetworkAccessManager)];
     QNetworkAccessManager* m_manager;
     bool m_alive = true;
+};
+
+// Sends a body with a method of its own choosing, as the skin, cape and upload requests do.
+class MethodRequest : public Net::NetRequest {
+public:
+    MethodRequest(QByteArray method, QByteArray body) : m_method(std::move(method)), m_body(std::move(body)) {}
+
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override
+    {
+        if (m_method == "PUT")
+            return m_network->put(request, m_body);
+        return m_network->sendCustomRequest(request, m_method, m_body);
+    }
+
+private:
+    QByteArray m_method;
+    QByteArray m_body;
+};
+
+// Refuses every answer once it has come whole, as a reader refuses a page that is not what it asked for.
+class RefusesEveryAnswer : public Net::Validator {
+public:
+    bool init(QNetworkRequest&) override { return true; }
+    bool write(QByteArray&) override { return true; }
+    bool abort() override { return true; }
+    bool validate(QNetworkReply&) override { return false; }
+    QString failureReason() const override { return QStringLiteral("unreadable"); }
 };
 
 }  // namespace
@@ -213,6 +242,89 @@ private Q_SLOTS:
         QCOMPARE(job->getFailedActions().size(), qsizetype(1));
         QCOMPARE(job->getFailedActions().first()->url().path(), QStringLiteral("/bad"));
         QCOMPARE(ends.reason(), job->getFailedActions().first()->failReason());
+    }
+
+    // The automatic rounds send a request again only when that cannot do anything twice at the server
+    // and may heal; a redirect that asks for another method gets it, without the body.
+    void whatTheServerReceives_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("sent");               // requests with the body that reached /from
+        QTest::addColumn<QByteArray>("redirected");  // the method that reached /target; empty: none
+        QTest::addColumn<bool>("succeeds");
+        const QList<QByteArray> methods = {"GET", "POST", "PUT", "PATCH"};
+        const auto again = [](const QByteArray& method) { return method == "GET" || method == "PUT" ? 3 : 1; };
+        for (const QByteArray& method : methods) {
+            const char* name = method.constData();
+            QTest::addRow("%s, server error", name) << method << "502" << again(method) << QByteArray() << false;
+            QTest::addRow("%s, unreadable answer", name) << method << "unreadable" << again(method) << QByteArray() << false;
+            QTest::addRow("%s, time-out", name) << method << "timeout" << again(method) << QByteArray() << false;
+            QTest::addRow("%s, too large", name) << method << "large" << 1 << QByteArray() << false;
+            QTest::addRow("%s, see other", name) << method << "303" << 1 << QByteArray("GET") << true;
+            // Browsers turn a POST into a GET on these two; every other method keeps itself and its body.
+            for (const char* status : {"301", "302"})
+                QTest::addRow("%s, %s", name, status) << method << status << 1 << (method == "POST" ? QByteArray("GET") : method) << true;
+        }
+    }
+
+    void whatTheServerReceives()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, answer);
+        QFETCH(int, sent);
+        QFETCH(QByteArray, redirected);
+        QFETCH(bool, succeeds);
+        const QByteArray body = method == "GET" ? QByteArray() : QByteArray(94000, 'l');
+        m_services->set(QStringLiteral("RequestTimeout"), 1);
+        Response response = Response::ok("{}");
+        if (answer == QLatin1String("502")) {
+            response = Response::withStatus(502, "bad gateway");
+        } else if (answer == QLatin1String("timeout")) {
+            response.delayMs = 1500;
+        } else if (answer == QLatin1String("large")) {
+            response = Response::ok(QByteArray(5000, 'x'));
+        } else if (answer.front().isDigit()) {
+            response = Response::redirect(answer.toInt(), "/target");
+        }
+        m_server->route(QStringLiteral("/from"), response);
+        m_server->route(QStringLiteral("/target"), Response::ok("{}"));
+
+        const QUrl url = m_server->url(QStringLiteral("/from"));
+        Net::NetRequest::Ptr request;
+        if (method == "GET") {
+            request = Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, 1000).first;
+        } else if (method == "POST") {
+            request = Net::Upload::makeByteArray(url, body, 1000).first;
+        } else {
+            request = makeShared<MethodRequest>(method, body);
+            request->setUrl(url);
+            request->setSink(new Net::ByteArraySink(1000));
+        }
+        if (answer == QLatin1String("unreadable"))
+            request->addValidator(new RefusesEveryAnswer);
+        auto job = makeShared<NetJob>(QStringLiteral("test job"), m_services->network());
+        job->addNetAction(request);
+        TaskEnds ends(job.get());
+        job->start();
+        QVERIFY(ends.wait(20000));
+        QCOMPARE(ends.ends(), 1);
+        QCOMPARE(ends.succeeded.count(), succeeds ? 1 : 0);
+
+        const QList<TestHttpServer::Request> first = m_server->requestsTo(QStringLiteral("/from"));
+        QCOMPARE(first.size(), sent);
+        for (const TestHttpServer::Request& received : first) {
+            QCOMPARE(received.method, method);
+            QCOMPARE(received.body.size(), body.size());
+        }
+        const QList<TestHttpServer::Request> second = m_server->requestsTo(QStringLiteral("/target"));
+        QCOMPARE(second.size(), redirected.isEmpty() ? 0 : 1);
+        if (redirected.isEmpty())
+            return;
+        QCOMPARE(second.first().method, redirected);
+        QCOMPARE(second.first().body.size(), redirected == "GET" ? 0 : body.size());
+        if (redirected == "GET")
+            QVERIFY(!second.first().hasHeader("Content-Type"));
     }
 
     void retryRoundCanSucceed()

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <cstdlib>
 
 #include "ByteArraySink.h"
 #include "ChecksumValidator.h"
@@ -204,6 +205,21 @@ public:
 
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override { return m_network->put(request, body); }
+};
+
+// A GET or a POST whose answer goes into a file.
+class FileUpload : public Net::NetRequest {
+public:
+    explicit FileUpload(bool post) : m_post(post) {}
+
+protected:
+    QNetworkReply* getReply(QNetworkRequest& request) override
+    {
+        return m_post ? m_network->post(request, QByteArray("{}")) : m_network->get(request);
+    }
+
+private:
+    bool m_post;
 };
 
 // A multi-part form POST, as the image and paste hosts are sent.
@@ -523,19 +539,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("endless");
         QTest::addColumn<qint64>("validatorLimit");  // 0: none
         QTest::addColumn<QString>("reasonPart");     // empty: the answer is taken whole
+        QTest::addColumn<int>("redirect");           // 0: none; negative: to another host
+        QTest::addColumn<bool>("toFile");
         const QString tooLarge = QStringLiteral("The answer of 127.0.0.1 is too large");
         const qint64 defaultLimit = Net::ByteArraySink::kDefaultLimit;
-        QTest::newRow("endless answer, default bound") << false << qint64(0) << qint64(100000) << true << qint64(0) << tooLarge;
-        QTest::newRow("endless answer to an upload") << true << qint64(0) << qint64(100000) << true << qint64(0) << tooLarge;
-        QTest::newRow("one byte past the default") << false << qint64(0) << defaultLimit + 1 << false << qint64(0) << tooLarge;
-        QTest::newRow("just the default") << false << qint64(0) << defaultLimit << false << qint64(0) << QString();
-        QTest::newRow("one byte past a named bound") << false << qint64(1000) << qint64(1001) << false << qint64(0) << tooLarge;
+        QTest::newRow("endless answer, default bound")
+            << false << qint64(0) << qint64(100000) << true << qint64(0) << tooLarge << 0 << false;
+        QTest::newRow("endless answer to an upload") << true << qint64(0) << qint64(100000) << true << qint64(0) << tooLarge << 0 << false;
+        QTest::newRow("one byte past the default")
+            << false << qint64(0) << defaultLimit + 1 << false << qint64(0) << tooLarge << 0 << false;
+        QTest::newRow("just the default") << false << qint64(0) << defaultLimit << false << qint64(0) << QString() << 0 << false;
+        QTest::newRow("one byte past a named bound")
+            << false << qint64(1000) << qint64(1001) << false << qint64(0) << tooLarge << 0 << false;
         QTest::newRow("a named bound larger than the default")
-            << false << defaultLimit + 100 << defaultLimit + 100 << false << qint64(0) << QString();
+            << false << defaultLimit + 100 << defaultLimit + 100 << false << qint64(0) << QString() << 0 << false;
         QTest::newRow("endless answer past a named larger bound")
-            << true << defaultLimit * 2 << qint64(100000) << true << qint64(0) << QStringLiteral("goes past 32 MiB");
+            << true << defaultLimit * 2 << qint64(100000) << true << qint64(0) << QStringLiteral("goes past 32 MiB") << 0 << false;
         QTest::newRow("the caller's tighter bound speaks")
-            << false << qint64(0) << defaultLimit + 1 << false << defaultLimit << QStringLiteral("the caller's own words");
+            << false << qint64(0) << defaultLimit + 1 << false << defaultLimit << QStringLiteral("the caller's own words") << 0 << false;
+        // A redirect is followed on its headers: the body after them, endless here, is not waited for.
+        for (bool toFile : {false, true}) {
+            const char* sink = toFile ? "file" : "memory";
+            QTest::addRow("redirect with an endless body, %s", sink)
+                << false << qint64(0) << qint64(100000) << true << qint64(0) << QString() << 302 << toFile;
+            QTest::addRow("redirect of an upload with an endless body, %s", sink)
+                << true << qint64(0) << qint64(100000) << true << qint64(0) << QString() << 307 << toFile;
+            QTest::addRow("refused redirect with an endless body, %s", sink)
+                << true << qint64(0) << qint64(100000) << true << qint64(0) << QStringLiteral("is not sent to another server") << -307
+                << toFile;
+        }
     }
 
     void answersInMemoryAreBounded()
@@ -546,32 +578,59 @@ private Q_SLOTS:
         QFETCH(bool, endless);
         QFETCH(qint64, validatorLimit);
         QFETCH(QString, reasonPart);
+        QFETCH(int, redirect);
+        QFETCH(bool, toFile);
         Response response = Response::ok(bytes(int(bodySize)));
         response.endless = endless;
+        QByteArray expected = bytes(int(bodySize));
+        if (redirect != 0) {
+            const QString host = redirect < 0 ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+            response.status = std::abs(redirect);
+            response.header("Location", m_server->url(QStringLiteral("/target"), host).toEncoded());
+            expected = "arrived";
+            m_server->route(QStringLiteral("/target"), Response::ok(expected));
+        }
         m_server->route(QStringLiteral("/answer"), response);
         const QUrl url = m_server->url(QStringLiteral("/answer"));
         const qint64 bound = limit > 0 ? limit : Net::ByteArraySink::kDefaultLimit;
 
         Net::NetRequest::Ptr request;
         std::shared_ptr<QByteArray> body;
-        if (upload)
+        if (toFile) {
+            auto file = makeShared<FileUpload>(upload);
+            file->setUrl(url);
+            file->setSink(new Net::FileSink(path(QStringLiteral("answer"))));
+            request = file;
+        } else if (upload) {
             std::tie(request, body) = limit > 0 ? Net::Upload::makeByteArray(url, "{}", limit) : Net::Upload::makeByteArray(url, "{}");
-        else
+        } else {
             std::tie(request, body) = limit > 0 ? Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, limit)
                                                 : Net::Download::makeByteArray(url);
+        }
         prepared(request);
         if (validatorLimit > 0)
             request->addValidator(new Net::SizeLimitValidator(validatorLimit, QStringLiteral("the caller's own words")));
         TaskEnds ends(request.get());
         MessageCapture capture;
+        QElapsedTimer timer;
+        timer.start();
         request->start();
         QVERIFY(ends.wait(30000));
         QCOMPARE(ends.ends(), 1);
+        if (redirect != 0) {
+            QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY(m_server->bodyBytesSent() < 64 * 1024 * 1024);
+        }
+        if (toFile) {
+            QVERIFY(QFileInfo(path(QStringLiteral("answer"))).size() <= bound);
+            body = std::make_shared<QByteArray>(QFile::exists(path(QStringLiteral("answer"))) ? readFile(path(QStringLiteral("answer")))
+                                                                                              : QByteArray());
+        }
         // Only grows within an attempt: never above the bound at its end means never above it at all.
         QVERIFY2(body->size() <= bound, qPrintable(QString::number(body->size())));
         if (reasonPart.isEmpty()) {
             QCOMPARE(ends.succeeded.count(), 1);
-            QCOMPARE(body->size(), bodySize);
+            QCOMPARE(*body, expected);
             return;
         }
         QCOMPARE(ends.failed.count(), 1);
@@ -1198,11 +1257,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("targetHost");
-        QTest::addColumn<bool>("follows");
+        QTest::addColumn<QString>("outcome");  // "refused", "follows" with the body, or "as a GET" without it
         for (const QByteArray& method : {QByteArray("POST"), QByteArray("PUT")}) {
-            for (int status : {302, 303, 307, 308})
-                QTest::addRow("%s %d to another host", method.constData(), status) << method << status << "localhost" << false;
-            QTest::addRow("%s 307 to the same host", method.constData()) << method << 307 << "127.0.0.1" << true;
+            for (int status : {302, 303, 307, 308}) {
+                const bool asGet = status == 303 || (status == 302 && method == "POST");
+                QTest::addRow("%s %d to another host", method.constData(), status)
+                    << method << status << "localhost" << (asGet ? "as a GET" : "refused");
+            }
+            QTest::addRow("%s 307 to the same host", method.constData()) << method << 307 << "127.0.0.1"
+                                                                         << "follows";
         }
     }
 
@@ -1211,7 +1274,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, method);
         QFETCH(int, status);
         QFETCH(QString, targetHost);
-        QFETCH(bool, follows);
+        QFETCH(QString, outcome);
         const QByteArray secret = "password=hunter2";
         m_server->route(QStringLiteral("/a"), Response::redirect(status, m_server->url(QStringLiteral("/b"), targetHost).toEncoded()));
         m_server->route(QStringLiteral("/b"), [](const TestHttpServer::Request& r) { return Response::ok("echo:" + r.body); });
@@ -1235,9 +1298,15 @@ private Q_SLOTS:
         QVERIFY(ends.wait());
         QCOMPARE(ends.ends(), 1);
         QCOMPARE(m_server->requestsTo(QStringLiteral("/a")).first().body, secret);
-        if (follows) {
+        if (outcome == QLatin1String("follows")) {
             QCOMPARE(ends.succeeded.count(), 1);
             QCOMPARE(*answer, "echo:" + secret);
+            return;
+        }
+        if (outcome == QLatin1String("as a GET")) {
+            QCOMPARE(ends.succeeded.count(), 1);
+            QCOMPARE(*answer, QByteArray("echo:"));
+            QCOMPARE(m_server->requestsTo(QStringLiteral("/b")).first().method, QByteArray("GET"));
             return;
         }
         QCOMPARE(ends.failed.count(), 1);

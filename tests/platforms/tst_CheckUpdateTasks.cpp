@@ -1,8 +1,10 @@
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
 #include "ModUpdatesFixture.h"
+#include "SharedSizeLimit.h"
 #include "flame/FlameCheckUpdate.h"
 #include "flame/FlameModIndex.h"
 #include "modplatform/BlockedMod.h"
@@ -579,10 +581,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("endless");  // the body over and over, without end
-        QTest::newRow("unreachable") << 500 << QByteArray() << false;
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false;
-        QTest::newRow("no data") << 200 << QByteArray("{\"error\": 1}") << false;
-        QTest::newRow("endless answer") << 200 << QByteArray("{\"data\": []}    ") << true;
+        QTest::addColumn<int>("pageMiB");   // each page of a long list this large; 0: one answer
+        QTest::newRow("unreachable") << 500 << QByteArray() << false << 0;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << 0;
+        QTest::newRow("no data") << 200 << QByteArray("{\"error\": 1}") << false << 0;
+        QTest::newRow("endless answer") << 200 << QByteArray("{\"data\": []}    ") << true << 0;
+        QTest::newRow("pages past their bound") << 200 << QByteArray() << false << 4;
     }
 
     void curseForgeFailuresAreNoUpToDate()
@@ -590,18 +594,36 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, endless);
+        QFETCH(int, pageMiB);
         ModsFolder mods(QStringLiteral("1.20.1"));
         QList<Resource*> resources{installOldJei(mods)};
         TestHttpServer::Response answer = status == 200 ? jsonAnswer(body) : TestHttpServer::Response::withStatus(status);
         answer.endless = endless;
-        m_server->route(QStringLiteral("/v1/mods/238222/files"), answer);
+        const QByteArray padding(pageMiB * 1024 * 1024, ' ');
+        if (pageMiB > 0) {
+            m_server->route(QStringLiteral("/v1/mods/238222/files"), [padding](const TestHttpServer::Request& request) {
+                const int index = request.query.queryItemValue("index").toInt();
+                const QJsonObject pagination{{"index", index}, {"pageSize", 50}, {"resultCount", 50}, {"totalCount", 10000}};
+                QByteArray page = QJsonDocument(QJsonObject{{"data", QJsonArray{}}, {"pagination", pagination}}).toJson();
+                page.insert(page.indexOf('{') + 1, padding);
+                return jsonAnswer(page);
+            });
+        } else {
+            m_server->route(QStringLiteral("/v1/mods/238222/files"), answer);
+        }
         Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
         QVERIFY(check.run());
         QCOMPARE(check.ends.failed.count(), 1);
         QCOMPARE(check.ends.ends(), 1);
         QCOMPARE(check.reports.resources, resources);
-        if (endless)
+        if (endless || pageMiB > 0)
             QVERIFY2(check.reports.reasons.first().contains(QStringLiteral("is too large")), qPrintable(check.reports.reasons.first()));
+        if (pageMiB > 0) {
+            // A few pages fill the bound; the ones running beside them are cut off, the rest never sent.
+            QVERIFY2(m_server->bodyBytesSent() < Net::SharedSizeLimit::kListPagesLimit + 8 * qint64(padding.size()),
+                     qPrintable(QString::number(m_server->bodyBytesSent())));
+            QVERIFY(m_server->hits(QStringLiteral("/v1/mods/238222/files")) < 20);
+        }
     }
 
     void curseForgeWithoutAFittingFile()

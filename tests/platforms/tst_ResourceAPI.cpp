@@ -8,6 +8,7 @@
 #include "BuildConfig.h"
 #include "NetJob.h"
 #include "PlatformTestServices.h"
+#include "SharedSizeLimit.h"
 #include "flame/FlameAPI.h"
 #include "modrinth/ModrinthAPI.h"
 
@@ -285,6 +286,29 @@ private Q_SLOTS:
         }
         indexes.sort();
         QCOMPARE(indexes, (QStringList{"", "100", "50"}));
+    }
+
+    // The pages of a list are held together until the last has come: past one bound for all of them
+    // the list fails as too large, without fetching the rest and without asking again.
+    void pagesPastTheirBoundFailAsTooLarge()
+    {
+        const QByteArray padding(4 * 1024 * 1024, ' ');
+        m_server->route("/v1/mods/238222/files", [padding](const TestHttpServer::Request& request) {
+            const int index = request.query.queryItemValue("index").toInt();
+            const QJsonObject pagination{{"index", index}, {"pageSize", 50}, {"resultCount", 50}, {"totalCount", 10000}};
+            QByteArray page = QJsonDocument(QJsonObject{{"data", QJsonArray{}}, {"pagination", pagination}}).toJson();
+            page.insert(page.indexOf('{') + 1, padding);
+            return jsonAnswer(page);
+        });
+        Outcome<QList<IndexedVersion>> outcome;
+        QVERIFY(run(m_flame.getProjectVersions(versionArgs(packWithId(238222)), outcome.callbacks())));
+        QCOMPARE(outcome.calls(), 1);
+        QCOMPARE(outcome.failed, 1);
+        QVERIFY2(outcome.reason.contains(QStringLiteral("is too large: its pages go past 32 MiB")), qPrintable(outcome.reason));
+        // Eight pages fill the bound; the ones running beside them are cut off, the rest never sent.
+        const qint64 sent = m_server->bodyBytesSent();
+        QVERIFY2(sent < Net::SharedSizeLimit::kListPagesLimit + 8 * qint64(padding.size()), qPrintable(QString::number(sent)));
+        QVERIFY2(m_server->hits("/v1/mods/238222/files") < 20, qPrintable(QString::number(m_server->hits("/v1/mods/238222/files"))));
     }
 
     void aFailedPageFailsTheList()

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include "MessageCapture.h"
+#include "SizeLimitValidator.h"
 #include "TestHttpServer.h"
 #include "TestImage.h"
 #include "TestServices.h"
@@ -391,6 +393,58 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), asked ? 1 : 0);
         QVERIFY(!called);
         QVERIFY(!QFile::exists(m_data.filePath("evil.png")));
+    }
+
+    // A logo's size is known to nobody in advance: an endless body stops at the bound of logos, and
+    // the download of a model that goes away stops with it.
+    void logoDownloadsAreBounded_data()
+    {
+        QTest::addColumn<bool>("deleteModel");
+        QTest::newRow("endless body") << false;
+        QTest::newRow("model deleted") << true;
+    }
+    void logoDownloadsAreBounded()
+    {
+        QFETCH(bool, deleteModel);
+        const qint64 sentBefore = m_server.bodyBytesSent();
+        TestHttpServer::Response endless = TestHttpServer::Response::ok(QByteArray(16 * 1024, 'x'), "image/png");
+        endless.endless = true;
+        if (deleteModel)
+            endless.chunkIntervalMs = 10;
+        m_server.route("/cdn/endless.png", endless);
+        const QString iconUrl = m_server.url("/cdn/endless.png").toString();
+        m_server.route(
+            "/technic/trending",
+            json(QJsonDocument(QJsonObject{{"modpacks", QJsonArray{QJsonObject{{"name", "P"}, {"slug", "endless"}, {"iconUrl", iconUrl}}}}})
+                     .toJson()));
+        auto model = std::make_unique<Technic::ListModel>();
+        model->startSearch("");
+        QVERIFY(settle(*model));
+        model->index(0).data(Qt::DecorationRole);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.hits("/cdn/endless.png"), 1, 10000);
+        if (deleteModel) {
+            QTest::qWait(300);
+            model.reset();
+        }
+        // Sending has stopped once two readings a while apart agree.
+        QElapsedTimer timer;
+        timer.start();
+        qint64 sent = m_server.bodyBytesSent();
+        bool stopped = false;
+        while (!stopped && timer.elapsed() < 15000) {
+            QTest::qWait(deleteModel ? 500 : 300);
+            const qint64 now = m_server.bodyBytesSent();
+            stopped = now == sent;
+            sent = now;
+        }
+        QVERIFY2(stopped, qPrintable(QString::number(sent)));
+        sent -= sentBefore;
+        const qint64 bound = Net::SizeLimitValidator::boundOf(Net::SizeLimitValidator::Kind::Logo);
+        QVERIFY2(sent < bound + 16 * 1024 * 1024, qPrintable(QString::number(sent)));
+        if (deleteModel)
+            QVERIFY2(sent < bound / 2, qPrintable(QString::number(sent)));
+        QVERIFY(!QFile::exists(m_data.filePath("cache/TechnicPacks/logos/endless.png")));
+        QCOMPARE(m_server.hits("/cdn/endless.png"), 1);
     }
 };
 

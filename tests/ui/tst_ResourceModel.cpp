@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPixmapCache>
 #include <QScopeGuard>
@@ -8,6 +9,7 @@
 #include "DialogAnswers.h"
 #include "HttpMetaCache.h"
 #include "ShownToolTip.h"
+#include "SizeLimitValidator.h"
 #include "TestImage.h"
 #include "content/modplatform/Packwiz.h"
 #include "flame/FlameAPI.h"
@@ -519,6 +521,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::newRow("not found") << 404;
         QTest::newRow("server error, retried") << 500;
+        QTest::newRow("endless body, stopped at the bound of logos") << 0;
     }
     void aFailedLogoMarksOnlyItsAddress()
     {
@@ -526,7 +529,12 @@ private Q_SLOTS:
         QTemporaryDir data;
         const auto restore = useOwnCache(data);
         m_server->route(QStringLiteral("/a.png"), TestHttpServer::Response::ok(TestImage::png(16, 16, Qt::red), "image/png"));
-        m_server->route(QStringLiteral("/bad.png"), TestHttpServer::Response::withStatus(status));
+        TestHttpServer::Response bad = TestHttpServer::Response::withStatus(status);
+        if (status == 0) {
+            bad = TestHttpServer::Response::ok(QByteArray(16 * 1024, 'x'), "image/png");
+            bad.endless = true;
+        }
+        m_server->route(QStringLiteral("/bad.png"), bad);
         m_server->route(QStringLiteral("/b.png"), TestHttpServer::Response::ok(TestImage::png(16, 16, Qt::green), "image/png"));
         ModsFolder mods;
         LogoModModel model(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
@@ -538,6 +546,22 @@ private Q_SLOTS:
             icon(row);
         QTRY_COMPARE(changed.count(), 2);
         QTest::qWait(200);
+        if (status == 0) {
+            // Sending has stopped once two readings a while apart agree.
+            QElapsedTimer timer;
+            timer.start();
+            qint64 sent = m_server->bodyBytesSent();
+            bool stopped = false;
+            while (!stopped && timer.elapsed() < 15000) {
+                QTest::qWait(300);
+                const qint64 now = m_server->bodyBytesSent();
+                stopped = now == sent;
+                sent = now;
+            }
+            QVERIFY2(stopped, qPrintable(QString::number(sent)));
+            QVERIFY2(sent < Net::SizeLimitValidator::boundOf(Net::SizeLimitValidator::Kind::Logo) + 16 * 1024 * 1024,
+                     qPrintable(QString::number(sent)));
+        }
         QList<int> rows;
         for (const QList<QVariant>& args : std::as_const(changed))
             rows << args.at(0).toModelIndex().row();
@@ -656,10 +680,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         const QByteArray searchAnswer = hits(3).body;
         const QByteArray projectAnswer = QJsonDocument(project(0)).toJson();
-        QTest::newRow("search") << "search" << "/v2/search" << searchAnswer;
-        QTest::newRow("lookup by id") << "lookup" << "/v2/project/p0" << projectAnswer;
-        QTest::newRow("versions") << "versions" << "/v2/project/p0/version" << QByteArray("[]");
-        QTest::newRow("project info") << "info" << "/v2/project/p0" << projectAnswer;
+        QTest::newRow("search") << "search"
+                                << "/v2/search" << searchAnswer;
+        QTest::newRow("lookup by id") << "lookup"
+                                      << "/v2/project/p0" << projectAnswer;
+        QTest::newRow("versions") << "versions"
+                                  << "/v2/project/p0/version" << QByteArray("[]");
+        QTest::newRow("project info") << "info"
+                                      << "/v2/project/p0" << projectAnswer;
     }
     void modelGoneWhileItsRequestsRun()
     {
@@ -670,8 +698,8 @@ private Q_SLOTS:
         slow.delayMs = 300;
         m_server->route(path, slow);
         ModsFolder mods;
-        auto model = std::make_unique<LogoModModel>(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"),
-                                                    QStringLiteral("ModrinthPacks"));
+        auto model =
+            std::make_unique<LogoModModel>(*mods.instance, new ModrinthAPI(), QStringLiteral("Modrinth"), QStringLiteral("ModrinthPacks"));
         Task::Ptr job;
         if (request == QLatin1String("search") || request == QLatin1String("lookup")) {
             model->setSearchTerm(request == QLatin1String("search") ? QStringLiteral("x") : QStringLiteral("#p0"));

@@ -14,6 +14,7 @@
 #include "FileSystem.h"
 #include "HttpMetaCache.h"
 #include "NetJob.h"
+#include "SizeLimitValidator.h"
 #include "StringUtils.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
@@ -456,6 +457,7 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
         connect(m_icon_job.get(), &Task::finished, this, [this] { m_icon_job->clear(); });
     }
     auto download = Net::Download::makeCached(url, entry);
+    download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
     const QString path = FS::PathCombine(entry->getBasePath(), entry->getRelativeFilePath());
     m_icons_in_flight.insert(url);
     // Each download has its own handlers, so a failure marks only its own address. The rows are

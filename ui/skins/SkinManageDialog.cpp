@@ -36,6 +36,7 @@
 #include "NetJob.h"
 #include "NetUtils.h"
 #include "Parsers.h"
+#include "SizeLimitValidator.h"
 #include "SkinOpenGLWindow.h"
 #include "WaitTask.h"
 #include "dialogs/CustomMessageBox.h"
@@ -60,36 +61,10 @@ QNetworkAccessManager* network()
     return services ? services->network() : nullptr;
 }
 
-// Skin files are a few kilobytes; anything far larger is not a skin and is not kept in memory.
-constexpr qint64 kMaxSkinDownload = 1024 * 1024;
-
-// Fails a download whose body grows beyond a bound, so a bad address cannot fill the disk.
-class SizeLimit : public Net::Validator {
-public:
-    explicit SizeLimit(qint64 limit) : m_limit(limit) {}
-    bool init(QNetworkRequest&) override
-    {
-        m_seen = 0;
-        return true;
-    }
-    bool write(QByteArray& data) override
-    {
-        m_seen += data.size();
-        return m_seen <= m_limit;
-    }
-    bool abort() override { return true; }
-    bool validate(QNetworkReply&) override { return m_seen <= m_limit; }
-    QString failureReason() const override { return QCoreApplication::translate("SkinManageDialog", "The file is too large for a skin."); }
-
-private:
-    qint64 m_limit;
-    qint64 m_seen = 0;
-};
-
 Net::Download::Ptr boundedFileDownload(const QUrl& url, const QString& path)
 {
     auto download = Net::Download::makeFile(url, path);
-    download->addValidator(new SizeLimit(kMaxSkinDownload));
+    download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Skin));
     return download;
 }
 

@@ -16,37 +16,7 @@
 #include "HttpMetaCache.h"
 #include "NetJob.h"
 #include "NetUtils.h"
-#include "Validator.h"
-
-namespace {
-
-// Fails a download that grows beyond the bound, so a huge or endless body uses no unbounded disk.
-class SizeLimitValidator : public Net::Validator {
-public:
-    explicit SizeLimitValidator(qint64 limit) : m_limit(limit) {}
-    bool init(QNetworkRequest&) override
-    {
-        m_received = 0;
-        return true;
-    }
-    bool write(QByteArray& data) override
-    {
-        m_received += data.size();
-        return m_received <= m_limit;
-    }
-    bool abort() override { return true; }
-    bool validate(QNetworkReply&) override { return m_received <= m_limit; }
-    QString failureReason() const override
-    {
-        return QCoreApplication::translate("VariableSizedImageObject", "The image is larger than %1 bytes").arg(m_limit);
-    }
-
-private:
-    qint64 m_limit;
-    qint64 m_received = 0;
-};
-
-}  // namespace
+#include "SizeLimitValidator.h"
 
 VariableSizedImageObject::VariableSizedImageObject(QObject* parent) : QObject(parent)
 {
@@ -151,7 +121,7 @@ void VariableSizedImageObject::loadImage(QTextDocument* doc, const std::shared_p
     job->setAskRetry(false);
     // A plain download: images never carry the platforms' API headers.
     auto download = Net::Download::makeCached(meta->url, entry);
-    download->addValidator(new SizeLimitValidator(MaxImageBytes));
+    download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::DescriptionImage));
     job->addNetAction(download);
 
     const QString path = FS::PathCombine(entry->getBasePath(), entry->getRelativeFilePath());

@@ -18,8 +18,6 @@ class VariableSizedImageObject : public QObject, public QTextObjectInterface {
 public:
     // The format property that holds the loaded image: a null image marks a failed one.
     static constexpr int LoadedImageProperty = QTextFormat::UserProperty + 1;
-    // Larger downloads are cut off and show nothing.
-    static constexpr qint64 MaxImageBytes = 16 * 1024 * 1024;
     // Larger images are not decoded at all.
     static constexpr int MaxImageSide = 16384;
     static constexpr qint64 MaxImagePixels = 64LL * 1024 * 1024;

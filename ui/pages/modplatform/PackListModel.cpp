@@ -11,6 +11,7 @@
 #include "HttpMetaCache.h"
 #include "MetaEntry.h"
 #include "NetJob.h"
+#include "SizeLimitValidator.h"
 #include "StringUtils.h"
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
@@ -314,7 +315,9 @@ void PackListModel::requestLogo(const QString& logo, const QString& url)
     const MetaEntry::Ptr entry = services->metacache()->resolveEntry(cacheBase(), QStringLiteral("logos/") + logo);
     auto job = makeShared<NetJob>(logoJobName(logo), services->network());
     job->setAskRetry(false);
-    job->addNetAction(Net::ApiDownload::makeCached(QUrl(url), entry));
+    auto download = Net::ApiDownload::makeCached(QUrl(url), entry);
+    download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
+    job->addNetAction(download);
     const QString path = entry->getFullPath();
     // The job holds itself until it ends; the handlers stop with the model.
     auto holder = std::make_shared<Task::Ptr>(job);
