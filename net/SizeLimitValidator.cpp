@@ -16,6 +16,10 @@ SizeLimitValidator* SizeLimitValidator::of(Kind kind)
                 bound, QCoreApplication::translate("VariableSizedImageObject", "The image is larger than %1 bytes").arg(bound));
         case Kind::Skin:
             return new SizeLimitValidator(bound, QCoreApplication::translate("SkinManageDialog", "The file is too large for a skin."));
+        case Kind::BannerMetadata:
+        case Kind::BannerImage:
+        case Kind::TrackingAnswer:
+            break;
     }
     return new SizeLimitValidator(bound);
 }

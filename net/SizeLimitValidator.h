@@ -18,6 +18,9 @@ public:
         Logo,              // a pack's or a project's logo in a list
         DescriptionImage,  // an image shown in a description
         Skin,              // a skin or a cape
+        BannerMetadata,    // the home banner's description of what it shows
+        BannerImage,       // the home banner's picture
+        TrackingAnswer,    // what a tracking address answers, which is thrown away
     };
     static constexpr qint64 boundOf(Kind kind)
     {
@@ -29,6 +32,13 @@ public:
             case Kind::Skin:
                 // Skin files are a few kilobytes; anything far larger is not a skin.
                 return 1024 * 1024;
+            case Kind::BannerMetadata:
+                return 64 * 1024;
+            case Kind::BannerImage:
+                return 8 * 1024 * 1024;
+            case Kind::TrackingAnswer:
+                // A pixel's worth is read.
+                return 64 * 1024;
         }
         return 0;
     }

@@ -17,18 +17,18 @@
 #include "DesktopServices.h"
 #include "Download.h"
 #include "FileSystem.h"
+#include "SizeLimitValidator.h"
 #include "StringUtils.h"
 #include "widgets/TarvelUI.h"
 
 namespace {
 
 constexpr int MaxCreativeHeight = 90;
-// The creative's address, tracking addresses and image come from outside: keep what is read
-// from the cache and the network bounded.
-constexpr qint64 MaxMetadataBytes = 64 * 1024;
-constexpr qint64 MaxImageBytes = 8 * 1024 * 1024;
-// A tracking answer is ignored; a pixel's worth is read.
-constexpr qint64 MaxPixelBytes = 64 * 1024;
+// The creative's address, tracking addresses and image come from outside: what is read from the
+// cache and the network is bounded by its kind.
+constexpr qint64 MaxMetadataBytes = Net::SizeLimitValidator::boundOf(Net::SizeLimitValidator::Kind::BannerMetadata);
+constexpr qint64 MaxImageBytes = Net::SizeLimitValidator::boundOf(Net::SizeLimitValidator::Kind::BannerImage);
+constexpr qint64 MaxPixelBytes = Net::SizeLimitValidator::boundOf(Net::SizeLimitValidator::Kind::TrackingAnswer);
 
 QString adsFolder()
 {
