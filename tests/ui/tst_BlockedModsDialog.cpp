@@ -14,6 +14,7 @@
 
 #include "DialogAnswers.h"
 #include "ShownText.h"
+#include "SizeChecks.h"
 #include "TestServices.h"
 #include "ThemeContrast.h"
 #include "UiShots.h"
@@ -416,7 +417,8 @@ private Q_SLOTS:
         QCOMPARE(okButton(*dialog)->text(), QStringLiteral("OK"));
         QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("openMissingButton"))->isEnabled());
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("labelModsFound"))->text().endsWith(QStringLiteral("All mods found")));
-        QCOMPARE(dialog->size(), QSize(974, 725));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY2(SizeChecks::contentFault(dialog.get()).isEmpty(), qPrintable(SizeChecks::contentFault(dialog.get())));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Blocked mods found"));
     }
 
@@ -625,10 +627,7 @@ private Q_SLOTS:
 
     // Under the themes with square corners the dialog's tabs and buttons keep their frames and its
     // listing's scroll bar its handle, as drawn.
-    void dialogIsWholeUnderSquareCorners_data()
-    {
-        ThemeContrast::addSquareCornerThemeRows();
-    }
+    void dialogIsWholeUnderSquareCorners_data() { ThemeContrast::addSquareCornerThemeRows(); }
     void dialogIsWholeUnderSquareCorners()
     {
         QFETCH(QString, theme);

@@ -15,6 +15,7 @@
 #include "DialogAnswers.h"
 #include "InstanceList.h"
 #include "ShellTestServices.h"
+#include "SizeChecks.h"
 #include "TestImage.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
@@ -129,7 +130,9 @@ private Q_SLOTS:
     {
         CopyInstanceDialog dialog(instance("alpha"), nullptr, false);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Copy Instance"));
-        QCOMPARE(dialog.size(), QSize(974, 725));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(SizeChecks::contentFault(&dialog).isEmpty(), qPrintable(SizeChecks::contentFault(&dialog)));
         QCOMPARE(dialog.findChild<QLineEdit*>("instNameTextBox")->text(), QStringLiteral("Alpha"));
         auto* groups = dialog.findChild<QComboBox*>("groupBox");
         QStringList items;

@@ -19,6 +19,7 @@
 #include "MinecraftAccount.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "SizeChecks.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "WorldList.h"
@@ -170,7 +171,9 @@ private Q_SLOTS:
         makeInstance("Pack", false, false);
         CreateShortcutDialog dialog(m_instance.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Create Instance Shortcut"));
-        QCOMPARE(dialog.size(), QSize(974, 725));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(SizeChecks::contentFault(&dialog).isEmpty(), qPrintable(SizeChecks::contentFault(&dialog)));
         QCOMPARE(items(child<QComboBox>(dialog, "saveTargetSelectionBox")), targets);
         QCOMPARE(child<QComboBox>(dialog, "saveTargetSelectionBox")->currentIndex(), 0);
         // Without accounts the override cannot be switched on.

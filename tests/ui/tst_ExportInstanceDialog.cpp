@@ -13,6 +13,7 @@
 #include "FileSystem.h"
 #include "InstanceList.h"
 #include "ShellTestServices.h"
+#include "SizeChecks.h"
 #include "TestImage.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(instance);
         ExportInstanceDialog dialog(instance.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Instance"));
-        QCOMPARE(dialog.size(), QSize(974, 725));
+        QVERIFY2(SizeChecks::roomyFault(&dialog).isEmpty(), qPrintable(SizeChecks::roomyFault(&dialog)));
         DialogAnswers answers;
         QString offered;
         QString caption;

@@ -17,6 +17,7 @@
 #include "GameInstanceFolder.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ShellTestServices.h"
+#include "SizeChecks.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "dialogs/ExportPackDialog.h"
@@ -152,7 +153,7 @@ private Q_SLOTS:
         TestExportPackDialog dialog(m_instance.get(), nullptr, curseforge ? flame : modrinth);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), title);
-        QCOMPARE(dialog.size(), QSize(974, 725));
+        QVERIFY2(SizeChecks::roomyFault(&dialog).isEmpty(), qPrintable(SizeChecks::roomyFault(&dialog)));
         QCOMPARE(child<QLineEdit>(dialog, "name")->placeholderText(), QStringLiteral("Pack"));
         QCOMPARE(child<QLineEdit>(dialog, "version")->text(), QStringLiteral("1.0.0"));
         QCOMPARE(child<QLineEdit>(dialog, "author")->isVisible(), curseforge);

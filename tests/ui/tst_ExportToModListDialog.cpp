@@ -16,6 +16,7 @@
 
 #include "DialogAnswers.h"
 #include "ScopedEnvironmentVariable.h"
+#include "SizeChecks.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "content/ExportToModList.h"
@@ -90,7 +91,8 @@ private Q_SLOTS:
         ExportToModListDialog dialog("Pack", mods());
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Pack to ModList"));
-        QCOMPARE(dialog.size(), QSize(974, 725));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(SizeChecks::contentFault(&dialog).isEmpty(), qPrintable(SizeChecks::contentFault(&dialog)));
         QCOMPARE(child<QComboBox>(dialog, "formatComboBox")->currentIndex(), 0);
         for (const char* name : {"versionCheckBox", "authorsCheckBox", "urlCheckBox", "filenameCheckBox"}) {
             QVERIFY2(!child<QCheckBox>(dialog, name)->isChecked(), name);

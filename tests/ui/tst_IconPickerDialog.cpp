@@ -1,8 +1,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,14 +13,15 @@
 #include <memory>
 
 #include "BuiltinIconTheme.h"
+#include "DialogAnswers.h"
 #include "FileSystem.h"
+#include "SizeChecks.h"
 #include "TestImage.h"
 #include "TestServices.h"
 #include "TestUtil.h"
 #include "UiShots.h"
 #include "dialogs/IconPickerDialog.h"
 #include "icons/IconList.h"
-#include "DialogAnswers.h"
 
 static void registerIconBundles()
 {
@@ -106,6 +107,7 @@ private Q_SLOTS:
         QFETCH(QStringList, mustShow);
         QFETCH(QStringList, mustHide);
         IconPickerDialog dialog;
+        QVERIFY2(SizeChecks::roomyFault(&dialog).isEmpty(), qPrintable(SizeChecks::roomyFault(&dialog)));
         auto* combo = dialog.findChild<QComboBox*>("contextCombo");
         QCOMPARE(combo->itemText(0), QStringLiteral("All"));
         QCOMPARE(combo->count(), 6);  // with the separator

@@ -9,6 +9,7 @@
 #include "DialogAnswers.h"
 #include "GameInstanceFolder.h"
 #include "ScopedReadOnlyFolder.h"
+#include "SizeChecks.h"
 #include "TestHttpServer.h"
 #include "TestMetadataRepo.h"
 #include "TestServices.h"
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(instance);
         InstallLoaderDialog dialog(instance->packProfile(), uid);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Install Loader"));
-        QCOMPARE(dialog.size(), QSize(974, 725));
+        QVERIFY2(SizeChecks::roomyFault(&dialog).isEmpty(), qPrintable(SizeChecks::roomyFault(&dialog)));
         QVERIFY(dialog.container()->selectedPage());
         QCOMPARE(dialog.container()->selectedPage()->id(), selected);
         QStringList ids;

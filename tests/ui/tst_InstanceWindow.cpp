@@ -11,6 +11,7 @@
 
 #include "GameInstanceFolder.h"
 #include "ShellTestServices.h"
+#include "SizeChecks.h"
 #include "TestLaunchSteps.h"
 #include "TestPages.h"
 #include "UiShots.h"
@@ -241,6 +242,7 @@ private Q_SLOTS:
         auto instance = makeInstance(modernGame);
         auto* window = new InstanceWindow(instance);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY2(SizeChecks::roomyFault(window).isEmpty(), qPrintable(SizeChecks::roomyFault(window)));
         QCOMPARE(window->selectedPage()->id(), QStringLiteral("console"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Console window for ") + instance->name());
         QCOMPARE(window->getPage(QStringLiteral("console")), nullptr);
@@ -327,6 +329,7 @@ private Q_SLOTS:
     void launcherLogWindow()
     {
         auto* window = new ViewLogWindow;
+        QVERIFY2(SizeChecks::roomyFault(window).isEmpty(), qPrintable(SizeChecks::roomyFault(window)));
         QVERIFY(window->page()->isOpen);
         QCOMPARE(window->page()->id(), QStringLiteral("launcher-logs"));
         QCOMPARE(window->windowTitle(), QStringLiteral("View Launcher Logs"));

@@ -7,6 +7,7 @@
 
 #include "DialogAnswers.h"
 #include "NewInstanceFixture.h"
+#include "SizeChecks.h"
 #include "dialogs/IconPickerDialog.h"
 #include "pages/modplatform/ImportPage.h"
 
@@ -283,6 +284,7 @@ private Q_SLOTS:
         QByteArray stored;
         {
             NewInstanceDialog dialog{QString()};
+            QVERIFY2(SizeChecks::roomyFault(&dialog).isEmpty(), qPrintable(SizeChecks::roomyFault(&dialog)));
             dialog.resize(800, 600);
             dialog.reject();
             stored =

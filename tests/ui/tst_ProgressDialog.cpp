@@ -17,6 +17,7 @@
 
 #include "ConcurrentTask.h"
 #include "ShownText.h"
+#include "SizeChecks.h"
 #include "Task.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
@@ -446,6 +447,8 @@ private Q_SLOTS:
     {
         ManualTask task;
         ProgressDialog dialog;
+        // Away from the screen's edge, as the program places it, so that it can grow around its middle.
+        dialog.move(200, 200);
         TaskStepProgress record;
         whenStarted(task, [&] {
             auto* area = child<QScrollArea>(&dialog, "taskProgressScrollArea");
@@ -651,6 +654,22 @@ private Q_SLOTS:
                 UiShots::save(&dialog, QStringLiteral("ProgressDialog-downloads"));
         });
         QCOMPARE(dialog.execWithTask(&all), 1);
+    }
+
+    // Built, it takes no size of its own; running its task, it is at what its lines ask for.
+    void opensAtTheSizeOfItsContent()
+    {
+        ManualTask task;
+        ProgressDialog dialog;
+        const QString built = SizeChecks::contentFault(&dialog);
+        QVERIFY2(built.isEmpty(), qPrintable(built));
+        QString running;
+        whenStarted(task, [&] {
+            running = SizeChecks::contentFault(&dialog);
+            task.succeed();
+        });
+        QCOMPARE(dialog.execWithTask(&task), 1);
+        QVERIFY2(running.isEmpty(), qPrintable(running));
     }
 
     void neverSmallerThanTheMinimum()

@@ -12,12 +12,22 @@
 #include "AccountList.h"
 #include "ApplicationServices.h"
 #include "DialogAnswers.h"
+#include "SizeChecks.h"
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/ImportResourceDialog.h"
+#include "dialogs/LanGamesDialog.h"
+#include "dialogs/MSALoginDialog.h"
 #include "dialogs/NetworkJobFailedDialog.h"
 #include "dialogs/NewComponentDialog.h"
 #include "dialogs/PasswordPromptDialog.h"
 #include "dialogs/ProfileSelectDialog.h"
+#include "dialogs/ProfileSetupDialog.h"
+#include "dialogs/ReviewMessageBox.h"
+#include "dialogs/ScrollMessageBox.h"
+#include "mainwindow/ShortcutsDialog.h"
+#include "updater/UpdateAvailableDialog.h"
 
 class PromptsTest : public QObject {
     Q_OBJECT
@@ -123,7 +133,7 @@ private Q_SLOTS:
         Tarvel::setServices(nullptr);
     }
 
-    // Each opens at the size its fields, lines and list ask for, not at that of a main window.
+    // Each opens at the size its fields, lines, list or table ask for, not at that of a main window.
     void opensAtTheSizeOfItsContent_data()
     {
         QTest::addColumn<QString>("kind");
@@ -132,6 +142,14 @@ private Q_SLOTS:
         QTest::newRow("choose an account") << "profiles";
         QTest::newRow("network retry") << "network";
         QTest::newRow("new component") << "component";
+        QTest::newRow("scrolling message") << "scroll";
+        QTest::newRow("review") << "review";
+        QTest::newRow("update available") << "update";
+        QTest::newRow("about") << "about";
+        QTest::newRow("Microsoft sign-in") << "microsoft";
+        QTest::newRow("Minecraft name") << "name";
+        QTest::newRow("keyboard shortcuts") << "shortcuts";
+        QTest::newRow("LAN games") << "lan";
     }
     void opensAtTheSizeOfItsContent()
     {
@@ -150,27 +168,47 @@ private Q_SLOTS:
             network->addFailedRequest(QUrl(QStringLiteral("https://cdn.example.org/mods/a.jar")), QStringLiteral("timeout"));
             network->addFailedRequest(QUrl(QStringLiteral("https://cdn.example.org/mods/b.jar")), QStringLiteral("refused"));
             dialog = std::move(network);
-        } else {
+        } else if (kind == QLatin1String("component")) {
             dialog = std::make_unique<NewComponentDialog>(QStringLiteral("My patch"), QStringLiteral("org.example.patch"));
+        } else if (kind == QLatin1String("scroll")) {
+            dialog = std::make_unique<ScrollMessageBox>(nullptr, QStringLiteral("Failed to download"),
+                                                        QStringLiteral("These could not be fetched:"),
+                                                        QStringLiteral("<ul><li>jei.jar</li><li>sodium.jar</li></ul>"));
+        } else if (kind == QLatin1String("review")) {
+            auto review = std::make_unique<ReviewMessageBox>(nullptr, QStringLiteral("Confirm mods to download"), QString());
+            review->appendResource(
+                {QStringLiteral("JEI"), QStringLiteral("jei.jar"), QStringLiteral("Modrinth"), {}, QStringLiteral("release"), true});
+            review->appendResource(
+                {QStringLiteral("Sodium"), QStringLiteral("sodium.jar"), QStringLiteral("Modrinth"), {}, QStringLiteral("release"), true});
+            dialog = std::move(review);
+        } else if (kind == QLatin1String("update")) {
+            dialog = std::make_unique<UpdateAvailableDialog>(QStringLiteral("1.0"), QStringLiteral("2.0"),
+                                                             QStringLiteral("Faster start.\n\nFewer crashes."));
+        } else if (kind == QLatin1String("about")) {
+            dialog = std::make_unique<AboutDialog>();
+        } else if (kind == QLatin1String("microsoft")) {
+            dialog = std::make_unique<MSALoginDialog>();
+        } else if (kind == QLatin1String("name")) {
+            dialog = std::make_unique<ProfileSetupDialog>(MinecraftAccount::createOffline(QStringLiteral("Alex")));
+        } else if (kind == QLatin1String("shortcuts")) {
+            dialog = std::make_unique<ShortcutsDialog>(
+                QList<ShortcutsDialog::Section>{{QStringLiteral("File"), {{QStringLiteral("Quit"), QStringLiteral("Ctrl+Q")}}}});
+        } else {
+            dialog = std::make_unique<LanGamesDialog>();
         }
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        QSize needed = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
-        // A wrapped line takes the height it needs at the width given, and a window that can grow
-        // opens at least 200 by 100, as Qt gives any window its own size.
-        if (dialog->layout()->hasHeightForWidth())
-            needed.setHeight(std::max(needed.height(), dialog->layout()->totalHeightForWidth(dialog->width())));
-        if (dialog->layout()->expandingDirections() & Qt::Horizontal)
-            needed.setWidth(std::max(needed.width(), 200));
-        if (dialog->layout()->expandingDirections() & Qt::Vertical)
-            needed.setHeight(std::max(needed.height(), 100));
-        QVERIFY2(dialog->width() <= needed.width() && dialog->height() <= needed.height(),
-                 qPrintable(QStringLiteral("%1x%2 for content of %3x%4")
-                                .arg(dialog->width())
-                                .arg(dialog->height())
-                                .arg(needed.width())
-                                .arg(needed.height())));
-        QVERIFY(dialog->width() >= dialog->minimumSizeHint().width() && dialog->height() >= dialog->minimumSizeHint().height());
+        const QString fault = SizeChecks::contentFault(dialog.get());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The user's instances to import into are a list that grows: it opens with room for many of
+    // them, inside the screen.
+    void instanceChoiceOpensRoomy()
+    {
+        ImportResourceDialog dialog(m_dir.filePath(QStringLiteral("pack.zip")), ModPlatform::ResourceType::ResourcePack);
+        const QString fault = SizeChecks::roomyFault(&dialog);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void passwordRules_data()

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
+#include "SizeChecks.h"
 #include "pages/PageView.h"
 
 #include "../platforms/ModUpdatesFixture.h"
@@ -565,7 +566,7 @@ private Q_SLOTS:
         ModDownloadDialog again(nullptr, mods.model.get(), mods.instance.get());
         QCOMPARE(again.size(), QSize(700, 500));
         ResourcePackDownloadDialog packs(nullptr, nullptr, mods.instance.get());
-        QCOMPARE(packs.size(), QSize(974, 725));
+        QVERIFY2(SizeChecks::roomyFault(&packs).isEmpty(), qPrintable(SizeChecks::roomyFault(&packs)));
     }
 
     void pagesFollowLoadersAndKey_data()

@@ -9,6 +9,7 @@
 #include "DialogAnswers.h"
 #include "Markdown.h"
 #include "ShownText.h"
+#include "SizeChecks.h"
 #include "UiShots.h"
 #include "dialogs/ChooseProviderDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -273,6 +274,11 @@ private Q_SLOTS:
             QCOMPARE(browser->toPlainText(), asHtml.toPlainText());
         }
         UiShots::save(&dialog, QStringLiteral("ResourceUpdateDialog-") + name);
+        // A review of a few rows opens at what they and its lines ask for.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString fault = SizeChecks::contentFault(&dialog);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         // Unchecked: nothing to do; checked: exactly that jar is replaced and its record updated.
         row->setCheckState(0, Qt::Unchecked);

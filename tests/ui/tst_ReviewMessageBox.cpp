@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "SizeChecks.h"
 #include "UiShots.h"
 #include "dialogs/ReviewMessageBox.h"
 
@@ -157,7 +158,9 @@ private Q_SLOTS:
 
         ReviewMessageBox box(nullptr, QStringLiteral("Confirm resources to update"), QString());
         QCOMPARE(box.objectName(), QStringLiteral("ReviewMessageBox"));
-        QCOMPARE(box.size(), QSize(974, 725));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(SizeChecks::contentFault(&box).isEmpty(), qPrintable(SizeChecks::contentFault(&box)));
         QVERIFY(box.isModal());
         QCOMPARE(box.windowTitle(), QStringLiteral("Confirm resources to update"));
         auto* buttons = box.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));

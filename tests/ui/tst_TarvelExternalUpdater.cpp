@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "ShownText.h"
+#include "SizeChecks.h"
 #include "UiShots.h"
 #include "updater/TarvelExternalUpdater.h"
 #include "updater/UpdateAvailableDialog.h"
@@ -357,7 +358,9 @@ private Q_SLOTS:
             QStringLiteral("See <a href=\"file:///etc/passwd\">this</a> and [the site](https://example.org/notes)."));
         QVERIFY(dialog.releaseNotesBrowser()->toHtml().contains(QStringLiteral("the site")));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Update Available"));
-        QCOMPARE(dialog.size(), QSize(974, 725));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(SizeChecks::contentFault(&dialog).isEmpty(), qPrintable(SizeChecks::contentFault(&dialog)));
         Q_EMIT dialog.releaseNotesBrowser()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
         Q_EMIT dialog.releaseNotesBrowser()->anchorClicked(QUrl(QStringLiteral("https://example.org/notes")));
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/notes"))});

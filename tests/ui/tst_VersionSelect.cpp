@@ -18,6 +18,7 @@
 #include "Index.h"
 #include "MetaVersionList.h"
 #include "ShownToolTip.h"
+#include "SizeChecks.h"
 #include "TestHttpServer.h"
 #include "TestMetadataRepo.h"
 #include "TestServices.h"
@@ -797,7 +798,7 @@ private Q_SLOTS:
         list.loaded = true;
         VersionSelectDialog dialog(&list, QStringLiteral("Choose Minecraft version"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Choose Minecraft version"));
-        QCOMPARE(dialog.size(), QSize(974, 725));
+        QVERIFY2(SizeChecks::roomyFault(&dialog).isEmpty(), qPrintable(SizeChecks::roomyFault(&dialog)));
         dialog.setResizeOn(1);
         dialog.prepare();
         QCOMPARE(list.loads, QList<bool>{false});

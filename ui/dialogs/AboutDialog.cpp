@@ -26,7 +26,6 @@ QString readCredits()
 AboutDialog::AboutDialog(QWidget* parent, bool embedded) : QDialog(parent), ui(new Ui::AboutDialog), m_embedded(embedded)
 {
     ui->setupUi(this);
-    resize(974, 725);
 
     const QString launcherName = BuildConfig.displayName;
     setWindowTitle(tr("About %1").arg(launcherName));

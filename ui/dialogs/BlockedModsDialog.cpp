@@ -248,7 +248,6 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent, const QString& title, cons
           new ConcurrentTask(QStringLiteral("MakeHashesTask"), qMax(1, setting(QStringLiteral("NumberOfConcurrentTasks")).toInt())))
 {
     setObjectName(QStringLiteral("BlockedModsDialog"));
-    resize(800, 500);
     setMinimumSize(700, 350);
 
     auto* layout = new QVBoxLayout(this);
@@ -328,7 +327,6 @@ BlockedModsDialog::BlockedModsDialog(QWidget* parent, const QString& title, cons
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    resize(974, 725);
     setAcceptDrops(true);
     setWindowTitle(title);
     m_labelDescription->setText(text);

@@ -47,7 +47,6 @@ CopyInstanceDialog::CopyInstanceDialog(BaseInstance* original, QWidget* parent, 
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &CopyInstanceDialog::reject);
 
     if (!m_embedded) {
-        resize(974, 725);
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     }
 

@@ -46,7 +46,6 @@ CreateShortcutDialog::CreateShortcutDialog(BaseInstance* instance, QWidget* pare
     ui->iconButton->setIcon(QIcon(QStringLiteral(":/icons/instances/grass")));
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &CreateShortcutDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &CreateShortcutDialog::reject);
-    resize(974, 725);
 
     QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
     QPushButton* cancel = ui->buttonBox->button(QDialogButtonBox::Cancel);

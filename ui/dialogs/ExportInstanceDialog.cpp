@@ -22,6 +22,7 @@
 #include "dialogs/FileIgnoreProxy.h"
 #include "dialogs/ProgressDialog.h"
 #include "icons/IconList.h"
+#include "widgets/OpeningSize.h"
 #include "widgets/SizeKeepingDelegate.h"
 #include "widgets/TarvelUI.h"
 
@@ -29,7 +30,7 @@ ExportInstanceDialog::ExportInstanceDialog(BaseInstance* instance, QWidget* pare
     : QDialog(parent), m_embedded(embedded), ui(new Ui::ExportInstanceDialog), m_instance(instance)
 {
     ui->setupUi(this);
-    resize(974, 725);
+    Tarvel::UI::openRoomy(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -22,6 +22,7 @@
 #include "dialogs/FileIgnoreProxy.h"
 #include "dialogs/ProgressDialog.h"
 #include "settings/SettingsObject.h"
+#include "widgets/OpeningSize.h"
 #include "widgets/TarvelUI.h"
 
 namespace {
@@ -40,7 +41,7 @@ ExportPackDialog::ExportPackDialog(BaseInstance* instance, QWidget* parent, ModP
       m_embedded(embedded)
 {
     ui->setupUi(this);
-    resize(974, 725);
+    Tarvel::UI::openRoomy(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setTabOrder(ui->files, ui->optionalFiles);

@@ -29,7 +29,6 @@ ExportToModListDialog::ExportToModListDialog(QString name, QList<Mod::Ptr> mods,
     ui->setupUi(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    resize(974, 725);
     enableCustom(false);
 
     connect(ui->formatComboBox, &QComboBox::currentIndexChanged, this, &ExportToModListDialog::formatChanged);

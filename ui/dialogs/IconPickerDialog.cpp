@@ -7,12 +7,13 @@
 
 #include "ApplicationServices.h"
 #include "DesktopServices.h"
+#include "FileDialogs.h"
 #include "FileSystem.h"
 #include "icons/IconList.h"
 #include "icons/IconProxyModel.h"
 #include "instanceview/ListViewDelegate.h"
-#include "FileDialogs.h"
 #include "ui_IconPickerDialog.h"
+#include "widgets/OpeningSize.h"
 
 namespace {
 IconList* iconStore()
@@ -35,7 +36,7 @@ IconPickerDialog::IconPickerDialog(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowModality(Qt::WindowModal);
-    resize(974, 725);
+    Tarvel::UI::openRoomy(this);
 
     const QStringList& texts = categoryTexts();
     ui->contextCombo->addItem(texts.at(Any), int(Any));

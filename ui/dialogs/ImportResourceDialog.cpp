@@ -10,12 +10,12 @@
 #include "ShellServices.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "instanceview/ListViewDelegate.h"
+#include "widgets/OpeningSize.h"
 
 ImportResourceDialog::ImportResourceDialog(const QString& filePath, ModPlatform::ResourceType type, QWidget* parent)
     : QDialog(parent), m_type(type), m_path(filePath)
 {
     setObjectName(QStringLiteral("ImportResourceDialog"));
-    resize(676, 555);
     setWindowTitle(tr("Choose instance to import to"));
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
@@ -35,7 +35,7 @@ ImportResourceDialog::ImportResourceDialog(const QString& filePath, ModPlatform:
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    resize(974, 725);
+    Tarvel::UI::openRoomy(this);
     setWindowModality(Qt::WindowModal);
 
     m_instanceView->setViewMode(QListView::ListMode);

@@ -14,6 +14,7 @@
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
 #include "profile/PackProfile.h"
+#include "widgets/OpeningSize.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ InstallLoaderDialog::InstallLoaderDialog(PackProfile* profile, const QString& ui
 
     setWindowTitle(dialogTitle());
     setWindowModality(Qt::WindowModal);
-    resize(974, 725);
+    Tarvel::UI::openRoomy(this);
 
     for (BasePage* page : m_container->pageModel()->pages()) {
         InstallLoaderPage* loader = loaderPage(page);

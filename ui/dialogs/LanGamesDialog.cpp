@@ -55,7 +55,6 @@ LanGamesDialog::LanGamesDialog(QWidget* parent, bool embedded) : QDialog(parent)
 
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { m_play->setEnabled(current != nullptr); });
     connect(m_list, &QTreeWidget::itemActivated, this, &LanGamesDialog::onPlayClicked);
-    resize(974, 725);
 
     m_scanner = new LanServerScanner(this);
     connect(m_scanner, &LanServerScanner::gamesChanged, this, &LanGamesDialog::onGamesChanged);

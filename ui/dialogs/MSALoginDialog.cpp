@@ -77,7 +77,6 @@ MSALoginDialog::MSALoginDialog(QWidget* parent) : QDialog(parent)
 {
     buildForm();
     setWindowTitle(tr("Add Microsoft Account"));
-    resize(974, 725);
 
     connect(m_copyCode, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(m_code->text()); });
     connect(m_loginButton, &QPushButton::clicked, this, [this] {
@@ -111,7 +110,6 @@ MSALoginDialog::~MSALoginDialog()
 
 void MSALoginDialog::buildForm()
 {
-    resize(440, 447);
     setMinimumHeight(430);
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout_6"));

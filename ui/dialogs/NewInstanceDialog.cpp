@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -32,6 +31,7 @@
 #include "pages/modplatform/technic/TechnicPage.h"
 #include "settings/SettingsObject.h"
 #include "ui_NewInstanceDialog.h"
+#include "widgets/OpeningSize.h"
 #include "widgets/TarvelUI.h"
 #include "widgets/WindowTitleBar.h"
 
@@ -70,7 +70,6 @@ NewInstanceDialog::NewInstanceDialog(const QString& initialGroup,
 {
     ui->setupUi(this);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("new")));
-    resize(974, 725);
 
     ui->iconButton->setIcon(iconFor(m_iconKey));
 
@@ -128,11 +127,9 @@ NewInstanceDialog::NewInstanceDialog(const QString& initialGroup,
     } else {
         const SettingsObjectPtr settings = globalSettings();
         const QVariant geometry = settings ? settings->get(GeometryKey) : QVariant();
-        if (geometry.isValid()) {
+        Tarvel::UI::openRoomy(this);
+        if (geometry.isValid())
             restoreGeometry(QByteArray::fromBase64(geometry.toString().toLatin1()));
-        } else if (QScreen* screen = this->screen()) {
-            resize(width(), qMin(710, screen->availableGeometry().height() - 50));
-        }
         WindowTitleBar::applyTo(this, false);
     }
     connect(m_container, &PageContainer::selectedPageChanged, this, &NewInstanceDialog::selectedPageChanged);

@@ -37,7 +37,6 @@ MojangError MojangError::fromJSON(const QByteArray& data)
 
 ProfileSetupDialog::ProfileSetupDialog(MinecraftAccountPtr account, QWidget* parent) : QDialog(parent), m_account(std::move(account))
 {
-    resize(615, 208);
     auto* layout = new QGridLayout(this);
     layout->setObjectName(QStringLiteral("gridLayout"));
     m_descriptionLabel = new QLabel(
@@ -64,7 +63,6 @@ ProfileSetupDialog::ProfileSetupDialog(MinecraftAccountPtr account, QWidget* par
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(m_buttonBox, 4, 0, 1, 2);
     setWindowTitle(tr("Choose Minecraft name"));
-    resize(974, 725);
     m_buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
 

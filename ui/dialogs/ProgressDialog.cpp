@@ -51,7 +51,8 @@ ProgressDialog::ProgressDialog(QWidget* parent) : QDialog(parent), ui(new Ui::Pr
     updateSize(true);
     setSkipButton(false);
     WindowTitleBar::applyTo(this, false);
-    resize(974, 725);
+    // The title bar takes room of its own: the dialog opens at what its lines and that bar need.
+    updateSize();
 }
 
 ProgressDialog::~ProgressDialog()

@@ -103,7 +103,6 @@ ResourceUpdateDialog::ResourceUpdateDialog(QWidget* parent,
 {
     for (const auto& candidate : std::as_const(heldCandidates))
         this->candidates.append(candidate.get());
-    resize(974, 725);
     ui->explainLabel->setText(tr("You're about to update the following resources:"));
     ui->onlyCheckedLabel->setText(tr("Only resources with a check will be updated!"));
     connect(ui->modTreeWidget, &QTreeWidget::itemExpanded, this, &ResourceUpdateDialog::showChangelog);

@@ -11,7 +11,6 @@ ReviewMessageBox::ReviewMessageBox(QWidget* parent, const QString& title, const 
     ui->setupUi(this);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
-    resize(974, 725);
     // Shown until a caller names the kind of resources; the update dialog never does.
     setWindowTitle(title);
 

@@ -10,7 +10,6 @@ ScrollMessageBox::ScrollMessageBox(QWidget* parent, const QString& title, const 
     ui->setupUi(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    resize(974, 725);
     setWindowTitle(title);
     ui->label->setText(text);
     ui->textBrowser->setText(body);

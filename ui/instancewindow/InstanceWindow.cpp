@@ -16,6 +16,7 @@
 #include "pages/PageModel.h"
 #include "pages/instance/ManagedPackPage.h"
 #include "settings/SettingsObject.h"
+#include "widgets/OpeningSize.h"
 
 InstanceWindow::InstanceWindow(std::shared_ptr<BaseInstance> instance, QWidget* parent)
     : QMainWindow(parent), m_instance(std::move(instance))
@@ -81,7 +82,7 @@ InstanceWindow::InstanceWindow(std::shared_ptr<BaseInstance> instance, QWidget* 
     if (shell)
         connect(shell->shellEvents(), &Tarvel::ShellEvents::globalSettingsApplied, this, &InstanceWindow::updateButtons);
 
-    resize(974, 725);
+    Tarvel::UI::openRoomy(this);
     if (auto* services = Tarvel::services(); services && services->settings()) {
         const auto settings = services->settings();
         restoreState(QByteArray::fromBase64(settings->get(QStringLiteral("ConsoleWindowState")).toByteArray()));

@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "pages/instance/OtherLogsPage.h"
+#include "widgets/OpeningSize.h"
 
 ViewLogWindow::ViewLogWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -15,7 +16,7 @@ ViewLogWindow::ViewLogWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(page);
     setMinimumSize(page->size());
     setContentsMargins(6, 6, 0, 6);
-    resize(974, 725);
+    Tarvel::UI::openRoomy(this);
     m_page->opened();
     show();
 }

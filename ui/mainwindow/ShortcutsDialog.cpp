@@ -114,7 +114,6 @@ ShortcutsDialog::ShortcutsDialog(const QList<Section>& sections, QWidget* parent
         Tarvel::UI::attachHoverAnimation(close);
     }
     layout->addWidget(buttons);
-    resize(974, 725);
 }
 
 void ShortcutsDialog::reject()

@@ -27,6 +27,7 @@
 #include "pages/PageContainer.h"
 #include "pages/PageView.h"
 #include "settings/SettingsObject.h"
+#include "widgets/OpeningSize.h"
 
 namespace ResourceDownload {
 
@@ -65,7 +66,7 @@ ResourceDownloadDialog::ResourceDownloadDialog(QWidget* parent, ResourceFolderMo
       m_suppress_initial_search(suppressInitialSearch)
 {
     setObjectName(QStringLiteral("ResourceDownloadDialog"));
-    resize(974, 725);
+    Tarvel::UI::openRoomy(this);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("new")));
     m_buttons.setContentsMargins(0, 0, 6, 6);
     QPushButton* ok = m_buttons.button(QDialogButtonBox::Ok);

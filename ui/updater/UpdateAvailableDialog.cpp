@@ -21,7 +21,6 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& currentVersion,
 {
     setObjectName(QStringLiteral("UpdateAvailableDialog"));
     setWindowTitle(tr("Update Available"));
-    resize(636, 352);
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout();
@@ -92,6 +91,4 @@ UpdateAvailableDialog::UpdateAvailableDialog(const QString& currentVersion,
     connect(install, &QPushButton::clicked, this, [this] { done(Install); });
     connect(remind, &QPushButton::clicked, this, [this] { done(RemindLater); });
     connect(skip, &QPushButton::clicked, this, [this] { done(Skip); });
-
-    resize(974, 725);
 }

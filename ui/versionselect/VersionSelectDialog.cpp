@@ -6,11 +6,13 @@
 #include "VersionListView.h"
 #include "VersionSelectWidget.h"
 #include "ui_VersionSelectDialog.h"
+#include "widgets/OpeningSize.h"
 
 VersionSelectDialog::VersionSelectDialog(BaseVersionList* list, const QString& title, QWidget* parent, bool cancelable)
     : QDialog(parent), ui(new Ui::VersionSelectDialog), m_list(list)
 {
     ui->setupUi(this);
+    Tarvel::UI::openRoomy(this);
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
