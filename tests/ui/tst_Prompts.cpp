@@ -149,7 +149,6 @@ private Q_SLOTS:
         QTest::newRow("Microsoft sign-in") << "microsoft";
         QTest::newRow("Minecraft name") << "name";
         QTest::newRow("keyboard shortcuts") << "shortcuts";
-        QTest::newRow("LAN games") << "lan";
     }
     void opensAtTheSizeOfItsContent()
     {
@@ -190,11 +189,9 @@ private Q_SLOTS:
             dialog = std::make_unique<MSALoginDialog>();
         } else if (kind == QLatin1String("name")) {
             dialog = std::make_unique<ProfileSetupDialog>(MinecraftAccount::createOffline(QStringLiteral("Alex")));
-        } else if (kind == QLatin1String("shortcuts")) {
+        } else {
             dialog = std::make_unique<ShortcutsDialog>(
                 QList<ShortcutsDialog::Section>{{QStringLiteral("File"), {{QStringLiteral("Quit"), QStringLiteral("Ctrl+Q")}}}});
-        } else {
-            dialog = std::make_unique<LanGamesDialog>();
         }
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -207,6 +204,14 @@ private Q_SLOTS:
     void instanceChoiceOpensRoomy()
     {
         ImportResourceDialog dialog(m_dir.filePath(QStringLiteral("pack.zip")), ModPlatform::ResourceType::ResourcePack);
+        const QString fault = SizeChecks::roomyFault(&dialog);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The games found on the network are a list of what others announce, with names of any length.
+    void lanGamesOpenRoomy()
+    {
+        LanGamesDialog dialog;
         const QString fault = SizeChecks::roomyFault(&dialog);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "widgets/OpeningSize.h"
 #include "widgets/TarvelUI.h"
 #include "server/LanServerScanner.h"
 
@@ -62,6 +63,8 @@ LanGamesDialog::LanGamesDialog(QWidget* parent, bool embedded) : QDialog(parent)
         m_status->setText(tr("Could not listen for local games on this network."));
         m_list->setEnabled(false);
     }
+    // A list of what others announce, under names of any length: it opens roomy.
+    Tarvel::UI::openRoomy(this);
 }
 
 void LanGamesDialog::reject()
