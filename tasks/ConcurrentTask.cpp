@@ -113,8 +113,9 @@ void ConcurrentTask::executeNextSubTask()
     } else {
         QStringList reasons;
         for (const auto& task : std::as_const(m_failed)) {
+            // Many subtasks failing alike (the pages of a list past its bound) say it once.
             const QString reason = task->failReason();
-            if (!reason.isEmpty())
+            if (!reason.isEmpty() && !reasons.contains(reason))
                 reasons.append(reason);
         }
         if (reasons.isEmpty())

@@ -100,6 +100,9 @@ private Q_SLOTS:
                                                          "Multiple subtasks failed\nB broke\nA broke"};
         QTest::newRow("two, one reason") << QStringList{"", "B broke"} << QStringList{"Multiple subtasks failed\nB broke"};
         QTest::newRow("two, no reasons") << QStringList{"", ""} << QStringList{"Multiple subtasks failed"};
+        QTest::newRow("many alike") << QStringList{"Too large", "A broke", "Too large", "Too large"}
+                                    << QStringList{"Multiple subtasks failed\nToo large\nA broke",
+                                                   "Multiple subtasks failed\nA broke\nToo large"};
     }
 
     void failureReasons()
