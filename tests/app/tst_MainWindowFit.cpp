@@ -349,14 +349,10 @@ private Q_SLOTS:
         for (const char* expected : {"actionAddInstance", "actionSettings", "actionEditInstance", "actionCopyInstance", "actionAbout",
                                      "actionKeyboardShortcuts", "actionExportInstanceZip", "actionCreateInstanceShortcut"})
             QVERIFY2(judged.contains(QLatin1String(expected)), expected);
-        // Still taller than a small screen: its options want a layout of their own.
-        static const QSet<QString> tooTall{"actionCopyInstance"};
         for (const QString& name : std::as_const(judged)) {
             const QStringList faults = found.value(name);
             for (const QString& fault : faults)
                 std::fprintf(stderr, "%s\n", qPrintable(fault));
-            if (tooTall.contains(name) && testScreenSize().height() < 720)
-                QEXPECT_FAIL("", "the copy dialog's options are taller than 600 pixels", Continue);
             QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.value(0)));
         }
     }
