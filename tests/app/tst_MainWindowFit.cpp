@@ -10,11 +10,11 @@
 #include <QLayout>
 #include <QMap>
 #include <QMenu>
-#include <QStackedWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,7 +178,8 @@ class MainWindowFitTest : public QObject {
             const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
             // A button in a list or a scrolled page is reached by scrolling.
             if (!insideScrollArea(button, window) && (!windowArea.contains(place) || !area.contains(place)))
-                out << QStringLiteral("button \"%1\" at %2 is outside the window %3 or the screen").arg(name, rectText(place), rectText(windowArea));
+                out << QStringLiteral("button \"%1\" at %2 is outside the window %3 or the screen")
+                           .arg(name, rectText(place), rectText(windowArea));
             const QSize least(button->minimumWidth() > 0 ? button->minimumWidth() : button->minimumSizeHint().width(),
                               button->minimumHeight() > 0 ? button->minimumHeight() : button->minimumSizeHint().height());
             if (button->width() < least.width() || button->height() < least.height())
@@ -289,7 +290,8 @@ private Q_SLOTS:
         QVERIFY(dialog);
         auto* button = dialog->findChild<QPushButton*>(QStringLiteral("recommendedButton"));
         QVERIFY(button);
-        QTRY_VERIFY2_WITH_TIMEOUT(button->text().contains(QLatin1String("no Minecraft versions could be loaded")), qPrintable(button->text()), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(button->text().contains(QLatin1String("no Minecraft versions could be loaded")),
+                                  qPrintable(button->text()), 20000);
         settle();
         const QStringList found = faults(window, dialog);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
@@ -312,8 +314,8 @@ private Q_SLOTS:
         DialogAnswers answers;
         OpenedUrls urls;
         // These start, stop, delete or close things, or leave the program.
-        static const QSet<QString> outside{"actionLaunchInstance",  "actionKillInstance",   "actionDeleteInstance",
-                                           "actionCloseWindow",     "actionCheckUpdate",    "actionClearMetadata",
+        static const QSet<QString> outside{"actionLaunchInstance",    "actionKillInstance",   "actionDeleteInstance",
+                                           "actionCloseWindow",       "actionCheckUpdate",    "actionClearMetadata",
                                            "actionUndoTrashInstance", "actionRenameInstance", "actionViewLog"};
         QList<QAction*> actions = window->findChildren<QAction*>();
         std::sort(actions.begin(), actions.end(), [](QAction* a, QAction* b) { return a->objectName() < b->objectName(); });
@@ -339,11 +341,11 @@ private Q_SLOTS:
             QCOMPARE(window->screenStack()->currentIndex(), 0);
             if (window->size() != before)
                 found[name] << QStringLiteral("%1: the window stays %2x%3 after it, not %4x%5")
-                             .arg(name)
-                             .arg(window->width())
-                             .arg(window->height())
-                             .arg(before.width())
-                             .arg(before.height());
+                                   .arg(name)
+                                   .arg(window->width())
+                                   .arg(window->height())
+                                   .arg(before.width())
+                                   .arg(before.height());
         }
         // The screens known today are among those reached.
         for (const char* expected : {"actionAddInstance", "actionSettings", "actionEditInstance", "actionCopyInstance", "actionAbout",
@@ -356,7 +358,6 @@ private Q_SLOTS:
             QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.value(0)));
         }
     }
-
 };
 
 int main(int argc, char** argv)

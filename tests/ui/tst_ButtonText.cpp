@@ -23,8 +23,8 @@ private Q_SLOTS:
         QTest::newRow("long, narrow, with a tip of its own") << long_ << QStringLiteral("Connection refused") << 300 << true;
         QTest::newRow("long, with room") << long_ << QString() << 1000 << false;
         QTest::newRow("short, at its least") << QStringLiteral("&Back") << QString() << 0 << false;
-        QTest::newRow("markup, narrow") << QStringLiteral("Join <b>bold</b> <img src=x> and a long tail of words after it")
-                                        << QString() << 250 << true;
+        QTest::newRow("markup, narrow") << QStringLiteral("Join <b>bold</b> <img src=x> and a long tail of words after it") << QString()
+                                        << 250 << true;
     }
 
     void shortensOnlyWhenNarrow()

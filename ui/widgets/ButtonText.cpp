@@ -91,27 +91,27 @@ public:
         if (watched != m_button)
             return false;
         switch (event->type()) {
-        case QEvent::Polish:
-        case QEvent::Show:
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-            updateLeastWidth(m_button);
-            return false;
-        case QEvent::Paint:
-            // A text set since is known here first.
-            updateLeastWidth(m_button);
-            // The keyboard's ring paints the button through paint() itself, then draws over it.
-            if (!ButtonText::isShortened(m_button) || (m_button->property("tarvelFocusRing").toBool() && m_button->hasFocus()))
+            case QEvent::Polish:
+            case QEvent::Show:
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+                updateLeastWidth(m_button);
                 return false;
-            paintShortened(m_button);
-            return true;
-        case QEvent::ToolTip:
-            if (!ButtonText::isShortened(m_button))
+            case QEvent::Paint:
+                // A text set since is known here first.
+                updateLeastWidth(m_button);
+                // The keyboard's ring paints the button through paint() itself, then draws over it.
+                if (!ButtonText::isShortened(m_button) || (m_button->property("tarvelFocusRing").toBool() && m_button->hasFocus()))
+                    return false;
+                paintShortened(m_button);
+                return true;
+            case QEvent::ToolTip:
+                if (!ButtonText::isShortened(m_button))
+                    return false;
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), ButtonText::toolTip(m_button), m_button);
+                return true;
+            default:
                 return false;
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), ButtonText::toolTip(m_button), m_button);
-            return true;
-        default:
-            return false;
         }
     }
 
