@@ -299,7 +299,7 @@ bool move(const QString& source, const QString& destination)
     return false;
 }
 
-bool moveOver(const QString& sourceFolder, const QString& targetFolder)
+bool moveOver(const QString& sourceFolder, const QString& targetFolder, const std::function<void()>& afterEachMove)
 {
     const QFileInfo source(sourceFolder);
     if (!source.isDir() || source.isSymLink() || !FS::ensureFolderPathExists(targetFolder) || !QFileInfo(targetFolder).isDir())
@@ -310,15 +310,18 @@ bool moveOver(const QString& sourceFolder, const QString& targetFolder)
         const QString target = FS::PathCombine(targetFolder, entry.fileName());
         // A folder the target has already (through a link of the user's too) takes the entries one by one.
         if (entry.isDir() && !entry.isSymLink() && QFileInfo(target).isDir()) {
-            moved = moveOver(entry.filePath(), target) && moved;
+            moved = moveOver(entry.filePath(), target, afterEachMove) && moved;
             continue;
         }
         const QByteArray from = QFile::encodeName(entry.filePath());
         const QByteArray to = QFile::encodeName(target);
         std::error_code error;
         std::filesystem::rename(from.constData(), to.constData(), error);
-        if (!error)
+        if (!error) {
+            if (afterEachMove)
+                afterEachMove();
             continue;
+        }
         // Only another file system calls for a copy; any other refusal (a folder in a file's
         // place) would be no better copied.
         std::error_code copyError = error;
@@ -332,6 +335,8 @@ bool moveOver(const QString& sourceFolder, const QString& targetFolder)
         if (copyError || !FS::deletePath(entry.filePath())) {
             qWarning() << "Could not move" << entry.filePath() << "to" << target << ":" << QString::fromStdString(copyError.message());
             moved = false;
+        } else if (afterEachMove) {
+            afterEachMove();
         }
     }
     if (moved && !QDir().rmdir(sourceFolder)) {

@@ -74,8 +74,9 @@ bool move(const QString& source, const QString& destination);
 // a file of the same path is replaced, a folder in both is merged, and what the target alone holds
 // stays. Renames where the file system allows, copies (then deletes) where not, and removes the
 // emptied source. On failure what moved so far stays moved and the rest stays in the source, so
-// that another attempt finishes the job.
-bool moveOver(const QString& sourceFolder, const QString& targetFolder);
+// that another attempt finishes the job. afterEachMove, when given, is called after every entry
+// moved.
+bool moveOver(const QString& sourceFolder, const QString& targetFolder, const std::function<void()>& afterEachMove = {});
 
 namespace detail {
 
