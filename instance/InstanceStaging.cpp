@@ -144,11 +144,12 @@ public:
         const auto folders = pathsInside(journal.m_destination, record.value("folders"));
         const auto existing = pathsInside(journal.m_destination, record.value("existingFolders"));
         if (record.value("format").toInt() != 1 || staging.isEmpty() || staging.contains('/') || staging == "." || staging == ".." ||
-            (state != "moving" && state != "committed") || !files || !folders || !existing) {
+            (state != "setting aside" && state != "moving in" && state != "committed") || !files || !folders || !existing) {
             why = QStringLiteral("not a record of this program's commits");
             return std::nullopt;
         }
         journal.m_staging = FS::PathCombine(instancesFolder, QStringLiteral(".tmp"), staging);
+        journal.m_movingIn = state != "setting aside";
         journal.m_committed = state == "committed";
         journal.m_files = *files;
         journal.m_folders = *folders;
@@ -243,6 +244,18 @@ public:
     }
 
     void settingsChanging() { m_settingsTouched = true; }
+
+    // Records that every file of the instance in the way is set aside: from here on a file at the
+    // path of a staged one is the staged one, which the staging folder then need not hold to tell.
+    bool recordMovingIn()
+    {
+        m_movingIn = true;
+        if (!write()) {
+            m_movingIn = false;
+            return false;
+        }
+        return true;
+    }
 
     // The instance's settings object as it was, in memory and on disk.
     bool restoreSettings(SettingsObject* settings)
@@ -344,7 +357,8 @@ public:
                 continue;
             // A folder merges into the folder there, a file of the new version there goes back out first.
             if ((isRealFolder(it.filePath()) && QFileInfo(original).isDir()) ||
-                (staged.contains(relative) && !existsOrLinks(FS::PathCombine(m_staging, relative))))
+                (m_movingIn && staged.contains(relative) && !existsOrLinks(FS::PathCombine(m_staging, relative)) &&
+                 !isRealFolder(original)))
                 continue;
             blocked.append(relative);
         }
@@ -356,10 +370,11 @@ public:
     bool rollBack()
     {
         bool restored = FS::ensureFolderPathExists(m_staging);
-        for (const QString& relative : std::as_const(m_files)) {
+        // Before every file in the way was set aside nothing was moved in; a folder is never a staged file.
+        for (const QString& relative : m_movingIn ? m_files : QStringList()) {
             const QString staged = FS::PathCombine(m_staging, relative);
             const QString moved = FS::PathCombine(m_destination, relative);
-            if (existsOrLinks(staged) || !existsOrLinks(moved))
+            if (existsOrLinks(staged) || !existsOrLinks(moved) || isRealFolder(moved))
                 continue;
             if (!FS::move(moved, staged)) {
                 qCritical() << "Could not take" << moved << "back out of the instance";
@@ -420,7 +435,9 @@ private:
     bool write() const
     {
         QJsonObject record{{"format", 1},
-                           {"state", m_committed ? "committed" : "moving"},
+                           {"state", m_committed  ? "committed"
+                                     : m_movingIn ? "moving in"
+                                                  : "setting aside"},
                            {"staging", QFileInfo(m_staging).fileName()},
                            {"files", toJson(m_files)},
                            {"folders", toJson(m_folders)},
@@ -474,6 +491,7 @@ private:
     bool m_settingsTouched = false;
     QByteArray m_settingsAfter;
     bool m_hasSettingsAfter = false;
+    bool m_movingIn = false;
     bool m_committed = false;
 };
 
@@ -680,6 +698,12 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, co
     }
     if (!journal.setAsideReplaced()) {
         failure = putBack(tr("Could not commit the instance: a file of the instance to update could not be replaced."));
+        return CommitOutcome::Failed;
+    }
+    if (!journal.recordMovingIn()) {
+        failure = putBack(tr("Could not commit the instance: the record of the commit could not be written in %1, so the instance was "
+                             "left as it was.")
+                              .arg(journal.kept()));
         return CommitOutcome::Failed;
     }
 
