@@ -579,7 +579,7 @@ void FlameCreationTask::startDownloads()
         }
         qDebug() << "Will download" << url << "to" << destination;
         // A plain download: the API key is for the API, it never goes along with a file.
-        auto download = Net::Download::makeFile(url, destination);
+        auto download = Net::Download::makeFile(url, destination, Net::Resend::Safe);
         const QString format = file.resolvedVersion.hashFormat;
         if (format == QStringLiteral("sha1") && !file.resolvedVersion.hash.isEmpty())
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.resolvedVersion.hash));

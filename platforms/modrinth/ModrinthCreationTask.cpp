@@ -531,7 +531,7 @@ void ModrinthCreationTask::startDownloadRound()
         File& file = m_files[it.key()];
         const QUrl url = file.downloads.dequeue();
         qDebug() << "Will try to download" << url << "to" << m_targets[it.key()];
-        auto download = Net::ApiDownload::makeFile(url, m_targets[it.key()], Net::NetRequest::Option::NoOptions, meta);
+        auto download = Net::ApiDownload::makeFile(url, m_targets[it.key()], Net::Resend::Safe, Net::NetRequest::Option::NoOptions, meta);
         download->addValidator(new Net::ChecksumValidator(file.hashAlgorithm, file.hash));
         if (file.size >= 0)
             download->addValidator(new Net::SizeLimitValidator(file.size));
