@@ -335,11 +335,10 @@ private Q_SLOTS:
             QAction* settings = window->findChild<QAction*>(QStringLiteral("actionSettings"));
             const QString where = QStringLiteral("action ") + (name.isEmpty() ? action->text() : name);
             const bool pages = action == editInstance || action == settings;
-            const bool instancePages = action == editInstance;
             action->trigger();
             QTest::qWait(30);
             if (window->currentContainer() && pages) {
-                walkPages(*window, window->currentContainer(), where, instancePages);
+                walkPages(*window, window->currentContainer(), where, true);
             } else {
                 check(window.get(), where);
                 checkOtherWindows(window.get(), where);
