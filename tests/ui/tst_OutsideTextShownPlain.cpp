@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -204,8 +205,11 @@ class OutsideTextShownPlainTest : public QObject {
                 continue;
             // The page's own actions, as its tool bar offers them, on its first row.
             for (auto* view : widget->findChildren<QAbstractItemView*>()) {
-                if (view->model() && view->model()->rowCount(view->rootIndex()) > 0 && view->isVisibleTo(widget))
-                    view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+                if (!view->model() || view->model()->rowCount(view->rootIndex()) == 0 || !view->isVisibleTo(widget) ||
+                    qobject_cast<QHeaderView*>(view))
+                    continue;
+                const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
+                view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             }
             const QList<QAction*> found = widget->findChildren<QAction*>();
             const QList<QPointer<QAction>> own(found.cbegin(), found.cend());
