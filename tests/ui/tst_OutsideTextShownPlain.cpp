@@ -19,6 +19,7 @@
 
 #include "AccountList.h"
 #include "DrawnMarkup.h"
+#include "FakeModPlatforms.h"
 #include "FileSystem.h"
 #include "GZip.h"
 #include "GameInstanceFactory.h"
@@ -83,9 +84,10 @@ static void initBundles()
 }
 
 // Every screen and dialog the main window opens from its menus, every page of an instance and of
-// the Settings screen, and every box and dialog those pages open from their own actions, on a
-// data folder whose every outside name (instance, group, pack, version, mod, world, server,
-// account, theme) carries markup: none may draw it.
+// the Settings screen, every box and dialog those pages open from their own actions, and the pages
+// of those that hold pages (New Instance, the download dialogs), on a data folder whose every
+// outside name (instance, group, pack, version, mod, world, server, account, theme, the platforms'
+// projects) carries markup: none may draw it.
 class OutsideTextShownPlainTest : public QObject {
     Q_OBJECT
 
@@ -98,6 +100,7 @@ class OutsideTextShownPlainTest : public QObject {
     std::shared_ptr<GenericPageProvider> m_settingsPages;
     std::optional<ScopedEnvironmentVariable> m_dataHome;
     std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<FakeModPlatforms> m_platforms;
     QStringList m_found;
     QStringList m_visited;
 
@@ -176,6 +179,35 @@ class OutsideTextShownPlainTest : public QObject {
                   "[Icon Theme]\nName=" + marked(QStringLiteral("Icons")).toUtf8() +
                       "\nDirectories=scalable\n\n[scalable]\nSize=48\nType=Scalable\n");
         QDir().mkpath(m_dir->filePath(QStringLiteral("iconthemes/marked/scalable")));
+    }
+
+    // Shows each page of a dialog's own container in turn, once its list has filled.
+    void walkContainer(QWidget* root, PageContainer* container, const QString& where)
+    {
+        const QList<BasePage*> pages = container->pageModel()->pages();
+        for (BasePage* page : pages) {
+            if (!container->selectPage(page->id()))
+                continue;
+            auto* widget = dynamic_cast<QWidget*>(page);
+            const auto filled = [widget] {
+                for (auto* view : widget->findChildren<QAbstractItemView*>())
+                    if (!qobject_cast<QHeaderView*>(view) && view->model() && view->model()->rowCount(view->rootIndex()) > 0)
+                        return true;
+                return false;
+            };
+            if (widget)
+                static_cast<void>(QTest::qWaitFor(filled, 600));
+            // The first entry chosen, so that its details show.
+            for (auto* view : widget ? widget->findChildren<QAbstractItemView*>() : QList<QAbstractItemView*>()) {
+                if (qobject_cast<QHeaderView*>(view) || !view->model() || view->model()->rowCount(view->rootIndex()) == 0 ||
+                    !view->isVisibleTo(widget))
+                    continue;
+                view->selectionModel()->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            QTest::qWait(50);
+            check(root, where + QStringLiteral(" > ") + page->id());
+        }
     }
 
     // Shows each page of the container in turn, then triggers each of the page's own actions,
@@ -257,9 +289,37 @@ private Q_SLOTS:
         QVERIFY(m_server->listen());
         const QString unserved = m_server->url(QStringLiteral("/unserved/")).toString();
         m_services->set(QStringLiteral("MetaURLOverride"), unserved);
-        for (QString* base : {&m_services->modrinthBase, &m_services->flameBase, &m_services->atlApiBase, &m_services->atlDownloadBase,
-                              &m_services->technicBase, &m_services->ftbBase, &m_services->legacyFtbBase})
+        for (QString* base : {&m_services->atlApiBase, &m_services->atlDownloadBase, &m_services->technicBase, &m_services->ftbBase,
+                              &m_services->legacyFtbBase})
             *base = unserved;
+        // The two mod platforms list a pack and a mod each whose texts carry markup.
+        m_platforms = std::make_unique<FakeModPlatforms>(*m_server);
+        m_services->modrinthBase = m_server->url(QStringLiteral("/v2")).toString();
+        m_services->flameBase = m_server->url(QStringLiteral("/v1")).toString();
+        m_services->flameKey = QStringLiteral("test-key");
+        for (const char* type : {"modpack", "mod", "resourcepack", "shader"}) {
+            const QString kind = QString::fromLatin1(type);
+            m_platforms->addModrinthProject(QJsonObject{{"id", QString(kind + "1")},
+                                                        {"slug", QString(kind + "-slug")},
+                                                        {"title", marked(QStringLiteral("Title"))},
+                                                        {"description", marked(QStringLiteral("Summary"))},
+                                                        {"author", marked(QStringLiteral("Maker"))},
+                                                        {"project_type", kind},
+                                                        {"icon_url", ""},
+                                                        {"body", marked(QStringLiteral("Body"))},
+                                                        {"status", "approved"}});
+        }
+        for (int classId : {4471, 6, 12, 6552}) {
+            m_platforms->addFlameProject(QJsonObject{
+                {"id", classId * 10},
+                {"name", marked(QStringLiteral("Title"))},
+                {"slug", QStringLiteral("pack-%1").arg(classId)},
+                {"summary", marked(QStringLiteral("Summary"))},
+                {"classId", classId},
+                {"links", QJsonObject{{"websiteUrl", "https://example.invalid/pack"}}},
+                {"logo", QJsonObject{{"title", "logo.png"}, {"thumbnailUrl", ""}}},
+                {"authors", QJsonArray{QJsonObject{{"name", marked(QStringLiteral("Maker"))}, {"url", "https://example.invalid/"}}}}});
+        }
         m_services->accountListEnabled = true;
         m_services->accounts()->setListFilePath(m_dir->filePath(QStringLiteral("accounts.json")), true);
         m_services->accounts()->addAccount(MinecraftAccount::createOffline(marked(QStringLiteral("Player"))));
@@ -283,6 +343,7 @@ private Q_SLOTS:
         m_settingsPages.reset();
         m_themes.reset();
         m_services.reset();
+        m_platforms.reset();
         m_server.reset();
         m_here.reset();
         m_dir.reset();
@@ -296,8 +357,11 @@ private Q_SLOTS:
         // Every box and dialog that waits is looked at, then sent away as Escape would.
         const auto previous = DialogRunner::setAnswerer([this](QDialog* dialog) {
             const auto* box = qobject_cast<QMessageBox*>(dialog);
-            check(dialog, QStringLiteral("dialog ") + QString::fromLatin1(dialog->metaObject()->className()) +
-                              (box ? QStringLiteral(" ") + box->windowTitle() : QString()));
+            const QString where = QStringLiteral("dialog ") + QString::fromLatin1(dialog->metaObject()->className()) +
+                                  (box ? QStringLiteral(" ") + box->windowTitle() : QString());
+            check(dialog, where);
+            if (auto* container = dialog->findChild<PageContainer*>())
+                walkContainer(dialog, container, where);
             dialog->reject();
             return int(QDialog::Rejected);
         });
@@ -346,6 +410,9 @@ private Q_SLOTS:
             } else {
                 check(window.get(), where);
                 checkOtherWindows(window.get(), where);
+                if (QDialog* embedded = window->embeddedDialog())
+                    if (auto* container = embedded->findChild<PageContainer*>())
+                        walkContainer(window.get(), container, where);
             }
             if (QDialog* embedded = window->embeddedDialog())
                 embedded->reject();
@@ -361,6 +428,7 @@ private Q_SLOTS:
         window->findChild<QAction*>(QStringLiteral("actionDeleteInstance"))->trigger();
         QVERIFY(m_instances->getInstanceById(QStringLiteral("inst")));
 
+        // What was looked at, for a reader who wants to see the sweep's reach.
         if (qEnvironmentVariableIsSet("TARVEL_SWEEP_LIST"))
             qInfo().noquote() << m_visited.join(QLatin1Char('\n'));
         QVERIFY2(m_visited.size() > 30, qPrintable(m_visited.join(QLatin1Char('\n'))));
