@@ -375,7 +375,11 @@ void FlameCreationTask::buildInstance()
             for (const QString& path : Override::removeUnlistedFiles(overrides))
                 logWarning(tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.")
                                .arg(path, QFileInfo(path).fileName()));
-            Override::createOverrides(QStringLiteral("overrides"), packData, overrides);
+            const QString refused = Override::createOverrides(QStringLiteral("overrides"), packData, overrides);
+            if (!refused.isEmpty()) {
+                fail(Override::refusalOf(refused));
+                return;
+            }
             if (!FS::move(overrides, gameFolder())) {
                 fail(tr("Could not rename the overrides folder:\n") + m_manifest.overrides);
                 return;
