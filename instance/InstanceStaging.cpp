@@ -553,6 +553,18 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
                                    "runs unasked: turn them on again in the instance's settings once you trust the pack.")
                                     .arg(switchedOff->join(tr(", "))));
 
+    // So would a profiler started beside the game at every launch.
+    const std::optional<QString> profiler = PackGuard::switchOffProfiler(stagedSettings);
+    if (!profiler) {
+        outcome.refusal = tr("Could not save the settings of the new instance.");
+        return outcome;
+    }
+    if (!profiler->isEmpty())
+        outcome.warnings.append(tr("The imported instance would start the profiler \"%1\" with every launch. It was switched off, so "
+                                   "that nothing of the pack runs unasked: choose it again in the menu \"Launch\" once you trust "
+                                   "the pack.")
+                                    .arg(*profiler));
+
     // A component's own Java arguments would run as those settings would, unseen.
     const PackGuard::ComponentArguments arguments = PackGuard::holdComponentJvmArgs(staging);
     if (!arguments.saved) {
