@@ -664,9 +664,13 @@ void FlameCreationTask::downloadsFinished()
             qDebug() << "Installing World from" << path;
             World world{QFileInfo(path)};
             QString reason;
+            QStringList left;
             // Its archive stays in "saves", where no list shows it: the user hears of it at the end.
-            if (!world.install(FS::PathCombine(gameFolder(), QStringLiteral("saves")), QString(), &reason))
+            if (!world.install(FS::PathCombine(gameFolder(), QStringLiteral("saves")), QString(), &reason, &left))
                 logWarning(tr("The world %1 of the pack was not installed: %2").arg(QFileInfo(path).fileName(), reason));
+            for (const QString& file : std::as_const(left))
+                logWarning(tr("The file %1 of the world %2 of the pack was not installed: no page would show it.")
+                               .arg(file, QFileInfo(path).fileName()));
         }
     }
 
