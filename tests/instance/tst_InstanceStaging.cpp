@@ -495,8 +495,9 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains("turn them on again in the instance's settings"), outside);
     }
 
-    // A Java executable or a native library the pack names would be run or loaded at launch, as
-    // a command would: those overrides go off as well.
+    // A Java executable, a native library, a performance tool or Java arguments the pack chooses
+    // would be run or loaded at launch, as a command would, and a server to join is an argument of
+    // the game's: those overrides go off as well.
     void programsFromOutsideAreSwitchedOff_data()
     {
         QTest::addColumn<QByteArray>("staged");
@@ -512,6 +513,16 @@ private Q_SLOTS:
         QTest::newRow("glfw") << QByteArray("OverrideNativeWorkarounds=true\nCustomGLFWPath=minecraft/libglfw.so\n")
                               << "OverrideNativeWorkarounds"
                               << "CustomGLFWPath" << true << "native libraries (tab \"Tweaks\")";
+        QTest::newRow("system openal") << QByteArray("OverrideNativeWorkarounds=true\nUseNativeOpenAL=true\n")
+                                       << "OverrideNativeWorkarounds"
+                                       << "UseNativeOpenAL" << true << "native libraries (tab \"Tweaks\")";
+        QTest::newRow("garbage collector preset") << QByteArray("OverrideJavaArgs=true\nJvmArgsGcPreset=balanced\n") << "OverrideJavaArgs"
+                                                  << "JvmArgsGcPreset" << true << "Java arguments (tab \"Java\")";
+        QTest::newRow("mangohud") << QByteArray("OverridePerformance=true\nEnableMangoHud=true\n") << "OverridePerformance"
+                                  << "EnableMangoHud" << true << "performance tools (tab \"Tweaks\")";
+        QTest::newRow("server to join") << QByteArray("JoinServerOnLaunch=true\nJoinServerOnLaunchAddress=pack.invalid:25565\n")
+                                        << "JoinServerOnLaunch"
+                                        << "JoinServerOnLaunchAddress" << true << "a server or world to join at launch (tab \"General\")";
         QTest::newRow("copy of the user's instance")
             << QByteArray("OverrideJavaLocation=true\nJavaPath=/opt/java/bin/java\n") << "OverrideJavaLocation"
             << "JavaPath" << false << "the Java executable";
