@@ -38,6 +38,7 @@
 #include "HttpMetaCache.h"
 #include "Index.h"
 #include "InstanceList.h"
+#include "InstanceStaging.h"
 #include "JProfilerFactory.h"
 #include "JVisualVMFactory.h"
 #include "JavaInstallList.h"
@@ -1287,8 +1288,12 @@ void Application::ensureInstancesLoaded()
         return;
     m_instancesLoaded = true;
     qInfo() << "Loading Instances...";
+    // An update that a kill or a power loss cut off is finished or undone before any instance is shown.
+    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instances->instanceDir());
     m_instances->loadList();
     qInfo() << "<> Instances loaded.";
+    for (const QString& text : needRepair)
+        UserPrompt::informUser(tr("Interrupted update"), text);
 }
 
 void Application::performMainStartupAction()
@@ -1382,7 +1387,7 @@ void Application::performMainStartupAction()
         m_updater->setBetaAllowed(m_settings->get("UpdateChannel").toString() == QStringLiteral("beta"));
     }
 
-    FS::deletePath(FS::PathCombine(m_settings->get("InstanceDir").toString(), QStringLiteral(".tmp")));
+    InstanceStaging::clearStagingFolder(m_settings->get("InstanceDir").toString());
 
     if (!m_options.importUrls.isEmpty()) {
         // As the main window logs each of them: a query may carry sign-in codes.

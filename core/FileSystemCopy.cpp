@@ -305,7 +305,7 @@ bool move(const QString& source, const QString& destination, MoveFailure* failur
     return false;
 }
 
-bool moveOver(const QString& sourceFolder, const QString& targetFolder, MoveFailure* failure)
+bool moveOver(const QString& sourceFolder, const QString& targetFolder, MoveFailure* failure, const std::function<void()>& afterEachMove)
 {
     const auto failed = [failure](const QString& path, const QString& reason) {
         if (failure && failure->path.isEmpty())
@@ -326,15 +326,18 @@ bool moveOver(const QString& sourceFolder, const QString& targetFolder, MoveFail
         const QString target = FS::PathCombine(targetFolder, entry.fileName());
         // A folder the target has already (through a link of the user's too) takes the entries one by one.
         if (entry.isDir() && !entry.isSymLink() && QFileInfo(target).isDir()) {
-            moved = moveOver(entry.filePath(), target, failure) && moved;
+            moved = moveOver(entry.filePath(), target, failure, afterEachMove) && moved;
             continue;
         }
         const QByteArray from = QFile::encodeName(entry.filePath());
         const QByteArray to = QFile::encodeName(target);
         std::error_code error;
         std::filesystem::rename(from.constData(), to.constData(), error);
-        if (!error)
+        if (!error) {
+            if (afterEachMove)
+                afterEachMove();
             continue;
+        }
         // Only another file system calls for a copy; any other refusal (a folder in a file's
         // place) would be no better copied.
         std::error_code copyError = error;
@@ -349,6 +352,8 @@ bool moveOver(const QString& sourceFolder, const QString& targetFolder, MoveFail
             qWarning() << "Could not move" << entry.filePath() << "to" << target << ":" << QString::fromStdString(copyError.message());
             failed(target, QString::fromLocal8Bit((copyError ? copyError : error).message().c_str()));
             moved = false;
+        } else if (afterEachMove) {
+            afterEachMove();
         }
     }
     if (moved && !QDir().rmdir(sourceFolder)) {

@@ -80,9 +80,12 @@ bool move(const QString& source, const QString& destination, MoveFailure* failur
 // a file of the same path is replaced, a folder in both is merged, and what the target alone holds
 // stays. Renames where the file system allows, copies (then deletes) where not, and removes the
 // emptied source. On failure what moved so far stays moved and the rest stays in the source, so
-// that another attempt finishes the job.
-// The first entry that could not be moved is the failure's path.
-bool moveOver(const QString& sourceFolder, const QString& targetFolder, MoveFailure* failure = nullptr);
+// that another attempt finishes the job. The first entry that could not be moved is the failure's
+// path. afterEachMove, when given, is called after every entry moved.
+bool moveOver(const QString& sourceFolder,
+              const QString& targetFolder,
+              MoveFailure* failure = nullptr,
+              const std::function<void()>& afterEachMove = {});
 
 namespace detail {
 

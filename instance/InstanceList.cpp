@@ -897,7 +897,8 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath,
                                         const QString& id,
                                         const QString& group,
                                         bool overrideExisting,
-                                        FS::MoveFailure* failure)
+                                        FS::MoveFailure* failure,
+                                        const std::function<void()>& afterEachMove)
 {
     const QString destination = FS::PathCombineSafe(m_instancesFolder, id);
     if (destination.isEmpty() || QFileInfo(destination).path() != m_instancesFolder) {
@@ -909,7 +910,7 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath,
     bool ok = false;
     if (overrideExisting) {
         // Moved, not copied: a large pack would otherwise stay twice on the disk until the staging goes.
-        ok = FS::moveOver(stagingPath, destination, failure);
+        ok = FS::moveOver(stagingPath, destination, failure, afterEachMove);
         if (!ok)
             qWarning() << "Failed to override" << stagingPath << "to" << destination;
     } else {

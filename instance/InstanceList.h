@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "BaseInstance.h"
 #include "TrashHistoryItem.h"
@@ -75,12 +76,14 @@ public:
     // Brings a staged instance folder into the instances folder under the id: moved in as
     // a new instance, or with overrideExisting moved over the existing one; either way the staged
     // folder is gone once committed. Used by InstanceStaging; false when the files could not be
-    // moved, with where and why in failure.
+    // moved, with where and why in failure. afterEachMove is called after every entry moved over an
+    // existing instance.
     bool commitStagedInstance(const QString& stagingPath,
                               const QString& id,
                               const QString& group,
                               bool overrideExisting,
-                              FS::MoveFailure* failure = nullptr);
+                              FS::MoveFailure* failure = nullptr,
+                              const std::function<void()>& afterEachMove = {});
 
     void loadList();
     void loadGroupList();
