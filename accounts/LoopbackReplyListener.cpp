@@ -63,9 +63,16 @@ void LoopbackReplyListener::onNewConnection()
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         // Qt reads no further than this, so a peer that never ends its request holds no more.
         socket->setReadBufferSize(MaxRequestBytes);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // A peer that goes away is forgotten at once, so that nothing later touches its socket.
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_waiting.removeOne(socket);
+            socket->deleteLater();
+        });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         QTimer::singleShot(m_requestTimeout, socket, [this, socket] {
+            // An answered connection is left to finish sending.
+            if (!m_waiting.contains(socket))
+                return;
             qCDebug(authCredentialsLogC) << "Closing a sign-in listener connection that sent no request in time";
             drop(socket);
         });

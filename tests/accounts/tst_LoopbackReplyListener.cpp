@@ -166,6 +166,62 @@ private Q_SLOTS:
         QCOMPARE(received.count(), 1);
     }
 
+    // A peer that connects and goes away without a word leaves the waiting list at once: neither the
+    // idle peers that push out the oldest, nor the browser's answer, nor closing touch it after.
+    void peerThatLeavesIsForgotten_data()
+    {
+        QTest::addColumn<bool>("flood");
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("then idle peers") << true << false;
+        QTest::newRow("then the answer") << false << true;
+        QTest::newRow("then idle peers and the answer") << true << true;
+        QTest::newRow("then close") << false << false;
+    }
+    void peerThatLeavesIsForgotten()
+    {
+        QFETCH(bool, flood);
+        QFETCH(bool, browser);
+        LoopbackReplyListener listener;
+        QVERIFY(listener.listen());
+        QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        for (int i = 0; i < 3; ++i) {
+            auto gone = connectTo(listener);
+            QVERIFY(gone);
+            QTest::qWait(20);
+            gone->abort();
+        }
+        // The listener sees the peers leave and lets go of their sockets.
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        if (flood) {
+            for (int i = 0; i < LoopbackReplyListener::MaxWaitingConnections + 4; ++i) {
+                idle.push_back(connectTo(listener));
+                QVERIFY(idle.back());
+                QTest::qWait(1);
+            }
+            QByteArray ignored;
+            for (int i = 0; i < 4; ++i)
+                QVERIFY2(waitForClose(*idle.at(i), ignored), qPrintable(QString::number(i)));
+        }
+        if (browser) {
+            auto answering = connectTo(listener);
+            QVERIFY(answering);
+            answering->write("GET /?code=b&state=c HTTP/1.1\r\n\r\n");
+            QByteArray answer;
+            QVERIFY(waitForClose(*answering, answer));
+            QVERIFY2(answer.startsWith("HTTP/1.0 200 OK"), answer.constData());
+            QCOMPARE(received.count(), 1);
+        }
+        listener.close();
+        QVERIFY(!listener.isListening());
+        QByteArray ignored;
+        for (size_t i = 0; i < idle.size(); ++i)
+            QVERIFY2(waitForClose(*idle.at(i), ignored), qPrintable(QString::number(i)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void closeStopsListeningAndDropsWaitingPeers()
     {
         LoopbackReplyListener listener;
