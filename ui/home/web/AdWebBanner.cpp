@@ -1,5 +1,6 @@
 #include "AdWebBanner.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <utility>
 
 #include "DesktopServices.h"
 #include "home/AdBanner.h"
@@ -141,9 +143,10 @@ void AdWebBanner::giveUp()
 
 AdWebPage::AdWebPage(QObject* parent) : QWebEnginePage(parent)
 {
-    // A window is the user's only when the engine saw a gesture and the view a click of theirs.
+    connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { m_linkUnderPointer = QUrl(url); });
+    // A window is the user's only when the engine saw a gesture and the view a click of theirs on its link.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        if (request.isUserInitiated() && takeClick())
+        if (request.isUserInitiated() && takeClick(request.requestedUrl()))
             openInBrowser(request.requestedUrl());
     });
 }
@@ -164,14 +167,20 @@ bool AdWebPage::eventFilter(QObject* watched, QEvent* event)
             if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
                 child->installEventFilter(this);
             break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            onMousePress(*static_cast<QMouseEvent*>(event));
+            break;
         case QEvent::MouseButtonRelease:
-            if (const auto button = static_cast<QMouseEvent*>(event)->button(); button == Qt::LeftButton || button == Qt::MiddleButton)
-                m_sinceClick.start();
+            onMouseRelease(*static_cast<QMouseEvent*>(event));
             break;
         case QEvent::KeyPress:
-            if (const int key = static_cast<QKeyEvent*>(event)->key();
-                key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            // A held key repeats; only its first press is the user's.
+            if (const auto* key = static_cast<QKeyEvent*>(event);
+                !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                m_clickedLink = m_linkUnderPointer;
                 m_sinceClick.start();
+            }
             break;
         default:
             break;
@@ -179,11 +188,33 @@ bool AdWebPage::eventFilter(QObject* watched, QEvent* event)
     return QWebEnginePage::eventFilter(watched, event);
 }
 
-bool AdWebPage::takeClick()
+void AdWebPage::onMousePress(const QMouseEvent& event)
 {
-    const bool fresh = m_sinceClick.isValid() && m_sinceClick.elapsed() <= ClickLifetimeMs;
+    // A new press ends the last click, spent or not.
     m_sinceClick.invalidate();
-    return fresh;
+    m_pressedButton = event.button() == Qt::LeftButton || event.button() == Qt::MiddleButton ? event.button() : Qt::NoButton;
+    m_pressedAt = event.globalPosition();
+    m_pressedLink = m_linkUnderPointer;
+}
+
+void AdWebPage::onMouseRelease(const QMouseEvent& event)
+{
+    const Qt::MouseButton pressed = std::exchange(m_pressedButton, Qt::NoButton);
+    // A drag (selecting text, say) is no click, and neither is a release on another link than the press.
+    if (pressed == Qt::NoButton || event.button() != pressed || m_pressedLink.isEmpty() || m_linkUnderPointer != m_pressedLink ||
+        (event.globalPosition() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
+        return;
+    m_clickedLink = m_pressedLink;
+    m_sinceClick.start();
+}
+
+bool AdWebPage::takeClick(const QUrl& url)
+{
+    if (!m_sinceClick.isValid() || m_sinceClick.elapsed() > ClickLifetimeMs || m_clickedLink.isEmpty() || url != m_clickedLink)
+        return false;
+    m_sinceClick.invalidate();
+    m_clickedLink.clear();
+    return true;
 }
 
 QWebEnginePage* AdWebPage::createWindow(WebWindowType)
@@ -196,7 +227,7 @@ bool AdWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 {
     // Script navigations arrive as link clicks too: only a fresh click of the user's opens the link.
     if (type == NavigationTypeLinkClicked) {
-        if (takeClick())
+        if (takeClick(url))
             openInBrowser(url);
         else
             qWarning() << "[AdWebBanner] not following a link the user did not click:" << url.host();

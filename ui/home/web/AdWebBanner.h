@@ -50,9 +50,11 @@ private:
     bool m_windowMinimized = false;
 };
 
-// The strip's page: what the user's click in it opens, in the page or in a new window, goes to the
-// desktop browser instead, once per click. The page's script is not the user: what it opens or
-// follows goes nowhere.
+// The strip's page: the link the user clicks in it, in the page or in a new window, goes to the
+// desktop browser instead, once per click. A click is a press and release of one button at one
+// place on a link, or a first press of Return or Enter on a focused link; only that link's address
+// goes. The page's script is not the user: what it opens or follows goes nowhere, also while a
+// click of the user's elsewhere is fresh.
 class AdWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -70,8 +72,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Spends the user's last click, if one is still fresh.
-    bool takeClick();
+    void onMousePress(const QMouseEvent& event);
+    void onMouseRelease(const QMouseEvent& event);
+    // Spends the user's last click if it is still fresh and was on the link to that address.
+    bool takeClick(const QUrl& url);
 
+    // What the engine last named under the pointer, or the focused link when the pointer is on none.
+    QUrl m_linkUnderPointer;
+    Qt::MouseButton m_pressedButton = Qt::NoButton;
+    QPointF m_pressedAt;
+    QUrl m_pressedLink;
+    QUrl m_clickedLink;
     QElapsedTimer m_sinceClick;
 };
