@@ -381,6 +381,47 @@ private Q_SLOTS:
         QCOMPARE(strip.view()->url(), m_http->url(QStringLiteral("/ad")));
     }
 
+    // The engine names the focused link where the pointer is on none, and the page's script can
+    // focus a link: a click beside it is still no click on it.
+    void focusedLinkIsNotClickedBeside_data()
+    {
+        QTest::addColumn<QString>("onPress");
+        QTest::newRow("focused all along") << "";
+        QTest::newRow("focused again after the press") << "setTimeout(() => go.focus(), 0);";
+    }
+    void focusedLinkIsNotClickedBeside()
+    {
+        QFETCH(QString, onPress);
+        m_http->route(QStringLiteral("/ad"),
+                      TestHttpServer::Response::ok(
+                          QStringLiteral("<html><body style='margin:0'><a id='go' href='https://example.org/offer' "
+                                         "style='display:inline-block;width:300px;height:90px'>Offer</a><span "
+                                         "style='display:inline-block;width:300px;height:90px'>Nothing to click here</span><script>"
+                                         "const go = document.getElementById('go'); go.focus();"
+                                         "document.addEventListener('mousedown', () => { %1 });"
+                                         "document.addEventListener('mouseup', () => { location.href = go.href; });"
+                                         "</script></body></html>")
+                              .arg(onPress)
+                              .toUtf8(),
+                          "text/html"));
+        BrowserCatcher browser;
+        AdWebBanner strip;
+        QVERIFY(showLoaded(strip));
+        strip.view()->setFocus();
+        QWidget* surface = surfaceOf(strip);
+        QVERIFY(pointAt(strip, QPoint(450, 45), QStringLiteral("https://example.org/offer")));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(450, 45));
+        QTest::qWait(1000);
+        QCOMPARE(browser.opened, QList<QUrl>{});
+
+        // On the link itself, the click is the user's.
+        QVERIFY(pointAt(strip, QPoint(150, 45), QStringLiteral("https://example.org/offer")));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(150, 45));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl("https://example.org/offer")}, 30000);
+        QTest::qWait(500);
+        QCOMPARE(browser.opened.size(), 1);
+    }
+
     // A held key repeats: only its first press is the user's, and only Return or Enter follow the focused link.
     void heldKeyOpensTheFocusedLinkOnce_data()
     {

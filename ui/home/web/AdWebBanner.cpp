@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <utility>
@@ -146,8 +147,8 @@ AdWebPage::AdWebPage(QObject* parent) : QWebEnginePage(parent)
     connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { m_linkUnderPointer = QUrl(url); });
     // A window is the user's only when the engine saw a gesture and the view a click of theirs on its link.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        if (request.isUserInitiated() && takeClick(request.requestedUrl()))
-            openInBrowser(request.requestedUrl());
+        if (request.isUserInitiated())
+            follow(request.requestedUrl());
     });
 }
 
@@ -177,10 +178,8 @@ bool AdWebPage::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress:
             // A held key repeats; only its first press is the user's.
             if (const auto* key = static_cast<QKeyEvent*>(event);
-                !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-                m_clickedLink = m_linkUnderPointer;
-                m_sinceClick.start();
-            }
+                !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+                startClick(m_linkUnderPointer, true);
             break;
         default:
             break;
@@ -191,7 +190,7 @@ bool AdWebPage::eventFilter(QObject* watched, QEvent* event)
 void AdWebPage::onMousePress(const QMouseEvent& event)
 {
     // A new press ends the last click, spent or not.
-    m_sinceClick.invalidate();
+    startClick({}, false);
     m_pressedButton = event.button() == Qt::LeftButton || event.button() == Qt::MiddleButton ? event.button() : Qt::NoButton;
     m_pressedAt = event.globalPosition();
     m_pressedLink = m_linkUnderPointer;
@@ -204,17 +203,73 @@ void AdWebPage::onMouseRelease(const QMouseEvent& event)
     if (pressed == Qt::NoButton || event.button() != pressed || m_pressedLink.isEmpty() || m_linkUnderPointer != m_pressedLink ||
         (event.globalPosition() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
         return;
-    m_clickedLink = m_pressedLink;
-    m_sinceClick.start();
+    QWebEngineView* view = QWebEngineView::forPage(this);
+    // Without a view nothing is drawn that the pointer could be on.
+    startClick(m_pressedLink, !view);
+    if (view)
+        checkClick(view->mapFromGlobal(event.globalPosition()));
 }
 
-bool AdWebPage::takeClick(const QUrl& url)
+void AdWebPage::startClick(const QUrl& link, bool checked)
 {
-    if (!m_sinceClick.isValid() || m_sinceClick.elapsed() > ClickLifetimeMs || m_clickedLink.isEmpty() || url != m_clickedLink)
-        return false;
-    m_sinceClick.invalidate();
-    m_clickedLink.clear();
-    return true;
+    ++m_click;
+    m_clickedLink = link;
+    m_clickChecked = checked;
+    m_linkWaiting = false;
+    if (link.isEmpty())
+        m_sinceClick.invalidate();
+    else
+        m_sinceClick.start();
+}
+
+void AdWebPage::checkClick(QPointF at)
+{
+    // In a world of its own, so that the page's script cannot answer for the page. Inside another
+    // frame or an embedded object it cannot look: there the engine's word stands.
+    static const QString hitTest = QStringLiteral(
+        "(function (x, y) {"
+        " const hit = document.elementFromPoint(x, y);"
+        " if (!hit) return '';"
+        " if (hit.closest('iframe, frame, object, embed, img[usemap]')) return 'frame';"
+        " return hit.closest('a[href], area[href]') ? 'link' : '';"
+        "})(%1, %2)");
+    const qreal zoom = zoomFactor() > 0 ? zoomFactor() : 1.0;
+    const quint64 click = m_click;
+    runJavaScript(hitTest.arg(at.x() / zoom).arg(at.y() / zoom), QWebEngineScript::ApplicationWorld,
+                  [this, alive = std::weak_ptr<int>(m_alive), click](const QVariant& hit) {
+                      if (!alive.expired())
+                          onClickChecked(click, hit.toString());
+                  });
+}
+
+void AdWebPage::onClickChecked(quint64 click, const QString& hit)
+{
+    if (click != m_click || m_clickedLink.isEmpty())
+        return;
+    if (hit != QLatin1String("link") && hit != QLatin1String("frame")) {
+        qWarning() << "[AdWebBanner] the click was on no link";
+        startClick({}, false);
+        return;
+    }
+    m_clickChecked = true;
+    if (m_linkWaiting)
+        follow(QUrl(m_clickedLink));
+}
+
+void AdWebPage::follow(const QUrl& url)
+{
+    if (!m_sinceClick.isValid() || m_sinceClick.elapsed() > ClickLifetimeMs || m_clickedLink.isEmpty() || url != m_clickedLink) {
+        qWarning() << "[AdWebBanner] not following a link the user did not click:" << url.host();
+        return;
+    }
+    if (!m_clickChecked) {
+        // Opened once the page has shown where the click was.
+        m_linkWaiting = true;
+        return;
+    }
+    startClick({}, false);
+    openInBrowser(url);
+    return;
 }
 
 QWebEnginePage* AdWebPage::createWindow(WebWindowType)
@@ -227,10 +282,7 @@ bool AdWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 {
     // Script navigations arrive as link clicks too: only a fresh click of the user's opens the link.
     if (type == NavigationTypeLinkClicked) {
-        if (takeClick(url))
-            openInBrowser(url);
-        else
-            qWarning() << "[AdWebBanner] not following a link the user did not click:" << url.host();
+        follow(url);
         return false;
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);

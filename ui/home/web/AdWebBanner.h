@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <iterator>
+#include <memory>
 
 class AdBanner;
 class QHBoxLayout;
@@ -74,8 +75,12 @@ protected:
 private:
     void onMousePress(const QMouseEvent& event);
     void onMouseRelease(const QMouseEvent& event);
-    // Spends the user's last click if it is still fresh and was on the link to that address.
-    bool takeClick(const QUrl& url);
+    void startClick(const QUrl& link, bool checked);
+    // Asks the page what lies where the click was.
+    void checkClick(QPointF at);
+    void onClickChecked(quint64 click, const QString& hit);
+    // Opens that address if it is the link of the user's fresh click, spending the click.
+    void follow(const QUrl& url);
 
     // What the engine last named under the pointer, or the focused link when the pointer is on none.
     QUrl m_linkUnderPointer;
@@ -84,4 +89,11 @@ private:
     QUrl m_pressedLink;
     QUrl m_clickedLink;
     QElapsedTimer m_sinceClick;
+    quint64 m_click = 0;
+    // The engine names the focused link where the pointer is on none, and the page's script can move
+    // the focus: a click counts once the page has shown it landed on a link.
+    bool m_clickChecked = false;
+    bool m_linkWaiting = false;
+    // Gone with the page's members, before the engine cancels the checks still on their way.
+    std::shared_ptr<int> m_alive = std::make_shared<int>();
 };
