@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <utility>
 
 #include "AccountsLogging.h"
 
@@ -63,9 +65,16 @@ void LoopbackReplyListener::onNewConnection()
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         // Qt reads no further than this, so a peer that never ends its request holds no more.
         socket->setReadBufferSize(MaxRequestBytes);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // A peer that goes away is forgotten at once, so that nothing later touches its socket.
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_waiting.removeOne(socket);
+            socket->deleteLater();
+        });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         QTimer::singleShot(m_requestTimeout, socket, [this, socket] {
+            // An answered connection is left to finish sending.
+            if (!m_waiting.contains(socket))
+                return;
             qCDebug(authCredentialsLogC) << "Closing a sign-in listener connection that sent no request in time";
             drop(socket);
         });
@@ -112,11 +121,32 @@ void LoopbackReplyListener::onReadyRead(QTcpSocket* socket)
         for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
             values.insert(name, value);
     }
-    const QString title = QCoreApplication::applicationName().toHtmlEscaped();
-    answer(
-        socket, "200 OK",
-        QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, m_callbackText.toHtmlEscaped()).toUtf8());
+    // The browser is answered once the receiver has judged what it brought.
+    m_waiting.removeOne(socket);
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    m_judged = socket;
+    const QPointer<LoopbackReplyListener> alive(this);
     Q_EMIT callbackReceived(values);
+    if (alive && m_judged == socket)
+        refuseCallback(tr("The launcher is not waiting for this answer. Return to the launcher and sign in from there."));
+}
+
+void LoopbackReplyListener::acceptCallback()
+{
+    if (QTcpSocket* socket = std::exchange(m_judged, nullptr))
+        answer(socket, "200 OK", page(m_callbackText));
+}
+
+void LoopbackReplyListener::refuseCallback(const QString& reason)
+{
+    if (QTcpSocket* socket = std::exchange(m_judged, nullptr))
+        answer(socket, "400 Bad Request", page(reason));
+}
+
+QByteArray LoopbackReplyListener::page(const QString& text)
+{
+    const QString title = QCoreApplication::applicationName().toHtmlEscaped();
+    return QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, text.toHtmlEscaped()).toUtf8();
 }
 
 void LoopbackReplyListener::answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body)

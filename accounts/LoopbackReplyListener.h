@@ -33,16 +33,21 @@ public:
     // The address the browser is sent back to: "http://127.0.0.1:<port>/".
     QString callback() const;
 
-    // The text of the page the browser shows once the answer is in.
+    // The text of the page the browser shows for an answer the receiver accepted.
     void setCallbackText(const QString& text) { m_callbackText = text; }
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
     // Stops listening and drops the connections still waiting; an answer on its way is sent.
     void close();
 
+    // The verdict on the answer of callbackReceived, given while the signal is handled: the browser
+    // is shown the callback text, or the reason it was refused. An answer not accepted is refused.
+    void acceptCallback();
+    void refuseCallback(const QString& reason);
+
 Q_SIGNALS:
     // The query of a request for the callback address, name to value. Whose answer it is, the
-    // receiver decides.
+    // receiver decides, through a direct connection.
     void callbackReceived(const QVariantMap& values);
 
 private:
@@ -50,9 +55,12 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body);
     void drop(QTcpSocket* socket);
+    static QByteArray page(const QString& text);
 
     QTcpServer* m_server;
     QList<QTcpSocket*> m_waiting;
+    // The connection whose answer callbackReceived is judging.
+    QTcpSocket* m_judged = nullptr;
     QString m_callbackText;
     std::chrono::milliseconds m_requestTimeout = DefaultRequestTimeout;
 };

@@ -6,12 +6,17 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "BaseInstance.h"
 #include "TrashHistoryItem.h"
 #include "settings/SettingsObject.h"
 
 class QFileSystemWatcher;
+
+namespace FS {
+struct MoveFailure;
+}
 class Setting;
 
 // All instances of the data folder, one row per instance folder found in the instances
@@ -70,8 +75,15 @@ public:
 
     // Brings a staged instance folder into the instances folder under the id: moved in as
     // a new instance, or with overrideExisting moved over the existing one; either way the staged
-    // folder is gone once committed. Used by InstanceStaging; false when the files could not be moved.
-    bool commitStagedInstance(const QString& stagingPath, const QString& id, const QString& group, bool overrideExisting);
+    // folder is gone once committed. Used by InstanceStaging; false when the files could not be
+    // moved, with where and why in failure. afterEachMove is called after every entry moved over an
+    // existing instance.
+    bool commitStagedInstance(const QString& stagingPath,
+                              const QString& id,
+                              const QString& group,
+                              bool overrideExisting,
+                              FS::MoveFailure* failure = nullptr,
+                              const std::function<void()>& afterEachMove = {});
 
     void loadList();
     void loadGroupList();

@@ -1,14 +1,22 @@
 #include "InstanceStaging.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QUuid>
 #include <QtConcurrent>
 #include <algorithm>
+#include <optional>
+#include <system_error>
 
 #include "BaseInstance.h"
 #include "Exception.h"
@@ -16,12 +24,26 @@
 #include "FileSystemCopy.h"
 #include "InstanceCreationTask.h"
 #include "InstanceList.h"
+#include "PSaveFile.h"
 #include "PackGuard.h"
 #include "settings/INISettingsObject.h"
 
 namespace {
 
 std::function<bool()> commitProbe;
+std::function<void(InstanceStaging::CommitStep)> commitStepProbe;
+
+void reached(InstanceStaging::CommitStep step)
+{
+    if (commitStepProbe)
+        commitStepProbe(step);
+}
+
+// What a commit over an instance keeps lies in the instance's folder, in a folder named after the
+// commit's staging folder: the record, and the files set aside below "files" at their own paths.
+const QLatin1String keptPrefix(".replaced-");
+const QLatin1String recordName("journal.json");
+const QLatin1String setAsideName("files");
 
 bool existsOrLinks(const QString& path)
 {
@@ -29,11 +51,72 @@ bool existsOrLinks(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// What a commit over an instance has done so far, to put back when it fails.
+bool isRealFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// What was written into the folder, the names of its entries included, reaches the disk before
+// whatever follows. A file system that cannot say so is no reason to stop.
+void syncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qWarning() << "Could not sync" << path;
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Every write so far to the file system that holds the folder reaches the disk.
+void syncFileSystemOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0)
+        qWarning() << "Could not sync the file system of" << path;
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QJsonArray toJson(const QStringList& list)
+{
+    QJsonArray array;
+    for (const QString& entry : list)
+        array.append(entry);
+    return array;
+}
+
+// The paths of a record, each inside the folder; nothing when one is not.
+std::optional<QStringList> pathsInside(const QString& folder, const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList paths;
+    for (const QJsonValue& entry : value.toArray()) {
+        if (!entry.isString() || FS::PathCombineSafe(folder, entry.toString()).isEmpty())
+            return std::nullopt;
+        paths.append(entry.toString());
+    }
+    return paths;
+}
+
+QString systemMessage(std::errc code)
+{
+    return QString::fromLocal8Bit(std::make_error_code(code).message().c_str());
+}
+
+// Where a commit stopped, for its message.
+QString named(const FS::MoveFailure& failure)
+{
+    return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(failure.path), failure.reason);
+}
+
+// What a commit over an instance does, recorded before it moves anything: undone when the commit
+// fails and, after a kill or a power loss, finished or undone at the next start from the record.
 class CommitJournal {
 public:
-    CommitJournal(QString staging, QString destination, QString kept)
-        : m_staging(std::move(staging)), m_destination(std::move(destination)), m_kept(std::move(kept))
+    CommitJournal(QString staging, const QString& destination, QString kept)
+        : m_staging(std::move(staging)), m_destination(QFileInfo(destination).absoluteFilePath()), m_kept(std::move(kept))
     {
         // Links are entries of their own, never walked into.
         QDirIterator it(m_staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -50,21 +133,112 @@ public:
         }
     }
 
-    // Moves a file of the instance out of the way, into the folder of what the commit replaced.
-    bool setAside(const QString& path)
+    // The record kept in that folder of the instance; nothing, with the reason, when it cannot be read.
+    static std::optional<CommitJournal> read(const QString& kept, const QString& destination, const QString& instancesFolder, QString& why)
     {
-        // Never over something kept already: a rename would replace it.
-        const QString kept = FS::PathCombine(m_kept, QString::number(m_setAside.size()));
-        if (existsOrLinks(kept) || !FS::ensureFolderPathExists(m_kept) || !FS::move(path, kept)) {
-            qWarning() << "Could not set" << path << "aside";
+        QFile file(FS::PathCombine(kept, recordName));
+        if (!file.open(QIODevice::ReadOnly)) {
+            why = file.errorString();
+            return std::nullopt;
+        }
+        QJsonParseError error{};
+        const QJsonObject record = QJsonDocument::fromJson(file.readAll(), &error).object();
+        if (error.error != QJsonParseError::NoError) {
+            why = error.errorString();
+            return std::nullopt;
+        }
+        CommitJournal journal;
+        journal.m_destination = QFileInfo(destination).absoluteFilePath();
+        journal.m_kept = kept;
+        const QString staging = record.value("staging").toString();
+        const QString state = record.value("state").toString();
+        const auto files = pathsInside(journal.m_destination, record.value("files"));
+        const auto folders = pathsInside(journal.m_destination, record.value("folders"));
+        const auto existing = pathsInside(journal.m_destination, record.value("existingFolders"));
+        if (record.value("format").toInt() != 1 || staging.isEmpty() || staging.contains('/') || staging == "." || staging == ".." ||
+            (state != "setting aside" && state != "moving in" && state != "committed") || !files || !folders || !existing) {
+            why = QStringLiteral("not a record of this program's commits");
+            return std::nullopt;
+        }
+        journal.m_staging = FS::PathCombine(instancesFolder, QStringLiteral(".tmp"), staging);
+        journal.m_movingIn = state != "setting aside";
+        journal.m_committed = state == "committed";
+        journal.m_files = *files;
+        journal.m_folders = *folders;
+        journal.m_existingFolders = QSet<QString>(existing->cbegin(), existing->cend());
+        if (record.contains("settings")) {
+            const QJsonObject settings = record.value("settings").toObject();
+            journal.m_settingsPath = FS::PathCombineSafe(journal.m_destination, settings.value("path").toString());
+            const auto decode = [&settings](const char* key, QByteArray& bytes) {
+                if (!settings.contains(key))
+                    return true;
+                const auto decoded =
+                    QByteArray::fromBase64Encoding(settings.value(key).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                bytes = *decoded;
+                return settings.value(key).isString() && decoded;
+            };
+            journal.m_hadSettings = settings.contains("before");
+            journal.m_hasSettingsAfter = settings.contains("after");
+            if (journal.m_settingsPath.isEmpty() || !decode("before", journal.m_settings) || !decode("after", journal.m_settingsAfter)) {
+                why = QStringLiteral("the settings it records cannot be read");
+                return std::nullopt;
+            }
+        }
+        return journal;
+    }
+
+    // Records the commit before anything moves, so that a start after a cut-off finds it.
+    bool begin()
+    {
+        // Never into what another commit kept.
+        if (existsOrLinks(m_kept) || !QDir().mkpath(m_kept))
+            return false;
+        if (!write()) {
+            FS::deletePath(m_kept);
             return false;
         }
-        m_setAside.append({path, kept});
+        syncFolder(m_kept);
+        syncFolder(m_destination);
+        return true;
+    }
+
+    // Moves a file of the instance out of the way, into the folder of what the commit replaced, at
+    // its own path there.
+    bool setAside(const QString& path, FS::MoveFailure* failure = nullptr)
+    {
+        const QString relative = FS::PathCombineSafe(QString(), QDir(m_destination).relativeFilePath(path));
+        const QString kept = relative.isEmpty() ? QString() : FS::PathCombine(m_kept, setAsideName, relative);
+        if (kept.isEmpty()) {
+            qWarning() << "Could not set" << path << "aside: it lies outside the instance";
+            return false;
+        }
+        bool moved = false;
+        FS::MoveFailure why;
+        if (!existsOrLinks(kept)) {
+            moved = FS::move(path, kept, &why);
+            // What a failed move copied is a second copy of a file still in its place.
+            if (!moved && existsOrLinks(path))
+                FS::deletePath(kept);
+        } else if (isRealFolder(kept) && isRealFolder(path)) {
+            moved = FS::moveOver(path, kept, &why);
+        } else {
+            // Never over something kept already: a rename would replace it.
+            why = {kept, systemMessage(std::errc::file_exists)};
+        }
+        if (!moved) {
+            if (why.path.isEmpty())
+                why = {path, InstanceStaging::tr("it could not be moved into %1").arg(QDir::toNativeSeparators(m_kept))};
+            qWarning() << "Could not set" << path << "aside:" << why.reason;
+            if (failure)
+                *failure = why;
+            return false;
+        }
+        reached(InstanceStaging::CommitStep::SetAside);
         return true;
     }
 
     // Sets aside every file of the instance that a staged file of the same path would replace.
-    bool setAsideReplaced()
+    bool setAsideReplaced(FS::MoveFailure* failure)
     {
         for (const QString& relative : std::as_const(m_files)) {
             const QString target = FS::PathCombine(m_destination, relative);
@@ -72,12 +246,13 @@ public:
             // A folder in a file's place blocks the move itself, which then fails.
             if (info.isDir() && !info.isSymLink())
                 continue;
-            if (existsOrLinks(target) && !setAside(target))
+            if (existsOrLinks(target) && !setAside(target, failure))
                 return false;
         }
         return true;
     }
 
+    // The instance's settings file as it was, to put back; called before the commit begins.
     void keepSettings(const QString& path)
     {
         m_settingsPath = path;
@@ -85,6 +260,20 @@ public:
         m_hadSettings = file.open(QIODevice::ReadOnly);
         if (m_hadSettings)
             m_settings = file.readAll();
+    }
+
+    void settingsChanging() { m_settingsTouched = true; }
+
+    // Records that every file of the instance in the way is set aside: from here on a file at the
+    // path of a staged one is the staged one, which the staging folder then need not hold to tell.
+    bool recordMovingIn()
+    {
+        m_movingIn = true;
+        if (!write()) {
+            m_movingIn = false;
+            return false;
+        }
+        return true;
     }
 
     // The instance's settings object as it was, in memory and on disk.
@@ -110,7 +299,7 @@ public:
         };
         if (!writeBack())
             return false;
-        if (settings) {
+        if (settings && m_settingsTouched) {
             // Read again from the file put back; the write this makes is replaced by its exact bytes once more.
             settings->suspendSave();
             settings->reload();
@@ -120,15 +309,91 @@ public:
         return true;
     }
 
+    // Records that every file moved and the settings were written: from here on the commit stands,
+    // and a start after a cut-off finishes it.
+    bool recordCommitted()
+    {
+        if (!m_settingsPath.isEmpty()) {
+            QFile file(m_settingsPath);
+            m_hasSettingsAfter = file.open(QIODevice::ReadOnly);
+            m_settingsAfter = m_hasSettingsAfter ? file.readAll() : QByteArray();
+        }
+        // The new version's files and settings reach the disk before the record that says they stand.
+        syncFileSystemOf(m_destination);
+        m_committed = true;
+        if (!write()) {
+            m_committed = false;
+            return false;
+        }
+        syncFolder(m_kept);
+        reached(InstanceStaging::CommitStep::Recorded);
+        return true;
+    }
+
+    bool committed() const { return m_committed; }
+
+    // The files of the new version that are not in the instance.
+    QStringList missingFromInstance() const
+    {
+        QStringList missing;
+        for (const QString& relative : m_files) {
+            if (!existsOrLinks(FS::PathCombine(m_destination, relative)))
+                missing.append(relative);
+        }
+        return missing;
+    }
+
+    // The settings the commit recorded as the new version's, written again where they are not.
+    bool settle() const
+    {
+        if (m_settingsPath.isEmpty() || !m_hasSettingsAfter)
+            return true;
+        QFile current(m_settingsPath);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == m_settingsAfter)
+            return true;
+        try {
+            FS::write(m_settingsPath, m_settingsAfter);
+            return true;
+        } catch (const Exception& e) {
+            qCritical() << "Could not write" << m_settingsPath << ":" << e.cause();
+            return false;
+        }
+    }
+
+    // The paths of the instance that hold something where a set-aside file would be put back, which
+    // no step of the rollback moves away.
+    QStringList inTheWayOfPutBack() const
+    {
+        const QSet<QString> staged(m_files.cbegin(), m_files.cend());
+        const QString setAside = FS::PathCombine(m_kept, setAsideName);
+        QStringList blocked;
+        QDirIterator it(setAside, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QString relative = QDir(setAside).relativeFilePath(it.filePath());
+            const QString original = FS::PathCombine(m_destination, relative);
+            if (!existsOrLinks(original))
+                continue;
+            // A folder merges into the folder there, a file of the new version there goes back out first.
+            if ((isRealFolder(it.filePath()) && QFileInfo(original).isDir()) ||
+                (m_movingIn && staged.contains(relative) && !existsOrLinks(FS::PathCombine(m_staging, relative)) &&
+                 !isRealFolder(original)))
+                continue;
+            blocked.append(relative);
+        }
+        return blocked;
+    }
+
     // Puts back everything moved so far: the staged files into the staging folder, the
     // instance's own to where they were. False when something could not be put back.
     bool rollBack()
     {
         bool restored = FS::ensureFolderPathExists(m_staging);
-        for (const QString& relative : std::as_const(m_files)) {
+        // Before every file in the way was set aside nothing was moved in; a folder is never a staged file.
+        for (const QString& relative : m_movingIn ? m_files : QStringList()) {
             const QString staged = FS::PathCombine(m_staging, relative);
             const QString moved = FS::PathCombine(m_destination, relative);
-            if (existsOrLinks(staged) || !existsOrLinks(moved))
+            if (existsOrLinks(staged) || !existsOrLinks(moved) || isRealFolder(moved))
                 continue;
             if (!FS::move(moved, staged)) {
                 qCritical() << "Could not take" << moved << "back out of the instance";
@@ -149,33 +414,104 @@ public:
             if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
                 QDir().rmdir(folder);
         }
-        for (auto it = m_setAside.crbegin(); it != m_setAside.crend(); ++it) {
-            if (existsOrLinks(it->first) || !FS::move(it->second, it->first)) {
-                qCritical() << "Could not put" << it->first << "back; it is kept in" << it->second;
-                restored = false;
-            }
-        }
-        if (restored)
-            FS::deletePath(m_kept);
+        const QString setAside = FS::PathCombine(m_kept, setAsideName);
+        if (isRealFolder(setAside) && !putBack(setAside, m_destination))
+            restored = false;
         return restored;
     }
 
-    // Lets go of what the commit replaced, once it stands.
-    void finish() { FS::deletePath(m_kept); }
+    // Lets go of what the commit replaced: the set-aside files first and the record last, so that
+    // a start after a cut-off in between lets go of the rest.
+    void letGo()
+    {
+        const QString setAside = FS::PathCombine(m_kept, setAsideName);
+        QStringList files;
+        QDirIterator it(setAside, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!isRealFolder(it.filePath()))
+                files.append(it.filePath());
+        }
+        for (const QString& file : std::as_const(files)) {
+            QFile::remove(file);
+            reached(InstanceStaging::CommitStep::LetGo);
+        }
+        if (!FS::deletePath(setAside)) {
+            qWarning() << "Could not remove" << setAside << "; its record stays for the next start";
+            return;
+        }
+        QFile::remove(FS::PathCombine(m_kept, recordName));
+        FS::deletePath(m_kept);
+    }
 
     QString kept() const { return m_kept; }
+    QString staging() const { return m_staging; }
 
 private:
+    CommitJournal() = default;
+
+    // The record, replacing the last one whole.
+    bool write() const
+    {
+        QJsonObject record{{"format", 1},
+                           {"state", m_committed  ? "committed"
+                                     : m_movingIn ? "moving in"
+                                                  : "setting aside"},
+                           {"staging", QFileInfo(m_staging).fileName()},
+                           {"files", toJson(m_files)},
+                           {"folders", toJson(m_folders)},
+                           {"existingFolders", toJson(QStringList(m_existingFolders.cbegin(), m_existingFolders.cend()))}};
+        if (!m_settingsPath.isEmpty()) {
+            QJsonObject settings{{"path", QDir(m_destination).relativeFilePath(m_settingsPath)}};
+            if (m_hadSettings)
+                settings.insert("before", QString::fromLatin1(m_settings.toBase64()));
+            if (m_committed && m_hasSettingsAfter)
+                settings.insert("after", QString::fromLatin1(m_settingsAfter.toBase64()));
+            record.insert("settings", settings);
+        }
+        try {
+            FS::write(FS::PathCombine(m_kept, recordName), QJsonDocument(record).toJson(QJsonDocument::Compact));
+            return true;
+        } catch (const Exception& e) {
+            qCritical() << "Could not record the commit in" << m_kept << ":" << e.cause();
+            return false;
+        }
+    }
+
+    // Moves what lies below the kept folder back to the same paths below the instance's folder,
+    // merging folders into those there; nothing is moved over what is there.
+    static bool putBack(const QString& kept, const QString& original)
+    {
+        bool restored = true;
+        const QFileInfoList entries = QDir(kept).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            const QString target = FS::PathCombine(original, entry.fileName());
+            if (entry.isDir() && !entry.isSymLink() && QFileInfo(target).isDir()) {
+                restored = putBack(entry.filePath(), target) && restored;
+                continue;
+            }
+            if (existsOrLinks(target) || !FS::move(entry.filePath(), target)) {
+                qCritical() << "Could not put" << target << "back; it is kept in" << entry.filePath();
+                restored = false;
+            }
+        }
+        return restored;
+    }
+
     QString m_staging;
     QString m_destination;
     QString m_kept;
     QStringList m_files;
     QStringList m_folders;
     QSet<QString> m_existingFolders;
-    QList<std::pair<QString, QString>> m_setAside;
     QString m_settingsPath;
     QByteArray m_settings;
     bool m_hadSettings = false;
+    bool m_settingsTouched = false;
+    QByteArray m_settingsAfter;
+    bool m_hasSettingsAfter = false;
+    bool m_movingIn = false;
+    bool m_committed = false;
 };
 
 }  // namespace
@@ -226,6 +562,11 @@ InstanceStaging::~InstanceStaging()
 void InstanceStaging::setCommitProbeForTesting(std::function<bool()> probe)
 {
     commitProbe = std::move(probe);
+}
+
+void InstanceStaging::setCommitStepProbeForTesting(std::function<void(CommitStep)> probe)
+{
+    commitStepProbe = std::move(probe);
 }
 
 bool InstanceStaging::canAbort() const
@@ -311,24 +652,33 @@ void InstanceStaging::childSucceeded()
                 return;
             case CommitOutcome::Failed:
                 m_backoffTimer.stop();
-                FS::deletePath(m_stagingPath);
+                // What could not be put back stays for the next start, which needs the staged files as they are.
+                if (!QFileInfo::exists(FS::PathCombine(destination, keptPrefix + QFileInfo(m_stagingPath).fileName(), recordName)))
+                    FS::deletePath(m_stagingPath);
                 emitFailed(failure);
                 return;
             case CommitOutcome::Blocked:
                 break;
         }
-    } else if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
-        m_backoffTimer.stop();
-        for (const QString& path : m_child->filesToRemoveOnceCommitted())
-            FS::deletePath(path);
-        emitSucceeded();
-        return;
+    } else {
+        FS::MoveFailure stopped;
+        if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace, &stopped)) {
+            m_backoffTimer.stop();
+            for (const QString& path : m_child->filesToRemoveOnceCommitted())
+                FS::deletePath(path);
+            emitSucceeded();
+            return;
+        }
+        m_blockedBy = stopped.path.isEmpty() ? QString() : named(stopped);
     }
 
     if (attempt == m_maxBackoff) {
         m_backoffTimer.stop();
         FS::deletePath(m_stagingPath);
-        emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        emitFailed(
+            m_blockedBy.isEmpty()
+                ? tr("Failed to commit instance, even after multiple retries. It is being blocked by something.")
+                : tr("Failed to commit instance, even after multiple retries. It is being blocked by something: %1.").arg(m_blockedBy));
         return;
     }
     qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << attempt;
@@ -339,49 +689,78 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, co
 {
     const BaseInstance::Ptr replaced = m_instanceList->getInstanceById(id);
     // Kept in the instance's own folder: the same disk, so setting aside is a rename, and never
-    // in ".tmp", which goes at the next start.
-    CommitJournal journal(m_stagingPath, destination,
-                          FS::PathCombine(destination, QStringLiteral(".replaced-") + QFileInfo(m_stagingPath).fileName()));
+    // in ".tmp", which the next start clears but for the staging folders that a record there names.
+    CommitJournal journal(m_stagingPath, destination, FS::PathCombine(destination, keptPrefix + QFileInfo(m_stagingPath).fileName()));
+    const InstanceTask::SettingsChange& change = m_child->replacedSettingsChange();
+    if (replaced && change)
+        journal.keepSettings(FS::PathCombine(replaced->instanceRoot(), QStringLiteral("instance.cfg")));
+    if (!journal.begin()) {
+        failure = tr("Could not commit the instance: the record of the commit could not be written in %1.").arg(journal.kept());
+        return CommitOutcome::Failed;
+    }
     const auto putBack = [&journal, &replaced](const QString& reason) -> QString {
         bool restored = journal.restoreSettings(replaced ? replaced->settings().get() : nullptr);
         restored = journal.rollBack() && restored;
-        if (restored)
+        if (restored) {
+            journal.letGo();
             return reason;
+        }
         return reason + QLatin1Char('\n') +
                tr("Not everything could be put back: what is missing from the instance is kept in %1.").arg(journal.kept());
     };
 
     // The old version's files go first: a file of the new one may take the same place.
+    FS::MoveFailure stopped;
     for (const InstanceTask::Removal& removal : m_child->removalsAtCommit()) {
-        if (!existsOrLinks(removal.path))
+        const QFileInfo info(removal.path);
+        if (!info.exists() && !info.isSymLink())
             continue;
+        // What the old version installed is a plain file: a folder or a link at its name (a twin
+        // of a ".disabled" name, a name read back wrong) is the user's.
+        if (!info.isFile() || info.isSymLink()) {
+            qWarning() << "Not removing" << removal.path << ": it is no plain file the old version installed";
+            continue;
+        }
         if (!InstanceCreationTask::liesInsideOnDisk(removal.folder, removal.path)) {
             qWarning() << "Not removing" << removal.path << ": a linked folder takes it outside the instance";
             continue;
         }
-        if (!journal.setAside(removal.path)) {
-            failure = putBack(tr("Failed to remove old conflicting files."));
+        if (!m_child->savesMayGo() && InstanceCreationTask::liesInSavesOnDisk(removal.folder, removal.path)) {
+            qWarning() << "Not removing" << removal.path << ": the user did not agree to remove saves";
+            continue;
+        }
+        if (!journal.setAside(removal.path, &stopped)) {
+            failure = putBack(tr("Failed to remove old conflicting files: %1 could not be set aside (%2).")
+                                  .arg(QDir::toNativeSeparators(removal.path), stopped.reason));
             return CommitOutcome::Failed;
         }
     }
-    if (!journal.setAsideReplaced()) {
-        failure = putBack(tr("Could not commit the instance: a file of the instance to update could not be replaced."));
+    if (!journal.setAsideReplaced(&stopped)) {
+        failure =
+            putBack(tr("Could not commit the instance: a file of the instance to update could not be replaced: %1.").arg(named(stopped)));
+        return CommitOutcome::Failed;
+    }
+    if (!journal.recordMovingIn()) {
+        failure = putBack(tr("Could not commit the instance: the record of the commit could not be written in %1, so the instance was "
+                             "left as it was.")
+                              .arg(journal.kept()));
         return CommitOutcome::Failed;
     }
 
-    if (!m_instanceList->commitStagedInstance(m_stagingPath, id, m_child->group(), true)) {
+    if (!m_instanceList->commitStagedInstance(m_stagingPath, id, m_child->group(), true, &stopped,
+                                              [] { reached(CommitStep::MovedIn); })) {
         // Tried again later only from where it started.
-        const QString reason = tr("Failed to commit instance. It is being blocked by something.");
+        m_blockedBy = named(stopped);
+        const QString reason = tr("Failed to commit instance. It is being blocked by something: %1.").arg(m_blockedBy);
         failure = putBack(reason);
         return failure == reason ? CommitOutcome::Blocked : CommitOutcome::Failed;
     }
 
     // Last, the instance takes the new version's settings: the claim that it holds the new version.
-    const InstanceTask::SettingsChange& change = m_child->replacedSettingsChange();
     bool saved = true;
     if (replaced && change) {
         const SettingsObjectPtr settings = replaced->settings();
-        journal.keepSettings(FS::PathCombine(replaced->instanceRoot(), QStringLiteral("instance.cfg")));
+        journal.settingsChanging();
         settings->suspendSave();
         change(*replaced);
         settings->resumeSave();
@@ -394,7 +773,13 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, co
                        "it was."));
         return CommitOutcome::Failed;
     }
-    journal.finish();
+    if (!journal.recordCommitted()) {
+        failure = putBack(tr("Could not commit the instance: the record of the commit could not be written in %1, so the instance was "
+                             "left as it was.")
+                              .arg(journal.kept()));
+        return CommitOutcome::Failed;
+    }
+    journal.letGo();
     return CommitOutcome::Committed;
 }
 
@@ -512,6 +897,18 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
                                    "runs unasked: turn them on again in the instance's settings once you trust the pack.")
                                     .arg(switchedOff->join(tr(", "))));
 
+    // So would a profiler started beside the game at every launch.
+    const std::optional<QString> profiler = PackGuard::switchOffProfiler(stagedSettings);
+    if (!profiler) {
+        outcome.refusal = tr("Could not save the settings of the new instance.");
+        return outcome;
+    }
+    if (!profiler->isEmpty())
+        outcome.warnings.append(tr("The imported instance would start the profiler \"%1\" with every launch. It was switched off, so "
+                                   "that nothing of the pack runs unasked: choose it again in the menu \"Launch\" once you trust "
+                                   "the pack.")
+                                    .arg(*profiler));
+
     // A component's own Java arguments would run as those settings would, unseen.
     const PackGuard::ComponentArguments arguments = PackGuard::holdComponentJvmArgs(staging);
     if (!arguments.saved) {
@@ -566,4 +963,131 @@ void InstanceStaging::childAborted()
     m_backoffTimer.stop();
     FS::deletePath(m_stagingPath);
     emitAborted();
+}
+
+namespace {
+
+// The name the instance in that folder goes by, for messages.
+QString instanceNameIn(const QString& root)
+{
+    INIFile settings;
+    if (settings.loadFile(FS::PathCombine(root, QStringLiteral("instance.cfg")))) {
+        const QString name = settings.get(QStringLiteral("name"), QString()).toString();
+        if (!name.isEmpty())
+            return name;
+    }
+    return QFileInfo(root).fileName();
+}
+
+// The folders that commits over the instances keep, each with a record of its commit or without.
+QStringList keptFolders(const QString& instancesFolder)
+{
+    QStringList kept;
+    const QDir instances(instancesFolder);
+    for (const QString& id : instances.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (id == QLatin1String(".tmp"))
+            continue;
+        const QDir root(instances.filePath(id));
+        for (const QString& name : root.entryList({keptPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+            kept.append(root.filePath(name));
+    }
+    return kept;
+}
+
+}  // namespace
+
+QString InstanceStaging::listedPaths(const QStringList& paths)
+{
+    const int shown = 5;
+    QString list = paths.mid(0, shown).join(tr(", "));
+    if (paths.size() > shown)
+        list = tr("%1 and %n more", nullptr, int(paths.size() - shown)).arg(list);
+    return list;
+}
+
+QString InstanceStaging::recoverCommit(const QString& instancesFolder, const QString& kept)
+{
+    const QString root = QFileInfo(kept).path();
+    const QString name = instanceNameIn(root);
+    const QString recordPath = FS::PathCombine(kept, recordName);
+    if (!QFileInfo(recordPath).isFile()) {
+        // Cut off before its record stood, the commit had set nothing aside yet.
+        const QStringList entries = QDir(kept).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (std::all_of(entries.cbegin(), entries.cend(),
+                        [](const QString& entry) { return PSaveFile::isStagedCopyName(recordName, entry); })) {
+            FS::deletePath(kept);
+            return {};
+        }
+        return tr("The update of the instance “%1” was interrupted and needs repair: the files it had set aside are kept in %2, with no "
+                  "record of where they belong. Nothing of them was deleted.")
+            .arg(name, kept);
+    }
+    QString why;
+    std::optional<CommitJournal> journal = CommitJournal::read(kept, root, instancesFolder, why);
+    if (!journal) {
+        qCritical() << "Cannot read the record" << recordPath << ":" << why;
+        return tr("The update of the instance “%1” was interrupted and needs repair: its record %2 cannot be read (%3). Nothing was "
+                  "deleted: the files the update had set aside are kept in %4.")
+            .arg(name, recordPath, why, kept);
+    }
+    const auto needsRepair = [&](const QString& cause) {
+        qCritical() << "The interrupted update of" << root << "can be neither finished nor undone:" << cause;
+        return tr("The update of the instance “%1” was interrupted and could be neither finished nor undone, so the instance needs "
+                  "repair: %2\nNothing was deleted: the files of the old version that the update had set aside are kept in %3, and "
+                  "those of the new version that it had not moved in are kept in %4.")
+            .arg(name, cause, journal->kept(), journal->staging());
+    };
+    if (journal->committed()) {
+        const QStringList missing = journal->missingFromInstance();
+        if (!missing.isEmpty())
+            return needsRepair(tr("files of the new version are missing from it (%1).").arg(listedPaths(missing)));
+        if (!journal->settle())
+            return needsRepair(tr("the settings of the new version could not be written."));
+        journal->letGo();
+        FS::deletePath(journal->staging());
+        qInfo() << "Finished the interrupted update of" << root;
+        return {};
+    }
+    const QStringList blocked = journal->inTheWayOfPutBack();
+    if (!blocked.isEmpty())
+        return needsRepair(tr("something stands where files of the old version would be put back (%1).").arg(listedPaths(blocked)));
+    bool restored = journal->restoreSettings(nullptr);
+    restored = journal->rollBack() && restored;
+    if (!restored)
+        return needsRepair(tr("not every file of the old version could be put back."));
+    journal->letGo();
+    FS::deletePath(journal->staging());
+    qInfo() << "Undid the interrupted update of" << root;
+    return {};
+}
+
+QStringList InstanceStaging::recoverInterruptedCommits(const QString& instancesFolder)
+{
+    QStringList told;
+    for (const QString& kept : keptFolders(instancesFolder)) {
+        const QString message = recoverCommit(instancesFolder, kept);
+        if (!message.isEmpty())
+            told.append(message);
+    }
+    return told;
+}
+
+void InstanceStaging::clearStagingFolder(const QString& instancesFolder)
+{
+    const QString staging = FS::PathCombine(instancesFolder, QStringLiteral(".tmp"));
+    // A commit's kept folder is named after its staging folder, which stays as long as the record does.
+    QSet<QString> needed;
+    for (const QString& kept : keptFolders(instancesFolder)) {
+        if (existsOrLinks(FS::PathCombine(kept, recordName)))
+            needed.insert(QFileInfo(kept).fileName().mid(keptPrefix.size()));
+    }
+    if (needed.isEmpty() || !isRealFolder(staging)) {
+        if (needed.isEmpty())
+            FS::deletePath(staging);
+        return;
+    }
+    for (const QString& entry : QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!needed.contains(entry))
+            FS::deletePath(FS::PathCombine(staging, entry));
+    }
 }

@@ -36,6 +36,20 @@ public:
     // Called once a commit over an instance has moved every file and written the settings, just
     // before it lets go of what it replaced; false fails the commit there, as a failed write would.
     static void setCommitProbeForTesting(std::function<bool()> probe);
+    // The steps of a commit over an instance after which a test may stop it: a file of the instance
+    // set aside, an entry of the staging folder moved in, the record that the commit stands, a
+    // set-aside file let go.
+    enum class CommitStep { SetAside, MovedIn, Recorded, LetGo };
+    static void setCommitStepProbeForTesting(std::function<void(CommitStep)> probe);
+
+    // Finishes or undoes, from the record each keeps beside the files it set aside, every commit
+    // over an instance that a kill or a power loss cut off, so that the instance holds one version
+    // whole; called at start-up before the instance list is loaded. Gives back what to tell the
+    // user of each that could be neither finished nor undone; nothing of those is deleted.
+    static QStringList recoverInterruptedCommits(const QString& instancesFolder);
+    // Clears the staging folder of the instances folder at start-up, but for the staging folders
+    // that the record of an interrupted commit still names.
+    static void clearStagingFolder(const QString& instancesFolder);
 
 protected:
     void executeTask() override;
@@ -58,6 +72,11 @@ private:
                                            bool outside,
                                            const QString& replacedSettings,
                                            const std::atomic_bool& stop);
+
+    // What a cut-off commit over an instance, kept in that folder, leaves to tell the user; empty
+    // when it was finished or undone.
+    static QString recoverCommit(const QString& instancesFolder, const QString& kept);
+    static QString listedPaths(const QStringList& paths);
 
     enum class CommitOutcome { Committed, Blocked, Failed };
     // Moves the staged update over the instance folder; on failure everything is put back.
@@ -88,6 +107,8 @@ private:
     QString m_stagingPath;
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
+    // What the last blocked commit could not move, and why.
+    QString m_blockedBy;
     // Who answers Abort: the task until it has ended, then the walk of the rules; the commit cannot be stopped.
     enum class Phase { Task, Walk, Commit };
     Phase m_phase = Phase::Task;

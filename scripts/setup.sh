@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
-  qt6-base-dev qt6-base-dev-tools qt6-networkauth-dev qt6-l10n-tools qt6-webengine-dev
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-webengine-dev
   libarchive-dev libarchive-tools zlib1g-dev libtomlplusplus-dev libcmark-dev libqrencode-dev
   libx11-dev libgl-dev libssl-dev
   default-jdk-headless

@@ -104,21 +104,25 @@ void MSAStep::onCallback(const QVariantMap& values)
     // Anyone on this machine can reach the loopback address: only the reply to this attempt counts.
     if (values.value(QStringLiteral("state")).toString() != m_state || m_state.isEmpty()) {
         qCWarning(authCredentialsLogC) << "Ignoring a sign-in reply that does not belong to this sign-in attempt";
+        m_replyHandler->refuseCallback(tr("The launcher is not waiting for this answer. Return to the launcher and sign in from there."));
         return;
     }
     if (values.contains(QStringLiteral("error"))) {
-        closeReplyHandler();
         const QString description = values.value(QStringLiteral("error_description")).toString();
-        finish(AccountTaskState::FailedHard,
-               tr("Microsoft refused the sign-in: %1")
-                   .arg(description.isEmpty() ? values.value(QStringLiteral("error")).toString() : description));
+        const QString message = tr("Microsoft refused the sign-in: %1")
+                                    .arg(description.isEmpty() ? values.value(QStringLiteral("error")).toString() : description);
+        m_replyHandler->refuseCallback(message);
+        closeReplyHandler();
+        finish(AccountTaskState::FailedHard, message);
         return;
     }
     const QString code = values.value(QStringLiteral("code")).toString();
     if (code.isEmpty()) {
         qCWarning(authCredentialsLogC) << "Ignoring a sign-in reply without an authorization code";
+        m_replyHandler->refuseCallback(tr("This answer carries no sign-in code. Return to the launcher and sign in again."));
         return;
     }
+    m_replyHandler->acceptCallback();
     closeReplyHandler();
     m_request.postForm(AuthEndpoints::join(AuthEndpoints::msaAuthority(), QStringLiteral("token")),
                        {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},

@@ -84,7 +84,7 @@ void ListModel::startJob(const QString& name,
 {
     auto* services = Tarvel::services();
     auto job = makeShared<NetJob>(name, services ? services->network() : nullptr);
-    auto [download, response] = Net::Download::makeByteArray(QUrl(address));
+    auto [download, response] = Net::Download::makeByteArray(QUrl(address), Net::Resend::Safe);
     download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the FTB modpacks service is too large.")));
     job->addNetAction(download);
     NetJob* raw = job.get();
@@ -228,7 +228,7 @@ void ListModel::requestLogo(const QString& logo, const QString& url)
 
     auto job = makeShared<NetJob>(QStringLiteral("FTB Icon Download %1").arg(logo), services->network());
     job->setAskRetry(false);
-    auto download = Net::Download::makeCached(QUrl(url, QUrl::StrictMode), cached);
+    auto download = Net::Download::makeCached(QUrl(url, QUrl::StrictMode), cached, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
     job->addNetAction(download);
     connect(job.get(), &NetJob::failed, this, [this, logo] { logoFailed(logo); });

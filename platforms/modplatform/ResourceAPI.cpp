@@ -115,7 +115,7 @@ ResourceAPI::Buffers ResourceAPI::addPagedDownload(NetJob& job, const QString& u
         Net::SharedSizeLimit::kListPagesLimit,
         QCoreApplication::translate("ResourceAPI", "The list at %1 is too large: its pages go past %2.")
             .arg(QUrl(url).host(), StringUtils::humanReadableFileSize(double(Net::SharedSizeLimit::kListPagesLimit), false, 0)));
-    auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(url));
+    auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(url), Net::Resend::Safe);
     first->addValidator(bound.validator());
     buffers->append(firstBuffer);
 
@@ -127,7 +127,7 @@ ResourceAPI::Buffers ResourceAPI::addPagedDownload(NetJob& job, const QString& u
             return;
         *pagesAdded = true;
         for (const QString& next : remainingPageURLs(url, *firstBuffer)) {
-            auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next));
+            auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next), Net::Resend::Safe);
             page->addValidator(bound.validator());
             buffers->append(pageBuffer);
             jobPointer->addNetAction(page);
@@ -160,7 +160,7 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args, Callback<QList<ModPlatf
     }
 
     auto netJob = makeShared<NetJob>(QStringLiteral("%1::Search").arg(kApiLabel), network());
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url), Net::Resend::Safe);
     netJob->addNetAction(download);
 
     QObject::connect(netJob.get(), &Task::succeeded, netJob.get(), [this, response, callbacks] {
@@ -242,7 +242,7 @@ ResourceAPI::JobAndBuffer ResourceAPI::getProject(const QString& addonId, bool d
         return {};
 
     auto netJob = makeShared<NetJob>(QStringLiteral("%1::GetProject").arg(addonId), network());
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url), Net::Resend::Safe);
     netJob->addNetAction(download);
     netJob->setAskRetry(doRetries);
     return {netJob, response};
@@ -302,7 +302,7 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args, Callbac
     if (args.dependency.version.isEmpty()) {
         pages = addPagedDownload(*netJob, *url);
     } else {
-        auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url));
+        auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url), Net::Resend::Safe);
         netJob->addNetAction(download);
         pages = std::make_shared<QList<std::shared_ptr<QByteArray>>>(QList<std::shared_ptr<QByteArray>>{response});
     }

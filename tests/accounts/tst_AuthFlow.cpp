@@ -220,6 +220,65 @@ private Q_SLOTS:
         QCOMPARE(m_server->http().hits(tokenPath()), 1);
     }
 
+    // The browser hears what became of its answer once the sign-in has judged it: one the sign-in
+    // does not take gets a page that says so, never the signed-in page, while the sign-in waits on
+    // for the real answer or ends with the refusal it carries.
+    void browserIsToldWhatBecameOfItsAnswer_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("waitsOn");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("another attempt's state") << "code=forged&state=guessed" << true << "not waiting for this answer";
+        QTest::newRow("no state") << "code=forged" << true << "not waiting for this answer";
+        QTest::newRow("no code") << "state=%1" << true << "no sign-in code";
+        QTest::newRow("an empty code") << "code=&state=%1" << true << "no sign-in code";
+        QTest::newRow("refused") << "error=access_denied&error_description=The%20user%20said%20%3Cno%3E&state=%1" << false
+                                 << "The user said &lt;no&gt;";
+    }
+    void browserIsToldWhatBecameOfItsAnswer()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, waitsOn);
+        QFETCH(QString, shown);
+        auto account = makeShared<MinecraftAccount>();
+        auto flow = account->login();
+        QSignalSpy browserAsked(flow.get(), &AuthFlow::authorizeWithBrowser);
+        Ends ends(flow.get());
+        flow->start();
+        QTRY_COMPARE(browserAsked.count(), 1);
+        const QUrl url = browserAsked.first().first().toUrl();
+        const QUrlQuery asked(url);
+        QUrl reply(asked.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        reply.setQuery(query.arg(asked.queryItemValue(QStringLiteral("state"))));
+
+        QNetworkAccessManager browser;
+        QNetworkReply* page = browser.get(QNetworkRequest(reply));
+        QTRY_VERIFY(page->isFinished());
+        const QByteArray body = page->readAll();
+        page->deleteLater();
+        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        QVERIFY2(!body.contains("signed in"), body.constData());
+        QVERIFY2(body.contains(shown.toUtf8()), body.constData());
+        if (!waitsOn) {
+            QVERIFY(ends.wait());
+            QVERIFY(!flow->wasSuccessful());
+            QVERIFY2(ends.reason().contains(QStringLiteral("The user said <no>")), qPrintable(ends.reason()));
+            QCOMPARE(m_server->http().hits(tokenPath()), 0);
+            return;
+        }
+        QTest::qWait(50);
+        QVERIFY(flow->isRunning());
+        QCOMPARE(m_server->http().hits(tokenPath()), 0);
+
+        QNetworkReply* real = openInBrowser(browser, url);
+        QVERIFY(ends.wait());
+        QVERIFY2(flow->wasSuccessful(), qPrintable(ends.reason()));
+        QTRY_VERIFY(real->isFinished());
+        QCOMPARE(real->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(real->readAll().contains("You are signed in"));
+        real->deleteLater();
+    }
+
     // Anyone on this machine can reach the loopback address: a peer whose request line never ends
     // is cut off after a request's worth, holding no more memory than that, and the browser's
     // answer still completes the sign-in.

@@ -32,6 +32,12 @@ bool waitForClose(QTcpSocket& socket, QByteArray& answer, int timeoutMs = 5000)
     return socket.state() != QAbstractSocket::ConnectedState;
 }
 
+// The receiver that takes every answer.
+void acceptEvery(LoopbackReplyListener& listener)
+{
+    QObject::connect(&listener, &LoopbackReplyListener::callbackReceived, &listener, [&listener] { listener.acceptCallback(); });
+}
+
 }  // namespace
 
 class LoopbackReplyListenerTest : public QObject {
@@ -44,6 +50,7 @@ private Q_SLOTS:
         QVERIFY(listener.listen());
         QCOMPARE(listener.callback(), QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()));
         QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        acceptEvery(listener);
 
         auto browser = connectTo(listener);
         QVERIFY(browser);
@@ -62,6 +69,58 @@ private Q_SLOTS:
         QCOMPARE(values.value(QStringLiteral("state")).toString(), QStringLiteral("xyz"));
         QCOMPARE(values.value(QStringLiteral("error_description")).toString(), QStringLiteral("<b> no"));
         QVERIFY(listener.isListening());
+    }
+
+    // The browser hears the receiver's verdict: the callback text only for an answer it accepted.
+    void browserIsShownTheVerdict_data()
+    {
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<bool>("closeFirst");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("accepted") << "accept" << false << QByteArray("HTTP/1.0 200 OK\r\n") << QByteArray("<body>Signed in</body>");
+        QTest::newRow("accepted after closing")
+            << "accept" << true << QByteArray("HTTP/1.0 200 OK\r\n") << QByteArray("<body>Signed in</body>");
+        QTest::newRow("refused") << "refuse" << false << QByteArray("HTTP/1.0 400 Bad Request\r\n")
+                                 << QByteArray("<body>Not &lt;yours&gt;</body>");
+        QTest::newRow("refused after closing") << "refuse" << true << QByteArray("HTTP/1.0 400 Bad Request\r\n")
+                                               << QByteArray("<body>Not &lt;yours&gt;</body>");
+        QTest::newRow("not judged") << "" << false << QByteArray("HTTP/1.0 400 Bad Request\r\n")
+                                    << QByteArray("not waiting for this answer");
+    }
+    void browserIsShownTheVerdict()
+    {
+        QFETCH(QString, verdict);
+        QFETCH(bool, closeFirst);
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        LoopbackReplyListener listener;
+        listener.setCallbackText(QStringLiteral("Signed in"));
+        QVERIFY(listener.listen());
+        QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        connect(&listener, &LoopbackReplyListener::callbackReceived, &listener, [&] {
+            if (closeFirst)
+                listener.close();
+            if (verdict == QStringLiteral("accept"))
+                listener.acceptCallback();
+            else if (verdict == QStringLiteral("refuse"))
+                listener.refuseCallback(QStringLiteral("Not <yours>"));
+            else
+                return;
+            // A second verdict changes nothing.
+            listener.refuseCallback(QStringLiteral("Too late"));
+            listener.acceptCallback();
+        });
+        auto browser = connectTo(listener);
+        QVERIFY(browser);
+        browser->write("GET /?code=a&state=b HTTP/1.1\r\n\r\n");
+        QByteArray answer;
+        QVERIFY(waitForClose(*browser, answer));
+        QVERIFY2(answer.startsWith(status), answer.constData());
+        QVERIFY2(answer.contains(body), answer.constData());
+        QVERIFY2(!answer.contains("Too late"), answer.constData());
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(listener.isListening(), !closeFirst);
     }
 
     void requestsThatAreNotTheCallbackAreRefused_data()
@@ -118,6 +177,7 @@ private Q_SLOTS:
         listener.setRequestTimeout(300ms);
         QVERIFY(listener.listen());
         QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        acceptEvery(listener);
 
         auto slow = connectTo(listener);
         QVERIFY(slow);
@@ -144,6 +204,7 @@ private Q_SLOTS:
         LoopbackReplyListener listener;
         QVERIFY(listener.listen());
         QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        acceptEvery(listener);
         std::vector<std::unique_ptr<QTcpSocket>> idle;
         for (int i = 0; i < LoopbackReplyListener::MaxWaitingConnections + 4; ++i) {
             idle.push_back(connectTo(listener));
@@ -164,6 +225,63 @@ private Q_SLOTS:
         QVERIFY(waitForClose(*browser, answer));
         QVERIFY(answer.startsWith("HTTP/1.0 200 OK"));
         QCOMPARE(received.count(), 1);
+    }
+
+    // A peer that connects and goes away without a word leaves the waiting list at once: neither the
+    // idle peers that push out the oldest, nor the browser's answer, nor closing touch it after.
+    void peerThatLeavesIsForgotten_data()
+    {
+        QTest::addColumn<bool>("flood");
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("then idle peers") << true << false;
+        QTest::newRow("then the answer") << false << true;
+        QTest::newRow("then idle peers and the answer") << true << true;
+        QTest::newRow("then close") << false << false;
+    }
+    void peerThatLeavesIsForgotten()
+    {
+        QFETCH(bool, flood);
+        QFETCH(bool, browser);
+        LoopbackReplyListener listener;
+        QVERIFY(listener.listen());
+        QSignalSpy received(&listener, &LoopbackReplyListener::callbackReceived);
+        acceptEvery(listener);
+        for (int i = 0; i < 3; ++i) {
+            auto gone = connectTo(listener);
+            QVERIFY(gone);
+            QTest::qWait(20);
+            gone->abort();
+        }
+        // The listener sees the peers leave and lets go of their sockets.
+        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        if (flood) {
+            for (int i = 0; i < LoopbackReplyListener::MaxWaitingConnections + 4; ++i) {
+                idle.push_back(connectTo(listener));
+                QVERIFY(idle.back());
+                QTest::qWait(1);
+            }
+            QByteArray ignored;
+            for (int i = 0; i < 4; ++i)
+                QVERIFY2(waitForClose(*idle.at(i), ignored), qPrintable(QString::number(i)));
+        }
+        if (browser) {
+            auto answering = connectTo(listener);
+            QVERIFY(answering);
+            answering->write("GET /?code=b&state=c HTTP/1.1\r\n\r\n");
+            QByteArray answer;
+            QVERIFY(waitForClose(*answering, answer));
+            QVERIFY2(answer.startsWith("HTTP/1.0 200 OK"), answer.constData());
+            QCOMPARE(received.count(), 1);
+        }
+        listener.close();
+        QVERIFY(!listener.isListening());
+        QByteArray ignored;
+        for (size_t i = 0; i < idle.size(); ++i)
+            QVERIFY2(waitForClose(*idle.at(i), ignored), qPrintable(QString::number(i)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void closeStopsListeningAndDropsWaitingPeers()

@@ -1,12 +1,17 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 #include "BaseInstance.h"
 #include "InstanceList.h"
@@ -65,6 +70,120 @@ protected:
 private:
     End m_end;
 };
+
+namespace {
+
+// An installed pack of version 1.0 with thousands of files, and its update to 2.0: both have the
+// same configuration files, 1.0's mods go, and 2.0 brings mods and resource packs of its own. The
+// user's own world and mod are no version's.
+constexpr int packFiles = 1000;
+
+void writeManyFilesPack(const QString& root)
+{
+    writeTestInstance(root, "InstanceType=OneSix\nname=Pack 1.0\nManagedPack=true\nManagedPackType=modrinth\nManagedPackVersionName=1.0\n");
+    for (int i = 0; i < packFiles; ++i) {
+        TestUtil::writeFile(QStringLiteral("%1/minecraft/config/group%2/c%3.cfg").arg(root).arg(i % 30).arg(i),
+                            "config 1.0 " + QByteArray::number(i));
+        TestUtil::writeFile(QStringLiteral("%1/minecraft/mods/old%2.jar").arg(root).arg(i), "mod 1.0 " + QByteArray::number(i));
+    }
+    TestUtil::writeFile(root + "/minecraft/saves/Mine/level.dat", "the user's world");
+    TestUtil::writeFile(root + "/minecraft/mods/my-own-mod.jar", "the user's mod");
+}
+
+StagedTask* manyFilesUpdate(const QString& root)
+{
+    auto* task = new StagedTask;
+    task->setModifiedName("Pack 2.0");
+    task->setOverride(true, QFileInfo(root).fileName());
+    for (int i = 0; i < packFiles; ++i)
+        task->removeAtCommit(QStringLiteral("%1/minecraft/mods/old%2.jar").arg(root).arg(i), root + "/minecraft");
+    task->setReplacedSettingsChange([](BaseInstance& replaced) {
+        replaced.setName("Pack 2.0");
+        replaced.settings()->set("ManagedPackVersionName", "2.0");
+    });
+    task->stage = [](const QString& staging) {
+        for (int i = 0; i < packFiles; ++i) {
+            TestUtil::writeFile(QStringLiteral("%1/minecraft/config/group%2/c%3.cfg").arg(staging).arg(i % 30).arg(i),
+                                "config 2.0 " + QByteArray::number(i));
+            TestUtil::writeFile(QStringLiteral("%1/minecraft/mods/new%2.jar").arg(staging).arg(i), "mod 2.0 " + QByteArray::number(i));
+        }
+        for (int i = 0; i < packFiles / 3; ++i)
+            TestUtil::writeFile(QStringLiteral("%1/minecraft/resourcepacks/r%2/p%3").arg(staging).arg(i % 10).arg(i), "pack 2.0");
+    };
+    return task;
+}
+
+const char* stepName(InstanceStaging::CommitStep step)
+{
+    switch (step) {
+        case InstanceStaging::CommitStep::SetAside:
+            return "set aside";
+        case InstanceStaging::CommitStep::MovedIn:
+            return "moved in";
+        case InstanceStaging::CommitStep::Recorded:
+            return "recorded";
+        case InstanceStaging::CommitStep::LetGo:
+            return "let go";
+    }
+    return "";
+}
+
+// The process of the program that runs the update of the pack in the instances folder and, at the
+// step "<name>:<count>" (or "settings written", the commit probe), says so and waits to be killed.
+int runCommitUntilKilled(const QString& instances, const QString& stop)
+{
+    // Never left behind by a parent that went first.
+    ::alarm(120);
+    const auto halt = [] {
+        std::fputs("stopped\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    const QString step = stop.section(':', 0, 0);
+    const int at = stop.section(':', 1).toInt();
+    int count = 0;
+    InstanceStaging::setCommitStepProbeForTesting([&](InstanceStaging::CommitStep reached) {
+        if (step == QLatin1String(stepName(reached)) && ++count == at)
+            halt();
+    });
+    InstanceStaging::setCommitProbeForTesting([&] {
+        if (step == QLatin1String("settings written"))
+            halt();
+        return true;
+    });
+    const auto global = makeInstanceGlobalSettings();
+    TestInstanceFactory factory;
+    InstanceList list(global, instances, nullptr);
+    list.loadList();
+    InstanceStaging staging(&list, manyFilesUpdate(instances + "/existing"), global);
+    QEventLoop loop;
+    QObject::connect(&staging, &Task::finished, &loop, &QEventLoop::quit);
+    staging.start();
+    if (!staging.isFinished())
+        loop.exec();
+    std::fputs(staging.wasSuccessful() ? "committed\n" : "failed\n", stdout);
+    return 0;
+}
+
+// The first differences between two folders' contents, for a failure message.
+QString differences(const QMap<QString, QByteArray>& actual, const QMap<QString, QByteArray>& expected)
+{
+    QStringList found;
+    for (auto it = actual.cbegin(); it != actual.cend() && found.size() < 5; ++it) {
+        if (!expected.contains(it.key()))
+            found << "unexpected " + it.key();
+        else if (expected.value(it.key()) != it.value())
+            found << "changed " + it.key();
+    }
+    for (auto it = expected.cbegin(); it != expected.cend() && found.size() < 10; ++it) {
+        if (!actual.contains(it.key()))
+            found << "missing " + it.key();
+    }
+    return found.join('\n');
+}
+
+}  // namespace
 
 class InstanceStagingTest : public QObject {
     Q_OBJECT
@@ -495,8 +614,9 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains("turn them on again in the instance's settings"), outside);
     }
 
-    // A Java executable or a native library the pack names would be run or loaded at launch, as
-    // a command would: those overrides go off as well.
+    // A Java executable, a native library, a performance tool or Java arguments the pack chooses
+    // would be run or loaded at launch, as a command would, and a server to join is an argument of
+    // the game's: those overrides go off as well.
     void programsFromOutsideAreSwitchedOff_data()
     {
         QTest::addColumn<QByteArray>("staged");
@@ -512,6 +632,16 @@ private Q_SLOTS:
         QTest::newRow("glfw") << QByteArray("OverrideNativeWorkarounds=true\nCustomGLFWPath=minecraft/libglfw.so\n")
                               << "OverrideNativeWorkarounds"
                               << "CustomGLFWPath" << true << "native libraries (tab \"Tweaks\")";
+        QTest::newRow("system openal") << QByteArray("OverrideNativeWorkarounds=true\nUseNativeOpenAL=true\n")
+                                       << "OverrideNativeWorkarounds"
+                                       << "UseNativeOpenAL" << true << "native libraries (tab \"Tweaks\")";
+        QTest::newRow("garbage collector preset") << QByteArray("OverrideJavaArgs=true\nJvmArgsGcPreset=balanced\n") << "OverrideJavaArgs"
+                                                  << "JvmArgsGcPreset" << true << "Java arguments (tab \"Java\")";
+        QTest::newRow("mangohud") << QByteArray("OverridePerformance=true\nEnableMangoHud=true\n") << "OverridePerformance"
+                                  << "EnableMangoHud" << true << "performance tools (tab \"Tweaks\")";
+        QTest::newRow("server to join") << QByteArray("JoinServerOnLaunch=true\nJoinServerOnLaunchAddress=pack.invalid:25565\n")
+                                        << "JoinServerOnLaunch"
+                                        << "JoinServerOnLaunchAddress" << true << "a server or world to join at launch (tab \"General\")";
         QTest::newRow("copy of the user's instance")
             << QByteArray("OverrideJavaLocation=true\nJavaPath=/opt/java/bin/java\n") << "OverrideJavaLocation"
             << "JavaPath" << false << "the Java executable";
@@ -629,6 +759,58 @@ private Q_SLOTS:
         QCOMPARE(stagingLeftovers(), QStringList());
     }
 
+    // Whichever road named a removal, the commit removes only a plain file, and one in saves only
+    // when the user agreed: a folder, a link (its target neither), a world's file stay. The whole
+    // instance folder is compared before and after.
+    void commitRemovesOnlyPlainFiles_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<bool>("savesMayGo");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a plain file") << "config/pack.cfg" << false << true;
+        QTest::newRow("a folder of the user's") << "mods" << false << false;
+        QTest::newRow("the saves folder") << "saves" << true << false;
+        QTest::newRow("a link of the user's") << "shared" << false << false;
+        QTest::newRow("a link to a file") << "config/linked.cfg" << false << false;
+        QTest::newRow("a world's file, not agreed") << "saves/Mine/level.dat" << false << false;
+        QTest::newRow("a world's file by a climbing name") << "config/../saves/Mine/level.dat" << false << false;
+        QTest::newRow("a world's file through a linked folder") << "worlds/Mine/level.dat" << false << false;
+        QTest::newRow("a world's file, agreed") << "saves/Mine/level.dat" << true << true;
+    }
+
+    void commitRemovesOnlyPlainFiles()
+    {
+        QFETCH(QString, removal);
+        QFETCH(bool, savesMayGo);
+        QFETCH(bool, removed);
+        const QString root = instancesPath() + "/existing";
+        const QString game = root + "/minecraft";
+        QVERIFY(writeTestInstance(root, "InstanceType=OneSix\nname=Pack 1.0\n"));
+        TestUtil::writeFile(game + "/config/pack.cfg", "pack 1.0");
+        TestUtil::writeFile(game + "/mods/my-own-mod.jar", "the user's mod");
+        TestUtil::writeFile(game + "/saves/Mine/level.dat", "the user's world");
+        TestUtil::writeFile(dir->filePath("elsewhere/kept.txt"), "elsewhere");
+        QVERIFY(QFile::link(dir->filePath("elsewhere"), game + "/shared"));
+        QVERIFY(QFile::link(dir->filePath("elsewhere/kept.txt"), game + "/config/linked.cfg"));
+        QVERIFY(QFile::link(game + "/saves", game + "/worlds"));
+        list->loadList();
+        const QMap<QString, QByteArray> before = TestUtil::contentsBelow(root);
+        auto* task = namedTask("Pack 2.0");
+        task->setOverride(true, "existing");
+        task->setSavesMayGo(savesMayGo);
+        task->removeAtCommit(game + "/" + removal, game);
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+
+        QMap<QString, QByteArray> expected = before;
+        expected.insert("new.txt", "new");
+        if (removed)
+            expected.remove("minecraft/" + QDir::cleanPath(removal));
+        QCOMPARE(TestUtil::contentsBelow(root), expected);
+        QCOMPARE(TestUtil::readFile(dir->filePath("elsewhere/kept.txt")), QByteArray("elsewhere"));
+    }
+
     // An update refused or failed at its commit leaves the instance as it was: every file, its
     // settings on disk and in memory; what the commit had moved already is put back.
     void refusedOrFailedUpdateChangesNothing_data()
@@ -639,8 +821,10 @@ private Q_SLOTS:
                                       << "Could not update the instance while its game is running.";
         QTest::newRow("commit failing at its end") << "probe"
                                                    << "the settings of the instance to update could not be saved";
-        QTest::newRow("a folder where the update brings a file") << "blocked"
-                                                                 << "It is being blocked by something.";
+        QTest::newRow("a folder where the update brings a file")
+            << "blocked"
+            << "It is being blocked by something: " +
+                   QStringLiteral("%1/existing/minecraft/resourcepacks/new/pack.mcmeta (Is a directory).");
     }
 
     void refusedOrFailedUpdateChangesNothing()
@@ -664,7 +848,8 @@ private Q_SLOTS:
         run(staging);
         InstanceStaging::setCommitProbeForTesting({});
         QVERIFY(!staging.wasSuccessful());
-        QVERIFY2(staging.failReason().contains(reason), qPrintable(staging.failReason()));
+        QVERIFY2(staging.failReason().contains(reason.contains("%1") ? reason.arg(instancesPath()) : reason),
+                 qPrintable(staging.failReason()));
         QCOMPARE(probed, cause == "probe" ? 1 : 0);
         QCOMPARE(TestUtil::contentsBelow(root), before);
         QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("1.0"));
@@ -741,6 +926,158 @@ private Q_SLOTS:
         QCOMPARE(TestUtil::readFile(instancesPath() + "/existing/instance.cfg"), own);
         QVERIFY(QFile::exists(instancesPath() + "/existing/new.txt"));
         QVERIFY(!staging.warnings().join('\n').contains("custom commands"));
+        QCOMPARE(stagingLeftovers(), QStringList());
+    }
+
+    // The instance as the same update, run to its end without a cut, leaves it.
+    QMap<QString, QByteArray> updatedManyFilesPack()
+    {
+        static QMap<QString, QByteArray> updated;
+        if (!updated.isEmpty())
+            return updated;
+        QTemporaryDir other;
+        const QString instances = other.filePath("instances");
+        writeManyFilesPack(instances + "/existing");
+        InstanceList otherList(global, instances, nullptr);
+        otherList.loadList();
+        InstanceStaging staging(&otherList, manyFilesUpdate(instances + "/existing"), global);
+        run(staging);
+        if (staging.wasSuccessful())
+            updated = TestUtil::contentsBelow(instances + "/existing");
+        return updated;
+    }
+
+    // Runs the update in a process of the program of its own and kills it where the row says.
+    void killDuringCommit(const QString& stop)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TARVEL_TEST_COMMIT_INSTANCES", instancesPath());
+        environment.insert("TARVEL_TEST_COMMIT_STOP", stop);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains('\n') && child.waitForReadyRead(60000))
+            said += child.readAllStandardOutput();
+        QCOMPARE(said, QByteArray("stopped\n"));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+
+    // What the program does with the instances folder at its start, in the order of a start that
+    // shows the main window: the staging folder is cleared, then cut-off commits are finished or
+    // undone and the instance list is loaded.
+    QStringList startOver()
+    {
+        list = std::make_unique<InstanceList>(global, instancesPath(), nullptr);
+        InstanceStaging::clearStagingFolder(instancesPath());
+        const QStringList told = InstanceStaging::recoverInterruptedCommits(instancesPath());
+        list->loadList();
+        return told;
+    }
+
+    // A commit of thousands of files killed anywhere leaves, at the next start, the instance with
+    // every file of exactly one version and its settings naming that version: undone while it was
+    // under way, finished once it was recorded as standing. When something stands in the way of
+    // both, the user is told and nothing is deleted, and a start after the way is clear undoes it.
+    void cutOffCommitIsFinishedOrUndoneAtStart_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("inTheWay");
+        QTest::newRow("killed while setting aside the old files") << "set aside:1500"
+                                                                  << "1.0" << QString();
+        QTest::newRow("killed while moving in the new files") << "moved in:700"
+                                                              << "1.0" << QString();
+        QTest::newRow("killed once the settings were written") << "settings written"
+                                                               << "1.0" << QString();
+        QTest::newRow("killed once the commit was recorded") << "recorded:1"
+                                                             << "2.0" << QString();
+        QTest::newRow("killed while letting go of the old files") << "let go:700"
+                                                                  << "2.0" << QString();
+        QTest::newRow("a file of the user's where an old one goes back") << "moved in:700"
+                                                                         << "1.0"
+                                                                         << "minecraft/mods/old7.jar";
+    }
+
+    void cutOffCommitIsFinishedOrUndoneAtStart()
+    {
+        QFETCH(QString, stop);
+        QFETCH(QString, version);
+        QFETCH(QString, inTheWay);
+        const QString root = instancesPath() + "/existing";
+        writeManyFilesPack(root);
+        list->loadList();
+        const QMap<QString, QByteArray> oldVersion = TestUtil::contentsBelow(root);
+        const QMap<QString, QByteArray> newVersion = updatedManyFilesPack();
+        QVERIFY(!newVersion.isEmpty());
+        QVERIFY(newVersion.value("minecraft/config/group0/c0.cfg") == "config 2.0 0");
+        // The program is not running while the other one commits.
+        list.reset();
+
+        killDuringCommit(stop);
+        if (QTest::currentTestFailed())
+            return;
+        // Cut off, the instance holds neither version whole.
+        const QMap<QString, QByteArray> cutOff = TestUtil::contentsBelow(root);
+        QVERIFY(cutOff != oldVersion && cutOff != newVersion);
+
+        if (!inTheWay.isEmpty()) {
+            TestUtil::writeFile(root + "/" + inTheWay, "the user's, since");
+            const QMap<QString, QByteArray> before = TestUtil::contentsBelow(instancesPath());
+            const QStringList told = startOver();
+            QCOMPARE(told.size(), 1);
+            const QString kept = root + "/.replaced-";
+            for (const QString& named :
+                 QStringList{"“Pack 1.0”", "needs repair", kept, instancesPath() + "/.tmp/", inTheWay, "Nothing was deleted"})
+                QVERIFY2(told.first().contains(named), qPrintable(named + " is not in: " + told.first()));
+            const QMap<QString, QByteArray> after = TestUtil::contentsBelow(instancesPath());
+            QVERIFY2(after == before, qPrintable(differences(after, before)));
+            QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("1.0"));
+            // The user moves it out of the way; the next start undoes the update.
+            QVERIFY(QFile::remove(root + "/" + inTheWay));
+        }
+
+        QCOMPARE(startOver(), QStringList());
+        const QMap<QString, QByteArray> expected = version == "1.0" ? oldVersion : newVersion;
+        const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
+        QVERIFY2(after == expected, qPrintable(differences(after, expected)));
+        const BaseInstance::Ptr instance = list->getInstanceById("existing");
+        QVERIFY(instance);
+        QCOMPARE(instance->getManagedPackVersionName(), version);
+        QCOMPARE(instance->name(), "Pack " + version);
+        QCOMPARE(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A commit that fails and cannot put everything back keeps its record and its staged files: the
+    // next start tells the user while something stands in the way, and undoes it once it is clear.
+    void failedCommitThatCannotPutBackIsLeftToTheNextStart()
+    {
+        auto* task = updateOfAnInstalledPack();
+        const QString root = instancesPath() + "/existing";
+        const QMap<QString, QByteArray> before = TestUtil::contentsBelow(root);
+        InstanceStaging::setCommitProbeForTesting([root] {
+            TestUtil::writeFile(root + "/minecraft/config/pack.cfg", "the user's, since");
+            return false;
+        });
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        InstanceStaging::setCommitProbeForTesting({});
+        QVERIFY(!staging.wasSuccessful());
+        QVERIFY2(staging.failReason().contains("Not everything could be put back"), qPrintable(staging.failReason()));
+        QCOMPARE(stagingLeftovers(), QStringList{QFileInfo(staging.stagingPath()).fileName()});
+
+        QStringList told = startOver();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains("minecraft/config/pack.cfg"), qPrintable(told.first()));
+        QVERIFY(QFile::remove(root + "/minecraft/config/pack.cfg"));
+        QCOMPARE(startOver(), QStringList());
+        const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
+        QVERIFY2(after == before, qPrintable(differences(after, before)));
+        QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("1.0"));
         QCOMPARE(stagingLeftovers(), QStringList());
     }
 
@@ -824,8 +1161,9 @@ private Q_SLOTS:
         timer.start();
         QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
         run(staging);
-        QCOMPARE(staging.failReason(),
-                 QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        QCOMPARE(staging.failReason(), QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by "
+                                                      "something: %1 (No such file or directory).")
+                                           .arg(staging.stagingPath()));
         // Coarse timers may fire a few percent early.
         QVERIFY(timer.elapsed() >= 7000);
         QVERIFY(timer.elapsed() < 12000);
@@ -834,5 +1172,15 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(InstanceStagingTest)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    const QString instances = qEnvironmentVariable("TARVEL_TEST_COMMIT_INSTANCES");
+    if (!instances.isEmpty())
+        return runCommitUntilKilled(instances, qEnvironmentVariable("TARVEL_TEST_COMMIT_STOP"));
+    InstanceStagingTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_InstanceStaging.moc"

@@ -84,8 +84,13 @@ class AdWebBannerTest : public QObject {
                                                    "text/html"));
     }
 
-    static bool showLoaded(AdWebBanner& strip)
+    // What the engine last named under the pointer.
+    QString m_hovered;
+
+    bool showLoaded(AdWebBanner& strip)
     {
+        m_hovered.clear();
+        connect(strip.view()->page(), &QWebEnginePage::linkHovered, &strip, [this](const QString& url) { m_hovered = url; });
         strip.resize(760, 106);
         strip.show();
         if (!QTest::qWaitForWindowExposed(&strip))
@@ -98,13 +103,42 @@ class AdWebBannerTest : public QObject {
         return strip.loaded();
     }
 
-    // The user's click, as the window system delivers it to the widget that draws the page.
-    static void clickTheLink(AdWebBanner& strip)
+    static QWidget* surfaceOf(AdWebBanner& strip) { return strip.view()->focusProxy() ? strip.view()->focusProxy() : strip.view(); }
+
+    // Moves the pointer there, as the user does before a press, until the engine names what is under it.
+    bool pointAt(AdWebBanner& strip, QPoint at, const QString& link)
     {
-        QWidget* surface = strip.view()->focusProxy() ? strip.view()->focusProxy() : strip.view();
+        // From beside the point, so that a new page sees a move even where the pointer already is.
+        QTest::mouseMove(surfaceOf(strip), at + QPoint(1, 1));
+        QTest::mouseMove(surfaceOf(strip), at);
+        QElapsedTimer waited;
+        waited.start();
+        while (m_hovered != link && waited.elapsed() < 10000)
+            QTest::qWait(10);
+        return m_hovered == link;
+    }
+
+    // The user's click, as the window system delivers it to the widget that draws the page.
+    void clickTheLink(AdWebBanner& strip)
+    {
+        QWidget* surface = surfaceOf(strip);
         const QPoint middle(surface->width() / 2, surface->height() / 2);
-        QTest::mouseMove(surface, middle);
+        QVERIFY(pointAt(strip, middle, QStringLiteral("https://example.org/offer")));
         QTest::mouseClick(surface, Qt::LeftButton, {}, middle);
+    }
+
+    // A link beside plain text, and a script that sends the page elsewhere on every release and key.
+    void routeEagerPage()
+    {
+        m_http->route(
+            QStringLiteral("/ad"),
+            TestHttpServer::Response::ok("<html><body style='margin:0'><a id='go' href='https://example.org/offer' draggable='false' "
+                                         "style='display:inline-block;width:300px;height:90px'>Offer and words to select</a><span "
+                                         "style='display:inline-block;width:300px;height:90px'>Nothing to click here</span><script>"
+                                         "const away = () => { location.href = 'https://example.org/script'; };"
+                                         "document.addEventListener('mouseup', away); document.addEventListener('keydown', away);"
+                                         "</script></body></html>",
+                                         "text/html"));
     }
 
 private Q_SLOTS:
@@ -234,7 +268,8 @@ private Q_SLOTS:
         // A link followed without the user goes nowhere, and never navigates the strip itself.
         QVERIFY(!page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeLinkClicked, true));
         QVERIFY(browser.opened.isEmpty());
-        // The user's click sends one link to the browser.
+        // The user's click on the link sends it to the browser, once.
+        Q_EMIT page.linkHovered(url.toString());
         QTest::mouseClick(&surface, Qt::LeftButton, {}, QPoint(100, 45));
         QVERIFY(!page.acceptNavigationRequest(url, QWebEnginePage::NavigationTypeLinkClicked, true));
         QCOMPARE(browser.opened, opened ? QList<QUrl>{url} : QList<QUrl>{});
@@ -302,6 +337,131 @@ private Q_SLOTS:
 
         clickTheLink(strip);
         QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl("https://example.org/offer")}, 30000);
+    }
+
+    // Only a press and release at one place on the link opens it, and only its address, whatever the
+    // page's script does with the release.
+    void onlyAClickOnALinkOpensIt_data()
+    {
+        QTest::addColumn<QPoint>("pressAt");
+        QTest::addColumn<QPoint>("releaseAt");
+        QTest::addColumn<QList<QUrl>>("opened");
+        const QList<QUrl> offer{QUrl("https://example.org/offer")};
+        QTest::newRow("on the link") << QPoint(150, 45) << QPoint(150, 45) << offer;
+        QTest::newRow("on plain text") << QPoint(450, 45) << QPoint(450, 45) << QList<QUrl>{};
+        QTest::newRow("a drag along the link") << QPoint(20, 45) << QPoint(280, 45) << QList<QUrl>{};
+        QTest::newRow("a drag from the text onto the link") << QPoint(450, 45) << QPoint(150, 45) << QList<QUrl>{};
+        QTest::newRow("a drag off the link") << QPoint(150, 45) << QPoint(450, 45) << QList<QUrl>{};
+    }
+    void onlyAClickOnALinkOpensIt()
+    {
+        QFETCH(QPoint, pressAt);
+        QFETCH(QPoint, releaseAt);
+        QFETCH(QList<QUrl>, opened);
+        routeEagerPage();
+        BrowserCatcher browser;
+        AdWebBanner strip;
+        QVERIFY(showLoaded(strip));
+        const auto linkAt = [](QPoint at) { return at.x() < 300 ? QStringLiteral("https://example.org/offer") : QString(); };
+        QWidget* surface = surfaceOf(strip);
+        QVERIFY(pointAt(strip, pressAt, linkAt(pressAt)));
+        QTest::mousePress(surface, Qt::LeftButton, {}, pressAt);
+        if (releaseAt != pressAt) {
+            for (int step = 1; step <= 4; ++step) {
+                QTest::mouseMove(surface, pressAt + (releaseAt - pressAt) * step / 4);
+                QTest::qWait(20);
+            }
+            QVERIFY(pointAt(strip, releaseAt, linkAt(releaseAt)));
+        }
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, releaseAt);
+        if (!opened.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(browser.opened, opened, 30000);
+        QTest::qWait(1000);
+        QCOMPARE(browser.opened, opened);
+        QCOMPARE(strip.view()->url(), m_http->url(QStringLiteral("/ad")));
+    }
+
+    // The engine names the focused link where the pointer is on none, and the page's script can
+    // focus a link: a click beside it is still no click on it.
+    void focusedLinkIsNotClickedBeside_data()
+    {
+        QTest::addColumn<QString>("onPress");
+        QTest::newRow("focused all along") << "";
+        QTest::newRow("focused again after the press") << "setTimeout(() => go.focus(), 0);";
+    }
+    void focusedLinkIsNotClickedBeside()
+    {
+        QFETCH(QString, onPress);
+        m_http->route(QStringLiteral("/ad"),
+                      TestHttpServer::Response::ok(
+                          QStringLiteral("<html><body style='margin:0'><a id='go' href='https://example.org/offer' "
+                                         "style='display:inline-block;width:300px;height:90px'>Offer</a><span "
+                                         "style='display:inline-block;width:300px;height:90px'>Nothing to click here</span><script>"
+                                         "const go = document.getElementById('go'); go.focus();"
+                                         "document.addEventListener('mousedown', () => { %1 });"
+                                         "document.addEventListener('mouseup', () => { location.href = go.href; });"
+                                         "</script></body></html>")
+                              .arg(onPress)
+                              .toUtf8(),
+                          "text/html"));
+        BrowserCatcher browser;
+        AdWebBanner strip;
+        QVERIFY(showLoaded(strip));
+        strip.view()->setFocus();
+        QWidget* surface = surfaceOf(strip);
+        QVERIFY(pointAt(strip, QPoint(450, 45), QStringLiteral("https://example.org/offer")));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(450, 45));
+        QTest::qWait(1000);
+        QCOMPARE(browser.opened, QList<QUrl>{});
+
+        // On the link itself, the click is the user's.
+        QVERIFY(pointAt(strip, QPoint(150, 45), QStringLiteral("https://example.org/offer")));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(150, 45));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl("https://example.org/offer")}, 30000);
+        QTest::qWait(500);
+        QCOMPARE(browser.opened.size(), 1);
+    }
+
+    // A held key repeats: only its first press is the user's, and only Return or Enter follow the focused link.
+    void heldKeyOpensTheFocusedLinkOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QUrl>>("opened");
+        QTest::newRow("Space") << int(Qt::Key_Space) << " " << QList<QUrl>{};
+        QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << QList<QUrl>{QUrl("https://example.org/offer")};
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << "\r" << QList<QUrl>{QUrl("https://example.org/offer")};
+    }
+    void heldKeyOpensTheFocusedLinkOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QList<QUrl>, opened);
+        routeEagerPage();
+        BrowserCatcher browser;
+        AdWebBanner strip;
+        QVERIFY(showLoaded(strip));
+        QWidget* surface = surfaceOf(strip);
+        QVERIFY(pointAt(strip, QPoint(450, 45), QString()));
+        strip.view()->setFocus();
+        strip.view()->page()->runJavaScript(QStringLiteral("document.getElementById('go').focus()"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_hovered, QStringLiteral("https://example.org/offer"), 10000);
+
+        const auto send = [surface, key, &text](QEvent::Type type, bool repeat) {
+            QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+            QApplication::sendEvent(surface, &event);
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(50);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        if (!opened.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(browser.opened, opened, 30000);
+        QTest::qWait(1000);
+        QCOMPARE(browser.opened, opened);
+        QCOMPARE(strip.view()->url(), m_http->url(QStringLiteral("/ad")));
     }
 
     void mainWindowMakesTheStripTheSettingsAskFor_data()

@@ -1,5 +1,6 @@
 #include "AdWebBanner.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -7,8 +8,10 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <utility>
 
 #include "DesktopServices.h"
 #include "home/AdBanner.h"
@@ -141,10 +144,11 @@ void AdWebBanner::giveUp()
 
 AdWebPage::AdWebPage(QObject* parent) : QWebEnginePage(parent)
 {
-    // A window is the user's only when the engine saw a gesture and the view a click of theirs.
+    connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { m_linkUnderPointer = QUrl(url); });
+    // A window is the user's only when the engine saw a gesture and the view a click of theirs on its link.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        if (request.isUserInitiated() && takeClick())
-            openInBrowser(request.requestedUrl());
+        if (request.isUserInitiated())
+            follow(request.requestedUrl());
     });
 }
 
@@ -164,14 +168,18 @@ bool AdWebPage::eventFilter(QObject* watched, QEvent* event)
             if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
                 child->installEventFilter(this);
             break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            onMousePress(*static_cast<QMouseEvent*>(event));
+            break;
         case QEvent::MouseButtonRelease:
-            if (const auto button = static_cast<QMouseEvent*>(event)->button(); button == Qt::LeftButton || button == Qt::MiddleButton)
-                m_sinceClick.start();
+            onMouseRelease(*static_cast<QMouseEvent*>(event));
             break;
         case QEvent::KeyPress:
-            if (const int key = static_cast<QKeyEvent*>(event)->key();
-                key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-                m_sinceClick.start();
+            // A held key repeats; only its first press is the user's.
+            if (const auto* key = static_cast<QKeyEvent*>(event);
+                !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+                startClick(m_linkUnderPointer, true);
             break;
         default:
             break;
@@ -179,11 +187,89 @@ bool AdWebPage::eventFilter(QObject* watched, QEvent* event)
     return QWebEnginePage::eventFilter(watched, event);
 }
 
-bool AdWebPage::takeClick()
+void AdWebPage::onMousePress(const QMouseEvent& event)
 {
-    const bool fresh = m_sinceClick.isValid() && m_sinceClick.elapsed() <= ClickLifetimeMs;
-    m_sinceClick.invalidate();
-    return fresh;
+    // A new press ends the last click, spent or not.
+    startClick({}, false);
+    m_pressedButton = event.button() == Qt::LeftButton || event.button() == Qt::MiddleButton ? event.button() : Qt::NoButton;
+    m_pressedAt = event.globalPosition();
+    m_pressedLink = m_linkUnderPointer;
+}
+
+void AdWebPage::onMouseRelease(const QMouseEvent& event)
+{
+    const Qt::MouseButton pressed = std::exchange(m_pressedButton, Qt::NoButton);
+    // A drag (selecting text, say) is no click, and neither is a release on another link than the press.
+    if (pressed == Qt::NoButton || event.button() != pressed || m_pressedLink.isEmpty() || m_linkUnderPointer != m_pressedLink ||
+        (event.globalPosition() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
+        return;
+    QWebEngineView* view = QWebEngineView::forPage(this);
+    // Without a view nothing is drawn that the pointer could be on.
+    startClick(m_pressedLink, !view);
+    if (view)
+        checkClick(view->mapFromGlobal(event.globalPosition()));
+}
+
+void AdWebPage::startClick(const QUrl& link, bool checked)
+{
+    ++m_click;
+    m_clickedLink = link;
+    m_clickChecked = checked;
+    m_linkWaiting = false;
+    if (link.isEmpty())
+        m_sinceClick.invalidate();
+    else
+        m_sinceClick.start();
+}
+
+void AdWebPage::checkClick(QPointF at)
+{
+    // In a world of its own, so that the page's script cannot answer for the page. Inside another
+    // frame or an embedded object it cannot look: there the engine's word stands.
+    static const QString hitTest = QStringLiteral(
+        "(function (x, y) {"
+        " const hit = document.elementFromPoint(x, y);"
+        " if (!hit) return '';"
+        " if (hit.closest('iframe, frame, object, embed, img[usemap]')) return 'frame';"
+        " return hit.closest('a[href], area[href]') ? 'link' : '';"
+        "})(%1, %2)");
+    const qreal zoom = zoomFactor() > 0 ? zoomFactor() : 1.0;
+    const quint64 click = m_click;
+    runJavaScript(hitTest.arg(at.x() / zoom).arg(at.y() / zoom), QWebEngineScript::ApplicationWorld,
+                  [this, alive = std::weak_ptr<int>(m_alive), click](const QVariant& hit) {
+                      if (!alive.expired())
+                          onClickChecked(click, hit.toString());
+                  });
+}
+
+void AdWebPage::onClickChecked(quint64 click, const QString& hit)
+{
+    if (click != m_click || m_clickedLink.isEmpty())
+        return;
+    if (hit != QLatin1String("link") && hit != QLatin1String("frame")) {
+        qWarning() << "[AdWebBanner] the click was on no link";
+        startClick({}, false);
+        return;
+    }
+    m_clickChecked = true;
+    if (m_linkWaiting)
+        follow(QUrl(m_clickedLink));
+}
+
+void AdWebPage::follow(const QUrl& url)
+{
+    if (!m_sinceClick.isValid() || m_sinceClick.elapsed() > ClickLifetimeMs || m_clickedLink.isEmpty() || url != m_clickedLink) {
+        qWarning() << "[AdWebBanner] not following a link the user did not click:" << url.host();
+        return;
+    }
+    if (!m_clickChecked) {
+        // Opened once the page has shown where the click was.
+        m_linkWaiting = true;
+        return;
+    }
+    startClick({}, false);
+    openInBrowser(url);
+    return;
 }
 
 QWebEnginePage* AdWebPage::createWindow(WebWindowType)
@@ -196,10 +282,7 @@ bool AdWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 {
     // Script navigations arrive as link clicks too: only a fresh click of the user's opens the link.
     if (type == NavigationTypeLinkClicked) {
-        if (takeClick())
-            openInBrowser(url);
-        else
-            qWarning() << "[AdWebBanner] not following a link the user did not click:" << url.host();
+        follow(url);
         return false;
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <iterator>
+#include <memory>
 
 class AdBanner;
 class QHBoxLayout;
@@ -50,9 +51,11 @@ private:
     bool m_windowMinimized = false;
 };
 
-// The strip's page: what the user's click in it opens, in the page or in a new window, goes to the
-// desktop browser instead, once per click. The page's script is not the user: what it opens or
-// follows goes nowhere.
+// The strip's page: the link the user clicks in it, in the page or in a new window, goes to the
+// desktop browser instead, once per click. A click is a press and release of one button at one
+// place on a link, or a first press of Return or Enter on a focused link; only that link's address
+// goes. The page's script is not the user: what it opens or follows goes nowhere, also while a
+// click of the user's elsewhere is fresh.
 class AdWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -70,8 +73,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Spends the user's last click, if one is still fresh.
-    bool takeClick();
+    void onMousePress(const QMouseEvent& event);
+    void onMouseRelease(const QMouseEvent& event);
+    void startClick(const QUrl& link, bool checked);
+    // Asks the page what lies where the click was.
+    void checkClick(QPointF at);
+    void onClickChecked(quint64 click, const QString& hit);
+    // Opens that address if it is the link of the user's fresh click, spending the click.
+    void follow(const QUrl& url);
 
+    // What the engine last named under the pointer, or the focused link when the pointer is on none.
+    QUrl m_linkUnderPointer;
+    Qt::MouseButton m_pressedButton = Qt::NoButton;
+    QPointF m_pressedAt;
+    QUrl m_pressedLink;
+    QUrl m_clickedLink;
     QElapsedTimer m_sinceClick;
+    quint64 m_click = 0;
+    // The engine names the focused link where the pointer is on none, and the page's script can move
+    // the focus: a click counts once the page has shown it landed on a link.
+    bool m_clickChecked = false;
+    bool m_linkWaiting = false;
+    // Gone with the page's members, before the engine cancels the checks still on their way.
+    std::shared_ptr<int> m_alive = std::make_shared<int>();
 };
