@@ -276,6 +276,47 @@ private Q_SLOTS:
         QCOMPARE(chips(bar).size(), 3);
         QCOMPARE(bar.gameRoot(), third);
     }
+
+    void chipsThatDoNotFitAreLeftOut_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("ordinary names") << 9;
+        QTest::newRow("the longest names") << 40;
+    }
+
+    // Five chips never widen the bar: it asks for no more than its caption, and at any width
+    // shows the first chips that fit whole, in order, and none after the first left out.
+    void chipsThatDoNotFitAreLeftOut()
+    {
+        QFETCH(int, nameLength);
+        Entries entries = numbered(5);
+        for (Entry& entry : entries)
+            entry[QStringLiteral("name")] = QString(nameLength, QLatin1Char('W'));
+        QuickPlayBar bar;
+        bar.setGameRoot(writeRoot(QStringLiteral("game"), serversFile(entries)));
+        const QList<QToolButton*> shown = chips(bar);
+        QCOMPARE(shown.size(), 5);
+        const int caption = bar.findChild<QLabel*>(QStringLiteral("quickPlayCaption"))->minimumSizeHint().width();
+        QVERIFY2(bar.minimumSizeHint().width() <= caption + 60, qPrintable(QString::number(bar.minimumSizeHint().width())));
+        int allFit = 0;
+        for (int width : {bar.minimumSizeHint().width(), 400, 700, 1000, bar.sizeHint().width()}) {
+            bar.resize(width, bar.height());
+            bar.show();
+            QCoreApplication::processEvents();
+            int visible = 0;
+            for (QToolButton* chip : shown) {
+                if (chip->isHidden())
+                    continue;
+                QCOMPARE(visible, int(shown.indexOf(chip)));
+                ++visible;
+                const QRect place(chip->mapTo(&bar, QPoint(0, 0)), chip->size());
+                QVERIFY2(bar.rect().contains(place), qPrintable(QStringLiteral("%1 at width %2").arg(chip->text()).arg(width)));
+                QVERIFY(chip->width() >= chip->sizeHint().width());
+            }
+            allFit = visible;
+        }
+        QCOMPARE(allFit, 5);
+    }
 };
 
 QTEST_MAIN(HomeQuickPlayTest)

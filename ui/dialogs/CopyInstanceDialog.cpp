@@ -3,7 +3,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "ApplicationServices.h"
 #include "BaseInstance.h"
@@ -92,7 +94,31 @@ CopyInstanceDialog::CopyInstanceDialog(BaseInstance* original, QWidget* parent, 
     if (m_embedded) {
         Tarvel::UI::attachHoverAnimation(okButton);
         Tarvel::UI::attachHoverAnimation(cancelButton);
+        scrollOptions();
     }
+}
+
+void CopyInstanceDialog::scrollOptions()
+{
+    // In the main window the options are taller than a small screen leaves: they scroll between
+    // the name and the buttons, which stay in sight.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("copyOptionsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* options = new QWidget(scroll);
+    auto* column = new QVBoxLayout(options);
+    column->setContentsMargins(0, 0, 0, 0);
+    const int at = ui->verticalLayout->indexOf(ui->copyOptionsGroup);
+    const QList<QWidget*> parts{ui->copyOptionsGroup, ui->line_2, ui->advancedOptionsLabel, ui->linkFilesGroup, ui->horizontalGroupBox};
+    for (QWidget* part : parts) {
+        ui->verticalLayout->removeWidget(part);
+        ui->copyModeLayout->removeWidget(part);
+        column->addWidget(part);
+    }
+    column->addStretch(1);
+    scroll->setWidget(options);
+    ui->verticalLayout->insertWidget(at, scroll, 1);
 }
 
 CopyInstanceDialog::~CopyInstanceDialog()

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void on_useCloneCheckbox_stateChanged(int state);
 
 private:
+    void scrollOptions();
     void updateSelectAllCheckbox();
     void updateUseCloneCheckbox();
     void updateLinkOptions();

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ChipRow.h"
+
 #include "FileSystem.h"
 #include "StringUtils.h"
 #include "nbt/io/stream_reader.h"
@@ -71,10 +73,11 @@ QuickPlayBar::QuickPlayBar(QWidget* parent) : QFrame(parent)
     caption->setFont(Tarvel::UI::pixelFont(9, true));
     layout->addWidget(caption);
 
-    m_chips = new QHBoxLayout();
-    m_chips->setContentsMargins(0, 0, 0, 0);
+    // Five chips of long names are wider than a small screen: the row shows those that fit.
+    m_chips = new ChipRow(this);
+    m_chips->setObjectName(QStringLiteral("quickPlayChips"));
     m_chips->setSpacing(8);
-    layout->addLayout(m_chips);
+    layout->addWidget(m_chips);
 
     m_empty = new QLabel(tr("No saved servers yet"), this);
     m_empty->setObjectName(QStringLiteral("quickPlayEmpty"));
@@ -121,11 +124,7 @@ void QuickPlayBar::setGameRoot(const QString& gameRoot)
 
 void QuickPlayBar::reload()
 {
-    while (QLayoutItem* item = m_chips->takeAt(0)) {
-        if (QWidget* chip = item->widget())
-            chip->deleteLater();
-        delete item;
-    }
+    m_chips->clear();
 
     QList<ServersDat::QuickServer> servers;
     if (!m_gameRoot.isEmpty()) {
@@ -150,9 +149,10 @@ void QuickPlayBar::reload()
     }
 
     m_empty->setVisible(servers.isEmpty());
+    m_chips->setVisible(!servers.isEmpty());
     for (int i = 0; i < servers.size() && i < MaxChips; ++i) {
         const ServersDat::QuickServer& server = servers.at(i);
-        auto* chip = new QToolButton(this);
+        auto* chip = new QToolButton(m_chips);
         chip->setObjectName(QStringLiteral("quickPlayChip"));
         if (server.icon.isNull()) {
             chip->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -169,6 +169,6 @@ void QuickPlayBar::reload()
         Tarvel::UI::markKeyboardFocus(chip);
         const QString address = server.address;
         connect(chip, &QToolButton::clicked, this, [this, address] { Q_EMIT serverClicked(address); });
-        m_chips->addWidget(chip);
+        m_chips->addChip(chip);
     }
 }

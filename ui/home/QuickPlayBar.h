@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QString>
 
-class QHBoxLayout;
+class ChipRow;
 class QLabel;
 
 namespace ServersDat {
@@ -25,8 +25,8 @@ struct QuickServer {
 QList<QuickServer> readQuickServers(const QString& path, int limit);
 }  // namespace ServersDat
 
-// The row under the hero card with up to five of the hero instance's saved servers as chips;
-// a click asks to launch straight into that server. It only reads the game's server list and
+// The row under the hero card with up to five of the hero instance's saved servers as chips, as
+// many as its width holds; a click asks to launch straight into that server. It only reads the game's server list and
 // keeps what it read per game folder, checked against the file's modification time.
 class QuickPlayBar : public QFrame {
     Q_OBJECT
@@ -54,7 +54,7 @@ private:
     // The hint of an empty bar is drawn in a colour of the theme in force, also after a switch.
     void followTheme();
 
-    QHBoxLayout* m_chips = nullptr;
+    ChipRow* m_chips = nullptr;
     QLabel* m_empty = nullptr;
     QString m_gameRoot;
     bool m_reloadPending = false;

@@ -51,6 +51,7 @@
 #include "instanceview/InstanceProxyModel.h"
 #include "instanceview/ListViewDelegate.h"
 #include "mainwindow/MainWindowSupport.h"
+#include "mainwindow/ScreenStack.h"
 #include "pages/PageContainer.h"
 #include "profile/PackProfile.h"
 #include "settings/SettingsObject.h"
@@ -245,7 +246,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
         }
         m_homePage->setBanner(strip);
     }
-    m_screenStack = new QStackedWidget(ui->centralWidget);
+    m_screenStack = new ScreenStack(ui->centralWidget);
     m_screenStack->addWidget(m_homePage);
     ui->horizontalLayout->addWidget(m_screenStack);
     perfMark("MainWindow home page:");

@@ -216,6 +216,11 @@ private:
     // Puts the keyboard focus into a screen just shown in place; chosen is where the screen put it
     // before it was shown.
     void focusScreen(QWidget* screen, const QPointer<QWidget>& chosen);
+    // A screen shown in place fits the window's screen: its long button texts may shorten, and
+    // the size the window had before it comes back when the home page does.
+    void fitScreen(QWidget* screen);
+    void keepOnScreen();
+    void giveBackSizeAfterScreen();
     void exportPack(int provider);
     void joinLanGame(const QString& address, quint16 port);
     void processURL(const QUrl& url);
@@ -232,6 +237,8 @@ private:
     QPointer<PageContainer> m_currentContainer;
     EmbeddedScreen m_currentScreen = EmbeddedScreen::None;
     QPointer<QDialog> m_embeddedDialog;
+    // The window's size when it left the home page for a screen; invalid on the home page.
+    QSize m_sizeBeforeScreen;
     QPointer<PageContainer> m_warmContainer;
     QTimer* m_warmTimer = nullptr;
     QString m_instanceDirAtSettingsOpen;

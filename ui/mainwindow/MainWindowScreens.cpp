@@ -13,15 +13,19 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "BuildConfig.h"
 #include "DesktopServices.h"
@@ -52,6 +56,7 @@
 #include "pages/instance/ManagedPackPage.h"
 #include "profile/PackProfile.h"
 #include "skins/SkinManageDialog.h"
+#include "widgets/ButtonText.h"
 #include "widgets/TarvelUI.h"
 #include "widgets/Toast.h"
 
@@ -202,11 +207,13 @@ void MainWindow::pushPages(BasePageProvider* provider,
 
     m_currentContainer = container;
     m_currentScreen = screen;
+    fitScreen(container);
     const QPointer<QWidget> chosen = container->focusWidget();
     Tarvel::UI::crossFadeStackedWidget(m_screenStack, [this, container] {
         m_screenStack->addWidget(container);
         m_screenStack->setCurrentWidget(container);
     });
+    keepOnScreen();
     focusScreen(container, chosen);
     setInstanceActionsEnabled(false);
 }
@@ -231,6 +238,7 @@ bool MainWindow::popPages()
     });
     container->hide();
     container->deleteLater();
+    giveBackSizeAfterScreen();
     refreshCurrentInstance();
 
     if (oldScreen == EmbeddedScreen::Settings) {
@@ -299,6 +307,7 @@ void MainWindow::embedDialogEnter(QDialog* dialog)
     if (!dialog || !m_screenStack)
         return;
     m_embeddedDialog = dialog;
+    fitScreen(dialog);
     // Noted before the stack takes the dialog: moving it there clears the focus it chose.
     const QPointer<QWidget> chosen = dialog->focusWidget();
     Tarvel::UI::crossFadeStackedWidget(m_screenStack, [this, dialog] {
@@ -307,6 +316,7 @@ void MainWindow::embedDialogEnter(QDialog* dialog)
         m_screenStack->setCurrentWidget(dialog);
         dialog->show();
     });
+    keepOnScreen();
     focusScreen(dialog, chosen);
     for (QAction* action : {ui->actionEditInstance, ui->actionChangeInstGroup, ui->actionViewSelectedInstFolder, ui->actionExportInstance,
                             ui->actionDeleteInstance, ui->actionCopyInstance, ui->actionCreateInstanceShortcut})
@@ -330,6 +340,49 @@ void MainWindow::embedDialogLeave(QDialog* dialog)
         dialog->hide();
         dialog->deleteLater();
     }
+    giveBackSizeAfterScreen();
+}
+
+void MainWindow::fitScreen(QWidget* screen)
+{
+    // A page that cannot load its list says so on a button; on a small screen that text alone
+    // would be wider than the screen.
+    ButtonText::fitToWidthBelow(screen);
+    // From one screen straight to another, the size to go back to is still the home page's.
+    if (!m_sizeBeforeScreen.isValid())
+        m_sizeBeforeScreen = size();
+}
+
+void MainWindow::keepOnScreen()
+{
+    // The screen's least size takes effect now, and a window it made larger may reach past the
+    // screen's edge from where it stood: it moves back inside.
+    if (QLayout* own = layout())
+        own->activate();
+    if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !screen())
+        return;
+    const QRect area = screen()->availableGeometry();
+    QRect frame = frameGeometry();
+    if (area.contains(frame))
+        return;
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    move(frame.topLeft());
+}
+
+void MainWindow::giveBackSizeAfterScreen()
+{
+    if (m_currentContainer || m_embeddedDialog)
+        return;
+    const QSize before = std::exchange(m_sizeBeforeScreen, QSize());
+    if (!before.isValid() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    // The least size the screen gave the window goes with it before the window can shrink.
+    if (QLayout* own = layout())
+        own->activate();
+    resize(before.expandedTo(minimumSize()));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

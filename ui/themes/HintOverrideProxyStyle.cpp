@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QStyleOption>
 #include <QToolButton>
@@ -164,27 +166,73 @@ void HintOverrideProxyStyle::drawPrimitive(PrimitiveElement element,
         return;
     }
     if (element == PE_FrameLineEdit && option && (option->state & State_Enabled)) {
-        // A field's edge in a colour that stands out; with the focus, a clear edge of the focus
-        // colour instead of the style's tint.
-        const bool focused = option->state & State_HasFocus;
-        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
-            QStyleOptionFrame plain = *frame;
-            plain.state &= ~State_HasFocus;
-            QProxyStyle::drawPrimitive(element, &plain, painter, widget);
-        } else {
-            QStyleOption plain = *option;
-            plain.state &= ~State_HasFocus;
-            QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+        // A field's frame is drawn again for every key typed into it, and a style that draws it
+        // antialiased (Fusion's rounded edge and shadow line, under the dark and bright themes)
+        // took a quarter of a search's keystroke for it, as long as the filter. So each look is
+        // drawn once for its size, colours and state, and copied from then on.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QSize size = option->rect.size();
+        if (!size.isEmpty() && size.width() <= 4096 && size.height() <= 512) {
+            const QString key = QStringLiteral("tarvel-field:%1:%2x%3:%4:%5:%6:%7")
+                                    .arg(objectName())
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(option->palette.cacheKey())
+                                    .arg(int(option->state))
+                                    .arg(ratio)
+                                    .arg(int(option->direction));
+            QPixmap frame;
+            if (!QPixmapCache::find(key, &frame)) {
+                frame = QPixmap((QSizeF(size) * ratio).toSize());
+                frame.setDevicePixelRatio(ratio);
+                frame.fill(Qt::transparent);
+                QPainter drawn(&frame);
+                if (const auto* field = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
+                    QStyleOptionFrame at = *field;
+                    at.rect.moveTopLeft(QPoint(0, 0));
+                    drawFieldFrame(&at, &drawn, widget);
+                } else {
+                    QStyleOption at = *option;
+                    at.rect.moveTopLeft(QPoint(0, 0));
+                    drawFieldFrame(&at, &drawn, widget);
+                }
+                drawn.end();
+                QPixmapCache::insert(key, frame);
+            }
+            painter->drawPixmap(option->rect.topLeft(), frame);
+            return;
         }
-        if (focused)
-            drawFocusRing(painter, option->rect, option->palette, FocusRing::Field);
-        else
-            drawEdge(painter, option->rect, option->palette);
+        drawFieldFrame(option, painter, widget);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || !option || !(option->state & State_Enabled))
         return;
+    drawIndicatorEdge(element, option, painter);
+}
+
+void HintOverrideProxyStyle::drawFieldFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    // A field's edge in a colour that stands out; with the focus, a clear edge of the focus
+    // colour instead of the style's tint.
+    const bool focused = option->state & State_HasFocus;
+    if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
+        QStyleOptionFrame plain = *frame;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawPrimitive(PE_FrameLineEdit, &plain, painter, widget);
+    } else {
+        QStyleOption plain = *option;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawPrimitive(PE_FrameLineEdit, &plain, painter, widget);
+    }
+    if (focused)
+        drawFocusRing(painter, option->rect, option->palette, FocusRing::Field);
+    else
+        drawEdge(painter, option->rect, option->palette);
+}
+
+void HintOverrideProxyStyle::drawIndicatorEdge(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const
+{
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);

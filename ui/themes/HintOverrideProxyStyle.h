@@ -42,6 +42,10 @@ public:
     static void drawFocusRing(QPainter* painter, const QRect& rect, const QPalette& palette, FocusRing ring);
 
 private:
+    // An enabled field's frame: the style's, without its focus tint, and the edge or ring over it.
+    void drawFieldFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    // The edge drawn over a check box's or radio button's indicator.
+    void drawIndicatorEdge(PrimitiveElement element, const QStyleOption* option, QPainter* painter) const;
     // A one-pixel line of the edge colour along the rectangle's outer pixels.
     static void drawEdge(QPainter* painter, const QRect& rect, const QPalette& palette);
 };

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "ApplicationServices.h"
+#include "ButtonText.h"
 #include "TarvelHoverAnimator.h"
 #include "TarvelHoverGlow.h"
 #include "settings/SettingsObject.h"
@@ -62,7 +63,7 @@ public:
             return QObject::eventFilter(watched, event);
         // The button paints itself first; the ring goes over it, within the same paint event.
         m_painting = true;
-        static_cast<QObject*>(m_button)->event(event);
+        ButtonText::paint(m_button, event);
         m_painting = false;
         QPainter painter(m_button);
         painter.setRenderHint(QPainter::Antialiasing);
