@@ -24,14 +24,17 @@
 #include "TestHttpServer.h"
 #include "TestInstanceKind.h"
 #include "TestMetadataRepo.h"
-#include "TestPages.h"
 #include "TestUtil.h"
 #include "ThemeContrast.h"
 #include "UiShots.h"
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindow.h"
 #include "pages/PageContainer.h"
+#include "pages/BasePage.h"
+#include "pages/GenericPageProvider.h"
 #include "pages/PageModel.h"
+#include "pages/global/GlobalSettingsPages.h"
+#include "settings/GlobalSettings.h"
 #include "themes/ThemeManager.h"
 
 namespace {
@@ -105,7 +108,7 @@ class FocusSweepTest : public QObject {
     // Instances are the game's own, so the instance screen has every page it shows a user.
     std::unique_ptr<GameInstanceFactory> m_factory;
     std::unique_ptr<InstanceList> m_instances;
-    std::unique_ptr<TestPageProvider> m_settingsPages;
+    std::shared_ptr<GenericPageProvider> m_settingsPages;
     std::optional<ScopedEnvironmentVariable> m_dataHome;
     // The screens' pages load from here, never from the internet.
     std::unique_ptr<TestHttpServer> m_server;
@@ -198,7 +201,9 @@ private Q_SLOTS:
         QDir().mkpath(instancesPath());
         m_instances = std::make_unique<InstanceList>(m_services->settings(), instancesPath(), nullptr);
         m_services->instances = m_instances.get();
-        m_settingsPages = std::make_unique<TestPageProvider>(QStringList{"global-settings:General", "accounts:Accounts"});
+        // The settings screen's own pages, over every setting the program has.
+        GlobalSettings::registerAll(*m_services->settings(), GlobalSettings::Machine{});
+        m_settingsPages = GlobalSettingsPages::create();
         m_services->settingsPages = m_settingsPages.get();
         m_dataHome.emplace("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")));
         FS::setFlatpakMarkerForTesting(m_dir->filePath(QStringLiteral("no-flatpak-info")));

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextEdit>
+#include <QTimer>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyleOption>
@@ -127,6 +128,17 @@ void HintOverrideProxyStyle::followFocus(QWidget* now)
     if (!m_focusFrame)
         m_focusFrame = new QFocusFrame(now->window());
     m_focusFrame->setWidget(now);
+    // The frame hides when the control's style changes, as a sheet with rules on the focus does
+    // to the control that takes it, and goes above the control's neighbours only once: it is shown
+    // and raised again once the focus has settled.
+    const auto reveal = [frame = m_focusFrame] {
+        if (frame && frame->widget() && frame->widget()->hasFocus() && frame->widget()->isVisible()) {
+            frame->show();
+            frame->raise();
+        }
+    };
+    reveal();
+    QTimer::singleShot(0, m_focusFrame, reveal);
 }
 
 QColor HintOverrideProxyStyle::controlEdge(const QPalette& palette)
