@@ -59,7 +59,18 @@ int HintOverrideProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* 
 
 HintOverrideProxyStyle::~HintOverrideProxyStyle()
 {
-    delete m_focusFrame.data();
+    dropFocusFrame();
+}
+
+void HintOverrideProxyStyle::dropFocusFrame()
+{
+    disconnect(m_followedGone);
+    // Later: the application may be going through its widgets, this one among them, for a new style.
+    if (m_focusFrame) {
+        m_focusFrame->setWidget(nullptr);
+        m_focusFrame->deleteLater();
+    }
+    m_focusFrame = nullptr;
 }
 
 void HintOverrideProxyStyle::polish(QApplication* application)
@@ -73,7 +84,7 @@ void HintOverrideProxyStyle::unpolish(QApplication* application)
 {
     disconnect(m_focusTracking);
     m_focusTracking = {};
-    delete m_focusFrame.data();
+    dropFocusFrame();
     QProxyStyle::unpolish(application);
 }
 
@@ -121,12 +132,19 @@ void HintOverrideProxyStyle::followFocus(QWidget* now)
     // Only the style the application draws with marks the focus, and only the way its theme asks.
     const bool wanted = takesFocusFrame(now, m_focusMarkedBySheet);
     if (!wanted) {
+        disconnect(m_followedGone);
         if (m_focusFrame)
             m_focusFrame->setWidget(nullptr);
         return;
     }
     if (!m_focusFrame)
         m_focusFrame = new QFocusFrame(now->window());
+    if (m_focusFrame->widget() != now) {
+        // The frame keeps a bare pointer to what it follows: a control deleted with the focus,
+        // which tells no one, takes the frame with it.
+        disconnect(m_followedGone);
+        m_followedGone = connect(now, &QObject::destroyed, this, [this] { delete m_focusFrame.data(); });
+    }
     m_focusFrame->setWidget(now);
     // The frame hides when the control's style changes, as a sheet with rules on the focus does
     // to the control that takes it, and goes above the control's neighbours only once: it is shown

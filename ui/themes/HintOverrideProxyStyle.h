@@ -63,6 +63,7 @@ public:
 
 private:
     void followFocus(QWidget* now);
+    void dropFocusFrame();
     static QColor findFocusColour(const QPalette& palette);
     // Where the control a focus frame follows lies in the frame; invalid without one.
     static QRect followedRect(const QFocusFrame* frame);
@@ -73,4 +74,5 @@ private:
     bool m_focusMarkedBySheet = false;
     QPointer<QFocusFrame> m_focusFrame;
     QMetaObject::Connection m_focusTracking;
+    QMetaObject::Connection m_followedGone;
 };
