@@ -29,9 +29,9 @@
 #include "UiShots.h"
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindow.h"
-#include "pages/PageContainer.h"
 #include "pages/BasePage.h"
 #include "pages/GenericPageProvider.h"
+#include "pages/PageContainer.h"
 #include "pages/PageModel.h"
 #include "pages/global/GlobalSettingsPages.h"
 #include "settings/GlobalSettings.h"
@@ -90,8 +90,7 @@ QList<QAction*> commands(MainWindow& window)
 // something: closing the window, choosing a theme or an account.
 bool leavesTheSweep(const QAction* action)
 {
-    return action->objectName() == QLatin1String("actionCloseWindow") || action->menuRole() == QAction::QuitRole ||
-           action->isCheckable();
+    return action->objectName() == QLatin1String("actionCloseWindow") || action->menuRole() == QAction::QuitRole || action->isCheckable();
 }
 
 }  // namespace

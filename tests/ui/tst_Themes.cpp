@@ -17,19 +17,19 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QToolTip>
-#include <QSlider>
-#include <QTableWidget>
-#include <QTextBrowser>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -42,6 +42,7 @@
 #include "UiShots.h"
 #include "atlauncher/AtlOptionalModListModel.h"
 #include "content/DataPackUtils.h"
+#include "pages/PageSelectorDelegate.h"
 #include "themes/BrightTheme.h"
 #include "themes/CustomTheme.h"
 #include "themes/DarkTheme.h"
@@ -49,7 +50,6 @@
 #include "themes/Rainbow.h"
 #include "themes/SystemTheme.h"
 #include "themes/TarvelTheme.h"
-#include "pages/PageSelectorDelegate.h"
 #include "widgets/InfoFrame.h"
 #include "widgets/ProjectItemDelegate.h"
 #include "widgets/SingleLineDelegate.h"
@@ -594,10 +594,10 @@ private Q_SLOTS:
             slider->setValue(3);
             for (QWidget* view : std::initializer_list<QWidget*>{list, emptyList, tree, table, browser})
                 view->setFixedHeight(64);
-            for (QWidget* control : std::initializer_list<QWidget*>{
-                     new QCheckBox(QStringLiteral("Check")), new QRadioButton(QStringLiteral("Radio")),
-                     new QPushButton(QStringLiteral("Push")), defaultButton, accentButton, tool, edit, combo, spin, list, emptyList, tree,
-                     table, browser, slider}) {
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{new QCheckBox(QStringLiteral("Check")), new QRadioButton(QStringLiteral("Radio")),
+                                                 new QPushButton(QStringLiteral("Push")), defaultButton, accentButton, tool, edit, combo,
+                                                 spin, list, emptyList, tree, table, browser, slider}) {
                 control->setFocusPolicy(Qt::StrongFocus);
                 place->addWidget(control);
                 controls << control;
@@ -618,7 +618,8 @@ private Q_SLOTS:
             control->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(control->hasFocus());
             const QImage focused = ThemeContrast::shown(control);
-            if (control == controls.first() || control->objectName() == QLatin1String("default button") || qobject_cast<QListWidget*>(control))
+            if (control == controls.first() || control->objectName() == QLatin1String("default button") ||
+                qobject_cast<QListWidget*>(control))
                 UiShots::save(&window, QStringLiteral("Focus-%1-%2").arg(theme, control->metaObject()->className()));
             elsewhere->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(!control->hasFocus());

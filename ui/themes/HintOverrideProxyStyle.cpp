@@ -8,14 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyleOption>
 #include <QTextEdit>
 #include <QTimer>
-#include <QPainterPath>
-#include <QPushButton>
-#include <QStyleOption>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
