@@ -23,8 +23,14 @@
 #include <cmath>
 #include <memory>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ScopedCurrentFolder.h"
 #include "UiShots.h"
 #include "themes/BrightTheme.h"
+#include "themes/CustomTheme.h"
 #include "themes/DarkTheme.h"
 #include "themes/SystemTheme.h"
 #include "themes/TarvelTheme.h"
@@ -250,14 +256,46 @@ inline QStringList brokenWidgets(QWidget* root)
     return broken;
 }
 
+// The sheet of the user theme the checks run under: it gives fields, text views and lists a
+// border of its own, which takes their frame from the style, and does not style the focus.
+inline QByteArray userThemeSheet()
+{
+    return "QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QPlainTextEdit, QTextEdit, QListView, QTreeView, QTableView "
+           "{ border: 1px solid #8a8f98; border-radius: 3px; padding: 2px; background: #ffffff; }\n"
+           "QSlider::groove:horizontal { height: 4px; background: #b8bcc4; }\n"
+           "QSlider::handle:horizontal { width: 12px; margin: -5px 0; background: #5a6270; }\n"
+           "QPushButton { border: 1px solid #8a8f98; border-radius: 3px; padding: 4px 10px; background: #eef0f3; }\n";
+}
+
+// A user theme as the program reads it: a folder in the data folder's "themes" with a manifest
+// over the Fusion style and the bright palette, and the sheet above.
+inline std::unique_ptr<ITheme> makeUserTheme(const QString& dataFolder)
+{
+    QDir(dataFolder).mkpath(QStringLiteral("themes/focus-user"));
+    const auto write = [&](const QString& name, const QByteArray& data) {
+        QFile file(QDir(dataFolder).filePath(QStringLiteral("themes/focus-user/") + name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(data);
+    };
+    write(QStringLiteral("theme.json"), R"({"name": "Focus user", "widgets": "Fusion", "qssFilePath": "themeStyle.css"})");
+    write(QStringLiteral("themeStyle.css"), userThemeSheet());
+    ScopedCurrentFolder here(dataFolder);
+    BrightTheme base;
+    return std::make_unique<CustomTheme>(&base, QFileInfo(QStringLiteral("themes/focus-user/theme.json")), true);
+}
+
 // Applies a built-in theme as the program does; "system-start" is the system theme at start-up,
-// which keeps the platform's palette. Puts the application's look back when it goes.
+// which keeps the platform's palette, and "user" the user theme above. Puts the application's look
+// back when it goes.
 class ThemeScope {
 public:
     explicit ThemeScope(const QString& which)
         : m_palette(QApplication::palette()), m_sheet(qApp->styleSheet()), m_style(QApplication::style()->name())
     {
-        if (which == QLatin1String("system-start") || which == QLatin1String("system")) {
+        if (which == QLatin1String("user")) {
+            m_theme = makeUserTheme(m_folder.path());
+            m_theme->apply(false);
+        } else if (which == QLatin1String("system-start") || which == QLatin1String("system")) {
             m_theme = std::make_unique<SystemTheme>(m_style, m_palette, true);
             m_theme->apply(which == QLatin1String("system-start"));
         } else if (which == QLatin1String("fusion")) {
@@ -287,6 +325,7 @@ private:
     QPalette m_palette;
     QString m_sheet;
     QString m_style;
+    QTemporaryDir m_folder;
     std::unique_ptr<ITheme> m_theme;
 };
 
@@ -352,6 +391,12 @@ inline QStringList builtInThemes()
 inline QStringList everyBuiltInTheme()
 {
     return squareCornerThemes() << QStringLiteral("tarvel");
+}
+
+// Those and a user theme's sheet over them.
+inline QStringList everyThemeAndAUsersOne()
+{
+    return everyBuiltInTheme() << QStringLiteral("user");
 }
 
 // The strongest contrast of a pixel inside the rectangle of the picture against the colour most

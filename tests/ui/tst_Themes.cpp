@@ -17,16 +17,21 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "MessageCapture.h"
@@ -37,6 +42,7 @@
 #include "UiShots.h"
 #include "atlauncher/AtlOptionalModListModel.h"
 #include "content/DataPackUtils.h"
+#include "pages/PageSelectorDelegate.h"
 #include "themes/BrightTheme.h"
 #include "themes/CustomTheme.h"
 #include "themes/DarkTheme.h"
@@ -45,6 +51,8 @@
 #include "themes/SystemTheme.h"
 #include "themes/TarvelTheme.h"
 #include "widgets/InfoFrame.h"
+#include "widgets/ProjectItemDelegate.h"
+#include "widgets/SingleLineDelegate.h"
 #include "widgets/TarvelHoverAnimator.h"
 #include "widgets/TarvelUI.h"
 
@@ -537,8 +545,15 @@ private Q_SLOTS:
     }
 
     // The control with the keyboard focus looks apart from itself without it, 3:1 or more at its
-    // strongest pixel, under every theme: on the window and on a card, a default button too.
-    void focusShows_data() { everyThemeRows(); }
+    // strongest pixel, under every theme and a user's whose sheet gives fields and lists a border:
+    // on the window and on a card, a default button too, lists with and without rows, text views
+    // and sliders.
+    void focusShows_data()
+    {
+        QTest::addColumn<QString>("theme");
+        for (const QString& theme : ThemeContrast::everyThemeAndAUsersOne())
+            QTest::newRow(qPrintable(theme)) << theme;
+    }
     void focusShows()
     {
         QFETCH(QString, theme);
@@ -563,9 +578,26 @@ private Q_SLOTS:
             // A button of the accent's fill, as New Instance has.
             auto* accentButton = new QPushButton(QStringLiteral("Accent"));
             accentButton->setObjectName(QStringLiteral("accentButton"));
-            for (QWidget* control : std::initializer_list<QWidget*>{
-                     new QCheckBox(QStringLiteral("Check")), new QRadioButton(QStringLiteral("Radio")),
-                     new QPushButton(QStringLiteral("Push")), defaultButton, accentButton, tool, edit, combo, spin}) {
+            auto* list = new QListWidget;
+            list->addItems({QStringLiteral("First"), QStringLiteral("Second")});
+            list->setCurrentRow(1);
+            auto* emptyList = new QListView;
+            emptyList->setObjectName(QStringLiteral("empty list"));
+            auto* tree = new QTreeWidget;
+            tree->setHeaderLabels({QStringLiteral("Name")});
+            tree->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Row")}));
+            auto* table = new QTableWidget(2, 2);
+            auto* browser = new QTextBrowser;
+            browser->setPlainText(QStringLiteral("A description"));
+            auto* slider = new QSlider(Qt::Horizontal);
+            slider->setRange(0, 10);
+            slider->setValue(3);
+            for (QWidget* view : std::initializer_list<QWidget*>{list, emptyList, tree, table, browser})
+                view->setFixedHeight(64);
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{new QCheckBox(QStringLiteral("Check")), new QRadioButton(QStringLiteral("Radio")),
+                                                 new QPushButton(QStringLiteral("Push")), defaultButton, accentButton, tool, edit, combo,
+                                                 spin, list, emptyList, tree, table, browser, slider}) {
                 control->setFocusPolicy(Qt::StrongFocus);
                 place->addWidget(control);
                 controls << control;
@@ -586,7 +618,8 @@ private Q_SLOTS:
             control->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(control->hasFocus());
             const QImage focused = ThemeContrast::shown(control);
-            if (control == controls.first() || control->objectName() == QLatin1String("default button"))
+            if (control == controls.first() || control->objectName() == QLatin1String("default button") ||
+                qobject_cast<QListWidget*>(control))
                 UiShots::save(&window, QStringLiteral("Focus-%1-%2").arg(theme, control->metaObject()->className()));
             elsewhere->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(!control->hasFocus());
@@ -597,6 +630,68 @@ private Q_SLOTS:
                 ThemeContrast::focusChange(control, focused, ThemeContrast::shown(control)), 3.0);
         }
         QVERIFY2(faults.none(), faults.text());
+    }
+
+    // The current row of a list with the keyboard focus has a mark of its own, 3:1 or more against
+    // the row without the focus, under every theme and a user's, whichever delegate draws the row:
+    // the style's, the one-line one, a project list's and the page list's.
+    void currentRowShowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("delegate");
+        for (const QString& theme : ThemeContrast::everyThemeAndAUsersOne()) {
+            for (const char* delegate : {"style", "single line", "project", "page selector"})
+                QTest::newRow(qPrintable(theme + QStringLiteral(" ") + QLatin1String(delegate))) << theme << QString::fromLatin1(delegate);
+        }
+    }
+    void currentRowShowsTheFocus()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, delegate);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new QListView;
+        QStandardItemModel model;
+        for (const char* name : {"First", "Second", "Third"}) {
+            auto* item = new QStandardItem(QString::fromLatin1(name));
+            item->setData(QString::fromLatin1(name), Qt::UserRole + 1);
+            item->setData(QStringLiteral("A description"), Qt::UserRole + 2);
+            model.appendRow(item);
+        }
+        view->setModel(&model);
+        if (delegate == QLatin1String("single line"))
+            view->setItemDelegate(new SingleLineDelegate(view));
+        else if (delegate == QLatin1String("project"))
+            view->setItemDelegate(new ProjectItemDelegate(view));
+        else if (delegate == QLatin1String("page selector"))
+            view->setItemDelegate(new PageSelectorDelegate(view));
+        if (delegate == QLatin1String("project"))
+            view->setUniformItemSizes(true);
+        view->setFixedSize(260, 200);
+        layout->addWidget(view);
+        auto* elsewhere = new QLineEdit;
+        layout->addWidget(elsewhere);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_Tab);
+        view->setCurrentIndex(model.index(1, 0));
+
+        // The row alone, clear of the list's own frame and of its sides.
+        const auto row = [&] {
+            const QRect rect = view->visualRect(model.index(1, 0)).adjusted(3, 0, -3, 0);
+            return view->viewport()->grab(rect).toImage();
+        };
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        const QImage focused = row();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!view->hasFocus());
+        const double contrast = ThemeContrast::focusChange(view, focused, row());
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 2)));
     }
 
     // The colours that come with mods and packs read at 4.5:1 where they are shown, under every

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pages/PageModel.h"
+#include "themes/HintOverrideProxyStyle.h"
 #include "widgets/TarvelUI.h"
 
 PageSelectorDelegate::PageSelectorDelegate(QObject* parent) : QStyledItemDelegate(parent)
@@ -72,6 +73,12 @@ void PageSelectorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->fillPath(path, highlight);
     } else if (opt.state & QStyle::State_MouseOver) {
         painter->fillPath(path, opt.palette.color(QPalette::Button));
+    }
+    // The current page of the list that has the keyboard focus, in the colour of the focus marks.
+    if (opt.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(HintOverrideProxyStyle::focusColour(opt.palette), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(background.adjusted(1, 1, -1, -1), 7, 7);
     }
 
     const QRect iconRect(left + 14, (top + 2) + ((bottom - 25) - (top + 2)) / 2, 24, 24);

@@ -1,11 +1,23 @@
 #include "HintOverrideProxyStyle.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStyleOption>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
@@ -21,6 +33,16 @@ int HintOverrideProxyStyle::styleHint(StyleHint hint, const QStyleOption* option
             return Qt::LeftButton | Qt::MiddleButton;
         case QStyle::SH_Slider_PageSetButtons:
             return Qt::RightButton;
+        case QStyle::SH_FocusFrame_AboveWidget:
+            return 1;
+        case QStyle::SH_FocusFrame_Mask:
+            // Only the two pixels of the edge: whatever a sheet fills the frame with stays off the control.
+            if (auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returnData)) {
+                const QRect edge = followedRect(qobject_cast<const QFocusFrame*>(widget));
+                mask->region = QRegion(edge) - QRegion(edge.adjusted(2, 2, -2, -2));
+                return 1;
+            }
+            return 0;
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -37,6 +59,108 @@ int HintOverrideProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* 
     return value;
 }
 
+HintOverrideProxyStyle::~HintOverrideProxyStyle()
+{
+    dropFocusFrame();
+}
+
+void HintOverrideProxyStyle::dropFocusFrame()
+{
+    disconnect(m_followedGone);
+    // Later: the application may be going through its widgets, this one among them, for a new style.
+    if (m_focusFrame) {
+        m_focusFrame->setWidget(nullptr);
+        m_focusFrame->deleteLater();
+    }
+    m_focusFrame = nullptr;
+}
+
+void HintOverrideProxyStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    if (!m_focusTracking)
+        m_focusTracking = connect(application, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
+}
+
+void HintOverrideProxyStyle::unpolish(QApplication* application)
+{
+    disconnect(m_focusTracking);
+    m_focusTracking = {};
+    dropFocusFrame();
+    QProxyStyle::unpolish(application);
+}
+
+void HintOverrideProxyStyle::setFocusMarkedBySheet(bool marked)
+{
+    m_focusMarkedBySheet = marked;
+    followFocus(QApplication::focusWidget());
+}
+
+bool HintOverrideProxyStyle::takesFocusFrame(const QWidget* widget, bool sheetMarksControls)
+{
+    if (!widget || widget->isWindow() || !widget->parentWidget() || widget->focusPolicy() == Qt::NoFocus)
+        return false;
+    // A combo box's list and a completer's are popups that close with the focus.
+    if (widget->window()->windowType() == Qt::Popup)
+        return false;
+    // The styles mark none of these, nor does any sheet: a scroll area's frame and a label look the
+    // same with the focus and without it (a label's links show theirs only from the second Tab).
+    const bool view = qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+                      qobject_cast<const QPlainTextEdit*>(widget);
+    if ((qobject_cast<const QAbstractScrollArea*>(widget) && !view) || qobject_cast<const QLabel*>(widget))
+        return true;
+    if (sheetMarksControls)
+        return false;
+    // Nor do they mark a list's, a text view's or a slider's focus.
+    if (view || (qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget)))
+        return true;
+    // The style marks a field's focus on its frame, which a sheet's border replaces: the frame is
+    // laid over the very pixels the style marks, so where it does, the two coincide.
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget);
+}
+
+QRect HintOverrideProxyStyle::followedRect(const QFocusFrame* frame)
+{
+    const QWidget* followed = frame ? frame->widget() : nullptr;
+    if (!followed || followed->window() != frame->window())
+        return {};
+    const QPoint origin = frame->mapFrom(frame->window(), followed->mapTo(followed->window(), QPoint(0, 0)));
+    return QRect(origin, followed->size());
+}
+
+void HintOverrideProxyStyle::followFocus(QWidget* now)
+{
+    // Only the style the application draws with marks the focus, and only the way its theme asks.
+    const bool wanted = takesFocusFrame(now, m_focusMarkedBySheet);
+    if (!wanted) {
+        disconnect(m_followedGone);
+        if (m_focusFrame)
+            m_focusFrame->setWidget(nullptr);
+        return;
+    }
+    if (!m_focusFrame)
+        m_focusFrame = new QFocusFrame(now->window());
+    if (m_focusFrame->widget() != now) {
+        // The frame keeps a bare pointer to what it follows: a control deleted with the focus,
+        // which tells no one, takes the frame with it.
+        disconnect(m_followedGone);
+        m_followedGone = connect(now, &QObject::destroyed, this, [this] { delete m_focusFrame.data(); });
+    }
+    m_focusFrame->setWidget(now);
+    // The frame hides when the control's style changes, as a sheet with rules on the focus does
+    // to the control that takes it, and goes above the control's neighbours only once: it is shown
+    // and raised again once the focus has settled.
+    const auto reveal = [frame = m_focusFrame] {
+        if (frame && frame->widget() && frame->widget()->hasFocus() && frame->widget()->isVisible()) {
+            frame->show();
+            frame->raise();
+        }
+    };
+    reveal();
+    QTimer::singleShot(0, m_focusFrame, reveal);
+}
+
 QColor HintOverrideProxyStyle::controlEdge(const QPalette& palette)
 {
     // Room above 3:1: a round edge is drawn smoothed, and none of its pixels gets the full colour.
@@ -50,6 +174,18 @@ QColor HintOverrideProxyStyle::controlEdge(const QPalette& palette)
             return edge;
     }
     return text;
+}
+
+void HintOverrideProxyStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    if (element != CE_FocusFrame || !option) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The focus frame lies over the control it follows, its edge on the control's two outer pixels.
+    const auto* frame = qobject_cast<const QFocusFrame*>(widget);
+    if (const QRect edge = followedRect(frame); edge.isValid())
+        drawFocusRing(painter, edge, frame->widget()->palette(), FocusRing::Field);
 }
 
 void HintOverrideProxyStyle::drawComplexControl(ComplexControl control,
@@ -102,6 +238,18 @@ void HintOverrideProxyStyle::drawEdge(QPainter* painter, const QRect& rect, cons
 }
 
 QColor HintOverrideProxyStyle::focusColour(const QPalette& palette)
+{
+    // Delegates ask on every paint of a focused row; a palette's colours are found once.
+    static QHash<qint64, QColor> found;
+    const qint64 key = palette.cacheKey();
+    if (const auto it = found.constFind(key); it != found.cend())
+        return *it;
+    if (found.size() >= 64)
+        found.clear();
+    return found[key] = findFocusColour(palette);
+}
+
+QColor HintOverrideProxyStyle::findFocusColour(const QPalette& palette)
 {
     // Room above 3:1, as for the edge.
     constexpr double StandsOut = 3.4;

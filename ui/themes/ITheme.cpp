@@ -40,6 +40,8 @@ void ITheme::apply(bool)
     const QString proxyName = QStringLiteral("tarvel-hint-proxy:") + qtTheme();
     if (installedStyleName() != proxyName)
         installStyle(QStyleFactory::create(qtTheme()), proxyName);
+    if (auto* proxy = qobject_cast<HintOverrideProxyStyle*>(s_installed.data()))
+        proxy->setFocusMarkedBySheet(sheetMarksFocus());
     QApplication::setPalette(withReadableHints(colorScheme()));
     qApp->setStyleSheet(baseStyleSheet() + appStyleSheet());
     QDir::setSearchPaths(QStringLiteral("theme"), searchPaths());

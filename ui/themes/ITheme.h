@@ -29,6 +29,9 @@ public:
     virtual LogColors logColorScheme() { return defaultLogColors(colorScheme()); }
     virtual QStringList searchPaths() { return {}; }
     virtual QString baseStyleSheet() { return squareCornerStyleSheet(); }
+    // Whether the theme's own sheet marks the keyboard focus of lists, text views, sliders and
+    // fields; otherwise the installed style lays its focus frame over them.
+    virtual bool sheetMarksFocus() { return false; }
 
     // The palette with its disabled group blended toward the colour by the bias.
     static QPalette fadeInactive(QPalette palette, double bias, const QColor& color);

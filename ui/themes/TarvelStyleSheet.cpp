@@ -67,7 +67,8 @@ QTabBar::tab { background: transparent; color: #a1a1aa; border: none; border-bot
 QTabBar::tab:hover { color: #e6e6ea; }
 QTabBar::tab:selected { color: #ffffff; border-bottom: 2px solid %1; }
 /* Lists, trees and tables */
-QListView, QTreeView, QTableView { background: #0c0c0f; alternate-background-color: #121216; border: 1px solid #1c1c21; border-radius: 8px; outline: none; selection-background-color: %1; selection-color: %4; }
+QListView, QTreeView, QTableView { background: #0c0c0f; alternate-background-color: #121216; border: 1px solid #1c1c21; border-radius: 8px; selection-background-color: %1; selection-color: %4; }
+QListView:focus, QTreeView:focus, QTableView:focus { border: 1px solid %7; }
 QListView::item, QTreeView::item { padding: 3px; border-radius: 6px; }
 QListView::item:hover, QTreeView::item:hover, QTableView::item:hover { background: #1c1c21; }
 QListView::item:selected, QTreeView::item:selected, QTableView::item:selected { background: %3; color: #ffffff; }
@@ -136,6 +137,8 @@ QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid %1;
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 /* Sliders */
+QSlider { border: 1px solid transparent; border-radius: 6px; }
+QSlider:focus { border: 1px solid %7; }
 QSlider::groove:horizontal { background: #26262c; height: 4px; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }
 QSlider::handle:horizontal { background: %1; width: 16px; margin: -6px 0; border-radius: 8px; }
@@ -146,7 +149,8 @@ InfoFrame { background: #17171b; border: 1px solid #222228; border-radius: 10px;
 WideBar { background: transparent; border: none; }
 QTableView QTableCornerButton::section { background: #101013; border: none; }
 /* Page selector and page header */
-QListView#pageSelector { background: transparent; border: none; }
+QListView#pageSelector { background: transparent; border: 1px solid transparent; }
+QListView#pageSelector:focus { border: 1px solid %7; }
 QLabel#pageHeaderTitle { color: #ffffff; background: transparent; }
 /* New-instance dialog: recommended card and filter chips */
 QFrame#recommendedFrame { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #17121f, stop:1 #0d0d10); border: 1px solid #2a2436; border-radius: 12px; }
@@ -167,7 +171,7 @@ QFrame#createHeaderCard { background: #17171b; border: 1px solid #222228; border
 QFrame#createHeaderCard QLabel { color: #a1a1aa; background: transparent; }
 QFrame#createHeaderCard QToolButton { background: #1f1f25; border: 1px solid #2c2c33; border-radius: 10px; padding: 4px; }
 QFrame#createHeaderCard QToolButton:hover { border: 1px solid %1; }
-QFrame#createHeaderCard QToolButton:focus { border: 1px solid %7; }
+QFrame#createHeaderCard QToolButton:focus { border: 2px solid %7; padding: 3px; }
 )tarvelqss");
 }
 

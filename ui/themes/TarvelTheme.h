@@ -15,6 +15,7 @@ public:
     QColor fadeColor() override { return QColor(16, 16, 19); }
     double fadeAmount() override { return 0.5; }
     QString baseStyleSheet() override { return {}; }
+    bool sheetMarksFocus() override { return true; }
 
     // The accent of "AccentColor"; #7c3aed when the value is no colour name.
     static QColor accentColor();

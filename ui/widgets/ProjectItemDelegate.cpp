@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "themes/HintOverrideProxyStyle.h"
+
 namespace {
 
 constexpr int TitleRole = Qt::UserRole + 1;
@@ -222,6 +224,13 @@ void ProjectItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                                          : textRect.top() + text->titleHeight + room / 2 - lineHeight;
         for (int i = 0; i < text->description.lineCount; ++i)
             text->description.layout->lineAt(i).draw(painter, QPointF(textRect.left(), top));
+    }
+
+    // The current row of the list that has the keyboard focus: the row is drawn here, not by the
+    // style, so the style's mark is drawn here too.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setOpacity(1.0);
+        HintOverrideProxyStyle::drawFocusRing(painter, option.rect, opt.palette, HintOverrideProxyStyle::FocusRing::Mark);
     }
 
     painter->restore();

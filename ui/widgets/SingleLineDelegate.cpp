@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "themes/HintOverrideProxyStyle.h"
 #include "themes/ITheme.h"
 
 namespace {
@@ -178,13 +179,21 @@ void SingleLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     initStyleOption(&opt, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    constexpr auto own = QStyle::State_Editing | QStyle::State_HasFocus;
+    // The current cell of the view that has the focus gets the mark of the focus here, whatever
+    // the style or a sheet's outline does with its own.
+    const bool focused = opt.state & QStyle::State_HasFocus;
+    opt.state &= ~QStyle::State_HasFocus;
+    const auto markFocus = [&] {
+        if (focused)
+            HintOverrideProxyStyle::drawFocusRing(painter, opt.rect, opt.palette, HintOverrideProxyStyle::FocusRing::Mark);
+    };
     const bool shortcut = (opt.features & QStyleOptionViewItem::HasDisplay) && !(opt.features & QStyleOptionViewItem::WrapText) &&
-                          !(opt.state & own) && opt.showDecorationSelected &&
+                          !(opt.state & QStyle::State_Editing) && opt.showDecorationSelected &&
                           (opt.decorationPosition == QStyleOptionViewItem::Left || opt.decorationPosition == QStyleOptionViewItem::Right) &&
                           isSingleLine(opt.text) && drawsCommonText(style, widget, opt.state & QStyle::State_Selected);
     if (!shortcut) {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        markFocus();
         return;
     }
 
@@ -202,8 +211,10 @@ void SingleLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     textOption.setTextDirection(opt.direction);
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
     const Shaped* laidOut = shaped(text, opt.font, area.width(), textOption, opt.textElideMode);
-    if (!laidOut->valid)
+    if (!laidOut->valid) {
+        markFocus();
         return;
+    }
     const QPointF position(area.x(), QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, laidOut->bounds, area).top());
     const QTextLayout* shown = laidOut->elided ? laidOut->elided.get() : &laidOut->layout;
 
@@ -215,4 +226,5 @@ void SingleLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     shown->draw(painter, position);
     painter->restore();
+    markFocus();
 }
