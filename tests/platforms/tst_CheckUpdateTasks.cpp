@@ -1,9 +1,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ModUpdatesFixture.h"
+#include "PeakMemory.h"
 #include "SharedSizeLimit.h"
 #include "flame/FlameCheckUpdate.h"
 #include "flame/FlameModIndex.h"
@@ -624,6 +626,54 @@ private Q_SLOTS:
                      qPrintable(QString::number(m_server->bodyBytesSent())));
             QVERIFY(m_server->hits(QStringLiteral("/v1/mods/238222/files")) < 20);
         }
+    }
+
+    // The pages of many resources are held under one bound for the whole check, not one each: with
+    // pages this large the check fails as too large, says so once, tells every resource and holds
+    // little meanwhile, where each resource's own bound let the memory grow with their number.
+    void curseForgeCheckOfManyModsStaysUnderOneBound()
+    {
+        constexpr int kMods = 32;
+        constexpr qint64 kMiB = 1024 * 1024;
+        QTemporaryDir pages;
+        const QString pagePath = pages.filePath(QStringLiteral("page.json"));
+        {
+            const QJsonObject pagination{{"index", 0}, {"pageSize", 50}, {"resultCount", 50}, {"totalCount", 100}};
+            QByteArray page = QJsonDocument(QJsonObject{{"data", QJsonArray{}}, {"pagination", pagination}}).toJson();
+            page.insert(page.indexOf('{') + 1, QByteArray(8 * kMiB, ' '));
+            QFile file(pagePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(page), page.size());
+        }
+        ModsFolder mods(QStringLiteral("1.20.1"));
+        for (int i = 0; i < kMods; ++i) {
+            const QString name = QStringLiteral("mod%1.jar").arg(i);
+            const QByteArray jar = modJar(QStringLiteral("mod%1").arg(i));
+            mods.write(name, jar);
+            record(mods, {name, QStringLiteral("mod%1").arg(i), ResourceProvider::Flame, 100000 + i, 1000 + i, QStringLiteral("sha1"),
+                          FakeModPlatforms::sha1(jar), QStringLiteral("1"), ModLoaderType::Fabric});
+            m_server->route(QStringLiteral("/v1/mods/%1/files").arg(100000 + i), TestHttpServer::Response::file(pagePath));
+        }
+        QVERIFY(mods.rescan());
+        QList<Resource*> resources;
+        for (int i = 0; i < kMods; ++i)
+            resources.append(mods.resource(QStringLiteral("mod%1.jar").arg(i)));
+        QVERIFY(!resources.contains(nullptr));
+
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        const PeakMemory memory;
+        QVERIFY(check.run());
+        if (memory.usable())
+            QVERIFY2(memory.growth() < 160 * kMiB, qPrintable(QStringLiteral("%1 MiB").arg(memory.growth() / kMiB)));
+        QCOMPARE(check.ends.ends(), 1);
+        QCOMPARE(check.ends.failed.count(), 1);
+        QCOMPARE(check.task->failReason().count(QStringLiteral("too large")), 1);
+        QCOMPARE(check.reports.resources.size(), kMods);
+        QVERIFY(check.reports.reasons.first().contains(QStringLiteral("too large")));
+        int asked = 0;
+        for (int i = 0; i < kMods; ++i)
+            asked += m_server->hits(QStringLiteral("/v1/mods/%1/files").arg(100000 + i));
+        QVERIFY2(asked < 16, qPrintable(QString::number(asked)));
     }
 
     void curseForgeWithoutAFittingFile()
