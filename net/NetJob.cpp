@@ -50,8 +50,11 @@ bool NetJob::admits(int count)
 {
     if (m_heldAnswers.passed())
         return false;
-    if (!isRunning())
+    if (!isRunning()) {
+        // A job run again (the icons of a list, say) counts each run's additions on their own.
+        m_addedWhileRunning = 0;
         return true;
+    }
     m_addedWhileRunning += count;
     if (m_addedWhileRunning <= kMaxAddedWhileRunning)
         return true;
