@@ -300,6 +300,8 @@ std::function<void(ModPlatform::IndexedPack&)> FlameAPI::addExtraInfoRequests(Ne
     if (!isNumber)
         return {};
     auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/mods/%1/description").arg(projectId)));
+    // Run beside the job's requests rather than as one of them, but held under the job's one bound.
+    download->addValidator(job.heldAnswers().validator(response));
     auto optional = makeShared<OptionalRequest>(download, network());
     job.addTask(optional);
     const std::weak_ptr<OptionalRequest> weakOptional = optional;
