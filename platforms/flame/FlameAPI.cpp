@@ -293,6 +293,19 @@ Task::Ptr FlameAPI::getModFileChangelog(int projectId, int fileId, std::function
                    std::move(done));
 }
 
+void FlameAPI::addModFileChangelog(NetJob& job, int projectId, int fileId, std::function<void(const QString&)> done) const
+{
+    auto [download, response] =
+        Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/mods/%1/files/%2/changelog").arg(projectId).arg(fileId)));
+    NetJob* jobPointer = &job;
+    QObject::connect(download.get(), &Task::succeeded, &job, [jobPointer, response = response, done] {
+        const QString text = readTextAnswer(std::exchange(*response, QByteArray()), QStringLiteral("Flame::FileChangelog"));
+        if (done && jobPointer->heldAnswers().keep(qint64(text.size()) * qint64(sizeof(QChar))))
+            done(text);
+    });
+    job.addNetAction(download);
+}
+
 std::function<void(ModPlatform::IndexedPack&)> FlameAPI::addExtraInfoRequests(NetJob& job, const QString& addonId) const
 {
     bool isNumber = false;

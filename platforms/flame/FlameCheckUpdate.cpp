@@ -112,7 +112,9 @@ void FlameCheckUpdate::executeTask()
     auto job = makeShared<NetJob>(tr("Get latest versions"), PlatformServices::network());
     job->setTooLargeReason(tr("What CurseForge answers about the resources is too large: it goes past %1 at once.")
                                .arg(StringUtils::humanReadableFileSize(double(NetJob::kHeldAnswersLimit), false, 0)));
-    m_changelogs = makeShared<ConcurrentTask>(QStringLiteral("Flame::FileChangelogs"));
+    // What the changelogs of all updates hold stays under this job's one bound; past it the updates
+    // are offered without the rest of them.
+    m_changelogs = makeShared<NetJob>(QStringLiteral("Flame::FileChangelogs"), PlatformServices::network());
     connect(job.get(), &Task::finished, this, &FlameCheckUpdate::versionsFetched);
     connect(job.get(), &Task::progress, this, &Task::setProgress);
     connect(job.get(), &Task::stepProgress, this, &FlameCheckUpdate::propagateStepProgress);
@@ -255,11 +257,10 @@ void FlameCheckUpdate::getLatestVersionCallback(Resource* resource, const Pages&
 
         const qsizetype index = m_updates.size() - 1;
         const QPointer<FlameCheckUpdate> self(this);
-        m_changelogs->addTask(
-            m_flame.getModFileChangelog(latest->addonId.toInt(), latest->fileId.toInt(), [self, index](const QString& text) {
-                if (self && index < self->m_updates.size())
-                    self->m_updates[index].changelog = text;
-            }));
+        m_flame.addModFileChangelog(*m_changelogs, latest->addonId.toInt(), latest->fileId.toInt(), [self, index](const QString& text) {
+            if (self && index < self->m_updates.size())
+                self->m_updates[index].changelog = text;
+        });
     }
     m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, *latest));
 }

@@ -49,7 +49,7 @@ private:
 
     FlameAPI m_flame;
     Task::Ptr m_job;
-    ConcurrentTask::Ptr m_changelogs;
+    NetJob::Ptr m_changelogs;
     // The file id of each resource's newest file that cannot be downloaded through the API.
     QList<std::pair<QPointer<Resource>, QString>> m_blocked;
     QHash<const Net::NetRequest*, QPointer<Resource>> m_requestOwners;

@@ -177,8 +177,9 @@ void ListModel::packArrived(QByteArray body)
         qWarning() << "FTB Pack " << pack.id << " ignored. reason: lacking any versions";
         return;
     }
-    // The row holds what the answer held: together the rows stay under the job's bound.
-    if (!m_job->heldAnswers().keep(body.size()))
+    // The row holds the answer's texts, as characters twice its bytes: together the rows stay under
+    // the job's bound.
+    if (!m_job->heldAnswers().keep(2 * qint64(body.size())))
         return;
     beginInsertRows(QModelIndex(), int(m_modpacks.size()), int(m_modpacks.size()));
     m_modpacks.append(std::move(pack));

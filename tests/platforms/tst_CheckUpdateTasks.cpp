@@ -676,6 +676,68 @@ private Q_SLOTS:
         QVERIFY2(asked < 16, qPrintable(QString::number(asked)));
     }
 
+    // The changelogs of the updates are kept together under one bound as well: past it the updates
+    // are still offered, the rest of them without their changelog.
+    void curseForgeChangelogsOfManyUpdatesStayUnderOneBound()
+    {
+        constexpr int kMods = 32;
+        constexpr qint64 kMiB = 1024 * 1024;
+        QTemporaryDir files;
+        const QString changelogPath = files.filePath(QStringLiteral("changelog.json"));
+        {
+            QFile file(changelogPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray changelog = QJsonDocument(QJsonObject{{"data", QString(4 * kMiB, QLatin1Char('c'))}}).toJson();
+            QCOMPARE(file.write(changelog), changelog.size());
+        }
+        ModsFolder mods(QStringLiteral("1.20.1"));
+        QList<Resource*> resources;
+        for (int i = 0; i < kMods; ++i) {
+            const int projectId = 300000 + i;
+            QJsonObject project = jeiProject();
+            project.insert(QStringLiteral("id"), projectId);
+            project.insert(QStringLiteral("slug"), QStringLiteral("jei%1").arg(i));
+            m_platforms->addFlameProject(project);
+            const QByteArray oldJar = modJar(QStringLiteral("jei%1").arg(i), QStringLiteral("1"));
+            QJsonObject older = olderJeiFile();
+            older.insert(QStringLiteral("modId"), projectId);
+            older.insert(QStringLiteral("id"), 4000000 + i);
+            m_platforms->addFlameFile(older, oldJar);
+            QJsonObject newer = jeiFile(5626487);
+            newer.insert(QStringLiteral("modId"), projectId);
+            newer.insert(QStringLiteral("id"), 6000000 + i);
+            m_platforms->addFlameFile(newer, modJar(QStringLiteral("jei%1").arg(i), QStringLiteral("2")));
+            m_server->route(QStringLiteral("/v1/mods/%1/files/%2/changelog").arg(projectId).arg(6000000 + i),
+                            TestHttpServer::Response::file(changelogPath));
+            const QString name = QStringLiteral("jei%1.jar").arg(i);
+            mods.write(name, oldJar);
+            record(mods, {name, QStringLiteral("jei%1").arg(i), ResourceProvider::Flame, projectId, 4000000 + i, QStringLiteral("sha1"),
+                          FakeModPlatforms::sha1(oldJar), QStringLiteral("1"), ModLoaderType::Fabric});
+        }
+        QVERIFY(mods.rescan());
+        for (int i = 0; i < kMods; ++i)
+            resources.append(mods.resource(QStringLiteral("jei%1.jar").arg(i)));
+        QVERIFY(!resources.contains(nullptr));
+
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        const PeakMemory memory;
+        QVERIFY(check.run());
+        if (memory.usable())
+            QVERIFY2(memory.growth() < 160 * kMiB, qPrintable(QStringLiteral("%1 MiB").arg(memory.growth() / kMiB)));
+        QVERIFY2(check.task->wasSuccessful(), qPrintable(check.task->failReason()));
+        QCOMPARE(check.task->getUpdates().size(), kMods);
+        qint64 held = 0;
+        int withChangelog = 0;
+        for (const auto& update : check.task->getUpdates()) {
+            held += update.changelog.size() * qint64(sizeof(QChar));
+            if (!update.changelog.isEmpty())
+                ++withChangelog;
+        }
+        QVERIFY2(held <= NetJob::kHeldAnswersLimit, qPrintable(QString::number(held)));
+        QVERIFY(withChangelog > 0);
+        QVERIFY(withChangelog < kMods);
+    }
+
     void curseForgeWithoutAFittingFile()
     {
         ModsFolder mods(QStringLiteral("1.20.1"));
