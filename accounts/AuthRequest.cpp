@@ -78,14 +78,17 @@ QByteArray AuthRequest::formEncode(const QList<QPair<QString, QString>>& fields)
 
 void AuthRequest::get(const QUrl& url, const Headers& headers)
 {
-    auto [download, unused] = Net::Download::makeByteArray(url);
+    // A read of what the services hold (a profile, entitlements, a skin): asking again changes nothing.
+    auto [download, unused] = Net::Download::makeByteArray(url, Net::Resend::Safe);
     Q_UNUSED(unused)
     send(download, headers, !headers.isEmpty());
 }
 
 void AuthRequest::postJson(const QUrl& url, const QJsonObject& body, const Headers& headers)
 {
-    auto [upload, unused] = Net::Upload::makeByteArray(url, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    // Sent once, as every sign-in exchange that sends something: a second send may be refused where the
+    // first one succeeded, or mint a second token.
+    auto [upload, unused] = Net::Upload::makeByteArray(url, QJsonDocument(body).toJson(QJsonDocument::Compact), Net::Resend::Never);
     Q_UNUSED(unused)
     Headers all = headers;
     all.append(Net::HeaderPair{"Content-Type", "application/json"});
@@ -94,7 +97,8 @@ void AuthRequest::postJson(const QUrl& url, const QJsonObject& body, const Heade
 
 void AuthRequest::postForm(const QUrl& url, const QList<QPair<QString, QString>>& fields, const Headers& headers)
 {
-    auto [upload, unused] = Net::Upload::makeByteArray(url, formEncode(fields));
+    // Sent once: a one-time code or a refresh token is spent by the first send, and the second is refused.
+    auto [upload, unused] = Net::Upload::makeByteArray(url, formEncode(fields), Net::Resend::Never);
     Q_UNUSED(unused)
     Headers all = headers;
     all.append(Net::HeaderPair{"Content-Type", "application/x-www-form-urlencoded"});

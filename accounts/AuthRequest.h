@@ -16,7 +16,8 @@
 // One HTTP exchange of a sign-in step, made through the network layer. Unlike a plain download it
 // keeps the answer body and status whatever the outcome, because the identity services explain a
 // refusal in the body. Bodies and headers are never logged here: they may hold tokens. A request
-// with a body or headers follows redirects only within its own server.
+// with a body or headers follows redirects only within its own server. A read may be sent again; a
+// post never is, by the program or by the network stack under it.
 class AuthRequest : public QObject {
     Q_OBJECT
 public:

@@ -41,46 +41,41 @@
 #include "JProfilerFactory.h"
 #include "JVisualVMFactory.h"
 #include "JavaInstallList.h"
+#include "LaunchMenuBuilder.h"
 #include "LauncherLog.h"
 #include "LibraryUtils.h"
 #include "LocalPeer.h"
 #include "LogModel.h"
+#include "MCEditTool.h"
 #include "MinecraftInstanceInfo.h"
 #include "PackInstallers.h"
-#include "flame/FlameAPIProjectLookup.h"
 #include "PasteUpload.h"
 #include "ProcessPriority.h"
 #include "SavePathRegistry.h"
 #include "StartupArguments.h"
-#include "LaunchMenuBuilder.h"
 #include "UiLaunchInteraction.h"
-#include "dialogs/MessageBoxUserPrompt.h"
-#include "modpacks/PackInstallQuestionBoxes.h"
 #include "UpdaterHandover.h"
 #include "WmPing.h"
 #include "WmPingFilter.h"
+#include "dialogs/MessageBoxUserPrompt.h"
 #include "dialogs/NetworkJobFailedDialog.h"
 #include "dialogs/ProgressDialog.h"
+#include "flame/FlameAPIProjectLookup.h"
 #include "icons/IconList.h"
 #include "icons/PixmapCache.h"
 #include "instancewindow/InstanceWindow.h"
 #include "instancewindow/ViewLogWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "modpacks/PackInstallQuestionBoxes.h"
 #include "pages/GenericPageProvider.h"
+#include "pages/PageDialog.h"
 #include "pages/global/AccountListPage.h"
 #include "pages/global/AppearancePage.h"
+#include "pages/global/GlobalSettingsPages.h"
 #include "pages/global/JavaPage.h"
 #include "pages/global/LanguagePage.h"
 #include "pages/global/LauncherPage.h"
 #include "pages/global/MinecraftPage.h"
-#include "pages/PageDialog.h"
-#include "MCEditTool.h"
-#include "mainwindow/MainWindow.h"
-#include "shortcuts/ShortcutUtils.h"
-#include "themes/ThemeManager.h"
-#include "translations/TranslationsModel.h"
-#include "updater/TarvelExternalUpdater.h"
-#include "widgets/ToolTipFilter.h"
-#include "widgets/WindowCenterFilter.h"
 #include "settings/INISettingsObject.h"
 #include "settings/Setting.h"
 #include "setupwizard/AutoJavaWizardPage.h"
@@ -91,6 +86,12 @@
 #include "setupwizard/PasteWizardPage.h"
 #include "setupwizard/SetupWizard.h"
 #include "setupwizard/ThemeWizardPage.h"
+#include "shortcuts/ShortcutUtils.h"
+#include "themes/ThemeManager.h"
+#include "translations/TranslationsModel.h"
+#include "updater/TarvelExternalUpdater.h"
+#include "widgets/ToolTipFilter.h"
+#include "widgets/WindowCenterFilter.h"
 
 namespace {
 
@@ -366,13 +367,7 @@ void Application::loadGlobalSettings()
     MessageBoxUserPrompt::installForProgram();
     PackInstallQuestionBoxes::installForProgram();
 
-    m_globalSettingsProvider = std::make_shared<GenericPageProvider>(tr("Settings"));
-    m_globalSettingsProvider->addPage<LauncherPage>();
-    m_globalSettingsProvider->addPage<LanguagePage>();
-    m_globalSettingsProvider->addPage<AppearancePage>();
-    m_globalSettingsProvider->addPage<MinecraftPage>();
-    m_globalSettingsProvider->addPage<JavaPage>();
-    m_globalSettingsProvider->addPage<AccountListPage>();
+    m_globalSettingsProvider = GlobalSettingsPages::create();
 
     m_pixmapCache = new PixmapCache(this);
     qInfo() << "<> Settings loaded.";

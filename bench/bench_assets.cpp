@@ -247,8 +247,8 @@ DownloadTimes measureDownloads(TestPackProfileHost& host,
         ::sync();
         auto job = makeShared<NetJob>(QStringLiteral("bare"), services.network());
         for (const QString& relative : index.objectPaths)
-            job->addNetAction(
-                Net::Download::makeFile(QUrl(base + QStringLiteral("objects/") + relative), QDir(bareTarget).filePath(relative)));
+            job->addNetAction(Net::Download::makeFile(QUrl(base + QStringLiteral("objects/") + relative),
+                                                      QDir(bareTarget).filePath(relative), Net::Resend::Safe));
         bare.append(runTask(*job));
 
         FS::deletePath(curlTarget);

@@ -187,7 +187,8 @@ JobRun jobSmallFiles(BenchServices& services,
     QDir().mkpath(target);
     auto job = makeShared<NetJob>(QStringLiteral("bench"), services.network());
     for (int i = 0; i < kFileCount; ++i)
-        job->addNetAction(Net::Download::makeFile(QUrl(base + fileName(i)), QDir(target).filePath(fileName(i)), options));
+        job->addNetAction(
+            Net::Download::makeFile(QUrl(base + fileName(i)), QDir(target).filePath(fileName(i)), Net::Resend::Safe, options));
     return runJob(job);
 }
 
@@ -425,7 +426,7 @@ int main(int argc, char** argv)
             QFile::remove(curlLarge);
             ::sync();
             auto job = makeShared<NetJob>(QStringLiteral("large"), services.network());
-            job->addNetAction(Net::Download::makeFile(QUrl(base + QStringLiteral("large.bin")), jobLarge));
+            job->addNetAction(Net::Download::makeFile(QUrl(base + QStringLiteral("large.bin")), jobLarge, Net::Resend::Safe));
             const JobRun run = runJob(job);
             const bool complete = QFileInfo(jobLarge).size() == kLargeSize;
             QFile::remove(jobLarge);

@@ -379,7 +379,8 @@ LogoTimes logoRound(LogoServer& server, ModsFolder& mods, int count, int round)
         const QUrl url = server.url(QStringLiteral("%1/job/%2.png").arg(prefix).arg(i));
         const QString hash = QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1).toHex());
         job->addNetAction(Net::Download::makeCached(
-            url, Tarvel::services()->metacache()->resolveEntry(QStringLiteral("ModrinthPacks"), QStringLiteral("logos/%1").arg(hash))));
+            url, Tarvel::services()->metacache()->resolveEntry(QStringLiteral("ModrinthPacks"), QStringLiteral("logos/%1").arg(hash)),
+            Net::Resend::Safe));
     }
     QElapsedTimer timer;
     timer.start();

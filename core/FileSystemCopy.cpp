@@ -272,7 +272,7 @@ void copy::copyFile(const QString& path, const QString& relativeName, bool isSym
     Q_EMIT fileCopied(relativeName);
 }
 
-bool move(const QString& source, const QString& destination)
+bool move(const QString& source, const QString& destination, MoveFailure* failure)
 {
     FS::ensureFilePathExists(destination);
 
@@ -296,21 +296,37 @@ bool move(const QString& source, const QString& destination)
     }
     qDebug() << "Move of" << source << "to" << destination << "failed!";
     qWarning() << "Failed to move file:" << QString::fromStdString(renameError.message()) << renameError.value();
+    if (failure) {
+        failure->path = source;
+        // Only across file systems does the copy's own error say more than the rename's.
+        const std::error_code& cause = renameError == std::errc::cross_device_link && copyError ? copyError : renameError;
+        failure->reason = QString::fromLocal8Bit(cause.message().c_str());
+    }
     return false;
 }
 
-bool moveOver(const QString& sourceFolder, const QString& targetFolder)
+bool moveOver(const QString& sourceFolder, const QString& targetFolder, MoveFailure* failure)
 {
+    const auto failed = [failure](const QString& path, const QString& reason) {
+        if (failure && failure->path.isEmpty())
+            *failure = {path, reason};
+    };
     const QFileInfo source(sourceFolder);
-    if (!source.isDir() || source.isSymLink() || !FS::ensureFolderPathExists(targetFolder) || !QFileInfo(targetFolder).isDir())
+    if (!source.isDir() || source.isSymLink()) {
+        failed(sourceFolder, QString::fromLocal8Bit(std::make_error_code(std::errc::not_a_directory).message().c_str()));
         return false;
+    }
+    if (!FS::ensureFolderPathExists(targetFolder) || !QFileInfo(targetFolder).isDir()) {
+        failed(targetFolder, QString::fromLocal8Bit(std::make_error_code(std::errc::not_a_directory).message().c_str()));
+        return false;
+    }
     bool moved = true;
     const QFileInfoList entries = QDir(sourceFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         const QString target = FS::PathCombine(targetFolder, entry.fileName());
         // A folder the target has already (through a link of the user's too) takes the entries one by one.
         if (entry.isDir() && !entry.isSymLink() && QFileInfo(target).isDir()) {
-            moved = moveOver(entry.filePath(), target) && moved;
+            moved = moveOver(entry.filePath(), target, failure) && moved;
             continue;
         }
         const QByteArray from = QFile::encodeName(entry.filePath());
@@ -331,11 +347,13 @@ bool moveOver(const QString& sourceFolder, const QString& targetFolder)
         }
         if (copyError || !FS::deletePath(entry.filePath())) {
             qWarning() << "Could not move" << entry.filePath() << "to" << target << ":" << QString::fromStdString(copyError.message());
+            failed(target, QString::fromLocal8Bit((copyError ? copyError : error).message().c_str()));
             moved = false;
         }
     }
     if (moved && !QDir().rmdir(sourceFolder)) {
         qWarning() << "Could not remove the emptied folder" << sourceFolder;
+        failed(sourceFolder, QString::fromLocal8Bit(std::make_error_code(std::errc::directory_not_empty).message().c_str()));
         moved = false;
     }
     return moved;

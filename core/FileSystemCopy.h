@@ -65,17 +65,24 @@ private:
     QString m_lastEnsuredFolder;
 };
 
+// Where a move stopped and why, in the system's words, for a message that names both.
+struct MoveFailure {
+    QString path;
+    QString reason;
+};
+
 // Moves a file or folder tree: renames it, or when that fails (another file system),
 // copies all of it (empty folders and links too) and then deletes the source. True when the
 // source now lies at the destination; on failure the source is left in place.
-bool move(const QString& source, const QString& destination);
+bool move(const QString& source, const QString& destination, MoveFailure* failure = nullptr);
 
 // Moves the content of the source folder over the target folder, which it creates when missing:
 // a file of the same path is replaced, a folder in both is merged, and what the target alone holds
 // stays. Renames where the file system allows, copies (then deletes) where not, and removes the
 // emptied source. On failure what moved so far stays moved and the rest stays in the source, so
 // that another attempt finishes the job.
-bool moveOver(const QString& sourceFolder, const QString& targetFolder);
+// The first entry that could not be moved is the failure's path.
+bool moveOver(const QString& sourceFolder, const QString& targetFolder, MoveFailure* failure = nullptr);
 
 namespace detail {
 

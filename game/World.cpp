@@ -337,7 +337,7 @@ bool World::rename(const QString& newName, QString* error)
     return true;
 }
 
-bool World::install(const QString& to, const QString& name, QString* error)
+bool World::install(const QString& to, const QString& name, QString* error, QStringList* left)
 {
     const auto fail = [error](const QString& reason) {
         if (error)
@@ -392,8 +392,11 @@ bool World::install(const QString& to, const QString& name, QString* error)
         const PackGuard::HeldContent held = PackGuard::holdToRules(staging.path(), QStringLiteral("saves/") + folder);
         for (const QString& path : held.modesFailed)
             qWarning() << "Could not fix permissions for" << path;
-        for (const QString& path : held.links.removed + held.files.removed)
+        for (const QString& path : held.links.removed + held.files.removed) {
             qWarning() << "Not installing" << path << "of the world" << m_levelName << ": no page would show it";
+            if (left)
+                left->append(path);
+        }
         const QStringList kept = held.links.kept + held.files.kept;
         if (!kept.isEmpty())
             failure = trWorld("%1 could not be removed from it, and no page would show it.").arg(kept.first());

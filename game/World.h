@@ -33,8 +33,9 @@ public:
     // Copies or extracts the world into a new folder under `to`, named after the level name
     // and free in `to`; a non-empty name different from the level name is then given to it.
     // A world that cannot be read is refused. False, with the reason for the user in error,
-    // when nothing was installed.
-    bool install(const QString& to, const QString& name = QString(), QString* error = nullptr);
+    // when nothing was installed. What the rules of every install from outside kept out of it (a
+    // hidden data pack, a link) is added to left, as paths below the game folder, for the user.
+    bool install(const QString& to, const QString& name = QString(), QString* error = nullptr, QStringList* left = nullptr);
 
     bool isSymLinkUnder(const QString& instPath) const;
     bool isMoreThanOneHardLink() const;

@@ -374,8 +374,12 @@ bool WorldList::installWorld(const QFileInfo& filename)
     qDebug() << "installing:" << filename.absoluteFilePath();
     World world(filename);
     QString reason;
-    if (world.install(m_dir.absolutePath(), QString(), &reason))
+    QStringList left;
+    if (world.install(m_dir.absolutePath(), QString(), &reason, &left)) {
+        if (!left.isEmpty())
+            Q_EMIT installedWithout(filename.absoluteFilePath(), left);
         return true;
+    }
     Q_EMIT installFailed(filename.absoluteFilePath(), reason);
     return false;
 }

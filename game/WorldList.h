@@ -76,6 +76,9 @@ Q_SIGNALS:
     void changed();
     // A world was not installed: the file or folder offered, and why, for the user.
     void installFailed(const QString& path, const QString& reason);
+    // A world was installed without those of its files (paths below the game folder), which no
+    // page would show.
+    void installedWithout(const QString& path, const QStringList& left);
 
 private Q_SLOTS:
     void directoryChanged(QString path);

@@ -1,6 +1,7 @@
 #include "InstanceCreationTask.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 #include "FileSystem.h"
@@ -156,42 +157,65 @@ void InstanceCreationTask::scheduleToDelete(QWidget* parent, const QString& fold
 {
     if (path.isEmpty())
         return;
-    if (path.startsWith(QStringLiteral("saves/"))) {
-        if (m_delete_saves == 0) {
-            const bool yes =
-                questionHandler && questionHandler(parent, tr("Delete Existing Save Files"),
-                                                   tr("An earlier version of this mod pack installed save files.\n"
-                                                      "Would you like to remove those existing saves as part of this update?"));
-            m_delete_saves = yes ? 1 : 2;
-        }
-        if (m_delete_saves == 2)
-            return;
-    }
-
     // The paths come from the installed pack's file list: none may name a file elsewhere.
-    const QString absolute = FS::PathCombineSafe(QFileInfo(folder).absoluteFilePath(), path);
+    const QString root = QFileInfo(folder).absoluteFilePath();
+    const QString absolute = FS::PathCombineSafe(root, path);
     if (absolute.isEmpty()) {
         qWarning() << "Refusing to schedule" << path << "for removal: it lies outside" << folder;
         return;
     }
-    if (!liesInsideOnDisk(folder, absolute)) {
-        qWarning() << "Refusing to schedule" << path << "for removal: a linked folder takes it outside" << folder;
-        return;
-    }
-    qDebug() << "Scheduling" << path << "for removal";
-    const auto schedule = [this, &folder](const QString& file) { removeAtCommit(file, folder); };
-    schedule(absolute);
-
+    QStringList files{absolute};
     if (checkDisabled) {
         const QLatin1String disabled(".disabled");
-        if (absolute.endsWith(disabled)) {
-            const QString enabled = absolute.chopped(disabled.size());
-            if (!FS::PathCombineSafe(QFileInfo(folder).absoluteFilePath(), path.chopped(disabled.size())).isEmpty())
-                schedule(enabled);
-        } else {
-            schedule(absolute + disabled);
-        }
+        if (!absolute.endsWith(disabled))
+            files.append(absolute + disabled);
+        else if (!FS::PathCombineSafe(root, path.chopped(disabled.size())).isEmpty())
+            files.append(absolute.chopped(disabled.size()));
     }
+
+    for (const QString& file : std::as_const(files)) {
+        if (!liesInsideOnDisk(folder, file)) {
+            qWarning() << "Refusing to schedule" << file << "for removal: a linked folder takes it outside" << folder;
+            continue;
+        }
+        if (liesInSavesOnDisk(folder, file)) {
+            // A folder or a link there (the saves folder as a twin's name) is the user's, and the
+            // commit would keep it anyway: no question for it.
+            const QFileInfo info(file);
+            if ((info.exists() || info.isSymLink()) && (!info.isFile() || info.isSymLink()))
+                continue;
+            if (m_delete_saves == 0) {
+                const bool yes =
+                    questionHandler && questionHandler(parent, tr("Delete Existing Save Files"),
+                                                       tr("An earlier version of this mod pack installed save files.\n"
+                                                          "Would you like to remove those existing saves as part of this update?"));
+                m_delete_saves = yes ? 1 : 2;
+                setSavesMayGo(yes);
+            }
+            if (m_delete_saves == 2)
+                continue;
+        }
+        qDebug() << "Scheduling" << file << "for removal";
+        removeAtCommit(file, folder);
+    }
+}
+
+bool InstanceCreationTask::liesInSavesOnDisk(const QString& gameFolder, const QString& path)
+{
+    // The deepest folder on the way that exists, its links resolved, and the rest as written.
+    const auto resolved = [](const QString& folder) -> QString {
+        QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        QString rest;
+        while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+            rest.prepend(QLatin1Char('/') + QFileInfo(existing).fileName());
+            existing = QFileInfo(existing).path();
+        }
+        return QFileInfo(existing).canonicalFilePath() + rest;
+    };
+    const QString root = resolved(gameFolder);
+    const QFileInfo entry(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString relative = QDir(root).relativeFilePath(resolved(entry.absolutePath()) + QLatin1Char('/') + entry.fileName());
+    return relative == QLatin1String("saves") || relative.startsWith(QLatin1String("saves/"));
 }
 
 BaseInstance::Ptr InstanceCreationTask::instanceToUpdate(const InstanceList* instances) const

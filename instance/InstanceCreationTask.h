@@ -35,6 +35,9 @@ public:
     // elsewhere. The entry itself may be a link: deleting it takes only the link. A path whose
     // folder does not exist (yet) holds nothing to delete and counts as inside.
     static bool liesInsideOnDisk(const QString& folder, const QString& path);
+    // Whether path is the saves folder of the game folder, or lies below it, its folders' links
+    // resolved: "saves/W", "mods/../saves/W" and a linked folder leading into saves all are.
+    static bool liesInSavesOnDisk(const QString& gameFolder, const QString& path);
 
 public Q_SLOTS:
     bool abort() override;
@@ -56,7 +59,9 @@ protected:
     void instanceReady(std::unique_ptr<BaseInstance> instance);
 
     // Schedules a file of the installed instance (folder) for removal by the commit that replaces
-    // it with the new instance; a path that would lead out of the folder is refused.
+    // it with the new instance; a path that would lead out of the folder is refused. With
+    // checkDisabled its ".disabled" twin (added or chopped) goes too. The commit removes only plain
+    // files; one in saves goes only once the user agreed, asked here once per task.
     void scheduleToDelete(QWidget* parent, const QString& folder, const QString& path, bool checkDisabled = false);
     void setError(const QString& message) { m_error_message = message; }
 

@@ -148,7 +148,7 @@ void InstanceImportTask::executeTask()
     entry->setStale(true);
 
     auto job = makeShared<NetJob>(QStringLiteral("Modpack download"), services->network());
-    job->addNetAction(Net::ApiDownload::makeCached(m_sourceUrl, entry));
+    job->addNetAction(Net::ApiDownload::makeCached(m_sourceUrl, entry, Net::Resend::Safe));
     connect(job.get(), &Task::succeeded, this, &InstanceImportTask::processZipPack);
     connect(job.get(), &Task::progress, this, &InstanceImportTask::setProgress);
     connect(job.get(), &Task::stepProgress, this, &InstanceImportTask::propagateStepProgress);

@@ -893,7 +893,11 @@ bool InstanceList::deleteInstance(const QString& id)
 
 // Commit of staged instances
 
-bool InstanceList::commitStagedInstance(const QString& stagingPath, const QString& id, const QString& group, bool overrideExisting)
+bool InstanceList::commitStagedInstance(const QString& stagingPath,
+                                        const QString& id,
+                                        const QString& group,
+                                        bool overrideExisting,
+                                        FS::MoveFailure* failure)
 {
     const QString destination = FS::PathCombineSafe(m_instancesFolder, id);
     if (destination.isEmpty() || QFileInfo(destination).path() != m_instancesFolder) {
@@ -905,11 +909,11 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath, const QStrin
     bool ok = false;
     if (overrideExisting) {
         // Moved, not copied: a large pack would otherwise stay twice on the disk until the staging goes.
-        ok = FS::moveOver(stagingPath, destination);
+        ok = FS::moveOver(stagingPath, destination, failure);
         if (!ok)
             qWarning() << "Failed to override" << stagingPath << "to" << destination;
     } else {
-        ok = FS::move(stagingPath, destination);
+        ok = FS::move(stagingPath, destination, failure);
         if (ok) {
             m_groupOfInstance.insert(id, group);
             joinGroup(group);

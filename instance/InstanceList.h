@@ -12,6 +12,10 @@
 #include "settings/SettingsObject.h"
 
 class QFileSystemWatcher;
+
+namespace FS {
+struct MoveFailure;
+}
 class Setting;
 
 // All instances of the data folder, one row per instance folder found in the instances
@@ -70,8 +74,13 @@ public:
 
     // Brings a staged instance folder into the instances folder under the id: moved in as
     // a new instance, or with overrideExisting moved over the existing one; either way the staged
-    // folder is gone once committed. Used by InstanceStaging; false when the files could not be moved.
-    bool commitStagedInstance(const QString& stagingPath, const QString& id, const QString& group, bool overrideExisting);
+    // folder is gone once committed. Used by InstanceStaging; false when the files could not be
+    // moved, with where and why in failure.
+    bool commitStagedInstance(const QString& stagingPath,
+                              const QString& id,
+                              const QString& group,
+                              bool overrideExisting,
+                              FS::MoveFailure* failure = nullptr);
 
     void loadList();
     void loadGroupList();

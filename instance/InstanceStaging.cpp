@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QtConcurrent>
 #include <algorithm>
+#include <system_error>
 
 #include "BaseInstance.h"
 #include "Exception.h"
@@ -27,6 +28,17 @@ bool existsOrLinks(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+QString systemMessage(std::errc code)
+{
+    return QString::fromLocal8Bit(std::make_error_code(code).message().c_str());
+}
+
+// Where a commit stopped, for its message.
+QString named(const FS::MoveFailure& failure)
+{
+    return QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(failure.path), failure.reason);
 }
 
 // What a commit over an instance has done so far, to put back when it fails.
@@ -51,12 +63,19 @@ public:
     }
 
     // Moves a file of the instance out of the way, into the folder of what the commit replaced.
-    bool setAside(const QString& path)
+    bool setAside(const QString& path, FS::MoveFailure* failure = nullptr)
     {
         // Never over something kept already: a rename would replace it.
         const QString kept = FS::PathCombine(m_kept, QString::number(m_setAside.size()));
-        if (existsOrLinks(kept) || !FS::ensureFolderPathExists(m_kept) || !FS::move(path, kept)) {
-            qWarning() << "Could not set" << path << "aside";
+        FS::MoveFailure why;
+        if (existsOrLinks(kept))
+            why = {kept, systemMessage(std::errc::file_exists)};
+        else if (!FS::ensureFolderPathExists(m_kept))
+            why = {m_kept, InstanceStaging::tr("the folder could not be made")};
+        if (!why.path.isEmpty() || !FS::move(path, kept, &why)) {
+            qWarning() << "Could not set" << path << "aside:" << why.reason;
+            if (failure)
+                *failure = why;
             return false;
         }
         m_setAside.append({path, kept});
@@ -64,7 +83,7 @@ public:
     }
 
     // Sets aside every file of the instance that a staged file of the same path would replace.
-    bool setAsideReplaced()
+    bool setAsideReplaced(FS::MoveFailure* failure)
     {
         for (const QString& relative : std::as_const(m_files)) {
             const QString target = FS::PathCombine(m_destination, relative);
@@ -72,7 +91,7 @@ public:
             // A folder in a file's place blocks the move itself, which then fails.
             if (info.isDir() && !info.isSymLink())
                 continue;
-            if (existsOrLinks(target) && !setAside(target))
+            if (existsOrLinks(target) && !setAside(target, failure))
                 return false;
         }
         return true;
@@ -317,18 +336,25 @@ void InstanceStaging::childSucceeded()
             case CommitOutcome::Blocked:
                 break;
         }
-    } else if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace)) {
-        m_backoffTimer.stop();
-        for (const QString& path : m_child->filesToRemoveOnceCommitted())
-            FS::deletePath(path);
-        emitSucceeded();
-        return;
+    } else {
+        FS::MoveFailure stopped;
+        if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace, &stopped)) {
+            m_backoffTimer.stop();
+            for (const QString& path : m_child->filesToRemoveOnceCommitted())
+                FS::deletePath(path);
+            emitSucceeded();
+            return;
+        }
+        m_blockedBy = stopped.path.isEmpty() ? QString() : named(stopped);
     }
 
     if (attempt == m_maxBackoff) {
         m_backoffTimer.stop();
         FS::deletePath(m_stagingPath);
-        emitFailed(tr("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        emitFailed(
+            m_blockedBy.isEmpty()
+                ? tr("Failed to commit instance, even after multiple retries. It is being blocked by something.")
+                : tr("Failed to commit instance, even after multiple retries. It is being blocked by something: %1.").arg(m_blockedBy));
         return;
     }
     qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << attempt;
@@ -352,26 +378,41 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, co
     };
 
     // The old version's files go first: a file of the new one may take the same place.
+    FS::MoveFailure stopped;
     for (const InstanceTask::Removal& removal : m_child->removalsAtCommit()) {
-        if (!existsOrLinks(removal.path))
+        const QFileInfo info(removal.path);
+        if (!info.exists() && !info.isSymLink())
             continue;
+        // What the old version installed is a plain file: a folder or a link at its name (a twin
+        // of a ".disabled" name, a name read back wrong) is the user's.
+        if (!info.isFile() || info.isSymLink()) {
+            qWarning() << "Not removing" << removal.path << ": it is no plain file the old version installed";
+            continue;
+        }
         if (!InstanceCreationTask::liesInsideOnDisk(removal.folder, removal.path)) {
             qWarning() << "Not removing" << removal.path << ": a linked folder takes it outside the instance";
             continue;
         }
-        if (!journal.setAside(removal.path)) {
-            failure = putBack(tr("Failed to remove old conflicting files."));
+        if (!m_child->savesMayGo() && InstanceCreationTask::liesInSavesOnDisk(removal.folder, removal.path)) {
+            qWarning() << "Not removing" << removal.path << ": the user did not agree to remove saves";
+            continue;
+        }
+        if (!journal.setAside(removal.path, &stopped)) {
+            failure = putBack(tr("Failed to remove old conflicting files: %1 could not be set aside (%2).")
+                                  .arg(QDir::toNativeSeparators(removal.path), stopped.reason));
             return CommitOutcome::Failed;
         }
     }
-    if (!journal.setAsideReplaced()) {
-        failure = putBack(tr("Could not commit the instance: a file of the instance to update could not be replaced."));
+    if (!journal.setAsideReplaced(&stopped)) {
+        failure =
+            putBack(tr("Could not commit the instance: a file of the instance to update could not be replaced: %1.").arg(named(stopped)));
         return CommitOutcome::Failed;
     }
 
-    if (!m_instanceList->commitStagedInstance(m_stagingPath, id, m_child->group(), true)) {
+    if (!m_instanceList->commitStagedInstance(m_stagingPath, id, m_child->group(), true, &stopped)) {
         // Tried again later only from where it started.
-        const QString reason = tr("Failed to commit instance. It is being blocked by something.");
+        m_blockedBy = named(stopped);
+        const QString reason = tr("Failed to commit instance. It is being blocked by something: %1.").arg(m_blockedBy);
         failure = putBack(reason);
         return failure == reason ? CommitOutcome::Blocked : CommitOutcome::Failed;
     }
@@ -511,6 +552,18 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
         outcome.warnings.append(tr("The imported instance brought its own %1. They are kept but switched off, so that nothing of the pack "
                                    "runs unasked: turn them on again in the instance's settings once you trust the pack.")
                                     .arg(switchedOff->join(tr(", "))));
+
+    // So would a profiler started beside the game at every launch.
+    const std::optional<QString> profiler = PackGuard::switchOffProfiler(stagedSettings);
+    if (!profiler) {
+        outcome.refusal = tr("Could not save the settings of the new instance.");
+        return outcome;
+    }
+    if (!profiler->isEmpty())
+        outcome.warnings.append(tr("The imported instance would start the profiler \"%1\" with every launch. It was switched off, so "
+                                   "that nothing of the pack runs unasked: choose it again in the menu \"Launch\" once you trust "
+                                   "the pack.")
+                                    .arg(*profiler));
 
     // A component's own Java arguments would run as those settings would, unseen.
     const PackGuard::ComponentArguments arguments = PackGuard::holdComponentJvmArgs(staging);

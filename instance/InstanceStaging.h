@@ -88,6 +88,8 @@ private:
     QString m_stagingPath;
     std::unique_ptr<InstanceTask> m_child;
     QTimer m_backoffTimer;
+    // What the last blocked commit could not move, and why.
+    QString m_blockedBy;
     // Who answers Abort: the task until it has ended, then the walk of the rules; the commit cannot be stopped.
     enum class Phase { Task, Walk, Commit };
     Phase m_phase = Phase::Task;

@@ -64,6 +64,10 @@ public:
     };
     void removeAtCommit(const QString& path, const QString& folder) { m_removeAtCommit.append({path, folder}); }
     QList<Removal> removalsAtCommit() const { return m_removeAtCommit; }
+    // Whether the user agreed that the old version's files under saves/ go too: without that the
+    // commit keeps every file there, whichever road scheduled it.
+    void setSavesMayGo(bool may) { m_savesMayGo = may; }
+    bool savesMayGo() const { return m_savesMayGo; }
     using SettingsChange = std::function<void(BaseInstance& replaced)>;
     void setReplacedSettingsChange(SettingsChange change) { m_replacedSettingsChange = std::move(change); }
     const SettingsChange& replacedSettingsChange() const { return m_replacedSettingsChange; }
@@ -74,6 +78,7 @@ public:
         setOverride(other.shouldOverride(), other.originalInstanceId());
         m_removeOnceCommitted.append(other.m_removeOnceCommitted);
         m_removeAtCommit.append(other.m_removeAtCommit);
+        m_savesMayGo = m_savesMayGo || other.m_savesMayGo;
         if (other.m_replacedSettingsChange)
             m_replacedSettingsChange = other.m_replacedSettingsChange;
     }
@@ -88,5 +93,6 @@ protected:
     QString m_originalInstanceId;
     QStringList m_removeOnceCommitted;
     QList<Removal> m_removeAtCommit;
+    bool m_savesMayGo = false;
     SettingsChange m_replacedSettingsChange;
 };

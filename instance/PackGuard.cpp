@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <algorithm>
 
 #include "FileSystem.h"
@@ -36,40 +37,64 @@ void repairBelow(const QString& folder, QStringList& failed)
 }
 
 // Settings that run something on launch: a gate (with its older names) and the values it lets
-// through.
+// through, each with the text that lets nothing through besides an empty one.
+struct RunValue {
+    QString key;
+    QString off;
+};
 struct RunSettings {
     QStringList gate;
-    QStringList values;
+    QList<RunValue> values;
     const char* description;
 };
 
 const QList<RunSettings>& runSettings()
 {
+    const QString none;
+    const QString unticked = QStringLiteral("false");
     static const QList<RunSettings> settings{
         {{QStringLiteral("OverrideCommands"), QStringLiteral("OverrideLaunchCmd")},
-         {QStringLiteral("PreLaunchCommand"), QStringLiteral("WrapperCommand"), QStringLiteral("PostExitCommand")},
+         {{QStringLiteral("PreLaunchCommand"), none}, {QStringLiteral("WrapperCommand"), none}, {QStringLiteral("PostExitCommand"), none}},
          QT_TRANSLATE_NOOP("PackGuard", "custom commands (tab \"Custom Commands\")")},
         {{QStringLiteral("OverrideEnv")},
-         {QStringLiteral("Env")},
+         {{QStringLiteral("Env"), QStringLiteral("{}")}},
          QT_TRANSLATE_NOOP("PackGuard", "environment variables (tab \"Environment Variables\")")},
+        // A garbage collector preset is Java arguments too, of the pack's choosing.
         {{QStringLiteral("OverrideJavaArgs")},
-         {QStringLiteral("JvmArgs")},
+         {{QStringLiteral("JvmArgs"), none}, {QStringLiteral("JvmArgsGcPreset"), QStringLiteral("none")}},
          QT_TRANSLATE_NOOP("PackGuard", "Java arguments (tab \"Java\")")},
         // A Java or a native library of the pack's choosing is a program of the pack's run at launch.
         {{QStringLiteral("OverrideJavaLocation")},
-         {QStringLiteral("JavaPath")},
+         {{QStringLiteral("JavaPath"), none}},
          QT_TRANSLATE_NOOP("PackGuard", "the Java executable (tab \"Java\")")},
         {{QStringLiteral("OverrideNativeWorkarounds")},
-         {QStringLiteral("CustomOpenALPath"), QStringLiteral("CustomGLFWPath")},
+         {{QStringLiteral("CustomOpenALPath"), none},
+          {QStringLiteral("CustomGLFWPath"), none},
+          {QStringLiteral("UseNativeOpenAL"), unticked},
+          {QStringLiteral("UseNativeGLFW"), unticked}},
          QT_TRANSLATE_NOOP("PackGuard", "native libraries (tab \"Tweaks\")")},
+        // GameMode and MangoHud are programs loaded into the game; the GPU and driver choices pick
+        // the libraries it loads.
+        {{QStringLiteral("OverridePerformance")},
+         {{QStringLiteral("EnableFeralGamemode"), unticked},
+          {QStringLiteral("EnableMangoHud"), unticked},
+          {QStringLiteral("UseDiscreteGpu"), unticked},
+          {QStringLiteral("UseZink"), unticked}},
+         QT_TRANSLATE_NOOP("PackGuard", "performance tools (tab \"Tweaks\")")},
+        // The address or world is an argument of the game's command line.
+        {{QStringLiteral("JoinServerOnLaunch")},
+         {{QStringLiteral("JoinServerOnLaunchAddress"), none}, {QStringLiteral("JoinWorldOnLaunch"), none}},
+         QT_TRANSLATE_NOOP("PackGuard", "a server or world to join at launch (tab \"General\")")},
     };
     return settings;
 }
 
-bool holdsSomething(const QVariant& value)
+const QString profilerKey = QStringLiteral("Profiler");
+
+bool holdsSomething(const QVariant& value, const QString& off = QString())
 {
     const QString text = value.toString().trimmed();
-    return !text.isEmpty() && text != QLatin1String("{}");
+    return !text.isEmpty() && text != QLatin1String("{}") && text.compare(off, Qt::CaseInsensitive) != 0;
 }
 
 void registerRunSettings(SettingsObject& settings)
@@ -77,9 +102,9 @@ void registerRunSettings(SettingsObject& settings)
     for (const RunSettings& run : runSettings()) {
         if (!settings.getSetting(run.gate.first()))
             settings.registerSetting(run.gate, false);
-        for (const QString& key : run.values) {
-            if (!settings.getSetting(key))
-                settings.registerSetting(key, QString());
+        for (const RunValue& value : run.values) {
+            if (!settings.getSetting(value.key))
+                settings.registerSetting(value.key, QString());
         }
     }
 }
@@ -96,8 +121,8 @@ QStringList switchOffStoredGates(QJsonObject& stored, const SettingsObject& inst
         });
         if (!on)
             continue;
-        const bool used = std::any_of(run.values.begin(), run.values.end(), [&](const QString& key) {
-            return holdsSomething(stored.contains(key) ? stored.value(key).toVariant() : instance.get(key));
+        const bool used = std::any_of(run.values.begin(), run.values.end(), [&](const RunValue& value) {
+            return holdsSomething(stored.contains(value.key) ? stored.value(value.key).toVariant() : instance.get(value.key), value.off);
         });
         if (!used)
             continue;
@@ -249,7 +274,7 @@ std::optional<QStringList> switchOffRunSettings(const QString& settingsFile)
         if (!settings.get(gate).toBool())
             continue;
         const bool used = std::any_of(run.values.begin(), run.values.end(),
-                                      [&settings](const QString& key) { return holdsSomething(settings.get(key)); });
+                                      [&settings](const RunValue& value) { return holdsSomething(settings.get(value.key), value.off); });
         if (!used)
             continue;
         settings.set(gate, false);
@@ -391,6 +416,126 @@ std::optional<QString> switchOffOutsideDataPacks(const QString& settingsFile)
     if (settings.hasUnsavedChanges())
         return std::nullopt;
     return QCoreApplication::translate("PackGuard", "a global data packs folder outside of the instance (tab \"General\")");
+}
+
+std::optional<QString> switchOffProfiler(const QString& settingsFile)
+{
+    if (!QFileInfo(settingsFile).isFile())
+        return QString();
+    INISettingsObject settings(settingsFile);
+    if (!settings.getSetting(profilerKey))
+        settings.registerSetting(profilerKey, QString());
+    const QString chosen = settings.get(profilerKey).toString().trimmed();
+    if (!holdsSomething(chosen))
+        return QString();
+    settings.reset(profilerKey);
+    if (settings.hasUnsavedChanges())
+        return std::nullopt;
+    return chosen;
+}
+
+Reach reachOf(const QString& key)
+{
+    if (key == profilerKey)
+        return Reach::Runs;
+    for (const RunSettings& run : runSettings()) {
+        if (run.gate.contains(key) ||
+            std::any_of(run.values.begin(), run.values.end(), [&key](const RunValue& value) { return value.key == key; }))
+            return Reach::Runs;
+    }
+    static const QSet<QString> held{
+        // switchOffProfileRunSettings holds what a launch profile brings back to the run settings.
+        QStringLiteral("LaunchProfiles"),
+        QStringLiteral("LaunchProfileDefaultSnapshot"),
+        // switchOffOutsideDataPacks.
+        QStringLiteral("GlobalDataPacksEnabled"),
+        QStringLiteral("GlobalDataPacksPath"),
+    };
+    if (held.contains(key))
+        return Reach::Held;
+    static const QSet<QString> none{
+        // The instance's own records and the launcher's bookkeeping.
+        QStringLiteral("name"),
+        QStringLiteral("iconKey"),
+        QStringLiteral("notes"),
+        QStringLiteral("lastLaunchTime"),
+        QStringLiteral("totalTimePlayed"),
+        QStringLiteral("lastTimePlayed"),
+        QStringLiteral("linkedInstances"),
+        QStringLiteral("shortcuts"),
+        QStringLiteral("Pinned"),
+        QStringLiteral("InstanceType"),
+        QStringLiteral("ManagedPack"),
+        QStringLiteral("ManagedPackType"),
+        QStringLiteral("ManagedPackID"),
+        QStringLiteral("ManagedPackName"),
+        QStringLiteral("ManagedPackVersionID"),
+        QStringLiteral("ManagedPackVersionName"),
+        QStringLiteral("ManagedPackURL"),
+        QStringLiteral("ExportName"),
+        QStringLiteral("ExportVersion"),
+        QStringLiteral("ExportSummary"),
+        QStringLiteral("ExportAuthor"),
+        QStringLiteral("ExportOptionalFiles"),
+        QStringLiteral("ExportRecommendedRAM"),
+        QStringLiteral("ModProfiles"),
+        QStringLiteral("ActiveModProfile"),
+        QStringLiteral("ActiveLaunchProfile"),
+        QStringLiteral("OverrideModDownloadLoaders"),
+        QStringLiteral("ModDownloadLoaders"),
+        // What the launcher's own windows do.
+        QStringLiteral("OverrideGameTime"),
+        QStringLiteral("ShowGameTime"),
+        QStringLiteral("RecordGameTime"),
+        QStringLiteral("OverrideConsole"),
+        QStringLiteral("ShowConsole"),
+        QStringLiteral("AutoCloseConsole"),
+        QStringLiteral("ShowConsoleOnError"),
+        QStringLiteral("LogPrePostOutput"),
+        QStringLiteral("ConsoleMaxLines"),
+        QStringLiteral("ConsoleOverflowStop"),
+        QStringLiteral("OverrideMiscellaneous"),
+        QStringLiteral("CloseAfterLaunch"),
+        QStringLiteral("QuitAfterGameStop"),
+        QStringLiteral("MinimizeOnGameStart"),
+        // Numbers and switches the launcher turns into arguments of its own fixed form: no program,
+        // no argument of the pack's.
+        QStringLiteral("OverrideWindow"),
+        QStringLiteral("LaunchMaximized"),
+        QStringLiteral("MinecraftWinWidth"),
+        QStringLiteral("MinecraftWinHeight"),
+        QStringLiteral("OverrideMemory"),
+        QStringLiteral("MinMemAlloc"),
+        QStringLiteral("MaxMemAlloc"),
+        QStringLiteral("PermGen"),
+        QStringLiteral("LowMemWarning"),
+        QStringLiteral("AutomaticMemory"),
+        QStringLiteral("OverrideLegacySettings"),
+        QStringLiteral("OnlineFixes"),
+        // The signing in is the user's own: an account of theirs, or none.
+        QStringLiteral("ForceOfflineSession"),
+        QStringLiteral("UseAccountForInstance"),
+        QStringLiteral("InstanceAccountId"),
+        // The Java the launcher finds or fetches from its own metadata, and what it learnt of the
+        // one chosen (read from the global settings).
+        QStringLiteral("AutomaticJava"),
+        QStringLiteral("IgnoreJavaCompatibility"),
+        QStringLiteral("JavaSignature"),
+        QStringLiteral("JavaArchitecture"),
+        QStringLiteral("JavaRealArchitecture"),
+        QStringLiteral("JavaVersion"),
+        QStringLiteral("JavaVendor"),
+    };
+    return none.contains(key) ? Reach::None : Reach::Unknown;
+}
+
+QString gateOf(const QString& key)
+{
+    for (const RunSettings& run : runSettings()) {
+        if (std::any_of(run.values.begin(), run.values.end(), [&key](const RunValue& value) { return value.key == key; }))
+            return run.gate.first();
+    }
+    return {};
 }
 
 }  // namespace PackGuard

@@ -77,4 +77,24 @@ ComponentArguments holdComponentJvmArgs(const QString& instanceRoot);
 // when the file could not be saved.
 std::optional<QString> switchOffOutsideDataPacks(const QString& settingsFile);
 
+// In the staged settings file, clears the profiler the instance would start with every launch: a
+// profiler is a program started beside the game, of the pack's choosing as a command would be.
+// The name cleared, for the user to choose again; empty when none was chosen; nullopt when the
+// file could not be saved.
+std::optional<QString> switchOffProfiler(const QString& settingsFile);
+
+// How an instance setting reaches what the launcher starts, for the rules above. Every setting an
+// instance registers has one, so that one added later is judged too (a test sweeps them all).
+enum class Reach {
+    Unknown,  // not judged yet
+    Runs,     // names or chooses a program the launcher starts or loads, or passes it arguments or
+              // environment of its own: switched off when it comes from outside
+    Held,     // held to a rule of its own here: the stored forms of launch profiles, the data packs folder
+    None,     // reaches no started program, or only as a number or a flag of the launcher's own making
+};
+Reach reachOf(const QString& key);
+// The gate (by its id) that lets a Runs setting's value through; empty for a gate itself and for a
+// value without one, which is switched off by clearing it.
+QString gateOf(const QString& key);
+
 }  // namespace PackGuard

@@ -75,7 +75,7 @@ void ArchiveDownloadTask::executeTask()
     }
 
     auto job = makeShared<NetJob>(QStringLiteral("JRE::DownloadJava"), services->network());
-    auto download = Net::Download::makeCached(m_url, entry);
+    auto download = Net::Download::makeCached(m_url, entry, Net::Resend::Safe);
     download->addValidator(new Net::ChecksumValidator(m_checksum->algorithm, m_checksum->digest));
     job->addNetAction(download);
 

@@ -114,7 +114,7 @@ void ManifestDownloadTask::executeTask()
     }
 
     auto job = makeShared<NetJob>(QStringLiteral("JRE::DownloadJava"), Tarvel::services()->network());
-    auto [download, body] = Net::Download::makeByteArray(m_url);
+    auto [download, body] = Net::Download::makeByteArray(m_url, Net::Resend::Safe);
     download->addValidator(new Net::ChecksumValidator(checksum->algorithm, checksum->digest));
     job->addNetAction(download);
 
@@ -212,7 +212,7 @@ void ManifestDownloadTask::downloadJava(const QJsonDocument& doc)
             qWarning() << "Skipping the Java runtime file" << file.path << "leading outside of its folder";
             continue;
         }
-        auto download = Net::Download::makeFile(QUrl(file.url), file.path);
+        auto download = Net::Download::makeFile(QUrl(file.url), file.path, Net::Resend::Safe);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.hash));
         if (file.isExec) {
             connect(download.get(), &Task::succeeded, this,

@@ -128,7 +128,7 @@ void BaseEntityLoadTask::executeTask()
     // a refresh the user asked for reports the failure instead.
     const bool haveLocalCopy = !m_force && m_entity->m_loadStatus != BaseEntity::LoadStatus::NotLoaded;
     auto download = Net::ApiDownload::makeCached(
-        m_entity->url(), entry,
+        m_entity->url(), entry, Net::Resend::Safe,
         haveLocalCopy ? Net::NetRequest::Options(Net::NetRequest::Option::KeepLocalOnFailure) : Net::NetRequest::Options());
     m_download = download;
     if (!m_entity->m_sha256.isEmpty())

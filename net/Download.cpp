@@ -10,14 +10,14 @@
 
 namespace Net {
 
-Download::Download()
+Download::Download(Resend resend) : NetRequest(resend)
 {
     setLogCategory(taskDownloadLogC);
 }
 
-Download::Ptr Download::makeCached(const QUrl& url, MetaEntry::Ptr entry, Options options)
+Download::Ptr Download::makeCached(const QUrl& url, MetaEntry::Ptr entry, Resend resend, Options options)
 {
-    auto download = makeShared<Download>();
+    auto download = makeShared<Download>(resend);
     download->setObjectName(QStringLiteral("CACHE:") + logSafeUrl(url));
     download->setUrl(url);
     download->addOptions(options);
@@ -25,9 +25,9 @@ Download::Ptr Download::makeCached(const QUrl& url, MetaEntry::Ptr entry, Option
     return download;
 }
 
-Download::Ptr Download::makeFile(const QUrl& url, const QString& path, Options options)
+Download::Ptr Download::makeFile(const QUrl& url, const QString& path, Resend resend, Options options)
 {
-    auto download = makeShared<Download>();
+    auto download = makeShared<Download>(resend);
     download->setObjectName(QStringLiteral("FILE:") + logSafeUrl(url));
     download->setUrl(url);
     download->addOptions(options);
@@ -35,9 +35,9 @@ Download::Ptr Download::makeFile(const QUrl& url, const QString& path, Options o
     return download;
 }
 
-std::pair<Download::Ptr, std::shared_ptr<QByteArray>> Download::makeByteArray(const QUrl& url, Options options, qint64 limit)
+std::pair<Download::Ptr, std::shared_ptr<QByteArray>> Download::makeByteArray(const QUrl& url, Resend resend, Options options, qint64 limit)
 {
-    auto download = makeShared<Download>();
+    auto download = makeShared<Download>(resend);
     download->setObjectName(QStringLiteral("BYTES:") + logSafeUrl(url));
     download->setUrl(url);
     download->addOptions(options);
@@ -48,7 +48,7 @@ std::pair<Download::Ptr, std::shared_ptr<QByteArray>> Download::makeByteArray(co
 
 QNetworkReply* Download::getReply(QNetworkRequest& request)
 {
-    return m_network->get(request);
+    return send(request, "GET");
 }
 
 }  // namespace Net

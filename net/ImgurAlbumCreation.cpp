@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QStringList>
 
 #include "ImgurUpload.h"
@@ -29,7 +28,7 @@ QNetworkReply* ImgurAlbumCreation::getReply(QNetworkRequest& request)
     for (const ScreenShot::Ptr& shot : m_screenshots)
         hashes.append(shot->deleteHash);
     const QByteArray body = "deletehashes=" + hashes.join(QLatin1Char(',')).toUtf8() + "&title=Minecraft%20Screenshots&privacy=hidden";
-    return m_network->post(request, body);
+    return send(request, "POST", body);
 }
 
 Task::State ImgurAlbumCreation::Sink::finalize(QNetworkReply& reply)

@@ -29,7 +29,10 @@ public:
         std::shared_ptr<Result> m_result;
     };
 
-    explicit ImgurAlbumCreation(QList<ScreenShot::Ptr> screenshots) : m_screenshots(std::move(screenshots)) {}
+    // Sent once: a second send would make a second album.
+    explicit ImgurAlbumCreation(QList<ScreenShot::Ptr> screenshots) : NetRequest(Net::Resend::Never), m_screenshots(std::move(screenshots))
+    {
+    }
 
     static Net::NetRequest::Ptr make(std::shared_ptr<Result> output, const QList<ScreenShot::Ptr>& screenshots);
 

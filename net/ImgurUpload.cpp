@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 
 #include "BuildConfig.h"
+#include "FormData.h"
 #include "Logging.h"
 #include "RawHeaderProxy.h"
 
@@ -43,36 +42,24 @@ Net::NetRequest::Ptr ImgurUpload::make(ScreenShot::Ptr shot)
 
 QNetworkReply* ImgurUpload::getReply(QNetworkRequest& request)
 {
-    auto file = std::make_unique<QFile>(m_fileInfo.absoluteFilePath());
-    if (!file->open(QIODevice::ReadOnly)) {
-        emitFailed(tr("Could not open file %1 for reading: %2").arg(m_fileInfo.absoluteFilePath(), file->errorString()));
+    QFile file(m_fileInfo.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        emitFailed(tr("Could not open file %1 for reading: %2").arg(m_fileInfo.absoluteFilePath(), file.errorString()));
         return nullptr;
     }
-    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const QByteArray picture = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        emitFailed(tr("Could not read file %1: %2").arg(m_fileInfo.absoluteFilePath(), file.errorString()));
+        return nullptr;
+    }
 
+    Net::FormData form;
     // Only the bare file name goes to the host: the folder would tell it about the user's machine.
-    QString fileName = m_fileInfo.fileName();
-    fileName.remove(QLatin1Char('"')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    QHttpPart image;
-    image.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/png"));
-    image.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"image\"; filename=\"%1\"").arg(fileName));
-    image.setBodyDevice(file.get());
-    file.release()->setParent(multiPart);
-    multiPart->append(image);
-
-    QHttpPart type;
-    type.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"type\""));
-    type.setBody("file");
-    multiPart->append(type);
-
-    QHttpPart title;
-    title.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"title\""));
-    title.setBody(m_fileInfo.baseName().toUtf8());
-    multiPart->append(title);
-
-    QNetworkReply* reply = m_network->post(request, multiPart);
-    multiPart->setParent(reply);
-    return reply;
+    form.addFile("image", m_fileInfo.fileName(), "image/png", picture);
+    form.addField("type", "file");
+    form.addField("title", m_fileInfo.baseName().toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType());
+    return send(request, "POST", form.body());
 }
 
 Task::State ImgurUpload::Sink::finalize(QNetworkReply& reply)

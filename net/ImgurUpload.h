@@ -25,7 +25,8 @@ public:
         ScreenShot::Ptr m_shot;
     };
 
-    explicit ImgurUpload(const QFileInfo& fileInfo) : m_fileInfo(fileInfo) {}
+    // Sent once: a second send would upload the picture twice.
+    explicit ImgurUpload(const QFileInfo& fileInfo) : NetRequest(Net::Resend::Never), m_fileInfo(fileInfo) {}
 
     static Net::NetRequest::Ptr make(ScreenShot::Ptr shot);
 

@@ -165,10 +165,11 @@ void NetJob::executeNextSubTask()
         const auto failed = m_failed;
         for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
             auto* request = qobject_cast<Net::NetRequest*>(it.value().get());
-            // A 404 is final, and so is an answer too large; a request that could do something twice at
-            // the server (a POST: an upload, a paste) is the user's to send again. Anything else that is
-            // not a request is not retried either.
-            if (!request || request->replyStatusCode() == 404 || request->failedAsTooLarge() || !request->isIdempotent())
+            // A 404 is final, and so are an answer too large and a redirect refused; a request its maker
+            // said is never resent (an upload, a paste, a sign-in) is the user's to send again. Anything
+            // else that is not a request is not retried either.
+            if (!request || request->replyStatusCode() == 404 || request->failedAsTooLarge() || request->failedOnRedirect() ||
+                !request->mayResend())
                 continue;
             m_done.remove(it.key());
             m_failed.remove(it.key());

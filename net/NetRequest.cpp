@@ -1,10 +1,12 @@
 #include "NetRequest.h"
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QLocale>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
+#include <cstring>
 
 #include "ApplicationServices.h"
 #include "BuildConfig.h"
@@ -37,18 +39,37 @@ bool isRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool changesNothingTwice(const QNetworkReply& reply)
-{
-    switch (reply.operation()) {
-        case QNetworkAccessManager::GetOperation:
-        case QNetworkAccessManager::HeadOperation:
-        case QNetworkAccessManager::PutOperation:
-        case QNetworkAccessManager::DeleteOperation:
-            return true;
-        default:
-            return false;
+// A request body the network stack can read once and never rewind. The stack sends a request again on
+// its own when the connection closes or resets before the answer, but only after rewinding the body; a
+// body it cannot rewind makes it end the reply with ContentReSendError instead.
+class ReadOnceBody : public QIODevice {
+public:
+    explicit ReadOnceBody(QByteArray body) : m_body(std::move(body)), m_size(m_body.size()) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_size - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read >= m_size && QIODevice::bytesAvailable() == 0; }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_read >= m_size)
+            return -1;
+        const qint64 count = qMin<qint64>(maxSize, m_size - m_read);
+        std::memcpy(data, m_body.constData() + m_read, size_t(count));
+        m_read += count;
+        if (m_read >= m_size)
+            m_body = QByteArray();  // what was read is gone: nothing could send it a second time
+        return count;
     }
-}
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_body;
+    const qint64 m_size;
+    qint64 m_read = 0;
+};
 
 int defaultPort(const QUrl& url)
 {
@@ -85,8 +106,49 @@ int requestTimeoutSeconds()
 
 }  // namespace
 
-NetRequest::NetRequest() : Task(true), m_logCategory(taskUploadLogC)
+NetRequest::NetRequest(Resend resend) : Task(true), m_logCategory(taskUploadLogC), m_resend(resend)
 {
+}
+
+QNetworkReply* NetRequest::send(QNetworkRequest& request, const QByteArray& method, const QByteArray& body)
+{
+    if (!m_network)
+        return nullptr;
+    if (m_resend == Resend::Safe) {
+        if (method == "GET" && body.isEmpty())
+            return m_network->get(request);
+        if (method == "HEAD" && body.isEmpty())
+            return m_network->head(request);
+        if (method == "DELETE" && body.isEmpty())
+            return m_network->deleteResource(request);
+        if (method == "POST")
+            return m_network->post(request, body);
+        if (method == "PUT")
+            return m_network->put(request, body);
+        return m_network->sendCustomRequest(request, method, body);
+    }
+    // The type the stack gives a POST body that has none, which it leaves out for a stream.
+    if (method == "POST" && !body.isEmpty() && !request.header(QNetworkRequest::ContentTypeHeader).isValid() &&
+        !request.hasRawHeader("Content-Type"))
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    // Announced and not buffered: the stack then reads the stream as it sends, and holds no copy of its
+    // own that it could rewind.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new ReadOnceBody(body);
+    QNetworkReply* reply = nullptr;
+    if (method == "POST")
+        reply = m_network->post(request, device);
+    else if (method == "PUT")
+        reply = m_network->put(request, device);
+    else
+        reply = m_network->sendCustomRequest(request, method, device);
+    if (!reply) {
+        delete device;
+        return nullptr;
+    }
+    device->setParent(reply);
+    return reply;
 }
 
 NetRequest::~NetRequest()
@@ -174,6 +236,7 @@ void NetRequest::executeTask()
     m_redirects = 0;
     m_redirectedAsGet = false;
     m_failedAsTooLarge = false;
+    m_failedOnRedirect = false;
     startAttempt();
 }
 
@@ -290,9 +353,6 @@ void NetRequest::startAttempt()
     } else if (m_network) {
         reply = getReply(request);
     }
-    // What is judged is what the run was started as, not the GET a redirect may have made of it.
-    if (reply && m_redirects == 0)
-        m_idempotent = changesNothingTwice(*reply);
     if (!reply) {
         if (!isRunning())
             return;  // the request kind ended the request itself
@@ -418,8 +478,15 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
         return;
     }
 
+    if (error == QNetworkReply::ContentReSendError && m_attemptFailReason.isEmpty()) {
+        // The stack wanted to send the request again, which it may not: the first one may have done its work.
+        m_attemptFailReason = tr("The connection to %1 ended after the request was sent and before an answer came. "
+                                 "It is not sent again on its own, as the server may have acted on it already.")
+                                  .arg(logSafeUrl(m_url));
+    }
+
     const int status = replyStatusCode();
-    if (isTransientStatus(status) && m_options.testFlag(Option::RetryTransient) && m_idempotent) {
+    if (isTransientStatus(status) && m_options.testFlag(Option::RetryTransient) && mayResend()) {
         qCDebug(logCategory()) << uidText() << "Transient HTTP status" << status << "- backing off before retry";
         qint64 wait = 0;
         if (m_reply->hasRawHeader("Retry-After")) {
@@ -501,6 +568,7 @@ void NetRequest::sslErrors(const QList<QSslError>& errors)
     // Never ignored: the reply fails with its TLS error.
 }
 
+// Every refusal here is the server's answer, the same when asked again: the job's rounds leave it out.
 bool NetRequest::followRedirect()
 {
     const QByteArray location = m_reply->rawHeader("Location");
@@ -508,6 +576,7 @@ bool NetRequest::followRedirect()
     if (location.isEmpty()) {
         m_state = State::Failed;
         m_attemptFailReason = tr("The server redirected %1 without saying where to").arg(safeFrom);
+        m_failedOnRedirect = true;
         return false;
     }
     // Relative forms ("/x/file", "//otherhost/x", "file") are taken against the URL that answered.
@@ -516,18 +585,21 @@ bool NetRequest::followRedirect()
         m_state = State::Failed;
         m_attemptFailReason =
             tr("Refused to follow the redirect of %1 to %2: only HTTP and HTTPS are allowed").arg(safeFrom, logSafeUrl(target));
+        m_failedOnRedirect = true;
         return false;
     }
     if (!target.isValid() || target.host().isEmpty()) {
         qCWarning(logCategory()) << uidText() << "Failed to parse redirect URL:" << QString::fromLatin1(location);
         downloadError(QNetworkReply::ProtocolFailure);
         m_attemptFailReason = tr("The server redirected %1 to an address that is not valid").arg(safeFrom);
+        m_failedOnRedirect = true;
         return false;
     }
     const QString safeTarget = logSafeUrl(target);
     if (m_url.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http")) {
         m_state = State::Failed;
         m_attemptFailReason = tr("Refused to follow the redirect of %1 to %2: it would leave HTTPS").arg(safeFrom, safeTarget);
+        m_failedOnRedirect = true;
         return false;
     }
     // A "see other" asks for a GET, and browsers make one of a POST's 301 and 302 too; the body is
@@ -546,11 +618,13 @@ bool NetRequest::followRedirect()
         m_state = State::Failed;
         m_attemptFailReason =
             tr("Refused to follow the redirect of %1 to %2: the request's body is not sent to another server").arg(safeFrom, safeTarget);
+        m_failedOnRedirect = true;
         return false;
     }
     if (++m_redirects > kMaxRedirects) {
         m_state = State::Failed;
         m_attemptFailReason = tr("Too many redirects (more than %1) for %2").arg(kMaxRedirects).arg(logSafeUrl(m_originUrl));
+        m_failedOnRedirect = true;
         return false;
     }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "HeaderProxy.h"
+#include "Resend.h"
 #include "Sink.h"
 #include "Task.h"
 #include "Validator.h"
@@ -33,7 +34,7 @@ public:
         NoOptions = 0,
         KeepLocalOnFailure = 1,    // a network failure still succeeds when the sink has local data from before
         EternalEntry = 2,          // the cache record written by the request never expires
-        RetryTransient = 4,        // transient HTTP statuses are retried with back-off
+        RetryTransient = 4,        // transient HTTP statuses are retried with back-off (a request that may be resent only)
         ClientErrorsExpected = 8,  // a 4xx answer is part of the caller's protocol (a poll still pending): logged at debug
         SyncedLater = 16,          // the owner syncs the file system after the job: the file's write-out starts at its commit
     };
@@ -42,7 +43,7 @@ public:
     // Redirects followed for one run before the request gives up.
     static constexpr int kMaxRedirects = 20;
 
-    NetRequest();
+    explicit NetRequest(Resend resend);
     ~NetRequest() override;
 
     bool canAbort() const override { return true; }
@@ -76,11 +77,14 @@ public:
     QString errorString() const;
     // The reply has ended and only the sink's own finishing (the file's commit) is left.
     bool isFinishing() const { return m_finalizing; }
-    // Whether sending the request again cannot do anything twice at the server (GET, HEAD, PUT,
-    // DELETE). Known once a run has sent it; false before.
-    bool isIdempotent() const { return m_idempotent; }
+    // Whether the request may be sent again after a failed attempt, as its maker said.
+    Resend resend() const { return m_resend; }
+    bool mayResend() const { return m_resend == Resend::Safe; }
     // The last run failed because the answer went past a size bound, which asking again cannot heal.
     bool failedAsTooLarge() const { return m_failedAsTooLarge; }
+    // The last run failed on a redirect it would not follow (too many, or to a refused address): the
+    // server's answer, which asking again does not change.
+    bool failedOnRedirect() const { return m_failedOnRedirect; }
 
 public Q_SLOTS:
     bool abort() override;
@@ -101,19 +105,24 @@ protected Q_SLOTS:
     void executeTask() override;
 
 protected:
-    // Sends the prepared request; null when it could not be sent (the request then fails, unless the
-    // kind already ended it).
+    // Sends the prepared request through send(); null when it could not be sent (the request then
+    // fails, unless the kind already ended it).
     virtual QNetworkReply* getReply(QNetworkRequest& request) = 0;
+    // The one way a kind sends: with the method and body, by the request's resend rule. A request that is
+    // never resent hands the network stack its body as a stream that can be read only once, and a bodyless
+    // one an empty such stream, so that the stack's own resend on a connection closed or reset before the
+    // answer (which it makes for every method) ends the reply with an error instead of sending it again.
+    QNetworkReply* send(QNetworkRequest& request, const QByteArray& method, const QByteArray& body = {});
 
     using LogCategory = const QLoggingCategory& (*)();
     void setLogCategory(LogCategory category) { m_logCategory = category; }
     const QLoggingCategory& logCategory() const { return m_logCategory(); }
 
+private:
     // Guarded: the manager belongs to the services, which may go away while the request waits (for
     // its turn in a job, a retry round, a back-off); it then fails instead of sending through it.
     QPointer<QNetworkAccessManager> m_network;
 
-private:
     void startAttempt();
     void finalized(State state);
     void replaceReply(QNetworkReply* reply);
@@ -140,8 +149,9 @@ private:
     bool m_leftOrigin = false;  // a redirect of this run led to another host
     int m_redirects = 0;
     bool m_redirectedAsGet = false;  // a redirect of this run asked for a GET without the body
-    bool m_idempotent = false;
+    Resend m_resend;
     bool m_failedAsTooLarge = false;
+    bool m_failedOnRedirect = false;
     qint64 m_bytesThisAttempt = 0;
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
     bool m_finalizing = false;    // the sink is finishing the current attempt in the background

@@ -1,14 +1,13 @@
 #include "PasteUpload.h"
 
 #include <QDateTime>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QUrl>
 
 #include "AnonymizeLog.h"
+#include "FormData.h"
 #include "Logging.h"
 #include "SizeLimitValidator.h"
 
@@ -25,8 +24,9 @@ std::array<PasteUpload::PasteTypeInfo, 4> PasteUpload::PasteTypes = {{
 
 QString PasteUpload::VembrelApiEndpoint = QStringLiteral("https://api.paste.gg/v1/pastes");
 
+// Sent once: a second send would make a second paste.
 PasteUpload::PasteUpload(const QString& log, QString baseUrl, PasteType pasteType)
-    : m_text(log), m_baseUrl(std::move(baseUrl)), m_pasteType(pasteType)
+    : NetRequest(Net::Resend::Never), m_text(log), m_baseUrl(std::move(baseUrl)), m_pasteType(pasteType)
 {
     anonymizeLog(m_text);
     const PasteTypeInfo& info = PasteTypes.at(size_t(pasteType));
@@ -46,31 +46,26 @@ QNetworkReply* PasteUpload::getReply(QNetworkRequest& request)
 {
     switch (m_pasteType) {
         case FileUpload: {
-            auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-            QHttpPart filePart;
-            filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
-            filePart.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"file\"; filename=\"log.txt\""));
-            filePart.setBody(m_text.toUtf8());
-            multiPart->append(filePart);
-            QNetworkReply* reply = m_network->post(request, multiPart);
-            multiPart->setParent(reply);
-            return reply;
+            Net::FormData form;
+            form.addFile("file", QStringLiteral("log.txt"), "text/plain", m_text.toUtf8());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType());
+            return send(request, "POST", form.body());
         }
         case Hastebin:
-            return m_network->post(request, m_text.toUtf8());
+            return send(request, "POST", m_text.toUtf8());
         case Vembrel: {
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
             QJsonObject content{{QStringLiteral("format"), QStringLiteral("text")}, {QStringLiteral("value"), m_text}};
             QJsonObject file{{QStringLiteral("name"), QStringLiteral("log.txt")}, {QStringLiteral("content"), content}};
             const QString expires = QDateTime::currentDateTimeUtc().addDays(100).toString(Qt::ISODate);
             QJsonObject document{{QStringLiteral("expires"), expires}, {QStringLiteral("files"), QJsonArray{file}}};
-            return m_network->post(request, QJsonDocument(document).toJson(QJsonDocument::Indented));
+            return send(request, "POST", QJsonDocument(document).toJson(QJsonDocument::Indented));
         }
         case Kessly: {
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
             // Every character but the unreserved ones is percent-encoded: a form decoder reads a bare
             // "+" as a space.
-            return m_network->post(request, "content=" + QUrl::toPercentEncoding(m_text));
+            return send(request, "POST", "content=" + QUrl::toPercentEncoding(m_text));
         }
     }
     return nullptr;

@@ -7,14 +7,17 @@
 
 namespace Net {
 
-Upload::Upload()
+Upload::Upload(Resend resend) : NetRequest(resend)
 {
     setLogCategory(taskUploadLogC);
 }
 
-std::pair<Upload::Ptr, std::shared_ptr<QByteArray>> Upload::makeByteArray(const QUrl& url, const QByteArray& postData, qint64 limit)
+std::pair<Upload::Ptr, std::shared_ptr<QByteArray>> Upload::makeByteArray(const QUrl& url,
+                                                                          const QByteArray& postData,
+                                                                          Resend resend,
+                                                                          qint64 limit)
 {
-    auto upload = makeShared<Upload>();
+    auto upload = makeShared<Upload>(resend);
     upload->setUrl(url);
     upload->m_postData = postData;
     auto* sink = new ByteArraySink(limit);
@@ -26,7 +29,7 @@ QNetworkReply* Upload::getReply(QNetworkRequest& request)
 {
     if (!request.header(QNetworkRequest::ContentTypeHeader).isValid() && !request.hasRawHeader("Content-Type"))
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    return m_network->post(request, m_postData);
+    return send(request, "POST", m_postData);
 }
 
 }  // namespace Net

@@ -165,7 +165,7 @@ ResourceDownloadTask::ResourceDownloadTask(ModPlatform::IndexedPack::Ptr pack,
     m_filesNetJob->setStatus(tr("Downloading resource:\n%1").arg(m_pack_version.downloadUrl));
 
     const QString target = m_pack_model->dir().absoluteFilePath(m_pack_version.fileName);
-    auto download = Net::ApiDownload::makeFile(url, target, Net::NetRequest::Option::NoOptions, m_downloadMeta);
+    auto download = Net::ApiDownload::makeFile(url, target, Net::Resend::Safe, Net::NetRequest::Option::NoOptions, m_downloadMeta);
     const auto algorithm = digestFor(m_pack_version.hashFormat);
     const bool digest = algorithm && !m_pack_version.hash.isEmpty();
     if (digest)

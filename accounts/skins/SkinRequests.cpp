@@ -1,15 +1,14 @@
 #include "SkinRequests.h"
 
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 
 #include "AccountsLogging.h"
 #include "AuthEndpoints.h"
 #include "DummySink.h"
 #include "Exception.h"
 #include "FileSystem.h"
+#include "FormData.h"
 #include "RawHeaderProxy.h"
 
 namespace {
@@ -44,18 +43,12 @@ QNetworkReply* SkinUpload::getReply(QNetworkRequest& request)
         qCWarning(taskMCSkinsLogC) << "Could not read the skin file:" << e.cause();
         return nullptr;
     }
-    auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType, this);
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentTypeHeader, QVariant(QStringLiteral("image/png")));
-    file.setHeader(QNetworkRequest::ContentDispositionHeader, QVariant(QStringLiteral("form-data; name=\"file\"; filename=\"skin.png\"")));
-    file.setBody(skin);
-    QHttpPart variant;
-    variant.setHeader(QNetworkRequest::ContentDispositionHeader, QVariant(QStringLiteral("form-data; name=\"variant\"")));
-    variant.setBody(m_variant.toUtf8());
-    multiPart->append(file);
-    multiPart->append(variant);
+    Net::FormData form;
+    form.addFile("file", QStringLiteral("skin.png"), "image/png", skin);
+    form.addField("variant", m_variant.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType());
     setStatus(tr("Uploading skin"));
-    return m_network->post(request, multiPart);
+    return send(request, "POST", form.body());
 }
 
 CapeChange::Ptr CapeChange::make(const QString& token, const QString& capeId)
@@ -71,13 +64,13 @@ QNetworkReply* CapeChange::getReply(QNetworkRequest& request)
 {
     if (m_capeId.isEmpty()) {
         setStatus(tr("Removing cape"));
-        return m_network->deleteResource(request);
+        return send(request, "DELETE");
     }
     setStatus(tr("Equipping cape"));
     // Built as JSON, so an id with quotes cannot change the body's shape.
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("capeId"), m_capeId}}).toJson(QJsonDocument::Compact);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    return m_network->put(request, body);
+    return send(request, "PUT", body);
 }
 
 SkinDelete::Ptr SkinDelete::make(const QString& token)
@@ -91,5 +84,5 @@ SkinDelete::Ptr SkinDelete::make(const QString& token)
 QNetworkReply* SkinDelete::getReply(QNetworkRequest& request)
 {
     setStatus(tr("Deleting skin"));
-    return m_network->deleteResource(request);
+    return send(request, "DELETE");
 }

@@ -11,6 +11,8 @@ class SkinUpload : public Net::NetRequest {
 public:
     using Ptr = shared_qobject_ptr<SkinUpload>;
     static Ptr make(const QString& token, const QString& path, const QString& variant);
+    // Sent once, as every upload.
+    SkinUpload() : NetRequest(Net::Resend::Never) {}
 
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override;
@@ -26,6 +28,8 @@ class CapeChange : public Net::NetRequest {
 public:
     using Ptr = shared_qobject_ptr<CapeChange>;
     static Ptr make(const QString& token, const QString& capeId);
+    // Sets which cape is active: the same state however often it is sent.
+    CapeChange() : NetRequest(Net::Resend::Safe) {}
 
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override;
@@ -40,6 +44,8 @@ class SkinDelete : public Net::NetRequest {
 public:
     using Ptr = shared_qobject_ptr<SkinDelete>;
     static Ptr make(const QString& token);
+    // Sets the default skin: the same state however often it is sent.
+    SkinDelete() : NetRequest(Net::Resend::Safe) {}
 
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override;

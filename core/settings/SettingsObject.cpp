@@ -229,6 +229,16 @@ void SettingsObject::reset(const QString& id) const
         setting->reset();
 }
 
+QStringList SettingsObject::ids()
+{
+    buildAllDeclared();
+    QStringList ids;
+    ids.reserve(qsizetype(m_settings.size()));
+    for (const Entry& entry : m_settings)
+        ids.append(entry.first);
+    return ids;
+}
+
 bool SettingsObject::reload()
 {
     buildAllDeclared();

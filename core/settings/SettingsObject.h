@@ -72,6 +72,9 @@ public:
     bool set(const QString& id, QVariant value);
     void reset(const QString& id) const;
 
+    // The ids of every setting registered or declared, in id order.
+    QStringList ids();
+
     // Re-announces the current value of every setting, in id order.
     virtual bool reload();
     // Hold writes back until resumeSave(), which writes what was held.

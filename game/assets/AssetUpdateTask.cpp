@@ -71,7 +71,7 @@ void AssetUpdateTask::executeTask()
         indexOnDisk = local.exists() && Hashing::hash(&local, Hashing::Algorithm::Sha1).compare(assets->sha1, Qt::CaseInsensitive) == 0;
     }
     auto download = Net::ApiDownload::makeCached(
-        QUrl(assets->url, QUrl::TolerantMode), entry,
+        QUrl(assets->url, QUrl::TolerantMode), entry, Net::Resend::Safe,
         indexOnDisk ? Net::NetRequest::Options(Net::NetRequest::Option::KeepLocalOnFailure) : Net::NetRequest::Options());
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, assets->sha1));
     m_job->addNetAction(download);
@@ -120,8 +120,8 @@ void AssetUpdateTask::assetIndexFinished()
         if (info.isFile() && info.size() == object.size)
             continue;
         // The store syncs its folder once the job is done.
-        auto download =
-            Net::ApiDownload::makeFile(QUrl(base + relPath, QUrl::TolerantMode), localPath, Net::NetRequest::Option::SyncedLater);
+        auto download = Net::ApiDownload::makeFile(QUrl(base + relPath, QUrl::TolerantMode), localPath, Net::Resend::Safe,
+                                                   Net::NetRequest::Option::SyncedLater);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, object.hash));
         download->setProgress(download->getProgress(), object.size);
         job->addNetAction(download);

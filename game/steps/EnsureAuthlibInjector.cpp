@@ -89,7 +89,7 @@ void EnsureAuthlibInjector::executeTask()
 
     Q_EMIT logLine(tr("Downloading the authentication agent from %1").arg(url.toString()), MessageLevel::Launcher);
     m_job = makeShared<NetJob>(tr("Authentication agent download"), services->network(), 1);
-    m_job->addNetAction(Net::Download::makeFile(url, m_downloadPath));
+    m_job->addNetAction(Net::Download::makeFile(url, m_downloadPath, Net::Resend::Safe));
     connect(m_job.get(), &Task::finished, this, &EnsureAuthlibInjector::onDownloadFinished);
     propagateFromOther(m_job.get());
     m_job->start();

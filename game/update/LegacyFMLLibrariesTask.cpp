@@ -65,7 +65,8 @@ void LegacyFMLLibrariesTask::executeTask()
     const auto cache = services ? services->metacache() : nullptr;
     for (const FMLlib& lib : std::as_const(m_fmlLibsToProcess)) {
         MetaEntry::Ptr entry = cache ? cache->resolveEntry(QStringLiteral("fmllibs"), lib.filename) : std::make_shared<MetaEntry>();
-        auto download = Net::ApiDownload::makeCached(QUrl(prefix + lib.filename), entry, Net::NetRequest::Option::EternalEntry);
+        auto download =
+            Net::ApiDownload::makeCached(QUrl(prefix + lib.filename), entry, Net::Resend::Safe, Net::NetRequest::Option::EternalEntry);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, lib.checksum));
         m_job->addNetAction(download);
     }

@@ -251,7 +251,7 @@ QList<Net::NetRequest::Ptr> Library::getDownloads(const RuntimeContext& runtimeC
         } else if (!entry->isStale()) {
             return;
         }
-        auto download = Net::ApiDownload::makeCached(QUrl(url), entry, options);
+        auto download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::Resend::Safe, options);
         if (!sha1.isEmpty()) {
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, sha1));
             qDebug() << "Checksummed Download for:" << m_name.serialize() << "storage:" << storage << "url:" << url

@@ -295,7 +295,7 @@ void PackInstallTask::executeTask()
     }
     job.reset(new NetJob(QStringLiteral("ATLauncher::VersionFetch"), network()));
     const QUrl url(serverBase() + QStringLiteral("packs/%1/versions/%2/Configs.json").arg(packSafeName, versionName));
-    auto [download, response] = Net::ApiDownload::makeByteArray(url);
+    auto [download, response] = Net::ApiDownload::makeByteArray(url, Net::Resend::Safe);
     // Read into memory: a larger manifest is refused.
     download->addValidator(new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The pack manifest is too large.")));
     job->addNetAction(download);
@@ -404,7 +404,7 @@ void PackInstallTask::installConfigs()
 
     job.reset(new NetJob(tr("Config download"), network()));
     const QUrl url(serverBase() + QStringLiteral("packs/%1/versions/%2/Configs.zip").arg(packSafeName, versionName));
-    auto download = Net::ApiDownload::makeCached(url, entry);
+    auto download = Net::ApiDownload::makeCached(url, entry, Net::Resend::Safe);
     if (!version.configs.sha1.isEmpty())
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, version.configs.sha1));
     job->addNetAction(download);
@@ -772,7 +772,8 @@ bool PackInstallTask::queueMod(const VersionMod& mod, const QString& address)
     const QString localPath = entry->getFullPath();
 
     // Direct addresses lead anywhere: they get a plain download, without any API headers.
-    auto download = mod.download == DownloadType::Direct ? Net::Download::makeCached(url, entry) : Net::ApiDownload::makeCached(url, entry);
+    auto download = mod.download == DownloadType::Direct ? Net::Download::makeCached(url, entry, Net::Resend::Safe)
+                                                         : Net::ApiDownload::makeCached(url, entry, Net::Resend::Safe);
     if (!mod.md5.isEmpty())
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, mod.md5));
     job->addNetAction(download);
@@ -896,7 +897,7 @@ bool PackInstallTask::queueLibraries()
             continue;
         }
         cached->setStale(true);
-        auto download = Net::Download::makeCached(QUrl(entry.address), cached, Net::NetRequest::Option::EternalEntry);
+        auto download = Net::Download::makeCached(QUrl(entry.address), cached, Net::Resend::Safe, Net::NetRequest::Option::EternalEntry);
         download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, library.md5));
         job->addNetAction(download);
     }

@@ -101,7 +101,8 @@ void ListModel::request()
     endResetModel();
 
     NetJob::Ptr job(new NetJob(QStringLiteral("Atl::Request"), network()));
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(downloadServer() + QStringLiteral("launcher/json/packsnew.json")));
+    auto [download, response] =
+        Net::ApiDownload::makeByteArray(QUrl(downloadServer() + QStringLiteral("launcher/json/packsnew.json")), Net::Resend::Safe);
     // Read into memory: a larger index is refused.
     download->addValidator(new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The ATLauncher pack list is too large.")));
     job->addNetAction(download);
@@ -177,7 +178,7 @@ void ListModel::requestLogo(const QString& file, const QString& url)
 
     NetJob::Ptr job(new NetJob(QStringLiteral("ATLauncher Icon Download %1").arg(file), network()));
     job->setAskRetry(false);
-    auto download = Net::ApiDownload::makeCached(QUrl(url), entry);
+    auto download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
     job->addNetAction(download);
     // Released from the map, the job is deleted later, after its signal is delivered.

@@ -288,7 +288,8 @@ void AtlOptionalModListModel::useShareCode(const QString& code)
     shareCodeJob.reset(new NetJob(QStringLiteral("Atl::Request"), network()));
     // The code is one path segment, whatever the user typed.
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(code));
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(apiBase() + QStringLiteral("share-codes/") + segment));
+    auto [download, response] =
+        Net::ApiDownload::makeByteArray(QUrl(apiBase() + QStringLiteral("share-codes/") + segment), Net::Resend::Safe);
     // Read into memory: a larger answer is refused.
     download->addValidator(
         new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The answer of the ATLauncher share code service is too large.")));

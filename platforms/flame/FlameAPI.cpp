@@ -179,7 +179,8 @@ ResourceAPI::JobAndBuffer FlameAPI::postIds(const QString& jobName, const QStrin
     QJsonObject body;
     body.insert(member, QJsonArray::fromStringList(ids));
     const QByteArray bodyText = QJsonDocument(body).toJson(QJsonDocument::Indented);
-    auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(baseUrl() + path), bodyText);
+    // A query sent as a POST for its long list of ids: asking again changes nothing.
+    auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(baseUrl() + path), bodyText, Net::Resend::Safe);
     netJob->addNetAction(upload);
     QObject::connect(netJob.get(), &Task::failed, netJob.get(), [bodyText] { qDebug().noquote() << bodyText; });
     return {netJob, response};
@@ -199,7 +200,7 @@ ResourceAPI::JobAndBuffer FlameAPI::getFile(const QString& addonId, const QStrin
 {
     auto netJob = makeShared<NetJob>(QStringLiteral("Flame::GetFile"), network());
     const QString address = baseUrl() + QStringLiteral("/mods/") + pathSegment(addonId) + QStringLiteral("/files/") + pathSegment(fileId);
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address), Net::Resend::Safe);
     netJob->addNetAction(download);
     QObject::connect(netJob.get(), &Task::failed, netJob.get(),
                      [addonId, fileId] { qDebug().noquote() << "Flame API file failure" << addonId << fileId; });
@@ -215,8 +216,9 @@ ResourceAPI::JobAndBuffer FlameAPI::matchFingerprints(const QList<uint>& fingerp
     auto netJob = makeShared<NetJob>(QStringLiteral("Flame::MatchFingerprints"), network());
     QJsonObject body;
     body.insert(QStringLiteral("fingerprints"), QJsonArray::fromStringList(texts));
+    // A query (a POST for its long list): asking again changes nothing.
     auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/fingerprints")),
-                                                            QJsonDocument(body).toJson(QJsonDocument::Indented));
+                                                            QJsonDocument(body).toJson(QJsonDocument::Indented), Net::Resend::Safe);
     netJob->addNetAction(upload);
     return {netJob, response};
 }
@@ -227,7 +229,7 @@ ResourceAPI::JobAndBuffer FlameAPI::getCategories(ModPlatform::ResourceType type
     const QString address =
         addressWithQuery(baseUrl() + QStringLiteral("/categories"),
                          {{QStringLiteral("gameId"), kGameId}, {QStringLiteral("classId"), QString::number(getClassId(type))}});
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address), Net::Resend::Safe);
     netJob->addNetAction(download);
     // In the background, as Modrinth's: no retry box when the categories cannot be had.
     netJob->setAskRetry(false);
@@ -269,7 +271,7 @@ QString FlameAPI::readTextAnswer(const QByteArray& response, const QString& requ
 Task::Ptr FlameAPI::getText(const QString& jobName, const QString& path, std::function<void(const QString&)> done) const
 {
     auto netJob = makeShared<NetJob>(jobName, network());
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(baseUrl() + path));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(baseUrl() + path), Net::Resend::Safe);
     netJob->addNetAction(download);
     QObject::connect(netJob.get(), &Task::succeeded, netJob.get(), [response, jobName, done] {
         if (done)
@@ -295,8 +297,8 @@ Task::Ptr FlameAPI::getModFileChangelog(int projectId, int fileId, std::function
 
 void FlameAPI::addModFileChangelog(NetJob& job, int projectId, int fileId, std::function<void(const QString&)> done) const
 {
-    auto [download, response] =
-        Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/mods/%1/files/%2/changelog").arg(projectId).arg(fileId)));
+    auto [download, response] = Net::ApiDownload::makeByteArray(
+        QUrl(baseUrl() + QStringLiteral("/mods/%1/files/%2/changelog").arg(projectId).arg(fileId)), Net::Resend::Safe);
     NetJob* jobPointer = &job;
     QObject::connect(download.get(), &Task::succeeded, &job, [jobPointer, response = response, done] {
         const QString text = readTextAnswer(std::exchange(*response, QByteArray()), QStringLiteral("Flame::FileChangelog"));
@@ -312,7 +314,8 @@ std::function<void(ModPlatform::IndexedPack&)> FlameAPI::addExtraInfoRequests(Ne
     const int projectId = addonId.toInt(&isNumber);
     if (!isNumber)
         return {};
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/mods/%1/description").arg(projectId)));
+    auto [download, response] =
+        Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/mods/%1/description").arg(projectId)), Net::Resend::Safe);
     // Run beside the job's requests rather than as one of them, but held under the job's one bound.
     download->addValidator(job.heldAnswers().validator(response));
     auto optional = makeShared<OptionalRequest>(download, network());

@@ -153,14 +153,14 @@ void FlameCheckUpdate::executeTask()
             for (const auto& page : std::as_const(*pages))
                 *page = QByteArray();
         };
-        auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(*url));
+        auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(*url), Net::Resend::Safe);
         pages->append(firstBuffer);
         connect(first.get(), &Task::succeeded, this, [self, jobPointer, url = *url, firstBuffer, pages, open, guarded, pageArrived] {
             if (!self)
                 return;
             QList<Net::NetRequest::Ptr> following;
             for (const QString& next : self->m_flame.remainingPageURLs(url, *firstBuffer)) {
-                auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next));
+                auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next), Net::Resend::Safe);
                 pages->append(pageBuffer);
                 ++*open;
                 self->m_requestOwners.insert(page.get(), guarded);

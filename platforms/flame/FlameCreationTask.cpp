@@ -375,7 +375,11 @@ void FlameCreationTask::buildInstance()
             for (const QString& path : Override::removeUnlistedFiles(overrides))
                 logWarning(tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.")
                                .arg(path, QFileInfo(path).fileName()));
-            Override::createOverrides(QStringLiteral("overrides"), packData, overrides);
+            const QString refused = Override::createOverrides(QStringLiteral("overrides"), packData, overrides);
+            if (!refused.isEmpty()) {
+                fail(Override::refusalOf(refused));
+                return;
+            }
             if (!FS::move(overrides, gameFolder())) {
                 fail(tr("Could not rename the overrides folder:\n") + m_manifest.overrides);
                 return;
@@ -579,7 +583,7 @@ void FlameCreationTask::startDownloads()
         }
         qDebug() << "Will download" << url << "to" << destination;
         // A plain download: the API key is for the API, it never goes along with a file.
-        auto download = Net::Download::makeFile(url, destination);
+        auto download = Net::Download::makeFile(url, destination, Net::Resend::Safe);
         const QString format = file.resolvedVersion.hashFormat;
         if (format == QStringLiteral("sha1") && !file.resolvedVersion.hash.isEmpty())
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, file.resolvedVersion.hash));
@@ -660,9 +664,13 @@ void FlameCreationTask::downloadsFinished()
             qDebug() << "Installing World from" << path;
             World world{QFileInfo(path)};
             QString reason;
+            QStringList left;
             // Its archive stays in "saves", where no list shows it: the user hears of it at the end.
-            if (!world.install(FS::PathCombine(gameFolder(), QStringLiteral("saves")), QString(), &reason))
+            if (!world.install(FS::PathCombine(gameFolder(), QStringLiteral("saves")), QString(), &reason, &left))
                 logWarning(tr("The world %1 of the pack was not installed: %2").arg(QFileInfo(path).fileName(), reason));
+            for (const QString& file : std::as_const(left))
+                logWarning(tr("The file %1 of the world %2 of the pack was not installed: no page would show it.")
+                               .arg(file, QFileInfo(path).fileName()));
         }
     }
 

@@ -165,7 +165,7 @@ void PackInstallTask::executeTask()
     const QUrl url(QStringLiteral("%1/modpack/%2/%3").arg(base).arg(m_pack.id).arg(chosen->id));
 
     auto job = makeShared<NetJob>(QStringLiteral("FTB::VersionFetch"), network());
-    auto [download, response] = Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, kManifestLimit);
+    auto [download, response] = Net::Download::makeByteArray(url, Net::Resend::Safe, Net::NetRequest::Option::NoOptions, kManifestLimit);
     download->addValidator(new Net::SizeLimitValidator(kManifestLimit, tr("The pack manifest is too large.")));
     job->addNetAction(download);
     QByteArray* body = response.get();
@@ -421,7 +421,7 @@ void PackInstallTask::downloadPack()
     auto job = makeShared<NetJob>(tr("Mod download"), network(), 1);
     for (const Planned& entry : std::as_const(planned)) {
         qDebug() << "Will try to download" << entry.url << "to" << entry.destination;
-        auto download = Net::Download::makeFile(entry.url, entry.destination);
+        auto download = Net::Download::makeFile(entry.url, entry.destination, Net::Resend::Safe);
         if (!entry.file->sha1.isEmpty())
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, entry.file->sha1));
         if (entry.file->size > 0)

@@ -79,7 +79,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 
 Net::NetRequest::Ptr ListModel::makeRequest(const QString& address, std::function<void(QByteArray body)> onBody)
 {
-    auto [download, response] = Net::Download::makeByteArray(QUrl(address));
+    auto [download, response] = Net::Download::makeByteArray(QUrl(address), Net::Resend::Safe);
     download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the FTB modpacks service is too large.")));
     // Answers of a job that is no longer the running one are stale and dropped.
     NetJob* job = m_job.get();
@@ -215,7 +215,7 @@ void ListModel::requestLogo(const QString& logo, const QString& url)
 
     auto job = makeShared<NetJob>(QStringLiteral("FTB Icon Download %1").arg(logo), services->network());
     job->setAskRetry(false);
-    auto download = Net::Download::makeCached(QUrl(url, QUrl::StrictMode), cached);
+    auto download = Net::Download::makeCached(QUrl(url, QUrl::StrictMode), cached, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
     job->addNetAction(download);
     connect(job.get(), &NetJob::failed, this, [this, logo] { logoFailed(logo); });

@@ -137,7 +137,8 @@ void ListModel::requestLogo(const QString& logo)
     auto job = makeShared<NetJob>(QStringLiteral("FTB Icon Download for %1").arg(logo), services->network());
     job->setAskRetry(false);
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(logo));
-    auto download = Net::ApiDownload::makeCached(QUrl(services->legacyFtbCdnBaseUrl() + QStringLiteral("static/") + segment), entry);
+    auto download =
+        Net::ApiDownload::makeCached(QUrl(services->legacyFtbCdnBaseUrl() + QStringLiteral("static/") + segment), entry, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
     job->addNetAction(download);
     const QString fullPath = entry->getFullPath();

@@ -61,14 +61,14 @@ void PackFetchTask::fetch()
 
     const QUrl publicUrl(baseUrl() + QStringLiteral("static/modpacks.xml"));
     qDebug() << "Downloading public version info from" << publicUrl.toString();
-    auto [publicDownload, publicResponse] = Net::ApiDownload::makeByteArray(publicUrl);
+    auto [publicDownload, publicResponse] = Net::ApiDownload::makeByteArray(publicUrl, Net::Resend::Safe);
     publicDownload->addValidator(listLimit());
     m_publicResponse = publicResponse;
     m_listJob->addNetAction(publicDownload);
 
     const QUrl thirdPartyUrl(baseUrl() + QStringLiteral("static/thirdparty.xml"));
     qDebug() << "Downloading thirdparty version info from" << thirdPartyUrl.toString();
-    auto [thirdPartyDownload, thirdPartyResponse] = Net::Download::makeByteArray(thirdPartyUrl);
+    auto [thirdPartyDownload, thirdPartyResponse] = Net::Download::makeByteArray(thirdPartyUrl, Net::Resend::Safe);
     thirdPartyDownload->addValidator(listLimit());
     m_thirdPartyResponse = thirdPartyResponse;
     m_listJob->addNetAction(thirdPartyDownload);
@@ -131,7 +131,7 @@ void PackFetchTask::fetchPrivate(const QStringList& packCodes)
         // The code is the user's text: one path segment, whatever it holds.
         const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(packCode));
         const QUrl url(baseUrl() + QStringLiteral("static/%1.xml").arg(segment), QUrl::StrictMode);
-        auto download = Net::ApiDownload::makeByteArray(url);
+        auto download = Net::ApiDownload::makeByteArray(url, Net::Resend::Safe);
         download.first->addValidator(listLimit());
         job->addNetAction(download.first);
         const std::shared_ptr<QByteArray> response = download.second;

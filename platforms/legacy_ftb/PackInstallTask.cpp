@@ -90,7 +90,7 @@ void PackInstallTask::downloadPack()
     const QString base = services ? services->legacyFtbCdnBaseUrl() : QString();
     const QUrl url(base + folder + segment(m_pack.dir) + QLatin1Char('/') + segment(versionFolder) + QLatin1Char('/') + segment(m_pack.url),
                    QUrl::StrictMode);
-    m_downloadJob->addNetAction(Net::ApiDownload::makeCached(url, entry));
+    m_downloadJob->addNetAction(Net::ApiDownload::makeCached(url, entry, Net::Resend::Safe));
 
     NetJob* job = m_downloadJob.get();
     connect(job, &NetJob::succeeded, this, [this] {

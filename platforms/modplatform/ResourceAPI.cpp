@@ -112,7 +112,7 @@ ResourceAPI::Buffers ResourceAPI::addPagedDownload(NetJob& job, const QString& u
     // Every page is held until the last has come: together they stay under the job's one bound.
     job.setTooLargeReason(QCoreApplication::translate("ResourceAPI", "The list at %1 is too large: its pages go past %2.")
                               .arg(QUrl(url).host(), StringUtils::humanReadableFileSize(double(NetJob::kHeldAnswersLimit), false, 0)));
-    auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(url));
+    auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(url), Net::Resend::Safe);
     buffers->append(firstBuffer);
 
     // Runs before the job hears of the first page's end, so the pages added here still belong to it.
@@ -123,7 +123,7 @@ ResourceAPI::Buffers ResourceAPI::addPagedDownload(NetJob& job, const QString& u
             return;
         *pagesAdded = true;
         for (const QString& next : remainingPageURLs(url, *firstBuffer)) {
-            auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next));
+            auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next), Net::Resend::Safe);
             if (!jobPointer->addNetAction(page))
                 break;
             buffers->append(pageBuffer);
@@ -156,7 +156,7 @@ Task::Ptr ResourceAPI::searchProjects(SearchArgs&& args, Callback<QList<ModPlatf
     }
 
     auto netJob = makeShared<NetJob>(QStringLiteral("%1::Search").arg(kApiLabel), network());
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url), Net::Resend::Safe);
     netJob->addNetAction(download);
 
     QObject::connect(netJob.get(), &Task::succeeded, netJob.get(), [this, response, callbacks] {
@@ -238,7 +238,7 @@ ResourceAPI::JobAndBuffer ResourceAPI::getProject(const QString& addonId, bool d
         return {};
 
     auto netJob = makeShared<NetJob>(QStringLiteral("%1::GetProject").arg(addonId), network());
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url), Net::Resend::Safe);
     netJob->addNetAction(download);
     netJob->setAskRetry(doRetries);
     return {netJob, response};
@@ -298,7 +298,7 @@ Task::Ptr ResourceAPI::getDependencyVersion(DependencySearchArgs&& args, Callbac
     if (args.dependency.version.isEmpty()) {
         pages = addPagedDownload(*netJob, *url);
     } else {
-        auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url));
+        auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(*url), Net::Resend::Safe);
         netJob->addNetAction(download);
         pages = std::make_shared<QList<std::shared_ptr<QByteArray>>>(QList<std::shared_ptr<QByteArray>>{response});
     }

@@ -195,7 +195,7 @@ ResourceAPI::JobAndBuffer ModrinthAPI::getProjects(const QStringList& addonIds) 
 {
     auto netJob = makeShared<NetJob>(QStringLiteral("Modrinth::GetProjects"), network());
     const QString address = addressWithQuery(baseUrl() + QStringLiteral("/projects"), {{QStringLiteral("ids"), idArray(addonIds)}});
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address), Net::Resend::Safe);
     netJob->addNetAction(download);
     return {netJob, response};
 }
@@ -206,8 +206,9 @@ ResourceAPI::JobAndBuffer ModrinthAPI::currentVersions(const QStringList& hashes
     QJsonObject body;
     body.insert(QStringLiteral("hashes"), QJsonArray::fromStringList(hashes));
     body.insert(QStringLiteral("algorithm"), hashFormat);
+    // A query (a POST for its long list): asking again changes nothing.
     auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/version_files")),
-                                                            QJsonDocument(body).toJson(QJsonDocument::Indented));
+                                                            QJsonDocument(body).toJson(QJsonDocument::Indented), Net::Resend::Safe);
     netJob->addNetAction(upload);
     netJob->setAskRetry(false);
     return {netJob, response};
@@ -216,7 +217,7 @@ ResourceAPI::JobAndBuffer ModrinthAPI::currentVersions(const QStringList& hashes
 ResourceAPI::JobAndBuffer ModrinthAPI::getModCategories()
 {
     auto netJob = makeShared<NetJob>(QStringLiteral("Modrinth::GetCategories"), network());
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/tag/category")));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/tag/category")), Net::Resend::Safe);
     netJob->addNetAction(download);
     // The filter's categories load in the background: when they cannot be had, the filter goes
     // without them rather than a retry box interrupting whatever the user is doing.

@@ -186,8 +186,9 @@ void ModrinthCheckUpdate::getUpdateModsForLoader(std::optional<ModPlatform::ModL
     Json::writeStringList(body, QStringLiteral("game_versions"), gameVersions);
 
     auto job = makeShared<NetJob>(QStringLiteral("Modrinth::GetLatestVersions"), PlatformServices::network());
+    // A query (a POST for its long list): asking again changes nothing.
     auto [upload, response] = Net::ApiUpload::makeByteArray(QUrl(ModrinthAPI::baseUrl() + QStringLiteral("/version_files/update")),
-                                                            QJsonDocument(body).toJson(QJsonDocument::Indented));
+                                                            QJsonDocument(body).toJson(QJsonDocument::Indented), Net::Resend::Safe);
     job->addNetAction(upload);
     connect(job.get(), &Task::succeeded, this, [this, response = response, loader] { checkVersionsResponse(response, loader); });
     connect(job.get(), &Task::failed, this, [this](const QString& reason) {

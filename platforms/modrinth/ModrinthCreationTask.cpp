@@ -435,10 +435,18 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
             logWarning(
                 tr("The file %1 of the pack was not installed: \"%2\" is not a plain file name.").arg(path, QFileInfo(path).fileName()));
     };
+    // The next update removes what the lists name: a name they would not give back is refused.
+    const auto listOverrides = [this, &packData](const QString& name, const QString& folder) {
+        const QString refused = Override::createOverrides(name, packData, folder);
+        if (!refused.isEmpty())
+            setError(Override::refusalOf(refused));
+        return refused.isEmpty();
+    };
     const QString overrides = FS::PathCombine(m_stagingPath, QStringLiteral("overrides"));
     if (QFileInfo(overrides).isDir()) {
         refuseUnlisted(overrides);
-        Override::createOverrides(QStringLiteral("overrides"), packData, overrides);
+        if (!listOverrides(QStringLiteral("overrides"), overrides))
+            return nullptr;
         if (!FS::move(overrides, m_gameFolder)) {
             setError(tr("Could not rename the overrides folder:\n") + QStringLiteral("overrides"));
             return nullptr;
@@ -447,7 +455,8 @@ std::unique_ptr<BaseInstance> ModrinthCreationTask::createInstance()
     const QString clientOverrides = FS::PathCombine(m_stagingPath, QStringLiteral("client-overrides"));
     if (QFileInfo(clientOverrides).isDir()) {
         refuseUnlisted(clientOverrides);
-        Override::createOverrides(QStringLiteral("client-overrides"), packData, clientOverrides);
+        if (!listOverrides(QStringLiteral("client-overrides"), clientOverrides))
+            return nullptr;
         // Moved, not copied: no second copy of the overrides stays in the instance.
         if (!FS::moveOver(clientOverrides, m_gameFolder)) {
             setError(tr("Could not rename the client overrides folder:\n") + QStringLiteral("client overrides"));
@@ -531,7 +540,7 @@ void ModrinthCreationTask::startDownloadRound()
         File& file = m_files[it.key()];
         const QUrl url = file.downloads.dequeue();
         qDebug() << "Will try to download" << url << "to" << m_targets[it.key()];
-        auto download = Net::ApiDownload::makeFile(url, m_targets[it.key()], Net::NetRequest::Option::NoOptions, meta);
+        auto download = Net::ApiDownload::makeFile(url, m_targets[it.key()], Net::Resend::Safe, Net::NetRequest::Option::NoOptions, meta);
         download->addValidator(new Net::ChecksumValidator(file.hashAlgorithm, file.hash));
         if (file.size >= 0)
             download->addValidator(new Net::SizeLimitValidator(file.size));

@@ -1,5 +1,6 @@
 #include "PackOverrides.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -10,7 +11,7 @@
 
 namespace Override {
 
-void createOverrides(const QString& name, const QString& parentFolder, const QString& overrideFolder)
+QString createOverrides(const QString& name, const QString& parentFolder, const QString& overrideFolder)
 {
     const QString listPath = FS::PathCombine(parentFolder, name + QStringLiteral(".txt"));
     const QDir root(overrideFolder);
@@ -19,7 +20,11 @@ void createOverrides(const QString& name, const QString& parentFolder, const QSt
     QDirIterator it(overrideFolder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        content += root.relativeFilePath(it.filePath()).toUtf8();
+        const QString relative = root.relativeFilePath(it.filePath());
+        // As readOverrides reads the line back.
+        if (relative.contains(QLatin1Char('\n')) || relative.trimmed() != relative)
+            return relative;
+        content += relative.toUtf8();
         content += '\n';
     }
     try {
@@ -27,6 +32,17 @@ void createOverrides(const QString& name, const QString& parentFolder, const QSt
     } catch (const FS::FileSystemException& e) {
         qWarning() << "Failed to open file" << listPath << "for writing:" << e.what();
     }
+    return {};
+}
+
+QString refusalOf(const QString& path)
+{
+    QString shown = path;
+    shown.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QCoreApplication::translate("Override",
+                                       "The file \"%1\" of the pack cannot be installed: its name begins or ends with a blank or "
+                                       "holds a line break, so the list the next update removes the pack's files by could not name it.")
+        .arg(shown);
 }
 
 QStringList readOverrides(const QString& name, const QString& parentFolder)

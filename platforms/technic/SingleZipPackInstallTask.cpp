@@ -64,7 +64,7 @@ void SingleZipPackInstallTask::executeTask()
 
     m_downloadJob = makeShared<NetJob>(QStringLiteral("Modpack download"), services->network());
     // A plain download: the platforms' API headers go only to their own hosts.
-    m_downloadJob->addNetAction(Net::Download::makeCached(m_sourceUrl, entry));
+    m_downloadJob->addNetAction(Net::Download::makeCached(m_sourceUrl, entry, Net::Resend::Safe));
 
     connect(m_downloadJob.get(), &NetJob::succeeded, this, &SingleZipPackInstallTask::downloadSucceeded);
     connect(m_downloadJob.get(), &NetJob::progress, this, &SingleZipPackInstallTask::downloadProgressChanged);

@@ -68,7 +68,7 @@ void SolderPackInstallTask::executeTask()
     const QString location = QStringLiteral("%1/modpack/%2/%3")
                                  .arg(m_solderUrl.toString(), QString::fromLatin1(QUrl::toPercentEncoding(m_pack)),
                                       QString::fromLatin1(QUrl::toPercentEncoding(m_version)));
-    auto [download, response] = Net::Download::makeByteArray(QUrl(location, QUrl::TolerantMode));
+    auto [download, response] = Net::Download::makeByteArray(QUrl(location, QUrl::TolerantMode), Net::Resend::Safe);
     // Read into memory: a larger answer is refused.
     download->addValidator(new Net::SizeLimitValidator(16 * 1024 * 1024, tr("The answer of the pack's Solder server is too large.")));
     m_filesNetJob->addNetAction(download);
@@ -129,7 +129,7 @@ void SolderPackInstallTask::fileListSucceeded(QByteArray* response)
     int i = 0;
     for (const TechnicSolder::PackBuildMod& mod : build.mods) {
         const QString path = FS::PathCombine(m_outputDir.path(), QString::number(i));
-        auto download = Net::Download::makeFile(QUrl(mod.url, QUrl::TolerantMode), path);
+        auto download = Net::Download::makeFile(QUrl(mod.url, QUrl::TolerantMode), path, Net::Resend::Safe);
         if (!mod.md5.isEmpty())
             download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Md5, mod.md5));
         m_filesNetJob->addNetAction(download);

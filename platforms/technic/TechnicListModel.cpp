@@ -190,7 +190,7 @@ void ListModel::performSearch()
     if (!clientId.isEmpty())
         address += QStringLiteral("&cid=") + encoded(clientId);
 
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address, QUrl::TolerantMode), Net::Resend::Safe);
     download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the Technic platform is too large.")));
     job->addNetAction(download);
     m_jobPtr = job;
@@ -322,7 +322,7 @@ void ListModel::requestLogo(const QString& logo, const QString& url)
     // Held by the model, so that its downloads stop with it.
     auto job = makeShared<NetJob>(QStringLiteral("Technic Icon Download %1").arg(logo), network());
     job->setRetryPrompt(false);
-    auto download = Net::ApiDownload::makeCached(address, entry);
+    auto download = Net::ApiDownload::makeCached(address, entry, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
     job->addNetAction(download);
     NetJob* raw = job.get();

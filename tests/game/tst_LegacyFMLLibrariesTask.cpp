@@ -69,8 +69,8 @@ class LegacyFMLLibrariesTaskTest : public QObject {
         m_server->route(QStringLiteral("/seed/") + name, TestHttpServer::Response::ok(content));
         auto job = makeShared<NetJob>(QStringLiteral("seed"), m_services->network());
         auto entry = m_services->metacache()->resolveEntry(QStringLiteral("fmllibs"), name);
-        job->addNetAction(
-            Net::Download::makeCached(m_server->url(QStringLiteral("/seed/") + name), entry, Net::NetRequest::Option::EternalEntry));
+        job->addNetAction(Net::Download::makeCached(m_server->url(QStringLiteral("/seed/") + name), entry, Net::Resend::Safe,
+                                                    Net::NetRequest::Option::EternalEntry));
         QVERIFY(run(*job));
     }
 

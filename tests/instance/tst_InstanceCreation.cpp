@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <system_error>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -296,7 +297,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dir->filePath("old/mods/a.jar")));
     }
 
-    // An old file that cannot be removed fails the update, and nothing of the instance changes.
+    // An old file that cannot be removed fails the update, saying which and why, and nothing of the
+    // instance changes.
     void removalFailureFailsTheTask()
     {
         auto list = installedList();
@@ -314,7 +316,11 @@ private Q_SLOTS:
         };
         global->set("DownloadGameFilesDuringInstanceCreation", false);
         runStaged(*list, std::move(task), global);
-        QCOMPARE(lastFailure, QStringLiteral("Failed to remove old conflicting files."));
+        QVERIFY2(
+            lastFailure.startsWith(
+                QStringLiteral("Failed to remove old conflicting files: %1 could not be set aside (").arg(old + "/locked/a.jar")) &&
+                lastFailure.contains(QString::fromLocal8Bit(std::make_error_code(std::errc::operation_not_permitted).message().c_str())),
+            qPrintable(lastFailure));
         QVERIFY(QFile::exists(old + "/locked/a.jar"));
         QCOMPARE(TestUtil::readFile(old + "/mods/b.jar"), QByteArray("old b"));
         QCOMPARE(TestUtil::entriesBelow(old).filter(".replaced"), QStringList());
@@ -512,7 +518,7 @@ private Q_SLOTS:
         task->onUpdate = [&](ScriptedCreation& t) {
             t.schedule(old, "mods/a.jar");
             t.schedule(old, "config/b.jar");
-            // A link itself is the instance's own file: removing it leaves its target alone.
+            // A link is the user's, never a file the old version installed: it stays, its target too.
             t.schedule(old, "mods");
             t.setOverride(true, "old");
             // After scheduling, "config" turns into a link out too.
@@ -531,7 +537,7 @@ private Q_SLOTS:
         QVERIFY(!scheduled.contains(old + "/mods/a.jar"));
         QCOMPARE(TestUtil::readFile(dir->filePath("elsewhere/a.jar")), QByteArray("keep"));
         QCOMPARE(TestUtil::readFile(dir->filePath("elsewhere/b.jar")), QByteArray("keep"));
-        QVERIFY(!QFileInfo(old + "/mods").isSymLink());
+        QVERIFY(QFileInfo(old + "/mods").isSymLink());
     }
 
     void vanillaInstance_data()

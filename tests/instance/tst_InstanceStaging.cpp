@@ -495,8 +495,9 @@ private Q_SLOTS:
         QCOMPARE(warnings.contains("turn them on again in the instance's settings"), outside);
     }
 
-    // A Java executable or a native library the pack names would be run or loaded at launch, as
-    // a command would: those overrides go off as well.
+    // A Java executable, a native library, a performance tool or Java arguments the pack chooses
+    // would be run or loaded at launch, as a command would, and a server to join is an argument of
+    // the game's: those overrides go off as well.
     void programsFromOutsideAreSwitchedOff_data()
     {
         QTest::addColumn<QByteArray>("staged");
@@ -512,6 +513,16 @@ private Q_SLOTS:
         QTest::newRow("glfw") << QByteArray("OverrideNativeWorkarounds=true\nCustomGLFWPath=minecraft/libglfw.so\n")
                               << "OverrideNativeWorkarounds"
                               << "CustomGLFWPath" << true << "native libraries (tab \"Tweaks\")";
+        QTest::newRow("system openal") << QByteArray("OverrideNativeWorkarounds=true\nUseNativeOpenAL=true\n")
+                                       << "OverrideNativeWorkarounds"
+                                       << "UseNativeOpenAL" << true << "native libraries (tab \"Tweaks\")";
+        QTest::newRow("garbage collector preset") << QByteArray("OverrideJavaArgs=true\nJvmArgsGcPreset=balanced\n") << "OverrideJavaArgs"
+                                                  << "JvmArgsGcPreset" << true << "Java arguments (tab \"Java\")";
+        QTest::newRow("mangohud") << QByteArray("OverridePerformance=true\nEnableMangoHud=true\n") << "OverridePerformance"
+                                  << "EnableMangoHud" << true << "performance tools (tab \"Tweaks\")";
+        QTest::newRow("server to join") << QByteArray("JoinServerOnLaunch=true\nJoinServerOnLaunchAddress=pack.invalid:25565\n")
+                                        << "JoinServerOnLaunch"
+                                        << "JoinServerOnLaunchAddress" << true << "a server or world to join at launch (tab \"General\")";
         QTest::newRow("copy of the user's instance")
             << QByteArray("OverrideJavaLocation=true\nJavaPath=/opt/java/bin/java\n") << "OverrideJavaLocation"
             << "JavaPath" << false << "the Java executable";
@@ -629,6 +640,58 @@ private Q_SLOTS:
         QCOMPARE(stagingLeftovers(), QStringList());
     }
 
+    // Whichever road named a removal, the commit removes only a plain file, and one in saves only
+    // when the user agreed: a folder, a link (its target neither), a world's file stay. The whole
+    // instance folder is compared before and after.
+    void commitRemovesOnlyPlainFiles_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<bool>("savesMayGo");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a plain file") << "config/pack.cfg" << false << true;
+        QTest::newRow("a folder of the user's") << "mods" << false << false;
+        QTest::newRow("the saves folder") << "saves" << true << false;
+        QTest::newRow("a link of the user's") << "shared" << false << false;
+        QTest::newRow("a link to a file") << "config/linked.cfg" << false << false;
+        QTest::newRow("a world's file, not agreed") << "saves/Mine/level.dat" << false << false;
+        QTest::newRow("a world's file by a climbing name") << "config/../saves/Mine/level.dat" << false << false;
+        QTest::newRow("a world's file through a linked folder") << "worlds/Mine/level.dat" << false << false;
+        QTest::newRow("a world's file, agreed") << "saves/Mine/level.dat" << true << true;
+    }
+
+    void commitRemovesOnlyPlainFiles()
+    {
+        QFETCH(QString, removal);
+        QFETCH(bool, savesMayGo);
+        QFETCH(bool, removed);
+        const QString root = instancesPath() + "/existing";
+        const QString game = root + "/minecraft";
+        QVERIFY(writeTestInstance(root, "InstanceType=OneSix\nname=Pack 1.0\n"));
+        TestUtil::writeFile(game + "/config/pack.cfg", "pack 1.0");
+        TestUtil::writeFile(game + "/mods/my-own-mod.jar", "the user's mod");
+        TestUtil::writeFile(game + "/saves/Mine/level.dat", "the user's world");
+        TestUtil::writeFile(dir->filePath("elsewhere/kept.txt"), "elsewhere");
+        QVERIFY(QFile::link(dir->filePath("elsewhere"), game + "/shared"));
+        QVERIFY(QFile::link(dir->filePath("elsewhere/kept.txt"), game + "/config/linked.cfg"));
+        QVERIFY(QFile::link(game + "/saves", game + "/worlds"));
+        list->loadList();
+        const QMap<QString, QByteArray> before = TestUtil::contentsBelow(root);
+        auto* task = namedTask("Pack 2.0");
+        task->setOverride(true, "existing");
+        task->setSavesMayGo(savesMayGo);
+        task->removeAtCommit(game + "/" + removal, game);
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+
+        QMap<QString, QByteArray> expected = before;
+        expected.insert("new.txt", "new");
+        if (removed)
+            expected.remove("minecraft/" + QDir::cleanPath(removal));
+        QCOMPARE(TestUtil::contentsBelow(root), expected);
+        QCOMPARE(TestUtil::readFile(dir->filePath("elsewhere/kept.txt")), QByteArray("elsewhere"));
+    }
+
     // An update refused or failed at its commit leaves the instance as it was: every file, its
     // settings on disk and in memory; what the commit had moved already is put back.
     void refusedOrFailedUpdateChangesNothing_data()
@@ -639,8 +702,10 @@ private Q_SLOTS:
                                       << "Could not update the instance while its game is running.";
         QTest::newRow("commit failing at its end") << "probe"
                                                    << "the settings of the instance to update could not be saved";
-        QTest::newRow("a folder where the update brings a file") << "blocked"
-                                                                 << "It is being blocked by something.";
+        QTest::newRow("a folder where the update brings a file")
+            << "blocked"
+            << "It is being blocked by something: " +
+                   QStringLiteral("%1/existing/minecraft/resourcepacks/new/pack.mcmeta (Is a directory).");
     }
 
     void refusedOrFailedUpdateChangesNothing()
@@ -664,7 +729,8 @@ private Q_SLOTS:
         run(staging);
         InstanceStaging::setCommitProbeForTesting({});
         QVERIFY(!staging.wasSuccessful());
-        QVERIFY2(staging.failReason().contains(reason), qPrintable(staging.failReason()));
+        QVERIFY2(staging.failReason().contains(reason.contains("%1") ? reason.arg(instancesPath()) : reason),
+                 qPrintable(staging.failReason()));
         QCOMPARE(probed, cause == "probe" ? 1 : 0);
         QCOMPARE(TestUtil::contentsBelow(root), before);
         QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("1.0"));
@@ -824,8 +890,9 @@ private Q_SLOTS:
         timer.start();
         QSignalSpy select(list.get(), &InstanceList::instanceSelectRequest);
         run(staging);
-        QCOMPARE(staging.failReason(),
-                 QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by something."));
+        QCOMPARE(staging.failReason(), QStringLiteral("Failed to commit instance, even after multiple retries. It is being blocked by "
+                                                      "something: %1 (No such file or directory).")
+                                           .arg(staging.stagingPath()));
         // Coarse timers may fire a few percent early.
         QVERIFY(timer.elapsed() >= 7000);
         QVERIFY(timer.elapsed() < 12000);

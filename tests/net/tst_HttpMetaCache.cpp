@@ -76,7 +76,7 @@ class HttpMetaCacheTest : public QObject {
                   QString* reason = nullptr,
                   Net::NetRequest::Options options = Net::NetRequest::Option::NoOptions)
     {
-        auto request = Net::Download::makeCached(m_server->url(path), entry, options);
+        auto request = Net::Download::makeCached(m_server->url(path), entry, Net::Resend::Safe, options);
         request->setNetwork(m_services->network());
         TaskEnds ends(request.get());
         request->start();
@@ -395,7 +395,7 @@ private Q_SLOTS:
         {
             auto cache = startCache();
             auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("lib.jar"));
-            auto request = Net::Download::makeCached(m_server->url(QStringLiteral("/lib.jar")), entry);
+            auto request = Net::Download::makeCached(m_server->url(QStringLiteral("/lib.jar")), entry, Net::Resend::Safe);
             request->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, digest.toUpper()));
             request->setNetwork(m_services->network());
             TaskEnds ends(request.get());
@@ -590,7 +590,7 @@ private Q_SLOTS:
         QList<std::shared_ptr<TaskEnds>> ends;
         for (int i = 0; i < 2; ++i) {
             auto entry = cache->resolveEntry(QStringLiteral("libraries"), QStringLiteral("org/x/shared.jar"));
-            auto request = Net::Download::makeCached(m_server->url(QStringLiteral("/shared.jar")), entry);
+            auto request = Net::Download::makeCached(m_server->url(QStringLiteral("/shared.jar")), entry, Net::Resend::Safe);
             request->setNetwork(m_services->network());
             ends.append(std::make_shared<TaskEnds>(request.get()));
             requests.append(request);

@@ -57,15 +57,13 @@ private:
 // Sends a body with a method of its own choosing, as the skin, cape and upload requests do.
 class MethodRequest : public Net::NetRequest {
 public:
-    MethodRequest(QByteArray method, QByteArray body) : m_method(std::move(method)), m_body(std::move(body)) {}
+    MethodRequest(QByteArray method, QByteArray body, Net::Resend resend)
+        : NetRequest(resend), m_method(std::move(method)), m_body(std::move(body))
+    {
+    }
 
 protected:
-    QNetworkReply* getReply(QNetworkRequest& request) override
-    {
-        if (m_method == "PUT")
-            return m_network->put(request, m_body);
-        return m_network->sendCustomRequest(request, m_method, m_body);
-    }
+    QNetworkReply* getReply(QNetworkRequest& request) override { return send(request, m_method, m_body); }
 
 private:
     QByteArray m_method;
@@ -97,7 +95,7 @@ class NetJobTest : public QObject {
     {
         auto job = makeShared<NetJob>(QStringLiteral("test job"), m_services->network(), maxConcurrent);
         for (const QString& path : paths) {
-            auto [download, body] = Net::Download::makeByteArray(m_server->url(path));
+            auto [download, body] = Net::Download::makeByteArray(m_server->url(path), Net::Resend::Safe);
             job->addNetAction(download);
             if (bodies)
                 bodies->append(body);
@@ -200,8 +198,8 @@ private Q_SLOTS:
         auto job = makeShared<NetJob>(QStringLiteral("files"), m_services->network(), 1);
         QStringList events;
         for (int i = 0; i < 4; ++i) {
-            auto download =
-                Net::Download::makeFile(m_server->url(QStringLiteral("/f%1").arg(i)), dir.filePath(QStringLiteral("f%1").arg(i)));
+            auto download = Net::Download::makeFile(m_server->url(QStringLiteral("/f%1").arg(i)),
+                                                    dir.filePath(QStringLiteral("f%1").arg(i)), Net::Resend::Safe);
             const QString name = QString::number(i);
             connect(download.get(), &Task::started, [&events, name] { events << name + QStringLiteral(" started"); });
             connect(download.get(), &Task::finished, [&events, name] { events << name + QStringLiteral(" finished"); });
@@ -244,37 +242,65 @@ private Q_SLOTS:
         QCOMPARE(ends.reason(), job->getFailedActions().first()->failReason());
     }
 
-    // The automatic rounds send a request again only when that cannot do anything twice at the server
-    // and may heal; a redirect that asks for another method gets it, without the body.
+    // A request is sent again (by the automatic rounds, or by the network stack under them when the
+    // connection closes or resets after the body) only when its maker said that cannot do anything twice
+    // at the server, and when asking again may heal; a redirect that asks for another method gets it,
+    // without the body. Here a GET and a PUT are said to be safe, a POST and a PATCH (uploads) never.
     void whatTheServerReceives_data()
     {
         QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("repeatable");  // what the request's maker said
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("sent");               // requests with the body that reached /from
         QTest::addColumn<QByteArray>("redirected");  // the method that reached /target; empty: none
         QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("reasonPart");  // of the failure; empty: not looked at
         const QList<QByteArray> methods = {"GET", "POST", "PUT", "PATCH"};
-        const auto again = [](const QByteArray& method) { return method == "GET" || method == "PUT" ? 3 : 1; };
+        const QString notAgain = QStringLiteral("It is not sent again on its own");
         for (const QByteArray& method : methods) {
             const char* name = method.constData();
-            QTest::addRow("%s, server error", name) << method << "502" << again(method) << QByteArray() << false;
-            QTest::addRow("%s, unreadable answer", name) << method << "unreadable" << again(method) << QByteArray() << false;
-            QTest::addRow("%s, time-out", name) << method << "timeout" << again(method) << QByteArray() << false;
-            QTest::addRow("%s, too large", name) << method << "large" << 1 << QByteArray() << false;
-            QTest::addRow("%s, see other", name) << method << "303" << 1 << QByteArray("GET") << true;
+            const bool repeatable = method == "GET" || method == "PUT";
+            const int again = repeatable ? 3 : 1;
+            QTest::addRow("%s, server error", name) << method << repeatable << "502" << again << QByteArray() << false << QString();
+            QTest::addRow("%s, unreadable answer", name)
+                << method << repeatable << "unreadable" << again << QByteArray() << false << QString();
+            QTest::addRow("%s, time-out", name) << method << repeatable << "timeout" << again << QByteArray() << false << QString();
+            QTest::addRow("%s, too large", name) << method << repeatable << "large" << 1 << QByteArray() << false << QString();
+            QTest::addRow("%s, see other", name) << method << repeatable << "303" << 1 << QByteArray("GET") << true << QString();
             // Browsers turn a POST into a GET on these two; every other method keeps itself and its body.
             for (const char* status : {"301", "302"})
-                QTest::addRow("%s, %s", name, status) << method << status << 1 << (method == "POST" ? QByteArray("GET") : method) << true;
+                QTest::addRow("%s, %s", name, status)
+                    << method << repeatable << status << 1 << (method == "POST" ? QByteArray("GET") : method) << true << QString();
+            // The server has the whole body, then the connection ends without an answer: the second
+            // connection would answer.
+            for (const char* end : {"closed", "reset"})
+                QTest::addRow("%s, %s after the body", name, end) << method << repeatable << end << (repeatable ? 2 : 1) << QByteArray()
+                                                                  << repeatable << (repeatable ? QString() : notAgain);
         }
+        // A query sent as a POST (a list of ids or hashes) keeps its rounds, and a PUT said to be sent
+        // once is, whatever the method says.
+        QTest::newRow("POST query, server error once")
+            << QByteArray("POST") << true << "502 once" << 2 << QByteArray() << true << QString();
+        QTest::newRow("POST query, closed after the body")
+            << QByteArray("POST") << true << "closed" << 2 << QByteArray() << true << QString();
+        QTest::newRow("PUT sent once, reset after the body")
+            << QByteArray("PUT") << false << "reset" << 1 << QByteArray() << false << notAgain;
+        // A redirect refused is the server's answer, the same in every round.
+        QTest::newRow("GET, redirect loop") << QByteArray("GET") << true << "loop" << Net::NetRequest::kMaxRedirects + 1 << QByteArray()
+                                            << false << QStringLiteral("Too many redirects");
+        QTest::newRow("GET, redirect to ftp") << QByteArray("GET") << true << "ftp" << 1 << QByteArray() << false
+                                              << QStringLiteral("only HTTP and HTTPS");
     }
 
     void whatTheServerReceives()
     {
         QFETCH(QByteArray, method);
+        QFETCH(bool, repeatable);
         QFETCH(QString, answer);
         QFETCH(int, sent);
         QFETCH(QByteArray, redirected);
         QFETCH(bool, succeeds);
+        QFETCH(QString, reasonPart);
         const QByteArray body = method == "GET" ? QByteArray() : QByteArray(94000, 'l');
         m_services->set(QStringLiteral("RequestTimeout"), 1);
         Response response = Response::ok("{}");
@@ -284,20 +310,33 @@ private Q_SLOTS:
             response.delayMs = 1500;
         } else if (answer == QLatin1String("large")) {
             response = Response::ok(QByteArray(5000, 'x'));
-        } else if (answer.front().isDigit()) {
+        } else if (answer == QLatin1String("loop")) {
+            response = Response::redirect(302, "/from");
+        } else if (answer == QLatin1String("ftp")) {
+            response = Response::redirect(302, "ftp://127.0.0.1/from");
+        } else if (answer.front().isDigit() && answer.size() == 3) {
             response = Response::redirect(answer.toInt(), "/target");
         }
-        m_server->route(QStringLiteral("/from"), response);
+        if (answer == QLatin1String("502 once")) {
+            m_server->routeSequence(QStringLiteral("/from"), {Response::withStatus(502, "bad gateway"), Response::ok("{}")});
+        } else if (answer == QLatin1String("closed") || answer == QLatin1String("reset")) {
+            Response ended;
+            (answer == QLatin1String("closed") ? ended.dropConnection : ended.resetConnection) = true;
+            m_server->routeSequence(QStringLiteral("/from"), {ended, Response::ok("{}")});
+        } else {
+            m_server->route(QStringLiteral("/from"), response);
+        }
         m_server->route(QStringLiteral("/target"), Response::ok("{}"));
 
         const QUrl url = m_server->url(QStringLiteral("/from"));
+        const Net::Resend resend = repeatable ? Net::Resend::Safe : Net::Resend::Never;
         Net::NetRequest::Ptr request;
         if (method == "GET") {
-            request = Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, 1000).first;
+            request = Net::Download::makeByteArray(url, resend, Net::NetRequest::Option::NoOptions, 1000).first;
         } else if (method == "POST") {
-            request = Net::Upload::makeByteArray(url, body, 1000).first;
+            request = Net::Upload::makeByteArray(url, body, resend, 1000).first;
         } else {
-            request = makeShared<MethodRequest>(method, body);
+            request = makeShared<MethodRequest>(method, body, resend);
             request->setUrl(url);
             request->setSink(new Net::ByteArraySink(1000));
         }
@@ -310,13 +349,17 @@ private Q_SLOTS:
         QVERIFY(ends.wait(20000));
         QCOMPARE(ends.ends(), 1);
         QCOMPARE(ends.succeeded.count(), succeeds ? 1 : 0);
+        if (!reasonPart.isEmpty())
+            QVERIFY2(ends.reason().contains(reasonPart), qPrintable(ends.reason()));
 
         const QList<TestHttpServer::Request> first = m_server->requestsTo(QStringLiteral("/from"));
         QCOMPARE(first.size(), sent);
+        qint64 bodyBytes = 0;
         for (const TestHttpServer::Request& received : first) {
             QCOMPARE(received.method, method);
-            QCOMPARE(received.body.size(), body.size());
+            bodyBytes += received.body.size();
         }
+        QCOMPARE(bodyBytes, qint64(sent) * body.size());
         const QList<TestHttpServer::Request> second = m_server->requestsTo(QStringLiteral("/target"));
         QCOMPARE(second.size(), redirected.isEmpty() ? 0 : 1);
         if (redirected.isEmpty())
@@ -425,7 +468,7 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/first"), Response::withStatus(status, "body"));
         DoomedNetwork network;
         auto job = makeShared<NetJob>(QStringLiteral("test job"), network.manager(), 1);
-        auto [first, firstBody] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/first")));
+        auto [first, firstBody] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/first")), Net::Resend::Safe);
         job->addNetAction(first);
         if (when == QLatin1String("before"))
             network.destroy();

@@ -25,7 +25,7 @@ class NetJobRetryPromptTest : public QObject {
     {
         auto job = makeShared<NetJob>(QStringLiteral("retry job"), m_services->network());
         for (const QString& path : paths)
-            job->addNetAction(Net::Download::makeByteArray(m_server->url(path)).first);
+            job->addNetAction(Net::Download::makeByteArray(m_server->url(path), Net::Resend::Safe).first);
         return job;
     }
 

@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
@@ -16,6 +15,7 @@
 #include "Download.h"
 #include "DummySink.h"
 #include "FileSink.h"
+#include "FormData.h"
 #include "HttpMetaCache.h"
 #include "MessageCapture.h"
 #include "NetJob.h"
@@ -183,6 +183,9 @@ public:
 // Replays the end of the reply it replaces as queued for later, which is how it arrives when a retry
 // starts before the end of the answer that asked for it was delivered (a busy machine, a zero wait).
 class LateEndDownload : public Net::Download {
+public:
+    LateEndDownload() : Download(Net::Resend::Safe) {}
+
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override
     {
@@ -201,22 +204,20 @@ private:
 // A PUT of a byte array, as a request that replaces a resource sends it.
 class PutRequest : public Net::NetRequest {
 public:
+    PutRequest() : NetRequest(Net::Resend::Safe) {}
     QByteArray body;
 
 protected:
-    QNetworkReply* getReply(QNetworkRequest& request) override { return m_network->put(request, body); }
+    QNetworkReply* getReply(QNetworkRequest& request) override { return send(request, "PUT", body); }
 };
 
 // A GET or a POST whose answer goes into a file.
 class FileUpload : public Net::NetRequest {
 public:
-    explicit FileUpload(bool post) : m_post(post) {}
+    explicit FileUpload(bool post) : NetRequest(post ? Net::Resend::Never : Net::Resend::Safe), m_post(post) {}
 
 protected:
-    QNetworkReply* getReply(QNetworkRequest& request) override
-    {
-        return m_post ? m_network->post(request, QByteArray("{}")) : m_network->get(request);
-    }
+    QNetworkReply* getReply(QNetworkRequest& request) override { return m_post ? send(request, "POST", "{}") : send(request, "GET"); }
 
 private:
     bool m_post;
@@ -224,15 +225,16 @@ private:
 
 // A multi-part form POST, as the image and paste hosts are sent.
 class MultipartUpload : public Net::NetRequest {
+public:
+    MultipartUpload() : NetRequest(Net::Resend::Never) {}
+
 protected:
     QNetworkReply* getReply(QNetworkRequest& request) override
     {
-        auto* multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType, this);
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"file\""));
-        part.setBody("content");
-        multiPart->append(part);
-        return m_network->post(request, multiPart);
+        Net::FormData form;
+        form.addField("file", "content");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType());
+        return send(request, "POST", form.body());
     }
 };
 
@@ -277,7 +279,7 @@ private Q_SLOTS:
     void downloadsIntoMemory()
     {
         m_server->route(QStringLiteral("/data"), Response::ok("hello"));
-        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/data")));
+        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/data")), Net::Resend::Safe);
         prepared(download);
         TaskEnds ends(download.get());
         download->start();
@@ -319,7 +321,8 @@ private Q_SLOTS:
         response.closeConnection = announced >= 0;
         m_server->route(QStringLiteral("/f"), response);
 
-        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/f")), path(QStringLiteral("out/f.bin"))));
+        auto download =
+            prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/f")), path(QStringLiteral("out/f.bin")), Net::Resend::Safe));
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -370,7 +373,7 @@ private Q_SLOTS:
         const QString target = path(QStringLiteral("file.bin"));
         writeFile(target, "old content");
 
-        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target, Net::Resend::Safe));
         if (kind == QLatin1String("checksum"))
             download->addValidator(
                 new Net::ChecksumValidator(QCryptographicHash::Sha1, QStringLiteral("00112233445566778899aabbccddeeff00112233")));
@@ -418,7 +421,7 @@ private Q_SLOTS:
         const QString target = path(QStringLiteral("file.bin"));
         writeFile(target, "old content");
 
-        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target, Net::Resend::Safe));
         if (askedForRange)
             download->addHeaderProxy(new Net::RawHeaderProxy(QList<Net::HeaderPair>{{"Range", "bytes=0-999"}}));
         TaskEnds ends(download.get());
@@ -438,7 +441,7 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/file"), Response::ok(body));
         const QString target = path(QStringLiteral("file.bin"));
         writeFile(target, "old content");
-        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target, Net::Resend::Safe));
         download->addValidator(new Net::ChecksumValidator(
             QCryptographicHash::Sha1, QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex().toUpper())));
         TaskEnds ends(download.get());
@@ -465,7 +468,7 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/file"), response);
         const QString target = path(QStringLiteral("file.bin"));
         writeFile(target, "old content");
-        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target));
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/file")), target, Net::Resend::Safe));
         const QByteArray expected = QCryptographicHash::hash(matching ? bytes(300000) : bytes(7), QCryptographicHash::Sha512);
         auto* checksum = new ThreadNotingChecksum(QCryptographicHash::Sha512, expected);
         download->addValidator(checksum);
@@ -498,7 +501,7 @@ private Q_SLOTS:
         writeFile(path(QStringLiteral("blocker")), "a file");
         m_server->route(QStringLiteral("/f"), Response::ok("data"));
         const QString full = target.startsWith(QLatin1Char('/')) ? target : path(target);
-        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/f")), full));
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/f")), full, Net::Resend::Safe));
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -515,7 +518,7 @@ private Q_SLOTS:
         slow.chunkIntervalMs = 20;  // the whole body would take four seconds
         m_server->route(QStringLiteral("/slow"), slow);
 
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/slow"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/slow")), Net::Resend::Safe).first);
         auto* sink = new RefusingSink;
         download->setSink(sink);
         TaskEnds ends(download.get());
@@ -602,10 +605,12 @@ private Q_SLOTS:
             file->setSink(new Net::FileSink(path(QStringLiteral("answer"))));
             request = file;
         } else if (upload) {
-            std::tie(request, body) = limit > 0 ? Net::Upload::makeByteArray(url, "{}", limit) : Net::Upload::makeByteArray(url, "{}");
+            std::tie(request, body) = limit > 0 ? Net::Upload::makeByteArray(url, "{}", Net::Resend::Never, limit)
+                                                : Net::Upload::makeByteArray(url, "{}", Net::Resend::Never);
         } else {
-            std::tie(request, body) = limit > 0 ? Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, limit)
-                                                : Net::Download::makeByteArray(url);
+            std::tie(request, body) = limit > 0
+                                          ? Net::Download::makeByteArray(url, Net::Resend::Safe, Net::NetRequest::Option::NoOptions, limit)
+                                          : Net::Download::makeByteArray(url, Net::Resend::Safe);
         }
         prepared(request);
         if (validatorLimit > 0)
@@ -664,9 +669,9 @@ private Q_SLOTS:
         const QUrl url = fast.url(QStringLiteral("/endless"));
         Net::NetRequest::Ptr download;
         if (kind == QLatin1String("get")) {
-            download = Net::Download::makeByteArray(url).first;
+            download = Net::Download::makeByteArray(url, Net::Resend::Safe).first;
         } else if (kind == QLatin1String("post")) {
-            download = Net::Upload::makeByteArray(url, "{}").first;
+            download = Net::Upload::makeByteArray(url, "{}", Net::Resend::Never).first;
         } else {
             auto put = makeShared<PutRequest>();
             put->body = "{}";
@@ -693,7 +698,7 @@ private Q_SLOTS:
     {
         const QByteArray body = bytes(8 << 20);
         m_server->route(QStringLiteral("/big"), Response::ok(body));
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/big"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/big")), Net::Resend::Safe).first);
         auto* sink = new StallingSink;
         download->setSink(sink);
         TaskEnds ends(download.get());
@@ -722,9 +727,10 @@ private Q_SLOTS:
         HttpMetaCache cache(path(QStringLiteral("index.json")));
         cache.addBase(QStringLiteral("files"), path(QStringLiteral("files")));
         Net::Download::Ptr download =
-            kind == 0   ? Net::Download::makeFile(url, path(QStringLiteral("f")))
-            : kind == 1 ? Net::Download::makeFile(url, path(QStringLiteral("f")), Net::NetRequest::Option::SyncedLater)
-                        : Net::Download::makeCached(url, cache.resolveEntry(QStringLiteral("files"), QStringLiteral("f")));
+            kind == 0 ? Net::Download::makeFile(url, path(QStringLiteral("f")), Net::Resend::Safe)
+            : kind == 1
+                ? Net::Download::makeFile(url, path(QStringLiteral("f")), Net::Resend::Safe, Net::NetRequest::Option::SyncedLater)
+                : Net::Download::makeCached(url, cache.resolveEntry(QStringLiteral("files"), QStringLiteral("f")), Net::Resend::Safe);
         auto* sink = dynamic_cast<Net::FileSink*>(download->sink());
         QVERIFY(sink);
         QCOMPARE(sink->syncedLater(), expected);
@@ -733,7 +739,7 @@ private Q_SLOTS:
     void notFoundFails()
     {
         m_server->route(QStringLiteral("/gone"), Response::withStatus(404, "no such thing"));
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/gone"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/gone")), Net::Resend::Safe).first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -760,7 +766,7 @@ private Q_SLOTS:
         QFETCH(QString, location);
         m_server->route(QStringLiteral("/from"), Response::redirect(status, location.arg(m_server->port()).toLatin1()));
         m_server->route(QStringLiteral("/target"), Response::ok("arrived"));
-        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/from")));
+        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/from")), Net::Resend::Safe);
         prepared(download);
         TaskEnds ends(download.get());
         download->start();
@@ -774,7 +780,7 @@ private Q_SLOTS:
     void locationOutsideRedirectsIsIgnored()
     {
         m_server->route(QStringLiteral("/created"), Response::ok("here").header("Location", "/elsewhere"));
-        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/created")));
+        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/created")), Net::Resend::Safe);
         prepared(download);
         TaskEnds ends(download.get());
         download->start();
@@ -801,7 +807,8 @@ private Q_SLOTS:
                 return Response::ok("end");
             return Response::redirect(302, "/hop/" + QByteArray::number(left - 1));
         });
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/hop/%1").arg(redirects))).first);
+        auto download =
+            prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/hop/%1").arg(redirects)), Net::Resend::Safe).first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -814,7 +821,7 @@ private Q_SLOTS:
     void redirectLoopFails()
     {
         m_server->route(QStringLiteral("/loop"), Response::redirect(302, "/loop"));
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/loop"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/loop")), Net::Resend::Safe).first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -838,7 +845,7 @@ private Q_SLOTS:
         const QByteArray target = m_server->url(QStringLiteral("/b"), targetHost).toEncoded();
         m_server->route(QStringLiteral("/a"), Response::redirect(302, target));
         m_server->route(QStringLiteral("/b"), Response::ok("b"));
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/a"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/a")), Net::Resend::Safe).first);
         download->addHeaderProxy(new Net::RawHeaderProxy({{"Authorization", "Bearer secret"}, {"X-Extra", "1"}}));
         TaskEnds ends(download.get());
         download->start();
@@ -858,7 +865,7 @@ private Q_SLOTS:
         const QByteArray target = m_server->url(QStringLiteral("/b"), QStringLiteral("localhost")).toEncoded();
         m_server->route(QStringLiteral("/a"), Response::redirect(302, target));
         m_server->route(QStringLiteral("/b"), Response::withStatus(500));
-        auto download = Net::Download::makeByteArray(m_server->url(QStringLiteral("/a"))).first;
+        auto download = Net::Download::makeByteArray(m_server->url(QStringLiteral("/a")), Net::Resend::Safe).first;
         download->addHeaderProxy(new Net::RawHeaderProxy(QList<Net::HeaderPair>{{"Authorization", "Bearer secret"}}));
         auto job = makeShared<NetJob>(QStringLiteral("test"), m_services->network());
         job->addNetAction(download);
@@ -896,7 +903,7 @@ private Q_SLOTS:
         secure.route(QStringLiteral("/s"), Response::redirect(302, location.arg(m_server->port()).toLatin1()));
         m_server->route(QStringLiteral("/plain"), Response::ok("plain"));
 
-        auto [download, body] = Net::Download::makeByteArray(secure.url(QStringLiteral("/s")));
+        auto [download, body] = Net::Download::makeByteArray(secure.url(QStringLiteral("/s")), Net::Resend::Safe);
         prepared(download);
         TaskEnds ends(download.get());
         download->start();
@@ -915,7 +922,7 @@ private Q_SLOTS:
         secure.route(QStringLiteral("/s"), Response::ok("secret"));
         // The test authority is not trusted here.
         MessageCapture capture;
-        auto [download, body] = Net::Download::makeByteArray(secure.url(QStringLiteral("/s")));
+        auto [download, body] = Net::Download::makeByteArray(secure.url(QStringLiteral("/s")), Net::Resend::Safe);
         prepared(download);
         TaskEnds ends(download.get());
         download->start();
@@ -947,8 +954,8 @@ private Q_SLOTS:
             retryAfter = TestHttpServer::httpDate(QDateTime::currentDateTimeUtc().addSecs(dateInSeconds));
         m_server->routeSequence(QStringLiteral("/busy"),
                                 {Response::withStatus(429).header("Retry-After", retryAfter), Response::ok("done")});
-        auto [download, body] =
-            Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::NetRequest::Option::RetryTransient);
+        auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::Resend::Safe,
+                                                             Net::NetRequest::Option::RetryTransient);
         prepared(download);
         QSignalSpy statuses(download.get(), &Task::status);
         TaskEnds ends(download.get());
@@ -979,8 +986,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, retryAfter);
         QFETCH(int, attempts);
         m_server->route(QStringLiteral("/busy"), Response::withStatus(503).header("Retry-After", retryAfter));
-        auto download =
-            prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::NetRequest::Option::RetryTransient).first);
+        auto download = prepared(
+            Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::Resend::Safe, Net::NetRequest::Option::RetryTransient)
+                .first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -1011,7 +1019,7 @@ private Q_SLOTS:
     void transientWithoutTheOptionFailsAtOnce()
     {
         m_server->route(QStringLiteral("/busy"), Response::withStatus(503).header("Retry-After", "1"));
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/busy")), Net::Resend::Safe).first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -1034,8 +1042,8 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/x"), duringBackOff ? Response::withStatus(429).header("Retry-After", "30") : stalled);
         const QString target = path(QStringLiteral("x.bin"));
         writeFile(target, "old");
-        auto download =
-            prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::NetRequest::Option::RetryTransient));
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::Resend::Safe,
+                                                         Net::NetRequest::Option::RetryTransient));
         TaskEnds ends(download.get());
         QSignalSpy seen(m_server, &TestHttpServer::requestReceived);
         download->start();
@@ -1093,8 +1101,8 @@ private Q_SLOTS:
         writeFile(target, "old content");
 
         CommitProbe probe{Net::PartFile::Step(step)};
-        auto download = prepared(cached ? Net::Download::makeCached(m_server->url(QStringLiteral("/f")), entry)
-                                        : Net::Download::makeFile(m_server->url(QStringLiteral("/f")), target));
+        auto download = prepared(cached ? Net::Download::makeCached(m_server->url(QStringLiteral("/f")), entry, Net::Resend::Safe)
+                                        : Net::Download::makeFile(m_server->url(QStringLiteral("/f")), target, Net::Resend::Safe));
         NetJob job(QStringLiteral("test"), m_services->network());
         Task* run = download.get();
         if (stop == QLatin1String("job")) {
@@ -1142,8 +1150,8 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/x"), Response::withStatus(500));
         const QString target = path(QStringLiteral("x.bin"));
         writeFile(target, "local copy");
-        auto download =
-            prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::NetRequest::Option::KeepLocalOnFailure));
+        auto download = prepared(Net::Download::makeFile(m_server->url(QStringLiteral("/x")), target, Net::Resend::Safe,
+                                                         Net::NetRequest::Option::KeepLocalOnFailure));
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -1157,7 +1165,7 @@ private Q_SLOTS:
         Response stalled = Response::ok(bytes(10000));
         stalled.stallAfter = 10;
         m_server->route(QStringLiteral("/x"), stalled);
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/x"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/x")), Net::Resend::Safe).first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait(5000));
@@ -1177,7 +1185,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, withNetwork);
         QFETCH(QString, url);
-        auto download = Net::Download::makeByteArray(QUrl(url)).first;
+        auto download = Net::Download::makeByteArray(QUrl(url), Net::Resend::Safe).first;
         if (withNetwork)
             download->setNetwork(m_services->network());
         TaskEnds ends(download.get());
@@ -1200,7 +1208,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, expected);
         m_server->route(QStringLiteral("/up"), [](const TestHttpServer::Request& r) { return Response::ok("echo:" + r.body); });
-        auto [upload, answer] = Net::Upload::makeByteArray(m_server->url(QStringLiteral("/up")), "{\"a\":1}");
+        auto [upload, answer] = Net::Upload::makeByteArray(m_server->url(QStringLiteral("/up")), "{\"a\":1}", Net::Resend::Never);
         prepared(upload);
         if (!contentType.isEmpty())
             upload->addHeaderProxy(new Net::RawHeaderProxy({{"Content-Type", contentType}}));
@@ -1235,7 +1243,7 @@ private Q_SLOTS:
         Response response = Response::ok(bytes(int(bodySize)));
         response.endless = endless;
         m_server->route(QStringLiteral("/answer"), response);
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer")), Net::Resend::Safe).first);
         download->setSink(new Net::DummySink);
         TaskEnds ends(download.get());
         MessageCapture capture;
@@ -1281,7 +1289,7 @@ private Q_SLOTS:
         Net::NetRequest::Ptr request;
         std::shared_ptr<QByteArray> answer;
         if (method == "POST") {
-            std::tie(request, answer) = Net::Upload::makeByteArray(m_server->url(QStringLiteral("/a")), secret);
+            std::tie(request, answer) = Net::Upload::makeByteArray(m_server->url(QStringLiteral("/a")), secret, Net::Resend::Never);
         } else {
             auto put = makeShared<PutRequest>();
             put->body = secret;
@@ -1319,8 +1327,10 @@ private Q_SLOTS:
     {
         m_server->route(QStringLiteral("/private"), Response::withStatus(403));
         MessageCapture capture;
-        auto download = prepared(
-            Net::Download::makeByteArray(m_server->url(QStringLiteral("/private?token=SECRET1&X-Amz-Signature=SECRET2&page=2"))).first);
+        auto download =
+            prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/private?token=SECRET1&X-Amz-Signature=SECRET2&page=2")),
+                                                  Net::Resend::Safe)
+                         .first);
         TaskEnds ends(download.get());
         download->start();
         QVERIFY(ends.wait());
@@ -1355,7 +1365,7 @@ private Q_SLOTS:
                                              "{\"error\":\"authorization_pending\",\"device_code\":\"SECRET3\","
                                              "\"error_description\":\"see https://x.example/?access_token=SECRET4\"}"));
         MessageCapture capture;
-        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer"))).first);
+        auto download = prepared(Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer")), Net::Resend::Safe).first);
         if (expected)
             download->addOptions(Net::NetRequest::Option::ClientErrorsExpected);
         TaskEnds ends(download.get());
@@ -1378,7 +1388,7 @@ private Q_SLOTS:
 
     void progressIsSixtyFourBits()
     {
-        auto download = Net::Download::makeByteArray(QUrl(QStringLiteral("http://127.0.0.1/"))).first;
+        auto download = Net::Download::makeByteArray(QUrl(QStringLiteral("http://127.0.0.1/")), Net::Resend::Safe).first;
         QSignalSpy progress(download.get(), &Task::progress);
         const qint64 received = (qint64(1) << 32) + 5;
         const qint64 total = qint64(6) << 30;

@@ -70,7 +70,7 @@ private Q_SLOTS:
         QList<std::shared_ptr<QByteArray>> bodies;
         qint64 mostHeld = 0;
         for (int i = 0; i < kAnswers; ++i) {
-            auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer?n=%1").arg(i)));
+            auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/answer?n=%1").arg(i)), Net::Resend::Safe);
             bodies.append(body);
             QObject::connect(download.get(), &Task::succeeded, job.get(), [&, body = body] {
                 mostHeld = qMax(mostHeld, job->heldAnswers().held());
@@ -110,7 +110,7 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/item"), Response::file(bodyOf(4 * kMiB)));
         auto job = makeShared<NetJob>(QStringLiteral("Items"), m_services->network(), 1);
         for (int i = 0; i < 20; ++i) {
-            auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/item?n=%1").arg(i)));
+            auto [download, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/item?n=%1").arg(i)), Net::Resend::Safe);
             QObject::connect(download.get(), &Task::succeeded, job.get(), [&job, body = body] {
                 const QByteArray read = std::exchange(*body, QByteArray());
                 job->heldAnswers().keep(read.size());
@@ -141,11 +141,11 @@ private Q_SLOTS:
         m_server->route(QStringLiteral("/item"), Response::ok("{}"));
         auto job = makeShared<NetJob>(QStringLiteral("List"), m_services->network());
         job->setTooLargeReason(QStringLiteral("The list is too large."));
-        auto [list, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/list")));
+        auto [list, body] = Net::Download::makeByteArray(m_server->url(QStringLiteral("/list")), Net::Resend::Safe);
         int added = 0;
         QObject::connect(list.get(), &Task::succeeded, job.get(), [&] {
             for (int i = 0; i < items; ++i) {
-                if (!job->addNetAction(Net::Download::makeByteArray(m_server->url(QStringLiteral("/item"))).first))
+                if (!job->addNetAction(Net::Download::makeByteArray(m_server->url(QStringLiteral("/item")), Net::Resend::Safe).first))
                     break;
                 ++added;
             }

@@ -553,6 +553,80 @@ private Q_SLOTS:
         QCOMPARE(cfg.value(QStringLiteral("ManagedPackVersionName")).toString(), QStringLiteral("2.0"));
     }
 
+    // An update removes only the plain files the installed version placed: never a folder that a
+    // ".disabled" twin or a name of an earlier version's list read back wrong names, nor anything
+    // of the user's. The whole game folder is compared before and after.
+    void updateRemovesOnlyWhatTheOldVersionInstalled_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("twin of saves.disabled") << "saves";
+        QTest::newRow("twin of mods.disabled") << "mods";
+        QTest::newRow("earlier list naming saves with a trailing blank") << "blank";
+        QTest::newRow("earlier list naming a file with a line break") << "break";
+    }
+
+    void updateRemovesOnlyWhatTheOldVersionInstalled()
+    {
+        QFETCH(QString, kind);
+        const QJsonObject keep = addProject(100, 6, 1000, QStringLiteral("keep.jar"), "keep");
+        const QJsonObject dropped = addProject(103, 12, 1030, QStringLiteral("textures.zip"), resourcePackZip());
+        QCOMPARE(install(flamePack(manifest({keep, dropped}), {file("overrides/options.txt", "options")}), QStringLiteral("CF Pack")),
+                 QStringLiteral("CF Pack"));
+        const QString root = instancesPath() + QStringLiteral("/CF Pack");
+        const QString game = root + QStringLiteral("/minecraft/");
+        QStringList gone{QStringLiteral("minecraft/options.txt")};
+        if (kind == QStringLiteral("saves") || kind == QStringLiteral("mods")) {
+            // The dropped file placed (and disabled by the user) under a name whose twin is a folder.
+            const QString placed = kind + QStringLiteral(".disabled");
+            QVERIFY(QFile::rename(game + "resourcepacks/textures.zip", game + placed));
+            QJsonObject list = QJsonDocument::fromJson(TestUtil::readFile(root + "/flame/files.json")).object();
+            list.insert(QStringLiteral("1030"), placed);
+            TestUtil::writeFile(root + "/flame/files.json", QJsonDocument(list).toJson());
+            gone.append(QStringLiteral("minecraft/") + placed);
+        } else {
+            gone.append(QStringLiteral("minecraft/resourcepacks/textures.zip"));
+            const QString odd = kind == QStringLiteral("blank") ? QStringLiteral("saves ") : QStringLiteral("notes\nscreenshots");
+            TestUtil::writeFile(game + odd, "the pack's");
+            TestUtil::writeFile(root + QStringLiteral("/flame/overrides.txt"), "options.txt\n" + odd.toUtf8() + "\n");
+        }
+        TestUtil::writeFile(game + "saves/Mine/level.dat", "the user's world");
+        TestUtil::writeFile(game + "mods/my-own-mod.jar", "the user's mod");
+        TestUtil::writeFile(game + "screenshots/shot.png", "the user's shot");
+        const QMap<QString, QByteArray> before = snapshot(root);
+        int savesAsked = 0;
+        InstanceCreationTask::setQuestionHandler([&savesAsked](QWidget*, const QString&, const QString&) {
+            ++savesAsked;
+            return true;
+        });
+
+        const QString id = install(flamePack(manifest({keep}, "2.0")), QStringLiteral("CF Pack"),
+                                   {{"pack_id", "900"}, {"pack_version_id", "9001"}, {"original_instance_id", "CF Pack"}});
+        QVERIFY2(id == QStringLiteral("CF Pack"), qPrintable(m_lastFailure));
+        const QMap<QString, QByteArray> after = snapshot(root);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!it.key().startsWith(QStringLiteral("minecraft/")))
+                continue;
+            if (gone.contains(it.key()))
+                QVERIFY2(!after.contains(it.key()), qPrintable(it.key()));
+            else
+                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            QVERIFY2(!it.key().startsWith(QStringLiteral("minecraft/")) || before.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(savesAsked, 0);
+    }
+
+    // A file of the overrides whose name the stored list would not give back as it is fails the
+    // install, named: the next update would remove another file in its place.
+    void overrideNamesTheListCannotKeepAreRefused()
+    {
+        const QJsonObject keep = addProject(100, 6, 1000, QStringLiteral("keep.jar"), "keep");
+        const QString id = install(flamePack(manifest({keep}), {file("overrides/saves ", "odd")}), QStringLiteral("CF Pack"));
+        QVERIFY(id.isEmpty());
+        QVERIFY2(m_lastFailure.contains(QStringLiteral("\"saves \"")), qPrintable(m_lastFailure));
+        QCOMPARE(m_list->count(), 0);
+    }
+
     // How an update of an installed pack is answered: only "Update existing instance" with an old
     // index (or an accepted missing one) replaces it; everything else leaves it byte for byte.
     void updateQuestions_data()

@@ -576,6 +576,109 @@ private Q_SLOTS:
             QVERIFY2(!QFileInfo::exists(game + dropped), dropped);
     }
 
+    // An update removes only the plain files the installed version placed: never a folder or a link
+    // that a ".disabled" twin or a name of an earlier version's list read back wrong names, and
+    // nothing of the user's. The whole game folder is compared before and after.
+    void updateRemovesOnlyWhatTheOldVersionInstalled_data()
+    {
+        QTest::addColumn<QString>("kind");
+        // An optional file left unchosen is stored under its name with ".disabled" added.
+        QTest::newRow("twin of saves.disabled") << "saves";
+        QTest::newRow("twin of mods.disabled") << "mods";
+        QTest::newRow("earlier list naming saves with a trailing blank") << "blank";
+        QTest::newRow("earlier list naming a file with a line break") << "break";
+    }
+
+    void updateRemovesOnlyWhatTheOldVersionInstalled()
+    {
+        QFETCH(QString, kind);
+        const QJsonObject keep = served(QStringLiteral("config/keep.cfg"), "keep", QStringLiteral("keep"));
+        QJsonArray files{keep};
+        if (kind == QStringLiteral("saves") || kind == QStringLiteral("mods")) {
+            QJsonObject optional = served(kind, "optional " + kind.toUtf8(), kind);
+            optional[QStringLiteral("env")] = QJsonObject{{"client", "optional"}, {"server", "optional"}};
+            files.append(optional);
+        }
+        QList<TestArchive::Entry> overrides{file("overrides/options.txt", "options")};
+        QCOMPARE(install(pack(index(files, {{"minecraft", "1.20.1"}}, "1.0"), overrides), QStringLiteral("Test Pack")),
+                 QStringLiteral("Test Pack"));
+        const QString root = instancesPath() + QStringLiteral("/Test Pack");
+        const QString game = root + QStringLiteral("/minecraft/");
+        m_list->getInstanceById(QStringLiteral("Test Pack"))->setManagedPack("modrinth", "packid", "Test Pack", "v1", "1.0");
+        // What the installed version placed and the update drops.
+        QStringList gone{QStringLiteral("minecraft/options.txt")};
+        if (kind == QStringLiteral("saves") || kind == QStringLiteral("mods")) {
+            QVERIFY(QFileInfo(game + kind + ".disabled").isFile());
+            gone.append(QStringLiteral("minecraft/") + kind + QStringLiteral(".disabled"));
+        }
+        if (kind == QStringLiteral("blank") || kind == QStringLiteral("break")) {
+            // The pack's files under names an earlier version listed raw, one a line, as it read them back.
+            const QString odd = kind == QStringLiteral("blank") ? QStringLiteral("saves ") : QStringLiteral("notes\nscreenshots");
+            TestUtil::writeFile(game + odd, "the pack's");
+            TestUtil::writeFile(root + QStringLiteral("/mrpack/overrides.txt"), "options.txt\n" + odd.toUtf8() + "\n");
+        }
+
+        // The user played: a world, a mod and screenshots of their own.
+        TestUtil::writeFile(game + "saves/Mine/level.dat", "the user's world");
+        TestUtil::writeFile(game + "mods/my-own-mod.jar", "the user's mod");
+        TestUtil::writeFile(game + "screenshots/shot.png", "the user's shot");
+        const QMap<QString, QByteArray> before = snapshot(root);
+        int savesAsked = 0;
+        InstanceCreationTask::setQuestionHandler([&savesAsked](QWidget*, const QString&, const QString&) {
+            ++savesAsked;
+            return true;
+        });
+
+        const QString id =
+            install(pack(index({keep}, {{"minecraft", "1.20.1"}}, "2.0")), QStringLiteral("Test Pack"),
+                    {{"pack_id", "packid"}, {"pack_version_id", "v2"}, {"original_instance_id", "Test Pack"}}, QStringLiteral("2.0"));
+        QVERIFY2(id == QStringLiteral("Test Pack"), qPrintable(m_lastFailure));
+        QCOMPARE(m_list->getInstanceById(id)->getManagedPackVersionName(), QStringLiteral("2.0"));
+        const QMap<QString, QByteArray> after = snapshot(root);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!it.key().startsWith(QStringLiteral("minecraft/")))
+                continue;
+            if (gone.contains(it.key()))
+                QVERIFY2(!after.contains(it.key()), qPrintable(it.key()));
+            else
+                QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            QVERIFY2(!it.key().startsWith(QStringLiteral("minecraft/")) || before.contains(it.key()), qPrintable(it.key()));
+        // Nothing in saves was the old version's: nothing to ask about.
+        QCOMPARE(savesAsked, 0);
+        QTRY_VERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // A file of the overrides whose name the stored list would not give back as it is (a blank at
+    // its end, a line break) fails the install, named: the next update would remove another file.
+    void overrideNamesTheListCannotKeepAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("trailing blank") << "saves "
+                                        << "\"saves \"";
+        QTest::newRow("line break") << "notes\nscreenshots"
+                                    << "\"notes\\nscreenshots\"";
+        QTest::newRow("leading blank in client overrides") << " config/a.cfg"
+                                                           << "\" config/a.cfg\"";
+    }
+
+    void overrideNamesTheListCannotKeepAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        const QString folder = name.startsWith(QLatin1Char(' ')) ? QStringLiteral("client-overrides/") : QStringLiteral("overrides/");
+        const QString id =
+            install(pack(index({}, {{"minecraft", "1.20.1"}}), {file(folder + name, "odd"), file("overrides/options.txt", "o")}));
+        QVERIFY(id.isEmpty());
+        QVERIFY2(
+            m_lastFailure.contains(told) && m_lastFailure.contains(QStringLiteral("begins or ends with a blank or holds a line break")),
+            qPrintable(m_lastFailure));
+        QCOMPARE(m_list->count(), 0);
+        QTRY_VERIFY(stagingLeftovers().isEmpty());
+    }
+
     // An installed pack exported and imported again keeps its enabled and disabled files and its
     // overrides; the hosted files travel as index entries, not as copies.
     void exportRoundTrip()

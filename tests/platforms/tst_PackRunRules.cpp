@@ -2,12 +2,14 @@
 
 #include "GameInstanceFolder.h"
 #include "MinecraftInstance.h"
+#include "PackGuard.h"
 #include "PackInstallFixture.h"
 #include "content/DataPackFolderModel.h"
 #include "ftb_app_import/FTBAppInstance.h"
 #include "ftb_app_import/PackInstallTask.h"
 #include "profiles/LaunchProfiles.h"
 #include "settings/INIFile.h"
+#include "settings/INISettingsObject.h"
 
 using TestArchive::file;
 
@@ -295,6 +297,85 @@ private Q_SLOTS:
             QCOMPARE(model->dir().absolutePath(), instance->gameRoot() + QStringLiteral("/shared/packs"));
         QCOMPARE(instance->settings()->get(QStringLiteral("GlobalDataPacksPath")).toString(), path);
         QCOMPARE(m_lastWarnings.join('\n').contains(QStringLiteral("global data packs")), !inside);
+    }
+
+    // Every setting an instance registers, as the program registers them, is judged: one that names
+    // or chooses a program the launcher starts, or passes it arguments, is switched off when an
+    // exported instance brings it, whatever its value; one not judged at all fails the test, so a
+    // setting added later is judged too.
+    void everySettingThatStartsAProgramIsSwitchedOff()
+    {
+        const QString probeRoot = m_dir->filePath(QStringLiteral("probe"));
+        QVERIFY(QDir().mkpath(probeRoot));
+        MinecraftInstance probe(m_services->settings(), std::make_shared<INISettingsObject>(probeRoot + QStringLiteral("/instance.cfg")),
+                                probeRoot);
+        const SettingsObjectPtr registry = probe.settings();
+        const QStringList keys = registry->ids();
+        QVERIFY(keys.contains(QStringLiteral("Profiler")));
+        QVERIFY(keys.contains(QStringLiteral("JvmArgs")));
+
+        QStringList unjudged;
+        QMap<QString, QVariant> markers;
+        for (const QString& key : keys) {
+            if (PackGuard::reachOf(key) == PackGuard::Reach::Unknown)
+                unjudged.append(key);
+            // What the import needs to take the file as an instance of the game.
+            if (key == QStringLiteral("InstanceType"))
+                continue;
+            // A value unlike the default, of its kind: every switch turned, every text one of the pack's.
+            const QVariant fallback = registry->getSetting(key)->defValue();
+            const QString text = fallback.toString();
+            if (fallback.typeId() == QMetaType::Bool)
+                markers.insert(key, !fallback.toBool());
+            else if (fallback.typeId() == QMetaType::Int || fallback.typeId() == QMetaType::LongLong)
+                markers.insert(key, fallback.toLongLong() + 7);
+            else if (text.startsWith(QLatin1Char('{')))
+                markers.insert(key, QStringLiteral("{\"PACK_%1\":\"pack-marker\"}").arg(key.toUpper()));
+            else if (text.startsWith(QLatin1Char('[')))
+                markers.insert(key, QStringLiteral("[\"pack-marker-%1\"]").arg(key));
+            else
+                markers.insert(key, QStringLiteral("pack-marker-%1").arg(key));
+        }
+        QVERIFY2(unjudged.isEmpty(), qPrintable(QStringLiteral("settings no rule judges (PackGuard::reachOf): ") + unjudged.join(", ")));
+
+        const QString id = install(instanceZip(settingsFile(m_dir->path(), markers)));
+        QVERIFY2(!id.isEmpty() && !id.startsWith(QLatin1Char('(')), qPrintable(m_lastFailure));
+        MinecraftInstance* instance = loaded(id);
+        QVERIFY(instance);
+        INIFile stored;
+        QVERIFY(stored.loadFile(root(id) + QStringLiteral("/instance.cfg")));
+
+        QStringList letThrough;
+        for (auto it = markers.cbegin(); it != markers.cend(); ++it) {
+            if (PackGuard::reachOf(it.key()) != PackGuard::Reach::Runs)
+                continue;
+            // As a launch reads it: the value itself, unless the gate that lets it through is off.
+            const QString gate = PackGuard::gateOf(it.key());
+            const QVariant value = instance->settings()->get(it.key());
+            const bool through = value.toString() == it.value().toString() && (gate.isEmpty() || instance->settings()->get(gate).toBool());
+            if (through)
+                letThrough.append(it.key());
+            // Kept behind its gate for the user to turn on again.
+            if (!gate.isEmpty())
+                QVERIFY2(stored.value(it.key()).toString() == it.value().toString(), qPrintable(it.key()));
+        }
+        QVERIFY2(letThrough.isEmpty(), qPrintable(QStringLiteral("let through from outside: ") + letThrough.join(", ")));
+        const QString warnings = m_lastWarnings.join('\n');
+        QVERIFY2(warnings.contains(QStringLiteral("the profiler \"pack-marker-Profiler\"")), qPrintable(warnings));
+        QVERIFY(warnings.contains(QStringLiteral("performance tools (tab \"Tweaks\")")));
+        QVERIFY(warnings.contains(QStringLiteral("a server or world to join at launch (tab \"General\")")));
+    }
+
+    // A pack's profiler is started beside the game at every launch: the import clears it and says
+    // which it was.
+    void packProfilerIsSwitchedOff()
+    {
+        const QString id = install(instanceZip(settingsFile(m_dir->path(), {{"Profiler", "jvisualvm"}})));
+        QVERIFY2(!id.isEmpty() && !id.startsWith(QLatin1Char('(')), qPrintable(m_lastFailure));
+        MinecraftInstance* instance = loaded(id);
+        QVERIFY(instance);
+        QCOMPARE(instance->settings()->get(QStringLiteral("Profiler")).toString(), QString());
+        QVERIFY2(m_lastWarnings.join('\n').contains(QStringLiteral("the profiler \"jvisualvm\"")), qPrintable(m_lastWarnings.join('\n')));
     }
 };
 

@@ -62,14 +62,14 @@ int download(TestServices& services, const QString& kind, const QString& folder,
     cache.addBase(QStringLiteral("libraries"), folder + QStringLiteral("/libraries"));
     auto job = makeShared<NetJob>(QStringLiteral("download"), services.network());
     if (kind == QStringLiteral("library")) {
-        job->addNetAction(
-            Net::Download::makeCached(url, cache.resolveEntry(QStringLiteral("libraries"), QStringLiteral("org/x/x/1/x-1.jar"))));
+        job->addNetAction(Net::Download::makeCached(
+            url, cache.resolveEntry(QStringLiteral("libraries"), QStringLiteral("org/x/x/1/x-1.jar")), Net::Resend::Safe));
     } else if (kind == QStringLiteral("asset")) {
-        auto action = Net::Download::makeFile(url, folder + QStringLiteral("/assets/objects/ab/object"));
+        auto action = Net::Download::makeFile(url, folder + QStringLiteral("/assets/objects/ab/object"), Net::Resend::Safe);
         action->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, QString::fromLatin1(qgetenv("TARVEL_EXPECTED_SHA1"))));
         job->addNetAction(action);
     } else if (kind == QStringLiteral("instance")) {
-        job->addNetAction(Net::Download::makeFile(url, folder + QStringLiteral("/instances/a/minecraft/mods/mod.jar")));
+        job->addNetAction(Net::Download::makeFile(url, folder + QStringLiteral("/instances/a/minecraft/mods/mod.jar"), Net::Resend::Safe));
     } else {
         return 2;
     }

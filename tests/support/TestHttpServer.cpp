@@ -2,6 +2,7 @@
 
 #include "TestUtil.h"
 
+#include <sys/socket.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +176,12 @@ private:
     {
         m_phase = Phase::Answering;
         m_response = m_server->answer(m_request);
-        if (m_response.dropConnection) {
+        if (m_response.resetConnection) {
+            // A linger of zero makes the close a reset instead of an orderly end.
+            const linger reset{1, 0};
+            ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+        }
+        if (m_response.dropConnection || m_response.resetConnection) {
             m_socket->abort();
             return;
         }

@@ -70,6 +70,7 @@ public:
         int delayMs = 0;               // pause before the head is sent
         bool closeConnection = false;  // send "Connection: close" and close after the answer
         bool dropConnection = false;   // close the connection without answering at all
+        bool resetConnection = false;  // reset the connection (TCP RST) without answering at all
         bool endless = false;          // the body over and over, without end (no length is announced)
 
         Response& header(const QByteArray& name, const QByteArray& value);

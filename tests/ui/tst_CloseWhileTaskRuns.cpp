@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTest::newRow("an install in the main window") << "modal task" << asked;
         QTest::newRow("a handed-over link's download") << "handed-over link" << asked;
         // The page tells what became of the update, as for any abort.
-        QTest::newRow("a managed pack's update") << "managed pack update" << (asked + QStringList{"Task aborted", "Update Failed"});
+        QTest::newRow("a managed pack's update") << "managed pack update" << (asked + QStringList{"Task aborted"});
     }
 
     void closingAsksOnEveryRoad()

@@ -711,6 +711,117 @@ private Q_SLOTS:
         QCOMPARE(window->selectedInstance()->id(), QStringLiteral("Renamed"));
     }
 
+    // From the sidebar's search, Down or Return goes to the first result, at once after typing.
+    void searchLeadsIntoItsResults_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void searchLeadsIntoItsResults()
+    {
+        QFETCH(int, key);
+        addInstance("alpha", "Alpha", "lastLaunchTime=300\n");
+        addInstance("kbc1", "kbc one");
+        addInstance("kbc2", "kbc two");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QListView* view = window->homePage()->instanceView();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keySequence(window.get(), QKeySequence::Find);
+        auto* search = window->findChild<QLineEdit*>(QStringLiteral("instanceSearch"));
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, QStringLiteral("kbc"));
+        QTest::keyClick(search, Qt::Key(key));
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(view->model()->rowCount(), 2);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QVERIFY(view->selectionModel()->isSelected(view->currentIndex()));
+        QVERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("kbc1"));
+        QTRY_VERIFY(window->homePage()->launchButton()->text().contains(QStringLiteral("kbc one")));
+    }
+
+    // A rename under a search the new name no longer matches keeps the renamed instance the
+    // current one: the hero names it and the keyboard stays in the list.
+    void renameUnderASearchKeepsTheInstance_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("renamedId");
+        QTest::newRow("name only") << "MetadataOnly"
+                                   << "kbc";
+        QTest::newRow("with its folder") << "PhysicalDir"
+                                         << "Survival";
+    }
+    void renameUnderASearchKeepsTheInstance()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, renamedId);
+        addInstance("big", "Big200", "lastLaunchTime=900\n");
+        addInstance("kbc", "kbc pack");
+        m_services->set(QStringLiteral("InstRenamingMode"), mode);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QListView* view = window->homePage()->instanceView();
+        QTRY_VERIFY(view->hasFocus());
+        DialogAnswers answers;
+        QTest::keySequence(window.get(), QKeySequence::Find);
+        auto* search = window->findChild<QLineEdit*>(QStringLiteral("instanceSearch"));
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, QStringLiteral("kbc"));
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(view->hasFocus());
+        QTRY_VERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("kbc"));
+        QTest::keyClick(view, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Survival"));
+        QTest::keyClick(editor, Qt::Key_Return);
+
+        QTRY_COMPARE(m_instances->getInstanceById(renamedId) ? m_instances->getInstanceById(renamedId)->name() : QString(),
+                     QStringLiteral("Survival"));
+        QCOMPARE(answers.seen().size(), 0);
+        QVERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), renamedId);
+        QCOMPARE(window->heroInstance()->id(), renamedId);
+        QTRY_VERIFY(window->homePage()->launchButton()->text().contains(QStringLiteral("Survival")));
+        QVERIFY(!window->homePage()->launchButton()->text().contains(QStringLiteral("Big200")));
+        QCOMPARE(view->currentIndex().data(InstanceList::InstanceIdRole).toString(), renamedId);
+        QTRY_VERIFY(!view->findChild<QLineEdit*>() || !view->findChild<QLineEdit*>()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), view);
+        act(*window, "actionLaunchInstance")->trigger();
+        QCOMPARE(m_services->launched.size(), 1);
+        QCOMPARE(m_services->launched.first(), m_instances->getInstanceById(renamedId).get());
+    }
+
+    // An instance chosen from the hero's switch while the search hides it becomes the current one.
+    void switchingToAnInstanceTheSearchHidesShowsIt()
+    {
+        addInstance("alpha", "Alpha");
+        addInstance("kbc", "kbc pack");
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* search = window->findChild<QLineEdit*>(QStringLiteral("instanceSearch"));
+        search->setText(QStringLiteral("kbc"));
+        QListView* view = window->homePage()->instanceView();
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        Q_EMIT window->homePage()->switchToInstance(QStringLiteral("alpha"));
+        QVERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("alpha"));
+        QCOMPARE(view->currentIndex().data(InstanceList::InstanceIdRole).toString(), QStringLiteral("alpha"));
+        QVERIFY(search->text().isEmpty());
+        QCOMPARE(view->model()->rowCount(), 2);
+    }
+
     void sidebarKeys()
     {
         addInstance("alpha", "Alpha");

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <functional>
 
 #include "DialogAnswers.h"
 #include "FakeModPlatforms.h"
@@ -71,6 +72,8 @@ public:
                 setError(QStringLiteral("The pack is broken."));
                 return nullptr;
             }
+            if (owner->whileBuilding)
+                owner->whileBuilding();
             auto settings = std::make_shared<INISettingsObject>(stagingPath() + "/instance.cfg");
             settings->registerSetting(QStringLiteral("InstanceType"), QString());
             settings->set(QStringLiteral("InstanceType"), QStringLiteral("OneSix"));
@@ -113,6 +116,8 @@ public:
 
     QList<Call> calls;
     bool fail = false;
+    // Runs while the new version is built, before the commit.
+    std::function<void()> whileBuilding;
 
 private:
     PackTask* make(const QString& kind, const QString& packId, const QString& versionId, const QString& originalId)
@@ -718,26 +723,66 @@ private Q_SLOTS:
     void failedUpdatesAreReported_data()
     {
         QTest::addColumn<int>("end");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("failed") << int(EndingTask::End::Fail) << QStringList{"Error", "Update Failed"};
-        QTest::newRow("aborted") << int(EndingTask::End::Abort) << QStringList{"Task aborted", "Update Failed"};
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("failed") << int(EndingTask::End::Fail) << "1.3"
+                                << "Update Failed"
+                                << "The instance failed to update to pack version 1.3.\n\nThe download broke off.";
+        QTest::newRow("failed, from a file") << int(EndingTask::End::Fail) << ""
+                                             << "Update Failed"
+                                             << "The instance failed to update.\n\nThe download broke off.";
+        QTest::newRow("aborted") << int(EndingTask::End::Abort) << "1.3"
+                                 << "Task aborted"
+                                 << "The task has been aborted by the user.";
     }
+    // One box tells how the update ended, with the version it was going to.
     void failedUpdatesAreReported()
     {
         QFETCH(int, end);
-        QFETCH(QStringList, boxes);
+        QFETCH(QString, target);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
         auto instance = makeInstance("ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=AB12cd\nManagedPackVersionName=1.2\n");
         ModrinthManagedPackPage page(instance.get());
         int completed = 0;
         page.completionCallback = [&completed] { ++completed; };
         DialogAnswers answers;
-        page.runUpdateTask(new EndingTask(EndingTask::End(end)));
+        auto* task = new EndingTask(EndingTask::End(end));
+        task->setVersion(target);
+        page.runUpdateTask(task);
         settle();
         QCOMPARE(completed, 0);
-        QVERIFY2(titles(answers) == boxes, qPrintable(titles(answers).join(QLatin1Char('|'))));
-        QCOMPARE(answers.seen().last().text,
-                 QStringLiteral("The instance failed to update to pack version 1.2. Please check launcher logs for more information."));
+        QCOMPARE(titles(answers), QStringList{title});
+        QCOMPARE(answers.seen().first().text, text);
         QVERIFY(m_instances->getInstanceById(QStringLiteral("inst")));
+    }
+
+    // An update the commit refuses because the game was started meanwhile: one box names the
+    // version that failed and why, and the instance keeps the one it has.
+    void updateRefusedAtItsCommitNamesItsVersion()
+    {
+        addModrinthVersions();
+        auto instance = makeInstance(
+            "ManagedPack=true\nManagedPackType=modrinth\nManagedPackID=AB12cd\nManagedPackName=Example\n"
+            "ManagedPackVersionName=Lithium 0.12.0\n",
+            QStringLiteral("My Lithium 0.12.0"));
+        ModrinthManagedPackPage page(instance.get());
+        page.opened();
+        QVERIFY(waitForVersions(page));
+        RecordingInstallers installers;
+        installers.whileBuilding = [this] { m_instances->getInstanceById(QStringLiteral("inst"))->setRunning(true); };
+        DialogAnswers answers;
+        child<QPushButton>(&page, "updateButton")->click();
+        settle();
+        m_instances->getInstanceById(QStringLiteral("inst"))->setRunning(false);
+        QCOMPARE(installers.calls.size(), 1);
+        QCOMPARE(titles(answers), QStringList{"Update Failed"});
+        QCOMPARE(answers.seen().first().text,
+                 QStringLiteral("The instance failed to update to pack version Lithium 0.12.1.\n\n"
+                                "Could not update the instance while its game is running. Close the game and update again."));
+        QCOMPARE(m_instances->getInstanceById(QStringLiteral("inst"))->getManagedPackVersionName(), QStringLiteral("Lithium 0.12.0"));
+        QCOMPARE(m_instances->getInstanceById(QStringLiteral("inst"))->name(), QStringLiteral("My Lithium 0.12.0"));
     }
 
     // While the game runs no update starts: the page says why, and the instance keeps its version.
@@ -778,7 +823,7 @@ private Q_SLOTS:
         answers.queueFiles({pack});
         child<QPushButton>(&page, "updateFromFileButton")->click();
         settle();
-        QCOMPARE(titles(answers), (QStringList{"Choose update file", "Error", "Update Failed"}));
+        QCOMPARE(titles(answers), (QStringList{"Choose update file", "Update Failed"}));
         QCOMPARE(m_instances->getInstanceById(QStringLiteral("inst"))->getManagedPackVersionName(), QStringLiteral("1.2"));
     }
 

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
@@ -333,6 +334,37 @@ private Q_SLOTS:
         QVERIFY(!dialog.wasAborted());
         QVERIFY(answers.seen().isEmpty());
         QVERIFY(dialog.getTasks().isEmpty());
+    }
+
+    // The question about a mod without metadata names it as its own metadata writes it.
+    void providerQuestionShowsTheNameAsWritten()
+    {
+        ModsFolder mods(QStringLiteral("1.19.2"));
+        const QString name = QStringLiteral("<b>Bold</b><img src=\"%1\"><a href=\"https://example.org/\">link</a>")
+                                 .arg(mods.tmp.filePath(QStringLiteral("picture.png")));
+        const QJsonObject json{{"schemaVersion", 1}, {"id", "marked"}, {"version", "1.0"}, {"name", name}};
+        mods.write(QStringLiteral("marked.jar"),
+                   TestArchive::bytes(QStringLiteral("zip"),
+                                      {TestArchive::file(QStringLiteral("fabric.mod.json"), QJsonDocument(json).toJson())}));
+        QVERIFY(mods.rescan());
+        const QList<Resource::Ptr> candidates = mods.model->allSharedResources();
+        QCOMPARE(candidates.size(), 1);
+        QCOMPARE(candidates.first()->name(), name);
+
+        DialogAnswers answers;
+        QString shown;
+        bool rich = true;
+        answers.queue([&](QDialog* dialog) {
+            const auto* label = dialog->findChild<QLabel*>(QStringLiteral("explanationLabel"));
+            shown = label->text();
+            rich = ShownText::drawsRichText(label);
+            return int(QDialog::Rejected);
+        });
+        ResourceUpdateDialog dialog(nullptr, mods.instance.get(), mods.model.get(), candidates, false, {ModLoaderType::Fabric});
+        dialog.checkCandidates();
+        QCOMPARE(providerQuestions(answers), 1);
+        QVERIFY(shown.contains(QStringLiteral("The resource '%1' does not have a metadata yet.").arg(name)));
+        QVERIFY(!rich);
     }
 
     void cancelledMetadataReportChecksNothing()

@@ -656,6 +656,13 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(world + QStringLiteral("/datapacks/.hidden.zip")));
         QCOMPARE(QFileInfo::exists(world + QStringLiteral("/datapacks/shown.zip")),
                  QFileInfo::exists(world + QStringLiteral("/datapacks")));
+        // What was kept out is told, as the other installs tell it.
+        QTRY_COMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("World added in part"));
+        const QString told = answers.seen().at(1).text;
+        QVERIFY2(told.startsWith(QStringLiteral("Second.zip was added without saves/")) && told.contains(QStringLiteral("/datapacks")) &&
+                     told.endsWith(QStringLiteral("no page would show them.")),
+                 qPrintable(told));
         page.closed();
     }
 

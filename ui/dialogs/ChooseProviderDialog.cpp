@@ -7,6 +7,8 @@
 ChooseProviderDialog::ChooseProviderDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ChooseProviderDialog)
 {
     ui->setupUi(this);
+    // The explanation names a mod as its own metadata writes it.
+    ui->explanationLabel->setTextFormat(Qt::PlainText);
 
     providerGroup.setExclusive(true);
     // Platform names are not translated.

@@ -164,7 +164,7 @@ void ProfileSetupDialog::checkName(const QString& name)
                                          QStringLiteral("/minecraft/profile/name/%1/available").arg(AuthEndpoints::segment(name)));
     if (m_check)
         m_check->disconnect(this);
-    auto [request, response] = Net::Download::makeByteArray(url);
+    auto [request, response] = Net::Download::makeByteArray(url, Net::Resend::Safe);
     request->addHeaderProxy(new Net::RawHeaderProxy(headers()));
     connect(request.get(), &Task::finished, this, [this, response] { checkFinished(response); });
     request->setNetwork(Tarvel::services()->network());
@@ -203,9 +203,10 @@ void ProfileSetupDialog::setupProfile(const QString& name)
     if (m_isWorking || name.isEmpty())
         return;
     QJsonObject body{{QStringLiteral("profileName"), name}};
+    // Sent once: a second send of a name the first one took is refused as taken.
     auto [request, response] =
         Net::Upload::makeByteArray(AuthEndpoints::join(AuthEndpoints::minecraftServices(), QStringLiteral("/minecraft/profile")),
-                                   QJsonDocument(body).toJson(QJsonDocument::Compact));
+                                   QJsonDocument(body).toJson(QJsonDocument::Compact), Net::Resend::Never);
     request->addHeaderProxy(new Net::RawHeaderProxy(headers()));
     connect(request.get(), &Task::finished, this, [this, response] { setupProfileFinished(response); });
     request->setNetwork(Tarvel::services()->network());

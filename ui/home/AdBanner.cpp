@@ -98,7 +98,7 @@ bool AdBanner::fetch(Fetch& slot, const QUrl& url, qint64 limit, const std::func
         return false;
     // Through the network layer like every request: the bound holds as the answer arrives, and its
     // time-out, redirect and header rules are those of every other request.
-    auto [request, body] = Net::Download::makeByteArray(url, Net::NetRequest::Option::NoOptions, limit);
+    auto [request, body] = Net::Download::makeByteArray(url, Net::Resend::Safe, Net::NetRequest::Option::NoOptions, limit);
     request->setNetwork(app->network());
     slot = {request, body};
     connect(request.get(), &Task::finished, this, done);

@@ -85,6 +85,38 @@ InstanceSidebar::InstanceSidebar(QAction* addInstanceAction, QWidget* parent) : 
         m_search->clear();
         m_list->setFocus();
     });
+    // Down and Return lead from the search into its results, as a search field over a list does.
+    m_downShortcut = new QShortcut(QKeySequence(Qt::Key_Down), m_search);
+    m_downShortcut->setContext(Qt::WidgetShortcut);
+    connect(m_downShortcut, &QShortcut::activated, this, &InstanceSidebar::enterResults);
+    connect(m_search, &QLineEdit::returnPressed, this, &InstanceSidebar::enterResults);
+
+    // A rename or a new group keeps the current row in view even where the search no longer
+    // matches it, so the current instance never changes under the user's hands.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, m_model,
+            [this](const QModelIndex& current) { m_model->keepShown(current); });
+}
+
+void InstanceSidebar::enterResults()
+{
+    // The typed text counts even before the pause that would apply it.
+    if (m_searchTimer->isActive()) {
+        m_searchTimer->stop();
+        applySearch();
+    }
+    const QModelIndex first = m_model->index(0, 0);
+    if (!first.isValid())
+        return;
+    m_list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(first);
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void InstanceSidebar::clearSearch()
+{
+    m_search->clear();
+    m_searchTimer->stop();
+    applySearch();
 }
 
 bool InstanceSidebar::eventFilter(QObject* watched, QEvent* event)

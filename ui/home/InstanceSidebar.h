@@ -23,12 +23,15 @@ public:
     InstanceSidebarDelegate* delegate() const { return m_delegate; }
     QLineEdit* searchField() const { return m_search; }
     QTimer* searchTimer() const { return m_searchTimer; }
+    // Shows every instance again at once, without the typing pause.
+    void clearSearch();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applySearch();
+    void enterResults();
 
     QListView* m_list = nullptr;
     InstanceSidebarModel* m_model = nullptr;
@@ -37,4 +40,5 @@ private:
     QTimer* m_searchTimer = nullptr;
     QShortcut* m_findShortcut = nullptr;
     QShortcut* m_escapeShortcut = nullptr;
+    QShortcut* m_downShortcut = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QLocale>
+#include <utility>
 
 #include "BaseInstance.h"
 #include "InstanceList.h"
@@ -38,7 +39,17 @@ void InstanceSidebarModel::setFilterText(const QString& text)
     if (text == m_filterText)
         return;
     m_filterText = text;
+    // The kept row is judged by the new text like any other; the view picks another current row
+    // (and so another kept one) when it goes.
+    const QPersistentModelIndex kept = std::exchange(m_kept, QPersistentModelIndex());
     invalidateFilter();
+    if (kept.isValid() && mapFromSource(kept).isValid())
+        m_kept = kept;
+}
+
+void InstanceSidebarModel::keepShown(const QModelIndex& index)
+{
+    m_kept = index.isValid() && index.model() == this ? QPersistentModelIndex(mapToSource(index)) : QPersistentModelIndex();
 }
 
 bool InstanceSidebarModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
@@ -46,7 +57,7 @@ bool InstanceSidebarModel::filterAcceptsRow(int sourceRow, const QModelIndex& so
     if (m_filterText.isEmpty())
         return true;
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    if (!index.isValid())
+    if (!index.isValid() || m_kept == index)
         return true;
     const auto* instance = static_cast<const BaseInstance*>(index.internalPointer());
     const QString name = instance ? sortKey(instance).name : index.data(Qt::DisplayRole).toString();

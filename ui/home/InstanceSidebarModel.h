@@ -21,6 +21,9 @@ public:
     QString filterText() const { return m_filterText; }
     // Stores the text and refilters when it differs; used as typed, without trimming.
     void setFilterText(const QString& text);
+    // The row (an index of this model) that only a new filter text may hide; a change of its own
+    // name or group leaves it shown. An invalid index keeps none.
+    void keepShown(const QModelIndex& index);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -40,6 +43,7 @@ private:
     void dropSortKeys(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     QString m_filterText;
+    QPersistentModelIndex m_kept;
     QCollator m_collator;
     // Node-based, so a key stays where it is while another one is added.
     mutable std::unordered_map<const BaseInstance*, SortKey> m_sortKeys;

@@ -42,6 +42,7 @@
 #include "dialogs/DialogRunner.h"
 #include "dialogs/IconPickerDialog.h"
 #include "home/AdBanner.h"
+#include "home/InstanceSidebar.h"
 #include "home/InstanceSidebarDelegate.h"
 #include "home/InstanceSidebarModel.h"
 #include "home/QuickPlayBar.h"
@@ -225,7 +226,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(m_homePage, &TarvelHomePage::quickPlayRequested, this, &MainWindow::quickPlayJoin);
     connect(m_homePage, &TarvelHomePage::switchToInstance, this, &MainWindow::setSelectedInstanceById);
     connect(m_homePage, &TarvelHomePage::droppedURLs, this, &MainWindow::processURLs, Qt::QueuedConnection);
-    connect(m_homePage->delegate(), &InstanceSidebarDelegate::textChanged, this, &MainWindow::renameInstanceFolder);
+    // After the editor has closed: moving the folder reloads the list, which would take the row,
+    // and with it the keyboard's focus, from under an open editor.
+    connect(m_homePage->delegate(), &InstanceSidebarDelegate::textChanged, this, &MainWindow::renameInstanceFolder, Qt::QueuedConnection);
     connect(m_homePage->proxyModel(), &QAbstractItemModel::dataChanged, this, &MainWindow::instanceDataChanged);
     // The banner strip exists only while switched on; a change takes effect at the next start.
     // Where the program carries no web engine (tools, tests) the native strip stands in for the web one.
@@ -551,8 +554,16 @@ void MainWindow::setSelectedInstanceById(const QString& id)
     const QModelIndex index = instances->getInstanceIndexById(id);
     if (!index.isValid())
         return;
-    const QModelIndex row = m_homePage->proxyModel()->mapFromSource(index);
+    QModelIndex row = m_homePage->proxyModel()->mapFromSource(index);
+    // An instance the search hides is shown by showing every instance, not by choosing none.
+    const bool hidden = !row.isValid();
+    if (hidden) {
+        m_homePage->sidebar()->clearSearch();
+        row = m_homePage->proxyModel()->mapFromSource(index);
+    }
     m_homePage->instanceView()->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    if (hidden)
+        m_homePage->instanceView()->scrollTo(row);
 }
 
 void MainWindow::instanceSelectRequest(const QString& id)

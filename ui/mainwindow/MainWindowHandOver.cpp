@@ -186,7 +186,7 @@ void MainWindow::processURL(const QUrl& given)
         // A handed-over link is always fetched again.
         entry->setStale(true);
         auto job = makeShared<NetJob>(QStringLiteral("Modpack download"), services->network());
-        job->addNetAction(Net::ApiDownload::makeCached(target, entry));
+        job->addNetAction(Net::ApiDownload::makeCached(target, entry, Net::Resend::Safe));
         const QString archivePath = FS::PathCombine(entry->getBasePath(), entry->getRelativeFilePath());
         bool aborted = false;
         connect(job.get(), &Task::aborted, this, [&aborted] { aborted = true; });

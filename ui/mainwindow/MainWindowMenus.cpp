@@ -218,7 +218,7 @@ void MainWindow::startTarvelUpdateCheck(bool triggeredByUser)
     if (triggeredByUser)
         Toast::show(this, tr("Checking for updates…"), 2000);
     // Through the network layer like every request: its bound, time-out, redirect and header rules.
-    auto [download, manifest] = Net::Download::makeByteArray(url);
+    auto [download, manifest] = Net::Download::makeByteArray(url, Net::Resend::Safe);
     auto job = makeShared<NetJob>(QStringLiteral("Update check"), network, 1);
     job->setAskRetry(false);
     job->addNetAction(download);

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "widgets/PlainLabel.h"
 #include "widgets/TarvelUI.h"
 
 namespace {
@@ -77,7 +78,7 @@ ShortcutsDialog::ShortcutsDialog(const QList<Section>& sections, QWidget* parent
                       .arg(palette().color(QPalette::Mid).name(QColor::HexRgb)));
 
     for (const Section& section : m_sections) {
-        auto* title = new QLabel(section.title, content);
+        auto* title = new PlainLabel(section.title, content);
         QFont bold = title->font();
         bold.setWeight(QFont::Bold);
         title->setFont(bold);
@@ -89,10 +90,10 @@ ShortcutsDialog::ShortcutsDialog(const QList<Section>& sections, QWidget* parent
         grid->setColumnStretch(0, 1);
         int row = 0;
         for (const Entry& entry : section.entries) {
-            auto* label = new QLabel(entry.label, content);
+            auto* label = new PlainLabel(entry.label, content);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
             grid->addWidget(label, row, 0);
-            auto* keys = new QLabel(entry.keys, content);
+            auto* keys = new PlainLabel(entry.keys, content);
             keys->setObjectName(QStringLiteral("shortcutKeys"));
             keys->setTextInteractionFlags(Qt::TextSelectableByMouse);
             keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

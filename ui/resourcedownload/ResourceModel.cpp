@@ -456,7 +456,7 @@ std::optional<QIcon> ResourceModel::getIcon(const QModelIndex& index, const QUrl
         // does not fail for an earlier logo.
         connect(m_icon_job.get(), &Task::finished, this, [this] { m_icon_job->clear(); });
     }
-    auto download = Net::Download::makeCached(url, entry);
+    auto download = Net::Download::makeCached(url, entry, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
     const QString path = FS::PathCombine(entry->getBasePath(), entry->getRelativeFilePath());
     m_icons_in_flight.insert(url);

@@ -63,7 +63,7 @@ QNetworkAccessManager* network()
 
 Net::Download::Ptr boundedFileDownload(const QUrl& url, const QString& path)
 {
-    auto download = Net::Download::makeFile(url, path);
+    auto download = Net::Download::makeFile(url, path, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Skin));
     return download;
 }
@@ -705,8 +705,8 @@ void SkinManageDialog::on_userBtn_clicked()
     auto profileWait = makeShared<WaitTask>();
     const QUrl lookupUrl = AuthEndpoints::join(AuthEndpoints::minecraftServices(),
                                                QStringLiteral("minecraft/profile/lookup/name/") + AuthEndpoints::segment(user));
-    auto [lookup, lookupData] = Net::Download::makeByteArray(lookupUrl);
-    auto [profileRequest, profileData] = Net::Download::makeByteArray(QUrl());
+    auto [lookup, lookupData] = Net::Download::makeByteArray(lookupUrl, Net::Resend::Safe);
+    auto [profileRequest, profileData] = Net::Download::makeByteArray(QUrl(), Net::Resend::Safe);
     auto texture = boundedFileDownload(QUrl(), downloaded);
 
     connect(lookup.get(), &Task::aborted, lookupWait.get(), &WaitTask::quit);

@@ -480,7 +480,8 @@ void TranslationsModel::downloadIndex()
     d->m_index_job = makeShared<NetJob>(QStringLiteral("Translations Index"), services->network());
     MetaEntry::Ptr entry = services->metacache()->resolveEntry(QStringLiteral("translations"), QStringLiteral("index_v2.json"));
     entry->setStale(true);
-    d->m_index_job->addNetAction(Net::Download::makeCached(QUrl(d->m_filesBaseUrl + QStringLiteral("index_v2.json")), entry));
+    d->m_index_job->addNetAction(
+        Net::Download::makeCached(QUrl(d->m_filesBaseUrl + QStringLiteral("index_v2.json")), entry, Net::Resend::Safe));
     d->m_index_job->setAskRetry(false);
     connect(d->m_index_job.get(), &NetJob::failed, this, &TranslationsModel::indexFailed);
     connect(d->m_index_job.get(), &NetJob::succeeded, this, &TranslationsModel::indexReceived);
@@ -550,7 +551,7 @@ void TranslationsModel::downloadTranslation(const QString& key)
     MetaEntry::Ptr entry =
         services->metacache()->resolveEntry(QStringLiteral("translations"), QStringLiteral("zvt_") + key + QStringLiteral(".qm"));
     entry->setStale(true);
-    auto download = Net::Download::makeCached(QUrl(d->m_filesBaseUrl + found->file_name), entry);
+    auto download = Net::Download::makeCached(QUrl(d->m_filesBaseUrl + found->file_name), entry, Net::Resend::Safe);
     download->addValidator(new Net::ChecksumValidator(QCryptographicHash::Sha1, found->file_sha1));
     d->m_dl_job = makeShared<NetJob>(QStringLiteral("Translation for ") + key, services->network());
     d->m_dl_job->addNetAction(download);

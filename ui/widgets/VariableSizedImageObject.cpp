@@ -120,7 +120,7 @@ void VariableSizedImageObject::loadImage(QTextDocument* doc, const std::shared_p
     NetJob::Ptr job(new NetJob(tr("Load Image: %1").arg(meta->url.fileName(QUrl::FullyDecoded)), services->network()));
     job->setAskRetry(false);
     // A plain download: images never carry the platforms' API headers.
-    auto download = Net::Download::makeCached(meta->url, entry);
+    auto download = Net::Download::makeCached(meta->url, entry, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::DescriptionImage));
     job->addNetAction(download);
 

@@ -254,46 +254,51 @@ void ManagedPackPage::runUpdateTask(InstanceTask* task)
     auto* services = Tarvel::services();
     InstanceList* instances = shell ? shell->instanceList() : nullptr;
     if (!instances || !services) {
+        const QString target = task->version();
         delete task;
-        showBox(nullptr, tr("Update Failed"),
-                tr("The instance failed to update to pack version %1. Please check launcher logs for more information.")
-                    .arg(m_inst->getManagedPackVersionName()),
-                QMessageBox::Critical);
+        showBox(nullptr, tr("Update Failed"), updateFailedText(target, QString()), QMessageBox::Critical);
         return;
     }
 
     auto* staging = new InstanceStaging(instances, task, services->settings());
-    connect(staging, &Task::failed, this, [this](const QString& reason) { showBox(this, tr("Error"), reason, QMessageBox::Critical); });
     connect(staging, &Task::succeeded, this, [this, task] {
         const QStringList warnings = task->warnings();
         if (!warnings.isEmpty())
             showBox(this, tr("Warnings"), warnings.join(QLatin1Char('\n')), QMessageBox::Warning);
     });
-    connect(staging, &Task::aborted, this,
-            [this] { showBox(this, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information); });
 
-    bool succeeded = false;
     {
         ProgressDialog progress(this);
         progress.setSkipButton(true, tr("Abort"));
         progress.execWithTask(staging);
-        succeeded = staging->wasSuccessful();
     }
+    const Task::State end = staging->getState();
+    const QString reason = staging->failReason();
+    // The version the update was going to; the instance's own still names the one it stayed on.
+    const QString target = task->version();
     staging->deleteLater();
 
-    if (succeeded) {
+    if (end == Task::State::Succeeded) {
         if (completionCallback)
             completionCallback();
         else if (m_instanceWindow)
             m_instanceWindow->close();
         showBox(nullptr, tr("Update Successful"), tr("The instance updated to pack version %1 successfully.").arg(installedVersionName()),
                 QMessageBox::Information);
+    } else if (end == Task::State::AbortedByUser) {
+        showBox(this, tr("Task aborted"), tr("The task has been aborted by the user."), QMessageBox::Information);
     } else {
-        showBox(nullptr, tr("Update Failed"),
-                tr("The instance failed to update to pack version %1. Please check launcher logs for more information.")
-                    .arg(installedVersionName()),
-                QMessageBox::Critical);
+        showBox(nullptr, tr("Update Failed"), updateFailedText(target, reason), QMessageBox::Critical);
     }
+}
+
+// One box says which version failed and why.
+QString ManagedPackPage::updateFailedText(const QString& targetVersion, const QString& reason)
+{
+    const QString why = reason.isEmpty() ? tr("Please check launcher logs for more information.") : reason;
+    if (targetVersion.isEmpty())
+        return tr("The instance failed to update.\n\n%1").arg(why);
+    return tr("The instance failed to update to pack version %1.\n\n%2").arg(targetVersion, why);
 }
 
 // An update replaces the instance in the list by a new object; its settings are the ones that

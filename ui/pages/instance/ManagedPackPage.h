@@ -90,6 +90,7 @@ private:
     // The pack version of the instance the update left behind: the list's instance of this id,
     // else the page's own while it lives.
     QString installedVersionName() const;
+    static QString updateFailedText(const QString& targetVersion, const QString& reason);
 
     QString m_instanceId;
     QPointer<BaseInstance> m_instGuard;

@@ -71,6 +71,7 @@ WorldListPage::WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidge
     connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &WorldListPage::worldChanged);
     connect(ui->worldTreeView, &QWidget::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
     connect(m_worlds.get(), &WorldList::installFailed, this, &WorldListPage::installFailed);
+    connect(m_worlds.get(), &WorldList::installedWithout, this, &WorldListPage::installedWithout);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &WorldListPage::restoreCurrentWorld);
     worldChanged(QModelIndex(), QModelIndex());
 }
@@ -158,7 +159,18 @@ void WorldListPage::worldGone(const QString& title, const QString& name)
 
 void WorldListPage::installFailed(const QString& path, const QString& reason)
 {
-    m_installFailures.append(tr("%1 was not added: %2").arg(QFileInfo(path).fileName(), reason));
+    m_anyNotInstalled = true;
+    tellInstall(tr("%1 was not added: %2").arg(QFileInfo(path).fileName(), reason));
+}
+
+void WorldListPage::installedWithout(const QString& path, const QStringList& left)
+{
+    tellInstall(tr("%1 was added without %2: no page would show them.").arg(QFileInfo(path).fileName(), left.join(tr(", "))));
+}
+
+void WorldListPage::tellInstall(const QString& line)
+{
+    m_installFailures.append(line);
     // One notice for all the worlds of one drop or one choice of files.
     if (m_installFailures.size() == 1)
         QTimer::singleShot(0, this, &WorldListPage::showInstallFailures);
@@ -168,9 +180,10 @@ void WorldListPage::showInstallFailures()
 {
     if (m_installFailures.isEmpty())
         return;
-    auto* box =
-        CustomMessageBox::selectable(this, tr("World not added"), m_installFailures.join(QStringLiteral("\n\n")), QMessageBox::Warning);
+    auto* box = CustomMessageBox::selectable(this, m_anyNotInstalled ? tr("World not added") : tr("World added in part"),
+                                             m_installFailures.join(QStringLiteral("\n\n")), QMessageBox::Warning);
     m_installFailures.clear();
+    m_anyNotInstalled = false;
     box->setAttribute(Qt::WA_DeleteOnClose);
     DialogRunner::open(box);
 }
@@ -364,9 +377,16 @@ void WorldListPage::on_actionCopy_triggered()
     if (!record)
         return;
     QString reason;
-    if (!World(*record).install(QDir(m_worlds->dir().absolutePath()).absolutePath(), name, &reason)) {
+    QStringList left;
+    if (!World(*record).install(QDir(m_worlds->dir().absolutePath()).absolutePath(), name, &reason, &left)) {
         auto* box = CustomMessageBox::selectable(this, tr("Copy World"), tr("The world \"%1\" was not copied: %2").arg(oldName, reason),
                                                  QMessageBox::Warning);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        DialogRunner::open(box);
+    } else if (!left.isEmpty()) {
+        auto* box = CustomMessageBox::selectable(
+            this, tr("Copy World"),
+            tr("The world \"%1\" was copied without %2: no page would show them.").arg(oldName, left.join(tr(", "))), QMessageBox::Warning);
         box->setAttribute(Qt::WA_DeleteOnClose);
         DialogRunner::open(box);
     }

@@ -76,6 +76,9 @@ private:
     // its folder. Null when the user declined or the world is gone.
     World* askNameForSelected(const QString& title, const QString& label, QString& oldName, QString& name);
     void installFailed(const QString& path, const QString& reason);
+    void installedWithout(const QString& path, const QStringList& left);
+    // The lines told so far, in one notice.
+    void tellInstall(const QString& line);
     void showInstallFailures();
     // Makes the world in m_currentFolder current again after the list was rebuilt.
     void restoreCurrentWorld();
@@ -89,8 +92,9 @@ private:
     // The last world editor started; it keeps running when the page goes.
     shared_qobject_ptr<LoggedProcess> m_mceditProcess;
     bool m_mceditStarting = false;
-    // Worlds not installed since the last notice, one line each.
+    // Worlds not installed, or installed without some files, since the last notice, one line each.
     QStringList m_installFailures;
+    bool m_anyNotInstalled = false;
     // The folder of the current world: a rebuilt list (a rename, a change in the saves folder)
     // keeps that world current.
     QString m_currentFolder;

@@ -315,7 +315,7 @@ void PackListModel::requestLogo(const QString& logo, const QString& url)
     const MetaEntry::Ptr entry = services->metacache()->resolveEntry(cacheBase(), QStringLiteral("logos/") + logo);
     auto job = makeShared<NetJob>(logoJobName(logo), services->network());
     job->setAskRetry(false);
-    auto download = Net::ApiDownload::makeCached(QUrl(url), entry);
+    auto download = Net::ApiDownload::makeCached(QUrl(url), entry, Net::Resend::Safe);
     download->addValidator(Net::SizeLimitValidator::of(Net::SizeLimitValidator::Kind::Logo));
     job->addNetAction(download);
     const QString path = entry->getFullPath();

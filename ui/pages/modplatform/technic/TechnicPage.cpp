@@ -200,7 +200,7 @@ void TechnicPage::suggestCurrent()
     NetJob::Ptr job(new NetJob(QStringLiteral("Technic::PackMeta(%1)").arg(m_current.name), network()));
     const QString address =
         QStringLiteral("%1modpack/%2?build=%3").arg(apiBase(), encoded(m_current.slug), encoded(BuildConfig.technicApiBuild));
-    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address));
+    auto [download, response] = Net::ApiDownload::makeByteArray(QUrl(address), Net::Resend::Safe);
     download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the Technic platform is too large.")));
     job->addNetAction(download);
     QByteArray* buffer = response.get();
@@ -284,8 +284,8 @@ void TechnicPage::metadataLoaded()
             m_ui->versionSelectionBox->addItem(m_current.currentVersion);
             NetJob::Ptr job(new NetJob(QStringLiteral("Technic::SolderMeta(%1)").arg(m_current.name), network()));
             // A plain download: the platforms' API headers go only to their own hosts, never to a pack's server.
-            auto [download, response] =
-                Net::Download::makeByteArray(QUrl(QStringLiteral("%1/modpack/%2").arg(m_current.url, encoded(m_current.slug))));
+            auto [download, response] = Net::Download::makeByteArray(
+                QUrl(QStringLiteral("%1/modpack/%2").arg(m_current.url, encoded(m_current.slug))), Net::Resend::Safe);
             download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the pack's Solder server is too large.")));
             job->addNetAction(download);
             QByteArray* buffer = response.get();
