@@ -3,6 +3,8 @@
 #include <QPointer>
 
 #include "ApplicationServices.h"
+#include "ByteArraySink.h"
+#include "StringUtils.h"
 #include "settings/SettingsObject.h"
 
 namespace {
@@ -22,8 +24,18 @@ void NetJob::installRetryPrompt(RetryPrompt prompt)
 }
 
 NetJob::NetJob(const QString& jobName, QNetworkAccessManager* network, int maxConcurrent)
-    : ConcurrentTask(jobName, kDefaultConcurrency), m_network(network)
+    : ConcurrentTask(jobName, kDefaultConcurrency),
+      m_network(network),
+      m_heldAnswers(kHeldAnswersLimit,
+                    tr("The answers of '%1' are too large together: they go past %2.")
+                        .arg(jobName, StringUtils::humanReadableFileSize(double(kHeldAnswersLimit), false, 0)))
 {
+    // Past the bound nothing more is asked: what waits in the queue is dropped unsent.
+    QPointer<NetJob> self(this);
+    m_heldAnswers.setWhenPassed([self] {
+        if (self)
+            self->m_queue.clear();
+    });
     if (maxConcurrent == -1) {
         if (auto* services = Tarvel::services()) {
             if (const auto settings = services->settings())
@@ -34,11 +46,39 @@ NetJob::NetJob(const QString& jobName, QNetworkAccessManager* network, int maxCo
         setMaxConcurrent(maxConcurrent);
 }
 
-bool NetJob::addNetAction(Net::NetRequest::Ptr action)
+bool NetJob::admits(int count)
 {
+    if (m_heldAnswers.passed())
+        return false;
+    if (!isRunning()) {
+        // A job run again (the icons of a list, say) counts each run's additions on their own.
+        m_addedWhileRunning = 0;
+        return true;
+    }
+    m_addedWhileRunning += count;
+    if (m_addedWhileRunning <= kMaxAddedWhileRunning)
+        return true;
+    m_heldAnswers.pass(
+        m_ownTooLargeReason
+            ? QString()
+            : tr("The answers of '%1' ask for more than %2 items: that is too large.").arg(objectName()).arg(kMaxAddedWhileRunning));
+    return false;
+}
+
+void NetJob::prepare(const Net::NetRequest::Ptr& action)
+{
+    if (auto* memory = dynamic_cast<Net::ByteArraySink*>(action->sink()))
+        action->addValidator(m_heldAnswers.validator(memory->output()));
     action->setNetwork(m_network);
     // Its slot is free for the next transfer while the file is committed on the writer thread.
     connect(action.get(), &Net::NetRequest::transferEnded, this, &NetJob::startNextTransfer);
+}
+
+bool NetJob::addNetAction(Net::NetRequest::Ptr action)
+{
+    if (!admits(1))
+        return false;
+    prepare(action);
     addTask(action);
     if (isRunning()) {
         // Otherwise it would wait for a running request to end even with a slot free.
@@ -49,6 +89,30 @@ bool NetJob::addNetAction(Net::NetRequest::Ptr action)
         m_try = 1;
     }
     return true;
+}
+
+bool NetJob::addNetActionsFirst(const QList<Net::NetRequest::Ptr>& actions)
+{
+    if (!admits(int(qMin<qsizetype>(actions.size(), kMaxAddedWhileRunning + 1))))
+        return false;
+    for (auto it = actions.crbegin(); it != actions.crend(); ++it) {
+        prepare(*it);
+        m_queue.prepend(*it);
+    }
+    if (isRunning()) {
+        for (qsizetype i = 0; i < actions.size() && i < maxConcurrent(); ++i)
+            QMetaObject::invokeMethod(
+                this, [this] { executeNextSubTask(); }, Qt::QueuedConnection);
+    } else {
+        m_try = 1;
+    }
+    return true;
+}
+
+void NetJob::setTooLargeReason(const QString& reason)
+{
+    m_heldAnswers.setReason(reason);
+    m_ownTooLargeReason = true;
 }
 
 void NetJob::startNextTransfer()
@@ -168,8 +232,22 @@ bool NetJob::shouldAskToRetry() const
     return false;
 }
 
+void NetJob::emitSucceeded()
+{
+    // Requests left unsent past the bound are no success.
+    if (m_heldAnswers.passed())
+        emitFailed(m_heldAnswers.reason());
+    else
+        ConcurrentTask::emitSucceeded();
+}
+
 void NetJob::emitFailed(QString reason)
 {
+    // Said once, whatever number of requests it stopped; asking again cannot heal it.
+    if (m_heldAnswers.passed()) {
+        ConcurrentTask::emitFailed(m_heldAnswers.reason());
+        return;
+    }
     if (!shouldAskToRetry()) {
         ConcurrentTask::emitFailed(reason);
         return;

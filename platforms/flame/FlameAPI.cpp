@@ -295,6 +295,19 @@ Task::Ptr FlameAPI::getModFileChangelog(int projectId, int fileId, std::function
                    std::move(done));
 }
 
+void FlameAPI::addModFileChangelog(NetJob& job, int projectId, int fileId, std::function<void(const QString&)> done) const
+{
+    auto [download, response] = Net::ApiDownload::makeByteArray(
+        QUrl(baseUrl() + QStringLiteral("/mods/%1/files/%2/changelog").arg(projectId).arg(fileId)), Net::Resend::Safe);
+    NetJob* jobPointer = &job;
+    QObject::connect(download.get(), &Task::succeeded, &job, [jobPointer, response = response, done] {
+        const QString text = readTextAnswer(std::exchange(*response, QByteArray()), QStringLiteral("Flame::FileChangelog"));
+        if (done && jobPointer->heldAnswers().keep(qint64(text.size()) * qint64(sizeof(QChar))))
+            done(text);
+    });
+    job.addNetAction(download);
+}
+
 std::function<void(ModPlatform::IndexedPack&)> FlameAPI::addExtraInfoRequests(NetJob& job, const QString& addonId) const
 {
     bool isNumber = false;
@@ -303,6 +316,8 @@ std::function<void(ModPlatform::IndexedPack&)> FlameAPI::addExtraInfoRequests(Ne
         return {};
     auto [download, response] =
         Net::ApiDownload::makeByteArray(QUrl(baseUrl() + QStringLiteral("/mods/%1/description").arg(projectId)), Net::Resend::Safe);
+    // Run beside the job's requests rather than as one of them, but held under the job's one bound.
+    download->addValidator(job.heldAnswers().validator(response));
     auto optional = makeShared<OptionalRequest>(download, network());
     job.addTask(optional);
     const std::weak_ptr<OptionalRequest> weakOptional = optional;

@@ -30,6 +30,9 @@ public:
     // an aborted job calls nothing.
     Task::Ptr getModDescription(int projectId, std::function<void(const QString&)> done) const;
     Task::Ptr getModFileChangelog(int projectId, int fileId, std::function<void(const QString&)> done) const;
+    // The same as one request of a job that fetches many: done gets the text once it came, and what
+    // the caller keeps of all of them stays under the job's one bound. Past it the rest are left out.
+    void addModFileChangelog(NetJob& job, int projectId, int fileId, std::function<void(const QString&)> done) const;
     // The text under "data" of a description or changelog answer; empty when it cannot be read.
     static QString readTextAnswer(const QByteArray& response, const QString& requestName);
 

@@ -10,7 +10,6 @@
 
 #include "ApiDownload.h"
 #include "Json.h"
-#include "SharedSizeLimit.h"
 #include "StringUtils.h"
 #include "content/Resource.h"
 #include "flame/FlameModIndex.h"
@@ -111,7 +110,11 @@ void FlameCheckUpdate::executeTask()
     setStatus(tr("Preparing resources for CurseForge..."));
 
     auto job = makeShared<NetJob>(tr("Get latest versions"), PlatformServices::network());
-    m_changelogs = makeShared<ConcurrentTask>(QStringLiteral("Flame::FileChangelogs"));
+    job->setTooLargeReason(tr("What CurseForge answers about the resources is too large: it goes past %1 at once.")
+                               .arg(StringUtils::humanReadableFileSize(double(NetJob::kHeldAnswersLimit), false, 0)));
+    // What the changelogs of all updates hold stays under this job's one bound; past it the updates
+    // are offered without the rest of them.
+    m_changelogs = makeShared<NetJob>(QStringLiteral("Flame::FileChangelogs"), PlatformServices::network());
     connect(job.get(), &Task::finished, this, &FlameCheckUpdate::versionsFetched);
     connect(job.get(), &Task::progress, this, &Task::setProgress);
     connect(job.get(), &Task::stepProgress, this, &FlameCheckUpdate::propagateStepProgress);
@@ -135,16 +138,13 @@ void FlameCheckUpdate::executeTask()
         if (!url)
             continue;
 
-        // CurseForge hands out no more files per request than its own page size; the rest follows.
-        // The pages of a resource are held together under one bound until the last has come, and
-        // dropped once read: the requests, and with them their buffers, last as long as the job.
+        // CurseForge hands out no more files per request than its own page size; the rest follows,
+        // ahead of the resources still waiting, so that few lists are open at once. The pages of a
+        // resource are held until the last has come and dropped once read; all the pages held stay
+        // under the job's one bound.
         auto pages = std::make_shared<Pages>();
         auto open = std::make_shared<int>(1);
         const QPointer<FlameCheckUpdate> self(this);
-        const Net::SharedSizeLimit bound(
-            Net::SharedSizeLimit::kListPagesLimit,
-            tr("The list of files of '%1' is too large: its pages go past %2.")
-                .arg(resource->name(), StringUtils::humanReadableFileSize(double(Net::SharedSizeLimit::kListPagesLimit), false, 0)));
         auto pageArrived = [self, guarded, pages, open] {
             if (--*open != 0)
                 return;
@@ -154,23 +154,26 @@ void FlameCheckUpdate::executeTask()
                 *page = QByteArray();
         };
         auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(*url), Net::Resend::Safe);
-        first->addValidator(bound.validator());
         pages->append(firstBuffer);
-        connect(first.get(), &Task::succeeded, this, [self, jobPointer, url = *url, firstBuffer, pages, open, guarded, pageArrived, bound] {
+        connect(first.get(), &Task::succeeded, this, [self, jobPointer, url = *url, firstBuffer, pages, open, guarded, pageArrived] {
             if (!self)
                 return;
+            QList<Net::NetRequest::Ptr> following;
             for (const QString& next : self->m_flame.remainingPageURLs(url, *firstBuffer)) {
                 auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next), Net::Resend::Safe);
-                page->addValidator(bound.validator());
                 pages->append(pageBuffer);
                 ++*open;
                 self->m_requestOwners.insert(page.get(), guarded);
                 connect(page.get(), &Task::succeeded, self.data(), pageArrived);
-                jobPointer->addNetAction(page);
+                following.append(page);
             }
+            // Past the job's count nothing of them is asked for: the check fails as too large.
+            if (!jobPointer->addNetActionsFirst(following))
+                return;
             pageArrived();
         });
         m_requestOwners.insert(first.get(), guarded);
+        m_lookups.append({guarded, pages, open});
         job->addNetAction(first);
     }
 
@@ -254,11 +257,10 @@ void FlameCheckUpdate::getLatestVersionCallback(Resource* resource, const Pages&
 
         const qsizetype index = m_updates.size() - 1;
         const QPointer<FlameCheckUpdate> self(this);
-        m_changelogs->addTask(
-            m_flame.getModFileChangelog(latest->addonId.toInt(), latest->fileId.toInt(), [self, index](const QString& text) {
-                if (self && index < self->m_updates.size())
-                    self->m_updates[index].changelog = text;
-            }));
+        m_flame.addModFileChangelog(*m_changelogs, latest->addonId.toInt(), latest->fileId.toInt(), [self, index](const QString& text) {
+            if (self && index < self->m_updates.size())
+                self->m_updates[index].changelog = text;
+        });
     }
     m_dependencies.append(std::make_shared<GetModDependenciesTask::PackDependency>(pack, *latest));
 }
@@ -268,6 +270,13 @@ void FlameCheckUpdate::versionsFetched()
     if (!isRunning())
         return;
     if (auto* job = qobject_cast<NetJob*>(m_job.get())) {
+        // Said once for every resource it left unchecked, however many pages it stopped.
+        if (job->failedAsTooLarge()) {
+            for (const Lookup& lookup : std::as_const(m_lookups)) {
+                if (lookup.resource && *lookup.open > 0)
+                    lookupFailed(lookup.resource, job->failReason());
+            }
+        }
         for (Net::NetRequest* request : job->getFailedActions()) {
             const QPointer<Resource> resource = m_requestOwners.value(request);
             if (resource)
@@ -276,6 +285,12 @@ void FlameCheckUpdate::versionsFetched()
         }
     }
     m_requestOwners.clear();
+    // The pages of the resources whose lists did not all come.
+    for (const Lookup& lookup : std::as_const(m_lookups)) {
+        for (const auto& page : std::as_const(*lookup.pages))
+            *page = QByteArray();
+    }
+    m_lookups.clear();
 
     // The changelogs of the updates come after every file list.
     if (!m_updates.isEmpty()) {

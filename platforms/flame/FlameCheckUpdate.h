@@ -49,10 +49,17 @@ private:
 
     FlameAPI m_flame;
     Task::Ptr m_job;
-    ConcurrentTask::Ptr m_changelogs;
+    NetJob::Ptr m_changelogs;
     // The file id of each resource's newest file that cannot be downloaded through the API.
     QList<std::pair<QPointer<Resource>, QString>> m_blocked;
     QHash<const Net::NetRequest*, QPointer<Resource>> m_requestOwners;
+    // The pages of every resource's list, and how many of them are still to come.
+    struct Lookup {
+        QPointer<Resource> resource;
+        std::shared_ptr<Pages> pages;
+        std::shared_ptr<int> open;
+    };
+    QList<Lookup> m_lookups;
     QList<const Resource*> m_reported;
     QString m_lookupFailure;
 };

@@ -77,41 +77,47 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void ListModel::startJob(const QString& name,
-                         const QString& address,
-                         void (ListModel::*onBody)(QByteArray*),
-                         void (ListModel::*onFailure)(QString))
+Net::NetRequest::Ptr ListModel::makeRequest(const QString& address, std::function<void(QByteArray body)> onBody)
 {
-    auto* services = Tarvel::services();
-    auto job = makeShared<NetJob>(name, services ? services->network() : nullptr);
     auto [download, response] = Net::Download::makeByteArray(QUrl(address), Net::Resend::Safe);
     download->addValidator(new Net::SizeLimitValidator(kAnswerLimit, tr("The answer of the FTB modpacks service is too large.")));
-    job->addNetAction(download);
-    NetJob* raw = job.get();
-    // The buffer belongs to the request, which the job holds; answers of a job that is no longer
-    // the running one are stale and dropped.
-    connect(raw, &NetJob::succeeded, this, [this, raw, onBody, response = response] {
-        if (m_job.get() == raw)
-            (this->*onBody)(response.get());
+    // Answers of a job that is no longer the running one are stale and dropped.
+    NetJob* job = m_job.get();
+    connect(download.get(), &Task::succeeded, this, [this, job, onBody, response = response] {
+        QByteArray body = std::exchange(*response, QByteArray());
+        if (m_job.get() == job && !m_aborted)
+            onBody(std::move(body));
     });
-    connect(raw, &NetJob::failed, this, [this, raw, onFailure](QString reason) {
-        if (m_job.get() == raw)
-            (this->*onFailure)(reason);
-    });
-    m_job = job;
-    job->start();
+    return download;
 }
 
 void ListModel::request()
 {
     m_aborted = false;
     m_failed = false;
+    m_listArrived = false;
     beginResetModel();
     m_modpacks.clear();
     endResetModel();
-    m_pendingPackIds.clear();
-    const QString base = Tarvel::services() ? Tarvel::services()->ftbApiBaseUrl() : QString();
-    startJob(QStringLiteral("Ftb::Request"), base + QStringLiteral("/modpack/all"), &ListModel::requestFinished, &ListModel::requestFailed);
+
+    auto* services = Tarvel::services();
+    const QString base = services ? services->ftbApiBaseUrl() : QString();
+    // One pack after the other, in the service's order.
+    auto job = makeShared<NetJob>(QStringLiteral("Ftb::Request"), services ? services->network() : nullptr, 1);
+    job->setAskRetry(false);
+    job->setTooLargeReason(tr("The FTB pack list is too large: it names more packs, or larger ones, than can be held."));
+    m_job = job;
+    job->addNetAction(makeRequest(base + QStringLiteral("/modpack/all"), [this](QByteArray body) { listArrived(std::move(body)); }));
+    NetJob* raw = job.get();
+    connect(raw, &NetJob::failed, this, [this, raw](QString reason) {
+        if (m_job.get() == raw)
+            jobFailed(reason);
+    });
+    connect(raw, &NetJob::succeeded, this, [this, raw] {
+        if (m_job.get() == raw)
+            m_job.reset();
+    });
+    job->start();
 }
 
 void ListModel::abortLoading()
@@ -122,65 +128,40 @@ void ListModel::abortLoading()
     m_job.reset();
 }
 
-void ListModel::requestFinished(QByteArray* responsePtr)
+void ListModel::listArrived(QByteArray body)
 {
-    const QByteArray body = std::move(*responsePtr);
-    m_job.reset();
-    m_pendingPackIds.clear();
-
+    m_listArrived = true;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "Error while parsing JSON response from FTB at " << parseError.offset << " reason: " << parseError.errorString();
-        qWarning() << body;
+        qWarning() << body.left(64 * 1024);
         m_failed = true;
         Q_EMIT listFailed(tr("The FTB pack list could not be read: %1").arg(parseError.errorString()));
         return;
     }
-    const QJsonArray packs = document.object().value(QStringLiteral("packs")).toArray();
-    for (const QJsonValue& id : packs)
-        m_pendingPackIds.append(id.toInt());
-    requestNextPack();
-}
-
-void ListModel::requestFailed(QString reason)
-{
-    m_job.reset();
-    m_pendingPackIds.clear();
-    m_failed = true;
-    Q_EMIT listFailed(reason);
-}
-
-void ListModel::requestNextPack()
-{
-    if (m_pendingPackIds.isEmpty())
-        return;
-    m_currentPackId = m_pendingPackIds.first();
-    requestPack();
-}
-
-void ListModel::requestPack()
-{
+    body = QByteArray();
     const QString base = Tarvel::services() ? Tarvel::services()->ftbApiBaseUrl() : QString();
-    startJob(QStringLiteral("Ftb::Search"), base + QStringLiteral("/modpack/%1").arg(m_currentPackId), &ListModel::packRequestFinished,
-             &ListModel::packRequestFailed);
+    const QJsonArray packs = document.object().value(QStringLiteral("packs")).toArray();
+    for (const QJsonValue& value : packs) {
+        const int id = value.toInt();
+        auto pack =
+            makeRequest(base + QStringLiteral("/modpack/%1").arg(id), [this](QByteArray answer) { packArrived(std::move(answer)); });
+        connect(pack.get(), &Task::failed, this, [id](QString reason) { qWarning() << "Could not load FTB pack" << id << ":" << reason; });
+        // Past the job's count the list fails as too large, with nothing of it asked for.
+        if (!m_job->addNetAction(pack))
+            break;
+    }
 }
 
-void ListModel::packRequestFinished(QByteArray* responsePtr)
+void ListModel::packArrived(QByteArray body)
 {
-    if (!m_job || m_aborted)
-        return;
-    const QByteArray body = std::move(*responsePtr);
-    m_job.reset();
-    m_pendingPackIds.removeOne(m_currentPackId);
-
     // One broken pack costs only its own row: the packs after it are still asked for.
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "Error while parsing JSON response from FTB at " << parseError.offset << " reason: " << parseError.errorString();
-        qWarning() << body;
-        requestNextPack();
+        qWarning() << body.left(64 * 1024);
         return;
     }
     FTB::Modpack pack;
@@ -188,27 +169,33 @@ void ListModel::packRequestFinished(QByteArray* responsePtr)
         QJsonObject object = Json::requireObject(document, QStringLiteral("Document"));
         FTB::loadModpack(pack, object);
     } catch (const Json::JsonException& e) {
-        qDebug() << QString::fromUtf8(body);
+        qDebug() << QString::fromUtf8(body.left(64 * 1024));
         qWarning() << "Error while reading pack manifest from FTB: " << e.cause();
-        requestNextPack();
         return;
     }
     if (pack.versions.isEmpty()) {
         qWarning() << "FTB Pack " << pack.id << " ignored. reason: lacking any versions";
-    } else {
-        beginInsertRows(QModelIndex(), int(m_modpacks.size()), int(m_modpacks.size()));
-        m_modpacks.append(std::move(pack));
-        endInsertRows();
+        return;
     }
-    requestNextPack();
+    // The row holds the answer's texts, as characters twice its bytes: together the rows stay under
+    // the job's bound.
+    if (!m_job->heldAnswers().keep(2 * qint64(body.size())))
+        return;
+    beginInsertRows(QModelIndex(), int(m_modpacks.size()), int(m_modpacks.size()));
+    m_modpacks.append(std::move(pack));
+    endInsertRows();
 }
 
-void ListModel::packRequestFailed(QString reason)
+void ListModel::jobFailed(const QString& reason)
 {
-    qWarning() << "Could not load FTB pack" << m_currentPackId << ":" << reason;
+    const bool tooLarge = m_job->failedAsTooLarge();
     m_job.reset();
-    m_pendingPackIds.removeOne(m_currentPackId);
-    requestNextPack();
+    // A pack that could not be fetched costs only its row; the list fails when it did not come or
+    // went past what the job holds, and says so once.
+    if (m_listArrived && !tooLarge)
+        return;
+    m_failed = true;
+    Q_EMIT listFailed(reason);
 }
 
 void ListModel::requestLogo(const QString& logo, const QString& url)

@@ -22,7 +22,9 @@ struct Logo {
 };
 
 // The public packs of the FTB modpacks service: the id list first, then one pack after the other,
-// each pack with at least one version becoming a row as its answer arrives. Logos are fetched on
+// each pack with at least one version becoming a row as its answer arrives. The list and its packs
+// are one job, so that what the rows hold stays under the job's one bound and the list may name no
+// more packs than the job asks for; past either the list fails as too large. Logos are fetched on
 // demand into the cache, once per logo name for the model's life.
 class ListModel : public QAbstractListModel {
     Q_OBJECT
@@ -53,31 +55,23 @@ Q_SIGNALS:
     void listFailed(const QString& reason);
 
 private Q_SLOTS:
-    void requestFinished(QByteArray* responsePtr);
-    void requestFailed(QString reason);
-    void requestPack();
-    void packRequestFinished(QByteArray* responsePtr);
-    void packRequestFailed(QString reason);
-
     void logoFailed(QString logo);
     void logoLoaded(QString logo);
 
 private:
-    // Starts a request into memory as the running job; onBody gets the answer.
-    void startJob(const QString& name,
-                  const QString& address,
-                  void (ListModel::*onBody)(QByteArray*),
-                  void (ListModel::*onFailure)(QString));
-    // Goes on with the next pending id, if any.
-    void requestNextPack();
+    // A request into memory for the running job; onBody gets the answer while the job runs.
+    Net::NetRequest::Ptr makeRequest(const QString& address, std::function<void(QByteArray body)> onBody);
+    // Asks for the packs the list names, one after the other.
+    void listArrived(QByteArray body);
+    void packArrived(QByteArray body);
+    void jobFailed(const QString& reason);
 
     bool m_aborted = false;
     bool m_failed = false;
     QList<FTB::Modpack> m_modpacks;
     QMap<QString, Logo> m_logos;
     NetJob::Ptr m_job;
-    int m_currentPackId = 0;
-    QList<int> m_pendingPackIds;
+    bool m_listArrived = false;
 };
 
 // The sort and filter proxy the FTB page shows: sorted by plays, installs or name (the page's view

@@ -12,7 +12,6 @@
 #include "ApplicationServices.h"
 #include "Json.h"
 #include "NetJob.h"
-#include "SharedSizeLimit.h"
 #include "StringUtils.h"
 
 namespace {
@@ -110,27 +109,24 @@ QString ResourceAPI::mapMCVersionToModrinth(const Version& version) const
 ResourceAPI::Buffers ResourceAPI::addPagedDownload(NetJob& job, const QString& url) const
 {
     auto buffers = std::make_shared<QList<std::shared_ptr<QByteArray>>>();
-    // Every page is held until the last has come: together they stay under one bound.
-    const Net::SharedSizeLimit bound(
-        Net::SharedSizeLimit::kListPagesLimit,
-        QCoreApplication::translate("ResourceAPI", "The list at %1 is too large: its pages go past %2.")
-            .arg(QUrl(url).host(), StringUtils::humanReadableFileSize(double(Net::SharedSizeLimit::kListPagesLimit), false, 0)));
+    // Every page is held until the last has come: together they stay under the job's one bound.
+    job.setTooLargeReason(QCoreApplication::translate("ResourceAPI", "The list at %1 is too large: its pages go past %2.")
+                              .arg(QUrl(url).host(), StringUtils::humanReadableFileSize(double(NetJob::kHeldAnswersLimit), false, 0)));
     auto [first, firstBuffer] = Net::ApiDownload::makeByteArray(QUrl(url), Net::Resend::Safe);
-    first->addValidator(bound.validator());
     buffers->append(firstBuffer);
 
     // Runs before the job hears of the first page's end, so the pages added here still belong to it.
     auto pagesAdded = std::make_shared<bool>(false);
     NetJob* jobPointer = &job;
-    QObject::connect(first.get(), &Task::succeeded, &job, [this, url, firstBuffer, buffers, jobPointer, pagesAdded, bound] {
+    QObject::connect(first.get(), &Task::succeeded, &job, [this, url, firstBuffer, buffers, jobPointer, pagesAdded] {
         if (*pagesAdded)
             return;
         *pagesAdded = true;
         for (const QString& next : remainingPageURLs(url, *firstBuffer)) {
             auto [page, pageBuffer] = Net::ApiDownload::makeByteArray(QUrl(next), Net::Resend::Safe);
-            page->addValidator(bound.validator());
+            if (!jobPointer->addNetAction(page))
+                break;
             buffers->append(pageBuffer);
-            jobPointer->addNetAction(page);
         }
     });
     job.addNetAction(first);

@@ -1,9 +1,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ModUpdatesFixture.h"
+#include "PeakMemory.h"
 #include "SharedSizeLimit.h"
 #include "flame/FlameCheckUpdate.h"
 #include "flame/FlameModIndex.h"
@@ -624,6 +626,116 @@ private Q_SLOTS:
                      qPrintable(QString::number(m_server->bodyBytesSent())));
             QVERIFY(m_server->hits(QStringLiteral("/v1/mods/238222/files")) < 20);
         }
+    }
+
+    // The pages of many resources are held under one bound for the whole check, not one each: with
+    // pages this large the check fails as too large, says so once, tells every resource and holds
+    // little meanwhile, where each resource's own bound let the memory grow with their number.
+    void curseForgeCheckOfManyModsStaysUnderOneBound()
+    {
+        constexpr int kMods = 32;
+        constexpr qint64 kMiB = 1024 * 1024;
+        QTemporaryDir pages;
+        const QString pagePath = pages.filePath(QStringLiteral("page.json"));
+        {
+            const QJsonObject pagination{{"index", 0}, {"pageSize", 50}, {"resultCount", 50}, {"totalCount", 100}};
+            QByteArray page = QJsonDocument(QJsonObject{{"data", QJsonArray{}}, {"pagination", pagination}}).toJson();
+            page.insert(page.indexOf('{') + 1, QByteArray(8 * kMiB, ' '));
+            QFile file(pagePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(page), page.size());
+        }
+        ModsFolder mods(QStringLiteral("1.20.1"));
+        for (int i = 0; i < kMods; ++i) {
+            const QString name = QStringLiteral("mod%1.jar").arg(i);
+            const QByteArray jar = modJar(QStringLiteral("mod%1").arg(i));
+            mods.write(name, jar);
+            record(mods, {name, QStringLiteral("mod%1").arg(i), ResourceProvider::Flame, 100000 + i, 1000 + i, QStringLiteral("sha1"),
+                          FakeModPlatforms::sha1(jar), QStringLiteral("1"), ModLoaderType::Fabric});
+            m_server->route(QStringLiteral("/v1/mods/%1/files").arg(100000 + i), TestHttpServer::Response::file(pagePath));
+        }
+        QVERIFY(mods.rescan());
+        QList<Resource*> resources;
+        for (int i = 0; i < kMods; ++i)
+            resources.append(mods.resource(QStringLiteral("mod%1.jar").arg(i)));
+        QVERIFY(!resources.contains(nullptr));
+
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        const PeakMemory memory;
+        QVERIFY(check.run());
+        if (memory.usable())
+            QVERIFY2(memory.growth() < 160 * kMiB, qPrintable(QStringLiteral("%1 MiB").arg(memory.growth() / kMiB)));
+        QCOMPARE(check.ends.ends(), 1);
+        QCOMPARE(check.ends.failed.count(), 1);
+        QCOMPARE(check.task->failReason().count(QStringLiteral("too large")), 1);
+        QCOMPARE(check.reports.resources.size(), kMods);
+        QVERIFY(check.reports.reasons.first().contains(QStringLiteral("too large")));
+        int asked = 0;
+        for (int i = 0; i < kMods; ++i)
+            asked += m_server->hits(QStringLiteral("/v1/mods/%1/files").arg(100000 + i));
+        QVERIFY2(asked < 16, qPrintable(QString::number(asked)));
+    }
+
+    // The changelogs of the updates are kept together under one bound as well: past it the updates
+    // are still offered, the rest of them without their changelog.
+    void curseForgeChangelogsOfManyUpdatesStayUnderOneBound()
+    {
+        constexpr int kMods = 32;
+        constexpr qint64 kMiB = 1024 * 1024;
+        QTemporaryDir files;
+        const QString changelogPath = files.filePath(QStringLiteral("changelog.json"));
+        {
+            QFile file(changelogPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray changelog = QJsonDocument(QJsonObject{{"data", QString(4 * kMiB, QLatin1Char('c'))}}).toJson();
+            QCOMPARE(file.write(changelog), changelog.size());
+        }
+        ModsFolder mods(QStringLiteral("1.20.1"));
+        QList<Resource*> resources;
+        for (int i = 0; i < kMods; ++i) {
+            const int projectId = 300000 + i;
+            QJsonObject project = jeiProject();
+            project.insert(QStringLiteral("id"), projectId);
+            project.insert(QStringLiteral("slug"), QStringLiteral("jei%1").arg(i));
+            m_platforms->addFlameProject(project);
+            const QByteArray oldJar = modJar(QStringLiteral("jei%1").arg(i), QStringLiteral("1"));
+            QJsonObject older = olderJeiFile();
+            older.insert(QStringLiteral("modId"), projectId);
+            older.insert(QStringLiteral("id"), 4000000 + i);
+            m_platforms->addFlameFile(older, oldJar);
+            QJsonObject newer = jeiFile(5626487);
+            newer.insert(QStringLiteral("modId"), projectId);
+            newer.insert(QStringLiteral("id"), 6000000 + i);
+            m_platforms->addFlameFile(newer, modJar(QStringLiteral("jei%1").arg(i), QStringLiteral("2")));
+            m_server->route(QStringLiteral("/v1/mods/%1/files/%2/changelog").arg(projectId).arg(6000000 + i),
+                            TestHttpServer::Response::file(changelogPath));
+            const QString name = QStringLiteral("jei%1.jar").arg(i);
+            mods.write(name, oldJar);
+            record(mods, {name, QStringLiteral("jei%1").arg(i), ResourceProvider::Flame, projectId, 4000000 + i, QStringLiteral("sha1"),
+                          FakeModPlatforms::sha1(oldJar), QStringLiteral("1"), ModLoaderType::Fabric});
+        }
+        QVERIFY(mods.rescan());
+        for (int i = 0; i < kMods; ++i)
+            resources.append(mods.resource(QStringLiteral("jei%1.jar").arg(i)));
+        QVERIFY(!resources.contains(nullptr));
+
+        Check<FlameCheckUpdate> check(resources, {Version(QStringLiteral("1.20.1"))}, Loaders{ModLoaderType::Fabric}, mods);
+        const PeakMemory memory;
+        QVERIFY(check.run());
+        if (memory.usable())
+            QVERIFY2(memory.growth() < 160 * kMiB, qPrintable(QStringLiteral("%1 MiB").arg(memory.growth() / kMiB)));
+        QVERIFY2(check.task->wasSuccessful(), qPrintable(check.task->failReason()));
+        QCOMPARE(check.task->getUpdates().size(), kMods);
+        qint64 held = 0;
+        int withChangelog = 0;
+        for (const auto& update : check.task->getUpdates()) {
+            held += update.changelog.size() * qint64(sizeof(QChar));
+            if (!update.changelog.isEmpty())
+                ++withChangelog;
+        }
+        QVERIFY2(held <= NetJob::kHeldAnswersLimit, qPrintable(QString::number(held)));
+        QVERIFY(withChangelog > 0);
+        QVERIFY(withChangelog < kMods);
     }
 
     void curseForgeWithoutAFittingFile()

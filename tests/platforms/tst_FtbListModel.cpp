@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "MessageCapture.h"
+#include "PeakMemory.h"
 #include "ShownToolTip.h"
 #include "TestHttpServer.h"
 #include "TestImage.h"
@@ -187,6 +188,60 @@ private Q_SLOTS:
         QCOMPARE(load(model, list, false), QStringList{});
         QTRY_COMPARE_WITH_TIMEOUT(m_server->hits(kBase + QStringLiteral("/modpack/all")), 1, 5000);
         QCOMPARE(packRequests(), QStringList{});
+    }
+
+    // What the rows of one list hold stays under one bound: packs with large descriptions fail the
+    // list as too large, once, before more of them are asked for, where every pack used to be kept.
+    void aListOfLargePacksStaysUnderOneBound()
+    {
+        constexpr int kPacks = 40;
+        constexpr qint64 kMiB = 1024 * 1024;
+        QTemporaryDir files;
+        const QString path = files.filePath(QStringLiteral("pack.json"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray document =
+                QJsonDocument(with(pack(1, "Large"), "description", QString(8 * kMiB, QLatin1Char('d')))).toJson(QJsonDocument::Compact);
+            QCOMPARE(file.write(document), document.size());
+        }
+        QJsonArray ids;
+        for (int id = 1; id <= kPacks; ++id) {
+            ids.append(id);
+            m_server->route(kBase + QStringLiteral("/modpack/%1").arg(id), TestHttpServer::Response::file(path));
+        }
+        serveList(QJsonDocument(QJsonObject{{"packs", ids}}).toJson());
+        Ftb::ListModel model;
+        QSignalSpy failed(&model, &Ftb::ListModel::listFailed);
+        const PeakMemory memory;
+        model.request();
+        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty() || model.rowCount() == kPacks; }, 60000));
+        if (memory.usable())
+            QVERIFY2(memory.growth() < 160 * kMiB, qPrintable(QStringLiteral("%1 MiB").arg(memory.growth() / kMiB)));
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains(QStringLiteral("too large")), qPrintable(failed.first().first().toString()));
+        QVERIFY(model.hasFailed());
+        QVERIFY(model.rowCount() <= 4);
+        QVERIFY2(packRequests().size() <= 5, qPrintable(packRequests().join(',')));
+    }
+
+    // A list may name ten thousand packs; one that names more fails as too large with none asked.
+    void aListNamingTooManyPacksAsksForNone()
+    {
+        QJsonArray ids;
+        for (int id = 1; id <= 10001; ++id)
+            ids.append(id);
+        serveList(QJsonDocument(QJsonObject{{"packs", ids}}).toJson());
+        Ftb::ListModel model;
+        QSignalSpy failed(&model, &Ftb::ListModel::listFailed);
+        model.request();
+        QVERIFY(failed.wait(10000) || !packRequests().isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(packRequests(), QStringList{});
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains(QStringLiteral("too large")), qPrintable(failed.first().first().toString()));
+        QCOMPARE(model.rowCount(), 0);
     }
 
     // Closing the page stops the chain; the next request starts the list from the beginning.

@@ -15,6 +15,7 @@
 #include "GetModDependenciesTask.h"
 #include "Markdown.h"
 #include "MinecraftInstance.h"
+#include "NetJob.h"
 #include "ProgressDialog.h"
 #include "ScrollMessageBox.h"
 #include "SequentialTask.h"
@@ -283,21 +284,20 @@ void ResourceUpdateDialog::checkCandidates()
         QList<QString> changelogs;
         for (const auto& dep : dependencies)
             changelogs.append(dep->version.changelog);
-        SequentialTask changelogTask(tr("Checking for dependencies"));
+        // One job, so that what the changelogs hold together stays under its one bound.
+        auto* services = Tarvel::services();
+        const auto changelogTask = makeShared<NetJob>(tr("Checking for dependencies"), services ? services->network() : nullptr);
         int fetches = 0;
         for (qsizetype i = 0; i < dependencies.size(); ++i) {
             const auto& dep = dependencies.at(i);
             if (dep->pack->provider != ModPlatform::ResourceProvider::Flame)
                 continue;
-            Task::Ptr fetch = flameApi.getModFileChangelog(dep->version.addonId.toInt(), dep->version.fileId.toInt(),
-                                                           [&changelogs, i](const QString& changelog) { changelogs[i] = changelog; });
-            if (fetch) {
-                changelogTask.addTask(fetch);
-                ++fetches;
-            }
+            flameApi.addModFileChangelog(*changelogTask, dep->version.addonId.toInt(), dep->version.fileId.toInt(),
+                                         [&changelogs, i](const QString& changelog) { changelogs[i] = changelog; });
+            ++fetches;
         }
-        if (fetches > 0 && !runWithProgress(&changelogTask, tr("Checking for dependencies...")) &&
-            changelogTask.getState() == Task::State::AbortedByUser) {
+        if (fetches > 0 && !runWithProgress(changelogTask.get(), tr("Checking for dependencies...")) &&
+            changelogTask->getState() == Task::State::AbortedByUser) {
             abortAndClose();
             return;
         }
