@@ -126,7 +126,7 @@ void ExtractZipTask::finish()
 {
     if (!isRunning())
         return;
-    if (m_future.isCanceled()) {
+    if (m_abortRequested || m_future.isCanceled()) {
         emitAborted();
         return;
     }
@@ -139,12 +139,13 @@ void ExtractZipTask::finish()
 
 bool ExtractZipTask::abort()
 {
-    // A job still waiting for a thread counts: once cancelled it never starts.
-    if (isRunning() && !m_future.isFinished()) {
-        m_future.cancel();
-        return true;
-    }
-    return false;
+    if (!isRunning())
+        return false;
+    // A job still waiting for a thread never starts once cancelled. One already done may have its
+    // end still on the way here: the stop counts all the same, as the task was still offering it.
+    m_abortRequested = true;
+    m_future.cancel();
+    return true;
 }
 
 }  // namespace ZVTZip

@@ -40,7 +40,10 @@ public:
     const ExtractReport& report() const { return m_report; }
 
 public Q_SLOTS:
-    // Stoppable for as long as it runs: the extraction stops at its next entry.
+    // Stoppable for as long as it runs: the extraction stops at its next entry and takes away what
+    // it wrote. A stop after the job's last entry, before its end is handled here, still ends the
+    // task as aborted; what was written is then the owner's to take away, as its owners do on any
+    // abort.
     bool canAbort() const override { return isRunning(); }
     bool abort() override;
 
@@ -58,6 +61,7 @@ private:
     ExtractReport m_report;
     QFuture<ZipResult> m_future;
     QFutureWatcher<ZipResult> m_watcher;
+    bool m_abortRequested = false;
 };
 
 }  // namespace ZVTZip

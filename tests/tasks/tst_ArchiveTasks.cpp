@@ -240,6 +240,23 @@ private Q_SLOTS:
         QVERIFY(task.getState() == Task::State::AbortedByUser || task.wasSuccessful());
     }
 
+    // The job may be done with its end not yet handled on the task's thread: the task still runs
+    // and offers a stop then, and a stop asked for then is not lost.
+    void abortAfterTheJobIsDone()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("one.zip"), "zip", {file("a.txt", "a")}));
+        ExtractZipTask task(dir.filePath("one.zip"), QDir(dir.filePath("t")));
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QVERIFY(task.isRunning());
+        QVERIFY(task.canAbort());
+        QVERIFY(task.abort());
+        QVERIFY(finished.count() == 1 || finished.wait(20000));
+        QCOMPARE(task.getState(), Task::State::AbortedByUser);
+    }
+
     void encryptedArchiveRoundTrip()
     {
         QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSslConfiguration>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
@@ -348,6 +349,11 @@ private Q_SLOTS:
             if (pressed)
                 return;
             pressed = true;
+            // However fast the unpacking worker is, the press may come after it is done and before
+            // its end reaches the task: the press waits for it here, so every run tries that last
+            // moment at which Abort is still offered.
+            if (phase == "unpacking")
+                QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
             enabledThen = button->isEnabled() && button->isVisible();
             if (escape)
                 QTest::keyClick(&dialog, Qt::Key_Escape);
