@@ -78,7 +78,7 @@ InstanceCopyTask::~InstanceCopyTask()
 
 bool InstanceCopyTask::abort()
 {
-    if (!m_copyFuture.isRunning())
+    if (!m_copying)
         return false;
     m_cancel->store(true);
     return true;
@@ -177,6 +177,7 @@ void InstanceCopyTask::executeTask()
         }
         return outcome(true);
     });
+    m_copying = true;
     m_copyFutureWatcher.setFuture(m_copyFuture);
 }
 
@@ -184,8 +185,10 @@ void InstanceCopyTask::copyFinished()
 {
     if (!isRunning())
         return;
+    m_copying = false;
     const Outcome result = m_copyFuture.result();
-    if (result == Outcome::Cancelled) {
+    // A stop that came after the worker's last file counts as one that came before it.
+    if (result == Outcome::Cancelled || m_cancel->load()) {
         copyAborted();
         return;
     }
@@ -253,5 +256,6 @@ void InstanceCopyTask::copyAborted()
 {
     if (!isRunning())
         return;
+    m_copying = false;
     emitFailed(tr("Instance folder copy has been aborted."));
 }

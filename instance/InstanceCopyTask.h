@@ -25,7 +25,8 @@ public:
 
 public Q_SLOTS:
     // Only the copy on the pool can be stopped.
-    bool canAbort() const override { return m_copyFuture.isRunning(); }
+    // Until its end is handled here: a worker done a moment ago still leaves the stop to count.
+    bool canAbort() const override { return m_copying; }
     bool abort() override;
 
 protected:
@@ -50,5 +51,6 @@ private:
     bool m_useClone;
     // Set by abort; the worker then skips every file it has not reached yet.
     std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);
+    bool m_copying = false;
     std::shared_ptr<std::atomic<qint64>> m_done = std::make_shared<std::atomic<qint64>>(0);
 };

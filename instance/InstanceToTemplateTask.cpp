@@ -45,7 +45,7 @@ QString InstanceToTemplateTask::folderNameFor(const QString& templateName)
 
 bool InstanceToTemplateTask::abort()
 {
-    if (!m_copyFuture.isRunning())
+    if (!m_copying)
         return false;
     m_cancel->store(true);
     return true;
@@ -95,6 +95,7 @@ void InstanceToTemplateTask::executeTask()
         const bool ok = copy() && copy.failedPaths().isEmpty();
         return ok && !cancel->load();
     });
+    m_copying = true;
     m_copyFutureWatcher.setFuture(m_copyFuture);
 }
 
@@ -102,6 +103,7 @@ void InstanceToTemplateTask::copyFinished()
 {
     if (!isRunning())
         return;
+    m_copying = false;
     if (m_cancel->load()) {
         copyAborted();
         return;
@@ -167,6 +169,7 @@ void InstanceToTemplateTask::copyAborted()
 {
     if (!isRunning())
         return;
+    m_copying = false;
     // The worker has ended by now: the folder is not written to any more.
     FS::deletePath(m_targetPath);
     emitFailed(tr("Saving the template was aborted."));

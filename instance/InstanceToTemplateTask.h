@@ -27,7 +27,8 @@ public:
 
 public Q_SLOTS:
     // Only the copy on the pool can be stopped.
-    bool canAbort() const override { return m_copyFuture.isRunning(); }
+    // Until its end is handled here: a worker done a moment ago still leaves the stop to count.
+    bool canAbort() const override { return m_copying; }
     bool abort() override;
 
 protected:
@@ -46,4 +47,5 @@ private:
     QFuture<bool> m_copyFuture;
     QFutureWatcher<bool> m_copyFutureWatcher;
     std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);
+    bool m_copying = false;
 };

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <optional>
 
 #include "FileSizeLimit.h"
@@ -181,6 +182,26 @@ private Q_SLOTS:
         QVERIFY(copied->shortcuts().isEmpty());
         QVERIFY(copied->getLinkedInstances().isEmpty());
         QCOMPARE(list->getInstanceById("source")->name(), QStringLiteral("Source"));
+    }
+
+    // A stop pressed after the worker's last file, before its end reaches the task, still stops it:
+    // the task was still offering it, and no copy is added.
+    void abortAfterTheCopyIsDone()
+    {
+        auto* task = new InstanceCopyTask(list->getInstanceById("source"), InstanceCopyPrefs());
+        task->setModifiedName("Copy");
+        InstanceStaging staging(list.get(), task, global);
+        QSignalSpy finished(&staging, &Task::finished);
+        staging.start();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QVERIFY(staging.isRunning());
+        QVERIFY(staging.canAbort());
+        QVERIFY(staging.abort());
+        QVERIFY(staging.isFinished() || finished.wait(10000));
+        QVERIFY(!staging.wasSuccessful());
+        QCOMPARE(list->count(), 1);
+        QVERIFY(!QFileInfo::exists(instancesPath() + "/Copy"));
+        QVERIFY(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
 
     // Settings that a full disk keeps from being written fail the copy: the source's own file would

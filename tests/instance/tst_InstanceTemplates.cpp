@@ -4,7 +4,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
+#include "FileSystem.h"
 #include "InstanceToTemplateTask.h"
 #include "NullInstance.h"
 #include "Templates.h"
@@ -128,6 +130,24 @@ private Q_SLOTS:
         QCOMPARE(meta.value("loaderId").toString(), QStringLiteral("net.minecraftforge"));
         QCOMPARE(meta.value("loaderVersion").toString(), QStringLiteral("47.1"));
         QCOMPARE(meta.value("modCount").toInt(), 2);
+    }
+
+    // A stop pressed after the worker's last file, before its end reaches the task, still stops it:
+    // the task was still offering it.
+    void abortAfterTheCopyIsDone()
+    {
+        auto instance = makeInstance(R"({"components": [{"uid": "net.minecraft", "version": "1.20.1"}]})");
+        InstanceToTemplateTask task(instance, "Stopped");
+        QSignalSpy finished(&task, &Task::finished);
+        task.start();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QVERIFY(task.isRunning());
+        QVERIFY(task.canAbort());
+        QVERIFY(task.abort());
+        QVERIFY(task.isFinished() || finished.wait(10000));
+        QVERIFY(!task.wasSuccessful());
+        QVERIFY(!QFileInfo::exists(task.targetPath()));
+        QVERIFY(!QFileInfo::exists(FS::PathCombine(task.targetPath(), "tarvel-template.json")));
     }
 
     // A template keeps links as links, never following one out of the instance.
