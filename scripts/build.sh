@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds Tarvel in build/ (tests included unless TARVEL_BUILD_TESTS=OFF).
+# Configures and builds Tarvel in build/ (tests included unless TARVEL_BUILD_TESTS=OFF; TARVEL_JOBS caps the jobs).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVEL_BUILD_DIR:-$root/build}"
@@ -12,4 +12,4 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
     -DTARVEL_BUILD_TESTS="${TARVEL_BUILD_TESTS:-ON}" \
     -DTARVEL_BUILD_BENCH="${TARVEL_BUILD_BENCH:-OFF}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" "$@"
+cmake --build "$build" --parallel "${TARVEL_JOBS:-$(nproc)}" "$@"
