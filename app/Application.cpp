@@ -404,6 +404,10 @@ void Application::createServices()
     GameInstanceInfo::install(m_instanceInfo.get());
     m_instances = new InstanceList(m_settings, instanceFolder, this);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances, &InstanceList::on_InstFolderChanged);
+    connect(m_instances, &InstanceList::interruptedUpdatesNeedRepair, this, [](const QStringList& texts) {
+        for (const QString& text : texts)
+            UserPrompt::informUser(tr("Interrupted update"), text);
+    });
     m_packInstallers = std::make_unique<PackInstallers>(m_instances);
     ModpackInstallers::install(m_packInstallers.get());
     // Files installed with CurseForge data (install links among them) get their metadata through it.

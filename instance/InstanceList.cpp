@@ -25,6 +25,7 @@
 #include "FileSystem.h"
 #include "FileSystemCopy.h"
 #include "InstanceFactory.h"
+#include "InstanceStaging.h"
 #include "NullInstance.h"
 #include "settings/INISettingsObject.h"
 
@@ -482,6 +483,10 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
         saveGroupList();
     watchInstancesFolder(false);
     m_instancesFolder = newFolder;
+    // As at a start, before anything of the folder is shown: what a copy of the program that ended
+    // left staged goes, and its cut-off updates are finished or undone.
+    InstanceStaging::clearStagingFolder(m_instancesFolder);
+    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instancesFolder);
     watchInstancesFolder(true);
     m_groupsLoaded = false;
     m_groupsFileUnreadable = false;
@@ -491,6 +496,8 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
     if (count() > 0)
         dropRows(0, count() - 1);
     Q_EMIT instancesChanged();
+    if (!needRepair.isEmpty())
+        Q_EMIT interruptedUpdatesNeedRepair(needRepair);
 }
 
 void InstanceList::propertiesChanged(BaseInstance* inst)
@@ -906,31 +913,47 @@ bool InstanceList::commitStagedInstance(const QString& stagingPath,
         return false;
     }
 
-    watchInstancesFolder(false);
-    bool ok = false;
     if (overrideExisting) {
-        // Moved, not copied: a large pack would otherwise stay twice on the disk until the staging goes.
-        ok = FS::moveOver(stagingPath, destination, failure, afterEachMove);
-        if (!ok)
-            qWarning() << "Failed to override" << stagingPath << "to" << destination;
-    } else {
-        ok = FS::move(stagingPath, destination, failure);
-        if (ok) {
-            m_groupOfInstance.insert(id, group);
-            joinGroup(group);
-        } else {
-            qWarning() << "Failed to move" << stagingPath << "to" << destination;
-        }
+        if (!moveStagedOver(stagingPath, destination, failure, afterEachMove))
+            return false;
+        stagedMovedOver(id);
+        return true;
     }
+
+    watchInstancesFolder(false);
+    const bool ok = FS::move(stagingPath, destination, failure);
     if (!ok) {
+        qWarning() << "Failed to move" << stagingPath << "to" << destination;
         watchInstancesFolder(true);
         return false;
     }
-
+    m_groupOfInstance.insert(id, group);
+    joinGroup(group);
     m_knownIds.insert(id);
     Q_EMIT instancesChanged();
     Q_EMIT instanceSelectRequest(id);
     watchInstancesFolder(true);
     saveGroupList();
     return true;
+}
+
+bool InstanceList::moveStagedOver(const QString& stagingPath,
+                                  const QString& destination,
+                                  FS::MoveFailure* failure,
+                                  const std::function<void()>& afterEachMove)
+{
+    // Moved, not copied: a large pack would otherwise stay twice on the disk until the staging goes.
+    // The moves are inside the instance's folder, which the watch of the instances folder does not see.
+    if (FS::moveOver(stagingPath, destination, failure, afterEachMove))
+        return true;
+    qWarning() << "Failed to override" << stagingPath << "to" << destination;
+    return false;
+}
+
+void InstanceList::stagedMovedOver(const QString& id)
+{
+    m_knownIds.insert(id);
+    Q_EMIT instancesChanged();
+    Q_EMIT instanceSelectRequest(id);
+    saveGroupList();
 }

@@ -84,6 +84,13 @@ public:
                               bool overrideExisting,
                               FS::MoveFailure* failure = nullptr,
                               const std::function<void()>& afterEachMove = {});
+    // The file work of moving a staged folder over an existing instance's folder, for any thread;
+    // stagedMovedOver then tells the list, on the GUI thread.
+    static bool moveStagedOver(const QString& stagingPath,
+                               const QString& destination,
+                               FS::MoveFailure* failure = nullptr,
+                               const std::function<void()>& afterEachMove = {});
+    void stagedMovedOver(const QString& id);
 
     void loadList();
     void loadGroupList();
@@ -94,6 +101,8 @@ Q_SIGNALS:
     void instancesChanged();
     void instanceSelectRequest(QString instanceId);
     void groupsChanged(QSet<QString> groups);
+    // What a change of the instances folder found of updates cut off there that need the user.
+    void interruptedUpdatesNeedRepair(QStringList texts);
 
 public Q_SLOTS:
     void on_InstFolderChanged(const Setting& setting, QVariant value);

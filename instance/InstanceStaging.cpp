@@ -6,17 +6,23 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QMutex>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
+#include <QWaitCondition>
 #include <QtConcurrent>
 #include <algorithm>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "BaseInstance.h"
 #include "Exception.h"
@@ -55,6 +61,49 @@ bool isRealFolder(const QString& path)
 {
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink();
+}
+
+// The locks every copy of the program over an instances folder respects lie beside the staging
+// folders: one per staging folder, held by its task, and one per instance, held by a commit over it.
+const QLatin1String stagingLockSuffix(".staging.lock");
+const QLatin1String instanceLockSuffix(".instance.lock");
+
+QString stagingRootOf(const QString& instancesFolder)
+{
+    return FS::PathCombine(instancesFolder, QStringLiteral(".tmp"));
+}
+
+QString instanceLockOf(const QString& instancesFolder, const QString& id)
+{
+    return FS::PathCombine(stagingRootOf(instancesFolder), id + instanceLockSuffix);
+}
+
+struct TakenLock {
+    std::unique_ptr<QLockFile> lock;
+    // Who holds it, when a live process does (this one included).
+    QString heldBy;
+};
+
+// A lock that a process left when it ended is taken over; one a live process holds never is,
+// however long it has been held.
+TakenLock takeLock(const QString& path)
+{
+    TakenLock taken;
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    if (QDir().mkpath(QFileInfo(path).path()) && lock->tryLock(0)) {
+        taken.lock = std::move(lock);
+        return taken;
+    }
+    if (lock->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        taken.heldBy = lock->getLockInfo(&pid, &host, &application)
+                           ? InstanceStaging::tr("the program running as process %1 (%2)").arg(pid).arg(application)
+                           : InstanceStaging::tr("another copy of the program");
+    }
+    return taken;
 }
 
 // What was written into the folder, the names of its entries included, reaches the disk before
@@ -264,6 +313,17 @@ public:
 
     void settingsChanging() { m_settingsTouched = true; }
 
+    // Whether the record is still the one this commit last wrote: one taken away or replaced meanwhile
+    // means that something else acts on the instance, and this commit must not claim it.
+    bool recordStands() const
+    {
+        QFile file(FS::PathCombine(m_kept, recordName));
+        return file.size() == m_written.size() && file.open(QIODevice::ReadOnly) && file.readAll() == m_written;
+    }
+
+    bool recordLost() const { return m_recordLost; }
+    qsizetype stagedFiles() const { return m_files.size(); }
+
     // Records that every file of the instance in the way is set aside: from here on a file at the
     // path of a staged one is the staged one, which the staging folder then need not hold to tell.
     bool recordMovingIn()
@@ -450,9 +510,14 @@ public:
 private:
     CommitJournal() = default;
 
-    // The record, replacing the last one whole.
-    bool write() const
+    // The record, replacing the last one whole; never one this commit did not write.
+    bool write()
     {
+        if (!m_written.isEmpty() && !recordStands()) {
+            qCritical() << "The record of the commit in" << m_kept << "was taken away while the commit ran";
+            m_recordLost = true;
+            return false;
+        }
         QJsonObject record{{"format", 1},
                            {"state", m_committed  ? "committed"
                                      : m_movingIn ? "moving in"
@@ -470,7 +535,9 @@ private:
             record.insert("settings", settings);
         }
         try {
-            FS::write(FS::PathCombine(m_kept, recordName), QJsonDocument(record).toJson(QJsonDocument::Compact));
+            const QByteArray written = QJsonDocument(record).toJson(QJsonDocument::Compact);
+            FS::write(FS::PathCombine(m_kept, recordName), written);
+            m_written = written;
             return true;
         } catch (const Exception& e) {
             qCritical() << "Could not record the commit in" << m_kept << ":" << e.cause();
@@ -512,6 +579,9 @@ private:
     bool m_hasSettingsAfter = false;
     bool m_movingIn = false;
     bool m_committed = false;
+    // The record as this commit last wrote it.
+    QByteArray m_written;
+    bool m_recordLost = false;
 };
 
 }  // namespace
@@ -519,15 +589,28 @@ private:
 InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, SettingsObjectPtr settings)
     : m_instanceList(parent), m_backoff{1, 1, 16, 2}, m_child(child)
 {
-    const QString base = FS::PathCombine(m_instanceList->instanceDir(), QStringLiteral(".tmp"));
+    const QString base = stagingRootOf(m_instanceList->instanceDir());
     for (int attempt = 0; attempt < 256; ++attempt) {
-        const QString candidate = FS::PathCombine(base, QUuid::createUuid().toString(QUuid::Id128).left(6));
-        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+        const QString name = QUuid::createUuid().toString(QUuid::Id128).left(6);
+        const QString candidate = FS::PathCombine(base, name);
+        if (existsOrLinks(candidate))
             continue;
-        if (QDir().mkpath(candidate))
+        // Locked before it exists: a start of another copy of the program never clears it away.
+        TakenLock taken = takeLock(FS::PathCombine(base, name + stagingLockSuffix));
+        if (!taken.lock) {
+            if (taken.heldBy.isEmpty())
+                break;
+            continue;
+        }
+        if (existsOrLinks(candidate))
+            continue;
+        if (QDir().mkpath(candidate)) {
             m_stagingPath = candidate;
+            m_stagingLock = std::move(taken.lock);
+        }
         break;
     }
+    m_guiSteps = std::make_shared<GuiSteps>();
 
     m_child->setStagingPath(m_stagingPath);
     m_child->setGlobalSettings(std::move(settings));
@@ -551,12 +634,77 @@ InstanceStaging::InstanceStaging(InstanceList* parent, InstanceTask* child, Sett
     connect(&m_backoffTimer, &QTimer::timeout, this, &InstanceStaging::childSucceeded);
 }
 
+// How the commit's worker has a step done on the GUI thread; gone once the task is.
+struct InstanceStaging::GuiSteps {
+    QMutex mutex;
+    QWaitCondition ran;
+    bool gone = false;
+};
+
 InstanceStaging::~InstanceStaging()
 {
     // The rules work in the staging folder, which goes with this task's end.
     m_rulesWatcher.disconnect(this);
     m_stopWalk->store(true);
     m_rules.waitForFinished();
+    // A commit cut off here is finished or undone by the next start, from its record.
+    {
+        QMutexLocker locker(&m_guiSteps->mutex);
+        m_guiSteps->gone = true;
+        m_guiSteps->ran.wakeAll();
+    }
+    m_commitWatcher.disconnect(this);
+    m_commit.waitForFinished();
+}
+
+bool InstanceStaging::onGuiThread(const std::function<void()>& step)
+{
+    if (QThread::currentThread() == thread()) {
+        step();
+        return true;
+    }
+    const std::shared_ptr<GuiSteps> steps = m_guiSteps;
+    const auto done = std::make_shared<bool>(false);
+    QMutexLocker locker(&steps->mutex);
+    if (steps->gone)
+        return false;
+    QMetaObject::invokeMethod(
+        this,
+        [steps, done, &step] {
+            QMutexLocker locker(&steps->mutex);
+            if (steps->gone)
+                return;
+            step();
+            *done = true;
+            steps->ran.wakeAll();
+        },
+        Qt::QueuedConnection);
+    while (!*done && !steps->gone)
+        steps->ran.wait(&steps->mutex);
+    return *done;
+}
+
+void InstanceStaging::releaseStagingLock()
+{
+    m_stagingLock.reset();
+}
+
+void InstanceStaging::emitSucceeded()
+{
+    releaseStagingLock();
+    Task::emitSucceeded();
+}
+
+void InstanceStaging::emitFailed(QString reason)
+{
+    releaseStagingLock();
+    Task::emitFailed(std::move(reason));
+}
+
+void InstanceStaging::emitAborted()
+{
+    releaseStagingLock();
+    Task::emitAborted();
 }
 
 void InstanceStaging::setCommitProbeForTesting(std::function<bool()> probe)
@@ -610,13 +758,13 @@ void InstanceStaging::executeTask()
 
 void InstanceStaging::childSucceeded()
 {
-    if (!isRunning())
+    if (!isRunning() || m_commit.isRunning())
         return;
     if (!m_rulesApplied) {
         startPackRules();
         return;
     }
-    const unsigned attempt = m_backoff();
+    m_attempt = m_backoff();
 
     const QString group = m_child->group();
     const bool replace = m_child->shouldOverride();
@@ -642,37 +790,24 @@ void InstanceStaging::childSucceeded()
             emitFailed(tr("Could not update the instance while its game is running. Close the game and update again."));
             return;
         }
-        QString failure;
-        switch (commitOver(id, destination, failure)) {
-            case CommitOutcome::Committed:
-                m_backoffTimer.stop();
-                for (const QString& path : m_child->filesToRemoveOnceCommitted())
-                    FS::deletePath(path);
-                emitSucceeded();
-                return;
-            case CommitOutcome::Failed:
-                m_backoffTimer.stop();
-                // What could not be put back stays for the next start, which needs the staged files as they are.
-                if (!QFileInfo::exists(FS::PathCombine(destination, keptPrefix + QFileInfo(m_stagingPath).fileName(), recordName)))
-                    FS::deletePath(m_stagingPath);
-                emitFailed(failure);
-                return;
-            case CommitOutcome::Blocked:
-                break;
-        }
-    } else {
-        FS::MoveFailure stopped;
-        if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace, &stopped)) {
-            m_backoffTimer.stop();
-            for (const QString& path : m_child->filesToRemoveOnceCommitted())
-                FS::deletePath(path);
-            emitSucceeded();
-            return;
-        }
-        m_blockedBy = stopped.path.isEmpty() ? QString() : named(stopped);
+        startCommitOver(id, destination);
+        return;
     }
+    FS::MoveFailure stopped;
+    if (m_instanceList->commitStagedInstance(m_stagingPath, id, group, replace, &stopped)) {
+        m_backoffTimer.stop();
+        for (const QString& path : m_child->filesToRemoveOnceCommitted())
+            FS::deletePath(path);
+        emitSucceeded();
+        return;
+    }
+    m_blockedBy = stopped.path.isEmpty() ? QString() : named(stopped);
+    retryLater();
+}
 
-    if (attempt == m_maxBackoff) {
+void InstanceStaging::retryLater()
+{
+    if (m_attempt == m_maxBackoff) {
         m_backoffTimer.stop();
         FS::deletePath(m_stagingPath);
         emitFailed(
@@ -681,13 +816,66 @@ void InstanceStaging::childSucceeded()
                 : tr("Failed to commit instance, even after multiple retries. It is being blocked by something: %1.").arg(m_blockedBy));
         return;
     }
-    qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << attempt;
-    m_backoffTimer.start(static_cast<int>(attempt) * 500);
+    qDebug() << "Failed to commit instance" << m_child->name() << "Initiating backoff:" << m_attempt;
+    m_backoffTimer.start(static_cast<int>(m_attempt) * 500);
 }
 
-InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, const QString& destination, QString& failure)
+void InstanceStaging::startCommitOver(const QString& id, const QString& destination)
 {
+    m_commitId = id;
+    m_commitDestination = destination;
     const BaseInstance::Ptr replaced = m_instanceList->getInstanceById(id);
+    setStatus(tr("Moving the update into the instance"));
+    // Thousands of files moved and a flush of the disk are no work for the GUI thread.
+    m_commit = QtConcurrent::run(QThreadPool::globalInstance(), [this, replaced, id, destination] {
+        QString failure;
+        const CommitOutcome outcome = commitOver(replaced, id, destination, failure);
+        m_commitFailure = failure;
+        m_commitOutcome = outcome;
+    });
+    connect(&m_commitWatcher, &QFutureWatcherBase::finished, this, &InstanceStaging::commitOverFinished, Qt::UniqueConnection);
+    m_commitWatcher.setFuture(m_commit);
+}
+
+void InstanceStaging::commitOverFinished()
+{
+    if (!isRunning())
+        return;
+    switch (m_commitOutcome) {
+        case CommitOutcome::Committed:
+            m_backoffTimer.stop();
+            setProgress(m_commitFiles, m_commitFiles);
+            m_instanceList->stagedMovedOver(m_commitId);
+            for (const QString& path : m_child->filesToRemoveOnceCommitted())
+                FS::deletePath(path);
+            emitSucceeded();
+            return;
+        case CommitOutcome::Failed:
+            m_backoffTimer.stop();
+            // What could not be put back stays for the next start, which needs the staged files as they are.
+            if (!QFileInfo::exists(FS::PathCombine(m_commitDestination, keptPrefix + QFileInfo(m_stagingPath).fileName(), recordName)))
+                FS::deletePath(m_stagingPath);
+            emitFailed(m_commitFailure);
+            return;
+        case CommitOutcome::Blocked:
+            break;
+    }
+    retryLater();
+}
+
+InstanceStaging::CommitOutcome InstanceStaging::commitOver(const BaseInstance::Ptr& replaced,
+                                                           const QString& id,
+                                                           const QString& destination,
+                                                           QString& failure)
+{
+    // One commit over an instance at a time, whichever copy of the program runs it; a start's
+    // recovery leaves the instance alone meanwhile.
+    const TakenLock instanceLock = takeLock(instanceLockOf(QFileInfo(destination).path(), id));
+    if (!instanceLock.lock && !instanceLock.heldBy.isEmpty()) {
+        m_blockedBy = tr("another update of the instance is being committed by %1").arg(instanceLock.heldBy);
+        failure = tr("Failed to commit instance. It is being blocked by something: %1.").arg(m_blockedBy);
+        return CommitOutcome::Blocked;
+    }
     // Kept in the instance's own folder: the same disk, so setting aside is a rename, and never
     // in ".tmp", which the next start clears but for the staging folders that a record there names.
     CommitJournal journal(m_stagingPath, destination, FS::PathCombine(destination, keptPrefix + QFileInfo(m_stagingPath).fileName()));
@@ -698,8 +886,10 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, co
         failure = tr("Could not commit the instance: the record of the commit could not be written in %1.").arg(journal.kept());
         return CommitOutcome::Failed;
     }
-    const auto putBack = [&journal, &replaced](const QString& reason) -> QString {
-        bool restored = journal.restoreSettings(replaced ? replaced->settings().get() : nullptr);
+    const auto putBack = [this, &journal, &replaced](const QString& reason) -> QString {
+        // The settings object lives on the GUI thread; its file is one small write.
+        bool restored = false;
+        onGuiThread([&] { restored = journal.restoreSettings(replaced ? replaced->settings().get() : nullptr); });
         restored = journal.rollBack() && restored;
         if (restored) {
             journal.letGo();
@@ -707,6 +897,15 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, co
         }
         return reason + QLatin1Char('\n') +
                tr("Not everything could be put back: what is missing from the instance is kept in %1.").arg(journal.kept());
+    };
+    const auto recordNotWritten = [&journal] {
+        if (journal.recordLost())
+            return tr("Could not commit the instance: the record of the commit in %1 was taken away while the commit ran, by "
+                      "another program or by hand, so the instance was not updated.")
+                .arg(journal.kept());
+        return tr("Could not commit the instance: the record of the commit could not be written in %1, so the instance was "
+                  "left as it was.")
+            .arg(journal.kept());
     };
 
     // The old version's files go first: a file of the new one may take the same place.
@@ -741,42 +940,64 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const QString& id, co
         return CommitOutcome::Failed;
     }
     if (!journal.recordMovingIn()) {
-        failure = putBack(tr("Could not commit the instance: the record of the commit could not be written in %1, so the instance was "
-                             "left as it was.")
-                              .arg(journal.kept()));
+        failure = putBack(recordNotWritten());
         return CommitOutcome::Failed;
     }
 
-    if (!m_instanceList->commitStagedInstance(m_stagingPath, id, m_child->group(), true, &stopped,
-                                              [] { reached(CommitStep::MovedIn); })) {
+    // Shown as it goes, a few times a second at most: every file would flood the GUI thread.
+    const qint64 total = journal.stagedFiles();
+    m_commitFiles = total;
+    qint64 moved = 0;
+    QElapsedTimer shown;
+    const auto movedOne = [this, &moved, &shown, total] {
+        ++moved;
+        if (!shown.isValid() || shown.elapsed() >= 100) {
+            shown.restart();
+            QMetaObject::invokeMethod(
+                this, [this, moved, total] { setProgress(std::min(moved, total), total); }, Qt::QueuedConnection);
+        }
+        reached(CommitStep::MovedIn);
+    };
+    if (!InstanceList::moveStagedOver(m_stagingPath, destination, &stopped, movedOne)) {
         // Tried again later only from where it started.
         m_blockedBy = named(stopped);
         const QString reason = tr("Failed to commit instance. It is being blocked by something: %1.").arg(m_blockedBy);
         failure = putBack(reason);
         return failure == reason ? CommitOutcome::Blocked : CommitOutcome::Failed;
     }
+    // Nor does it claim the new version once something else took its record.
+    if (!journal.recordStands()) {
+        qCritical() << "The record of the commit in" << journal.kept() << "was taken away while the commit ran";
+        failure = putBack(tr("Could not commit the instance: the record of the commit in %1 was taken away while the commit ran, by "
+                             "another program or by hand, so the instance was not updated.")
+                              .arg(journal.kept()));
+        return CommitOutcome::Failed;
+    }
 
     // Last, the instance takes the new version's settings: the claim that it holds the new version.
-    bool saved = true;
-    if (replaced && change) {
-        const SettingsObjectPtr settings = replaced->settings();
-        journal.settingsChanging();
-        settings->suspendSave();
-        change(*replaced);
-        settings->resumeSave();
-        if (auto* file = dynamic_cast<INISettingsObject*>(settings.get()))
-            saved = !file->hasUnsavedChanges();
-    }
-    if (!saved || (commitProbe && !commitProbe())) {
+    // Its settings object is the GUI thread's, and this is one small file.
+    bool saved = false;
+    onGuiThread([&] {
+        saved = true;
+        if (replaced && change) {
+            const SettingsObjectPtr settings = replaced->settings();
+            journal.settingsChanging();
+            settings->suspendSave();
+            change(*replaced);
+            settings->resumeSave();
+            if (auto* file = dynamic_cast<INISettingsObject*>(settings.get()))
+                saved = !file->hasUnsavedChanges();
+        }
+        saved = saved && (!commitProbe || commitProbe());
+    });
+    if (!saved) {
         failure =
             putBack(tr("Could not commit the instance: the settings of the instance to update could not be saved, so it was left as "
                        "it was."));
         return CommitOutcome::Failed;
     }
     if (!journal.recordCommitted()) {
-        failure = putBack(tr("Could not commit the instance: the record of the commit could not be written in %1, so the instance was "
-                             "left as it was.")
-                              .arg(journal.kept()));
+        failure = putBack(recordNotWritten());
         return CommitOutcome::Failed;
     }
     journal.letGo();
@@ -1065,6 +1286,13 @@ QStringList InstanceStaging::recoverInterruptedCommits(const QString& instancesF
 {
     QStringList told;
     for (const QString& kept : keptFolders(instancesFolder)) {
+        // A commit under way in a copy of the program that runs is not cut off: it is left whole.
+        const QString root = QFileInfo(kept).path();
+        const TakenLock instanceLock = takeLock(instanceLockOf(instancesFolder, QFileInfo(root).fileName()));
+        if (!instanceLock.lock && !instanceLock.heldBy.isEmpty()) {
+            qInfo() << "Left alone the update of" << root << "that is being committed by" << instanceLock.heldBy;
+            continue;
+        }
         const QString message = recoverCommit(instancesFolder, kept);
         if (!message.isEmpty())
             told.append(message);
@@ -1074,20 +1302,44 @@ QStringList InstanceStaging::recoverInterruptedCommits(const QString& instancesF
 
 void InstanceStaging::clearStagingFolder(const QString& instancesFolder)
 {
-    const QString staging = FS::PathCombine(instancesFolder, QStringLiteral(".tmp"));
+    const QString staging = stagingRootOf(instancesFolder);
     // A commit's kept folder is named after its staging folder, which stays as long as the record does.
     QSet<QString> needed;
     for (const QString& kept : keptFolders(instancesFolder)) {
         if (existsOrLinks(FS::PathCombine(kept, recordName)))
             needed.insert(QFileInfo(kept).fileName().mid(keptPrefix.size()));
     }
-    if (needed.isEmpty() || !isRealFolder(staging)) {
+    if (!isRealFolder(staging)) {
         if (needed.isEmpty())
             FS::deletePath(staging);
         return;
     }
-    for (const QString& entry : QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (!needed.contains(entry))
-            FS::deletePath(FS::PathCombine(staging, entry));
+    const QStringList entries = QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // What a task or a commit of a copy of the program that runs holds stays; the locks of one
+    // that ended are taken over and held until what they kept is gone.
+    std::vector<std::unique_ptr<QLockFile>> taken;
+    QSet<QString> held;
+    const auto isLock = [](const QString& entry) {
+        return entry.endsWith(QLatin1String(".lock")) || entry.endsWith(QLatin1String(".rmlock"));
+    };
+    for (const QString& entry : entries) {
+        const QString path = FS::PathCombine(staging, entry);
+        if (!isLock(entry) || !QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+            continue;
+        TakenLock lock = takeLock(path);
+        if (lock.lock)
+            taken.push_back(std::move(lock.lock));
+        else if (!lock.heldBy.isEmpty())
+            held.insert(entry);
     }
+    for (const QString& entry : entries) {
+        if (needed.contains(entry) || held.contains(entry) || held.contains(entry + stagingLockSuffix))
+            continue;
+        const QString path = FS::PathCombine(staging, entry);
+        if (isLock(entry) && QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+            continue;
+        FS::deletePath(path);
+    }
+    // Released, each lock file taken over goes.
+    taken.clear();
 }

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 
+#include "BaseInstance.h"
 #include "InstanceTask.h"
 #include "settings/SettingsObject.h"
 
 class InstanceList;
+class QLockFile;
 
 // Runs an instance-producing task in a fresh staging folder inside ".tmp" of the instances
 // folder and, when the task succeeds, commits the folder into the instances folder, retrying
@@ -20,7 +22,10 @@ class InstanceList;
 // rules of PackGuard, whichever installer staged it. A failed or aborted task leaves nothing
 // behind: the staging folder goes, and the instances folder was never touched. An update changes
 // the instance it replaces only in its commit, once its game is known not to run, and a commit
-// that fails puts back every file and setting it changed. Owns the task.
+// that fails puts back every file and setting it changed. Its file work runs on the thread pool;
+// only the instance's settings are changed on the GUI thread. While it runs the task holds a lock
+// on its staging folder, and a commit over an instance one on that instance, which every copy of
+// the program over the same instances folder respects. Owns the task.
 class InstanceStaging : public Task {
     Q_OBJECT
 public:
@@ -48,11 +53,14 @@ public:
     // user of each that could be neither finished nor undone; nothing of those is deleted.
     static QStringList recoverInterruptedCommits(const QString& instancesFolder);
     // Clears the staging folder of the instances folder at start-up, but for the staging folders
-    // that the record of an interrupted commit still names.
+    // that the record of an interrupted commit still names and those another task still holds.
     static void clearStagingFolder(const QString& instancesFolder);
 
 protected:
     void executeTask() override;
+    void emitSucceeded() override;
+    void emitFailed(QString reason = QString()) override;
+    void emitAborted() override;
 
 private Q_SLOTS:
     void childSucceeded();
@@ -79,8 +87,16 @@ private:
     static QString listedPaths(const QStringList& paths);
 
     enum class CommitOutcome { Committed, Blocked, Failed };
-    // Moves the staged update over the instance folder; on failure everything is put back.
-    CommitOutcome commitOver(const QString& id, const QString& destination, QString& failure);
+    // Moves the staged update over the instance folder; on failure everything is put back. Runs on
+    // the thread pool, holding the instance's lock.
+    CommitOutcome commitOver(const BaseInstance::Ptr& replaced, const QString& id, const QString& destination, QString& failure);
+    void startCommitOver(const QString& id, const QString& destination);
+    void commitOverFinished();
+    // Tries the commit again after a wait, or fails once the waits are used up.
+    void retryLater();
+    // Runs the step on the GUI thread and waits for it; false when the task went before it ran.
+    bool onGuiThread(const std::function<void()>& step);
+    void releaseStagingLock();
 
     // Doubles the wait after every blocked commit, from minimum up to maximum.
     struct ExponentialSeries {
@@ -117,4 +133,16 @@ private:
     bool m_rulesApplied = false;
     QFuture<PackRulesOutcome> m_rules;
     QFutureWatcher<PackRulesOutcome> m_rulesWatcher;
+    // Held from the staging folder's making to the task's end: no clear-up takes the folder meanwhile.
+    std::unique_ptr<QLockFile> m_stagingLock;
+    struct GuiSteps;
+    std::shared_ptr<GuiSteps> m_guiSteps;
+    unsigned m_attempt = 0;
+    QString m_commitId;
+    QString m_commitDestination;
+    QString m_commitFailure;
+    qint64 m_commitFiles = 0;
+    CommitOutcome m_commitOutcome = CommitOutcome::Failed;
+    QFuture<void> m_commit;
+    QFutureWatcher<void> m_commitWatcher;
 };

@@ -8,9 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <cstdio>
 
 #include "BaseInstance.h"
@@ -163,6 +166,18 @@ int runCommitUntilKilled(const QString& instances, const QString& stop)
     if (!staging.isFinished())
         loop.exec();
     std::fputs(staging.wasSuccessful() ? "committed\n" : "failed\n", stdout);
+    return 0;
+}
+
+// The process of a second copy of the program started over the same instances folder: it does
+// what a start does there and says what it told the user.
+int startOver(const QString& instances)
+{
+    ::alarm(120);
+    InstanceStaging::clearStagingFolder(instances);
+    for (const QString& told : InstanceStaging::recoverInterruptedCommits(instances))
+        std::fprintf(stdout, "told: %s\n", qPrintable(told));
+    std::fflush(stdout);
     return 0;
 }
 
@@ -948,11 +963,11 @@ private Q_SLOTS:
     }
 
     // Runs the update in a process of the program of its own and kills it where the row says.
-    void killDuringCommit(const QString& stop)
+    void killDuringCommit(const QString& stop, const QString& instances = {})
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TARVEL_TEST_COMMIT_INSTANCES", instancesPath());
+        environment.insert("TARVEL_TEST_COMMIT_INSTANCES", instances.isEmpty() ? instancesPath() : instances);
         environment.insert("TARVEL_TEST_COMMIT_STOP", stop);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -1027,14 +1042,20 @@ private Q_SLOTS:
 
         if (!inTheWay.isEmpty()) {
             TestUtil::writeFile(root + "/" + inTheWay, "the user's, since");
-            const QMap<QString, QByteArray> before = TestUtil::contentsBelow(instancesPath());
+            // The locks the killed copy held go with it.
+            const auto unlocked = [this] {
+                QMap<QString, QByteArray> contents = TestUtil::contentsBelow(instancesPath());
+                contents.removeIf([](const auto& entry) { return entry.key().endsWith(".lock"); });
+                return contents;
+            };
+            const QMap<QString, QByteArray> before = unlocked();
             const QStringList told = startOver();
             QCOMPARE(told.size(), 1);
             const QString kept = root + "/.replaced-";
             for (const QString& named :
                  QStringList{"“Pack 1.0”", "needs repair", kept, instancesPath() + "/.tmp/", inTheWay, "Nothing was deleted"})
                 QVERIFY2(told.first().contains(named), qPrintable(named + " is not in: " + told.first()));
-            const QMap<QString, QByteArray> after = TestUtil::contentsBelow(instancesPath());
+            const QMap<QString, QByteArray> after = unlocked();
             QVERIFY2(after == before, qPrintable(differences(after, before)));
             QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("1.0"));
             // The user moves it out of the way; the next start undoes the update.
@@ -1050,6 +1071,181 @@ private Q_SLOTS:
         QCOMPARE(instance->getManagedPackVersionName(), version);
         QCOMPARE(instance->name(), "Pack " + version);
         QCOMPARE(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A second copy of the program, started over the same instances folder while a commit is half
+    // way through moving in, leaves the commit alone and says why: it ends whole, in the new version.
+    void secondProgramLeavesACommitUnderWayWhole()
+    {
+        const QString root = instancesPath() + "/existing";
+        writeManyFilesPack(root);
+        list->loadList();
+        const QMap<QString, QByteArray> newVersion = updatedManyFilesPack();
+        QVERIFY(!newVersion.isEmpty());
+        QByteArray said;
+        int exitCode = -1;
+        int moved = 0;
+        InstanceStaging::setCommitStepProbeForTesting([&](InstanceStaging::CommitStep step) {
+            if (step != InstanceStaging::CommitStep::MovedIn || ++moved != 700)
+                return;
+            QProcess second;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TARVEL_TEST_START_INSTANCES", instancesPath());
+            second.setProcessEnvironment(environment);
+            second.setProcessChannelMode(QProcess::MergedChannels);
+            second.start(QCoreApplication::applicationFilePath(), {});
+            if (second.waitForFinished(60000))
+                exitCode = second.exitCode();
+            said = second.readAll();
+        });
+        InstanceStaging staging(list.get(), manyFilesUpdate(root), global);
+        run(staging);
+        InstanceStaging::setCommitStepProbeForTesting({});
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(!said.contains("told:"), said.constData());
+        QVERIFY2(said.contains("Left alone the update of"), said.constData());
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
+        QVERIFY2(after == newVersion, qPrintable(differences(after, newVersion)));
+        QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("2.0"));
+        QCOMPARE(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        // Nothing is left for a later start either.
+        QCOMPARE(startOver(), QStringList());
+        QCOMPARE(TestUtil::contentsBelow(root), newVersion);
+    }
+
+    // A commit whose record something else took away or replaced while it moved the files in
+    // fails and says so; the instance stays whole in the old version and never claims the new one.
+    void commitWhoseRecordIsTakenAwayFails_data()
+    {
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::newRow("removed") << QByteArray();
+        QTest::newRow("replaced") << QByteArray("{\"format\":1}");
+    }
+
+    void commitWhoseRecordIsTakenAwayFails()
+    {
+        QFETCH(QByteArray, replacement);
+        const QString root = instancesPath() + "/existing";
+        writeManyFilesPack(root);
+        list->loadList();
+        const QMap<QString, QByteArray> oldVersion = TestUtil::contentsBelow(root);
+        int moved = 0;
+        InstanceStaging::setCommitStepProbeForTesting([&](InstanceStaging::CommitStep step) {
+            if (step != InstanceStaging::CommitStep::MovedIn || ++moved != 700)
+                return;
+            const QStringList kept = QDir(root).entryList({".replaced-*"}, QDir::Dirs | QDir::Hidden);
+            for (const QString& folder : kept) {
+                const QString record = root + "/" + folder + "/journal.json";
+                QFile::remove(record);
+                if (!replacement.isEmpty())
+                    TestUtil::writeFile(record, replacement);
+            }
+        });
+        InstanceStaging staging(list.get(), manyFilesUpdate(root), global);
+        run(staging);
+        InstanceStaging::setCommitStepProbeForTesting({});
+        QVERIFY(!staging.wasSuccessful());
+        QVERIFY2(staging.failReason().contains("was taken away while the commit ran"), qPrintable(staging.failReason()));
+        QVERIFY2(staging.failReason().contains("the instance was not updated"), qPrintable(staging.failReason()));
+        const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
+        QVERIFY2(after == oldVersion, qPrintable(differences(after, oldVersion)));
+        const BaseInstance::Ptr instance = list->getInstanceById("existing");
+        QCOMPARE(instance->getManagedPackVersionName(), QStringLiteral("1.0"));
+        QCOMPARE(instance->name(), QStringLiteral("Pack 1.0"));
+        QCOMPARE(stagingLeftovers(), QStringList());
+    }
+
+    // While a commit of thousands of files is held half way through moving them in, the GUI
+    // thread goes on answering: its timers fire, and the commit then ends whole with its progress shown.
+    void guiThreadAnswersDuringTheCommit()
+    {
+        const QString root = instancesPath() + "/existing";
+        writeManyFilesPack(root);
+        list->loadList();
+        const QMap<QString, QByteArray> newVersion = updatedManyFilesPack();
+        QVERIFY(!newVersion.isEmpty());
+        std::atomic_bool half{false};
+        std::atomic_bool letGo{false};
+        QSemaphore goOn;
+        int moved = 0;
+        InstanceStaging::setCommitStepProbeForTesting([&](InstanceStaging::CommitStep step) {
+            if (step != InstanceStaging::CommitStep::MovedIn || ++moved != 700)
+                return;
+            half = true;
+            // Held on the GUI thread, the commit would wait here in vain.
+            letGo = goOn.tryAcquire(1, 5000);
+        });
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (half && ++ticks == 3)
+                goOn.release();
+        });
+        ticker.start(10);
+        InstanceStaging staging(list.get(), manyFilesUpdate(root), global);
+        QSignalSpy progress(&staging, &Task::progress);
+        run(staging);
+        InstanceStaging::setCommitStepProbeForTesting({});
+        QVERIFY(half);
+        QVERIFY(letGo);
+        QVERIFY(ticks >= 3);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        QVERIFY(!progress.isEmpty());
+        QVERIFY(progress.last().at(1).toLongLong() > 0);
+        QCOMPARE(progress.last().at(0).toLongLong(), progress.last().at(1).toLongLong());
+        const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
+        QVERIFY2(after == newVersion, qPrintable(differences(after, newVersion)));
+        QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("2.0"));
+    }
+
+    // A change of the instances folder while the program runs does with the new folder what a start
+    // does, before its list loads: the staging another copy left goes and a cut-off update is undone,
+    // or the user is told of it with nothing changed.
+    void instancesFolderChangeRecoversTheNewFolder_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::newRow("undone") << QString();
+        QTest::newRow("a file of the user's where an old one goes back") << "minecraft/mods/old7.jar";
+    }
+
+    void instancesFolderChangeRecoversTheNewFolder()
+    {
+        QFETCH(QString, inTheWay);
+        const QString other = dir->filePath("other");
+        const QString root = other + "/existing";
+        writeManyFilesPack(root);
+        const QMap<QString, QByteArray> oldVersion = TestUtil::contentsBelow(root);
+        killDuringCommit("moved in:700", other);
+        if (QTest::currentTestFailed())
+            return;
+        TestUtil::writeFile(other + "/.tmp/abandoned/minecraft/mods/x.jar", "left by a task that ended");
+        if (!inTheWay.isEmpty())
+            TestUtil::writeFile(root + "/" + inTheWay, "the user's, since");
+        const QMap<QString, QByteArray> cutOff = TestUtil::contentsBelow(other);
+
+        QSignalSpy told(list.get(), &InstanceList::interruptedUpdatesNeedRepair);
+        list->on_InstFolderChanged(*global->getSetting("InstanceDir"), other);
+        QCOMPARE(list->instanceDir(), other);
+        QVERIFY(!QFileInfo::exists(other + "/.tmp/abandoned"));
+        if (inTheWay.isEmpty()) {
+            QCOMPARE(told.count(), 0);
+            const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
+            QVERIFY2(after == oldVersion, qPrintable(differences(after, oldVersion)));
+            QCOMPARE(QDir(other + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        } else {
+            QCOMPARE(told.count(), 1);
+            const QStringList texts = told.first().first().toStringList();
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts.first().contains(inTheWay), qPrintable(texts.first()));
+            QMap<QString, QByteArray> expected = cutOff;
+            // The locks the killed copy held go with it.
+            expected.removeIf([](const auto& entry) { return entry.key().startsWith(".tmp/abandoned") || entry.key().endsWith(".lock"); });
+            const QMap<QString, QByteArray> after = TestUtil::contentsBelow(other);
+            QVERIFY2(after == expected, qPrintable(differences(after, expected)));
+        }
+        list->loadList();
+        QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("1.0"));
     }
 
     // A commit that fails and cannot put everything back keeps its record and its staged files: the
@@ -1179,6 +1375,8 @@ int main(int argc, char** argv)
     const QString instances = qEnvironmentVariable("TARVEL_TEST_COMMIT_INSTANCES");
     if (!instances.isEmpty())
         return runCommitUntilKilled(instances, qEnvironmentVariable("TARVEL_TEST_COMMIT_STOP"));
+    if (const QString started = qEnvironmentVariable("TARVEL_TEST_START_INSTANCES"); !started.isEmpty())
+        return startOver(started);
     InstanceStagingTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
