@@ -1177,19 +1177,27 @@ private Q_SLOTS:
             letGo = goOn.tryAcquire(1, 5000);
         });
         int ticks = 0;
+        bool abortOffered = true;
+        bool aborted = true;
+        InstanceStaging staging(list.get(), manyFilesUpdate(root), global);
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
-            if (half && ++ticks == 3)
-                goOn.release();
+            if (!half || ++ticks != 3)
+                return;
+            // Half way through, the commit cannot be stopped: it ends whole, one way or the other.
+            abortOffered = staging.canAbort();
+            aborted = staging.abort();
+            goOn.release();
         });
         ticker.start(10);
-        InstanceStaging staging(list.get(), manyFilesUpdate(root), global);
         QSignalSpy progress(&staging, &Task::progress);
         run(staging);
         InstanceStaging::setCommitStepProbeForTesting({});
         QVERIFY(half);
         QVERIFY(letGo);
         QVERIFY(ticks >= 3);
+        QVERIFY(!abortOffered);
+        QVERIFY(!aborted);
         QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
         QVERIFY(!progress.isEmpty());
         QVERIFY(progress.last().at(1).toLongLong() > 0);
