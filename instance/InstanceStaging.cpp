@@ -858,6 +858,7 @@ void InstanceStaging::commitOverFinished()
             emitFailed(m_commitFailure);
             return;
         case CommitOutcome::Blocked:
+            setStatus(tr("Waiting to commit the instance: %1.").arg(m_blockedBy));
             break;
     }
     retryLater();

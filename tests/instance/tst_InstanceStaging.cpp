@@ -1114,6 +1114,62 @@ private Q_SLOTS:
         QCOMPARE(TestUtil::contentsBelow(root), newVersion);
     }
 
+    // A second update of the same instance waits while the first one's commit is under way, says
+    // why, and commits once the first has ended; both end whole.
+    void secondCommitOverTheSameInstanceWaits()
+    {
+        const QString root = instancesPath() + "/existing";
+        writeManyFilesPack(root);
+        list->loadList();
+        const QMap<QString, QByteArray> newVersion = updatedManyFilesPack();
+        QVERIFY(!newVersion.isEmpty());
+        std::atomic_bool half{false};
+        std::atomic_bool letGo{false};
+        QSemaphore goOn;
+        std::atomic_int moved{0};
+        InstanceStaging::setCommitStepProbeForTesting([&](InstanceStaging::CommitStep step) {
+            if (step != InstanceStaging::CommitStep::MovedIn || ++moved != 700)
+                return;
+            half = true;
+            letGo = goOn.tryAcquire(1, 10000);
+        });
+        InstanceStaging first(list.get(), manyFilesUpdate(root), global);
+        auto* task = namedTask("Whatever");
+        task->setOverride(true, "existing");
+        task->stage = [](const QString& staging) { TestUtil::writeFile(staging + "/minecraft/second.txt", "second"); };
+        InstanceStaging second(list.get(), task, global);
+        QStringList waited;
+        connect(&second, &Task::status, this, [&](const QString& status) {
+            if (!status.startsWith("Waiting to commit the instance"))
+                return;
+            waited.append(status);
+            goOn.release();
+        });
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (half && !second.isRunning() && !second.isFinished())
+                second.start();
+        });
+        ticker.start(10);
+        QSignalSpy secondFinished(&second, &Task::finished);
+        run(first);
+        if (!second.isFinished())
+            QVERIFY(secondFinished.wait(15000));
+        InstanceStaging::setCommitStepProbeForTesting({});
+        QVERIFY(letGo);
+        QVERIFY(!waited.isEmpty());
+        QVERIFY2(waited.first().contains("another update of the instance is being committed by the program running as process"),
+                 qPrintable(waited.first()));
+        QVERIFY2(first.wasSuccessful(), qPrintable(first.failReason()));
+        QVERIFY2(second.wasSuccessful(), qPrintable(second.failReason()));
+        QMap<QString, QByteArray> expected = newVersion;
+        expected.insert("minecraft/second.txt", "second");
+        const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
+        QVERIFY2(after == expected, qPrintable(differences(after, expected)));
+        QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("2.0"));
+        QCOMPARE(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
     // A commit whose record something else took away or replaced while it moved the files in
     // fails and says so; the instance stays whole in the old version and never claims the new one.
     void commitWhoseRecordIsTakenAwayFails_data()
