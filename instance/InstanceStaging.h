@@ -43,7 +43,7 @@ public:
     static void setCommitProbeForTesting(std::function<bool()> probe);
     // The steps of a commit over an instance after which a test may stop it: a file of the instance
     // set aside, an entry of the staging folder moved in, the record that the commit stands, a
-    // set-aside file let go.
+    // set-aside file let go. Called on the thread of the commit's file work, not the GUI thread.
     enum class CommitStep { SetAside, MovedIn, Recorded, LetGo };
     static void setCommitStepProbeForTesting(std::function<void(CommitStep)> probe);
 
