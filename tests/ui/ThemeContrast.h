@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegion>
 #include <QScrollArea>
@@ -17,10 +20,13 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <QDir>
@@ -90,11 +96,12 @@ inline QRegion caretArea(QWidget* widget)
 
 // The strongest contrast of a pixel between a widget drawn with the keyboard focus and without
 // it, its caret left out. Zero when nothing but the caret changed.
-inline double focusChange(QWidget* widget, const QImage& focused, const QImage& unfocused)
+// Pictures taken `margin` pixels around the widget have its caret that far in.
+inline double focusChange(QWidget* widget, const QImage& focused, const QImage& unfocused, int margin = 0)
 {
     const QImage a = focused.convertToFormat(QImage::Format_RGB32);
     const QImage b = unfocused.convertToFormat(QImage::Format_RGB32);
-    const QRegion caret = caretArea(widget);
+    const QRegion caret = caretArea(widget).translated(margin, margin);
     double best = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
@@ -110,6 +117,147 @@ inline QImage shown(QWidget* widget)
 {
     QWidget* window = widget->window();
     return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+}
+
+// What the window shows of a widget and of `margin` pixels around it: a mark may lie around the
+// control rather than on it.
+inline QImage shownAround(QWidget* widget, int margin)
+{
+    QWidget* window = widget->window();
+    const QRect area = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-margin, -margin, margin, margin);
+    const QRect inside = area & window->rect();
+    // What lies outside the window is the same blank in every picture.
+    QImage picture(area.size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.drawImage(inside.topLeft() - area.topLeft(), window->grab(inside).toImage());
+    return picture;
+}
+
+// Where a control draws its own text, in its coordinates: a label's, a button's or a box's title
+// as a mask of the pixels the text sets (what it adds to the control drawn without it, its size
+// held meanwhile), a text view's as the area its document lays out in. Empty when the control
+// shows no text of its own, or only text the user edits.
+struct TextPixels {
+    QImage mask;
+    // The control drawn without its text, where the mask is of the pixels the text sets.
+    QImage bare;
+    // The mask is the area the text lies in rather than the pixels it sets.
+    bool area = false;
+};
+
+inline TextPixels textPixels(QWidget* widget)
+{
+    TextPixels text;
+    text.mask = QImage(widget->size(), QImage::Format_Grayscale8);
+    text.mask.fill(0);
+    const auto byRemoval = [&](const QString& shownText, const std::function<void(const QString&)>& setText) {
+        if (shownText.isEmpty())
+            return;
+        const QSize least = widget->minimumSize();
+        const QSize most = widget->maximumSize();
+        widget->setFixedSize(widget->size());
+        const QImage drawn = shown(widget).convertToFormat(QImage::Format_RGB32);
+        setText(QString());
+        const QImage bare = shown(widget).convertToFormat(QImage::Format_RGB32);
+        setText(shownText);
+        widget->setMinimumSize(least);
+        widget->setMaximumSize(most);
+        text.bare = bare;
+        for (int y = 0; y < std::min({text.mask.height(), drawn.height(), bare.height()}); ++y) {
+            for (int x = 0; x < std::min({text.mask.width(), drawn.width(), bare.width()}); ++x) {
+                if (drawn.pixel(x, y) != bare.pixel(x, y))
+                    text.mask.setPixel(x, y, 255);
+            }
+        }
+    };
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const Qt::TextInteractionFlags flags = label->textInteractionFlags();
+        byRemoval(label->text(), [label](const QString& shownText) { label->setText(shownText); });
+        // A label's text set again forgets how it could be selected.
+        label->setTextInteractionFlags(flags);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        byRemoval(button->text(), [button](const QString& shownText) { button->setText(shownText); });
+    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        byRemoval(box->title(), [box](const QString& shownText) { box->setTitle(shownText); });
+    } else if (auto* view = qobject_cast<QAbstractScrollArea*>(widget);
+               view && ((qobject_cast<QTextEdit*>(widget) && static_cast<QTextEdit*>(widget)->isReadOnly()) ||
+                        (qobject_cast<QPlainTextEdit*>(widget) && static_cast<QPlainTextEdit*>(widget)->isReadOnly()))) {
+        const QTextDocument* document = qobject_cast<QTextEdit*>(widget) ? static_cast<QTextEdit*>(widget)->document()
+                                                                         : static_cast<QPlainTextEdit*>(widget)->document();
+        if (!document->isEmpty()) {
+            const int margin = int(document->documentMargin());
+            const QRect laidOut =
+                QRect(view->viewport()->mapTo(widget, QPoint(0, 0)), view->viewport()->size()).adjusted(margin, margin, -margin, -margin);
+            QPainter painter(&text.mask);
+            painter.fillRect(laidOut, Qt::white);
+            text.area = true;
+        }
+    }
+    return text;
+}
+
+// Hides the carets of a control's text while a picture is taken: a caret is where typing goes,
+// not a mark laid over the text.
+class CaretsHidden {
+public:
+    explicit CaretsHidden(QWidget* widget)
+    {
+        QList<QObject*> controls = widget->findChildren<QObject*>();
+        controls.prepend(widget);
+        for (QObject* control : controls) {
+            if (control->inherits("QWidgetTextControl") || qobject_cast<QTextEdit*>(control) || qobject_cast<QPlainTextEdit*>(control)) {
+                const QVariant width = control->property("cursorWidth");
+                if (width.isValid() && control->setProperty("cursorWidth", 0))
+                    m_widths.append({control, width.toInt()});
+            }
+        }
+    }
+    ~CaretsHidden()
+    {
+        for (const auto& [control, width] : m_widths) {
+            if (control)
+                control->setProperty("cursorWidth", width);
+        }
+    }
+
+private:
+    QList<std::pair<QPointer<QObject>, int>> m_widths;
+};
+
+// How many pixels of a control's text a focus mark lies on: pixels its text sets without the
+// focus, that it no longer sets with it, where the control drawn without its text changes with
+// the focus (the text may change its colour or be laid out anew; a mark over it hides it). For a
+// text view, pixels of the area its text lies in that the focus changes. The pictures are taken
+// `margin` pixels around the control.
+inline int coveredText(const TextPixels& unfocusedText,
+                       const TextPixels& focusedText,
+                       const QImage& focused,
+                       const QImage& unfocused,
+                       int margin)
+{
+    const QImage a = focused.convertToFormat(QImage::Format_RGB32);
+    const QImage b = unfocused.convertToFormat(QImage::Format_RGB32);
+    const QImage& mask = unfocusedText.mask;
+    int covered = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x) {
+            if (qGray(mask.pixel(x, y)) == 0)
+                continue;
+            if (!unfocusedText.area) {
+                const bool stillText = focusedText.mask.valid(x, y) && qGray(focusedText.mask.pixel(x, y)) != 0;
+                const bool marked = !focusedText.bare.valid(x, y) || !unfocusedText.bare.valid(x, y) ||
+                                    focusedText.bare.pixel(x, y) != unfocusedText.bare.pixel(x, y);
+                if (!stillText && marked)
+                    ++covered;
+                continue;
+            }
+            const QPoint at(x + margin, y + margin);
+            if (a.valid(at) && b.valid(at) && a.pixel(at) != b.pixel(at))
+                ++covered;
+        }
+    }
+    return covered;
 }
 
 // The strongest contrast of a label's text as its window shows it, drawn with and without it.

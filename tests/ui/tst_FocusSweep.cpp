@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -8,9 +10,11 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 #include <optional>
 
 #include "DialogAnswers.h"
@@ -151,7 +155,75 @@ class FocusSweepTest : public QObject {
         return chain;
     }
 
-    // Each stop not measured yet, drawn with the focus and without it, the focus on the next then.
+    // How far around a stop its mark may lie: a label's goes around its text.
+    static constexpr int kAround = 3;
+
+    // One stop drawn with the focus and without it, the focus on `next` then: its mark stands out
+    // 3:1 on the control or just around it, and changes none of the pixels of its own text.
+    static void measureStop(QWidget* widget, QWidget* next, const QString& what, QStringList& unmarked)
+    {
+        // Tab scrolls a stop into view; the chain has gone on since.
+        for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(parent))
+                area->ensureWidgetVisible(widget);
+        }
+        // A page that could not load its list says so in a box of its own, which takes the focus
+        // when it comes.
+        for (int attempt = 0; attempt < 3 && QApplication::focusWidget() != widget; ++attempt) {
+            if (!qobject_cast<QMessageBox*>(widget->window()))
+                dismissBoxes(widget->window());
+            widget->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+        }
+        if (QApplication::focusWidget() != widget) {
+            unmarked.append(QStringLiteral("%1 does not keep the focus").arg(what));
+            return;
+        }
+        QImage focused;
+        ThemeContrast::TextPixels focusedText;
+        {
+            ThemeContrast::CaretsHidden carets(widget);
+            focused = ThemeContrast::shownAround(widget, kAround);
+            focusedText = ThemeContrast::textPixels(widget);
+        }
+        if (next == widget)
+            next = widget->window()->findChild<QToolBar*>(QStringLiteral("mainToolBar"));
+        if (next)
+            next->setFocus(Qt::TabFocusReason);
+        if (widget->hasFocus())
+            widget->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage unfocused = ThemeContrast::shownAround(widget, kAround);
+        const double contrast = ThemeContrast::focusChange(widget, focused, unfocused, kAround);
+        if (contrast < 3.0)
+            unmarked.append(QStringLiteral("%1 at %2:1").arg(what).arg(contrast, 0, 'f', 2));
+        if (const int covered = ThemeContrast::coveredText(ThemeContrast::textPixels(widget), focusedText, focused, unfocused, kAround);
+            covered > 0)
+            unmarked.append(QStringLiteral("%1: the focus mark lies on %2 pixels of its text").arg(what).arg(covered));
+    }
+
+    // Shows a list as a search that matches nothing leaves it, every row hidden, or shows its rows again.
+    static bool hideRows(QAbstractItemView* view, bool hide)
+    {
+        QAbstractItemModel* model = view->model();
+        if (!model)
+            return false;
+        const int rows = model->rowCount(view->rootIndex());
+        for (int row = 0; row < rows; ++row) {
+            if (auto* list = qobject_cast<QListView*>(view))
+                list->setRowHidden(row, hide);
+            else if (auto* tree = qobject_cast<QTreeView*>(view))
+                tree->setRowHidden(row, view->rootIndex(), hide);
+            else if (auto* table = qobject_cast<QTableView*>(view))
+                table->setRowHidden(row, hide);
+            else
+                return false;
+        }
+        return rows > 0;
+    }
+
+    // Each stop not measured yet, drawn with the focus and without it, the focus on the next then;
+    // a list with rows, again with all of them out of sight.
     static void measure(const QList<QWidget*>& chain, QList<QWidget*>& measured, const QString& where, QStringList& unmarked)
     {
         for (int i = 0; i < chain.size(); ++i) {
@@ -159,35 +231,53 @@ class FocusSweepTest : public QObject {
             if (measured.contains(widget))
                 continue;
             measured.append(widget);
-            // Tab scrolls a stop into view; the chain has gone on since.
-            for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-                if (auto* area = qobject_cast<QScrollArea*>(parent))
-                    area->ensureWidgetVisible(widget);
-            }
-            // A page that could not load its list says so in a box of its own, which takes the focus
-            // when it comes.
-            for (int attempt = 0; attempt < 3 && QApplication::focusWidget() != widget; ++attempt) {
-                dismissBoxes(widget->window());
-                widget->setFocus(Qt::TabFocusReason);
+            QWidget* next = chain.at((i + 1) % chain.size());
+            const QString what = QStringLiteral("%1: %2").arg(where, named(widget));
+            measureStop(widget, next, what, unmarked);
+            if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && hideRows(view, true)) {
+                QCoreApplication::processEvents();
+                measureStop(widget, next, what + QStringLiteral(" with no rows shown"), unmarked);
+                hideRows(view, false);
                 QCoreApplication::processEvents();
             }
-            if (QApplication::focusWidget() != widget) {
-                unmarked.append(QStringLiteral("%1: %2 does not keep the focus").arg(where, named(widget)));
-                continue;
-            }
-            const QImage focused = ThemeContrast::shown(widget);
-            QWidget* next = chain.at((i + 1) % chain.size());
-            if (next == widget)
-                next = widget->window()->findChild<QToolBar*>(QStringLiteral("mainToolBar"));
-            if (next)
-                next->setFocus(Qt::TabFocusReason);
-            if (widget->hasFocus())
-                widget->clearFocus();
-            QCoreApplication::processEvents();
-            const double contrast = ThemeContrast::focusChange(widget, focused, ThemeContrast::shown(widget));
-            if (contrast < 3.0)
-                unmarked.append(QStringLiteral("%1: %2 at %3:1").arg(where, named(widget)).arg(contrast, 0, 'f', 2));
         }
+    }
+
+    // The boxes a screen opened on its own, each walked along its Tab chain before it is closed.
+    static void measureBoxes(QList<QWidget*>& measured, const QString& where, QStringList& unmarked)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible() || measured.contains(box))
+                continue;
+            measured.append(box);
+            box->activateWindow();
+            if (!QTest::qWaitForWindowActive(box))
+                continue;
+            if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != box)
+                QTest::keyClick(box, Qt::Key_Tab);
+            const QList<QWidget*> chain = tabChain(box);
+            measure(chain, measured, QStringLiteral("%1 / box \"%2\"").arg(where, box->text().left(40)), unmarked);
+        }
+    }
+
+    // The screen walked along its whole Tab chain, from its first stop if the focus is elsewhere.
+    static void walk(QWidget* screen, QList<QWidget*>& measured, const QString& where, QStringList& unmarked)
+    {
+        QTest::qWait(20);
+        measureBoxes(measured, where, unmarked);
+        dismissBoxes(screen->window());
+        if (!QApplication::focusWidget() || !screen->isAncestorOf(QApplication::focusWidget())) {
+            QWidget* next = screen;
+            for (int step = 0; step < 2000 && (next = next->nextInFocusChain()) != screen; ++step) {
+                if (screen->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+                    next->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+        }
+        const QList<QWidget*> chain = tabChain(screen);
+        measure(chain, measured, where, unmarked);
     }
 
 private Q_SLOTS:
@@ -273,6 +363,26 @@ private Q_SLOTS:
         QStringList unmarked;
         QStringList shown;
         QList<QWidget*> measured;
+        // The home screen the window opens on, and its list again once a search has emptied it.
+        QWidget* home = window->homePage();
+        QVERIFY(home);
+        walk(home, measured, QStringLiteral("home"), unmarked);
+        auto* search = home->findChild<QLineEdit*>(QStringLiteral("instanceSearch"));
+        auto* sidebarList = home->findChild<QListView*>(QStringLiteral("instanceSidebarList"));
+        QVERIFY(search && sidebarList);
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(search, QStringLiteral("no instance is named so"));
+        QTRY_COMPARE(sidebarList->model()->rowCount(), 0);
+        measureStop(sidebarList, search, QStringLiteral("home: the instance list emptied by a search"), unmarked);
+        search->clear();
+        QTRY_VERIFY(sidebarList->model()->rowCount() > 0);
+        // The search let go of the instance; the instance's own screens need it chosen.
+        if (!sidebarList->currentIndex().isValid()) {
+            QModelIndex first = sidebarList->model()->index(0, 0);
+            while (first.isValid() && sidebarList->model()->hasChildren(first))
+                first = sidebarList->model()->index(0, 0, first);
+            sidebarList->setCurrentIndex(first);
+        }
         // The menus of accounts and themes are made again as the window changes.
         QList<QPointer<QAction>> listed;
         for (QAction* command : commands(*window))
@@ -293,29 +403,15 @@ private Q_SLOTS:
             QList<PageContainer*> containers = screen->findChildren<PageContainer*>();
             if (auto* own = qobject_cast<PageContainer*>(screen))
                 containers.prepend(own);
-            const auto walk = [&](const QString& where) {
-                QTest::qWait(20);
-                dismissBoxes(window.get());
-                if (!QApplication::focusWidget() || !screen->isAncestorOf(QApplication::focusWidget())) {
-                    QWidget* next = screen;
-                    for (int step = 0; step < 2000 && (next = next->nextInFocusChain()) != screen; ++step) {
-                        if (screen->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
-                            next->setFocus(Qt::TabFocusReason);
-                            break;
-                        }
-                    }
-                }
-                const QList<QWidget*> chain = tabChain(screen);
-                measure(chain, measured, where, unmarked);
-            };
-            walk(name);
+            walk(screen, measured, name, unmarked);
             for (PageContainer* container : containers) {
                 for (BasePage* page : container->pageModel()->pages()) {
                     if (!page->shouldDisplay() || !container->selectPage(page->id()))
                         continue;
-                    walk(QStringLiteral("%1 / %2").arg(name, page->id()));
+                    walk(screen, measured, QStringLiteral("%1 / %2").arg(name, page->id()), unmarked);
                 }
             }
+            measureBoxes(measured, name, unmarked);
             UiShots::save(window.get(), QStringLiteral("focus-sweep-%1-%2").arg(theme, name));
             QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
             settle();

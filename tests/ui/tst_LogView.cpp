@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "UiShots.h"
 #include "widgets/LogView.h"
@@ -28,6 +29,19 @@ QStringList shownLines(const LogView& view)
         lines.removeLast();
     return lines;
 }
+
+// Counts the blocks it is asked to lay out: a block nobody shows needs no layout.
+class CountingLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (block.isValid() && block.layout()->lineCount() == 0)
+            ++layouts;
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+    mutable int layouts = 0;
+};
 
 QColor foregroundOf(const LogView& view, int blockNumber)
 {
@@ -109,6 +123,53 @@ private Q_SLOTS:
         const QStringList lines = shownLines(view);
         QCOMPARE(lines.first(), QStringLiteral("line 20"));
         QCOMPARE(lines.last(), QStringLiteral("line 29"));
+    }
+
+    void linesDroppedAtTheCapAreNeverLaidOut_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<int>("perBatch");
+        QTest::newRow("one batch ten times the cap") << 0 << 1 << 1000;
+        QTest::newRow("batches into a full view") << 100 << 10 << 100;
+        QTest::newRow("batches of a few lines") << 100 << 50 << 7;
+        QTest::newRow("a full view and a batch past the cap") << 100 << 1 << 250;
+    }
+    void linesDroppedAtTheCapAreNeverLaidOut()
+    {
+        QFETCH(int, before);
+        QFETCH(int, batches);
+        QFETCH(int, perBatch);
+        constexpr int kLines = 100;
+        LogView view;
+        auto* document = new QTextDocument(&view);
+        auto* layout = new CountingLayout(document);
+        document->setDocumentLayout(layout);
+        document->setUndoRedoEnabled(false);
+        document->setMaximumBlockCount(kLines + 1);
+        view.setDocument(document);
+        QStandardItemModel model;
+        view.setModel(&model);
+        int next = 0;
+        for (; next < before; ++next)
+            model.appendRow(line(QStringLiteral("line %1").arg(next)));
+        QMetaObject::invokeMethod(&view, "flushPending");
+        const int laidOutBefore = layout->layouts;
+        for (int batch = 0; batch < batches; ++batch) {
+            for (int i = 0; i < perBatch; ++i, ++next)
+                model.appendRow(line(QStringLiteral("line %1").arg(next)));
+            QMetaObject::invokeMethod(&view, "flushPending");
+        }
+        // The newest lines stay, in order, with the empty block after the last.
+        QCOMPARE(document->blockCount(), kLines + 1);
+        const QStringList lines = shownLines(view);
+        QCOMPARE(lines.size(), kLines);
+        for (int i = 0; i < kLines; ++i)
+            QCOMPARE(lines.at(i), QStringLiteral("line %1").arg(next - kLines + i));
+        // A line that goes costs no layout of its own: at most one block per batch is laid out.
+        const int dropped = next - kLines;
+        QVERIFY2(layout->layouts - laidOutBefore <= batches,
+                 qPrintable(QStringLiteral("%1 blocks laid out for %2 dropped lines").arg(layout->layouts - laidOutBefore).arg(dropped)));
     }
 
     void reversedRangeChangesNothing()

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +43,7 @@
 #include "UiShots.h"
 #include "atlauncher/AtlOptionalModListModel.h"
 #include "content/DataPackUtils.h"
+#include "dialogs/CustomMessageBox.h"
 #include "pages/PageSelectorDelegate.h"
 #include "themes/BrightTheme.h"
 #include "themes/CustomTheme.h"
@@ -583,6 +585,9 @@ private Q_SLOTS:
             list->setCurrentRow(1);
             auto* emptyList = new QListView;
             emptyList->setObjectName(QStringLiteral("empty list"));
+            // The home screen's instance list as a search that matches nothing leaves it.
+            auto* emptiedSidebar = new QListView;
+            emptiedSidebar->setObjectName(QStringLiteral("instanceSidebarList"));
             auto* tree = new QTreeWidget;
             tree->setHeaderLabels({QStringLiteral("Name")});
             tree->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Row")}));
@@ -592,12 +597,12 @@ private Q_SLOTS:
             auto* slider = new QSlider(Qt::Horizontal);
             slider->setRange(0, 10);
             slider->setValue(3);
-            for (QWidget* view : std::initializer_list<QWidget*>{list, emptyList, tree, table, browser})
+            for (QWidget* view : std::initializer_list<QWidget*>{list, emptyList, emptiedSidebar, tree, table, browser})
                 view->setFixedHeight(64);
             for (QWidget* control :
                  std::initializer_list<QWidget*>{new QCheckBox(QStringLiteral("Check")), new QRadioButton(QStringLiteral("Radio")),
                                                  new QPushButton(QStringLiteral("Push")), defaultButton, accentButton, tool, edit, combo,
-                                                 spin, list, emptyList, tree, table, browser, slider}) {
+                                                 spin, list, emptyList, emptiedSidebar, tree, table, browser, slider}) {
                 control->setFocusPolicy(Qt::StrongFocus);
                 place->addWidget(control);
                 controls << control;
@@ -630,6 +635,71 @@ private Q_SLOTS:
                 ThemeContrast::focusChange(control, focused, ThemeContrast::shown(control)), 3.0);
         }
         QVERIFY2(faults.none(), faults.text());
+    }
+
+    // A focus mark goes around a control's text and never on it, under every theme and a user's:
+    // a message box's selectable text, which reaches the label's edge, and a label of links and
+    // text the keyboard selects, as About has, at the very corner of its window. Each keeps every
+    // pixel of its text with the focus, and its mark stands out 3:1.
+    void focusMarksLieAroundText_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("control");
+        for (const QString& theme : ThemeContrast::everyThemeAndAUsersOne()) {
+            for (const char* control : {"message text", "label at the window's corner"})
+                QTest::newRow(qPrintable(theme + QStringLiteral(" ") + QLatin1String(control))) << theme << QString::fromLatin1(control);
+        }
+    }
+    void focusMarksLieAroundText()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, control);
+        ThemeTestServices services;
+        ThemeContrast::ThemeScope scope(theme);
+        constexpr int kAround = 3;
+        std::unique_ptr<QWidget> window;
+        QLabel* label = nullptr;
+        if (control == QLatin1String("message text")) {
+            QMessageBox* box = CustomMessageBox::selectable(
+                nullptr, QStringLiteral("Error"), QStringLiteral("List update failed:\nThe server did not answer."), QMessageBox::Warning);
+            window.reset(box);
+            label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        } else {
+            window = std::make_unique<QWidget>();
+            auto* layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            label = new QLabel(QStringLiteral("Links and text: <a href=\"https://example.org/\">example.org</a>"));
+            label->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+            layout->addWidget(label);
+            layout->addWidget(new QPushButton(QStringLiteral("Next")));
+        }
+        QVERIFY(label);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* button = window->findChild<QPushButton*>();
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Tab);
+        label->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(label->hasFocus());
+        QCoreApplication::processEvents();
+        QImage focused;
+        ThemeContrast::TextPixels focusedText;
+        {
+            ThemeContrast::CaretsHidden carets(label);
+            focused = ThemeContrast::shownAround(label, kAround);
+            focusedText = ThemeContrast::textPixels(label);
+        }
+        UiShots::save(window.get(), QStringLiteral("Focus-around-text-%1-%2").arg(theme, control));
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!label->hasFocus());
+        QCoreApplication::processEvents();
+        const QImage unfocused = ThemeContrast::shownAround(label, kAround);
+        const int covered = ThemeContrast::coveredText(ThemeContrast::textPixels(label), focusedText, focused, unfocused, kAround);
+        QVERIFY2(covered == 0, qPrintable(QStringLiteral("the focus mark lies on %1 pixels of the text").arg(covered)));
+        const double contrast = ThemeContrast::focusChange(label, focused, unfocused, kAround);
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("the focus shows at %1:1").arg(contrast, 0, 'f', 2)));
     }
 
     // The current row of a list with the keyboard focus has a mark of its own, 3:1 or more against

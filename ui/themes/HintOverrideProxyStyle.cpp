@@ -38,8 +38,8 @@ int HintOverrideProxyStyle::styleHint(StyleHint hint, const QStyleOption* option
         case QStyle::SH_FocusFrame_Mask:
             // Only the two pixels of the edge: whatever a sheet fills the frame with stays off the control.
             if (auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returnData)) {
-                const QRect edge = followedRect(qobject_cast<const QFocusFrame*>(widget));
-                mask->region = QRegion(edge) - QRegion(edge.adjusted(2, 2, -2, -2));
+                const QRect edge = ringRect(qobject_cast<const QFocusFrame*>(widget));
+                mask->region = QRegion(edge) - QRegion(edge.adjusted(kRingWidth, kRingWidth, -kRingWidth, -kRingWidth));
                 return 1;
             }
             return 0;
@@ -51,6 +51,10 @@ int HintOverrideProxyStyle::styleHint(StyleHint hint, const QStyleOption* option
 int HintOverrideProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
     const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    // The focus frame asks for its margins without naming itself: they leave a label's ring room
+    // around the label.
+    if ((metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) && (!widget || qobject_cast<const QFocusFrame*>(widget)))
+        return std::max(value, kRingWidth);
     // A command bar's overflow button is only as long as the style's extension extent, a few
     // pixels less than a tool button's padding in a style sheet: the sign drawn in it vanishes, and
     // what does not fit the bar is cut without a trace. This leaves it a text line's room.
@@ -129,6 +133,19 @@ QRect HintOverrideProxyStyle::followedRect(const QFocusFrame* frame)
     return QRect(origin, followed->size());
 }
 
+QRect HintOverrideProxyStyle::ringRect(const QFocusFrame* frame)
+{
+    QRect ring = followedRect(frame);
+    // A label's text may reach its very edge (a message box's does): its ring goes around it, as
+    // far as the frame reaches beyond the label, and never over the text.
+    if (ring.isValid() && qobject_cast<const QLabel*>(frame->widget())) {
+        const int room =
+            std::min({kRingWidth, ring.left(), ring.top(), frame->width() - 1 - ring.right(), frame->height() - 1 - ring.bottom()});
+        ring.adjust(-room, -room, room, room);
+    }
+    return ring;
+}
+
 void HintOverrideProxyStyle::followFocus(QWidget* now)
 {
     // Only the style the application draws with marks the focus, and only the way its theme asks.
@@ -184,7 +201,7 @@ void HintOverrideProxyStyle::drawControl(ControlElement element, const QStyleOpt
     }
     // The focus frame lies over the control it follows, its edge on the control's two outer pixels.
     const auto* frame = qobject_cast<const QFocusFrame*>(widget);
-    if (const QRect edge = followedRect(frame); edge.isValid())
+    if (const QRect edge = ringRect(frame); edge.isValid())
         drawFocusRing(painter, edge, frame->widget()->palette(), FocusRing::Field);
 }
 

@@ -71,6 +71,9 @@ private:
     static QColor findFocusColour(const QPalette& palette);
     // Where the control a focus frame follows lies in the frame; invalid without one.
     static QRect followedRect(const QFocusFrame* frame);
+    // The outer edge of the ring the frame draws: the control's own edge, or just around a label.
+    static QRect ringRect(const QFocusFrame* frame);
+    static constexpr int kRingWidth = 2;
 
     // A one-pixel line of the edge colour along the rectangle's outer pixels.
     static void drawEdge(QPainter* painter, const QRect& rect, const QPalette& palette);

@@ -74,7 +74,8 @@ QListView::item:hover, QTreeView::item:hover, QTableView::item:hover { backgroun
 QListView::item:selected, QTreeView::item:selected, QTableView::item:selected { background: %3; color: #ffffff; }
 QHeaderView::section { background: #101013; color: #a1a1aa; border: none; border-bottom: 1px solid #26262c; padding: 4px 8px; }
 /* Home screen instance sidebar */
-QListView#instanceSidebarList { background: transparent; border: none; }
+QListView#instanceSidebarList { background: transparent; border: 1px solid transparent; }
+QListView#instanceSidebarList:focus { border: 1px solid %7; }
 QLabel#sidebarCaption, QLabel#quickPlayCaption, QLabel#versionCaption, QLabel#loaderCaption { color: #a1a1aa; background: transparent; font-weight: 700; letter-spacing: 2px; }
 /* Home screen quick play bar */
 QFrame#quickPlayBar { background: #17171b; border: 1px solid #222228; border-radius: 18px; }

@@ -4,6 +4,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+
 LogView::LogView(QWidget* parent) : QPlainTextEdit(parent)
 {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -154,11 +156,14 @@ void LogView::flushPending()
     m_flushTimer->stop();
     if (m_pending.isEmpty())
         return;
+    dropOldestBeforeFlush();
+    if (m_pending.isEmpty())
+        return;
     // One edit block on the view's own document: the layout hears of the batch once, and the
     // lines are not copied through a detached document and a fragment first.
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    cursor.setPosition(document()->characterCount() - 1);
     // Lines of one look go in as one text with a paragraph break after each line: the document
     // then looks the format up once per run instead of twice per line.
     QString run;
@@ -178,6 +183,34 @@ void LogView::flushPending()
         m_scrollQueued = true;
         QMetaObject::invokeMethod(this, "scrollToBottom", Qt::QueuedConnection);
     }
+}
+
+void LogView::dropOldestBeforeFlush()
+{
+    const int cap = document()->maximumBlockCount();
+    if (cap <= 0)
+        return;
+    // Every queued line ends in a block break, so the batch adds one block per line.
+    const qsizetype blocks = document()->blockCount();
+    const qsizetype excess = blocks + m_pending.size() - cap;
+    if (excess <= 0)
+        return;
+    // Queued lines the cap would drop as soon as they are written are never written.
+    const qsizetype keptBlocks = blocks - 1;
+    if (const qsizetype unwritten = std::min(m_pending.size(), excess - std::min(excess, keptBlocks)); unwritten > 0)
+        m_pending.remove(0, unwritten);
+    const int dropped = int(std::min(excess, keptBlocks));
+    if (dropped <= 0)
+        return;
+    // The document's own cap walks a cursor over every block it drops, and the cursor lays each
+    // one out (shaping its text) just before it goes: a cost per dropped line several times that
+    // of writing it. Cutting the oldest blocks by position lays out none of them; the cursor's
+    // positions are set inside an edit block, where it does not look for its column.
+    QTextCursor cut(document());
+    cut.beginEditBlock();
+    cut.setPosition(document()->findBlockByNumber(dropped).position(), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    cut.endEditBlock();
 }
 
 void LogView::scrollToBottom()

@@ -8,7 +8,8 @@
 
 // The read-only text view of every log: one line per model row, with the row's font and, when
 // colouring is on, its colours. Rows are queued and written in one batch per 16 ms; the view
-// follows the end while the user is at the bottom. It never limits its lines itself.
+// follows the end while the user is at the bottom. Under a block cap on its document (set by the
+// page, in step with the model's lines) each batch drops the oldest lines itself.
 class LogView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -53,6 +54,9 @@ private:
         QTextCharFormat format;
     };
     int lookFor(const QVariant& font, const QVariant& foreground, const QVariant& background);
+    // Under the document's block cap: drops the oldest blocks, and the queued lines that would
+    // not survive the batch, so that the batch leaves the document at its cap.
+    void dropOldestBeforeFlush();
 
     QAbstractItemModel* m_model = nullptr;
     QTextCharFormat m_defaultFormat;
