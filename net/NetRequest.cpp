@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QSslCertificate>
 #include <cstring>
 
@@ -104,6 +105,42 @@ int requestTimeoutSeconds()
     return kDefaultTimeoutSeconds;
 }
 
+QByteArray basicCredentials(const QString& user, const QString& password)
+{
+    return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+// The proxy the manager sends a request for this address through, as the manager chooses it.
+QNetworkProxy proxyFor(QNetworkAccessManager& network, const QUrl& url)
+{
+    const QNetworkProxy proxy = network.proxy();
+    if (proxy.type() != QNetworkProxy::DefaultProxy)
+        return proxy;
+    const QNetworkProxyQuery query(url);
+    const QList<QNetworkProxy> proxies =
+        network.proxyFactory() ? network.proxyFactory()->queryProxy(query) : QNetworkProxyFactory::proxyForQuery(query);
+    return proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+// The network stack answers a password challenge by sending the request again, which a request that
+// is never resent may not be: the credentials the program holds go with its one sending instead, and
+// a challenge after it ends the reply with the server's answer. Basic is the one scheme that needs no
+// challenge first.
+void addHeldCredentials(QNetworkAccessManager& network, QNetworkRequest& request)
+{
+    // Nor does the stack add credentials of its own that it has kept from an earlier answer.
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    const QUrl url = request.url();
+    if (!url.userName().isEmpty() && !request.hasRawHeader("Authorization"))
+        request.setRawHeader("Authorization", basicCredentials(url.userName(QUrl::FullyDecoded), url.password(QUrl::FullyDecoded)));
+    // Over HTTPS the proxy only carries a tunnel, and what is sent inside it is read by the server alone.
+    if (url.scheme() != QLatin1String("http") || request.hasRawHeader("Proxy-Authorization"))
+        return;
+    const QNetworkProxy proxy = proxyFor(network, url);
+    if (proxy.type() == QNetworkProxy::HttpProxy && !proxy.user().isEmpty())
+        request.setRawHeader("Proxy-Authorization", basicCredentials(proxy.user(), proxy.password()));
+}
+
 }  // namespace
 
 NetRequest::NetRequest(Resend resend) : Task(true), m_logCategory(taskUploadLogC), m_resend(resend)
@@ -127,6 +164,7 @@ QNetworkReply* NetRequest::send(QNetworkRequest& request, const QByteArray& meth
             return m_network->put(request, body);
         return m_network->sendCustomRequest(request, method, body);
     }
+    addHeldCredentials(*m_network, request);
     // The type the stack gives a POST body that has none, which it leaves out for a stream.
     if (method == "POST" && !body.isEmpty() && !request.header(QNetworkRequest::ContentTypeHeader).isValid() &&
         !request.hasRawHeader("Content-Type"))
@@ -478,6 +516,18 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
         return;
     }
 
+    const int status = replyStatusCode();
+    const bool proxyAsked = error == QNetworkReply::ProxyAuthenticationRequiredError || status == 407;
+    if ((proxyAsked || error == QNetworkReply::AuthenticationRequiredError || status == 401) && m_attemptFailReason.isEmpty()) {
+        // Named whatever the stack did next: the credentials held were sent, or there were none.
+        const QString code = QString::number(status > 0 ? status : proxyAsked ? 407 : 401);
+        m_attemptFailReason =
+            proxyAsked ? tr("The proxy asked for credentials for %1 (HTTP %2): those of the proxy setting were refused, or none are set.")
+                             .arg(logSafeUrl(m_url), code)
+                       : tr("The server at %1 asked for credentials (HTTP %2): those in the address were refused, or it carries none.")
+                             .arg(logSafeUrl(m_url), code);
+    }
+
     if (error == QNetworkReply::ContentReSendError && m_attemptFailReason.isEmpty()) {
         // The stack wanted to send the request again, which it may not: the first one may have done its work.
         m_attemptFailReason = tr("The connection to %1 ended after the request was sent and before an answer came. "
@@ -485,7 +535,6 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
                                   .arg(logSafeUrl(m_url));
     }
 
-    const int status = replyStatusCode();
     if (isTransientStatus(status) && m_options.testFlag(Option::RetryTransient) && mayResend()) {
         qCDebug(logCategory()) << uidText() << "Transient HTTP status" << status << "- backing off before retry";
         qint64 wait = 0;
