@@ -151,6 +151,7 @@ QNetworkReply* NetRequest::send(QNetworkRequest& request, const QByteArray& meth
 {
     if (!m_network)
         return nullptr;
+    m_uploadTotal = body.size();
     if (m_resend == Resend::Safe) {
         if (method == "GET" && body.isEmpty())
             return m_network->get(request);
@@ -322,6 +323,8 @@ void NetRequest::startAttempt()
     m_attemptFailReason.clear();
     m_errorBody.clear();
     m_bytesThisAttempt = 0;
+    m_uploadSent = 0;
+    m_uploadTotal = 0;
 
     if (!m_sink) {
         m_state = State::Failed;
@@ -409,7 +412,10 @@ void NetRequest::startAttempt()
     QMetaObject::invokeMethod(
         reply, [reply] { reply->setReadBufferSize(kReplyReadBuffer); }, Qt::QueuedConnection);
     replaceReply(reply);
-    connect(reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        m_uploadSent = sent;
+        onProgress(sent, total);
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
     connect(reply, &QNetworkReply::finished, this, &NetRequest::downloadFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
@@ -601,6 +607,24 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
                                       .arg(logSafeUrl(m_url))
                                       .arg(m_bytesThisAttempt)
                                       .arg(announced);
+    }
+    if (m_attemptFailReason.isEmpty() && status >= 400) {
+        // The toolkit words a status by its phrase only, or not at all when the connection failed after
+        // the answer (a server refusing an upload at its head and closing).
+        const QString text = errorString();
+        const QString code = QString::number(status);
+        m_attemptFailReason = text.contains(code) ? text
+                              : error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::RemoteHostClosedError
+                                  ? tr("The server at %1 answered with HTTP %2 and ended the connection").arg(logSafeUrl(m_url), code)
+                                  : tr("%1 (HTTP %2)").arg(text, code);
+    } else if (m_attemptFailReason.isEmpty() && status <= 0 && m_uploadTotal > 0 && m_uploadSent < m_uploadTotal &&
+               (error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::RemoteHostClosedError)) {
+        // A server that refuses an upload at its head and closes at once takes its answer with it.
+        m_attemptFailReason = tr("The server at %1 ended the connection while the request was being sent, after %2 of %3 bytes: "
+                                 "a server refusing a request this large does so before it answers")
+                                  .arg(logSafeUrl(m_url))
+                                  .arg(m_uploadSent)
+                                  .arg(m_uploadTotal);
     }
     m_state = State::Failed;
 }

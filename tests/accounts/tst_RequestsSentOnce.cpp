@@ -274,16 +274,20 @@ private Q_SLOTS:
         }
     }
 
-    // A server refusing a large upload at its head, before reading the body, is named with its status.
+    // A server refusing a large upload at its head, before reading the body, is named with its status
+    // where its answer can be read; where it closed at once the answer is lost with the connection (the
+    // system drops what arrived before the reset), and the failure says what the server did.
     void uploadRefusedBeforeItsBodyNamesTheStatus_data()
     {
         QTest::addColumn<bool>("readsOn");
-        QTest::newRow("closes after the answer") << false;
-        QTest::newRow("reads on after the answer") << true;
+        QTest::addColumn<QString>("said");
+        QTest::newRow("closes after the answer") << false << "ended the connection while the request was being sent";
+        QTest::newRow("reads on after the answer") << true << "HTTP 413";
     }
     void uploadRefusedBeforeItsBodyNamesTheStatus()
     {
         QFETCH(bool, readsOn);
+        QFETCH(QString, said);
         const QByteArray body = "the log is too large";
         EarlyAnsweringServer server("HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: " +
                                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body,
@@ -293,7 +297,7 @@ private Q_SLOTS:
                                                                 server.url(QStringLiteral("/paste")).toString(), PasteUpload::Hastebin));
         QVERIFY2(!reason.isNull(), "the upload succeeded");
         QCOMPARE(server.requests, 1);
-        QVERIFY2(reason.contains(QStringLiteral("413")), qPrintable(reason));
+        QVERIFY2(reason.contains(said), qPrintable(reason));
         QVERIFY2(!reason.contains(QStringLiteral("Unknown error")), qPrintable(reason));
     }
 };
