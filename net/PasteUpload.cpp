@@ -74,7 +74,7 @@ QNetworkReply* PasteUpload::getReply(QNetworkRequest& request)
 Task::State PasteUpload::Sink::finalize(QNetworkReply& reply)
 {
     if (!finalizeAllValidators(reply)) {
-        m_failReason = PasteUpload::tr("Failed to finalize validators");
+        m_failReason = validatorFailure(PasteUpload::tr("Failed to finalize validators"));
         return Task::State::Failed;
     }
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
