@@ -215,6 +215,7 @@ private Q_SLOTS:
             QTest::addRow("%s, proxy asking 407", road) << QString::fromLatin1(road) << true << true;
         }
         QTest::newRow("log to hastebin, server refusing the credentials") << "log to hastebin" << false << false;
+        QTest::newRow("log to paste.gg, server taking the credentials and failing") << "log to paste.gg" << false << false;
         QTest::newRow("log to hastebin, proxy refusing the credentials") << "log to hastebin" << true << false;
     }
     void heldCredentialsGoWithTheFirstSending()
@@ -227,7 +228,10 @@ private Q_SLOTS:
         const QByteArray expected =
             "Basic " + (user + QLatin1Char(':') + (accepted ? password : QStringLiteral("other"))).toUtf8().toBase64();
         const QByteArray asked = proxy ? "Proxy-Authorization" : "Authorization";
-        m_server->setFallback([expected, asked, proxy](const TestHttpServer::Request& request) {
+        const bool failing = QByteArray(QTest::currentDataTag()).endsWith("failing");
+        m_server->setFallback([expected, asked, proxy, failing](const TestHttpServer::Request& request) {
+            if (failing)
+                return Response::ok(R"({"status":"error","error":"no room"})", "application/json");
             if (request.header(asked) != expected)
                 return Response::withStatus(proxy ? 407 : 401, "credentials, please")
                     .header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate", "Basic realm=\"logs\"");
@@ -246,8 +250,8 @@ private Q_SLOTS:
             base.setPassword(password);
         }
         MessageCapture log;
-        const QString reason =
-            runInJob(makeShared<PasteUpload>(QString(QByteArray(94000, 'l')), base.toString(QUrl::FullyEncoded), pasteTypeOf(road)));
+        auto upload = makeShared<PasteUpload>(QString(QByteArray(94000, 'l')), base.toString(QUrl::FullyEncoded), pasteTypeOf(road));
+        const QString reason = runInJob(upload);
 
         const QList<TestHttpServer::Request> received = m_server->requests();
         QCOMPARE(received.size(), qsizetype(1));
@@ -260,11 +264,18 @@ private Q_SLOTS:
         }
         if (accepted) {
             QVERIFY2(reason.isNull(), qPrintable(reason));
+            // The link is for sharing: the credentials stay with the program.
+            QVERIFY(!upload->pasteLink().isEmpty());
+            QVERIFY2(!upload->pasteLink().contains(user), qPrintable(upload->pasteLink()));
         } else {
-            QVERIFY2(reason.contains(QStringLiteral("asked for credentials")), qPrintable(reason));
-            QVERIFY2(reason.contains(proxy ? QStringLiteral("407") : QStringLiteral("401")), qPrintable(reason));
-            QVERIFY2(!reason.contains(QStringLiteral("ended")), qPrintable(reason));
-            QVERIFY2(!reason.contains(password), qPrintable(reason));
+            if (failing) {
+                QVERIFY2(reason.contains(QStringLiteral("no room")), qPrintable(reason));
+            } else {
+                QVERIFY2(reason.contains(QStringLiteral("asked for credentials")), qPrintable(reason));
+                QVERIFY2(reason.contains(proxy ? QStringLiteral("407") : QStringLiteral("401")), qPrintable(reason));
+                QVERIFY2(!reason.contains(QStringLiteral("ended")), qPrintable(reason));
+            }
+            QVERIFY2(!reason.contains(user), qPrintable(reason));
         }
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(password));
         for (const auto& message : log.messages()) {
