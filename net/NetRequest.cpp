@@ -141,6 +141,17 @@ void addHeldCredentials(QNetworkAccessManager& network, QNetworkRequest& request
         request.setRawHeader("Proxy-Authorization", basicCredentials(proxy.user(), proxy.password()));
 }
 
+// Whether a 401 challenges for a user and password, as the address's user information answers.
+bool asksForPassword(const QNetworkReply& reply)
+{
+    const QByteArray challenge = reply.rawHeader("WWW-Authenticate").trimmed().toLower();
+    for (const char* scheme : {"basic", "digest", "ntlm", "negotiate"}) {
+        if (challenge.startsWith(scheme))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 NetRequest::NetRequest(Resend resend) : Task(true), m_logCategory(taskUploadLogC), m_resend(resend)
@@ -523,15 +534,18 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
     }
 
     const int status = replyStatusCode();
-    const bool proxyAsked = error == QNetworkReply::ProxyAuthenticationRequiredError || status == 407;
-    if ((proxyAsked || error == QNetworkReply::AuthenticationRequiredError || status == 401) && m_attemptFailReason.isEmpty()) {
-        // Named whatever the stack did next: the credentials held were sent, or there were none.
-        const QString code = QString::number(status > 0 ? status : proxyAsked ? 407 : 401);
+    // Named whatever the stack did next (a request sent once cannot answer the challenge again): the
+    // credentials held were sent with it, or there were none. An API refusing its token answers 401
+    // too, with a challenge of another scheme or none, and keeps its own words.
+    if (m_attemptFailReason.isEmpty() && (error == QNetworkReply::ProxyAuthenticationRequiredError || status == 407)) {
         m_attemptFailReason =
-            proxyAsked ? tr("The proxy asked for credentials for %1 (HTTP %2): those of the proxy setting were refused, or none are set.")
-                             .arg(logSafeUrl(m_url), code)
-                       : tr("The server at %1 asked for credentials (HTTP %2): those in the address were refused, or it carries none.")
-                             .arg(logSafeUrl(m_url), code);
+            tr("The proxy asked for credentials for %1 (HTTP 407): those of the proxy setting were refused, or none are set.")
+                .arg(logSafeUrl(m_url));
+    } else if (m_attemptFailReason.isEmpty() && status == 401 && m_reply && asksForPassword(*m_reply)) {
+        m_attemptFailReason =
+            m_url.userName().isEmpty()
+                ? tr("The server at %1 asked for credentials (HTTP 401), and its address carries none.").arg(logSafeUrl(m_url))
+                : tr("The server at %1 asked for credentials (HTTP 401): those in its address were refused.").arg(logSafeUrl(m_url));
     }
 
     if (error == QNetworkReply::ContentReSendError && m_attemptFailReason.isEmpty()) {
