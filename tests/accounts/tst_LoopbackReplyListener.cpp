@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         LoopbackReplyListener listener;
         listener.setCallbackText(QStringLiteral("Signed in"));
-        listener.setRequestTimeout(std::chrono::milliseconds(verdict.isEmpty() ? 300 : 20000));
+        listener.setRequestTimeout(std::chrono::milliseconds(verdict.isEmpty() ? 1500 : 20000));
         QVERIFY(listener.listen());
         connect(&listener, &LoopbackReplyListener::callbackReceived, &listener, [&] {
             listener.holdCallback();

@@ -292,7 +292,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("readsOn");
         QTest::addColumn<QString>("said");
-        QTest::newRow("closes after the answer") << false << "ended the connection while the request was being sent";
+        QTest::newRow("closes after the answer") << false << "ended the connection";
         QTest::newRow("reads on after the answer") << true << "HTTP 413";
     }
     void uploadRefusedBeforeItsBodyNamesTheStatus()

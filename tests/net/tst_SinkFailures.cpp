@@ -76,7 +76,7 @@ private Q_SLOTS:
         m_services.reset();
     }
 
-    // Three requests of a kind whose answers of 12 MiB each pass the job's one bound together.
+    // Requests of a kind whose answers pass the job's one bound together.
     void answersPastTheJobsBoundSaySo_data()
     {
         QTest::addColumn<QString>("kind");
@@ -87,7 +87,11 @@ private Q_SLOTS:
     void answersPastTheJobsBoundSaySo()
     {
         QFETCH(QString, kind);
-        m_server->setFallback([this](const TestHttpServer::Request&) { return Response::file(bodyOf(12 * kMiB)); });
+        // Answers without end: none can be done and let go of before the answers together pass the
+        // bound, and four together pass it long before any reaches its own limit.
+        Response endless = Response::ok(QByteArray(256 * 1024, 'x'));
+        endless.endless = true;
+        m_server->setFallback([endless](const TestHttpServer::Request&) { return endless; });
         const auto make = [&](int i) -> Net::NetRequest::Ptr {
             const QUrl url = m_server->url(QStringLiteral("/answer?n=%1").arg(i));
             if (kind == QLatin1String("download into memory"))
@@ -105,9 +109,9 @@ private Q_SLOTS:
                 return ImgurUpload::make(shot());
             return ImgurAlbumCreation::make(std::make_shared<ImgurAlbumCreation::Result>(), {shot()});
         };
-        auto job = makeShared<NetJob>(QStringLiteral("Answers"), m_services->network(), 3);
+        auto job = makeShared<NetJob>(QStringLiteral("Answers"), m_services->network(), 4);
         job->setAskRetry(false);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             QVERIFY(job->addNetAction(make(i)));
         QSignalSpy finished(job.get(), &Task::finished);
         job->start();
