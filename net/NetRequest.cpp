@@ -625,12 +625,10 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
     if (m_attemptFailReason.isEmpty() && status >= 400) {
         // The toolkit words a status by its phrase only, or not at all when the connection failed after
         // the answer (a server refusing an upload at its head and closing).
-        const QString text = errorString();
         const QString code = QString::number(status);
-        m_attemptFailReason = text.contains(code) ? text
-                              : error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::RemoteHostClosedError
+        m_attemptFailReason = error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::RemoteHostClosedError
                                   ? tr("The server at %1 answered with HTTP %2 and ended the connection").arg(logSafeUrl(m_url), code)
-                                  : tr("%1 (HTTP %2)").arg(text, code);
+                                  : tr("%1 (HTTP %2)").arg(errorString(), code);
     } else if (m_attemptFailReason.isEmpty() && status <= 0 && m_uploadTotal > 0 && m_uploadSent < m_uploadTotal &&
                (error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::RemoteHostClosedError)) {
         // A server that refuses an upload at its head and closes at once takes its answer with it.

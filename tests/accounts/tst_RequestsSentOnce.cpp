@@ -56,7 +56,7 @@ public:
             }
         });
     }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    bool listen(quint16 port = 0) { return m_server.listen(QHostAddress::LocalHost, port); }
     QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path)); }
 
     int requests = 0;
@@ -291,19 +291,27 @@ private Q_SLOTS:
     void uploadRefusedBeforeItsBodyNamesTheStatus_data()
     {
         QTest::addColumn<bool>("readsOn");
+        QTest::addColumn<bool>("portNamesTheStatus");  // the address itself holds "413"
         QTest::addColumn<QString>("said");
-        QTest::newRow("closes after the answer") << false << "ended the connection";
-        QTest::newRow("reads on after the answer") << true << "HTTP 413";
+        QTest::newRow("closes after the answer") << false << false << "ended the connection";
+        QTest::newRow("reads on after the answer") << true << false << "HTTP 413";
+        QTest::newRow("reads on, on a port holding the status") << true << true << "HTTP 413";
     }
     void uploadRefusedBeforeItsBodyNamesTheStatus()
     {
         QFETCH(bool, readsOn);
+        QFETCH(bool, portNamesTheStatus);
         QFETCH(QString, said);
         const QByteArray body = "the log is too large";
         EarlyAnsweringServer server("HTTP/1.1 413 Payload Too Large\r\nContent-Type: text/plain\r\nContent-Length: " +
                                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body,
                                     readsOn);
-        QVERIFY(server.listen());
+        bool listening = false;
+        for (quint16 port = 41300; !listening && port < 41400 && portNamesTheStatus; ++port)
+            listening = server.listen(port);
+        if (!portNamesTheStatus)
+            listening = server.listen();
+        QVERIFY(listening);
         const QString reason = runInJob(makeShared<PasteUpload>(QString(QByteArray(20 * 1024 * 1024, 'l')),
                                                                 server.url(QStringLiteral("/paste")).toString(), PasteUpload::Hastebin));
         QVERIFY2(!reason.isNull(), "the upload succeeded");
