@@ -131,16 +131,38 @@ void LoopbackReplyListener::onReadyRead(QTcpSocket* socket)
         refuseCallback(tr("The launcher is not waiting for this answer. Return to the launcher and sign in from there."));
 }
 
-void LoopbackReplyListener::acceptCallback()
+QTcpSocket* LoopbackReplyListener::takeJudged()
 {
     if (QTcpSocket* socket = std::exchange(m_judged, nullptr))
+        return socket;
+    return std::exchange(m_held, nullptr).data();
+}
+
+void LoopbackReplyListener::acceptCallback()
+{
+    if (QTcpSocket* socket = takeJudged())
         answer(socket, "200 OK", page(m_callbackText));
 }
 
 void LoopbackReplyListener::refuseCallback(const QString& reason)
 {
-    if (QTcpSocket* socket = std::exchange(m_judged, nullptr))
+    if (QTcpSocket* socket = takeJudged())
         answer(socket, "400 Bad Request", page(reason));
+}
+
+void LoopbackReplyListener::holdCallback()
+{
+    QTcpSocket* socket = std::exchange(m_judged, nullptr);
+    if (!socket)
+        return;
+    m_held = socket;
+    QTimer::singleShot(m_requestTimeout, socket, [this, socket] {
+        if (m_held != socket)
+            return;
+        m_held.clear();
+        qCDebug(authCredentialsLogC) << "The sign-in's verdict took longer than the browser is held";
+        answer(socket, "200 OK", page(tr("The sign-in goes on in the launcher. Return to it to see whether it succeeded.")));
+    });
 }
 
 QByteArray LoopbackReplyListener::page(const QString& text)

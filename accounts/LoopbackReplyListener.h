@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <chrono>
@@ -37,13 +38,19 @@ public:
     void setCallbackText(const QString& text) { m_callbackText = text; }
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
 
-    // Stops listening and drops the connections still waiting; an answer on its way is sent.
+    // Stops listening and drops the connections still waiting; an answer on its way is sent, and one
+    // held still gets its verdict.
     void close();
 
-    // The verdict on the answer of callbackReceived, given while the signal is handled: the browser
-    // is shown the callback text, or the reason it was refused. An answer not accepted is refused.
+    // The verdict on the answer of callbackReceived, given while the signal is handled or, once held,
+    // later: the browser is shown the callback text, or the reason it was refused. An answer neither
+    // judged nor held is refused.
     void acceptCallback();
     void refuseCallback(const QString& reason);
+    // While callbackReceived is handled: the verdict comes later (what the answer brings is still to
+    // be tried). The browser's connection waits for it within the request time; past that it is shown
+    // a page that claims nothing.
+    void holdCallback();
 
 Q_SIGNALS:
     // The query of a request for the callback address, name to value. Whose answer it is, the
@@ -55,12 +62,16 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body);
     void drop(QTcpSocket* socket);
+    // The connection awaiting a verdict: the one being judged, else the one held.
+    QTcpSocket* takeJudged();
     static QByteArray page(const QString& text);
 
     QTcpServer* m_server;
     QList<QTcpSocket*> m_waiting;
     // The connection whose answer callbackReceived is judging.
     QTcpSocket* m_judged = nullptr;
+    // The connection whose verdict comes later.
+    QPointer<QTcpSocket> m_held;
     QString m_callbackText;
     std::chrono::milliseconds m_requestTimeout = DefaultRequestTimeout;
 };

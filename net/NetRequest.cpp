@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QSslCertificate>
 #include <cstring>
 
@@ -104,6 +105,53 @@ int requestTimeoutSeconds()
     return kDefaultTimeoutSeconds;
 }
 
+QByteArray basicCredentials(const QString& user, const QString& password)
+{
+    return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+// The proxy the manager sends a request for this address through, as the manager chooses it.
+QNetworkProxy proxyFor(QNetworkAccessManager& network, const QUrl& url)
+{
+    const QNetworkProxy proxy = network.proxy();
+    if (proxy.type() != QNetworkProxy::DefaultProxy)
+        return proxy;
+    const QNetworkProxyQuery query(url);
+    const QList<QNetworkProxy> proxies =
+        network.proxyFactory() ? network.proxyFactory()->queryProxy(query) : QNetworkProxyFactory::proxyForQuery(query);
+    return proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+// The network stack answers a password challenge by sending the request again, which a request that
+// is never resent may not be: the credentials the program holds go with its one sending instead, and
+// a challenge after it ends the reply with the server's answer. Basic is the one scheme that needs no
+// challenge first.
+void addHeldCredentials(QNetworkAccessManager& network, QNetworkRequest& request)
+{
+    // Nor does the stack add credentials of its own that it has kept from an earlier answer.
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    const QUrl url = request.url();
+    if (!url.userName().isEmpty() && !request.hasRawHeader("Authorization"))
+        request.setRawHeader("Authorization", basicCredentials(url.userName(QUrl::FullyDecoded), url.password(QUrl::FullyDecoded)));
+    // Over HTTPS the proxy only carries a tunnel, and what is sent inside it is read by the server alone.
+    if (url.scheme() != QLatin1String("http") || request.hasRawHeader("Proxy-Authorization"))
+        return;
+    const QNetworkProxy proxy = proxyFor(network, url);
+    if (proxy.type() == QNetworkProxy::HttpProxy && !proxy.user().isEmpty())
+        request.setRawHeader("Proxy-Authorization", basicCredentials(proxy.user(), proxy.password()));
+}
+
+// Whether a 401 challenges for a user and password, as the address's user information answers.
+bool asksForPassword(const QNetworkReply& reply)
+{
+    const QByteArray challenge = reply.rawHeader("WWW-Authenticate").trimmed().toLower();
+    for (const char* scheme : {"basic", "digest", "ntlm", "negotiate"}) {
+        if (challenge.startsWith(scheme))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 NetRequest::NetRequest(Resend resend) : Task(true), m_logCategory(taskUploadLogC), m_resend(resend)
@@ -114,6 +162,7 @@ QNetworkReply* NetRequest::send(QNetworkRequest& request, const QByteArray& meth
 {
     if (!m_network)
         return nullptr;
+    m_uploadTotal = body.size();
     if (m_resend == Resend::Safe) {
         if (method == "GET" && body.isEmpty())
             return m_network->get(request);
@@ -127,6 +176,7 @@ QNetworkReply* NetRequest::send(QNetworkRequest& request, const QByteArray& meth
             return m_network->put(request, body);
         return m_network->sendCustomRequest(request, method, body);
     }
+    addHeldCredentials(*m_network, request);
     // The type the stack gives a POST body that has none, which it leaves out for a stream.
     if (method == "POST" && !body.isEmpty() && !request.header(QNetworkRequest::ContentTypeHeader).isValid() &&
         !request.hasRawHeader("Content-Type"))
@@ -284,6 +334,8 @@ void NetRequest::startAttempt()
     m_attemptFailReason.clear();
     m_errorBody.clear();
     m_bytesThisAttempt = 0;
+    m_uploadSent = 0;
+    m_uploadTotal = 0;
 
     if (!m_sink) {
         m_state = State::Failed;
@@ -371,7 +423,10 @@ void NetRequest::startAttempt()
     QMetaObject::invokeMethod(
         reply, [reply] { reply->setReadBufferSize(kReplyReadBuffer); }, Qt::QueuedConnection);
     replaceReply(reply);
-    connect(reply, &QNetworkReply::uploadProgress, this, &NetRequest::onProgress);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        m_uploadSent = sent;
+        onProgress(sent, total);
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, &NetRequest::onProgress);
     connect(reply, &QNetworkReply::finished, this, &NetRequest::downloadFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &NetRequest::downloadError);
@@ -478,6 +533,21 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
         return;
     }
 
+    const int status = replyStatusCode();
+    // Named whatever the stack did next (a request sent once cannot answer the challenge again): the
+    // credentials held were sent with it, or there were none. An API refusing its token answers 401
+    // too, with a challenge of another scheme or none, and keeps its own words.
+    if (m_attemptFailReason.isEmpty() && (error == QNetworkReply::ProxyAuthenticationRequiredError || status == 407)) {
+        m_attemptFailReason =
+            tr("The proxy asked for credentials for %1 (HTTP 407): those of the proxy setting were refused, or none are set.")
+                .arg(logSafeUrl(m_url));
+    } else if (m_attemptFailReason.isEmpty() && status == 401 && m_reply && asksForPassword(*m_reply)) {
+        m_attemptFailReason =
+            m_url.userName().isEmpty()
+                ? tr("The server at %1 asked for credentials (HTTP 401), and its address carries none.").arg(logSafeUrl(m_url))
+                : tr("The server at %1 asked for credentials (HTTP 401): those in its address were refused.").arg(logSafeUrl(m_url));
+    }
+
     if (error == QNetworkReply::ContentReSendError && m_attemptFailReason.isEmpty()) {
         // The stack wanted to send the request again, which it may not: the first one may have done its work.
         m_attemptFailReason = tr("The connection to %1 ended after the request was sent and before an answer came. "
@@ -485,7 +555,6 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
                                   .arg(logSafeUrl(m_url));
     }
 
-    const int status = replyStatusCode();
     if (isTransientStatus(status) && m_options.testFlag(Option::RetryTransient) && mayResend()) {
         qCDebug(logCategory()) << uidText() << "Transient HTTP status" << status << "- backing off before retry";
         qint64 wait = 0;
@@ -552,6 +621,22 @@ void NetRequest::downloadError(QNetworkReply::NetworkError error)
                                       .arg(logSafeUrl(m_url))
                                       .arg(m_bytesThisAttempt)
                                       .arg(announced);
+    }
+    if (m_attemptFailReason.isEmpty() && status >= 400) {
+        // The toolkit words a status by its phrase only, or not at all when the connection failed after
+        // the answer (a server refusing an upload at its head and closing).
+        const QString code = QString::number(status);
+        m_attemptFailReason = error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::RemoteHostClosedError
+                                  ? tr("The server at %1 answered with HTTP %2 and ended the connection").arg(logSafeUrl(m_url), code)
+                                  : tr("%1 (HTTP %2)").arg(errorString(), code);
+    } else if (m_attemptFailReason.isEmpty() && status <= 0 && m_uploadTotal > 0 && m_uploadSent < m_uploadTotal &&
+               (error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::RemoteHostClosedError)) {
+        // A server that refuses an upload at its head and closes at once takes its answer with it.
+        m_attemptFailReason = tr("The server at %1 ended the connection while the request was being sent, after %2 of %3 bytes: "
+                                 "a server refusing a request this large does so before it answers")
+                                  .arg(logSafeUrl(m_url))
+                                  .arg(m_uploadSent)
+                                  .arg(m_uploadTotal);
     }
     m_state = State::Failed;
 }

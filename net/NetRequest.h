@@ -153,6 +153,8 @@ private:
     bool m_failedAsTooLarge = false;
     bool m_failedOnRedirect = false;
     qint64 m_bytesThisAttempt = 0;
+    qint64 m_uploadSent = 0;      // of the body, as handed to the connection this attempt
+    qint64 m_uploadTotal = 0;     // the body's size, as send() was given it
     QString m_attemptFailReason;  // a reason more precise than the reply's error text
     bool m_finalizing = false;    // the sink is finishing the current attempt in the background
 

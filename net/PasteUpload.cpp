@@ -9,6 +9,7 @@
 #include "AnonymizeLog.h"
 #include "FormData.h"
 #include "Logging.h"
+#include "NetUtils.h"
 #include "SizeLimitValidator.h"
 
 namespace {
@@ -74,7 +75,7 @@ QNetworkReply* PasteUpload::getReply(QNetworkRequest& request)
 Task::State PasteUpload::Sink::finalize(QNetworkReply& reply)
 {
     if (!finalizeAllValidators(reply)) {
-        m_failReason = PasteUpload::tr("Failed to finalize validators");
+        m_failReason = validatorFailure(PasteUpload::tr("Failed to finalize validators"));
         return Task::State::Failed;
     }
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -82,7 +83,8 @@ Task::State PasteUpload::Sink::finalize(QNetworkReply& reply)
         m_failReason = PasteUpload::tr("Network error: %1").arg(reply.errorString());
         return Task::State::Failed;
     }
-    const QString location = m_upload->url().toString();
+    // Named without the credentials an address may carry.
+    const QString location = Net::logSafeUrl(m_upload->url());
     if (status != 200 && status != 201) {
         m_failReason = PasteUpload::tr("Error: %1 returned unexpected status code %2 %3")
                            .arg(location)
@@ -98,7 +100,8 @@ Task::State PasteUpload::Sink::finalize(QNetworkReply& reply)
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    const QString base = m_upload->m_baseUrl;
+    // The link is for sharing: the credentials the address carries stay with the program.
+    const QString base = QUrl(m_upload->m_baseUrl).adjusted(QUrl::RemoveUserInfo).toString();
     auto malformed = [&] {
         qCDebug(taskUploadLogC) << "Log upload failed:" << document.toJson(QJsonDocument::Indented);
         m_failReason = PasteUpload::tr("Error: %1 returned a malformed response body").arg(location);

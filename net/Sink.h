@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -96,9 +97,14 @@ protected:
         return true;
     }
 
-    // The general text of a validator refusal, followed by the refusing validator's own reason.
+    // The general text of a validator refusal, followed by the refusing validator's own reason. A
+    // size bound is named alone: where the answer was stopped says nothing to the user.
     QString validatorFailure(const QString& general) const
     {
+        if (m_tooLarge) {
+            return m_validatorReason.isEmpty() ? QCoreApplication::translate("Net::Sink", "The answer is larger than the program takes.")
+                                               : m_validatorReason;
+        }
         return m_validatorReason.isEmpty() ? general : general + QStringLiteral(": ") + m_validatorReason;
     }
 

@@ -17,9 +17,16 @@ SizeLimitValidator* SizeLimitValidator::of(Kind kind)
         case Kind::Skin:
             return new SizeLimitValidator(bound, QCoreApplication::translate("SkinManageDialog", "The file is too large for a skin."));
         case Kind::BannerMetadata:
+            return new SizeLimitValidator(
+                bound,
+                QCoreApplication::translate("Net::SizeLimitValidator", "The banner's description is larger than %1 bytes").arg(bound));
         case Kind::BannerImage:
+            return new SizeLimitValidator(
+                bound, QCoreApplication::translate("Net::SizeLimitValidator", "The banner's picture is larger than %1 bytes").arg(bound));
         case Kind::TrackingAnswer:
-            break;
+            return new SizeLimitValidator(
+                bound, QCoreApplication::translate("Net::SizeLimitValidator", "The answer of the tracking address is larger than %1 bytes")
+                           .arg(bound));
     }
     return new SizeLimitValidator(bound);
 }

@@ -122,8 +122,11 @@ void MSAStep::onCallback(const QVariantMap& values)
         m_replyHandler->refuseCallback(tr("This answer carries no sign-in code. Return to the launcher and sign in again."));
         return;
     }
-    m_replyHandler->acceptCallback();
-    closeReplyHandler();
+    // The browser is told how the sign-in went once the code has been exchanged; nobody else's answer
+    // is taken in the meantime.
+    m_replyHandler->holdCallback();
+    m_replyHandler->disconnect(this);
+    m_replyHandler->close();
     m_request.postForm(AuthEndpoints::join(AuthEndpoints::msaAuthority(), QStringLiteral("token")),
                        {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
                         {QStringLiteral("client_id"), m_clientId},
@@ -137,18 +140,22 @@ void MSAStep::onTokenReply()
     if (!m_request.succeeded()) {
         const OAuthError error = OAuthError::read(m_request.body());
         if (m_request.status() == 400 || m_request.status() == 401) {
-            finish(AccountTaskState::FailedHard,
-                   tr("Microsoft did not accept the sign-in (%1). Please sign in again.").arg(error.describe(m_request.errorString())));
+            failExchange(
+                AccountTaskState::FailedHard,
+                tr("Microsoft did not accept the sign-in (%1). Please sign in again.").arg(error.describe(m_request.errorString())));
             return;
         }
-        finish(m_request.failureState(), m_request.failureMessage(tr("Signing in with Microsoft")));
+        failExchange(m_request.failureState(), m_request.failureMessage(tr("Signing in with Microsoft")));
         return;
     }
     AuthToken token;
     if (!Parsers::parseOAuthTokenResponse(m_request.body(), token)) {
-        finish(AccountTaskState::FailedSoft, tr("Could not read the answer of the Microsoft sign-in."));
+        failExchange(AccountTaskState::FailedSoft, tr("Could not read the answer of the Microsoft sign-in."));
         return;
     }
+    if (m_replyHandler)
+        m_replyHandler->acceptCallback();
+    closeReplyHandler();
     // A refresh answer may leave the refresh token out: the old one stays good then.
     if (token.refreshToken.isEmpty())
         token.refreshToken = m_data->msaToken.refreshToken;
@@ -169,8 +176,18 @@ void MSAStep::closeReplyHandler()
     m_replyHandler.clear();
 }
 
+void MSAStep::failExchange(AccountTaskState state, const QString& message)
+{
+    if (m_replyHandler)
+        m_replyHandler->refuseCallback(message);
+    closeReplyHandler();
+    finish(state, message);
+}
+
 void MSAStep::abort()
 {
+    if (m_replyHandler)
+        m_replyHandler->refuseCallback(tr("The sign-in was cancelled in the launcher."));
     closeReplyHandler();
     m_request.abort();
 }

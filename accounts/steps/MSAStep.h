@@ -36,6 +36,8 @@ private Q_SLOTS:
 
 private:
     void closeReplyHandler();
+    // The token exchange failed: the browser, still waiting, is told so too.
+    void failExchange(AccountTaskState state, const QString& message);
     void finish(AccountTaskState state, const QString& message);
 
     Mode m_mode;

@@ -279,6 +279,59 @@ private Q_SLOTS:
         real->deleteLater();
     }
 
+    // The browser's page tells what became of the code once the token exchange has ended: signed in
+    // only when Microsoft gave the tokens, else why not; the connection waits for that.
+    void browserPageWaitsForTheTokenExchange_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tokens given") << "good" << 200 << "You are signed in";
+        QTest::newRow("code refused") << "wrong code" << 400 << "Microsoft did not accept the sign-in";
+        QTest::newRow("service down") << "down" << 400 << "500";
+    }
+    void browserPageWaitsForTheTokenExchange()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        m_server->tokenEndpointBroken = exchange == QLatin1String("down");
+        auto account = makeShared<MinecraftAccount>();
+        auto flow = account->login();
+        QSignalSpy browserAsked(flow.get(), &AuthFlow::authorizeWithBrowser);
+        Ends ends(flow.get());
+        flow->start();
+        QTRY_COMPARE(browserAsked.count(), 1);
+
+        // The sign-in page sends the browser back with the code; the refused row changes the code.
+        QNetworkAccessManager browser;
+        QNetworkRequest signInPage(browserAsked.first().first().toUrl());
+        signInPage.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* authorize = browser.get(signInPage);
+        QTRY_VERIFY(authorize->isFinished());
+        QUrl back = authorize->url().resolved(QUrl::fromEncoded(authorize->rawHeader("Location")));
+        authorize->deleteLater();
+        QUrlQuery backQuery(back);
+        QVERIFY(backQuery.hasQueryItem(QStringLiteral("code")));
+        if (exchange == QLatin1String("wrong code")) {
+            backQuery.removeQueryItem(QStringLiteral("code"));
+            backQuery.addQueryItem(QStringLiteral("code"), QStringLiteral("not-the-code"));
+            back.setQuery(backQuery);
+        }
+        QNetworkReply* page = browser.get(QNetworkRequest(back));
+        QTRY_VERIFY(page->isFinished());
+        const QByteArray body = page->readAll();
+        page->deleteLater();
+        // By the time the page came the exchange had been made and answered.
+        QCOMPARE(m_server->http().hits(tokenPath()), 1);
+        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QVERIFY2(body.contains(shown.toUtf8()), body.constData());
+        if (status != 200)
+            QVERIFY2(!body.contains("signed in"), body.constData());
+        QVERIFY(ends.wait());
+        QCOMPARE(flow->wasSuccessful(), status == 200);
+    }
+
     // Anyone on this machine can reach the loopback address: a peer whose request line never ends
     // is cut off after a request's worth, holding no more memory than that, and the browser's
     // answer still completes the sign-in.

@@ -123,6 +123,50 @@ private Q_SLOTS:
         QCOMPARE(listener.isListening(), !closeFirst);
     }
 
+    // A verdict that comes later (once the code has been exchanged) reaches the waiting browser; one
+    // that does not come within the request time leaves it a page that claims nothing.
+    void heldAnswerGetsItsLaterVerdict_data()
+    {
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("accepted later") << "accept" << QByteArray("HTTP/1.0 200 OK\r\n") << QByteArray("<body>Signed in</body>");
+        QTest::newRow("refused later") << "refuse" << QByteArray("HTTP/1.0 400 Bad Request\r\n")
+                                       << QByteArray("<body>Code &lt;refused&gt;</body>");
+        QTest::newRow("no verdict in time") << "" << QByteArray("HTTP/1.0 200 OK\r\n") << QByteArray("Return to it to see whether");
+    }
+    void heldAnswerGetsItsLaterVerdict()
+    {
+        QFETCH(QString, verdict);
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        LoopbackReplyListener listener;
+        listener.setCallbackText(QStringLiteral("Signed in"));
+        listener.setRequestTimeout(std::chrono::milliseconds(verdict.isEmpty() ? 1500 : 20000));
+        QVERIFY(listener.listen());
+        connect(&listener, &LoopbackReplyListener::callbackReceived, &listener, [&] {
+            listener.holdCallback();
+            listener.close();
+        });
+        auto browser = connectTo(listener);
+        QVERIFY(browser);
+        browser->write("GET /?code=a&state=b HTTP/1.1\r\n\r\n");
+        QByteArray answer;
+        // Held: nothing is answered before the verdict.
+        QVERIFY(!waitForClose(*browser, answer, verdict.isEmpty() ? 100 : 500));
+        QVERIFY2(answer.isEmpty(), answer.constData());
+        if (verdict == QStringLiteral("accept"))
+            listener.acceptCallback();
+        else if (verdict == QStringLiteral("refuse"))
+            listener.refuseCallback(QStringLiteral("Code <refused>"));
+        QVERIFY(waitForClose(*browser, answer));
+        listener.acceptCallback();  // a verdict after the answer changes nothing
+        QVERIFY2(answer.startsWith(status), answer.constData());
+        QVERIFY2(answer.contains(body), answer.constData());
+        if (verdict != QStringLiteral("accept"))
+            QVERIFY2(!answer.contains("Signed in"), answer.constData());
+    }
+
     void requestsThatAreNotTheCallbackAreRefused_data()
     {
         QTest::addColumn<QByteArray>("request");

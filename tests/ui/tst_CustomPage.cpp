@@ -287,9 +287,9 @@ private Q_SLOTS:
         const QString notLoaded = QStringLiteral("No instance was made: the Forge versions could not be loaded.\n\n");
         QTest::newRow("forge only for a snapshot") << "snapshot only"
                                                    << "No instance was made: no Forge version was found for any Minecraft release.";
-        QTest::newRow("no forge on the server") << "missing" << notLoaded + "Error transferring %1 - server replied: Not Found";
+        QTest::newRow("no forge on the server") << "missing" << notLoaded + "Error transferring %1 - server replied: Not Found (HTTP 404)";
         QTest::newRow("forge list unavailable")
-            << "unavailable" << notLoaded + "Error transferring %1 - server replied: Service Unavailable";
+            << "unavailable" << notLoaded + "Error transferring %1 - server replied: Service Unavailable (HTTP 503)";
     }
     void recommendedWithoutForgeSaysWhy()
     {
