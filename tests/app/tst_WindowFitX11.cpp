@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "pages/BasePage.h"
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
+#include "widgets/NameLabel.h"
 
 // The real program under a real X server with a window manager, on a small screen (1024 by 600,
 // or the size TARVEL_TEST_SCREEN gives, as "1280x720"), with every name that comes from outside
@@ -153,6 +155,16 @@ bool insideScrollArea(const QWidget* widget, const QWidget* top)
     return false;
 }
 
+// Whether the text holds (a part of) one of the sweep's outside names.
+bool showsOutsideName(const QString& text)
+{
+    for (const char letter : {'N', 'P', 'V', 'S', 'W', 'w', 'G', 'M'}) {
+        if (text.contains(QString(10, QLatin1Char(letter))))
+            return true;
+    }
+    return false;
+}
+
 bool isOwnWindow(const QWidget* widget)
 {
     if (!widget->isWindow() || !widget->isVisible())
@@ -222,6 +234,25 @@ class WindowFitX11Test : public QObject {
                 out << QStringLiteral("button \"%1\" at %2 is outside the window %3 or the free area")
                            .arg(button->objectName().isEmpty() ? button->text() : button->objectName(), rectText(place),
                                 rectText(windowArea));
+        }
+        // A label showing an outside name, cut by its place, shows its text shortened with "…" and the whole in its tip.
+        for (QLabel* label : (shown ? shown : window)->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(window) || label->window() != window || label->wordWrap() || label->text().isEmpty() ||
+                !label->pixmap().isNull() || insideScrollArea(label, window))
+                continue;
+            const QString text =
+                label->textFormat() == Qt::PlainText ? label->text() : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+            if (text.contains(QLatin1Char('\n')) || !showsOutsideName(text))
+                continue;
+            const int needed = label->fontMetrics().horizontalAdvance(text);
+            const QString name = label->objectName().isEmpty() ? text.left(30) : label->objectName();
+            const QString tip = QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText();
+            if (auto* shortened = qobject_cast<NameLabel*>(label); shortened && shortened->isShortened()) {
+                if (!shortened->shownText().endsWith(QChar(0x2026)) || !tip.contains(text))
+                    out << QStringLiteral("label \"%1\" is shortened without its whole text in its tip").arg(name);
+            } else if (needed > label->contentsRect().width() + 1) {
+                out << QStringLiteral("label \"%1\" is cut: %2 wide in %3").arg(name).arg(needed).arg(label->contentsRect().width());
+            }
         }
         return out;
     }
@@ -380,16 +411,59 @@ private Q_SLOTS:
         waitPlaced(window);
     }
 
-    // The home page with the longest names keeps the window inside the screen.
+    // The home page keeps its size whatever the account's name, and shows a long one shortened
+    // with the whole in its tip.
     void homeFits()
     {
         MainWindow* window = app()->mainWindow();
         window->setSelectedInstanceById(QStringLiteral("long"));
+        const MinecraftAccountPtr account = app()->accounts()->defaultAccount();
+        account->setAlias(QStringLiteral("Steve"));
+        window->updateHero();
         settle();
         waitPlaced(window);
-        QCOMPARE(window->homePage()->playerLabel()->isVisible(), true);
+        const QSize plain = window->size();
+        account->setAlias(longName(QLatin1Char('W'), 40));
+        window->updateHero();
+        settle();
+        waitPlaced(window);
+        QLabel* label = window->homePage()->playerLabel();
+        QCOMPARE(label->isVisible(), true);
+        QVERIFY2(QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText().contains(longName(QLatin1Char('W'), 40)),
+                 qPrintable(label->toolTip()));
+        QCOMPARE(window->size(), plain);
         const QStringList found = faults(window, window->homePage());
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void screenGivesBackTheSize_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"actionAddInstance", "actionEditInstance", "actionSettings", "actionManageAccounts", "actionAbout"})
+            QTest::newRow(command) << QString::fromLatin1(command);
+    }
+
+    // A screen shown in place and left at once, with Escape as the user leaves it: the window
+    // comes back to the size it had on the home page.
+    void screenGivesBackTheSize()
+    {
+        QFETCH(QString, command);
+        MainWindow* window = app()->mainWindow();
+        window->setSelectedInstanceById(QStringLiteral("long"));
+        settle();
+        waitPlaced(window);
+        const QSize before = window->size();
+        auto* action = window->findChild<QAction*>(command);
+        QVERIFY(action);
+        action->trigger();
+        QVERIFY(window->screenStack()->currentIndex() != 0);
+        waitPlaced(window);
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == window ? focused : static_cast<QWidget*>(window), Qt::Key_Escape);
+        QCOMPARE(window->screenStack()->currentIndex(), 0);
+        waitPlaced(window);
+        QCOMPARE(window->size(), before);
+        QVERIFY(available().contains(window->frameGeometry()));
     }
 
     // Every command of the main window, every page of every screen it shows in place and every
@@ -439,6 +513,10 @@ private Q_SLOTS:
                 continue;
             waitPlaced(window);
             walkScreen(window, screen);
+            // Left as the user leaves it: Escape where the focus is.
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused && focused->window() == window ? focused : static_cast<QWidget*>(window), Qt::Key_Escape);
+            settle();
             if (window->embeddedDialog())
                 window->embeddedDialog()->reject();
             else
