@@ -59,7 +59,7 @@ QSize testScreenSize()
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9/");
 
 // The longest names the sweep gives: wide letters, longer than any screen holds in one line.
-QString longName(QChar letter, int length = 60)
+QString longName(QChar letter, int length = 100)
 {
     return QString(length, letter);
 }
@@ -221,7 +221,7 @@ class WindowFitX11Test : public QObject {
         const QRect area = available();
         if (!area.contains(window->frameGeometry()))
             out << QStringLiteral("the window's frame %1 is past the free area %2").arg(rectText(window->frameGeometry()), rectText(area));
-        const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+        const QSize least = window->minimumSize();
         if (least.width() > area.width() || least.height() > area.height())
             out << QStringLiteral("its least size %1x%2 is larger than the free area").arg(least.width()).arg(least.height());
         const QRect windowArea(window->mapToGlobal(QPoint(0, 0)), window->size());

@@ -4,13 +4,24 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
+
+// The frame a window was last fitted with: when the window manager's frame comes (or changes)
+// later, the window is fitted again.
+constexpr const char* kFittedFrame = "tarvelFittedFrame";
+
+QRect frameKey(const QMargins& margins)
+{
+    return QRect(QPoint(margins.left(), margins.top()), QPoint(margins.right(), margins.bottom()));
+}
 
 QMargins marginsOf(const QWidget* window)
 {
@@ -53,6 +64,12 @@ QPoint insideCorner(QPoint wish, const QSize& outer, const QRect& area)
 void shrinkToRoom(QWidget* window, const QRect& area, const QMargins& frame)
 {
     const QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    // A message box fixes its own size, on a small screen to the screen's whole width, its frame
+    // forgotten; its text wraps anywhere then, so it takes the narrower room as well.
+    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->minimumWidth() > room.width() && box->layout()) {
+        const int height = box->layout()->hasHeightForWidth() ? box->layout()->totalHeightForWidth(room.width()) : box->height();
+        box->setFixedSize(room.width(), qMin(qMax(height, box->height()), room.height()));
+    }
     const QSize size = window->size();
     if (size.width() <= room.width() && size.height() <= room.height())
         return;
@@ -121,6 +138,7 @@ void WindowCenterFilter::keepInside(QWidget* window)
     const QPoint corner = insideCorner(from, outer, area);
     if (corner != from || frame != marginsOf(window))
         window->move(moveTarget(window, corner, frame));
+    window->setProperty(kFittedFrame, frameKey(marginsOf(window)));
 }
 
 bool WindowCenterFilter::eventFilter(QObject* watched, QEvent* event)
@@ -138,14 +156,24 @@ bool WindowCenterFilter::eventFilter(QObject* watched, QEvent* event)
                 QTimer::singleShot(0, widget, [widget] { keepInside(widget); });
             return false;
         }
+        case QEvent::Move:
         case QEvent::Resize: {
-            // A window that grows (a longer text, a screen shown in it) may now reach past the edge.
+            // A window that grows (a longer text, a screen shown in it) may now reach past the edge,
+            // and so may one that the window manager has framed since it was fitted.
             if (!watched->isWidgetType())
                 return false;
             auto* widget = static_cast<QWidget*>(watched);
-            const auto* resize = static_cast<QResizeEvent*>(event);
-            if (!isFitted(widget) || !widget->isVisible() || !resize->oldSize().isValid() ||
-                (resize->size().width() <= resize->oldSize().width() && resize->size().height() <= resize->oldSize().height()))
+            if (!isFitted(widget) || !widget->isVisible())
+                return false;
+            bool grew = false;
+            if (event->type() == QEvent::Resize) {
+                const auto* resize = static_cast<QResizeEvent*>(event);
+                grew = resize->oldSize().isValid() &&
+                       (resize->size().width() > resize->oldSize().width() || resize->size().height() > resize->oldSize().height());
+            }
+            const QVariant fitted = widget->property(kFittedFrame);
+            const bool reframed = fitted.isValid() && fitted.toRect() != frameKey(marginsOf(widget));
+            if (!grew && !reframed)
                 return false;
             const QPointer<QWidget> guard(widget);
             QTimer::singleShot(0, widget, [guard] { keepInside(guard); });
