@@ -39,6 +39,7 @@
 #include "pages/BasePage.h"
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
+#include "widgets/ButtonText.h"
 #include "widgets/NameLabel.h"
 
 // The real program under a real X server with a window manager, on a small screen (1024 by 600,
@@ -234,6 +235,22 @@ class WindowFitX11Test : public QObject {
                 out << QStringLiteral("button \"%1\" at %2 is outside the window %3 or the free area")
                            .arg(button->objectName().isEmpty() ? button->text() : button->objectName(), rectText(place),
                                 rectText(windowArea));
+            // A button showing an outside name wider than itself shows it shortened, the whole in its tip.
+            const QString text = button->text().remove(QLatin1Char('&'));
+            if (!showsOutsideName(text))
+                continue;
+            const QString tip = QTextDocumentFragment::fromHtml(button->toolTip()).toPlainText();
+            int needed = 0;
+            bool tipped = true;
+            for (const QString& line : text.split(QLatin1Char('\n'))) {
+                needed = qMax(needed, button->fontMetrics().horizontalAdvance(line));
+                if (line.endsWith(QChar(0x2026)) && !tip.contains(line.chopped(1)))
+                    tipped = false;
+            }
+            if (!tipped)
+                out << QStringLiteral("button \"%1\" is shortened without its whole text in its tip").arg(text.left(30));
+            else if (needed > button->width() && !(ButtonText::isShortened(button) && ButtonText::toolTip(button).contains(text)))
+                out << QStringLiteral("button \"%1\" is cut: %2 wide in %3").arg(text.left(30)).arg(needed).arg(button->width());
         }
         // A label showing an outside name, cut by its place, shows its text shortened with "…" and the whole in its tip.
         for (QLabel* label : (shown ? shown : window)->findChildren<QLabel*>()) {
