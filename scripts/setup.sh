@@ -11,6 +11,8 @@ packages=(
   default-jdk-headless
   libqt6svg6 qt6-image-formats-plugins qt6-tools-dev qt6-translations-l10n desktop-file-utils
   xvfb xauth curl dbus-daemon gettext p7zip-full
+  # A window manager on Xvfb: the window fit tests judge windows as it frames and places them.
+  openbox
   # Mesa's software OpenGL: the 3D skin preview's tests draw under Xvfb.
   libgl1-mesa-dri libglx-mesa0
 )

@@ -178,6 +178,19 @@ private Q_SLOTS:
 
     // A server's name, which may come with a pack, reads as written on its chip and takes no
     // shortcut key: Alt and a letter of it launch nothing.
+    // A name too long for a chip is shortened there and whole in its tip, above the address.
+    void shortenedNameIsWholeInTheTip()
+    {
+        const QString name = QStringLiteral("<b>A server</b> whose name goes on and on");
+        QuickPlayBar bar;
+        bar.setGameRoot(writeRoot(QStringLiteral("game"), serversFile({{{QStringLiteral("name"), name},
+                                                                        {QStringLiteral("ip"), QStringLiteral("mc.example.org")}}})));
+        const QList<QToolButton*> shown = chips(bar);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.at(0)->text().endsWith(QStringLiteral("\u2026")));
+        QCOMPARE(shownToolTip(shown.at(0)->toolTip()), name + QStringLiteral("\nmc.example.org"));
+    }
+
     void namesWithAmpersandsShowAsWritten_data()
     {
         QTest::addColumn<QString>("name");
@@ -217,7 +230,9 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 0);
         QCOMPARE(ShownText::onButton(chip->text()), shown);
         QCOMPARE(QKeySequence::mnemonic(chip->text()), QKeySequence());
-        QCOMPARE(shownToolTip(chip->toolTip()), QStringLiteral("mc.example.org"));
+        // A shortened name is whole in the tip, as written.
+        const QString address = QStringLiteral("mc.example.org");
+        QCOMPARE(shownToolTip(chip->toolTip()), shown == name ? address : name + QLatin1Char('\n') + address);
     }
 
     void emptyRootShowsNothing()

@@ -41,6 +41,7 @@ class WindowFiltersTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The frame is centred, as the window manager draws it around the window.
     void dialogsAndMainWindowsAreCentredOnce()
     {
         WindowCenterFilter filter;
@@ -49,7 +50,7 @@ private Q_SLOTS:
         QDialog dialog;
         dialog.resize(301, 201);
         dialog.show();
-        QCOMPARE(dialog.pos(), centreOf(dialog.size()));
+        QCOMPARE(dialog.pos(), centreOf(dialog.frameGeometry().size()));
         QVERIFY(dialog.property("tarvelCentered").toBool());
 
         dialog.move(10, 20);
@@ -60,7 +61,7 @@ private Q_SLOTS:
         QMainWindow window;
         window.resize(400, 300);
         window.show();
-        QCOMPARE(window.pos(), centreOf(window.size()));
+        QCOMPARE(window.pos(), centreOf(window.frameGeometry().size()));
 
         qApp->removeEventFilter(&filter);
     }
@@ -87,17 +88,33 @@ private Q_SLOTS:
         qApp->removeEventFilter(&filter);
     }
 
-    void largerThanTheScreenGetsANegativeOffset()
+    // A window larger than the free area is made smaller; one whose least size is larger still
+    // keeps its upper left corner, and with it its title bar, on the screen.
+    void largerThanTheScreenIsFitted()
     {
         WindowCenterFilter filter;
         qApp->installEventFilter(&filter);
-        const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QDialog roomy;
+        roomy.setMinimumSize(200, 100);
+        roomy.resize(area.size() + QSize(300, 200));
+        roomy.show();
+        QCOMPARE(roomy.frameGeometry().size(), area.size());
+        QCOMPARE(roomy.pos(), area.topLeft());
+
         QDialog dialog;
-        dialog.setMinimumSize(area + QSize(101, 51));
-        dialog.resize(area + QSize(101, 51));
+        dialog.setMinimumSize(area.size() + QSize(101, 51));
+        dialog.resize(area.size() + QSize(101, 51));
         dialog.show();
-        QCOMPARE(dialog.pos(), centreOf(dialog.size()));
-        QVERIFY(dialog.x() < QGuiApplication::primaryScreen()->availableGeometry().x());
+        QCOMPARE(dialog.size(), area.size() + QSize(101, 51));
+        QCOMPARE(dialog.pos(), area.topLeft());
+
+        // Grown past the edge later, it moves back inside.
+        roomy.resize(300, 200);
+        roomy.move(area.right() - 350, area.bottom() - 250);
+        QTRY_COMPARE(roomy.pos(), QPoint(area.right() - 350, area.bottom() - 250));
+        roomy.resize(400, 300);
+        QTRY_VERIFY(area.contains(roomy.frameGeometry()));
         qApp->removeEventFilter(&filter);
     }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "LaunchSplitButton.h"
+#include "widgets/NameLabel.h"
 #include "widgets/TarvelUI.h"
 
 HeroCard::HeroCard(QWidget* parent) : QWidget(parent)
@@ -18,9 +19,9 @@ HeroCard::HeroCard(QWidget* parent) : QWidget(parent)
     m_layout->setContentsMargins(24, 20, 24, 20);
     m_layout->setSpacing(12);
 
-    m_playerName = new QLabel(this);
+    // An alias, or a name an authentication server chose: shortened, never widening the window.
+    m_playerName = new NameLabel(this);
     m_playerName->setObjectName(QStringLiteral("heroPlayerName"));
-    m_playerName->setTextFormat(Qt::PlainText);  // an alias, or a name an authentication server chose
     m_playerName->setAlignment(Qt::AlignHCenter);
     m_playerName->setFont(Tarvel::UI::pixelFont(24, true));
     m_playerName->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));

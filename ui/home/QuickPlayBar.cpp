@@ -164,7 +164,9 @@ void QuickPlayBar::reload()
         // Shortened before each "&" is doubled, so the cut never splits a pair.
         const QString name = server.name.size() > MaxChipText ? server.name.left(MaxChipText - 1) + QStringLiteral("\u2026") : server.name;
         chip->setText(StringUtils::plainButtonText(name));
-        chip->setToolTip(StringUtils::plainToolTip(server.address));  // servers.dat may come with a pack
+        // servers.dat may come with a pack; a shortened name is whole in the tip, above the address.
+        const QString tip = name == server.name ? server.address : server.name + QLatin1Char('\n') + server.address;
+        chip->setToolTip(StringUtils::plainToolTip(tip));
         chip->setCursor(Qt::PointingHandCursor);
         Tarvel::UI::markKeyboardFocus(chip);
         const QString address = server.address;

@@ -59,6 +59,7 @@
 #include "widgets/ButtonText.h"
 #include "widgets/TarvelUI.h"
 #include "widgets/Toast.h"
+#include "widgets/WindowCenterFilter.h"
 
 using namespace MainWindowSupport;
 
@@ -356,20 +357,13 @@ void MainWindow::fitScreen(QWidget* screen)
 void MainWindow::keepOnScreen()
 {
     // The screen's least size takes effect now, and a window it made larger may reach past the
-    // screen's edge from where it stood: it moves back inside.
+    // screen's edge from where it stood: it moves back inside, its frame with it. The same rule
+    // moves it whenever it grows for another reason (the application's window fit).
     if (QLayout* own = layout())
         own->activate();
     if (!isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !screen())
         return;
-    const QRect area = screen()->availableGeometry();
-    QRect frame = frameGeometry();
-    if (area.contains(frame))
-        return;
-    frame.moveRight(std::min(frame.right(), area.right()));
-    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
-    frame.moveLeft(std::max(frame.left(), area.left()));
-    frame.moveTop(std::max(frame.top(), area.top()));
-    move(frame.topLeft());
+    WindowCenterFilter::keepInside(this);
 }
 
 void MainWindow::giveBackSizeAfterScreen()
@@ -379,9 +373,18 @@ void MainWindow::giveBackSizeAfterScreen()
     const QSize before = std::exchange(m_sizeBeforeScreen, QSize());
     if (!before.isValid() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    // The least size the screen gave the window goes with it before the window can shrink.
-    if (QLayout* own = layout())
+    // The least size the screen gave the window goes first: the stack's layout would drop it only
+    // on its next layout request, after this resize, which it would hold at the screen's size.
+    if (QLayout* stack = m_screenStack ? m_screenStack->layout() : nullptr) {
+        stack->invalidate();
+        stack->activate();
+    }
+    if (m_screenStack)
+        m_screenStack->updateGeometry();
+    if (QLayout* own = layout()) {
+        own->invalidate();
         own->activate();
+    }
     resize(before.expandedTo(minimumSize()));
 }
 

@@ -19,6 +19,7 @@
 #include "pages/PageModel.h"
 #include "pages/PageSelectorDelegate.h"
 #include "pages/PageView.h"
+#include "widgets/NameLabel.h"
 #include "widgets/TarvelUI.h"
 
 PageContainer::PageContainer(BasePageProvider* provider, const QString& defaultId, QWidget* parent) : QWidget(parent)
@@ -71,11 +72,10 @@ void PageContainer::createUi()
     m_pageList->setObjectName(QStringLiteral("pageSelector"));
     m_pageList->installEventFilter(this);
 
-    m_headerLabel = new QLabel(this);
+    // It shows instance names as they are written, shortened to the room the screen has.
+    m_headerLabel = new NameLabel(this);
     m_headerLabel->setObjectName(QStringLiteral("pageHeaderTitle"));
     m_headerLabel->setFont(Tarvel::UI::pixelFont(10, true));
-    // It shows instance names as they are written.
-    m_headerLabel->setTextFormat(Qt::PlainText);
 
     auto* headerHLayout = new QHBoxLayout;
     const int leftMargin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);

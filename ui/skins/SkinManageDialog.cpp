@@ -194,6 +194,7 @@ SkinManageDialog::~SkinManageDialog()
 void SkinManageDialog::buildForm()
 {
     setObjectName(QStringLiteral("SkinManageDialog"));
+    // What it asks for on a large screen; on a smaller one the window fit on show makes it smaller.
     resize(968, 757);
     setWindowTitle(tr("Skin Upload"));
 
