@@ -878,6 +878,9 @@ void MainWindow::on_actionDeleteInstance_triggered()
         refuseRunning();
         return;
     }
+    // Another instance chosen while the questions were open stays chosen.
+    if (m_selectedInstance && m_selectedInstance != instance && isListed(m_selectedInstance))
+        return;
     storeSetting(QStringLiteral("SelectedInstance"), QString());
     selectionBad();
 }
@@ -903,12 +906,17 @@ void MainWindow::on_actionRenameInstance_triggered()
         m_homePage->instanceView()->edit(m_homePage->instanceView()->currentIndex());
 }
 
-void MainWindow::renameInstanceFolder(const QString& oldName, const QString& newName)
+void MainWindow::renameInstanceFolder(const QString& instanceId, const QString& oldName, const QString& newName)
 {
     InstanceList* instances = instanceList();
-    if (!m_selectedInstance || !instances || oldName == newName)
+    if (!instances || oldName == newName)
         return;
-    const BaseInstance::Ptr instance = m_selectedInstance;
+    // This runs after the editor has closed, when another row may be current: the folder is the
+    // edited instance's, found by its id. One gone or named otherwise since keeps every folder.
+    const BaseInstance::Ptr instance = instances->getInstanceById(instanceId);
+    const auto stillEdited = [&instance, &newName] { return isListed(instance) && instance->name() == newName; };
+    if (!stillEdited())
+        return;
     const QString mode = setting(QStringLiteral("InstRenamingMode"), QStringLiteral("AskEverytime")).toString();
     if (mode == QLatin1String("MetadataOnly"))
         return;
@@ -938,12 +946,17 @@ void MainWindow::renameInstanceFolder(const QString& oldName, const QString& new
         if (remember->isChecked())
             storeSetting(QStringLiteral("InstRenamingMode"),
                          answer == QMessageBox::Yes ? QStringLiteral("PhysicalDir") : QStringLiteral("MetadataOnly"));
-        if (answer != QMessageBox::Yes || !isListed(instance))
+        if (answer != QMessageBox::Yes || !stillEdited())
             return;
     }
     const QString oldId = instance->id();
-    if (!checkLinkedInstances(oldId, this, tr("Renaming")))
+    if (!checkLinkedInstances(oldId, this, tr("Renaming")) || !stillEdited())
         return;
+    if (instance->isRunning()) {
+        runBox(this, tr("Cannot rename instance"), tr("The instance is running, so only its name is changed; its folder keeps its name."),
+               QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
     if (!QDir().rename(oldRoot, newRoot)) {
         runBox(this, tr("Cannot rename instance"),
                tr("An error occurred when performing the following renaming operation: <br/> - Old instance root: %1<br/> - New instance "
@@ -958,8 +971,11 @@ void MainWindow::renameInstanceFolder(const QString& oldName, const QString& new
     const bool regroup = !group.isEmpty() && newId != oldId;
     if (regroup)
         instances->setInstanceGroup(oldId, QString());
+    // The selection follows the moved instance only when it was on it; a row left for stays current.
+    const bool followSelection = m_selectedInstance == instance;
     instances->loadList();
-    setSelectedInstanceById(newId);
+    if (followSelection)
+        setSelectedInstanceById(newId);
     if (regroup)
         instances->setInstanceGroup(newId, group);
 }

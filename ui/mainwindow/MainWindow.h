@@ -195,7 +195,7 @@ private Q_SLOTS:
     void scheduleUpdateHero();
     void onHomePlayClicked();
     void quickPlayJoin(const QString& address);
-    void renameInstanceFolder(const QString& oldName, const QString& newName);
+    void renameInstanceFolder(const QString& instanceId, const QString& oldName, const QString& newName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
