@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -377,7 +377,7 @@ void AccountListPage::skinServerCheckFinished()
 
 void AccountListPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = m_toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = m_toolBar->createContextMenu(this, tr("Context menu"), m_listView);
     menu->exec(m_listView->mapToGlobal(pos));
     delete menu;
 }

@@ -137,7 +137,7 @@ ExternalResourcesPage::~ExternalResourcesPage()
 
 void ExternalResourcesPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = ui->actionsToolbar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->actionsToolbar->createContextMenu(this, tr("Context menu"), ui->treeView);
     menu->exec(ui->treeView->mapToGlobal(pos));
     delete menu;
 }

@@ -249,7 +249,7 @@ void ServersPage::resourceIndexChanged(int index)
 
 void ServersPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"), ui->serversView);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(ui->serversView->mapToGlobal(pos));
 }
