@@ -33,8 +33,10 @@
 #include "LaunchController.h"
 #include "LaunchNotice.h"
 #include "MinecraftAccount.h"
+#include "MinecraftInstance.h"
 #include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
+#include "ServersModel.h"
 #include "ShellTestServices.h"
 #include "ShownText.h"
 #include "TestInstanceKind.h"
@@ -44,6 +46,7 @@
 #include "UiShots.h"
 #include "dialogs/IconPickerDialog.h"
 #include "home/InstanceSidebarDelegate.h"
+#include "home/QuickPlayBar.h"
 #include "home/TarvelHomePage.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "mainwindow/MainWindow.h"
@@ -284,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(m_services->launched.size(), 2);
         window->homePage()->launchButton()->click();
         QCOMPARE(m_services->launched.size(), 3);
-        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org:25566"));
+        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org:25566"), QString());
         QCOMPARE(m_services->launched.size(), 4);
         QCOMPARE(m_services->launched.last(), alpha.get());
 
@@ -359,7 +362,7 @@ private Q_SLOTS:
         auto window = makeWindow();
         window->updateHero();
         QCOMPARE(window->homePage()->launchButton()->text(), QStringLiteral("Create my first world"));
-        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"));
+        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"), QString());
         QTRY_VERIFY(window->findChild<Toast*>());
         QCOMPARE(window->findChild<Toast*>()->text(), QStringLiteral("Create an instance before joining a server."));
         QVERIFY(m_services->launched.isEmpty());
@@ -523,7 +526,7 @@ private Q_SLOTS:
             if (notice == QLatin1String("play"))
                 window->homePage()->launchButton()->click();
             else
-                Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"));
+                Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"), QString());
             QTRY_VERIFY(window->findChild<Toast*>());
             shownIn = window->findChild<Toast*>();
         }
@@ -1133,6 +1136,49 @@ private Q_SLOTS:
         QCOMPARE(QDir(instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  change == QLatin1String("gone") ? QStringList({"alpha", "delta"}) : QStringList({"alpha", "beta", "delta"}));
         QCOMPARE(m_instances->getInstanceById(QStringLiteral("delta"))->name(), QStringLiteral("Delta"));
+    }
+
+    // A chip shows a server of the instance on the card. Chosen after another instance became the
+    // hero, before the chips were made again, it joins nothing: neither instance is launched into
+    // a server of the other's list.
+    void aServerChipJoinsOnlyWithItsInstance()
+    {
+        GameInstanceFactory gameKind;
+        InstanceFactory::install(&gameKind);
+        const auto restore = qScopeGuard([this] { InstanceFactory::install(m_factory.get()); });
+        for (const char* id : {"world", "other"}) {
+            const QString folder = QDir(instancesPath()).filePath(QLatin1String(id));
+            QVERIFY(writeTestInstance(folder, "InstanceType=OneSix\nname=" + QByteArray(id) + "\n"));
+            TestUtil::writeFile(QDir(folder).filePath(QStringLiteral("zvt-pack.json")),
+                                R"({"formatVersion": 1, "components": [{"uid": "net.minecraft", "version": "26.2", "important": true}]})");
+        }
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("world"));
+        auto window = makeWindow();
+        auto* world = dynamic_cast<MinecraftInstance*>(m_instances->getInstanceById(QStringLiteral("world")).get());
+        QVERIFY(world);
+        Server server;
+        server.name = QStringLiteral("World's server");
+        server.address = QStringLiteral("world.example.org");
+        FS::write(QDir(world->gameRoot()).filePath(QStringLiteral("servers.dat")), ServersModel::encode({server}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QPointer<QToolButton> chip;
+        QTRY_VERIFY((chip = window->homePage()->quickPlayBar()->findChild<QToolButton*>(QStringLiteral("quickPlayChip"))) != nullptr);
+        QTRY_VERIFY(chip->isVisible());
+
+        window->setSelectedInstanceById(QStringLiteral("other"));
+        QCOMPARE(window->heroInstance()->id(), QStringLiteral("other"));
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QVERIFY(m_services->launched.isEmpty());
+
+        // With the instance on the card again, its chips join with it.
+        window->setSelectedInstanceById(QStringLiteral("world"));
+        QTRY_VERIFY(window->homePage()->launchButton()->text().endsWith(QStringLiteral("\nworld")));
+        QTRY_VERIFY((chip = window->homePage()->quickPlayBar()->findChild<QToolButton*>(QStringLiteral("quickPlayChip"))) != nullptr);
+        QTRY_VERIFY(chip->isVisible());
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCOMPARE(m_services->launched.size(), 1);
+        QCOMPARE(m_services->launched.first(), static_cast<BaseInstance*>(world));
     }
 
     // An instance chosen from the hero's switch while the search hides it becomes the current one.

@@ -651,13 +651,18 @@ void MainWindow::onHomePlayClicked()
         Toast::show(this, tr("%1 is already running.").arg(hero->name()), 2000);
 }
 
-void MainWindow::quickPlayJoin(const QString& address)
+void MainWindow::quickPlayJoin(const QString& address, const QString& gameRoot)
 {
     const BaseInstance::Ptr hero = heroInstance();
     if (!hero) {
         Toast::show(this, tr("Create an instance before joining a server."), 2000);
         return;
     }
+    // The chips are made again a moment after the hero changes: one clicked before is about the
+    // servers of an instance no longer on the card, and joins nothing.
+    const auto* game = dynamic_cast<MinecraftInstance*>(hero.get());
+    if ((game ? game->gameRoot() : QString()) != gameRoot)
+        return;
     if (mayLaunch(*hero, setting(QStringLiteral("AllowMultiLaunch"), false).toBool()))
         launch(hero, address);
     else

@@ -194,7 +194,7 @@ private Q_SLOTS:
     void refreshCurrentInstance();
     void scheduleUpdateHero();
     void onHomePlayClicked();
-    void quickPlayJoin(const QString& address);
+    void quickPlayJoin(const QString& address, const QString& gameRoot);
     void renameInstanceFolder(const QString& instanceId, const QString& oldName, const QString& newName);
 
 protected:
