@@ -271,6 +271,24 @@ private Q_SLOTS:
         QVERIFY(!action(page, "actionExportAccounts")->isEnabled());
     }
 
+    // The list changes while the question is open: the account removed is the one asked about.
+    void removeTakesTheAccountAskedAbout()
+    {
+        accounts()->addAccount(MinecraftAccount::createOffline(QStringLiteral("Asked")));
+        accounts()->addAccount(MinecraftAccount::createOffline(QStringLiteral("Kept")));
+        AccountListPage page;
+        select(page, 0);
+        DialogAnswers answers;
+        answers.queue([this](QDialog* dialog) {
+            accounts()->moveAccount(0, 1);
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        action(page, "actionRemove")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(accounts()->rowCount(), 1);
+        QCOMPARE(accounts()->at(0)->profileName(), QStringLiteral("Kept"));
+    }
+
     void aliasIsTrimmed_data()
     {
         QTest::addColumn<QString>("typed");
