@@ -1052,6 +1052,42 @@ private Q_SLOTS:
         }
     }
 
+    // A version change offers the missing mod loader first; the mod whose version changes is
+    // the one selected when it was asked for.
+    void versionChangeKeepsItsModThroughTheLoaderOffer()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        useServer(server);
+        auto instance = makeInstance(modernGame, QByteArray());
+        for (const char* id : {"alpha", "beta"}) {
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+            writeRecord(modsFolder(), QString::fromLatin1(id) + ".jar", QString::fromLatin1(id), ModPlatform::ResourceProvider::Modrinth,
+                        QString(QStringLiteral("project-") + id), QString(QStringLiteral("file-") + id));
+        }
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        selectByName(&page, {"ALPHA"});
+        DialogAnswers answers;
+        answers.queue([&page](QDialog* dialog) {
+            selectByName(&page, {"BETA"});
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        answers.queue([](QDialog*) { return int(QDialog::Accepted); });
+        action(&page, "actionChangeVersion")->setEnabled(true);
+        action(&page, "actionChangeVersion")->trigger();
+        QTRY_VERIFY(answers.seen().size() >= 3);
+        QCOMPARE(answers.seen().at(0).title, QStringLiteral("Missing Mod Loader"));
+        QCOMPARE(answers.seen().at(1).className, QStringLiteral("InstallLoaderDialog"));
+        // What follows (the version dialog, or its word that the platform is missing) names the mod.
+        QString after;
+        for (const DialogAnswers::Seen& seen : answers.seen().mid(2))
+            after += seen.title + QLatin1Char('\n') + seen.text + QLatin1Char('\n');
+        QVERIFY2(after.contains(QStringLiteral("alpha")), qPrintable(after));
+        QVERIFY2(!after.contains(QStringLiteral("beta")), qPrintable(after));
+    }
+
     void exportListTakesTheSelectionInNameOrder_data()
     {
         QTest::addColumn<QStringList>("selected");

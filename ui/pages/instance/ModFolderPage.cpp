@@ -386,12 +386,14 @@ void ModFolderPage::updateMods(bool includeDeps)
 
 void ModFolderPage::changeModVersion()
 {
-    if (!passesCommonGuards() || !metadataAllowed())
-        return;
+    // Taken before the mod loader offer, which may rescan the folder while it is open.
     const QList<Mod*> mods = m_model->selectedMods(selection().indexes());
     if (mods.size() != 1 || !mods.first()->metadata())
         return;
-    openDownloadDialog(mods.first()->metadata());
+    const std::shared_ptr<Packwiz::V1::Mod> metadata = mods.first()->metadata();
+    if (!passesCommonGuards() || !metadataAllowed())
+        return;
+    openDownloadDialog(metadata);
 }
 
 void ModFolderPage::updatesInstalled()
