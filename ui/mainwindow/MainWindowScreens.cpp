@@ -173,7 +173,8 @@ void MainWindow::pushPages(BasePageProvider* provider,
         auto* launch = new QPushButton(tr("&Launch"), container);
         launch->setObjectName(QStringLiteral("accentButton"));
         connect(launch, &QPushButton::clicked, this, [this, instance] {
-            if (!popPages())
+            // Closing the pages may ask first; the instance may have left the list since the screen opened.
+            if (!popPages() || !isListed(instance))
                 return;
             if (auto* shell = Tarvel::shellServices())
                 shell->launch(instance, LaunchMode::Normal, nullptr, nullptr, QString());
