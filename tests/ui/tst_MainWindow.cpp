@@ -919,15 +919,20 @@ private Q_SLOTS:
     void laterCallsActOnTheInstanceTheyWereMadeFor_data()
     {
         QTest::addColumn<QString>("road");
-        for (const char* road : {"rename", "group", "icon", "delete"})
+        for (const char* road : {"rename", "group", "icon", "delete", "template", "copy"})
             QTest::newRow(road) << QString::fromLatin1(road);
     }
     void laterCallsActOnTheInstanceTheyWereMadeFor()
     {
         QFETCH(QString, road);
+        // Templates are saved below the working folder, which is the data folder in the program.
+        const ScopedCurrentFolder dataFolder(m_dir->path());
+        QVERIFY(dataFolder.entered());
         addInstance("alpha", "Alpha");
         addInstance("beta", "Beta", "iconKey=flame\n");
         addInstance("delta", "Delta", "iconKey=flame\n");
+        // What a copy or a template of Beta holds, and one of Delta never.
+        TestUtil::writeFile(QDir(instancesPath()).filePath(QStringLiteral("beta/beta-marker.txt")), "beta");
         m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("beta"));
         m_services->set(QStringLiteral("InstRenamingMode"), QStringLiteral("AskEverytime"));
         auto window = makeWindow();
@@ -973,13 +978,39 @@ private Q_SLOTS:
         } else if (road == QLatin1String("icon")) {
             act(*window, "actionChangeInstIcon")->trigger();
             QCOMPARE(m_instances->getInstanceById(QStringLiteral("beta"))->iconKey(), QStringLiteral("bee"));
+        } else if (road == QLatin1String("template")) {
+            window->saveInstanceAsTemplate();
+            const QDir templates(m_dir->filePath(QStringLiteral("templates")));
+            QTRY_VERIFY(!filesBelow(templates.path()).isEmpty());
+            bool fromBeta = false;
+            for (const QString& file : filesBelow(templates.path()).keys())
+                fromBeta = fromBeta || file.endsWith(QLatin1String("beta-marker.txt"));
+            QVERIFY(fromBeta);
+        } else if (road == QLatin1String("copy")) {
+            act(*window, "actionCopyInstance")->trigger();
+            QPointer<QDialog> dialog = window->embeddedDialog();
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>(QStringLiteral("instNameTextBox"))->setText(QStringLiteral("Copied"));
+            window->setSelectedInstanceById(QStringLiteral("delta"));
+            moved += window->selectedInstance()->id() == QLatin1String("delta");
+            dialog->accept();
+            m_instances->loadList();
+            BaseInstance::Ptr copy;
+            for (int row = 0; row < m_instances->count(); ++row) {
+                if (m_instances->at(row)->name() == QLatin1String("Copied"))
+                    copy = m_instances->at(row);
+            }
+            QVERIFY(copy);
+            QVERIFY(QFileInfo::exists(QDir(copy->instanceRoot()).filePath(QStringLiteral("beta-marker.txt"))));
         } else {
             act(*window, "actionDeleteInstance")->trigger();
             QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("beta"))));
         }
         QCOMPARE(moved, 1);
+        // The choice made meanwhile stays; a copy, new, is chosen for the user.
         QVERIFY(window->selectedInstance());
-        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("delta"));
+        if (road != QLatin1String("copy"))
+            QCOMPARE(window->selectedInstance()->id(), QStringLiteral("delta"));
         QCOMPARE(deltaRecord(), deltaBefore);
         QCOMPARE(filesBelow(deltaFolder), deltaFiles);
     }
