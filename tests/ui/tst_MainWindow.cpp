@@ -1169,6 +1169,29 @@ private Q_SLOTS:
         QCOMPARE(m_instances->getInstanceById(QStringLiteral("delta"))->name(), QStringLiteral("Delta"));
     }
 
+    // The card names the instance its Play button is for, and is brought up to date a moment
+    // after the selection changes: a click in between launches the instance the card names.
+    void playLaunchesTheInstanceTheCardNames()
+    {
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QPushButton* play = window->homePage()->launchButton();
+        QTRY_VERIFY(play->text().endsWith(QStringLiteral("\nAlpha")));
+        window->setSelectedInstanceById(QStringLiteral("beta"));
+        QVERIFY(play->text().endsWith(QStringLiteral("\nAlpha")));
+        play->click();
+        QCOMPARE(m_services->launched.size(), 1);
+        QCOMPARE(m_services->launched.first(), m_instances->getInstanceById(QStringLiteral("alpha")).get());
+        QTRY_VERIFY(play->text().endsWith(QStringLiteral("\nBeta")));
+        play->click();
+        QCOMPARE(m_services->launched.size(), 2);
+        QCOMPARE(m_services->launched.last(), m_instances->getInstanceById(QStringLiteral("beta")).get());
+    }
+
     // A chip shows a server of the instance on the card. Chosen after another instance became the
     // hero, before the chips were made again, it joins nothing: neither instance is launched into
     // a server of the other's list.
@@ -1199,6 +1222,8 @@ private Q_SLOTS:
 
         window->setSelectedInstanceById(QStringLiteral("other"));
         QCOMPARE(window->heroInstance()->id(), QStringLiteral("other"));
+        window->updateHero();
+        QVERIFY(chip);
         QTest::mouseClick(chip, Qt::LeftButton);
         QVERIFY(m_services->launched.isEmpty());
 

@@ -638,11 +638,19 @@ void MainWindow::instanceActivated(const QModelIndex& index)
         launch(instance);
 }
 
+BaseInstance::Ptr MainWindow::shownHero() const
+{
+    InstanceList* instances = instanceList();
+    return instances && !m_shownHeroId.isEmpty() ? instances->getInstanceById(m_shownHeroId) : nullptr;
+}
+
 void MainWindow::onHomePlayClicked()
 {
-    const BaseInstance::Ptr hero = heroInstance();
+    const BaseInstance::Ptr hero = shownHero();
     if (!hero) {
-        on_actionAddInstance_triggered();
+        // An empty card offers a first instance; one naming an instance gone since does nothing.
+        if (m_shownHeroId.isEmpty())
+            on_actionAddInstance_triggered();
         return;
     }
     if (mayLaunch(*hero, setting(QStringLiteral("AllowMultiLaunch"), false).toBool()))
@@ -653,9 +661,10 @@ void MainWindow::onHomePlayClicked()
 
 void MainWindow::quickPlayJoin(const QString& address, const QString& gameRoot)
 {
-    const BaseInstance::Ptr hero = heroInstance();
+    const BaseInstance::Ptr hero = shownHero();
     if (!hero) {
-        Toast::show(this, tr("Create an instance before joining a server."), 2000);
+        if (m_shownHeroId.isEmpty())
+            Toast::show(this, tr("Create an instance before joining a server."), 2000);
         return;
     }
     // The chips are made again a moment after the hero changes: one clicked before is about the
@@ -824,7 +833,9 @@ void MainWindow::updateHero()
     }
 
     const bool playButton = setting(QStringLiteral("HomePlayButton"), true).toBool();
-    if (const BaseInstance::Ptr hero = heroInstance()) {
+    const BaseInstance::Ptr hero = heroInstance();
+    m_shownHeroId = hero ? hero->id() : QString();
+    if (hero) {
         QString version;
         QString gameRoot;
         if (auto* game = dynamic_cast<MinecraftInstance*>(hero.get())) {

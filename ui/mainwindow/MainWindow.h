@@ -274,4 +274,9 @@ private:
     QString m_heroAccountId;
     QString m_heroAccountLabel;
     QByteArray m_heroSkinData;
+    // The instance the card names, which its Play button and chips act on; the card follows the
+    // selection a moment later, so a click in between is for the one shown.
+    QString m_shownHeroId;
+
+    BaseInstance::Ptr shownHero() const;
 };
