@@ -672,7 +672,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("meanwhile");
-        for (const char* kind : {"mods", "resourcepacks", "shaderpacks"}) {
+        for (const char* kind : {"mods", "resourcepacks", "shaderpacks", "texturepacks"}) {
             QTest::addRow("%s, another selected", kind) << QString::fromLatin1(kind) << "select";
             QTest::addRow("%s, selection cleared", kind) << QString::fromLatin1(kind) << "clear";
             QTest::addRow("%s, the chosen one removed", kind) << QString::fromLatin1(kind) << "remove";
@@ -698,6 +698,9 @@ private Q_SLOTS:
             if (kind == QLatin1String("resourcepacks")) {
                 model = instance->resourcePackList().get();
                 page = std::make_unique<ResourcePackPage>(instance.get(), instance->resourcePackList().get());
+            } else if (kind == QLatin1String("texturepacks")) {
+                model = instance->texturePackList().get();
+                page = std::make_unique<TexturePackPage>(instance.get(), instance->texturePackList().get());
             } else {
                 model = instance->shaderPackList().get();
                 page = std::make_unique<ShaderPackPage>(instance.get(), instance->shaderPackList().get());
