@@ -271,6 +271,53 @@ private Q_SLOTS:
         QVERIFY(!action(page, "actionExportAccounts")->isEnabled());
     }
 
+    // The list changes while the question is open: the account removed is the one asked about.
+    void removeTakesTheAccountAskedAbout()
+    {
+        accounts()->addAccount(MinecraftAccount::createOffline(QStringLiteral("Asked")));
+        accounts()->addAccount(MinecraftAccount::createOffline(QStringLiteral("Kept")));
+        AccountListPage page;
+        select(page, 0);
+        DialogAnswers answers;
+        answers.queue([this](QDialog* dialog) {
+            accounts()->moveAccount(0, 1);
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        action(page, "actionRemove")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(accounts()->rowCount(), 1);
+        QCOMPARE(accounts()->at(0)->profileName(), QStringLiteral("Kept"));
+    }
+
+    // The list's menu acts on the selected account when an entry is chosen: once another account
+    // is current, it is closed and takes no choice.
+    void menuTakesNoChoiceOnceAnotherAccountIsCurrent()
+    {
+        accounts()->addAccount(MinecraftAccount::createOffline(QStringLiteral("First")));
+        accounts()->addAccount(MinecraftAccount::createOffline(QStringLiteral("Second")));
+        AccountListPage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        select(page, 0);
+        bool opened = false;
+        bool closed = false;
+        bool refused = false;
+        QTimer::singleShot(0, &page, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            opened = true;
+            select(page, 1);
+            closed = !menu->isVisible();
+            refused = !menu->isEnabled();
+            menu->close();
+        });
+        Q_EMIT page.listView()->customContextMenuRequested(page.listView()->visualRect(accounts()->index(0, 0)).center());
+        QTRY_VERIFY(opened);
+        QVERIFY(closed);
+        QVERIFY(refused);
+    }
+
     void aliasIsTrimmed_data()
     {
         QTest::addColumn<QString>("typed");

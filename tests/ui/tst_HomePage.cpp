@@ -229,9 +229,10 @@ private Q_SLOTS:
         QSignalSpy quick(&page, &TarvelHomePage::quickPlayRequested);
         page.launchButton()->click();
         QCOMPARE(play.size(), 1);
-        Q_EMIT page.quickPlayBar()->serverClicked(QStringLiteral("mc.example.org:25570"));
+        Q_EMIT page.quickPlayBar()->serverClicked(QStringLiteral("mc.example.org:25570"), QStringLiteral("/games/one"));
         QCOMPARE(quick.size(), 1);
         QCOMPARE(quick.at(0).at(0).toString(), QStringLiteral("mc.example.org:25570"));
+        QCOMPARE(quick.at(0).at(1).toString(), QStringLiteral("/games/one"));
     }
 
     void switchMenu()

@@ -324,8 +324,9 @@ private Q_SLOTS:
         sidebar->delegate()->setModelData(&editor, sidebar->model(), index);
         QCOMPARE(changed.size(), emitted ? 1 : 0);
         if (emitted) {
-            QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("Old"));
-            QCOMPARE(changed.at(0).at(1).toString(), stored);
+            QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("a"));
+            QCOMPARE(changed.at(0).at(1).toString(), QStringLiteral("Old"));
+            QCOMPARE(changed.at(0).at(2).toString(), stored);
         }
         QCOMPARE(m_instances->getInstanceById(QStringLiteral("a"))->name(), stored);
     }

@@ -1,5 +1,10 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -7,13 +12,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
+#include "FileSystem.h"
 #include "GameInstanceFolder.h"
+#include "ServersModel.h"
 #include "ShellTestServices.h"
 #include "SizeChecks.h"
 #include "TestLaunchSteps.h"
 #include "TestPages.h"
+#include "TestUtil.h"
 #include "UiShots.h"
 #include "instancewindow/InstancePageProvider.h"
 #include "instancewindow/InstanceWindow.h"
@@ -225,6 +234,81 @@ private Q_SLOTS:
         auto* managedPack = dynamic_cast<QWidget*>(container.getPage(QStringLiteral("managed_pack")));
         QVERIFY(managedPack);
         QCOMPARE(managedPack->metaObject()->className(), kind);
+    }
+
+    // Every page of an instance with a menu on its items: the menu opens on one item, whose
+    // entries act on what is selected when one is chosen. Once another item is current, the menu
+    // is closed and takes no choice.
+    void aPageMenuOnAnItemTakesNoChoiceOnceAnotherIsCurrent()
+    {
+        auto instance = makeInstance(legacyGame, true);
+        const QDir game(instance->gameRoot());
+        const QByteArray emptyZip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+        for (const char* folder : {"mods", "coremods", "resourcepacks", "shaderpacks"}) {
+            for (const char* name : {"first.zip", "second.zip"})
+                FS::write(game.filePath(QStringLiteral("%1/%2").arg(QLatin1String(folder), QLatin1String(name))), emptyZip);
+        }
+        QFile level(TestUtil::dataPath(QStringLiteral("nbt/level.dat")));
+        QVERIFY(level.open(QIODevice::ReadOnly));
+        const QByteArray levelData = level.readAll();
+        for (const char* world : {"First", "Second"})
+            FS::write(game.filePath(QStringLiteral("saves/%1/level.dat").arg(QLatin1String(world))), levelData);
+        Server first;
+        first.name = QStringLiteral("First");
+        first.address = QStringLiteral("first.example");
+        Server second = first;
+        second.name = QStringLiteral("Second");
+        FS::write(game.filePath(QStringLiteral("servers.dat")), ServersModel::encode({first, second}));
+        QVERIFY(QDir().mkpath(game.filePath(QStringLiteral("screenshots"))));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        for (const char* name : {"first.png", "second.png"})
+            QVERIFY(picture.save(game.filePath(QStringLiteral("screenshots/%1").arg(QLatin1String(name)))));
+
+        InstancePageProvider provider(instance);
+        PageContainer container(&provider, QStringLiteral("version"));
+        container.resize(900, 600);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        QStringList judged;
+        for (const QString& id : listedIds(&container)) {
+            BasePage* page = container.getPage(id);
+            auto* widget = dynamic_cast<QWidget*>(page);
+            if (!widget)
+                continue;
+            for (QAbstractItemView* view : widget->findChildren<QAbstractItemView*>()) {
+                if (view->contextMenuPolicy() != Qt::CustomContextMenu || qobject_cast<QHeaderView*>(view))
+                    continue;
+                const QString name = page->id() + QLatin1Char('/') + view->objectName();
+                QVERIFY2(container.selectPage(page->id()), qPrintable(name));
+                QTRY_VERIFY2_WITH_TIMEOUT(view->model() && view->model()->rowCount(view->rootIndex()) >= 2, qPrintable(name), 10000);
+                QTRY_VERIFY2(view->isVisible(), qPrintable(name));
+                const QModelIndex one = view->model()->index(0, 0, view->rootIndex());
+                const QModelIndex other = view->model()->index(1, 0, view->rootIndex());
+                view->selectionModel()->setCurrentIndex(one, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+                bool opened = false;
+                bool closed = false;
+                bool refused = false;
+                QTimer::singleShot(0, view, [&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!menu)
+                        return;
+                    opened = true;
+                    view->selectionModel()->setCurrentIndex(other, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    closed = !menu->isVisible();
+                    refused = !menu->isEnabled();
+                    menu->close();
+                });
+                Q_EMIT view->customContextMenuRequested(view->visualRect(one).center());
+                QTRY_VERIFY2(opened, qPrintable(name));
+                QVERIFY2(closed, qPrintable(name));
+                QVERIFY2(refused, qPrintable(name));
+                judged.append(page->id());
+            }
+        }
+        for (const char* id : {"version", "mods", "coremods", "worlds", "servers", "screenshots"})
+            QVERIFY2(judged.contains(QLatin1String(id)), id);
     }
 
     void dataPacksFollowTheSetting()

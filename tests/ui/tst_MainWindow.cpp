@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDirIterator>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,8 +33,10 @@
 #include "LaunchController.h"
 #include "LaunchNotice.h"
 #include "MinecraftAccount.h"
+#include "MinecraftInstance.h"
 #include "ScopedCurrentFolder.h"
 #include "ScopedEnvironmentVariable.h"
+#include "ServersModel.h"
 #include "ShellTestServices.h"
 #include "ShownText.h"
 #include "TestInstanceKind.h"
@@ -41,6 +45,8 @@
 #include "UiLaunchInteraction.h"
 #include "UiShots.h"
 #include "dialogs/IconPickerDialog.h"
+#include "home/InstanceSidebarDelegate.h"
+#include "home/QuickPlayBar.h"
 #include "home/TarvelHomePage.h"
 #include "instanceview/InstanceProxyModel.h"
 #include "mainwindow/MainWindow.h"
@@ -84,6 +90,39 @@ class MainWindowTest : public QObject {
         if (!action)
             qFatal("no action %s", name);
         return action;
+    }
+
+    // What the sidebar's editor does: the name is stored at once, the folder follows later.
+    void renameAsTheEditorDoes(MainWindow& window, const QString& id, const QString& name)
+    {
+        const BaseInstance::Ptr instance = m_instances->getInstanceById(id);
+        QVERIFY(instance);
+        const QString before = instance->name();
+        instance->setName(name);
+        QMetaObject::invokeMethod(&window, "renameInstanceFolder", Q_ARG(QString, id), Q_ARG(QString, before), Q_ARG(QString, name));
+    }
+
+    // Every file below a folder with its bytes: what "left alone" means for an instance.
+    static QMap<QString, QByteArray> filesBelow(const QString& folder)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            files.insert(QDir(folder).relativeFilePath(path), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+        }
+        return files;
+    }
+
+    // What the user has of Delta, as the list and the disk show it.
+    QStringList deltaRecord() const
+    {
+        const BaseInstance::Ptr delta = m_instances->getInstanceById(QStringLiteral("delta"));
+        if (!delta)
+            return {QStringLiteral("gone")};
+        return {delta->name(), delta->iconKey(), m_instances->getInstanceGroup(QStringLiteral("delta")),
+                delta->isPinned() ? QStringLiteral("pinned") : QString()};
     }
 
     static QToolButton* noticeCancel(MainWindow& window)
@@ -248,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(m_services->launched.size(), 2);
         window->homePage()->launchButton()->click();
         QCOMPARE(m_services->launched.size(), 3);
-        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org:25566"));
+        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org:25566"), QString());
         QCOMPARE(m_services->launched.size(), 4);
         QCOMPARE(m_services->launched.last(), alpha.get());
 
@@ -323,7 +362,7 @@ private Q_SLOTS:
         auto window = makeWindow();
         window->updateHero();
         QCOMPARE(window->homePage()->launchButton()->text(), QStringLiteral("Create my first world"));
-        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"));
+        Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"), QString());
         QTRY_VERIFY(window->findChild<Toast*>());
         QCOMPARE(window->findChild<Toast*>()->text(), QStringLiteral("Create an instance before joining a server."));
         QVERIFY(m_services->launched.isEmpty());
@@ -487,7 +526,7 @@ private Q_SLOTS:
             if (notice == QLatin1String("play"))
                 window->homePage()->launchButton()->click();
             else
-                Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"));
+                Q_EMIT window->homePage()->quickPlayRequested(QStringLiteral("example.org"), QString());
             QTRY_VERIFY(window->findChild<Toast*>());
             shownIn = window->findChild<Toast*>();
         }
@@ -578,8 +617,7 @@ private Q_SLOTS:
                 return answer;
             });
         }
-        QMetaObject::invokeMethod(window.get(), "renameInstanceFolder", Q_ARG(QString, QStringLiteral("Alpha")),
-                                  Q_ARG(QString, QStringLiteral("Renamed")));
+        renameAsTheEditorDoes(*window, QStringLiteral("alpha"), QStringLiteral("Renamed"));
         QCOMPARE(answers.seen().size(), answer ? 1 : 0);
         if (answer)
             QCOMPARE(checkText, QStringLiteral("&Remember my choice"));
@@ -599,8 +637,7 @@ private Q_SLOTS:
         m_services->set(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
         auto window = makeWindow();
         DialogAnswers answers;
-        QMetaObject::invokeMethod(window.get(), "renameInstanceFolder", Q_ARG(QString, QStringLiteral("Alpha")),
-                                  Q_ARG(QString, QStringLiteral("Renamed")));
+        renameAsTheEditorDoes(*window, QStringLiteral("alpha"), QStringLiteral("Renamed"));
         // The folder name is numbered, so a free one is found and used.
         QCOMPARE(answers.seen().size(), 0);
         QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))) == false);
@@ -614,8 +651,7 @@ private Q_SLOTS:
         auto window = makeWindow();
         window->selectedInstance()->setRunning(true);
         DialogAnswers answers;
-        QMetaObject::invokeMethod(window.get(), "renameInstanceFolder", Q_ARG(QString, QStringLiteral("Alpha")),
-                                  Q_ARG(QString, QStringLiteral("Renamed")));
+        renameAsTheEditorDoes(*window, QStringLiteral("alpha"), QStringLiteral("Renamed"));
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, QStringLiteral("Cannot rename instance"));
         QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
@@ -802,6 +838,405 @@ private Q_SLOTS:
         QCOMPARE(m_services->launched.first(), m_instances->getInstanceById(renamedId).get());
     }
 
+    // The editor closes by leaving its row (Tab makes the next row current, a click another one):
+    // the folder that moves is the edited instance's, and the row left for stays the current one.
+    void renameLeavingTheRowMovesTheEditedFolder_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("leave");
+        for (const char* mode : {"AskEverytime", "PhysicalDir"}) {
+            for (const char* leave : {"tab", "click"})
+                QTest::addRow("%s, %s", mode, leave) << QString::fromLatin1(mode) << QString::fromLatin1(leave);
+        }
+    }
+    void renameLeavingTheRowMovesTheEditedFolder()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, leave);
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta");
+        addInstance("delta", "Delta");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("beta"));
+        m_services->set(QStringLiteral("InstRenamingMode"), mode);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QListView* view = window->homePage()->instanceView();
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("beta"));
+        const auto rowOf = [view](const QString& id) {
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                if (view->model()->index(row, 0).data(InstanceList::InstanceIdRole).toString() == id)
+                    return view->model()->index(row, 0);
+            }
+            return QModelIndex();
+        };
+
+        DialogAnswers answers;
+        QString selectedAtTheQuestion;
+        answers.queue([&](QDialog* dialog) {
+            selectedAtTheQuestion = window->selectedInstance() ? window->selectedInstance()->id() : QString();
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        QTest::keyClick(view, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Bravo"));
+        if (leave == QLatin1String("tab")) {
+            QTest::keyClick(editor, Qt::Key_Tab);
+        } else {
+            const QRect deltaRow = view->visualRect(rowOf(QStringLiteral("delta")));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, deltaRow.center());
+        }
+
+        QTRY_VERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("Bravo/instance.cfg"))));
+        QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("beta"))));
+        QVERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("delta/instance.cfg"))));
+        QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("Bravo/Bravo"))));
+        if (mode == QLatin1String("AskEverytime")) {
+            QCOMPARE(answers.seen().size(), 1);
+            QCOMPARE(answers.seen().first().text, QStringLiteral("Would you also like to rename the instance folder?\n\n"
+                                                                 "Old name: Beta\nNew name: Bravo"));
+            QCOMPARE(selectedAtTheQuestion, QStringLiteral("delta"));
+        } else {
+            QCOMPARE(answers.seen().size(), 0);
+        }
+        QCOMPARE(m_instances->count(), 3);
+        QCOMPARE(m_instances->getInstanceById(QStringLiteral("Bravo"))->name(), QStringLiteral("Bravo"));
+        QCOMPARE(m_instances->getInstanceById(QStringLiteral("delta"))->name(), QStringLiteral("Delta"));
+        QCOMPARE(m_instances->getInstanceById(QStringLiteral("alpha"))->name(), QStringLiteral("Alpha"));
+        QVERIFY(window->selectedInstance());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("delta"));
+        QCOMPARE(view->currentIndex().data(InstanceList::InstanceIdRole).toString(), QStringLiteral("delta"));
+    }
+
+    // Every call the window makes on an instance and runs later (the folder move after the
+    // sidebar's editor, the work after a question, an entry of the sidebar's menu chosen after it
+    // opened) is made for Beta; before it runs, Delta becomes the selected instance. Each acts on
+    // Beta or on nothing: Delta's folder and record are left as they were.
+    void laterCallsActOnTheInstanceTheyWereMadeFor_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"rename", "group", "icon", "delete", "template", "copy"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void laterCallsActOnTheInstanceTheyWereMadeFor()
+    {
+        QFETCH(QString, road);
+        // Templates are saved below the working folder, which is the data folder in the program.
+        const ScopedCurrentFolder dataFolder(m_dir->path());
+        QVERIFY(dataFolder.entered());
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta", "iconKey=flame\n");
+        addInstance("delta", "Delta", "iconKey=flame\n");
+        // What a copy or a template of Beta holds, and one of Delta never.
+        TestUtil::writeFile(QDir(instancesPath()).filePath(QStringLiteral("beta/beta-marker.txt")), "beta");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("beta"));
+        m_services->set(QStringLiteral("InstRenamingMode"), QStringLiteral("AskEverytime"));
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QListView* view = window->homePage()->instanceView();
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(window->selectedInstance()->id(), QStringLiteral("beta"));
+        const QString deltaFolder = QDir(instancesPath()).filePath(QStringLiteral("delta"));
+        const QMap<QString, QByteArray> deltaFiles = filesBelow(deltaFolder);
+        const QStringList deltaBefore = deltaRecord();
+
+        DialogAnswers answers;
+        int moved = 0;
+        answers.queue([&](QDialog* dialog) {
+            window->setSelectedInstanceById(QStringLiteral("delta"));
+            moved += window->selectedInstance() && window->selectedInstance()->id() == QLatin1String("delta");
+            if (auto* input = qobject_cast<QInputDialog*>(dialog)) {
+                input->setTextValue(QStringLiteral("Moved"));
+                return int(QDialog::Accepted);
+            }
+            if (auto* picker = qobject_cast<IconPickerDialog*>(dialog)) {
+                picker->preselect(QStringLiteral("bee"));
+                picker->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                return picker->result();
+            }
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        if (road == QLatin1String("rename")) {
+            QTest::keyClick(view, Qt::Key_F2);
+            QLineEdit* editor = nullptr;
+            QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr);
+            QTRY_VERIFY(editor->hasFocus());
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("Bravo"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(answers.seen().size(), 1);
+            QTRY_VERIFY(QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("Bravo/instance.cfg"))));
+            QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("beta"))));
+        } else if (road == QLatin1String("group")) {
+            act(*window, "actionChangeInstGroup")->trigger();
+            QCOMPARE(m_instances->getInstanceGroup(QStringLiteral("beta")), QStringLiteral("Moved"));
+        } else if (road == QLatin1String("icon")) {
+            act(*window, "actionChangeInstIcon")->trigger();
+            QCOMPARE(m_instances->getInstanceById(QStringLiteral("beta"))->iconKey(), QStringLiteral("bee"));
+        } else if (road == QLatin1String("template")) {
+            window->saveInstanceAsTemplate();
+            const QDir templates(m_dir->filePath(QStringLiteral("templates")));
+            QTRY_VERIFY(!filesBelow(templates.path()).isEmpty());
+            bool fromBeta = false;
+            for (const QString& file : filesBelow(templates.path()).keys())
+                fromBeta = fromBeta || file.endsWith(QLatin1String("beta-marker.txt"));
+            QVERIFY(fromBeta);
+        } else if (road == QLatin1String("copy")) {
+            act(*window, "actionCopyInstance")->trigger();
+            QPointer<QDialog> dialog = window->embeddedDialog();
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>(QStringLiteral("instNameTextBox"))->setText(QStringLiteral("Copied"));
+            window->setSelectedInstanceById(QStringLiteral("delta"));
+            moved += window->selectedInstance()->id() == QLatin1String("delta");
+            dialog->accept();
+            m_instances->loadList();
+            BaseInstance::Ptr copy;
+            for (int row = 0; row < m_instances->count(); ++row) {
+                if (m_instances->at(row)->name() == QLatin1String("Copied"))
+                    copy = m_instances->at(row);
+            }
+            QVERIFY(copy);
+            QVERIFY(QFileInfo::exists(QDir(copy->instanceRoot()).filePath(QStringLiteral("beta-marker.txt"))));
+        } else {
+            act(*window, "actionDeleteInstance")->trigger();
+            QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("beta"))));
+        }
+        QCOMPARE(moved, 1);
+        // The choice made meanwhile stays; a copy, new, is chosen for the user.
+        QVERIFY(window->selectedInstance());
+        if (road != QLatin1String("copy"))
+            QCOMPARE(window->selectedInstance()->id(), QStringLiteral("delta"));
+        QCOMPARE(deltaRecord(), deltaBefore);
+        QCOMPARE(filesBelow(deltaFolder), deltaFiles);
+    }
+
+    // The entries of the sidebar's menu act when chosen, after the menu opened on an instance:
+    // once another instance is selected, no entry acts. Every entry the menu lists is tried.
+    void aMenuOpenedOnAnInstanceActsOnNoOther()
+    {
+        const ScopedCurrentFolder dataFolder(m_dir->path());
+        QVERIFY(dataFolder.entered());
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("beta"));
+        m_services->set(QStringLiteral("InstRenamingMode"), QStringLiteral("PhysicalDir"));
+        const auto fresh = [this] {
+            QDir(instancesPath()).removeRecursively();
+            QDir().mkpath(instancesPath());
+            addInstance("alpha", "Alpha");
+            addInstance("beta", "Beta", "iconKey=flame\n");
+            addInstance("delta", "Delta", "iconKey=flame\n");
+            m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("beta"));
+        };
+        const auto betaRow = [](MainWindow& window) {
+            QListView* view = window.homePage()->instanceView();
+            return view->visualRect(view->currentIndex()).center();
+        };
+        QStringList entries;
+        {
+            fresh();
+            auto window = makeWindow();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            std::unique_ptr<QMenu> menu(window->createInstanceContextMenu(betaRow(*window)));
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && action->isEnabled())
+                    entries.append(action->text());
+            }
+            QVERIFY(entries.contains(act(*window, "actionDeleteInstance")->text()));
+            QVERIFY(entries.contains(act(*window, "actionRenameInstance")->text()));
+        }
+        for (const QString& entry : std::as_const(entries)) {
+            fresh();
+            auto window = makeWindow();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            QCOMPARE(window->selectedInstance()->id(), QStringLiteral("beta"));
+            QListView* view = window->homePage()->instanceView();
+            const QMap<QString, QByteArray> filesBefore = filesBelow(instancesPath());
+            const QStringList deltaBefore = deltaRecord();
+            QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+            QMenu* menu = window->createInstanceContextMenu(betaRow(*window));
+            const QScopeGuard dropMenu([menu] { delete menu; });
+            menu->popup(view->viewport()->mapToGlobal(betaRow(*window)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == entry)
+                    chosen = action;
+            }
+            QVERIFY2(chosen, qPrintable(entry));
+            const QPoint at = menu->actionGeometry(chosen).center();
+
+            DialogAnswers answers;
+            for (int i = 0; i < 4; ++i)
+                answers.queueButton(QMessageBox::Yes);
+            window->setSelectedInstanceById(QStringLiteral("delta"));
+            QCOMPARE(window->selectedInstance()->id(), QStringLiteral("delta"));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            QTest::qWait(0);
+
+            QVERIFY2(answers.seen().isEmpty(), qPrintable(entry));
+            QVERIFY2(!window->embeddedDialog(), qPrintable(entry));
+            QVERIFY2(window->currentScreen() == MainWindow::EmbeddedScreen::None, qPrintable(entry));
+            QVERIFY2(m_services->launched.isEmpty() && m_services->killed.isEmpty(), qPrintable(entry));
+            QVERIFY2(m_services->instanceWindowsShown.isEmpty(), qPrintable(entry));
+            QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+            QVERIFY2(!view->findChild<QLineEdit*>() || !view->findChild<QLineEdit*>()->isVisible(), qPrintable(entry));
+            QCOMPARE(deltaRecord(), deltaBefore);
+            QCOMPARE(filesBelow(instancesPath()), filesBefore);
+            QCOMPARE(window->selectedInstance()->id(), QStringLiteral("delta"));
+        }
+    }
+
+    // The folder follows the editor later: an instance gone or named otherwise by then keeps
+    // every folder where it is, also when that happens while the question is open.
+    void renameOfAnInstanceGoneOrChangedMovesNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("gone before the move") << "gone"
+                                              << "PhysicalDir";
+        QTest::newRow("named again before the move") << "named"
+                                                     << "PhysicalDir";
+        QTest::newRow("gone during the question") << "gone"
+                                                  << "AskEverytime";
+        QTest::newRow("named again during the question") << "named"
+                                                         << "AskEverytime";
+        QTest::newRow("started during the question") << "running"
+                                                     << "AskEverytime";
+    }
+    void renameOfAnInstanceGoneOrChangedMovesNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, mode);
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta");
+        addInstance("delta", "Delta");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("beta"));
+        m_services->set(QStringLiteral("InstRenamingMode"), mode);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QListView* view = window->homePage()->instanceView();
+        QTRY_VERIFY(view->hasFocus());
+        const auto meanwhile = [this, change] {
+            if (change == QLatin1String("gone")) {
+                QVERIFY(FS::deletePath(QDir(instancesPath()).filePath(QStringLiteral("beta"))));
+                m_instances->loadList();
+            } else if (change == QLatin1String("running")) {
+                m_instances->getInstanceById(QStringLiteral("beta"))->setRunning(true);
+            } else {
+                m_instances->getInstanceById(QStringLiteral("beta"))->setName(QStringLiteral("Other"));
+            }
+        };
+        const auto stop = qScopeGuard([this] {
+            if (const BaseInstance::Ptr beta = m_instances->getInstanceById(QStringLiteral("beta")))
+                beta->setRunning(false);
+        });
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            meanwhile();
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        // Without a question, the change comes between the editor's commit and the move it asks for.
+        bool committed = false;
+        connect(window->homePage()->delegate(), &InstanceSidebarDelegate::textChanged, this, [&] {
+            committed = true;
+            if (mode == QLatin1String("PhysicalDir"))
+                meanwhile();
+        });
+        QTest::keyClick(view, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Bravo"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(committed);
+        QTRY_VERIFY(!view->findChild<QLineEdit*>() || !view->findChild<QLineEdit*>()->isVisible());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.seen().size(), mode == QLatin1String("PhysicalDir") ? 0 : change == QLatin1String("running") ? 2 : 1);
+        if (change == QLatin1String("running"))
+            QCOMPARE(answers.seen().last().title, QStringLiteral("Cannot rename instance"));
+        QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("Bravo"))));
+        QCOMPARE(QDir(instancesPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 change == QLatin1String("gone") ? QStringList({"alpha", "delta"}) : QStringList({"alpha", "beta", "delta"}));
+        QCOMPARE(m_instances->getInstanceById(QStringLiteral("delta"))->name(), QStringLiteral("Delta"));
+    }
+
+    // The card names the instance its Play button is for, and is brought up to date a moment
+    // after the selection changes: a click in between launches the instance the card names.
+    void playLaunchesTheInstanceTheCardNames()
+    {
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta");
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("alpha"));
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QPushButton* play = window->homePage()->launchButton();
+        QTRY_VERIFY(play->text().endsWith(QStringLiteral("\nAlpha")));
+        window->setSelectedInstanceById(QStringLiteral("beta"));
+        QVERIFY(play->text().endsWith(QStringLiteral("\nAlpha")));
+        play->click();
+        QCOMPARE(m_services->launched.size(), 1);
+        QCOMPARE(m_services->launched.first(), m_instances->getInstanceById(QStringLiteral("alpha")).get());
+        QTRY_VERIFY(play->text().endsWith(QStringLiteral("\nBeta")));
+        play->click();
+        QCOMPARE(m_services->launched.size(), 2);
+        QCOMPARE(m_services->launched.last(), m_instances->getInstanceById(QStringLiteral("beta")).get());
+    }
+
+    // A chip shows a server of the instance on the card. Chosen after another instance became the
+    // hero, before the chips were made again, it joins nothing: neither instance is launched into
+    // a server of the other's list.
+    void aServerChipJoinsOnlyWithItsInstance()
+    {
+        GameInstanceFactory gameKind;
+        InstanceFactory::install(&gameKind);
+        const auto restore = qScopeGuard([this] { InstanceFactory::install(m_factory.get()); });
+        for (const char* id : {"world", "other"}) {
+            const QString folder = QDir(instancesPath()).filePath(QLatin1String(id));
+            QVERIFY(writeTestInstance(folder, "InstanceType=OneSix\nname=" + QByteArray(id) + "\n"));
+            TestUtil::writeFile(QDir(folder).filePath(QStringLiteral("zvt-pack.json")),
+                                R"({"formatVersion": 1, "components": [{"uid": "net.minecraft", "version": "26.2", "important": true}]})");
+        }
+        m_services->set(QStringLiteral("SelectedInstance"), QStringLiteral("world"));
+        auto window = makeWindow();
+        auto* world = dynamic_cast<MinecraftInstance*>(m_instances->getInstanceById(QStringLiteral("world")).get());
+        QVERIFY(world);
+        Server server;
+        server.name = QStringLiteral("World's server");
+        server.address = QStringLiteral("world.example.org");
+        FS::write(QDir(world->gameRoot()).filePath(QStringLiteral("servers.dat")), ServersModel::encode({server}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QPointer<QToolButton> chip;
+        QTRY_VERIFY((chip = window->homePage()->quickPlayBar()->findChild<QToolButton*>(QStringLiteral("quickPlayChip"))) != nullptr);
+        QTRY_VERIFY(chip->isVisible());
+
+        window->setSelectedInstanceById(QStringLiteral("other"));
+        QCOMPARE(window->heroInstance()->id(), QStringLiteral("other"));
+        window->updateHero();
+        QVERIFY(chip);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QVERIFY(m_services->launched.isEmpty());
+
+        // With the instance on the card again, its chips join with it.
+        window->setSelectedInstanceById(QStringLiteral("world"));
+        QTRY_VERIFY(window->homePage()->launchButton()->text().endsWith(QStringLiteral("\nworld")));
+        QTRY_VERIFY((chip = window->homePage()->quickPlayBar()->findChild<QToolButton*>(QStringLiteral("quickPlayChip"))) != nullptr);
+        QTRY_VERIFY(chip->isVisible());
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCOMPARE(m_services->launched.size(), 1);
+        QCOMPARE(m_services->launched.first(), static_cast<BaseInstance*>(world));
+    }
+
     // An instance chosen from the hero's switch while the search hides it becomes the current one.
     void switchingToAnInstanceTheSearchHidesShowsIt()
     {
@@ -978,8 +1413,7 @@ private Q_SLOTS:
         else if (question == QLatin1String("template"))
             window->saveInstanceAsTemplate();
         else
-            QMetaObject::invokeMethod(window.get(), "renameInstanceFolder", Q_ARG(QString, QStringLiteral("Alpha")),
-                                      Q_ARG(QString, QStringLiteral("Renamed")));
+            renameAsTheEditorDoes(*window, QStringLiteral("alpha"), QStringLiteral("Renamed"));
 
         QCOMPARE(answers.seen().size(), 1);
         QVERIFY(!QFileInfo::exists(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));

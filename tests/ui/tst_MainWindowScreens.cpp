@@ -356,6 +356,28 @@ private Q_SLOTS:
         QVERIFY(!window->currentContainer());
     }
 
+    // The screen's Launch acts on its instance after the pages close; one gone from the list by
+    // then (a rescan while the screen was open) is not launched.
+    void instanceScreenLaunchesNothingOnceItsInstanceIsGone()
+    {
+        addInstance("alpha", "Alpha");
+        addInstance("beta", "Beta");
+        auto window = makeWindow();
+        const BaseInstance::Ptr alpha = m_instances->getInstanceById(QStringLiteral("alpha"));
+        TestPageProvider pages({"version:Version", "notes:Notes"});
+        window->pushPages(&pages, QStringLiteral("version"), MainWindow::EmbeddedScreen::Instance, alpha, alpha->name());
+        PageContainer* container = window->currentContainer();
+        QVERIFY(container);
+        QPushButton* launch = button(container, QStringLiteral("accentButton"));
+        QVERIFY(launch);
+        QVERIFY(FS::deletePath(QDir(instancesPath()).filePath(QStringLiteral("alpha"))));
+        m_instances->loadList();
+        QVERIFY(!m_instances->getInstanceById(QStringLiteral("alpha")));
+        if (window->currentContainer() == container)
+            launch->click();
+        QVERIFY(m_services->launched.isEmpty());
+    }
+
     void managedPackUpdateReturnsHome()
     {
         addInstance("alpha", "Alpha", "ManagedPack=true\nManagedPackType=modrinth\n");

@@ -1,12 +1,10 @@
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
-#include <QWheelEvent>
-#include <QStyledItemDelegate>
-#include <QElapsedTimer>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -18,11 +16,15 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "DialogAnswers.h"
 #include "FakeModPlatforms.h"
@@ -663,6 +665,136 @@ private Q_SLOTS:
         instance->setRunning(false);
     }
 
+    // The update of the selected resources asks first while the game runs; what happens to the
+    // list meanwhile does not point the check at others, nor widen it to all of them. Every page
+    // whose update takes the selection is judged.
+    void updateChecksWhatWasChosenBeforeTheQuestion_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("meanwhile");
+        for (const char* kind : {"mods", "resourcepacks", "shaderpacks", "texturepacks"}) {
+            QTest::addRow("%s, another selected", kind) << QString::fromLatin1(kind) << "select";
+            QTest::addRow("%s, selection cleared", kind) << QString::fromLatin1(kind) << "clear";
+            QTest::addRow("%s, the chosen one removed", kind) << QString::fromLatin1(kind) << "remove";
+        }
+    }
+    void updateChecksWhatWasChosenBeforeTheQuestion()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, meanwhile);
+        auto instance = makeInstance();
+        const QString folder = QDir(instance->gameRoot()).filePath(kind);
+        ResourceFolderModel* model = nullptr;
+        std::unique_ptr<ExternalResourcesPage> page;
+        if (kind == QLatin1String("mods")) {
+            for (const char* id : {"beta", "gamma"})
+                QVERIFY(makeJar(folder + "/" + id + ".jar", id));
+            model = instance->loaderModList().get();
+            page = std::make_unique<ModFolderPage>(instance.get(), instance->loaderModList().get());
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            for (const char* id : {"beta", "gamma"})
+                QVERIFY(TestArchive::write(folder + "/" + id + ".zip", "zip", {TestArchive::file("readme.txt", id)}));
+            if (kind == QLatin1String("resourcepacks")) {
+                model = instance->resourcePackList().get();
+                page = std::make_unique<ResourcePackPage>(instance.get(), instance->resourcePackList().get());
+            } else if (kind == QLatin1String("texturepacks")) {
+                model = instance->texturePackList().get();
+                page = std::make_unique<TexturePackPage>(instance.get(), instance->texturePackList().get());
+            } else {
+                model = instance->shaderPackList().get();
+                page = std::make_unique<ShaderPackPage>(instance.get(), instance->shaderPackList().get());
+            }
+        }
+        QVERIFY(rescan(model));
+        const auto nameOf = [model](const QString& stem) {
+            for (const Resource::Ptr& resource : model->allSharedResources()) {
+                if (resource->fileinfo().completeBaseName() == stem)
+                    return resource->name();
+            }
+            return QString();
+        };
+        const QString beta = nameOf(QStringLiteral("beta"));
+        const QString gamma = nameOf(QStringLiteral("gamma"));
+        QVERIFY(!beta.isEmpty() && !gamma.isEmpty());
+        instance->setRunning(true);
+        const auto stop = qScopeGuard([&instance] { instance->setRunning(false); });
+        selectByName(page.get(), {beta});
+
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            if (meanwhile == QLatin1String("select"))
+                selectByName(page.get(), {gamma});
+            else if (meanwhile == QLatin1String("clear"))
+                page->findChild<ModListView*>(QStringLiteral("treeView"))->clearSelection();
+            else if (!QDir(folder).remove(QFileInfo(QDir(folder).entryList({QStringLiteral("beta.*")}).value(0)).fileName()) ||
+                     !rescan(model))
+                return int(QMessageBox::No);
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        // Each one without metadata asks for its provider, by name; answered with Cancel.
+        QStringList named;
+        for (int i = 0; i < 2; ++i) {
+            answers.queue([&named](QDialog* dialog) {
+                for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                    const QRegularExpressionMatch match =
+                        QRegularExpression(QStringLiteral("The resource '([^']*)' does not have")).match(label->text());
+                    if (match.hasMatch())
+                        named.append(match.captured(1));
+                }
+                dialog->reject();
+                return int(QDialog::Rejected);
+            });
+        }
+        action(page.get(), "actionUpdateItem")->trigger();
+        QVERIFY(!answers.seen().isEmpty());
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Update"));
+        QCOMPARE(named, meanwhile == QLatin1String("remove") ? QStringList() : QStringList{beta});
+    }
+
+    // Removing the metadata of several mods asks first; a rescan meanwhile that takes a mod above
+    // them shifts the rows, and the metadata removed is still that of the mods asked about.
+    void metadataRemovalTakesTheModsAskedAbout()
+    {
+        auto instance = makeInstance();
+        for (const char* id : {"alpha", "beta", "gamma", "delta"})
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        // In the model's own order: the first has no metadata and goes meanwhile, the next two
+        // are asked about, the last is left alone.
+        QStringList stems;
+        for (const Resource::Ptr& resource : model->allSharedResources())
+            stems.append(resource->fileinfo().completeBaseName());
+        QCOMPARE(stems.size(), 4);
+        for (const QString& stem : stems.mid(1))
+            writeRecord(modsFolder(), stem + ".jar", stem, ModPlatform::ResourceProvider::Modrinth, QString("project-" + stem),
+                        QString("file-" + stem));
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        selectByName(&page, {stems.at(1).toUpper(), stems.at(2).toUpper()});
+        const auto recorded = [this](const QString& id) { return QFileInfo::exists(modsFolder() + "/.index/" + id + ".pw.toml"); };
+
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            if (!QFile::remove(modsFolder() + "/" + stems.at(0) + ".jar") || !rescan(model))
+                return int(QMessageBox::No);
+            // The rows go in slices after the scan: the answer comes once the mod's row has gone.
+            QDeadlineTimer deadline(5000);
+            while (model->size() != 3 && !deadline.hasExpired())
+                QTest::qWait(5);
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        action(&page, "actionResetItemMetadata")->setEnabled(true);
+        action(&page, "actionResetItemMetadata")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().first().title, QStringLiteral("Confirm Removal"));
+        QCOMPARE(model->size(), 3);
+        QVERIFY(!recorded(stems.at(1)));
+        QVERIFY(!recorded(stems.at(2)));
+        QVERIFY(recorded(stems.at(3)));
+    }
+
     // The details panel tells of the selected mod only: once the selected one is removed, the
     // row that takes its place is current but not selected, and the panel says nothing of it.
     void detailsFollowTheSelection()
@@ -921,6 +1053,42 @@ private Q_SLOTS:
             QCOMPARE(answers.seen()[2].title, QStringLiteral("Error"));
             QCOMPARE(answers.seen()[2].text, QStringLiteral("Mod updates are unavailable when metadata is disabled!"));
         }
+    }
+
+    // A version change offers the missing mod loader first; the mod whose version changes is
+    // the one selected when it was asked for.
+    void versionChangeKeepsItsModThroughTheLoaderOffer()
+    {
+        TestHttpServer server;
+        QVERIFY(server.listen());
+        useServer(server);
+        auto instance = makeInstance(modernGame, QByteArray());
+        for (const char* id : {"alpha", "beta"}) {
+            QVERIFY(makeJar(modsFolder() + "/" + id + ".jar", id));
+            writeRecord(modsFolder(), QString::fromLatin1(id) + ".jar", QString::fromLatin1(id), ModPlatform::ResourceProvider::Modrinth,
+                        QString(QStringLiteral("project-") + id), QString(QStringLiteral("file-") + id));
+        }
+        ModFolderModel* model = instance->loaderModList().get();
+        QVERIFY(rescan(model));
+        ModFolderPage page(instance.get(), model);
+        selectByName(&page, {"ALPHA"});
+        DialogAnswers answers;
+        answers.queue([&page](QDialog* dialog) {
+            selectByName(&page, {"BETA"});
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        answers.queue([](QDialog*) { return int(QDialog::Accepted); });
+        action(&page, "actionChangeVersion")->setEnabled(true);
+        action(&page, "actionChangeVersion")->trigger();
+        QTRY_VERIFY(answers.seen().size() >= 3);
+        QCOMPARE(answers.seen().at(0).title, QStringLiteral("Missing Mod Loader"));
+        QCOMPARE(answers.seen().at(1).className, QStringLiteral("InstallLoaderDialog"));
+        // What follows (the version dialog, or its word that the platform is missing) names the mod.
+        QString after;
+        for (const DialogAnswers::Seen& seen : answers.seen().mid(2))
+            after += seen.title + QLatin1Char('\n') + seen.text + QLatin1Char('\n');
+        QVERIFY2(after.contains(QStringLiteral("alpha")), qPrintable(after));
+        QVERIFY2(!after.contains(QStringLiteral("beta")), qPrintable(after));
     }
 
     void exportListTakesTheSelectionInNameOrder_data()

@@ -164,6 +164,40 @@ private Q_SLOTS:
         page.closed();
     }
 
+    // The answer comes later: what changed while the question was open does not point the removal
+    // at another server.
+    void removeTakesTheServerAskedAbout_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("another server made current") << "current" << QStringList{QStringLiteral("A"), QStringLiteral("C")};
+        QTest::newRow("the game started") << "running" << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    }
+    void removeTakesTheServerAskedAbout()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, left);
+        writeServers({named(QStringLiteral("A"), QStringLiteral("a")), named(QStringLiteral("B"), QStringLiteral("b")),
+                      named(QStringLiteral("C"), QStringLiteral("c"))});
+        ServersPage page(m_instance);
+        page.opened();
+        select(page, 1);
+        DialogAnswers answers;
+        answers.queue([&](QDialog* dialog) {
+            if (meanwhile == QLatin1String("current"))
+                select(page, 2);
+            else
+                m_instance->setRunning(true);
+            return DialogAnswers::answerButton(QMessageBox::Yes)(dialog);
+        });
+        action(page, "actionRemove")->trigger();
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY(answers.seen().first().text.startsWith(QStringLiteral("You are about to remove \"B\".")));
+        QCOMPARE(names(page), left);
+        m_instance->setRunning(false);
+        page.closed();
+    }
+
     void joinLaunchesIntoTheServer()
     {
         writeServers({named(QStringLiteral("A"), QStringLiteral("play.example:25570"))});

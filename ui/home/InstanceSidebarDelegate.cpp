@@ -153,9 +153,10 @@ void InstanceSidebarDelegate::setModelData(QWidget* editor, QAbstractItemModel* 
     if (after.isEmpty())
         return;
     const QString before = model->data(index, Qt::DisplayRole).toString();
+    const QString instanceId = model->data(index, InstanceList::InstanceIdRole).toString();
     // The name goes to the instance while the index still names it: the follow-up may move the
     // folder and reload the list, after which this row can hold another instance.
     model->setData(index, after, Qt::EditRole);
     // setModelData is const in the base class; the signal is the follow-up the main window needs.
-    Q_EMIT const_cast<InstanceSidebarDelegate*>(this)->textChanged(before, after);
+    Q_EMIT const_cast<InstanceSidebarDelegate*>(this)->textChanged(instanceId, before, after);
 }

@@ -20,7 +20,9 @@ public:
     static QString playedText(qint64 lastLaunch, qint64 totalSeconds, qint64 now);
 
 Q_SIGNALS:
-    void textChanged(const QString& before, const QString& after);
+    // The instance is named by its id: a follow-up that runs later must not take whichever row is
+    // current by then.
+    void textChanged(const QString& instanceId, const QString& before, const QString& after);
 
 private:
     void deriveFonts(const QFont& font) const;

@@ -170,7 +170,7 @@ void QuickPlayBar::reload()
         chip->setCursor(Qt::PointingHandCursor);
         Tarvel::UI::markKeyboardFocus(chip);
         const QString address = server.address;
-        connect(chip, &QToolButton::clicked, this, [this, address] { Q_EMIT serverClicked(address); });
+        connect(chip, &QToolButton::clicked, this, [this, address, root = m_gameRoot] { Q_EMIT serverClicked(address, root); });
         m_chips->addChip(chip);
     }
 }

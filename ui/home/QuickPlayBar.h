@@ -48,7 +48,8 @@ public Q_SLOTS:
     void reload();
 
 Q_SIGNALS:
-    void serverClicked(const QString& address);
+    // With the game folder whose list the chip was made from: the bar may be on another by then.
+    void serverClicked(const QString& address, const QString& gameRoot);
 
 private:
     // The hint of an empty bar is drawn in a colour of the theme in force, also after a switch.

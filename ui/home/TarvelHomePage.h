@@ -62,7 +62,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void playClicked();
-    void quickPlayRequested(const QString& address);
+    // A server chip's click, with the game folder of the instance whose servers the chips show.
+    void quickPlayRequested(const QString& address, const QString& gameRoot);
     void switchToInstance(const QString& id);
     void droppedURLs(const QList<QUrl>& urls);
 

@@ -638,11 +638,19 @@ void MainWindow::instanceActivated(const QModelIndex& index)
         launch(instance);
 }
 
+BaseInstance::Ptr MainWindow::shownHero() const
+{
+    InstanceList* instances = instanceList();
+    return instances && !m_shownHeroId.isEmpty() ? instances->getInstanceById(m_shownHeroId) : nullptr;
+}
+
 void MainWindow::onHomePlayClicked()
 {
-    const BaseInstance::Ptr hero = heroInstance();
+    const BaseInstance::Ptr hero = shownHero();
     if (!hero) {
-        on_actionAddInstance_triggered();
+        // An empty card offers a first instance; one naming an instance gone since does nothing.
+        if (m_shownHeroId.isEmpty())
+            on_actionAddInstance_triggered();
         return;
     }
     if (mayLaunch(*hero, setting(QStringLiteral("AllowMultiLaunch"), false).toBool()))
@@ -651,13 +659,19 @@ void MainWindow::onHomePlayClicked()
         Toast::show(this, tr("%1 is already running.").arg(hero->name()), 2000);
 }
 
-void MainWindow::quickPlayJoin(const QString& address)
+void MainWindow::quickPlayJoin(const QString& address, const QString& gameRoot)
 {
-    const BaseInstance::Ptr hero = heroInstance();
+    const BaseInstance::Ptr hero = shownHero();
     if (!hero) {
-        Toast::show(this, tr("Create an instance before joining a server."), 2000);
+        if (m_shownHeroId.isEmpty())
+            Toast::show(this, tr("Create an instance before joining a server."), 2000);
         return;
     }
+    // The chips are made again a moment after the hero changes: one clicked before is about the
+    // servers of an instance no longer on the card, and joins nothing.
+    const auto* game = dynamic_cast<MinecraftInstance*>(hero.get());
+    if ((game ? game->gameRoot() : QString()) != gameRoot)
+        return;
     if (mayLaunch(*hero, setting(QStringLiteral("AllowMultiLaunch"), false).toBool()))
         launch(hero, address);
     else
@@ -819,7 +833,9 @@ void MainWindow::updateHero()
     }
 
     const bool playButton = setting(QStringLiteral("HomePlayButton"), true).toBool();
-    if (const BaseInstance::Ptr hero = heroInstance()) {
+    const BaseInstance::Ptr hero = heroInstance();
+    m_shownHeroId = hero ? hero->id() : QString();
+    if (hero) {
         QString version;
         QString gameRoot;
         if (auto* game = dynamic_cast<MinecraftInstance*>(hero.get())) {
@@ -878,6 +894,9 @@ void MainWindow::on_actionDeleteInstance_triggered()
         refuseRunning();
         return;
     }
+    // Another instance chosen while the questions were open stays chosen.
+    if (m_selectedInstance && m_selectedInstance != instance && isListed(m_selectedInstance))
+        return;
     storeSetting(QStringLiteral("SelectedInstance"), QString());
     selectionBad();
 }
@@ -903,12 +922,17 @@ void MainWindow::on_actionRenameInstance_triggered()
         m_homePage->instanceView()->edit(m_homePage->instanceView()->currentIndex());
 }
 
-void MainWindow::renameInstanceFolder(const QString& oldName, const QString& newName)
+void MainWindow::renameInstanceFolder(const QString& instanceId, const QString& oldName, const QString& newName)
 {
     InstanceList* instances = instanceList();
-    if (!m_selectedInstance || !instances || oldName == newName)
+    if (!instances || oldName == newName)
         return;
-    const BaseInstance::Ptr instance = m_selectedInstance;
+    // This runs after the editor has closed, when another row may be current: the folder is the
+    // edited instance's, found by its id. One gone or named otherwise since keeps every folder.
+    const BaseInstance::Ptr instance = instances->getInstanceById(instanceId);
+    const auto stillEdited = [&instance, &newName] { return isListed(instance) && instance->name() == newName; };
+    if (!stillEdited())
+        return;
     const QString mode = setting(QStringLiteral("InstRenamingMode"), QStringLiteral("AskEverytime")).toString();
     if (mode == QLatin1String("MetadataOnly"))
         return;
@@ -938,12 +962,17 @@ void MainWindow::renameInstanceFolder(const QString& oldName, const QString& new
         if (remember->isChecked())
             storeSetting(QStringLiteral("InstRenamingMode"),
                          answer == QMessageBox::Yes ? QStringLiteral("PhysicalDir") : QStringLiteral("MetadataOnly"));
-        if (answer != QMessageBox::Yes || !isListed(instance))
+        if (answer != QMessageBox::Yes || !stillEdited())
             return;
     }
     const QString oldId = instance->id();
-    if (!checkLinkedInstances(oldId, this, tr("Renaming")))
+    if (!checkLinkedInstances(oldId, this, tr("Renaming")) || !stillEdited())
         return;
+    if (instance->isRunning()) {
+        runBox(this, tr("Cannot rename instance"), tr("The instance is running, so only its name is changed; its folder keeps its name."),
+               QMessageBox::Warning, QMessageBox::Ok);
+        return;
+    }
     if (!QDir().rename(oldRoot, newRoot)) {
         runBox(this, tr("Cannot rename instance"),
                tr("An error occurred when performing the following renaming operation: <br/> - Old instance root: %1<br/> - New instance "
@@ -958,8 +987,11 @@ void MainWindow::renameInstanceFolder(const QString& oldName, const QString& new
     const bool regroup = !group.isEmpty() && newId != oldId;
     if (regroup)
         instances->setInstanceGroup(oldId, QString());
+    // The selection follows the moved instance only when it was on it; a row left for stays current.
+    const bool followSelection = m_selectedInstance == instance;
     instances->loadList();
-    setSelectedInstanceById(newId);
+    if (followSelection)
+        setSelectedInstanceById(newId);
     if (regroup)
         instances->setInstanceGroup(newId, group);
 }

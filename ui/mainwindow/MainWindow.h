@@ -194,8 +194,8 @@ private Q_SLOTS:
     void refreshCurrentInstance();
     void scheduleUpdateHero();
     void onHomePlayClicked();
-    void quickPlayJoin(const QString& address);
-    void renameInstanceFolder(const QString& oldName, const QString& newName);
+    void quickPlayJoin(const QString& address, const QString& gameRoot);
+    void renameInstanceFolder(const QString& instanceId, const QString& oldName, const QString& newName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -274,4 +274,9 @@ private:
     QString m_heroAccountId;
     QString m_heroAccountLabel;
     QByteArray m_heroSkinData;
+    // The instance the card names, which its Play button and chips act on; the card follows the
+    // selection a moment later, so a click in between is for the one shown.
+    QString m_shownHeroId;
+
+    BaseInstance::Ptr shownHero() const;
 };

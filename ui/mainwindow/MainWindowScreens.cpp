@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -173,7 +174,8 @@ void MainWindow::pushPages(BasePageProvider* provider,
         auto* launch = new QPushButton(tr("&Launch"), container);
         launch->setObjectName(QStringLiteral("accentButton"));
         connect(launch, &QPushButton::clicked, this, [this, instance] {
-            if (!popPages())
+            // Closing the pages may ask first; the instance may have left the list since the screen opened.
+            if (!popPages() || !isListed(instance))
                 return;
             if (auto* shell = Tarvel::shellServices())
                 shell->launch(instance, LaunchMode::Normal, nullptr, nullptr, QString());
@@ -652,6 +654,19 @@ QMenu* MainWindow::createInstanceContextMenu(const QPoint& position)
     const QModelIndex row = view->indexAt(position);
     if (row.isValid() && m_selectedInstance) {
         const BaseInstance::Ptr instance = m_selectedInstance;
+        // The window's actions in the menu act on the selected instance when chosen: once another
+        // is selected (a rescan that took this one, a switch from the hero), the menu is closed and
+        // nothing in it can be chosen any more.
+        const std::weak_ptr<BaseInstance> menuInstance = instance;
+        const auto closeIfMovedOn = [this, menu, menuInstance] {
+            if (m_selectedInstance && m_selectedInstance == menuInstance.lock())
+                return;
+            menu->setEnabled(false);
+            menu->close();
+        };
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, menu, closeIfMovedOn);
+        connect(view->model(), &QAbstractItemModel::modelReset, menu, closeIfMovedOn);
+        connect(view->model(), &QAbstractItemModel::rowsRemoved, menu, closeIfMovedOn);
         menu->addAction(StringUtils::plainButtonText(instance->name()))->setEnabled(false);
         menu->addSeparator();
         menu->addAction(ui->actionRenameInstance);
@@ -681,15 +696,19 @@ QMenu* MainWindow::createInstanceContextMenu(const QPoint& position)
         menu->addSeparator();
         const bool pinned = instance->isPinned();
         QAction* pin = menu->addAction(QIcon::fromTheme(QStringLiteral("star")), pinned ? tr("&Unpin") : tr("&Pin to top"));
-        connect(pin, &QAction::triggered, this, [this, pinned] {
-            if (!m_selectedInstance)
+        connect(pin, &QAction::triggered, this, [this, pinned, menuInstance] {
+            const BaseInstance::Ptr held = menuInstance.lock();
+            if (!isListed(held))
                 return;
-            m_selectedInstance->setPinned(!pinned);
+            held->setPinned(!pinned);
             Toast::show(this, pinned ? tr("Instance unpinned.") : tr("Instance pinned to top."), 2000);
         });
         menu->addSeparator();
         connect(menu->addAction(QIcon::fromTheme(QStringLiteral("copy")), tr("&Save as template…")), &QAction::triggered, this,
-                &MainWindow::saveInstanceAsTemplate);
+                [this, menuInstance] {
+                    if (m_selectedInstance && m_selectedInstance == menuInstance.lock())
+                        saveInstanceAsTemplate();
+                });
         if (dynamic_cast<MinecraftInstance*>(instance.get())) {
             menu->addSeparator();
             QAction* updates = menu->addAction(QIcon::fromTheme(QStringLiteral("checkupdate")), tr("Check for mod &updates"));

@@ -1,5 +1,6 @@
 #include "WideBar.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QCryptographicHash>
 
@@ -155,7 +156,7 @@ void WideBar::removeAction(QAction* action)
     m_menuNeedsRebuild = true;
 }
 
-QMenu* WideBar::createContextMenu(QWidget* parent, const QString& title)
+QMenu* WideBar::createContextMenu(QWidget* parent, const QString& title, QAbstractItemView* view)
 {
     auto* menu = new QMenu(title, parent);
     for (const BarEntry& entry : std::as_const(m_entries)) {
@@ -163,6 +164,16 @@ QMenu* WideBar::createContextMenu(QWidget* parent, const QString& title)
             menu->addAction(entry.menuAction);
         else
             menu->addSeparator();
+    }
+    if (view && view->selectionModel() && view->model()) {
+        const auto drop = [menu] {
+            menu->setEnabled(false);
+            menu->close();
+        };
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, menu, drop);
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, menu, drop);
+        // A reset clears the selection without a word from the selection model.
+        connect(view->model(), &QAbstractItemModel::modelReset, menu, drop);
     }
     return menu;
 }

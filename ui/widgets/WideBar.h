@@ -6,6 +6,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+class QAbstractItemView;
+
 // A button showing one action with icon and text across the whole width of the bar.
 class ActionButton : public QToolButton {
     Q_OBJECT
@@ -38,7 +40,10 @@ public:
     void insertActionAfter(QAction* after, QAction* action);
     void removeAction(QAction* action);
 
-    QMenu* createContextMenu(QWidget* parent = nullptr, const QString& title = QString());
+    // The bar's actions as a menu. A menu on a view's items acts when an entry is chosen, on what
+    // is selected then: with the view given, the menu closes and takes no choice once the view's
+    // current item, selection or rows change under it.
+    QMenu* createContextMenu(QWidget* parent = nullptr, const QString& title = QString(), QAbstractItemView* view = nullptr);
     void showVisibilityMenu(const QPoint& position);
 
     QByteArray getVisibilityState() const;

@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -264,15 +264,22 @@ void AccountListPage::on_actionAddAuthlib_triggered()
 
 void AccountListPage::on_actionRemove_triggered()
 {
-    const int row = selectedRow();
-    if (row < 0)
+    // The account, not its row, is held through the question: the list may change meanwhile.
+    const MinecraftAccountPtr asked = selectedAccount();
+    if (!asked)
         return;
     QMessageBox* box = CustomMessageBox::selectable(this, tr("Remove account?"), tr("Do you really want to delete this account?"),
                                                     QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     const int answer = DialogRunner::exec(box);
     box->deleteLater();
-    if (answer == QMessageBox::Yes)
-        m_accounts->removeAccount(row);
+    if (answer != QMessageBox::Yes)
+        return;
+    for (int row = 0; row < m_accounts->rowCount(); ++row) {
+        if (m_accounts->at(row) == asked) {
+            m_accounts->removeAccount(row);
+            return;
+        }
+    }
 }
 
 void AccountListPage::on_actionRefresh_triggered()
@@ -377,7 +384,7 @@ void AccountListPage::skinServerCheckFinished()
 
 void AccountListPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = m_toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = m_toolBar->createContextMenu(this, tr("Context menu"), m_listView);
     menu->exec(m_listView->mapToGlobal(pos));
     delete menu;
 }

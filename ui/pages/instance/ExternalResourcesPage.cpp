@@ -137,7 +137,7 @@ ExternalResourcesPage::~ExternalResourcesPage()
 
 void ExternalResourcesPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = ui->actionsToolbar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->actionsToolbar->createContextMenu(this, tr("Context menu"), ui->treeView);
     menu->exec(ui->treeView->mapToGlobal(pos));
     delete menu;
 }
@@ -393,8 +393,16 @@ void ExternalResourcesPage::runUpdateCheck(QList<Resource::Ptr> candidates,
                                            const UpdateCheckTexts& texts)
 {
     const bool useAll = candidates.isEmpty();
-    if (useAll)
+    if (useAll) {
         candidates = m_model->allSharedResources();
+    } else {
+        // Chosen before the questions: what left the folder (or changed) since is not checked, and
+        // a choice gone altogether checks nothing rather than everything.
+        const QList<Resource::Ptr> listed = m_model->allSharedResources();
+        candidates.removeIf([&listed](const Resource::Ptr& resource) { return !listed.contains(resource); });
+        if (candidates.isEmpty())
+            return;
+    }
 
     ResourceUpdateDialog dialog(this, m_instance, m_model, candidates, includeDeps, std::move(loaders));
     dialog.checkCandidates();

@@ -368,6 +368,9 @@ void ModFolderPage::downloadDialogFinished(int result)
 
 void ModFolderPage::updateMods(bool includeDeps)
 {
+    // Taken before any question: a rescan while one is open may empty the selection, and an
+    // empty one would widen the check to every mod.
+    const QList<Resource::Ptr> candidates = m_model->selectedSharedResources(selection().indexes());
     if (!passesCommonGuards() || !metadataAllowed())
         return;
     if (m_instance->isRunning() && !confirm(tr("Confirm Update"), tr("Updating mods while the game is running may cause mod duplication "
@@ -375,7 +378,6 @@ void ModFolderPage::updateMods(bool includeDeps)
                                                                      "use.\nAre you sure you want to do this?")))
         return;
 
-    QList<Resource::Ptr> candidates = m_model->selectedSharedResources(selection().indexes());
     auto* game = dynamic_cast<MinecraftInstance*>(m_instance);
     QList<ModPlatform::ModLoaderType> loaders = game ? game->packProfile()->getModLoadersList() : QList<ModPlatform::ModLoaderType>();
     runUpdateCheck(candidates, includeDeps, std::move(loaders),
@@ -384,12 +386,14 @@ void ModFolderPage::updateMods(bool includeDeps)
 
 void ModFolderPage::changeModVersion()
 {
-    if (!passesCommonGuards() || !metadataAllowed())
-        return;
+    // Taken before the mod loader offer, which may rescan the folder while it is open.
     const QList<Mod*> mods = m_model->selectedMods(selection().indexes());
     if (mods.size() != 1 || !mods.first()->metadata())
         return;
-    openDownloadDialog(mods.first()->metadata());
+    const std::shared_ptr<Packwiz::V1::Mod> metadata = mods.first()->metadata();
+    if (!passesCommonGuards() || !metadataAllowed())
+        return;
+    openDownloadDialog(metadata);
 }
 
 void ModFolderPage::updatesInstalled()
@@ -433,11 +437,12 @@ void ModFolderPage::removeItems(const QItemSelection& selection)
 
 void ModFolderPage::deleteModMetadata()
 {
-    const QModelIndexList indexes = selection().indexes();
-    const qsizetype count = m_model->selectedMods(indexes).size();
+    // Held through the question: its ranges follow their rows through a rescan.
+    const QItemSelection held = selection();
+    const qsizetype count = m_model->selectedMods(held.indexes()).size();
     if (count == 0)
         return;
     if (count > 1 && !confirm(tr("Confirm Removal"), tr("You are about to remove the metadata for %1 mods.\nAre you sure?").arg(count)))
         return;
-    m_model->deleteMetadata(indexes);
+    m_model->deleteMetadata(held.indexes());
 }

@@ -177,7 +177,7 @@ bool ScreenshotsPage::eventFilter(QObject* object, QEvent* event)
 
 void ScreenshotsPage::showContextMenu(const QPoint& pos)
 {
-    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"), ui->listView);
     if (selectedFiles().size() > 1)
         menu->removeAction(ui->actionCopy_Image);
     menu->exec(ui->listView->mapToGlobal(pos));

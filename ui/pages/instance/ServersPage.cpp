@@ -174,10 +174,13 @@ void ServersPage::on_actionRemove_triggered()
                                                        "from your list forever (A LONG TIME).\n\nAre you sure?")
                                                         .arg(server->name),
                                                     QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // The row asked about is held while the question is open: another may be current by the answer,
+    // and a reload of the file drops the hold, so nothing is removed then.
+    const QPersistentModelIndex asked = m_model->index(m_currentRow, 0);
     const int answer = DialogRunner::exec(box);
     box->deleteLater();
-    if (answer == QMessageBox::Yes)
-        m_model->removeServer(m_currentRow);
+    if (answer == QMessageBox::Yes && asked.isValid() && !m_locked)
+        m_model->removeServer(asked.row());
 }
 
 void ServersPage::on_actionMove_Up_triggered()
@@ -246,7 +249,7 @@ void ServersPage::resourceIndexChanged(int index)
 
 void ServersPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"), ui->serversView);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(ui->serversView->mapToGlobal(pos));
 }

@@ -58,27 +58,31 @@ void ShaderPackPage::downloadShaderPack()
 
 void ShaderPackPage::updateShaderPacks()
 {
+    // Taken before any question: a rescan while one is open may empty the selection, and an
+    // empty one would widen the check to every pack.
+    const QList<Resource::Ptr> chosen = m_model->selectedSharedResources(selection().indexes());
     if (!isGameInstance() || !metadataAllowed(tr("Shader pack updates are unavailable when metadata is disabled!")))
         return;
     if (m_instance->isRunning() &&
         !confirm(tr("Confirm Update"), tr("Updating shader packs while the game is running may cause pack duplication and game crashes.\n"
                                           "The old files may not be deleted as they are in use.\nAre you sure you want to do this?")))
         return;
-    runUpdateCheck(m_model->selectedSharedResources(selection().indexes()), false, {},
+    runUpdateCheck(chosen, false, {},
                    {tr("The shader pack updater was aborted!"), tr("All shader packs are up-to-date! :)"),
                     tr("All selected shader packs are up-to-date! :)")});
 }
 
 void ShaderPackPage::deleteShaderPackMetadata()
 {
-    const QModelIndexList indexes = selection().indexes();
-    const qsizetype count = m_model->selectedResources(indexes).size();
+    // Held through the question: its ranges follow their rows through a rescan.
+    const QItemSelection held = selection();
+    const qsizetype count = m_model->selectedResources(held.indexes()).size();
     if (count == 0)
         return;
     if (count > 1 &&
         !confirm(tr("Confirm Removal"), tr("You are about to remove the metadata for %1 shader packs.\nAre you sure?").arg(count)))
         return;
-    m_model->deleteMetadata(indexes);
+    m_model->deleteMetadata(held.indexes());
 }
 
 void ShaderPackPage::changeShaderPackVersion()

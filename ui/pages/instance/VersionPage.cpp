@@ -302,7 +302,7 @@ void VersionPage::toggleComponent(const QModelIndex& viewIndex)
 
 void VersionPage::showContextMenu(const QPoint& pos)
 {
-    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"), ui->packageView);
     menu->exec(ui->packageView->mapToGlobal(pos));
     delete menu;
 }

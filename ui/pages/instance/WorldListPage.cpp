@@ -97,7 +97,7 @@ QMenu* WorldListPage::createPopupMenu()
 
 void WorldListPage::ShowContextMenu(const QPoint& pos)
 {
-    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"));
+    QMenu* menu = ui->toolBar->createContextMenu(this, tr("Context menu"), ui->worldTreeView);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(ui->worldTreeView->mapToGlobal(pos));
 }
