@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 NameColumnFirst::NameColumnFirst(QTreeView* tree, int nameColumn) : QObject(tree), m_tree(tree), m_column(nameColumn)
 {
@@ -20,55 +22,47 @@ NameColumnFirst::NameColumnFirst(QTreeView* tree, int nameColumn) : QObject(tree
             schedule();
     });
     connect(header, &QHeaderView::sectionCountChanged, this, &NameColumnFirst::schedule);
-    watchModel();
-    measureAll();
-    relayout();
+    if (QAbstractItemModel* model = tree->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, &NameColumnFirst::forget);
+        // Rows that go leave the widest name shown at most as wide as it was: a filter that
+        // narrows the list at each keystroke reads no name again.
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &NameColumnFirst::schedule);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &NameColumnFirst::scheduleMeasure);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &NameColumnFirst::scheduleMeasure);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &NameColumnFirst::scheduleMeasure);
+        connect(model, &QAbstractItemModel::dataChanged, this, &NameColumnFirst::scheduleMeasure);
+    }
+    connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, this, &NameColumnFirst::scheduleMeasure);
+    scheduleMeasure();
 }
 
-void NameColumnFirst::watchModel()
+void NameColumnFirst::forget()
+{
+    m_wanted = 0;
+    scheduleMeasure();
+}
+
+void NameColumnFirst::scheduleMeasure()
+{
+    m_measure = true;
+    schedule();
+}
+
+void NameColumnFirst::measureShownRows()
 {
     QAbstractItemModel* model = m_tree->model();
     if (!model)
         return;
-    const auto again = [this] {
-        measureAll();
-        schedule();
-    };
-    // Rows that go or move leave the widest name at most as wide as it was: the column keeps its
-    // width rather than reading every row again at each keystroke of a filter.
-    connect(model, &QAbstractItemModel::modelReset, this, again);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &NameColumnFirst::schedule);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &NameColumnFirst::schedule);
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        if (parent.isValid())
-            return;
-        measureRows(first, last);
-        schedule();
-    });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-        if (topLeft.parent().isValid() || topLeft.column() > m_column || bottomRight.column() < m_column)
-            return;
-        measureRows(topLeft.row(), bottomRight.row());
-        schedule();
-    });
-}
-
-void NameColumnFirst::measureAll()
-{
-    m_wanted = 0;
-    if (QAbstractItemModel* model = m_tree->model())
-        measureRows(0, model->rowCount() - 1);
-}
-
-void NameColumnFirst::measureRows(int first, int last)
-{
-    QAbstractItemModel* model = m_tree->model();
-    if (!model || first > last)
+    const int rows = model->rowCount(m_tree->rootIndex());
+    if (rows == 0)
         return;
-    // A change of many rows at once, such as a folder of thousands parsed, reads only so many.
-    last = std::min(last, first + MeasuredRows - 1);
+    const QModelIndex top = m_tree->indexAt(QPoint(0, 0));
+    const QModelIndex bottom = m_tree->indexAt(QPoint(0, m_tree->viewport()->height() - 1));
+    const int first = top.isValid() ? top.row() : 0;
+    // A view not laid out yet, or taller than its rows, shows them all from the first.
+    const int last = std::min(bottom.isValid() ? bottom.row() : rows - 1, first + m_tree->viewport()->height());
     for (int row = first; row <= last; ++row)
-        m_wanted = std::max(m_wanted, m_tree->sizeHintForIndex(model->index(row, m_column)).width());
+        m_wanted = std::max(m_wanted, m_tree->sizeHintForIndex(model->index(row, m_column, m_tree->rootIndex())).width());
 }
 
 void NameColumnFirst::schedule()
@@ -90,6 +84,8 @@ void NameColumnFirst::relayout()
     QHeaderView* header = m_tree->header();
     if (m_column >= header->count() || header->isSectionHidden(m_column))
         return;
+    if (std::exchange(m_measure, false))
+        measureShownRows();
     const int room = m_tree->viewport()->width();
     int others = 0;
     for (int section = 0; section < header->count(); ++section) {
@@ -109,11 +105,11 @@ void NameColumnFirst::relayout()
 
 bool NameColumnFirst::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize) {
+        // A taller view shows rows not read yet.
+        m_measure = true;
         relayout();
-    else if (watched == m_tree && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
-        measureAll();
-        schedule();
-    }
+    } else if (watched == m_tree && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        forget();
     return QObject::eventFilter(watched, event);
 }
