@@ -104,7 +104,7 @@ class ListPageNamesTest : public QObject {
             FS::write(root.filePath(QStringLiteral("screenshots/%1.png").arg(name)), TestImage::png(64, 36, Qt::green));
             Server server;
             server.name = name;
-            server.address = QStringLiteral("play.example.org");
+            server.address = QStringLiteral("127.0.0.1:9");
             servers.append(server);
         }
         FS::write(root.filePath(QStringLiteral("servers.dat")), ServersModel::encode(servers));
@@ -172,8 +172,8 @@ private Q_SLOTS:
     }
 
     // What of the shown page's name lists does not read whole; the ids of the pages looked at
-    // go to seen.
-    static QStringList cutOnPage(BasePage* page, QStringList& seen)
+    // go to seen. A filled page's lists are awaited until they hold the long names.
+    static QStringList cutOnPage(BasePage* page, QStringList& seen, bool filled)
     {
         QStringList faults;
         auto* widget = dynamic_cast<QWidget*>(page);
@@ -183,7 +183,9 @@ private Q_SLOTS:
             auto* tree = qobject_cast<QTreeView*>(view);
             if (tree ? nameColumn(tree) < 0 : qobject_cast<QListView*>(view) == nullptr)
                 continue;
-            if (!QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= longNames.size(); }, 5000))
+            // The pages given the long names show them all; any other list is judged as it is.
+            const int rows = filled ? int(longNames.size()) : 1;
+            if (!QTest::qWaitFor([view, rows] { return view->model()->rowCount(view->rootIndex()) >= rows; }, filled ? 5000 : 0))
                 continue;
             QCoreApplication::processEvents();
             seen.append(page->id());
@@ -226,7 +228,7 @@ private Q_SLOTS:
             if (!page->shouldDisplay() || !window->selectPage(page->id()))
                 continue;
             QTRY_VERIFY2(dynamic_cast<QWidget*>(page)->isVisible(), qPrintable(page->id()));
-            faults += cutOnPage(page, seen);
+            faults += cutOnPage(page, seen, lists.contains(page->id()));
         }
         for (const QString& id : lists)
             QVERIFY2(seen.contains(id), qPrintable(seen.join(QLatin1Char(' '))));
@@ -253,6 +255,36 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QStringList cut = cutNames(tree);
         UiShots::save(window, QStringLiteral("InstanceWindow-worlds-long-names"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    // A list longer than the view: the names of rows that come into view read whole too.
+    void namesScrolledIntoViewReadWhole()
+    {
+        auto instance = makeInstance(modernGame);
+        QList<Server> servers;
+        for (int i = 0; i < 80; ++i) {
+            Server server;
+            server.name = i < 79 ? QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'))
+                                 : QStringLiteral("Omega Northern Lights Creative Build Server For Old Friends");
+            server.address = QStringLiteral("127.0.0.1:9");
+            servers.append(server);
+        }
+        FS::write(QDir(instance->gameRoot()).filePath(QStringLiteral("servers.dat")), ServersModel::encode(servers));
+        auto* window = new InstanceWindow(instance);
+        const auto closeWindow = qScopeGuard([window] { window->close(); });
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->selectPage(QStringLiteral("servers")));
+        auto* tree = window->findChild<QTreeView*>(QStringLiteral("serversView"));
+        QVERIFY(tree);
+        QTRY_COMPARE(tree->model()->rowCount(), 80);
+        const QModelIndex last = tree->model()->index(79, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!tree->viewport()->rect().intersects(tree->visualRect(last)));
+        tree->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(tree->viewport()->rect().intersects(tree->visualRect(last)));
+        const QStringList cut = cutNames(tree);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 };
