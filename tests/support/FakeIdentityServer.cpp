@@ -79,6 +79,10 @@ bool FakeIdentityServer::start()
         const QUrlQuery query = form(r);
         if (formValue(query, QStringLiteral("client_id")) != clientId)
             return oauthError(QStringLiteral("unauthorized_client"), QStringLiteral("Unknown client"));
+        if (deviceCodeFailures > 0) {
+            --deviceCodeFailures;
+            return Response::withStatus(500);
+        }
         m_deviceCode = mint(QStringLiteral("device-code"));
         m_polls = 0;
         return json({{QStringLiteral("device_code"), m_deviceCode},

@@ -33,11 +33,12 @@ public:
 
     // Microsoft.
     QString clientId = QStringLiteral("test-client-id");
-    int pendingPolls = 2;         // device-code polls answered "authorization_pending" before success
-    bool declineDevice = false;   // answer "authorization_declined" instead of success
+    int pendingPolls = 2;          // device-code polls answered "authorization_pending" before success
+    bool declineDevice = false;    // answer "authorization_declined" instead of success
+    int deviceCodeFailures = 0;    // device-code requests answered 500 before one is served
     double deviceExpiresIn = 900;  // the device code answer's "expires_in"
     double deviceInterval = 0;     // and its "interval"
-    QString currentRefreshToken;  // the refresh token handed out last
+    QString currentRefreshToken;   // the refresh token handed out last
     // Every refresh token is good for one use; this ends all that are still good.
     void revokeRefreshTokens() { m_refreshTokens.clear(); }
     // Takes a refresh token as if handed out earlier, for an account written to disk by hand.

@@ -677,7 +677,8 @@ private Q_SLOTS:
 
     void failureKeepsTheDialogUntilCancel()
     {
-        m_server->pendingPolls = 0;
+        // The device code is declined only once the browser sign-in has been opened.
+        m_server->pendingPolls = 1000000;
         m_server->declineDevice = true;
         UrlCatcher browser;
         quint16 port = 0;
@@ -686,7 +687,10 @@ private Q_SLOTS:
                 if (child<QPushButton>(dialog, "loginButton")->toolTip().isEmpty())
                     return false;
                 child<QPushButton>(dialog, "loginButton")->click();
-                return !browser.urls.isEmpty();
+                if (browser.urls.isEmpty())
+                    return false;
+                m_server->pendingPolls = 0;
+                return true;
             },
             [&](MSALoginDialog* dialog) { return FailureStart.match(child<QLabel>(dialog, "status")->text()).hasMatch(); },
             [&](MSALoginDialog* dialog) {
@@ -714,6 +718,63 @@ private Q_SLOTS:
         QVERIFY(!account);
         QVERIFY(port != 0);
         QTRY_VERIFY(portIsClosed(port));
+    }
+
+    // Once the device-code request has failed, both flows have stopped: the dialog offers only
+    // Cancel and a new attempt, and the new attempt signs in by either way again.
+    void failedDeviceCodeOffersOnlyCancelOrRetry()
+    {
+        m_server->deviceCodeFailures = 1;
+        m_server->pendingPolls = 1000000;
+        UrlCatcher browser;
+        QStringList offered;
+        QString firstAddress;
+        bool retryWhileRunning = true;
+        ModalDriver driver({
+            [&](MSALoginDialog* dialog) { return FailureStart.match(child<QLabel>(dialog, "status")->text()).hasMatch(); },
+            [&](MSALoginDialog* dialog) {
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->isVisibleTo(dialog) && button->isEnabled())
+                        offered.append(button->objectName() + QLatin1Char('=') + button->text());
+                }
+                offered.sort();
+                // The browser sign-in cannot finish any more: its button opens nothing.
+                auto* login = child<QPushButton>(dialog, "loginButton");
+                login->click();
+                QTest::keyClick(login, Qt::Key_Space);
+                UiShots::save(dialog, QStringLiteral("MSALoginDialog-device-code-failed"));
+                if (auto* retry = child<QPushButton>(dialog, "retryButton"))
+                    retry->click();
+                else
+                    dialog->reject();
+                return true;
+            },
+            [&](MSALoginDialog* dialog) {
+                auto* login = child<QPushButton>(dialog, "loginButton");
+                if (!login->isVisibleTo(dialog) || login->toolTip().isEmpty() || child<QLabel>(dialog, "code")->text() != "ABCD-EFGH")
+                    return false;
+                if (!browser.urls.isEmpty())
+                    firstAddress = browser.urls.first().toString();
+                browser.urls.clear();
+                login->click();
+                return !browser.urls.isEmpty();
+            },
+            [&](MSALoginDialog* dialog) {
+                auto* retry = child<QPushButton>(dialog, "retryButton");
+                retryWhileRunning = retry && retry->isVisibleTo(dialog);
+                m_server->pendingPolls = 0;
+                return true;
+            },
+        });
+        const MinecraftAccountPtr account = MSALoginDialog::newAccount(nullptr);
+        QCOMPARE(offered, (QStringList{"=Cancel", "retryButton=Try Again"}));
+        QVERIFY(driver.finished());
+        QCOMPARE(firstAddress, QString());
+        QVERIFY(!retryWhileRunning);
+        QVERIFY(account);
+        QCOMPARE(account->profileName(), m_server->profileName);
+        QCOMPARE(m_server->http().hits(QStringLiteral("/msa/consumers/oauth2/v2.0/devicecode")), 2);
+        QTRY_VERIFY(portIsClosed(loopbackPort(browser.urls.first())));
     }
 
     // Microsoft's own words on a refused sign-in are text: markup in them is shown as typed, and

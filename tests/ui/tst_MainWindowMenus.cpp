@@ -40,6 +40,8 @@
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ShortcutsDialog.h"
+#include "pages/GenericPageProvider.h"
+#include "pages/global/AccountListPage.h"
 #include "themes/ITheme.h"
 #include "themes/ThemeManager.h"
 #include "updater/ExternalUpdater.h"
@@ -740,15 +742,84 @@ private Q_SLOTS:
             QVERIFY(!popup->actions().contains(bar(*window)->toggleViewAction()));
 
         QVERIFY(window->menuBar()->isHidden());
-        QTest::keyRelease(window.get(), Qt::Key_Alt);
+        QTest::keyClick(window.get(), Qt::Key_Alt);
         QVERIFY(!window->menuBar()->isHidden());
-        QTest::keyRelease(window.get(), Qt::Key_Alt);
+        QTest::keyClick(window.get(), Qt::Key_Alt);
         QVERIFY(window->menuBar()->isHidden());
         m_services->set(QStringLiteral("MenuBarInsteadOfToolBar"), true);
         window->updateMainToolBar();
         QVERIFY(!window->menuBar()->isHidden());
-        QTest::keyRelease(window.get(), Qt::Key_Alt);
+        QTest::keyClick(window.get(), Qt::Key_Alt);
         QVERIFY(!window->menuBar()->isHidden());
+    }
+
+    // Only a lone Alt shows or hides the menu bar, and a page's own Alt keys act at every press,
+    // also those that share their letter with a menu of the shown menu bar. Settings > Accounts,
+    // with one account chosen; each press asks its question, answered by closing it.
+    void pageAltKeysActAtEveryPress_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menuTitle");
+        QTest::addColumn<bool>("menuBarShown");
+        const QList<std::tuple<const char*, Qt::Key, const char*>> keys{{"actionRemove", Qt::Key_V, "&View"},
+                                                                        {"actionAddOffline", Qt::Key_O, "F&olders"},
+                                                                        {"actionEditAlias", Qt::Key_A, "&Accounts"},
+                                                                        {"actionExportAccounts", Qt::Key_E, "&Edit"}};
+        for (const auto& [action, key, menu] : keys) {
+            QTest::addRow("%s, menu bar hidden", action) << action << int(key) << menu << false;
+            QTest::addRow("%s, menu bar shown by Alt", action) << action << int(key) << menu << true;
+        }
+    }
+    void pageAltKeysActAtEveryPress()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, key);
+        QFETCH(QString, menuTitle);
+        QFETCH(bool, menuBarShown);
+        AccountList* accounts = addAccounts(1);
+        GenericPageProvider pages(QStringLiteral("Settings"));
+        pages.addPage<AccountListPage>();
+        m_services->settingsPages = &pages;
+        const auto forget = qScopeGuard([this] { m_services->settingsPages = nullptr; });
+        auto window = makeWindow();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->showSettingsScreen(QStringLiteral("accounts"));
+        auto* page = window->findChild<AccountListPage*>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible());
+        auto* list = page->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        list->setCurrentIndex(accounts->index(0, 0));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+
+        // The page's key and the menu's letter are the same.
+        QStringList titles;
+        for (QAction* menu : window->menuBar()->actions())
+            titles.append(menu->text());
+        QVERIFY2(titles.contains(menuTitle), qPrintable(titles.join(QLatin1Char(' '))));
+        QCOMPARE(QKeySequence::mnemonic(page->findChild<QAction*>(action)->text()), QKeySequence(Qt::ALT | Qt::Key(key)));
+
+        QVERIFY(window->menuBar()->isHidden());
+        if (menuBarShown) {
+            QTest::keyClick(list, Qt::Key_Alt);
+            QVERIFY(window->menuBar()->isVisible());
+        }
+        DialogAnswers answers;
+        for (int press = 1; press <= 4; ++press) {
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+            QTest::keyClick(focus, Qt::Key(key), Qt::AltModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(answers.seen().size(), press, 2000);
+            QCOMPARE(window->menuBar()->isVisible(), menuBarShown);
+            QVERIFY(!QApplication::activePopupWidget());
+        }
+        QTest::qWait(300);
+        QCOMPARE(answers.seen().size(), 4);
+        // A lone Alt still shows or hides the menu bar after the chords.
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), Qt::Key_Alt);
+        QCOMPARE(window->menuBar()->isVisible(), !menuBarShown);
     }
 
     // Without the tool bar there is no drawn title bar: the window manager frames the window then,

@@ -485,6 +485,46 @@ private Q_SLOTS:
             QCOMPARE(items(versionBox(page)), QStringList{"1.2.9e"});
     }
 
+    // A pack whose answer cannot be used after one that was read: the pane shows nothing of the
+    // first pack, neither while the answer is awaited nor after, and the user is told why.
+    void unreadablePackAfterAReadableOne_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not JSON") << QByteArray("<html>");
+        QTest::newRow("no address") << QByteArray("{\"name\": \"blightfall\", \"description\": \"Stranded\", \"version\": \"3.1\"}");
+        QTest::newRow("local file address") << QByteArray(
+            "{\"name\": \"blightfall\", \"url\": \"file:///etc/passwd\", \"description\": \"Stranded\", \"version\": \"3.1\"}");
+    }
+    void unreadablePackAfterAReadableOne()
+    {
+        QFETCH(QByteArray, body);
+        server().route("/technic/modpack/blightfall", json(body, 500));
+        auto dialog = makeDialog();
+        TechnicPage* page = openListed(*dialog);
+        QVERIFY(page);
+        auto* pane = page->findChild<QTextBrowser*>("packDescription");
+        select(page, "Tekkit");
+        QTRY_COMPARE_WITH_TIMEOUT(versionBox(page)->count(), 4, 20000);
+        QVERIFY(pane->toPlainText().contains("Industry"));
+        select(page, "Blightfall");
+        QCOMPARE(pane->toPlainText(), QString());
+        QCOMPARE(versionBox(page)->count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(errorBox(), 20000);
+        QCOMPARE(errorBox()->text(), QStringLiteral("The data of the pack \"Blightfall\" could not be read."));
+        QVERIFY(!errorBox()->isModal());
+        QCOMPARE(pane->toPlainText(), QString());
+        QCOMPARE(versionBox(page)->count(), 0);
+        QVERIFY(!NewInstanceFixture::okButton(*dialog)->isEnabled());
+        QVERIFY(!dialog->takeTask());
+        UiShots::save(page, QStringLiteral("TechnicPage-unreadable"));
+        delete errorBox();
+        // The pack read before is still there to go back to.
+        select(page, "Tekkit");
+        QTRY_COMPARE_WITH_TIMEOUT(versionBox(page)->count(), 4, 20000);
+        QVERIFY(pane->toPlainText().contains("Industry"));
+        QVERIFY(NewInstanceFixture::okButton(*dialog)->isEnabled());
+    }
+
     // Choosing another pack forgets the chosen version and the task until the new one is known.
     void newSelectionClearsVersion()
     {

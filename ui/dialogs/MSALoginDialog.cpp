@@ -80,12 +80,14 @@ MSALoginDialog::MSALoginDialog(QWidget* parent) : QDialog(parent)
 
     connect(m_copyCode, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(m_code->text()); });
     connect(m_loginButton, &QPushButton::clicked, this, [this] {
-        if (!m_browserUrl.isValid())
+        // The address is only good while the browser flow listens for its answer.
+        if (!m_browserUrl.isValid() || !m_browserFlow || !m_browserFlow->isRunning())
             return;
         if (!DesktopServices::openUrl(m_browserUrl))
             QApplication::clipboard()->setText(m_browserUrl.toString());
     });
     m_buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    connect(m_retryButton, &QPushButton::clicked, this, &MSALoginDialog::retry);
     // Before a failure Cancel aborts both flows, whose abort rejects the dialog; after one it only closes.
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, [this] {
         if (m_flowConnections.isEmpty())
@@ -190,6 +192,10 @@ void MSALoginDialog::buildForm()
 
     m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    // Offered only once a failure has stopped both flows.
+    m_retryButton = m_buttonBox->addButton(tr("Try Again"), QDialogButtonBox::ActionRole);
+    m_retryButton->setObjectName(QStringLiteral("retryButton"));
+    m_retryButton->hide();
     layout->addWidget(m_buttonBox);
 }
 
@@ -213,6 +219,12 @@ void MSALoginDialog::connectFlow(AuthFlow* flow, void (MSALoginDialog::*statusSl
 
 int MSALoginDialog::exec()
 {
+    startFlows();
+    return QDialog::exec();
+}
+
+void MSALoginDialog::startFlows()
+{
     m_account = makeShared<MinecraftAccount>();
     m_browserFlow = m_account->login();
     connectFlow(m_browserFlow.get(), &MSALoginDialog::onAuthFlowStatus);
@@ -220,7 +232,21 @@ int MSALoginDialog::exec()
     connectFlow(m_deviceFlow.get(), &MSALoginDialog::onDeviceFlowStatus);
     QMetaObject::invokeMethod(m_browserFlow.get(), &Task::start, Qt::QueuedConnection);
     QMetaObject::invokeMethod(m_deviceFlow.get(), &Task::start, Qt::QueuedConnection);
-    return QDialog::exec();
+}
+
+void MSALoginDialog::retry()
+{
+    m_retryButton->hide();
+    m_loginButton->setDefault(true);
+    for (QLabel* label : {m_loadingLabel, m_loadingLabel2})
+        label->setText(tr("Please wait..."));
+    m_status->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {m_status, m_status2})
+        label->clear();
+    m_stack->setCurrentIndex(0);
+    m_stack2->setCurrentIndex(0);
+    settle(m_stack);
+    startFlows();
 }
 
 void MSALoginDialog::done(int result)
@@ -277,6 +303,16 @@ void MSALoginDialog::onTaskFailed(const QString& reason)
     const AuthFlow::Ptr failedFlow = (m_browserFlow && !m_browserFlow->failReason().isEmpty()) ? m_browserFlow : m_deviceFlow;
     if (failedFlow)
         m_loadingLabel->setText(failedFlow->getStatus());
+    // The browser flow's loopback address no longer listens: its sign-in could never finish.
+    m_browserUrl.clear();
+    m_loginButton->setToolTip(QString());
+    m_stack2->setCurrentIndex(0);
+    m_loadingLabel2->setText(tr("Sign-in stopped"));
+    m_status2->setText(tr("Press Try Again to start a new sign-in."));
+    m_retryButton->show();
+    m_retryButton->setDefault(true);
+    m_retryButton->setFocus();
+    settle(m_stack2);
     settle(m_stack);
 }
 

@@ -44,6 +44,10 @@ private Q_SLOTS:
 
 private:
     void buildForm();
+    // A new account with both flows, started from the event loop.
+    void startFlows();
+    // After a failure: both flows again, from the waiting state.
+    void retry();
     void connectFlow(AuthFlow* flow, void (MSALoginDialog::*statusSlot)(const QString&));
     void disconnectFlows();
     void abortFlows();
@@ -62,6 +66,7 @@ private:
     QPushButton* m_copyCode = nullptr;
     QLabel* m_qrMessage = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;
+    QPushButton* m_retryButton = nullptr;
 
     MinecraftAccountPtr m_account;
     AuthFlow::Ptr m_browserFlow;

@@ -217,6 +217,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
     auto* quit = new QShortcut(QKeySequence::Quit, this);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit);
+    setupAltKey();
     m_konami = new KonamiCode(this);
     connect(m_konami, &KonamiCode::triggered, this, &MainWindow::konamiTriggered);
 

@@ -202,10 +202,10 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void setupCustomTitleBar();
+    void setupAltKey();
     // Whether the window draws its own title bar and edges, or the window manager frames it.
     void setOwnFrame(bool own);
     bool ownFrame() const;

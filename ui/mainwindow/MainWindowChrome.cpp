@@ -21,6 +21,7 @@
 #include "InstanceList.h"
 #include "home/TarvelHomePage.h"
 #include "mainwindow/MainWindowSupport.h"
+#include "mainwindow/MenuBarAltKey.h"
 #include "widgets/TarvelUI.h"
 
 using namespace MainWindowSupport;
@@ -261,13 +262,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::keyReleaseEvent(QKeyEvent* event)
+void MainWindow::setupAltKey()
 {
-    if (event->key() == Qt::Key_Alt && !setting(QStringLiteral("MenuBarInsteadOfToolBar"), false).toBool()) {
-        ui->menuBar->setVisible(!ui->menuBar->isVisible());
-        return;
-    }
-    QMainWindow::keyReleaseEvent(event);
+    // In the tool bar mode a lone Alt shows and hides the menu bar; an Alt+letter chord is the
+    // letter's, and leaves the menu bar as it is.
+    auto* altKey = new MenuBarAltKey(this, ui->menuBar);
+    connect(altKey, &MenuBarAltKey::loneAlt, this, [this] {
+        if (!setting(QStringLiteral("MenuBarInsteadOfToolBar"), false).toBool())
+            ui->menuBar->setVisible(!ui->menuBar->isVisible());
+    });
 }
 
 void MainWindow::changeEvent(QEvent* event)

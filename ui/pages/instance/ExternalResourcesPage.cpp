@@ -24,6 +24,7 @@
 #include "settings/SettingsObject.h"
 #include "widgets/InfoFrame.h"
 #include "widgets/ModListView.h"
+#include "widgets/NameColumnFirst.h"
 #include "widgets/ResourceColumns.h"
 #include "widgets/WideBar.h"
 
@@ -106,6 +107,10 @@ ExternalResourcesPage::ExternalResourcesPage(BaseInstance* instance, ResourceFol
     connect(header, &QHeaderView::customContextMenuRequested, this, &ExternalResourcesPage::ShowHeaderContextMenu);
 
     ResourceColumns::loadColumns(m_model, ui->treeView);
+    // After the stored state, which may hold a stretched name column of its own.
+    const int nameColumn = m_model->columnResizeModes().indexOf(ResourceFolderModel::Stretch);
+    if (nameColumn >= 0)
+        new NameColumnFirst(ui->treeView, nameColumn);
     connect(header, &QHeaderView::sectionResized, this, [this] { ResourceColumns::saveColumns(m_model, ui->treeView); });
 
     connect(ui->filterEdit, &QLineEdit::textChanged, this, &ExternalResourcesPage::filterTextChanged);

@@ -58,7 +58,9 @@ ScreenshotsPage::ScreenshotsPage(QString path, QWidget* parent) : QMainWindow(pa
     ui->actionUpload->setVisible(!ImgurUpload::clientId().isEmpty());
 
     ui->listView->setIconSize(QSize(128, 128));
-    ui->listView->setGridSize(QSize(192, 160));
+    // A long name wraps onto a second line under its picture instead of being cut at its width.
+    ui->listView->setWordWrap(true);
+    ui->listView->setGridSize(QSize(192, 128 + 2 * ui->listView->fontMetrics().lineSpacing() + 16));
     ui->listView->setSpacing(9);
     ui->listView->setViewMode(QListView::IconMode);
     ui->listView->setLayoutMode(QListView::Batched);

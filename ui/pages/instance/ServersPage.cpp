@@ -14,6 +14,7 @@
 #include "dialogs/CustomMessageBox.h"
 #include "dialogs/DialogRunner.h"
 #include "settings/SettingsObject.h"
+#include "widgets/NameColumnFirst.h"
 #include "widgets/Toast.h"
 
 ServersPage::ServersPage(std::shared_ptr<BaseInstance> instance, QWidget* parent)
@@ -46,9 +47,9 @@ ServersPage::ServersPage(std::shared_ptr<BaseInstance> instance, QWidget* parent
     });
 
     QHeaderView* header = ui->serversView->header();
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    new NameColumnFirst(ui->serversView, 0);
 
     m_locked = m_instance->isRunning();
     if (m_locked)

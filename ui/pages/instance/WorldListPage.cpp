@@ -33,6 +33,7 @@
 #include "pages/PageView.h"
 #include "pages/instance/DataPackPage.h"
 #include "settings/SettingsObject.h"
+#include "widgets/NameColumnFirst.h"
 #include "widgets/Toast.h"
 
 WorldListProxyModel::WorldListProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
@@ -65,9 +66,9 @@ WorldListPage::WorldListPage(std::shared_ptr<MinecraftInstance> instance, QWidge
     ui->worldTreeView->setIconSize(QSize(64, 64));
     ui->worldTreeView->installEventFilter(this);
     QHeaderView* header = ui->worldTreeView->header();
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(4, QHeaderView::ResizeToContents);
+    for (int column = WorldList::GameModeColumn; column <= WorldList::InfoColumn; ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    new NameColumnFirst(ui->worldTreeView, WorldList::NameColumn);
     connect(ui->worldTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &WorldListPage::worldChanged);
     connect(ui->worldTreeView, &QWidget::customContextMenuRequested, this, &WorldListPage::ShowContextMenu);
     connect(m_worlds.get(), &WorldList::installFailed, this, &WorldListPage::installFailed);

@@ -147,7 +147,9 @@ void TechnicPage::triggerSearch()
 void TechnicPage::onSelectionChanged(QModelIndex first, QModelIndex second)
 {
     Q_UNUSED(second)
+    // Nothing of the previous pack stays beside the new selection while its data is awaited.
     m_ui->versionSelectionBox->clear();
+    m_ui->packDescription->clear();
     if (!first.isValid()) {
         if (isOpen)
             m_dialog->setSuggestedPack();
@@ -226,6 +228,7 @@ void TechnicPage::metadataReceived(const QByteArray& body, const QString& slug)
     if (parseError.error != QJsonParseError::NoError) {
         qWarning() << "Error while parsing JSON response from Technic at" << parseError.offset << "reason:" << parseError.errorString();
         qWarning() << body;
+        packUnreadable();
         return;
     }
     const QJsonObject root = document.object();
@@ -241,9 +244,11 @@ void TechnicPage::metadataReceived(const QByteArray& body, const QString& slug)
         m_current.isSolder = true;
     } else if (!root.contains(QStringLiteral("url"))) {
         qWarning() << "Json doesn't contain an url key";
+        packUnreadable();
         return;
     } else {
         qWarning() << "Json doesn't contain a valid url or solder key";
+        packUnreadable();
         return;
     }
 
@@ -258,6 +263,13 @@ void TechnicPage::metadataReceived(const QByteArray& body, const QString& slug)
     m_current.currentVersion = text("version");
     m_current.metadataLoaded = true;
     metadataLoaded();
+}
+
+void TechnicPage::packUnreadable()
+{
+    m_ui->packDescription->clear();
+    m_ui->versionSelectionBox->clear();
+    showError(tr("The data of the pack \"%1\" could not be read.").arg(m_current.name));
 }
 
 void TechnicPage::metadataLoaded()

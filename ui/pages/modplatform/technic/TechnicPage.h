@@ -54,6 +54,8 @@ private:
     void metadataLoaded();
     void selectVersion();
     void metadataReceived(const QByteArray& body, const QString& slug);
+    // The platform answered for the pack, but nothing of it can be used.
+    void packUnreadable();
     // Makes the job the page's one request, aborting the one it replaces.
     void adoptJob(const NetJob::Ptr& job);
     void showError(const QString& reason);
