@@ -58,6 +58,7 @@
 #include "UpdaterHandover.h"
 #include "WmPing.h"
 #include "WmPingFilter.h"
+#include "dialogs/InterruptedUpdates.h"
 #include "dialogs/MessageBoxUserPrompt.h"
 #include "dialogs/NetworkJobFailedDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -1289,11 +1290,11 @@ void Application::ensureInstancesLoaded()
     m_instancesLoaded = true;
     qInfo() << "Loading Instances...";
     // An update that a kill or a power loss cut off is finished or undone before any instance is shown.
-    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instances->instanceDir());
+    QStringList records;
+    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instances->instanceDir(), &records);
     m_instances->loadList();
     qInfo() << "<> Instances loaded.";
-    for (const QString& text : needRepair)
-        UserPrompt::informUser(tr("Interrupted update"), text);
+    tellOfInterruptedUpdates(m_instances->instanceDir(), needRepair, records);
 }
 
 void Application::performMainStartupAction()
