@@ -1306,10 +1306,11 @@ private Q_SLOTS:
         QByteArray newSettings;
         InstanceStaging::setCommitProbeForTesting([&] {
             // Neither the last record nor the old settings can be written any more.
-            const QStringList records = QDir(instancesPath() + "/.tmp/.commits").entryList({"*.json"});
+            const QStringList records =
+                TestUtil::entriesBelow(instancesPath()).filter(QRegularExpression("(^\\.tmp/\\.commits/.*\\.json|journal\\.json)$"));
             if (records.size() != 1)
                 return true;
-            record = instancesPath() + "/.tmp/.commits/" + records.first();
+            record = instancesPath() + "/" + records.first();
             newSettings = TestUtil::readFile(root + "/instance.cfg");
             QFile::rename(record, record + ".saved");
             QDir().mkpath(record);
