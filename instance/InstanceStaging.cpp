@@ -338,8 +338,10 @@ public:
             check(m_destination, relative);
             check(m_staging, relative);
         }
-        for (const QString& relative : m_committed ? QStringList() : m_folders)
+        for (const QString& relative : m_committed ? QStringList() : m_folders) {
             check(m_destination, relative);
+            check(m_staging, relative);
+        }
         if (!m_committed && isRealFolder(setAside)) {
             QDirIterator it(setAside, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -622,8 +624,6 @@ public:
             return;
         }
         QFile::remove(m_record);
-        // The folder of the records goes with the last one; an earlier version's went with its kept folder.
-        QDir().rmdir(QFileInfo(m_record).path());
     }
 
     QString kept() const { return m_kept; }
@@ -661,6 +661,8 @@ private:
             return false;
         }
         try {
+            // The folder stays while the program runs, but a user may have cleared it.
+            FS::ensureFolderPathExists(QFileInfo(m_record).path());
             FS::write(m_record, bytes);
             return true;
         } catch (const Exception& e) {
@@ -1363,6 +1365,8 @@ QStringList InstanceStaging::recoverInterruptedCommits(const QString& instancesF
         if (!recorded.contains(QFileInfo(kept).fileName().mid(keptPrefix.size())))
             tell(recoverCommit(instancesFolder, kept, true), kept);
     }
+    // Their folder goes with the last record; not while a commit may run, which would find it gone.
+    QDir().rmdir(recordsFolderOf(instancesFolder));
     return told;
 }
 
