@@ -486,7 +486,8 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
     // As at a start, before anything of the folder is shown: what a copy of the program that ended
     // left staged goes, and its cut-off updates are finished or undone.
     InstanceStaging::clearStagingFolder(m_instancesFolder);
-    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instancesFolder);
+    QStringList records;
+    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instancesFolder, &records);
     watchInstancesFolder(true);
     m_groupsLoaded = false;
     m_groupsFileUnreadable = false;
@@ -497,7 +498,7 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
         dropRows(0, count() - 1);
     Q_EMIT instancesChanged();
     if (!needRepair.isEmpty())
-        Q_EMIT interruptedUpdatesNeedRepair(needRepair);
+        Q_EMIT interruptedUpdatesNeedRepair(needRepair, records);
 }
 
 void InstanceList::propertiesChanged(BaseInstance* inst)
