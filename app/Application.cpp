@@ -1010,7 +1010,8 @@ bool Application::launch(std::shared_ptr<BaseInstance> instance,
         }
         if (!confirmed)
             return false;
-    } else if (!(instance->canLaunch() && !hasControllers)) {
+    } else if (!instance->isUpdating() && !(instance->canLaunch() && !hasControllers)) {
+        // One being updated goes on to the launch, which says why it does not start.
         if (running) {
             showInstanceWindow(instance, QStringLiteral("console"));
             return true;
@@ -1023,7 +1024,8 @@ bool Application::launch(std::shared_ptr<BaseInstance> instance,
 
     QMutexLocker lock(&m_extrasMutex);
     InstanceXtras& extras = m_instanceExtras[id];
-    if (extras.window && !extras.window->applyAllPages())
+    // Nor are the instance's settings written while an update moves its files.
+    if (extras.window && !instance->isUpdating() && !extras.window->applyAllPages())
         return false;
 
     auto* controller = new LaunchController();

@@ -773,8 +773,8 @@ bool InstanceList::trashInstance(const QString& id)
         qWarning() << "Cannot trash instance" << id << ". No such instance is present (deleted externally?).";
         return false;
     }
-    if (instance->isRunning()) {
-        qWarning() << "Cannot trash instance" << id << "while it runs.";
+    if (instance->isRunning() || instance->isUpdating()) {
+        qWarning() << "Cannot trash instance" << id << "while it runs or an update moves its files.";
         return false;
     }
     const QString group = m_groupOfInstance.value(id);
@@ -868,8 +868,8 @@ bool InstanceList::deleteInstance(const QString& id)
         qWarning() << "Cannot delete instance" << id << ". No such instance is present (deleted externally?).";
         return false;
     }
-    if (instance->isRunning()) {
-        qWarning() << "Cannot delete instance" << id << "while it runs.";
+    if (instance->isRunning() || instance->isUpdating()) {
+        qWarning() << "Cannot delete instance" << id << "while it runs or an update moves its files.";
         return false;
     }
     const QList<ShortcutData> shortcuts = instance->shortcuts();

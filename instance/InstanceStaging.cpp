@@ -852,6 +852,7 @@ InstanceStaging::~InstanceStaging()
     }
     m_commitWatcher.disconnect(this);
     m_commit.waitForFinished();
+    unmarkUpdating();
 }
 
 bool InstanceStaging::onGuiThread(const std::function<void()>& step)
@@ -1022,6 +1023,12 @@ void InstanceStaging::startCommitOver(const QString& id, const QString& destinat
     m_commitId = id;
     m_commitDestination = destination;
     const BaseInstance::Ptr replaced = m_instanceList->getInstanceById(id);
+    // Marked in the same turn of the GUI thread as the check that its game is not running: a
+    // launch that came before stops the commit, one that comes after is refused.
+    if (replaced) {
+        replaced->setUpdating(true);
+        m_markedUpdating = replaced;
+    }
     setStatus(tr("Moving the update into the instance"));
     // Thousands of files moved and a flush of the disk are no work for the GUI thread.
     m_commit = QtConcurrent::run(QThreadPool::globalInstance(), [this, replaced, id, destination] {
@@ -1034,8 +1041,15 @@ void InstanceStaging::startCommitOver(const QString& id, const QString& destinat
     m_commitWatcher.setFuture(m_commit);
 }
 
+void InstanceStaging::unmarkUpdating()
+{
+    if (const BaseInstance::Ptr marked = std::exchange(m_markedUpdating, nullptr))
+        marked->setUpdating(false);
+}
+
 void InstanceStaging::commitOverFinished()
 {
+    unmarkUpdating();
     if (!isRunning())
         return;
     switch (m_commitOutcome) {

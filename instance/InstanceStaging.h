@@ -105,6 +105,8 @@ private:
     CommitOutcome commitOver(const BaseInstance::Ptr& replaced, const QString& id, const QString& destination, QString& failure);
     void startCommitOver(const QString& id, const QString& destination);
     void commitOverFinished();
+    // The instance is no longer marked as being updated by this task's commit.
+    void unmarkUpdating();
     // Tries the commit again after a wait, or fails once the waits are used up.
     void retryLater();
     // Runs the step on the GUI thread and waits for it; false when the task went before it ran.
@@ -158,4 +160,6 @@ private:
     CommitOutcome m_commitOutcome = CommitOutcome::Failed;
     QFuture<void> m_commit;
     QFutureWatcher<void> m_commitWatcher;
+    // The instance the commit that runs moves files into, marked so that no launch starts meanwhile.
+    BaseInstance::Ptr m_markedUpdating;
 };

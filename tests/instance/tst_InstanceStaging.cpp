@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "BaseInstance.h"
 #include "InstanceCopyTask.h"
@@ -1153,10 +1154,14 @@ private Q_SLOTS:
         task->stage = [](const QString& staging) { TestUtil::writeFile(staging + "/minecraft/second.txt", "second"); };
         InstanceStaging second(list.get(), task, global);
         QStringList waited;
+        // The second's wait leaves the instance marked by the first, which still moves files.
+        std::optional<bool> updatingWhileWaiting;
         connect(&second, &Task::status, this, [&](const QString& status) {
             if (!status.startsWith("Waiting to commit the instance"))
                 return;
             waited.append(status);
+            if (!updatingWhileWaiting)
+                updatingWhileWaiting = list->getInstanceById("existing")->isUpdating();
             goOn.release();
         });
         QTimer ticker;
@@ -1171,6 +1176,8 @@ private Q_SLOTS:
             QVERIFY(secondFinished.wait(15000));
         InstanceStaging::setCommitStepProbeForTesting({});
         QVERIFY(letGo);
+        QCOMPARE(updatingWhileWaiting, std::optional<bool>(true));
+        QVERIFY(!list->getInstanceById("existing")->isUpdating());
         QVERIFY(!waited.isEmpty());
         QVERIFY2(waited.first().contains("another update of the instance is being committed by the program running as process"),
                  qPrintable(waited.first()));
@@ -1230,6 +1237,58 @@ private Q_SLOTS:
 
     // While a commit of thousands of files is held half way through moving them in, the GUI
     // thread goes on answering: its timers fire, and the commit then ends whole with its progress shown.
+    // While the commit moves the instance's files, held half way, the instance is marked as being
+    // updated and no launch of it may start; once the commit has ended, whole or put back, it may.
+    void noLaunchWhileTheCommitMovesFiles_data()
+    {
+        QTest::addColumn<bool>("recordTakenAway");
+        QTest::newRow("committed") << false;
+        QTest::newRow("put back") << true;
+    }
+
+    void noLaunchWhileTheCommitMovesFiles()
+    {
+        QFETCH(bool, recordTakenAway);
+        const QString root = instancesPath() + "/existing";
+        writeManyFilesPack(root);
+        list->loadList();
+        const BaseInstance::Ptr instance = list->getInstanceById("existing");
+        QVERIFY(instance->canLaunch());
+        std::atomic_bool half{false};
+        QSemaphore goOn;
+        int moved = 0;
+        InstanceStaging::setCommitStepProbeForTesting([&](InstanceStaging::CommitStep step) {
+            if (step != InstanceStaging::CommitStep::MovedIn || ++moved != 700)
+                return;
+            if (recordTakenAway) {
+                for (const QString& name : QDir(instancesPath() + "/.tmp/.commits").entryList({"*.json"}, QDir::Files))
+                    QFile::remove(instancesPath() + "/.tmp/.commits/" + name);
+            }
+            half = true;
+            goOn.tryAcquire(1, 5000);
+        });
+        std::optional<bool> updatingHalfWay;
+        std::optional<bool> launchableHalfWay;
+        InstanceStaging staging(list.get(), manyFilesUpdate(root), global);
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (!half || updatingHalfWay)
+                return;
+            updatingHalfWay = instance->isUpdating();
+            launchableHalfWay = instance->canLaunch();
+            goOn.release();
+        });
+        ticker.start(10);
+        run(staging);
+        InstanceStaging::setCommitStepProbeForTesting({});
+        QCOMPARE(updatingHalfWay, std::optional<bool>(true));
+        QCOMPARE(launchableHalfWay, std::optional<bool>(false));
+        QCOMPARE(staging.wasSuccessful(), !recordTakenAway);
+        QVERIFY(!instance->isUpdating());
+        QVERIFY(instance->canLaunch());
+        QVERIFY(list->getInstanceById("existing")->canLaunch());
+    }
+
     void guiThreadAnswersDuringTheCommit()
     {
         const QString root = instancesPath() + "/existing";
