@@ -58,6 +58,7 @@
 #include "UpdaterHandover.h"
 #include "WmPing.h"
 #include "WmPingFilter.h"
+#include "dialogs/InterruptedUpdates.h"
 #include "dialogs/MessageBoxUserPrompt.h"
 #include "dialogs/NetworkJobFailedDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -404,9 +405,8 @@ void Application::createServices()
     GameInstanceInfo::install(m_instanceInfo.get());
     m_instances = new InstanceList(m_settings, instanceFolder, this);
     connect(m_settings->getSetting("InstanceDir").get(), &Setting::SettingChanged, m_instances, &InstanceList::on_InstFolderChanged);
-    connect(m_instances, &InstanceList::interruptedUpdatesNeedRepair, this, [](const QStringList& texts) {
-        for (const QString& text : texts)
-            UserPrompt::informUser(tr("Interrupted update"), text);
+    connect(m_instances, &InstanceList::interruptedUpdatesNeedRepair, this, [this](const QStringList& texts, const QStringList& records) {
+        tellOfInterruptedUpdates(m_instances->instanceDir(), texts, records);
     });
     m_packInstallers = std::make_unique<PackInstallers>(m_instances);
     ModpackInstallers::install(m_packInstallers.get());
@@ -1010,7 +1010,8 @@ bool Application::launch(std::shared_ptr<BaseInstance> instance,
         }
         if (!confirmed)
             return false;
-    } else if (!(instance->canLaunch() && !hasControllers)) {
+    } else if (!instance->isUpdating() && !(instance->canLaunch() && !hasControllers)) {
+        // One being updated goes on to the launch, which says why it does not start.
         if (running) {
             showInstanceWindow(instance, QStringLiteral("console"));
             return true;
@@ -1023,7 +1024,8 @@ bool Application::launch(std::shared_ptr<BaseInstance> instance,
 
     QMutexLocker lock(&m_extrasMutex);
     InstanceXtras& extras = m_instanceExtras[id];
-    if (extras.window && !extras.window->applyAllPages())
+    // Nor are the instance's settings written while an update moves its files.
+    if (extras.window && !instance->isUpdating() && !extras.window->applyAllPages())
         return false;
 
     auto* controller = new LaunchController();
@@ -1293,11 +1295,11 @@ void Application::ensureInstancesLoaded()
     m_instancesLoaded = true;
     qInfo() << "Loading Instances...";
     // An update that a kill or a power loss cut off is finished or undone before any instance is shown.
-    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instances->instanceDir());
+    QStringList records;
+    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instances->instanceDir(), &records);
     m_instances->loadList();
     qInfo() << "<> Instances loaded.";
-    for (const QString& text : needRepair)
-        UserPrompt::informUser(tr("Interrupted update"), text);
+    tellOfInterruptedUpdates(m_instances->instanceDir(), needRepair, records);
 }
 
 void Application::performMainStartupAction()

@@ -120,7 +120,7 @@ void BaseInstance::updateRuntimeContext()
 
 bool BaseInstance::canLaunch() const
 {
-    if (m_hasBrokenVersion)
+    if (m_hasBrokenVersion || isUpdating())
         return false;
     return m_runningCount.loadRelaxed() <= 0;
 }
@@ -365,6 +365,14 @@ void BaseInstance::setRunning(bool running)
     }
     if (before == 1)
         Q_EMIT runningStatusChanged(false);
+}
+
+void BaseInstance::setUpdating(bool updating)
+{
+    if (updating)
+        m_updatingCount.ref();
+    else if (m_updatingCount.loadAcquire() > 0)
+        m_updatingCount.deref();
 }
 
 bool BaseInstance::isRunning() const

@@ -111,6 +111,10 @@ public:
 
     void setRunning(bool running);
     bool isRunning() const;
+    // Marked by an update for as long as its commit moves the instance's files, during which no
+    // launch starts. Counted: a second update over the instance may try meanwhile.
+    void setUpdating(bool updating);
+    bool isUpdating() const { return m_updatingCount.loadAcquire() > 0; }
     int runningCount() const { return m_runningCount.loadRelaxed(); }
 
     shared_qobject_ptr<LaunchTask> launchTask() const;
@@ -164,6 +168,7 @@ protected:
     QString m_rootDir;
     SettingsObjectPtr m_settings;
     QAtomicInt m_runningCount;
+    QAtomicInt m_updatingCount;
     std::weak_ptr<LaunchTask> m_launchTask;
     // Oldest first; a launch leaves when it ends.
     QList<std::weak_ptr<LaunchTask>> m_runningLaunches;

@@ -212,10 +212,15 @@ bool InstanceCreationTask::liesInSavesOnDisk(const QString& gameFolder, const QS
         }
         return QFileInfo(existing).canonicalFilePath() + rest;
     };
-    const QString root = resolved(gameFolder);
+    const auto inSaves = [](const QString& relative) {
+        return relative == QLatin1String("saves") || relative.startsWith(QLatin1String("saves/"));
+    };
+    // As named, too: a saves folder that is a link elsewhere in the game folder still holds worlds.
     const QFileInfo entry(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    const QString relative = QDir(root).relativeFilePath(resolved(entry.absolutePath()) + QLatin1Char('/') + entry.fileName());
-    return relative == QLatin1String("saves") || relative.startsWith(QLatin1String("saves/"));
+    if (inSaves(QDir(QDir::cleanPath(QFileInfo(gameFolder).absoluteFilePath())).relativeFilePath(entry.filePath())))
+        return true;
+    const QString root = resolved(gameFolder);
+    return inSaves(QDir(root).relativeFilePath(resolved(entry.absolutePath()) + QLatin1Char('/') + entry.fileName()));
 }
 
 BaseInstance::Ptr InstanceCreationTask::instanceToUpdate(const InstanceList* instances) const

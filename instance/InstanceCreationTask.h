@@ -35,8 +35,9 @@ public:
     // elsewhere. The entry itself may be a link: deleting it takes only the link. A path whose
     // folder does not exist (yet) holds nothing to delete and counts as inside.
     static bool liesInsideOnDisk(const QString& folder, const QString& path);
-    // Whether path is the saves folder of the game folder, or lies below it, its folders' links
-    // resolved: "saves/W", "mods/../saves/W" and a linked folder leading into saves all are.
+    // Whether path is the saves folder of the game folder, or lies below it, as named or with its
+    // folders' links resolved: "saves/W", "mods/../saves/W", a linked folder leading into saves and
+    // a saves folder that is a link elsewhere all are.
     static bool liesInSavesOnDisk(const QString& gameFolder, const QString& path);
 
 public Q_SLOTS:

@@ -486,7 +486,8 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
     // As at a start, before anything of the folder is shown: what a copy of the program that ended
     // left staged goes, and its cut-off updates are finished or undone.
     InstanceStaging::clearStagingFolder(m_instancesFolder);
-    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instancesFolder);
+    QStringList records;
+    const QStringList needRepair = InstanceStaging::recoverInterruptedCommits(m_instancesFolder, &records);
     watchInstancesFolder(true);
     m_groupsLoaded = false;
     m_groupsFileUnreadable = false;
@@ -497,7 +498,7 @@ void InstanceList::on_InstFolderChanged(const Setting&, QVariant value)
         dropRows(0, count() - 1);
     Q_EMIT instancesChanged();
     if (!needRepair.isEmpty())
-        Q_EMIT interruptedUpdatesNeedRepair(needRepair);
+        Q_EMIT interruptedUpdatesNeedRepair(needRepair, records);
 }
 
 void InstanceList::propertiesChanged(BaseInstance* inst)
@@ -772,8 +773,8 @@ bool InstanceList::trashInstance(const QString& id)
         qWarning() << "Cannot trash instance" << id << ". No such instance is present (deleted externally?).";
         return false;
     }
-    if (instance->isRunning()) {
-        qWarning() << "Cannot trash instance" << id << "while it runs.";
+    if (instance->isRunning() || instance->isUpdating()) {
+        qWarning() << "Cannot trash instance" << id << "while it runs or an update moves its files.";
         return false;
     }
     const QString group = m_groupOfInstance.value(id);
@@ -867,8 +868,8 @@ bool InstanceList::deleteInstance(const QString& id)
         qWarning() << "Cannot delete instance" << id << ". No such instance is present (deleted externally?).";
         return false;
     }
-    if (instance->isRunning()) {
-        qWarning() << "Cannot delete instance" << id << "while it runs.";
+    if (instance->isRunning() || instance->isUpdating()) {
+        qWarning() << "Cannot delete instance" << id << "while it runs or an update moves its files.";
         return false;
     }
     const QList<ShortcutData> shortcuts = instance->shortcuts();

@@ -101,8 +101,9 @@ Q_SIGNALS:
     void instancesChanged();
     void instanceSelectRequest(QString instanceId);
     void groupsChanged(QSet<QString> groups);
-    // What a change of the instances folder found of updates cut off there that need the user.
-    void interruptedUpdatesNeedRepair(QStringList texts);
+    // What a change of the instances folder found of updates cut off there that need the user,
+    // with the record of each at the same place (see InstanceStaging::recoverInterruptedCommits).
+    void interruptedUpdatesNeedRepair(QStringList texts, QStringList records);
 
 public Q_SLOTS:
     void on_InstFolderChanged(const Setting& setting, QVariant value);

@@ -45,11 +45,51 @@ void reached(InstanceStaging::CommitStep step)
         commitStepProbe(step);
 }
 
-// What a commit over an instance keeps lies in the instance's folder, in a folder named after the
-// commit's staging folder: the record, and the files set aside below "files" at their own paths.
+// What a commit over an instance sets aside lies in the instance's folder (the same disk, so that
+// setting aside is a rename), in a folder named after the commit's staging folder, below "files" at
+// their own paths. Its record lies where nothing from outside is put: beside the staging folders,
+// in a folder of the program's own that no staging folder, import or instance can be named after.
+// Earlier versions kept the record in the instance's folder, as "journal.json" in the kept folder.
 const QLatin1String keptPrefix(".replaced-");
 const QLatin1String recordName("journal.json");
 const QLatin1String setAsideName("files");
+const QLatin1String recordsName(".commits");
+const QLatin1String recordSuffix(".json");
+
+// A record lists every file and folder a commit moves: some 300 bytes each for a commit of tens
+// of thousands of files, and the settings file twice. A larger one is not read, nor written.
+constexpr qint64 maxRecordSize = qint64(16) << 20;
+
+QString stagingRootOf(const QString& instancesFolder)
+{
+    return FS::PathCombine(instancesFolder, QStringLiteral(".tmp"));
+}
+
+QString recordsFolderOf(const QString& instancesFolder)
+{
+    return FS::PathCombine(stagingRootOf(instancesFolder), recordsName);
+}
+
+// Where the commit that stages in that folder keeps its record.
+QString recordPathOf(const QString& stagingPath)
+{
+    const QFileInfo staging(stagingPath);
+    return FS::PathCombine(staging.path(), recordsName, staging.fileName() + recordSuffix);
+}
+
+// The names of an instance's folder that the program keeps for its own commits, which no road
+// from outside brings: what a commit sets aside, and the staging folders' parent.
+bool isReservedName(const QString& name)
+{
+    return name.startsWith(keptPrefix) || name == QLatin1String(".tmp") || name == recordsName;
+}
+
+// A name that stands for one entry of a folder, as a record's staging folder and instance do.
+bool isPlainEntryName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QChar(0));
+}
 
 bool existsOrLinks(const QString& path)
 {
@@ -67,11 +107,6 @@ bool isRealFolder(const QString& path)
 // folders: one per staging folder, held by its task, and one per instance, held by a commit over it.
 const QLatin1String stagingLockSuffix(".staging.lock");
 const QLatin1String instanceLockSuffix(".instance.lock");
-
-QString stagingRootOf(const QString& instancesFolder)
-{
-    return FS::PathCombine(instancesFolder, QStringLiteral(".tmp"));
-}
 
 QString instanceLockOf(const QString& instancesFolder, const QString& id)
 {
@@ -135,23 +170,70 @@ QJsonArray toJson(const QStringList& list)
     return array;
 }
 
-// The paths of a record, each inside the folder; nothing when one is not.
+// The paths of a record, each inside the folder as text; nothing when one is not.
 std::optional<QStringList> pathsInside(const QString& folder, const QJsonValue& value)
 {
     if (!value.isArray())
         return std::nullopt;
     QStringList paths;
     for (const QJsonValue& entry : value.toArray()) {
-        if (!entry.isString() || FS::PathCombineSafe(folder, entry.toString()).isEmpty())
+        const QString path = entry.toString();
+        if (!entry.isString() || path.contains(QChar(0)) || FS::PathCombineSafe(folder, path).isEmpty())
             return std::nullopt;
-        paths.append(entry.toString());
+        paths.append(QDir::cleanPath(path));
     }
     return paths;
+}
+
+// Whether the path below root is reached through real folders only, none of them a link, so that
+// what is moved or put back there stays in root on disk. A folder on the way that does not exist
+// holds no link.
+bool reachedWithoutLinks(const QString& root, const QString& relative)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path = FS::PathCombine(path, parts.at(i));
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return false;
+        if (!info.exists())
+            return true;
+    }
+    return true;
+}
+
+// Whether writing the settings file as written would change, against the one at path, no setting
+// that reaches what the launcher starts: what a start puts back or finishes never turns on what
+// the pack's rules keep switched off, whoever wrote its record.
+bool settingsPassGuard(const QByteArray& written, const QString& path)
+{
+    INIFile next;
+    INIFile current;
+    if (!next.loadData(written, path))
+        return false;
+    if (QFileInfo(path).isFile())
+        current.loadFile(path);
+    QSet<QString> keys(next.keyBegin(), next.keyEnd());
+    keys.unite(QSet<QString>(current.keyBegin(), current.keyEnd()));
+    return std::all_of(keys.cbegin(), keys.cend(), [&](const QString& key) {
+        return next.value(key) == current.value(key) || PackGuard::reachOf(key) == PackGuard::Reach::None;
+    });
 }
 
 QString systemMessage(std::errc code)
 {
     return QString::fromLocal8Bit(std::make_error_code(code).message().c_str());
+}
+
+// Paths for a message: the first few and how many more.
+QString listed(const QStringList& paths)
+{
+    const int shown = 5;
+    QString list = paths.mid(0, shown).join(InstanceStaging::tr(", "));
+    if (paths.size() > shown)
+        list = InstanceStaging::tr("%1 and %n more", nullptr, int(paths.size() - shown)).arg(list);
+    return list;
 }
 
 // Where a commit stopped, for its message.
@@ -165,7 +247,10 @@ QString named(const FS::MoveFailure& failure)
 class CommitJournal {
 public:
     CommitJournal(QString staging, const QString& destination, QString kept)
-        : m_staging(std::move(staging)), m_destination(QFileInfo(destination).absoluteFilePath()), m_kept(std::move(kept))
+        : m_staging(std::move(staging)),
+          m_destination(QFileInfo(destination).absoluteFilePath()),
+          m_kept(std::move(kept)),
+          m_record(recordPathOf(m_staging))
     {
         // Links are entries of their own, never walked into.
         QDirIterator it(m_staging, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -182,34 +267,60 @@ public:
         }
     }
 
-    // The record kept in that folder of the instance; nothing, with the reason, when it cannot be read.
-    static std::optional<CommitJournal> read(const QString& kept, const QString& destination, const QString& instancesFolder, QString& why)
+    // The record at that path: one that the program's commits keep beside the staging folders
+    // (legacy false), or one an earlier version kept in an instance's folder. Nothing, with the
+    // reason, when it is larger than any commit writes, cannot be read or is no record of a commit.
+    static std::optional<CommitJournal> read(const QString& recordPath, const QString& instancesFolder, bool legacy, QString& why)
     {
-        QFile file(FS::PathCombine(kept, recordName));
+        const QFileInfo info(recordPath);
+        if (info.isSymLink() || !info.isFile()) {
+            why = QStringLiteral("it is not a plain file");
+            return std::nullopt;
+        }
+        if (info.size() > maxRecordSize) {
+            why = QStringLiteral("it is larger (%1 bytes) than any record of a commit").arg(info.size());
+            return std::nullopt;
+        }
+        QFile file(recordPath);
         if (!file.open(QIODevice::ReadOnly)) {
             why = file.errorString();
             return std::nullopt;
         }
+        // It may have grown since.
+        const QByteArray bytes = file.read(maxRecordSize + 1);
+        if (bytes.size() > maxRecordSize) {
+            why = QStringLiteral("it is larger than any record of a commit");
+            return std::nullopt;
+        }
         QJsonParseError error{};
-        const QJsonObject record = QJsonDocument::fromJson(file.readAll(), &error).object();
+        const QJsonObject record = QJsonDocument::fromJson(bytes, &error).object();
         if (error.error != QJsonParseError::NoError) {
             why = error.errorString();
             return std::nullopt;
         }
-        CommitJournal journal;
-        journal.m_destination = QFileInfo(destination).absoluteFilePath();
-        journal.m_kept = kept;
         const QString staging = record.value("staging").toString();
+        const QString instance = legacy ? QFileInfo(info.path()).dir().dirName() : record.value("instance").toString();
         const QString state = record.value("state").toString();
-        const auto files = pathsInside(journal.m_destination, record.value("files"));
-        const auto folders = pathsInside(journal.m_destination, record.value("folders"));
-        const auto existing = pathsInside(journal.m_destination, record.value("existingFolders"));
-        if (record.value("format").toInt() != 1 || staging.isEmpty() || staging.contains('/') || staging == "." || staging == ".." ||
-            (state != "setting aside" && state != "moving in" && state != "committed") || !files || !folders || !existing) {
+        const bool named = legacy ? info.fileName() == recordName && info.dir().dirName() == keptPrefix + staging
+                                  : info.fileName() == staging + recordSuffix;
+        if (record.value("format").toInt() != (legacy ? 1 : 2) || !isPlainEntryName(staging) || !isPlainEntryName(instance) ||
+            instance == QLatin1String(".tmp") || !named || (state != "setting aside" && state != "moving in" && state != "committed")) {
             why = QStringLiteral("not a record of this program's commits");
             return std::nullopt;
         }
-        journal.m_staging = FS::PathCombine(instancesFolder, QStringLiteral(".tmp"), staging);
+        CommitJournal journal;
+        journal.m_recovering = true;
+        journal.m_record = recordPath;
+        journal.m_destination = legacy ? QFileInfo(info.path()).absolutePath() : FS::PathCombine(instancesFolder, instance);
+        journal.m_kept = FS::PathCombine(journal.m_destination, keptPrefix + staging);
+        const auto files = pathsInside(journal.m_destination, record.value("files"));
+        const auto folders = pathsInside(journal.m_destination, record.value("folders"));
+        const auto existing = pathsInside(journal.m_destination, record.value("existingFolders"));
+        if (!files || !folders || !existing) {
+            why = QStringLiteral("not a record of this program's commits");
+            return std::nullopt;
+        }
+        journal.m_staging = FS::PathCombine(stagingRootOf(instancesFolder), staging);
         journal.m_movingIn = state != "setting aside";
         journal.m_committed = state == "committed";
         journal.m_files = *files;
@@ -217,7 +328,12 @@ public:
         journal.m_existingFolders = QSet<QString>(existing->cbegin(), existing->cend());
         if (record.contains("settings")) {
             const QJsonObject settings = record.value("settings").toObject();
-            journal.m_settingsPath = FS::PathCombineSafe(journal.m_destination, settings.value("path").toString());
+            // A commit records the instance's own settings file, and no other.
+            if (settings.value("path").toString() != QLatin1String("instance.cfg")) {
+                why = QStringLiteral("the settings file it records is not the instance's");
+                return std::nullopt;
+            }
+            journal.m_settingsPath = FS::PathCombine(journal.m_destination, QStringLiteral("instance.cfg"));
             const auto decode = [&settings](const char* key, QByteArray& bytes) {
                 if (!settings.contains(key))
                     return true;
@@ -228,7 +344,7 @@ public:
             };
             journal.m_hadSettings = settings.contains("before");
             journal.m_hasSettingsAfter = settings.contains("after");
-            if (journal.m_settingsPath.isEmpty() || !decode("before", journal.m_settings) || !decode("after", journal.m_settingsAfter)) {
+            if (!decode("before", journal.m_settings) || !decode("after", journal.m_settingsAfter)) {
                 why = QStringLiteral("the settings it records cannot be read");
                 return std::nullopt;
             }
@@ -236,18 +352,79 @@ public:
         return journal;
     }
 
+    // Why the start may not act on the record: what it would write, move or put back lies behind a
+    // link or outside the instance, or the settings it would write turn on what the pack's rules
+    // keep off. Empty when it may; nothing is changed to tell.
+    QString refusal(bool legacy) const
+    {
+        if (!QFileInfo(m_destination).isDir())
+            return InstanceStaging::tr("the instance's folder %1 is not there.").arg(m_destination);
+        if (!isRealFolder(m_kept) && existsOrLinks(m_kept))
+            return InstanceStaging::tr("%1 is not a folder.").arg(m_kept);
+        const QString setAside = FS::PathCombine(m_kept, setAsideName);
+        if (!isRealFolder(setAside) && existsOrLinks(setAside))
+            return InstanceStaging::tr("%1 is not a folder.").arg(setAside);
+        const QString stagingRoot = QFileInfo(m_staging).path();
+        if ((existsOrLinks(stagingRoot) && !isRealFolder(stagingRoot)) || (existsOrLinks(m_staging) && !isRealFolder(m_staging)))
+            return InstanceStaging::tr("the staging folder %1 is not a folder.").arg(m_staging);
+        // An earlier version's record lies where an import may have put it: one that would take
+        // files of the instance out to its staging folder is followed only while the start kept
+        // that folder for it, which no import can name ahead.
+        if (legacy && !m_committed && !isRealFolder(m_staging))
+            return InstanceStaging::tr("its staging folder %1 is gone, so it is not known to be the program's.").arg(m_staging);
+
+        QStringList behindLinks;
+        const auto check = [&behindLinks](const QString& root, const QString& relative) {
+            if (!reachedWithoutLinks(root, relative))
+                behindLinks.append(FS::PathCombine(root, relative));
+        };
+        for (const QString& relative : m_movingIn && !m_committed ? m_files : QStringList()) {
+            check(m_destination, relative);
+            check(m_staging, relative);
+        }
+        for (const QString& relative : m_committed ? QStringList() : m_folders) {
+            check(m_destination, relative);
+            check(m_staging, relative);
+        }
+        if (!m_committed && isRealFolder(setAside)) {
+            QDirIterator it(setAside, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                // Never a link put into the instance: what one leads to is no file of the instance.
+                if (it.fileInfo().isSymLink())
+                    behindLinks.append(it.filePath());
+                else
+                    check(m_destination, QDir(setAside).relativeFilePath(it.filePath()));
+            }
+        }
+        if (!behindLinks.isEmpty())
+            return InstanceStaging::tr("it would move files through links or put links into the instance (%1).").arg(listed(behindLinks));
+
+        if (!m_settingsPath.isEmpty()) {
+            if (QFileInfo(m_settingsPath).isSymLink())
+                return InstanceStaging::tr("the instance's settings file %1 is a link.").arg(m_settingsPath);
+            const bool writes = m_committed ? m_hasSettingsAfter : m_hadSettings;
+            if (writes && !settingsPassGuard(m_committed ? m_settingsAfter : m_settings, m_settingsPath))
+                return InstanceStaging::tr("the settings it would write into %1 would turn on what runs a program at launch.")
+                    .arg(m_settingsPath);
+        }
+        return {};
+    }
+
     // Records the commit before anything moves, so that a start after a cut-off finds it.
     bool begin()
     {
         // Never into what another commit kept.
-        if (existsOrLinks(m_kept) || !QDir().mkpath(m_kept))
+        const QString records = QFileInfo(m_record).path();
+        if (existsOrLinks(m_kept) || existsOrLinks(m_record) || (existsOrLinks(records) && !isRealFolder(records)) ||
+            !QDir().mkpath(records) || !QDir().mkpath(m_kept))
             return false;
+        syncFolder(m_destination);
         if (!write()) {
             FS::deletePath(m_kept);
             return false;
         }
-        syncFolder(m_kept);
-        syncFolder(m_destination);
+        syncFolder(records);
         return true;
     }
 
@@ -317,7 +494,7 @@ public:
     // means that something else acts on the instance, and this commit must not claim it.
     bool recordStands() const
     {
-        QFile file(FS::PathCombine(m_kept, recordName));
+        QFile file(m_record);
         return file.size() == m_written.size() && file.open(QIODevice::ReadOnly) && file.readAll() == m_written;
     }
 
@@ -385,7 +562,7 @@ public:
             m_committed = false;
             return false;
         }
-        syncFolder(m_kept);
+        syncFolder(QFileInfo(m_record).path());
         reached(InstanceStaging::CommitStep::Recorded);
         return true;
     }
@@ -435,7 +612,7 @@ public:
             if (!existsOrLinks(original))
                 continue;
             // A folder merges into the folder there, a file of the new version there goes back out first.
-            if ((isRealFolder(it.filePath()) && QFileInfo(original).isDir()) ||
+            if ((isRealFolder(it.filePath()) && isRealFolder(original)) ||
                 (m_movingIn && staged.contains(relative) && !existsOrLinks(FS::PathCombine(m_staging, relative)) &&
                  !isRealFolder(original)))
                 continue;
@@ -481,7 +658,8 @@ public:
     }
 
     // Lets go of what the commit replaced: the set-aside files first and the record last, so that
-    // a start after a cut-off in between lets go of the rest.
+    // a start after a cut-off in between lets go of the rest. Below the kept folder no link is
+    // followed.
     void letGo()
     {
         const QString setAside = FS::PathCombine(m_kept, setAsideName);
@@ -496,15 +674,16 @@ public:
             QFile::remove(file);
             reached(InstanceStaging::CommitStep::LetGo);
         }
-        if (!FS::deletePath(setAside)) {
-            qWarning() << "Could not remove" << setAside << "; its record stays for the next start";
+        if (!FS::deletePath(setAside) || !FS::deletePath(m_kept)) {
+            qWarning() << "Could not remove" << m_kept << "; its record stays for the next start";
             return;
         }
-        QFile::remove(FS::PathCombine(m_kept, recordName));
-        FS::deletePath(m_kept);
+        QFile::remove(m_record);
     }
 
     QString kept() const { return m_kept; }
+    QString record() const { return m_record; }
+    QString destination() const { return m_destination; }
     QString staging() const { return m_staging; }
 
 private:
@@ -514,11 +693,12 @@ private:
     bool write()
     {
         if (!m_written.isEmpty() && !recordStands()) {
-            qCritical() << "The record of the commit in" << m_kept << "was taken away while the commit ran";
+            qCritical() << "The record" << m_record << "of the commit in" << m_kept << "was taken away while the commit ran";
             m_recordLost = true;
             return false;
         }
-        QJsonObject record{{"format", 1},
+        QJsonObject record{{"format", 2},
+                           {"instance", QFileInfo(m_destination).fileName()},
                            {"state", m_committed  ? "committed"
                                      : m_movingIn ? "moving in"
                                                   : "setting aside"},
@@ -534,10 +714,17 @@ private:
                 settings.insert("after", QString::fromLatin1(m_settingsAfter.toBase64()));
             record.insert("settings", settings);
         }
+        const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Compact);
+        // What the start would not read stands for no record.
+        if (bytes.size() > maxRecordSize) {
+            qCritical() << "The commit in" << m_destination << "has too many files for its record:" << bytes.size() << "bytes";
+            return false;
+        }
         try {
-            const QByteArray written = QJsonDocument(record).toJson(QJsonDocument::Compact);
-            FS::write(FS::PathCombine(m_kept, recordName), written);
-            m_written = written;
+            // The folder stays while the program runs, but a user may have cleared it.
+            FS::ensureFolderPathExists(QFileInfo(m_record).path());
+            FS::write(m_record, bytes);
+            m_written = bytes;
             return true;
         } catch (const Exception& e) {
             qCritical() << "Could not record the commit in" << m_kept << ":" << e.cause();
@@ -546,15 +733,22 @@ private:
     }
 
     // Moves what lies below the kept folder back to the same paths below the instance's folder,
-    // merging folders into those there; nothing is moved over what is there.
-    static bool putBack(const QString& kept, const QString& original)
+    // merging folders into those there, never into a link; nothing is moved over what is there. At
+    // a start no link is put into the instance.
+    bool putBack(const QString& kept, const QString& original) const
     {
         bool restored = true;
         const QFileInfoList entries = QDir(kept).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo& entry : entries) {
             const QString target = FS::PathCombine(original, entry.fileName());
-            if (entry.isDir() && !entry.isSymLink() && QFileInfo(target).isDir()) {
+            // The commit that runs puts back into a linked folder of the user's what it took from there.
+            if (entry.isDir() && !entry.isSymLink() && (m_recovering ? isRealFolder(target) : QFileInfo(target).isDir())) {
                 restored = putBack(entry.filePath(), target) && restored;
+                continue;
+            }
+            if (m_recovering && entry.isSymLink()) {
+                qCritical() << "Not putting the link" << entry.filePath() << "into the instance";
+                restored = false;
                 continue;
             }
             if (existsOrLinks(target) || !FS::move(entry.filePath(), target)) {
@@ -568,6 +762,9 @@ private:
     QString m_staging;
     QString m_destination;
     QString m_kept;
+    QString m_record;
+    // Read from a record at a start, rather than made by the commit that runs.
+    bool m_recovering = false;
     QStringList m_files;
     QStringList m_folders;
     QSet<QString> m_existingFolders;
@@ -655,6 +852,7 @@ InstanceStaging::~InstanceStaging()
     }
     m_commitWatcher.disconnect(this);
     m_commit.waitForFinished();
+    unmarkUpdating();
 }
 
 bool InstanceStaging::onGuiThread(const std::function<void()>& step)
@@ -825,6 +1023,12 @@ void InstanceStaging::startCommitOver(const QString& id, const QString& destinat
     m_commitId = id;
     m_commitDestination = destination;
     const BaseInstance::Ptr replaced = m_instanceList->getInstanceById(id);
+    // Marked in the same turn of the GUI thread as the check that its game is not running: a
+    // launch that came before stops the commit, one that comes after is refused.
+    if (replaced) {
+        replaced->setUpdating(true);
+        m_markedUpdating = replaced;
+    }
     setStatus(tr("Moving the update into the instance"));
     // Thousands of files moved and a flush of the disk are no work for the GUI thread.
     m_commit = QtConcurrent::run(QThreadPool::globalInstance(), [this, replaced, id, destination] {
@@ -837,8 +1041,15 @@ void InstanceStaging::startCommitOver(const QString& id, const QString& destinat
     m_commitWatcher.setFuture(m_commit);
 }
 
+void InstanceStaging::unmarkUpdating()
+{
+    if (const BaseInstance::Ptr marked = std::exchange(m_markedUpdating, nullptr))
+        marked->setUpdating(false);
+}
+
 void InstanceStaging::commitOverFinished()
 {
+    unmarkUpdating();
     if (!isRunning())
         return;
     switch (m_commitOutcome) {
@@ -853,7 +1064,7 @@ void InstanceStaging::commitOverFinished()
         case CommitOutcome::Failed:
             m_backoffTimer.stop();
             // What could not be put back stays for the next start, which needs the staged files as they are.
-            if (!QFileInfo::exists(FS::PathCombine(m_commitDestination, keptPrefix + QFileInfo(m_stagingPath).fileName(), recordName)))
+            if (!QFileInfo::exists(recordPathOf(m_stagingPath)))
                 FS::deletePath(m_stagingPath);
             emitFailed(m_commitFailure);
             return;
@@ -877,36 +1088,43 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const BaseInstance::P
         failure = tr("Failed to commit instance. It is being blocked by something: %1.").arg(m_blockedBy);
         return CommitOutcome::Blocked;
     }
-    // Kept in the instance's own folder: the same disk, so setting aside is a rename, and never
-    // in ".tmp", which the next start clears but for the staging folders that a record there names.
+    // Set aside in the instance's own folder: the same disk, so setting aside is a rename, and never
+    // in ".tmp", which the next start clears but for the staging folders that a record names.
     CommitJournal journal(m_stagingPath, destination, FS::PathCombine(destination, keptPrefix + QFileInfo(m_stagingPath).fileName()));
     const InstanceTask::SettingsChange& change = m_child->replacedSettingsChange();
     if (replaced && change)
         journal.keepSettings(FS::PathCombine(replaced->instanceRoot(), QStringLiteral("instance.cfg")));
     if (!journal.begin()) {
-        failure = tr("Could not commit the instance: the record of the commit could not be written in %1.").arg(journal.kept());
+        failure = tr("Could not commit the instance: the record of the commit could not be written in %1.").arg(journal.record());
         return CommitOutcome::Failed;
     }
-    const auto putBack = [this, &journal, &replaced](const QString& reason) -> QString {
+    // Says what the instance holds once put back: as it was only when all of it went back.
+    const auto putBack = [this, &journal, &replaced](const QString& reason, bool leftAsItWas = false) -> QString {
         // The settings object lives on the GUI thread; its file is one small write.
-        bool restored = false;
-        onGuiThread([&] { restored = journal.restoreSettings(replaced ? replaced->settings().get() : nullptr); });
-        restored = journal.rollBack() && restored;
-        if (restored) {
+        bool settingsBack = false;
+        onGuiThread([&] { settingsBack = journal.restoreSettings(replaced ? replaced->settings().get() : nullptr); });
+        const bool filesBack = journal.rollBack();
+        if (settingsBack && filesBack) {
             journal.letGo();
-            return reason;
+            return leftAsItWas ? reason + QLatin1Char(' ') + tr("The instance was left as it was.") : reason;
         }
+        if (filesBack)
+            return reason + QLatin1Char('\n') +
+                   tr("The instance's files are those of the old version again, but its settings could not be put back: they name "
+                      "the new version until the program, at its next start, puts them back.");
         return reason + QLatin1Char('\n') +
                tr("Not everything could be put back: what is missing from the instance is kept in %1.").arg(journal.kept());
     };
-    const auto recordNotWritten = [&journal] {
+    const auto recordTakenAway = [&journal] {
+        return tr("Could not commit the instance: its record %1 was taken away while the commit ran, by another program or by "
+                  "hand, so the instance was not updated.")
+            .arg(journal.record());
+    };
+    const auto recordNotWritten = [&journal, &putBack, &recordTakenAway] {
         if (journal.recordLost())
-            return tr("Could not commit the instance: the record of the commit in %1 was taken away while the commit ran, by "
-                      "another program or by hand, so the instance was not updated.")
-                .arg(journal.kept());
-        return tr("Could not commit the instance: the record of the commit could not be written in %1, so the instance was "
-                  "left as it was.")
-            .arg(journal.kept());
+            return putBack(recordTakenAway());
+        return putBack(tr("Could not commit the instance: the record of the commit could not be written in %1.").arg(journal.record()),
+                       true);
     };
 
     // The old version's files go first: a file of the new one may take the same place.
@@ -941,7 +1159,7 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const BaseInstance::P
         return CommitOutcome::Failed;
     }
     if (!journal.recordMovingIn()) {
-        failure = putBack(recordNotWritten());
+        failure = recordNotWritten();
         return CommitOutcome::Failed;
     }
 
@@ -968,10 +1186,8 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const BaseInstance::P
     }
     // Nor does it claim the new version once something else took its record.
     if (!journal.recordStands()) {
-        qCritical() << "The record of the commit in" << journal.kept() << "was taken away while the commit ran";
-        failure = putBack(tr("Could not commit the instance: the record of the commit in %1 was taken away while the commit ran, by "
-                             "another program or by hand, so the instance was not updated.")
-                              .arg(journal.kept()));
+        qCritical() << "The record" << journal.record() << "of the commit in" << journal.kept() << "was taken away while the commit ran";
+        failure = putBack(recordTakenAway());
         return CommitOutcome::Failed;
     }
 
@@ -992,13 +1208,11 @@ InstanceStaging::CommitOutcome InstanceStaging::commitOver(const BaseInstance::P
         saved = saved && (!commitProbe || commitProbe());
     });
     if (!saved) {
-        failure =
-            putBack(tr("Could not commit the instance: the settings of the instance to update could not be saved, so it was left as "
-                       "it was."));
+        failure = putBack(tr("Could not commit the instance: the settings of the instance to update could not be saved."), true);
         return CommitOutcome::Failed;
     }
     if (!journal.recordCommitted()) {
-        failure = putBack(recordNotWritten());
+        failure = recordNotWritten();
         return CommitOutcome::Failed;
     }
     journal.letGo();
@@ -1023,8 +1237,10 @@ void InstanceStaging::startPackRules()
     const QString staging = m_stagingPath;
     const bool outside = m_child->bringsOutsideFiles();
     const std::shared_ptr<std::atomic_bool> stop = m_stopWalk;
-    m_rules = QtConcurrent::run(QThreadPool::globalInstance(), [staging, outside, replacedSettings, stop] {
-        return applyPackRules(staging, outside, replacedSettings, *stop);
+    // The user who kept their saves keeps every file of their worlds.
+    const QString keepWorldsOf = replacedSettings.isEmpty() || m_child->savesMayGo() ? QString() : QFileInfo(replacedSettings).path();
+    m_rules = QtConcurrent::run(QThreadPool::globalInstance(), [staging, outside, replacedSettings, keepWorldsOf, stop] {
+        return applyPackRules(staging, outside, replacedSettings, keepWorldsOf, *stop);
     });
     connect(&m_rulesWatcher, &QFutureWatcherBase::finished, this, &InstanceStaging::packRulesFinished, Qt::UniqueConnection);
     m_rulesWatcher.setFuture(m_rules);
@@ -1055,11 +1271,19 @@ void InstanceStaging::packRulesFinished()
 InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString& staging,
                                                                   bool outside,
                                                                   const QString& replacedSettings,
+                                                                  const QString& keepWorldsOf,
                                                                   const std::atomic_bool& stop)
 {
     PackRulesOutcome outcome;
     if (stop.load())
         return outcome;
+    if (!keepWorldsOf.isEmpty()) {
+        const QStringList kept = leaveOutWorldFiles(staging, keepWorldsOf);
+        if (!kept.isEmpty())
+            outcome.warnings.append(tr("You chose to keep your saves, so the update's files %1 were not installed: they would have "
+                                       "replaced files of your worlds.")
+                                        .arg(listed(kept)));
+    }
     // An update keeps the user's own settings file: what it changes there (the pack's version, a
     // new name) its installer wrote into that file already; the staged one would replace the rest.
     const QString stagedSettings = FS::PathCombine(staging, QStringLiteral("instance.cfg"));
@@ -1067,6 +1291,17 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
         !QFile::remove(stagedSettings)) {
         outcome.refusal = tr("Could not commit the instance: the settings of the instance to update would be replaced.");
         return outcome;
+    }
+    // What the program keeps in an instance's folder of its own commits comes from none of them.
+    for (const QString& entry : QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!isReservedName(entry))
+            continue;
+        if (!FS::deletePath(FS::PathCombine(staging, entry))) {
+            outcome.refusal =
+                tr("The folder %1 of the instance could not be removed: its name is kept for the program's own updates.").arg(entry);
+            return outcome;
+        }
+        outcome.warnings.append(tr("The folder %1 was not installed: its name is kept for the program's own updates.").arg(entry));
     }
     if (!outside)
         return outcome;
@@ -1173,6 +1408,31 @@ InstanceStaging::PackRulesOutcome InstanceStaging::applyPackRules(const QString&
     return outcome;
 }
 
+QStringList InstanceStaging::leaveOutWorldFiles(const QString& staging, const QString& root)
+{
+    QStringList leftOut;
+    QDirIterator it(staging, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QString relative = QDir(staging).relativeFilePath(it.filePath());
+        const QString gameName = relative.section(QLatin1Char('/'), 0, 0);
+        if (gameName != QLatin1String("minecraft") && gameName != QLatin1String(".minecraft"))
+            continue;
+        const QString game = FS::PathCombine(root, gameName);
+        const QString path = FS::PathCombine(root, relative);
+        // The file itself, or a world folder of the user's that holds it: the saves folder alone is no world.
+        bool users = false;
+        for (QString at = path; !users && InstanceCreationTask::liesInSavesOnDisk(game, at) &&
+                                InstanceCreationTask::liesInSavesOnDisk(game, QFileInfo(at).path());
+             at = QFileInfo(at).path())
+            users = existsOrLinks(at);
+        if (users && QFile::remove(it.filePath()))
+            leftOut.append(relative);
+    }
+    leftOut.sort();
+    return leftOut;
+}
+
 void InstanceStaging::childFailed(const QString& reason)
 {
     m_backoffTimer.stop();
@@ -1216,41 +1476,95 @@ QStringList keptFolders(const QString& instancesFolder)
     return kept;
 }
 
+// The records of the program's commits, beside the staging folders; nothing when their folder is
+// not the program's own (a link).
+QStringList commitRecords(const QString& instancesFolder)
+{
+    const QString records = recordsFolderOf(instancesFolder);
+    if (!isRealFolder(records) || !isRealFolder(stagingRootOf(instancesFolder)))
+        return {};
+    QStringList found;
+    for (const QString& name : QDir(records).entryList({QLatin1Char('*') + recordSuffix}, QDir::AllEntries | QDir::Hidden | QDir::System))
+        found.append(FS::PathCombine(records, name));
+    return found;
+}
+
+QString stagingNameOfRecord(const QString& record)
+{
+    return QFileInfo(record).fileName().chopped(recordSuffix.size());
+}
+
+// The staging names of the commits whose records lie beside the staging folders.
+QSet<QString> recordedStagings(const QString& instancesFolder)
+{
+    QSet<QString> names;
+    for (const QString& record : commitRecords(instancesFolder))
+        names.insert(stagingNameOfRecord(record));
+    return names;
+}
+
+// Where the user finds what a commit kept once its record is set aside: a folder of the instance
+// that no start acts on.
+const QLatin1String setAsidePrefix("update-set-aside-");
+
 }  // namespace
 
 QString InstanceStaging::listedPaths(const QStringList& paths)
 {
-    const int shown = 5;
-    QString list = paths.mid(0, shown).join(tr(", "));
-    if (paths.size() > shown)
-        list = tr("%1 and %n more", nullptr, int(paths.size() - shown)).arg(list);
-    return list;
+    return listed(paths);
 }
 
-QString InstanceStaging::recoverCommit(const QString& instancesFolder, const QString& kept)
+QString InstanceStaging::recoverCommit(const QString& instancesFolder, const QString& path, bool legacy)
 {
-    const QString root = QFileInfo(kept).path();
-    const QString name = instanceNameIn(root);
-    const QString recordPath = FS::PathCombine(kept, recordName);
-    if (!QFileInfo(recordPath).isFile()) {
+    if (legacy && !QFileInfo(FS::PathCombine(path, recordName)).isFile() && !QFileInfo(FS::PathCombine(path, recordName)).isSymLink()) {
+        const QString name = instanceNameIn(QFileInfo(path).path());
         // Cut off before its record stood, the commit had set nothing aside yet.
-        const QStringList entries = QDir(kept).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (std::all_of(entries.cbegin(), entries.cend(),
                         [](const QString& entry) { return PSaveFile::isStagedCopyName(recordName, entry); })) {
-            FS::deletePath(kept);
+            FS::deletePath(path);
             return {};
         }
         return tr("The update of the instance “%1” was interrupted and needs repair: the files it had set aside are kept in %2, with no "
                   "record of where they belong. Nothing of them was deleted.")
-            .arg(name, kept);
+            .arg(name, path);
     }
+    const QString recordPath = legacy ? FS::PathCombine(path, recordName) : path;
     QString why;
-    std::optional<CommitJournal> journal = CommitJournal::read(kept, root, instancesFolder, why);
+    // A record beside the staging folders names its instance, whose commit may be under way in a
+    // copy of the program that runs: that one is left whole. (The caller holds the lock of an
+    // instance whose folder keeps the record.) Read again under the lock, as that commit may have
+    // ended meanwhile.
+    TakenLock instanceLock;
+    if (!legacy) {
+        if (const std::optional<CommitJournal> named = CommitJournal::read(recordPath, instancesFolder, legacy, why)) {
+            instanceLock = takeLock(instanceLockOf(instancesFolder, QFileInfo(named->destination()).fileName()));
+            if (!instanceLock.lock && !instanceLock.heldBy.isEmpty()) {
+                qInfo() << "Left alone the update of" << named->destination() << "that is being committed by" << instanceLock.heldBy;
+                return {};
+            }
+        }
+    }
+    std::optional<CommitJournal> journal = CommitJournal::read(recordPath, instancesFolder, legacy, why);
+    // A record that went meanwhile was that of a commit that ended.
+    if (!journal && !legacy && !existsOrLinks(recordPath))
+        return {};
     if (!journal) {
         qCritical() << "Cannot read the record" << recordPath << ":" << why;
-        return tr("The update of the instance “%1” was interrupted and needs repair: its record %2 cannot be read (%3). Nothing was "
-                  "deleted: the files the update had set aside are kept in %4.")
-            .arg(name, recordPath, why, kept);
+        if (legacy)
+            return tr("The update of the instance “%1” was interrupted and needs repair: its record %2 cannot be read (%3). Nothing was "
+                      "deleted: the files the update had set aside are kept in %4.")
+                .arg(instanceNameIn(QFileInfo(path).path()), recordPath, why, path);
+        return tr("An update was interrupted and its record %1 cannot be read (%2). Nothing was changed.").arg(recordPath, why);
+    }
+    const QString root = journal->destination();
+    const QString name = instanceNameIn(root);
+    const QString refused = journal->refusal(legacy);
+    if (!refused.isEmpty()) {
+        qCritical() << "Not following the record" << recordPath << ":" << refused;
+        return tr("The update of the instance “%1” was interrupted, and its record %2 is not followed: %3\nNothing was changed: the "
+                  "files the update had set aside are kept in %4.")
+            .arg(name, recordPath, refused, journal->kept());
     }
     const auto needsRepair = [&](const QString& cause) {
         qCritical() << "The interrupted update of" << root << "can be neither finished nor undone:" << cause;
@@ -1283,9 +1597,20 @@ QString InstanceStaging::recoverCommit(const QString& instancesFolder, const QSt
     return {};
 }
 
-QStringList InstanceStaging::recoverInterruptedCommits(const QString& instancesFolder)
+QStringList InstanceStaging::recoverInterruptedCommits(const QString& instancesFolder, QStringList* records)
 {
     QStringList told;
+    const auto tell = [&](const QString& message, const QString& record) {
+        if (message.isEmpty())
+            return;
+        told.append(message);
+        if (records)
+            records->append(record);
+    };
+    for (const QString& record : commitRecords(instancesFolder))
+        tell(recoverCommit(instancesFolder, record, false), record);
+    // What earlier versions kept in the instance's folder, but for the commits recorded above.
+    const QSet<QString> recorded = recordedStagings(instancesFolder);
     for (const QString& kept : keptFolders(instancesFolder)) {
         // A commit under way in a copy of the program that runs is not cut off: it is left whole.
         const QString root = QFileInfo(kept).path();
@@ -1294,18 +1619,56 @@ QStringList InstanceStaging::recoverInterruptedCommits(const QString& instancesF
             qInfo() << "Left alone the update of" << root << "that is being committed by" << instanceLock.heldBy;
             continue;
         }
-        const QString message = recoverCommit(instancesFolder, kept);
-        if (!message.isEmpty())
-            told.append(message);
+        // Looked for again under the lock: a commit that began since keeps its record there too.
+        const QString staging = QFileInfo(kept).fileName().mid(keptPrefix.size());
+        if (!recorded.contains(staging) && !existsOrLinks(recordPathOf(FS::PathCombine(stagingRootOf(instancesFolder), staging))))
+            tell(recoverCommit(instancesFolder, kept, true), kept);
     }
+    // Their folder goes with the last record; not while a commit may run, which would find it gone.
+    QDir().rmdir(recordsFolderOf(instancesFolder));
     return told;
+}
+
+QString InstanceStaging::setAsideInterruptedCommit(const QString& instancesFolder, const QString& record)
+{
+    const QString records = recordsFolderOf(instancesFolder);
+    const bool legacy = QFileInfo(record).path() != records;
+    const QString staging = legacy ? QFileInfo(record).fileName().mid(keptPrefix.size()) : stagingNameOfRecord(record);
+    QStringList kept;
+    for (const QString& folder : keptFolders(instancesFolder)) {
+        if (legacy ? folder == record : QFileInfo(folder).fileName() == keptPrefix + staging)
+            kept.append(folder);
+    }
+    if ((legacy && kept.isEmpty()) || (!legacy && QFileInfo(record).path() != records) || !isPlainEntryName(staging)) {
+        qWarning() << "Not setting aside" << record << ": it is no interrupted update's";
+        return {};
+    }
+    QString where;
+    if (kept.size() == 1) {
+        where = FS::PathCombine(QFileInfo(kept.first()).path(), setAsidePrefix + staging);
+        if (existsOrLinks(where) || !QDir().rename(kept.first(), where)) {
+            qWarning() << "Could not set" << kept.first() << "aside as" << where;
+            return {};
+        }
+    }
+    if (!legacy) {
+        // The record goes with what it kept, read by no start; one that kept nothing is of no use.
+        if (where.isEmpty() ? !QFile::remove(record) : !QFile::rename(record, FS::PathCombine(where, QStringLiteral("record.json")))) {
+            qWarning() << "Could not set the record" << record << "aside";
+            return {};
+        }
+        QDir().rmdir(records);
+    }
+    qInfo() << "Set aside the interrupted update of" << record << (where.isEmpty() ? QString() : "into " + where);
+    return where.isEmpty() ? tr("The record %1 was removed: it kept no files.").arg(record)
+                           : tr("The update's record and the files it had set aside are now kept in %1. No start acts on them.").arg(where);
 }
 
 void InstanceStaging::clearStagingFolder(const QString& instancesFolder)
 {
     const QString staging = stagingRootOf(instancesFolder);
-    // A commit's kept folder is named after its staging folder, which stays as long as the record does.
-    QSet<QString> needed;
+    // The staging folder of a commit stays as long as its record does.
+    QSet<QString> needed = recordedStagings(instancesFolder);
     for (const QString& kept : keptFolders(instancesFolder)) {
         if (existsOrLinks(FS::PathCombine(kept, recordName)))
             needed.insert(QFileInfo(kept).fileName().mid(keptPrefix.size()));
@@ -1315,6 +1678,7 @@ void InstanceStaging::clearStagingFolder(const QString& instancesFolder)
             FS::deletePath(staging);
         return;
     }
+    needed.insert(recordsName);
     const QStringList entries = QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     // What a task or a commit of a copy of the program that runs holds stays; the locks of one
     // that ended are taken over and held until what they kept is gone.

@@ -47,11 +47,19 @@ public:
     enum class CommitStep { SetAside, MovedIn, Recorded, LetGo };
     static void setCommitStepProbeForTesting(std::function<void(CommitStep)> probe);
 
-    // Finishes or undoes, from the record each keeps beside the files it set aside, every commit
-    // over an instance that a kill or a power loss cut off, so that the instance holds one version
-    // whole; called at start-up before the instance list is loaded. Gives back what to tell the
-    // user of each that could be neither finished nor undone; nothing of those is deleted.
-    static QStringList recoverInterruptedCommits(const QString& instancesFolder);
+    // Finishes or undoes, from the record each keeps, every commit over an instance that a kill or
+    // a power loss cut off, so that the instance holds one version whole; called at start-up
+    // before the instance list is loaded. Only a record the program's commits keep is followed
+    // (or one an earlier version kept in the instance), only when it is no larger than a commit
+    // writes and would move nothing through a link or out of its instance, nor write settings
+    // that turn on what the pack's rules keep off. Gives back what to tell the user of each that
+    // was not finished nor undone, nothing of it changed; records, when given, gets for each what
+    // setAsideInterruptedCommit takes to set it aside.
+    static QStringList recoverInterruptedCommits(const QString& instancesFolder, QStringList* records = nullptr);
+    // Sets aside, at the user's word, the record of an interrupted commit that recovery named, so
+    // that no start acts on it again: the files it kept go, with it, to a folder of the instance the
+    // user can see. Gives back what to tell the user; empty when it could not be set aside.
+    static QString setAsideInterruptedCommit(const QString& instancesFolder, const QString& record);
     // Clears the staging folder of the instances folder at start-up, but for the staging folders
     // that the record of an interrupted commit still names and those another task still holds.
     static void clearStagingFolder(const QString& instancesFolder);
@@ -79,11 +87,16 @@ private:
     static PackRulesOutcome applyPackRules(const QString& staging,
                                            bool outside,
                                            const QString& replacedSettings,
+                                           const QString& keepWorldsOf,
                                            const std::atomic_bool& stop);
+    // Takes out of the staged update every file that would land in a world the user has in the
+    // instance at root (or on a file of theirs in saves); the paths left out, below the staging.
+    static QStringList leaveOutWorldFiles(const QString& staging, const QString& root);
 
-    // What a cut-off commit over an instance, kept in that folder, leaves to tell the user; empty
-    // when it was finished or undone.
-    static QString recoverCommit(const QString& instancesFolder, const QString& kept);
+    // What a cut-off commit over an instance leaves to tell the user; empty when it was finished or
+    // undone. path is its record beside the staging folders or, legacy, the folder an earlier
+    // version kept in the instance.
+    static QString recoverCommit(const QString& instancesFolder, const QString& path, bool legacy);
     static QString listedPaths(const QStringList& paths);
 
     enum class CommitOutcome { Committed, Blocked, Failed };
@@ -92,6 +105,8 @@ private:
     CommitOutcome commitOver(const BaseInstance::Ptr& replaced, const QString& id, const QString& destination, QString& failure);
     void startCommitOver(const QString& id, const QString& destination);
     void commitOverFinished();
+    // The instance is no longer marked as being updated by this task's commit.
+    void unmarkUpdating();
     // Tries the commit again after a wait, or fails once the waits are used up.
     void retryLater();
     // Runs the step on the GUI thread and waits for it; false when the task went before it ran.
@@ -145,4 +160,6 @@ private:
     CommitOutcome m_commitOutcome = CommitOutcome::Failed;
     QFuture<void> m_commit;
     QFutureWatcher<void> m_commitWatcher;
+    // The instance the commit that runs moves files into, marked so that no launch starts meanwhile.
+    BaseInstance::Ptr m_markedUpdating;
 };

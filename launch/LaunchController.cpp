@@ -60,6 +60,9 @@ void LaunchController::executeTask()
         failVisibly(tr("No instance specified!"));
         return;
     }
+    // Said before any question; asked again as the game's launch is made.
+    if (refusedWhileUpdating())
+        return;
     Q_EMIT preparingLaunch();
 
     const QPointer<LaunchController> self(this);
@@ -398,8 +401,20 @@ void LaunchController::launchDemo()
     launchInstance();
 }
 
+bool LaunchController::refusedWhileUpdating()
+{
+    if (!m_instance->isUpdating())
+        return false;
+    failVisibly(tr("The instance %1 is being updated: its files are being moved. Launch it again once the update has ended.")
+                    .arg(m_instance->name()));
+    return true;
+}
+
 void LaunchController::launchInstance()
 {
+    // Every launch passes here, after its questions, which an update may have begun during.
+    if (refusedWhileUpdating())
+        return;
     setStatus(tr("Launching..."));
     m_launcher = m_instance->createLaunchTask(m_session, m_targetToJoin);
     if (!m_launcher) {

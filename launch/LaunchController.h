@@ -97,6 +97,8 @@ private:
     void launchDemo();
     std::optional<QString> askPlayerName(const QString& proposed);
     void launchInstance();
+    // Ends the launch, saying why, while an update moves the instance's files.
+    bool refusedWhileUpdating();
 
     void onReadyForLaunch();
     // The profiler could not be started: the user is told why, and the launch ends.

@@ -208,6 +208,48 @@ void addMoves(Driver& driver, const QString& scenario)
             clickLater(shownBox(QStringLiteral("Error"))->button(QMessageBox::Ok));
             QTimer::singleShot(200, qApp, [] { APPLICATION->mainWindow()->close(); });
         });
+    } else if (scenario == QLatin1String("running copy while updated")) {
+        // A shortcut clicked while an update moves the instance's files: the handed-over launch is
+        // refused with the reason, and one handed over once the update has ended goes on.
+        const auto handOver = [] {
+            auto* copy = new QProcess(qApp);
+            copy->setProcessChannelMode(QProcess::ForwardedChannels);
+            QObject::connect(copy, &QProcess::finished, qApp, [copy](int exitCode, QProcess::ExitStatus status) {
+                say(QStringLiteral("hand-over ended: %1").arg(status == QProcess::NormalExit ? exitCode : -1));
+                copy->deleteLater();
+            });
+            copy->start(QCoreApplication::applicationFilePath(),
+                        QStringList{QString::fromLatin1(kProgramArgument), QStringLiteral("--dir"), QDir::currentPath(),
+                                    QStringLiteral("--launch"), QStringLiteral("plain")});
+        };
+        const auto plain = [] { return APPLICATION->instances()->getInstanceById(QStringLiteral("plain")); };
+        driver.add(
+            QStringLiteral("the main window with the instance"),
+            [plain] { return APPLICATION->mainWindow() && APPLICATION->mainWindow()->isVisible() && plain(); },
+            [handOver, plain] {
+                plain()->setUpdating(true);
+                handOver();
+            });
+        driver.add(
+            QStringLiteral("the launch's answer while the instance is updated"),
+            [] {
+                QMessageBox* box = shownBox(QStringLiteral("Error"));
+                return (box && box->text().contains(QStringLiteral("is being updated"))) || shown<InstanceWindow>() || noAccountBox();
+            },
+            [handOver, plain] {
+                if (!shownBox(QStringLiteral("Error")) ||
+                    !shownBox(QStringLiteral("Error"))->text().contains(QStringLiteral("is being updated"))) {
+                    say(QStringLiteral("FAILED: the launch was not refused"));
+                    std::_Exit(3);
+                }
+                clickLater(shownBox(QStringLiteral("Error"))->button(QMessageBox::Ok));
+                plain()->setUpdating(false);
+                QTimer::singleShot(200, qApp, handOver);
+            });
+        driver.add(QStringLiteral("the box about the missing account, once the update has ended"), noAccountBox, [] {
+            clickLater(shownBox(QStringLiteral("Error"))->button(QMessageBox::Cancel));
+            QTimer::singleShot(200, qApp, [] { APPLICATION->mainWindow()->close(); });
+        });
     } else if (scenario == QLatin1String("crash")) {
         driver.add(
             QStringLiteral("the crash assistant over the console"),
@@ -421,6 +463,16 @@ private Q_SLOTS:
         const Run run = runProgram(QStringLiteral("running copy"), {}, 0, QStringLiteral("-"));
         QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
         QCOMPARE(run.output.count(QStringLiteral("program: handed over")), 2);
+        QCOMPARE(run.output.count(QStringLiteral("program: hand-over ended: 0")), 2);
+        QVERIFY(!QFileInfo::exists(marker()));
+    }
+
+    // While an update moves an instance's files, a launch handed over from a shortcut is refused
+    // and says why; once the update has ended the next one goes on.
+    void handedOverLaunchWaitsForTheUpdate()
+    {
+        const Run run = runProgram(QStringLiteral("running copy while updated"), {}, 0, QStringLiteral("-"));
+        QVERIFY2(run.output.contains(QStringLiteral("program: done")), qPrintable(programLines(run)));
         QCOMPARE(run.output.count(QStringLiteral("program: hand-over ended: 0")), 2);
         QVERIFY(!QFileInfo::exists(marker()));
     }

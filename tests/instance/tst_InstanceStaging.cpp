@@ -5,9 +5,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,11 +17,15 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "BaseInstance.h"
+#include "InstanceCopyTask.h"
+#include "InstanceCreationTask.h"
 #include "InstanceList.h"
 #include "InstanceStaging.h"
 #include "LockedFile.h"
+#include "PeakMemory.h"
 #include "TestInstanceKind.h"
 #include "TestUtil.h"
 #include "settings/INIFile.h"
@@ -211,6 +217,15 @@ class InstanceStagingTest : public QObject {
     QString instancesPath() const { return dir->filePath("instances"); }
 
     QStringList stagingLeftovers() const { return QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    // Every entry of the staging folder, hidden ones too, but for the folder of commit records
+    // while it holds none: it stays while the program runs.
+    QStringList everythingLeftInStaging() const
+    {
+        QStringList left = QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (QDir(instancesPath() + "/.tmp/.commits").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            left.removeOne(".commits");
+        return left;
+    }
 
     // Runs a staged task to its end.
     void run(InstanceStaging& staging)
@@ -1070,7 +1085,7 @@ private Q_SLOTS:
         QVERIFY(instance);
         QCOMPARE(instance->getManagedPackVersionName(), version);
         QCOMPARE(instance->name(), "Pack " + version);
-        QCOMPARE(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(everythingLeftInStaging(), QStringList());
     }
 
     // A second copy of the program, started over the same instances folder while a commit is half
@@ -1108,7 +1123,7 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
         QVERIFY2(after == newVersion, qPrintable(differences(after, newVersion)));
         QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("2.0"));
-        QCOMPARE(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(everythingLeftInStaging(), QStringList());
         // Nothing is left for a later start either.
         QCOMPARE(startOver(), QStringList());
         QCOMPARE(TestUtil::contentsBelow(root), newVersion);
@@ -1139,10 +1154,14 @@ private Q_SLOTS:
         task->stage = [](const QString& staging) { TestUtil::writeFile(staging + "/minecraft/second.txt", "second"); };
         InstanceStaging second(list.get(), task, global);
         QStringList waited;
+        // The second's wait leaves the instance marked by the first, which still moves files.
+        std::optional<bool> updatingWhileWaiting;
         connect(&second, &Task::status, this, [&](const QString& status) {
             if (!status.startsWith("Waiting to commit the instance"))
                 return;
             waited.append(status);
+            if (!updatingWhileWaiting)
+                updatingWhileWaiting = list->getInstanceById("existing")->isUpdating();
             goOn.release();
         });
         QTimer ticker;
@@ -1157,6 +1176,8 @@ private Q_SLOTS:
             QVERIFY(secondFinished.wait(15000));
         InstanceStaging::setCommitStepProbeForTesting({});
         QVERIFY(letGo);
+        QCOMPARE(updatingWhileWaiting, std::optional<bool>(true));
+        QVERIFY(!list->getInstanceById("existing")->isUpdating());
         QVERIFY(!waited.isEmpty());
         QVERIFY2(waited.first().contains("another update of the instance is being committed by the program running as process"),
                  qPrintable(waited.first()));
@@ -1167,7 +1188,7 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
         QVERIFY2(after == expected, qPrintable(differences(after, expected)));
         QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("2.0"));
-        QCOMPARE(QDir(instancesPath() + "/.tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(everythingLeftInStaging(), QStringList());
     }
 
     // A commit whose record something else took away or replaced while it moved the files in
@@ -1190,9 +1211,11 @@ private Q_SLOTS:
         InstanceStaging::setCommitStepProbeForTesting([&](InstanceStaging::CommitStep step) {
             if (step != InstanceStaging::CommitStep::MovedIn || ++moved != 700)
                 return;
-            const QStringList kept = QDir(root).entryList({".replaced-*"}, QDir::Dirs | QDir::Hidden);
-            for (const QString& folder : kept) {
-                const QString record = root + "/" + folder + "/journal.json";
+            const QString records = instancesPath() + "/.tmp/.commits";
+            const QStringList names = QDir(records).entryList({"*.json"}, QDir::Files | QDir::Hidden);
+            QCOMPARE(names.size(), 1);
+            for (const QString& name : names) {
+                const QString record = records + "/" + name;
                 QFile::remove(record);
                 if (!replacement.isEmpty())
                     TestUtil::writeFile(record, replacement);
@@ -1214,6 +1237,58 @@ private Q_SLOTS:
 
     // While a commit of thousands of files is held half way through moving them in, the GUI
     // thread goes on answering: its timers fire, and the commit then ends whole with its progress shown.
+    // While the commit moves the instance's files, held half way, the instance is marked as being
+    // updated and no launch of it may start; once the commit has ended, whole or put back, it may.
+    void noLaunchWhileTheCommitMovesFiles_data()
+    {
+        QTest::addColumn<bool>("recordTakenAway");
+        QTest::newRow("committed") << false;
+        QTest::newRow("put back") << true;
+    }
+
+    void noLaunchWhileTheCommitMovesFiles()
+    {
+        QFETCH(bool, recordTakenAway);
+        const QString root = instancesPath() + "/existing";
+        writeManyFilesPack(root);
+        list->loadList();
+        const BaseInstance::Ptr instance = list->getInstanceById("existing");
+        QVERIFY(instance->canLaunch());
+        std::atomic_bool half{false};
+        QSemaphore goOn;
+        int moved = 0;
+        InstanceStaging::setCommitStepProbeForTesting([&](InstanceStaging::CommitStep step) {
+            if (step != InstanceStaging::CommitStep::MovedIn || ++moved != 700)
+                return;
+            if (recordTakenAway) {
+                for (const QString& name : QDir(instancesPath() + "/.tmp/.commits").entryList({"*.json"}, QDir::Files))
+                    QFile::remove(instancesPath() + "/.tmp/.commits/" + name);
+            }
+            half = true;
+            goOn.tryAcquire(1, 5000);
+        });
+        std::optional<bool> updatingHalfWay;
+        std::optional<bool> launchableHalfWay;
+        InstanceStaging staging(list.get(), manyFilesUpdate(root), global);
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (!half || updatingHalfWay)
+                return;
+            updatingHalfWay = instance->isUpdating();
+            launchableHalfWay = instance->canLaunch();
+            goOn.release();
+        });
+        ticker.start(10);
+        run(staging);
+        InstanceStaging::setCommitStepProbeForTesting({});
+        QCOMPARE(updatingHalfWay, std::optional<bool>(true));
+        QCOMPARE(launchableHalfWay, std::optional<bool>(false));
+        QCOMPARE(staging.wasSuccessful(), !recordTakenAway);
+        QVERIFY(!instance->isUpdating());
+        QVERIFY(instance->canLaunch());
+        QVERIFY(list->getInstanceById("existing")->canLaunch());
+    }
+
     void guiThreadAnswersDuringTheCommit()
     {
         const QString root = instancesPath() + "/existing";
@@ -1339,6 +1414,316 @@ private Q_SLOTS:
         QVERIFY2(after == before, qPrintable(differences(after, before)));
         QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("1.0"));
         QCOMPARE(stagingLeftovers(), QStringList());
+    }
+
+    // A commit record as an earlier version of the program kept it in an instance's folder, made by
+    // anyone: it undoes a commit whose staging folder is that name, moving the files back out.
+    static QByteArray forgedRecord(const QString& staging,
+                                   const QString& state,
+                                   const QStringList& files,
+                                   const QByteArray& before = {},
+                                   const QByteArray& after = {})
+    {
+        QJsonObject record{{"format", 1},
+                           {"state", state},
+                           {"staging", staging},
+                           {"files", QJsonArray::fromStringList(files)},
+                           {"folders", QJsonArray::fromStringList({"minecraft", "minecraft/saves"})},
+                           {"existingFolders", QJsonArray()}};
+        QJsonObject settings{{"path", "instance.cfg"}};
+        if (!before.isNull())
+            settings.insert("before", QString::fromLatin1(before.toBase64()));
+        if (!after.isNull())
+            settings.insert("after", QString::fromLatin1(after.toBase64()));
+        record.insert("settings", settings);
+        return QJsonDocument(record).toJson();
+    }
+
+    // Every road that brings an instance's files from outside (an instance zip, a pack's overrides,
+    // the FTB App's folder: each stages what it brings and the staging commits it; a copy of an
+    // instance; an update's files) drops the names the program keeps for its commits and says so:
+    // at the next start nothing of the user's nor of the new instance changes.
+    void reservedNamesFromOutsideAreDropped_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("an install from outside") << "outside";
+        QTest::newRow("a copy of an instance") << "copy";
+        QTest::newRow("an update's files") << "update";
+    }
+
+    void reservedNamesFromOutsideAreDropped()
+    {
+        QFETCH(QString, road);
+        const QString mine = instancesPath() + "/mine";
+        QVERIFY(writeTestInstance(mine, "InstanceType=OneSix\nname=Mine\n"));
+        TestUtil::writeFile(mine + "/minecraft/saves/New World/level.dat", "the user's world");
+        const QString target = instancesPath() + "/existing";
+        QVERIFY(writeTestInstance(target, "InstanceType=OneSix\nname=Target\n"));
+        TestUtil::writeFile(target + "/minecraft/saves/New World/level.dat", "the user's other world");
+        list->loadList();
+        const QByteArray hostile = "InstanceType=OneSix\nname=Target\nOverrideCommands=true\nPreLaunchCommand=touch pwned\n";
+        const auto plant = [&](const QString& root) {
+            for (const QString& staging : {QStringLiteral("abc123"), QStringLiteral("def456"), QStringLiteral("0a1b2c")}) {
+                TestUtil::writeFile(root + "/.replaced-" + staging + "/journal.json",
+                                    forgedRecord(staging, "moving in", {"minecraft/saves/New World/level.dat"}, hostile));
+                TestUtil::writeFile(root + "/.replaced-" + staging + "/files/minecraft/mods/planted.jar", "planted");
+                QFile::link(instancesPath(), root + "/.replaced-" + staging + "/files/minecraft/instances");
+            }
+            TestUtil::writeFile(root + "/.tmp/abc123/x", "x");
+        };
+        InstanceTask* task = nullptr;
+        if (road == "copy") {
+            const QString source = instancesPath() + "/source";
+            QVERIFY(writeTestInstance(source, "InstanceType=OneSix\nname=Source\n"));
+            plant(source);
+            list->loadList();
+            // A copy of an instance holding what an interrupted commit kept: the copy is a new instance.
+            auto* copy = new InstanceCopyTask(list->getInstanceById("source"), InstanceCopyPrefs());
+            copy->setName(InstanceName("Copy", QString()));
+            task = copy;
+        } else {
+            auto* staged = namedTask(road == "update" ? "Target" : "Imported");
+            if (road == "update")
+                staged->setOverride(true, "existing");
+            staged->stage = [&plant](const QString& staging) { plant(staging); };
+            task = staged;
+        }
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        const QString warned = staging.warnings().join('\n');
+        QVERIFY2(warned.contains(".replaced-abc123") && warned.contains("kept for the program's own updates"), qPrintable(warned));
+
+        const auto outsideStaging = [this] {
+            QMap<QString, QByteArray> contents = TestUtil::contentsBelow(instancesPath());
+            contents.removeIf([](const auto& entry) { return entry.key().startsWith(".tmp"); });
+            return contents;
+        };
+        const QMap<QString, QByteArray> before = outsideStaging();
+        const QStringList brought = QStringList(before.keys()).filter(QRegularExpression("^(?!source/)"));
+        QVERIFY2(brought.filter(".replaced-").isEmpty(), qPrintable(brought.join('\n')));
+        // The source of a copy holds them as an earlier version's import left them: named, not followed.
+        const QStringList told = startOver();
+        QCOMPARE(told.size(), road == "copy" ? 3 : 0);
+        for (const QString& message : told)
+            QVERIFY2(message.contains(instancesPath() + "/source/.replaced-") && message.contains("Nothing was"), qPrintable(message));
+        const QMap<QString, QByteArray> after = outsideStaging();
+        QVERIFY2(after == before, qPrintable(differences(after, before)));
+    }
+
+    // A record the start cannot trust is named to the user, with nothing changed: the start goes on.
+    // Each row is a record as an import of an earlier version of the program could leave it in an
+    // instance, beside another instance of the user's.
+    void untrustedRecordChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("settings that turn on a command") << "settings"
+                                                         << "would turn on";
+        QTest::newRow("settings of another instance through a link") << "settings link"
+                                                                     << "is a link";
+        QTest::newRow("a link among the set-aside files") << "link put back"
+                                                          << "links";
+        QTest::newRow("files moved out through a linked folder") << "through link"
+                                                                 << "links";
+        QTest::newRow("a staging name with a NUL") << "nul"
+                                                   << "not a record of this program's commits";
+        QTest::newRow("its staging folder gone") << "no staging"
+                                                 << "staging folder";
+        QTest::newRow("a record of 300 MiB") << "huge"
+                                             << "larger";
+        QTest::newRow("a record of 300 MiB beside the staging folders") << "huge new"
+                                                                        << "larger";
+    }
+
+    void untrustedRecordChangesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        const QString mine = instancesPath() + "/mine";
+        QVERIFY(writeTestInstance(mine, "InstanceType=OneSix\nname=Mine\n"));
+        TestUtil::writeFile(mine + "/minecraft/saves/New World/level.dat", "the user's world");
+        const QString root = instancesPath() + "/imported";
+        const QByteArray own = "InstanceType=OneSix\nname=Imported\n";
+        QVERIFY(writeTestInstance(root, own));
+        TestUtil::writeFile(root + "/minecraft/saves/New World/level.dat", "the world");
+        TestUtil::writeFile(root + "/minecraft/options.txt", "options");
+        const QString kept = root + (kind == "no staging" ? "/.replaced-fed987" : "/.replaced-abc123");
+        QString record = kept + "/journal.json";
+        // The staging folder the record names is there, as the start keeps it for a record.
+        if (kind != "no staging")
+            TestUtil::writeFile(instancesPath() + "/.tmp/abc123/minecraft/saves/New World/level.dat", "x");
+        const QByteArray hostile = own + "OverrideCommands=true\nPreLaunchCommand=touch pwned\n";
+        const QStringList world{"minecraft/saves/New World/level.dat"};
+        if (kind == "settings") {
+            TestUtil::writeFile(record, forgedRecord("abc123", "committed", {"minecraft/options.txt"}, own, hostile));
+        } else if (kind == "settings link") {
+            QVERIFY(QFile::remove(root + "/instance.cfg"));
+            QVERIFY(QFile::link(mine + "/instance.cfg", root + "/instance.cfg"));
+            TestUtil::writeFile(record, forgedRecord("abc123", "committed", {"minecraft/options.txt"}, own, hostile));
+        } else if (kind == "link put back") {
+            TestUtil::writeFile(record, forgedRecord("abc123", "setting aside", {}));
+            QVERIFY(QDir().mkpath(kept + "/files/minecraft"));
+            QVERIFY(QFile::link(instancesPath(), kept + "/files/minecraft/instances"));
+        } else if (kind == "through link") {
+            QVERIFY(QFile::link(mine + "/minecraft", root + "/minecraft/other"));
+            TestUtil::writeFile(record, forgedRecord("abc123", "moving in", {"minecraft/other/saves/New World/level.dat"}));
+        } else if (kind == "nul") {
+            TestUtil::writeFile(record, forgedRecord(QString(QChar(0)), "moving in", world));
+        } else if (kind == "no staging") {
+            TestUtil::writeFile(record, forgedRecord("fed987", "moving in", world));
+        } else {
+            if (kind == "huge new")
+                record = instancesPath() + "/.tmp/.commits/abc123.json";
+            TestUtil::writeFile(record, "{");
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.resize(qint64(300) << 20));
+        }
+        const auto contents = [&] {
+            QMap<QString, QByteArray> all = TestUtil::contentsBelow(mine);
+            for (auto [key, value] : TestUtil::contentsBelow(root).asKeyValueRange()) {
+                if (!key.endsWith("journal.json"))
+                    all.insert("imported/" + key, value);
+            }
+            all.insert("staging", TestUtil::entriesBelow(instancesPath() + "/.tmp").join('\n').toUtf8());
+            return all;
+        };
+        const QMap<QString, QByteArray> before = contents();
+        PeakMemory memory;
+        const QStringList told = startOver();
+        if (memory.usable())
+            QVERIFY2(memory.growth() < qint64(100) << 20, qPrintable(QString::number(memory.growth())));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(record) && told.first().contains(named), qPrintable(told.first()));
+        QVERIFY2(told.first().contains("Nothing was"), qPrintable(told.first()));
+        const QMap<QString, QByteArray> after = contents();
+        QVERIFY2(after == before, qPrintable(differences(after, before)));
+        QVERIFY(list->getInstanceById("imported"));
+        QVERIFY(QFileInfo(record).isFile());
+    }
+
+    // The user sets a record the start does not follow aside from the program: what it kept goes
+    // to a folder of the instance they can see, and no later start names it again.
+    void untrustedRecordIsSetAside()
+    {
+        const QString root = instancesPath() + "/imported";
+        QVERIFY(writeTestInstance(root, "InstanceType=OneSix\nname=Imported\n"));
+        TestUtil::writeFile(root + "/.replaced-fed987/journal.json", forgedRecord("fed987", "moving in", {"minecraft/options.txt"}));
+        TestUtil::writeFile(root + "/.replaced-fed987/files/minecraft/options.txt", "kept");
+        TestUtil::writeFile(instancesPath() + "/.tmp/.commits/abc123.json", "not json");
+        QStringList records;
+        list = std::make_unique<InstanceList>(global, instancesPath(), nullptr);
+        InstanceStaging::clearStagingFolder(instancesPath());
+        const QStringList told = InstanceStaging::recoverInterruptedCommits(instancesPath(), &records);
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(records.size(), 2);
+        for (const QString& record : std::as_const(records))
+            QVERIFY2(!InstanceStaging::setAsideInterruptedCommit(instancesPath(), record).isEmpty(), qPrintable(record));
+        QCOMPARE(startOver(), QStringList());
+        QCOMPARE(TestUtil::readFile(root + "/update-set-aside-fed987/files/minecraft/options.txt"), QByteArray("kept"));
+        QVERIFY(QFile::exists(root + "/update-set-aside-fed987/journal.json"));
+        QVERIFY(!QFile::exists(instancesPath() + "/.tmp/.commits/abc123.json"));
+    }
+
+    // With the disk full after the settings were written, the commit says what the instance holds:
+    // its old files, its settings naming the new version until the next start puts them back.
+    void failedRecordSaysWhatStands()
+    {
+        auto* task = updateOfAnInstalledPack();
+        const QString root = instancesPath() + "/existing";
+        const QMap<QString, QByteArray> before = TestUtil::contentsBelow(root);
+        QString record;
+        QByteArray newSettings;
+        InstanceStaging::setCommitProbeForTesting([&] {
+            // Neither the last record nor the old settings can be written any more.
+            const QStringList records =
+                TestUtil::entriesBelow(instancesPath()).filter(QRegularExpression("(^\\.tmp/\\.commits/.*\\.json|journal\\.json)$"));
+            if (records.size() != 1)
+                return true;
+            record = instancesPath() + "/" + records.first();
+            newSettings = TestUtil::readFile(root + "/instance.cfg");
+            QFile::rename(record, record + ".saved");
+            QDir().mkpath(record);
+            QFile::rename(root + "/instance.cfg", root + "/instance.cfg.saved");
+            QDir().mkpath(root + "/instance.cfg");
+            return true;
+        });
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        InstanceStaging::setCommitProbeForTesting({});
+        QVERIFY(!staging.wasSuccessful());
+        QVERIFY(!record.isEmpty());
+        QVERIFY2(!staging.failReason().contains("left as it was"), qPrintable(staging.failReason()));
+        QVERIFY2(staging.failReason().contains("settings could not be put back"), qPrintable(staging.failReason()));
+        QVERIFY(newSettings.contains("2.0"));
+
+        // Room again: the settings file as the failed write left it, the record as it stood.
+        QVERIFY(QDir().rmdir(root + "/instance.cfg"));
+        TestUtil::writeFile(root + "/instance.cfg", newSettings);
+        QVERIFY(QDir().rmdir(record));
+        QVERIFY(QFile::rename(record + ".saved", record));
+        QCOMPARE(startOver(), QStringList());
+        QMap<QString, QByteArray> after = TestUtil::contentsBelow(root);
+        after.remove("instance.cfg.saved");
+        QVERIFY2(after == before, qPrintable(differences(after, before)));
+        QCOMPARE(list->getInstanceById("existing")->getManagedPackVersionName(), QStringLiteral("1.0"));
+    }
+
+    // An update whose saves question was answered No replaces no file of the user's worlds: the
+    // pack's files there are left out and named; a world the user does not have is installed.
+    void keptSavesAreNotReplaced_data()
+    {
+        QTest::addColumn<bool>("linkedSaves");
+        QTest::newRow("saves folder") << false;
+        QTest::newRow("saves linked to a folder in the game folder") << true;
+    }
+
+    void keptSavesAreNotReplaced()
+    {
+        QFETCH(bool, linkedSaves);
+        const QString root = instancesPath() + "/existing";
+        const QString game = root + "/minecraft";
+        QVERIFY(writeTestInstance(root, "InstanceType=OneSix\nname=Pack 1.0\n"));
+        const QString worlds = game + (linkedSaves ? "/worlds" : "/saves");
+        TestUtil::writeFile(worlds + "/Mine/level.dat", "the user's played world");
+        TestUtil::writeFile(worlds + "/Mine/region/r.0.0.mca", "the user's region");
+        TestUtil::writeFile(worlds + "/notes.txt", "the user's notes");
+        if (linkedSaves)
+            QVERIFY(QFile::link(worlds, game + "/saves"));
+        list->loadList();
+        const QMap<QString, QByteArray> savesBefore = TestUtil::contentsBelow(worlds);
+        auto* task = namedTask("Pack 2.0");
+        task->setOverride(true, "existing");
+        task->setSavesMayGo(false);
+        task->stage = [](const QString& staging) {
+            TestUtil::writeFile(staging + "/minecraft/saves/Mine/level.dat", "the pack's level");
+            TestUtil::writeFile(staging + "/minecraft/saves/Mine/region/r.1.0.mca", "the pack's region");
+            TestUtil::writeFile(staging + "/minecraft/saves/notes.txt", "the pack's notes");
+            TestUtil::writeFile(staging + "/minecraft/saves/Lobby/level.dat", "the pack's lobby");
+        };
+        InstanceStaging staging(list.get(), task, global);
+        run(staging);
+        QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        QMap<QString, QByteArray> expected = savesBefore;
+        expected.insert("Lobby", QByteArray());
+        expected.insert("Lobby/level.dat", "the pack's lobby");
+        const QMap<QString, QByteArray> savesAfter = TestUtil::contentsBelow(worlds);
+        QVERIFY2(savesAfter == expected, qPrintable(differences(savesAfter, expected)));
+        const QString warned = staging.warnings().join('\n');
+        for (const char* path : {"minecraft/saves/Mine/level.dat", "minecraft/saves/Mine/region/r.1.0.mca", "minecraft/saves/notes.txt"})
+            QVERIFY2(warned.contains(path), qPrintable(warned));
+        QVERIFY2(!warned.contains("Lobby"), qPrintable(warned));
+    }
+
+    // A path counts as in saves as named, too: a saves folder that leads elsewhere in the game folder.
+    void savesAsNamedCount()
+    {
+        const QString game = dir->filePath("game");
+        TestUtil::writeFile(game + "/worlds/Mine/level.dat", "world");
+        QVERIFY(QFile::link(game + "/worlds", game + "/saves"));
+        QVERIFY(InstanceCreationTask::liesInSavesOnDisk(game, game + "/saves/Mine/level.dat"));
+        QVERIFY(InstanceCreationTask::liesInSavesOnDisk(game, game + "/saves"));
+        QVERIFY(!InstanceCreationTask::liesInSavesOnDisk(game, game + "/worldsx/a"));
     }
 
     void failedAndAbortedLeaveNothing_data()

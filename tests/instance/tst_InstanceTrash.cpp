@@ -192,27 +192,38 @@ private Q_SLOTS:
         QVERIFY(!list->canUndoTrash());
     }
 
-    // Whoever asks, a running game's folder is neither trashed nor deleted.
+    // Whoever asks, the folder of a running game, or of an instance whose update moves its files,
+    // is neither trashed nor deleted.
     void runningInstanceIsKept_data()
     {
         QTest::addColumn<bool>("trash");
-        QTest::newRow("trash") << true;
-        QTest::newRow("delete") << false;
+        QTest::addColumn<bool>("updating");
+        QTest::newRow("trash") << true << false;
+        QTest::newRow("delete") << false << false;
+        QTest::newRow("trash while updated") << true << true;
+        QTest::newRow("delete while updated") << false << true;
     }
     void runningInstanceIsKept()
     {
         QFETCH(bool, trash);
+        QFETCH(bool, updating);
         writeFile(dir->filePath("desk/a.desktop"), desktopEntry("a"));
         writeInstanceWithShortcuts("a", {dir->filePath("desk/a.desktop")});
         auto list = loadedList();
         list->setInstanceGroup("a", "G");
-        list->getInstanceById("a")->setRunning(true);
+        if (updating)
+            list->getInstanceById("a")->setUpdating(true);
+        else
+            list->getInstanceById("a")->setRunning(true);
         QVERIFY(!(trash ? list->trashInstance("a") : list->deleteInstance("a")));
         QVERIFY(QFileInfo::exists(instancePath("a/instance.cfg")));
         QVERIFY(QFileInfo::exists(dir->filePath("desk/a.desktop")));
         QCOMPARE(list->getInstanceGroup("a"), QStringLiteral("G"));
         QVERIFY(!list->canUndoTrash());
-        list->getInstanceById("a")->setRunning(false);
+        if (updating)
+            list->getInstanceById("a")->setUpdating(false);
+        else
+            list->getInstanceById("a")->setRunning(false);
         QVERIFY(list->deleteInstance("a"));
         QVERIFY(!QFileInfo::exists(instancePath("a")));
     }

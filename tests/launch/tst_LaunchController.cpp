@@ -896,6 +896,45 @@ private Q_SLOTS:
         QCOMPARE(startedWhenShown, std::optional<bool>(true));
     }
 
+    // While an update moves the instance's files no launch starts, whether the update began before
+    // the launch or while it asked its questions; it says why. Once the update has ended the launch goes.
+    void launchWhileTheInstanceIsUpdatedIsRefused_data()
+    {
+        QTest::addColumn<bool>("whileAsking");
+        QTest::newRow("update under way") << false;
+        QTest::newRow("update begun while the launch asks") << true;
+    }
+
+    void launchWhileTheInstanceIsUpdatedIsRefused()
+    {
+        QFETCH(bool, whileAsking);
+        gameSteps(ScriptedStep::Behaviour::Succeed);
+        m_interaction.offlineName = QStringLiteral("Alex");
+        if (whileAsking)
+            m_interaction.whileAsking = [this] { m_instance->setUpdating(true); };
+        else
+            m_instance->setUpdating(true);
+        QCOMPARE(m_instance->canLaunch(), whileAsking);
+        auto launch = controller(LaunchMode::Offline);
+        launch->start();
+        QVERIFY(waitForEnd(*launch));
+        QCOMPARE(launch->getState(), Task::State::Failed);
+        QVERIFY2(launch->failReason().contains(QStringLiteral("is being updated")), qPrintable(launch->failReason()));
+        QCOMPARE(m_interaction.calls.count(QStringLiteral("showLaunchError")), 1);
+        QCOMPARE(m_interaction.shownReason, launch->failReason());
+        QCOMPARE(m_instance->launchTasksMade, 0);
+        QCOMPARE(m_instance->runningCount(), 0);
+        QCOMPARE(m_interaction.calls.contains(QStringLiteral("chooseOfflineName")), whileAsking);
+
+        m_instance->setUpdating(false);
+        QVERIFY(m_instance->canLaunch());
+        auto again = controller(LaunchMode::Offline);
+        again->start();
+        QVERIFY(waitForEnd(*again));
+        QVERIFY2(again->wasSuccessful(), qPrintable(again->failReason()));
+        QCOMPARE(m_instance->launchTasksMade, 1);
+    }
+
     void instanceWithoutLaunchTask()
     {
         m_instance->refuseLaunchTask = true;
