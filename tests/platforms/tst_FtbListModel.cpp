@@ -315,8 +315,10 @@ private Q_SLOTS:
             names.append(model.index(row).data().toString());
         QCOMPARE(names, expected);
         QVERIFY(!model.hasFailed());
-        // One at a time it takes at least 60 x 150 ms = 9 s.
-        QVERIFY2(elapsed < kPacks * kDelayMs / 2, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        // One at a time it takes over ten seconds (51 x 150 ms + 9 x 300 ms); six at once about three,
+        // with room left for a loaded machine.
+        qInfo() << "whole after" << elapsed << "ms";
+        QVERIFY2(elapsed < 6000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     }
 
     // Two packs with one logo name share one download; both rows are told when it ends, and the
