@@ -10,7 +10,14 @@ ConcurrentTask::ConcurrentTask(const QString& name, int maxConcurrent) : Task(tr
 
 void ConcurrentTask::setMaxConcurrent(int maxConcurrent)
 {
+    const int added = std::max(1, maxConcurrent) - m_totalMaxSize;
     m_totalMaxSize = std::max(1, maxConcurrent);
+    // A running task fills the new slots now, not only as its running sub-tasks end.
+    if (isRunning()) {
+        for (int i = 0; i < added; i++)
+            QMetaObject::invokeMethod(
+                this, [this] { executeNextSubTask(); }, Qt::QueuedConnection);
+    }
 }
 
 QList<TaskStepProgress::Ptr> ConcurrentTask::getStepProgress() const

@@ -28,7 +28,8 @@ public:
 
     void addTask(Task::Ptr task);
 
-    // Limits values below 1 to 1: a composite that may run nothing would never end.
+    // Limits values below 1 to 1: a composite that may run nothing would never end. Raised while it
+    // runs, queued sub-tasks start in the new slots.
     void setMaxConcurrent(int maxConcurrent);
     int maxConcurrent() const { return m_totalMaxSize; }
 

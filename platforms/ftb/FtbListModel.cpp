@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QUrl>
+#include <algorithm>
 
 #include "ApplicationServices.h"
 #include "Download.h"
@@ -96,14 +97,18 @@ void ListModel::request()
     m_aborted = false;
     m_failed = false;
     m_listArrived = false;
+    m_largestPack = 0;
     beginResetModel();
     m_modpacks.clear();
+    m_rowPositions.clear();
     endResetModel();
 
     auto* services = Tarvel::services();
     const QString base = services ? services->ftbApiBaseUrl() : QString();
-    // One pack after the other, in the service's order.
-    auto job = makeShared<NetJob>(QStringLiteral("Ftb::Request"), services ? services->network() : nullptr, 1);
+    // The list, then its first pack, alone: nothing tells yet how large a pack's answer is.
+    auto job = makeShared<NetJob>(QStringLiteral("Ftb::Request"), services ? services->network() : nullptr);
+    m_packsAtOnce = job->maxConcurrent();
+    job->setMaxConcurrent(1);
     job->setAskRetry(false);
     job->setTooLargeReason(tr("The FTB pack list is too large: it names more packs, or larger ones, than can be held."));
     m_job = job;
@@ -143,10 +148,10 @@ void ListModel::listArrived(QByteArray body)
     body = QByteArray();
     const QString base = Tarvel::services() ? Tarvel::services()->ftbApiBaseUrl() : QString();
     const QJsonArray packs = document.object().value(QStringLiteral("packs")).toArray();
-    for (const QJsonValue& value : packs) {
-        const int id = value.toInt();
-        auto pack =
-            makeRequest(base + QStringLiteral("/modpack/%1").arg(id), [this](QByteArray answer) { packArrived(std::move(answer)); });
+    for (int position = 0; position < packs.size(); ++position) {
+        const int id = packs.at(position).toInt();
+        auto pack = makeRequest(base + QStringLiteral("/modpack/%1").arg(id),
+                                [this, position](QByteArray answer) { packArrived(std::move(answer), position); });
         connect(pack.get(), &Task::failed, this, [id](QString reason) { qWarning() << "Could not load FTB pack" << id << ":" << reason; });
         // Past the job's count the list fails as too large, with nothing of it asked for.
         if (!m_job->addNetAction(pack))
@@ -154,7 +159,25 @@ void ListModel::listArrived(QByteArray body)
     }
 }
 
-void ListModel::packArrived(QByteArray body)
+void ListModel::packArrived(QByteArray body, int position)
+{
+    m_largestPack = qMax(m_largestPack, qint64(body.size()));
+    insertPack(std::move(body), position);
+    askForPacksAtOnce();
+}
+
+void ListModel::askForPacksAtOnce()
+{
+    if (!m_job || m_largestPack <= 0)
+        return;
+    // A pack costs its answer while it arrives and its row, twice that, once kept.
+    const Net::SharedSizeLimit& bound = m_job->heldAnswers();
+    const qint64 room = bound.limit() - bound.held();
+    const qint64 fitting = room / (3 * m_largestPack);
+    m_job->setMaxConcurrent(int(std::clamp<qint64>(fitting, 1, m_packsAtOnce)));
+}
+
+void ListModel::insertPack(QByteArray body, int position)
 {
     // One broken pack costs only its own row: the packs after it are still asked for.
     QJsonParseError parseError{};
@@ -181,8 +204,11 @@ void ListModel::packArrived(QByteArray body)
     // the job's bound.
     if (!m_job->heldAnswers().keep(2 * qint64(body.size())))
         return;
-    beginInsertRows(QModelIndex(), int(m_modpacks.size()), int(m_modpacks.size()));
-    m_modpacks.append(std::move(pack));
+    // Packs arrive in any order: each row takes its place in the list's order.
+    const int row = int(std::upper_bound(m_rowPositions.cbegin(), m_rowPositions.cend(), position) - m_rowPositions.cbegin());
+    beginInsertRows(QModelIndex(), row, row);
+    m_modpacks.insert(row, std::move(pack));
+    m_rowPositions.insert(row, position);
     endInsertRows();
 }
 

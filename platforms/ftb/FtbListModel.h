@@ -21,11 +21,12 @@ struct Logo {
     bool failed = false;
 };
 
-// The public packs of the FTB modpacks service: the id list first, then one pack after the other,
-// each pack with at least one version becoming a row as its answer arrives. The list and its packs
-// are one job, so that what the rows hold stays under the job's one bound and the list may name no
-// more packs than the job asks for; past either the list fails as too large. Logos are fetched on
-// demand into the cache, once per logo name for the model's life.
+// The public packs of the FTB modpacks service: the id list first, then its packs several at a time,
+// each pack with at least one version becoming a row as its answer arrives, at its place in the
+// service's order. The list and its packs are one job, so that what the rows hold stays under the
+// job's one bound and the list may name no more packs than the job asks for; past either the list
+// fails as too large. Logos are fetched on demand into the cache, once per logo name for the model's
+// life.
 class ListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -45,6 +46,8 @@ public:
     bool wasAborted() const { return m_aborted; }
     // Whether the last request got no list of packs; listFailed told why.
     bool hasFailed() const { return m_failed; }
+    // Whether the list or some of its packs are still on their way.
+    bool isLoading() const { return bool(m_job); }
 
     void requestLogo(const QString& logo, const QString& url);
     // Calls back with the logo file's path when its picture has been read; otherwise starts its
@@ -61,14 +64,22 @@ private Q_SLOTS:
 private:
     // A request into memory for the running job; onBody gets the answer while the job runs.
     Net::NetRequest::Ptr makeRequest(const QString& address, std::function<void(QByteArray body)> onBody);
-    // Asks for the packs the list names, one after the other.
+    // Asks for the packs the list names, in its order.
     void listArrived(QByteArray body);
-    void packArrived(QByteArray body);
+    // position: the pack's place in the list.
+    void packArrived(QByteArray body, int position);
+    // A row of the answer, unless it is no pack that can be shown.
+    void insertPack(QByteArray body, int position);
+    // As many packs at once as the bound leaves room for, judged by the largest answer so far.
+    void askForPacksAtOnce();
     void jobFailed(const QString& reason);
 
     bool m_aborted = false;
     bool m_failed = false;
     QList<FTB::Modpack> m_modpacks;
+    QList<int> m_rowPositions;  // each row's place in the list, ascending
+    int m_packsAtOnce = 1;      // the program's setting for requests at once
+    qint64 m_largestPack = 0;
     QMap<QString, Logo> m_logos;
     NetJob::Ptr m_job;
     bool m_listArrived = false;

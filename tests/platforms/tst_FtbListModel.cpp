@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,15 +62,17 @@ class FtbListModelTest : public QObject {
     {
         m_server->route(kBase + QStringLiteral("/modpack/%1").arg(id), TestHttpServer::Response::ok(QJsonDocument(document).toJson()));
     }
-    // Loads the list; the last pack answered is the sentinel 999, whose row shows the chain ended.
+    // Loads the whole list; the last pack of the list is the sentinel 999, whose row shows it ends
+    // the rows.
     QStringList load(Ftb::ListModel& model, const QByteArray& list, bool withSentinel = true)
     {
         servePack(999, pack(999, QStringLiteral("Sentinel")));
         serveList(list);
         model.request();
+        if (!QTest::qWaitFor([&] { return !model.isLoading(); }, 20000))
+            return {QStringLiteral("(still loading)")};
         if (withSentinel) {
-            if (!QTest::qWaitFor([&] { return model.rowCount() > 0 && model.index(model.rowCount() - 1).data().toString() == "Sentinel"; },
-                                 10000))
+            if (model.rowCount() == 0 || model.index(model.rowCount() - 1).data().toString() != "Sentinel")
                 return {QStringLiteral("(no sentinel)")};
         } else {
             QTest::qWait(300);
@@ -109,8 +112,9 @@ private Q_SLOTS:
         m_data.reset();
     }
 
-    // Packs arrive one by one in the service's order; a pack that cannot be read or fetched, or
-    // has no versions, is left out and the packs after it still come.
+    // Rows stand in the service's order; a pack that cannot be read or fetched, or has no versions,
+    // is left out and the packs after it still come. The first pack is asked for alone, the rest
+    // together.
     void listsThePacks_data()
     {
         QTest::addColumn<QByteArray>("list");
@@ -145,7 +149,11 @@ private Q_SLOTS:
         m_server->route(kBase + QStringLiteral("/modpack/8"), TestHttpServer::Response::withStatus(500));
         Ftb::ListModel model;
         QCOMPARE(load(model, list), names);
-        QCOMPARE(packRequests(), asked);
+        QStringList requested = packRequests();
+        QCOMPARE(requested.value(0), asked.first());
+        requested.sort();
+        asked.sort();
+        QCOMPARE(requested, asked);
         const FTB::Modpack first = model.index(0).data(Qt::UserRole).value<FTB::Modpack>();
         QCOMPARE(first.name, names.first());
         QCOMPARE(model.index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("A skyblock pack with quests"));
@@ -244,29 +252,73 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    // Closing the page stops the chain; the next request starts the list from the beginning.
+    // Closing the page stops the packs on their way and asks for no more; the next request starts
+    // the list from the beginning.
     void abortingStopsLoading()
     {
         servePack(1, pack(1, "One"));
-        TestHttpServer::Response stalled = TestHttpServer::Response::ok(QJsonDocument(pack(2, "Two")).toJson());
-        stalled.stallAfter = 5;
-        m_server->route(kBase + QStringLiteral("/modpack/2"), stalled);
-        serveList(R"({"packs": [1, 2, 3]})");
+        // The packs asked for together after the first, stalled.
+        for (int id = 2; id <= 7; ++id) {
+            TestHttpServer::Response stalled = TestHttpServer::Response::ok(QJsonDocument(pack(id, "Stalled")).toJson());
+            stalled.stallAfter = 5;
+            m_server->route(kBase + QStringLiteral("/modpack/%1").arg(id), stalled);
+        }
+        serveList(R"({"packs": [1, 2, 3, 4, 5, 6, 7, 8]})");
         Ftb::ListModel model;
         model.request();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->hits(kBase + QStringLiteral("/modpack/2")), 1, 10000);
+        for (int id = 2; id <= 7; ++id)
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->hits(kBase + QStringLiteral("/modpack/%1").arg(id)), 1, 10000);
         model.abortLoading();
         QVERIFY(model.wasAborted());
+        QVERIFY(!model.isLoading());
         QTest::qWait(100);
         QCOMPARE(model.rowCount(), 1);
-        QCOMPARE(m_server->hits(kBase + QStringLiteral("/modpack/3")), 0);
+        QCOMPARE(m_server->hits(kBase + QStringLiteral("/modpack/8")), 0);
 
-        servePack(2, pack(2, "Two"));
-        servePack(3, pack(3, "Three"));
+        for (int id = 2; id <= 8; ++id)
+            servePack(id, pack(id, QStringLiteral("Pack %1").arg(id)));
         model.request();
         QVERIFY(!model.wasAborted());
-        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 8, 10000);
         QCOMPARE(model.index(0).data().toString(), QStringLiteral("One"));
+        QCOMPARE(model.index(7).data().toString(), QStringLiteral("Pack 8"));
+    }
+
+    // A slow service: the packs are asked for several at once, so that a list of sixty whose every
+    // pack takes 150 ms comes whole in a few seconds rather than nine; the rows keep the service's
+    // order however the answers overtake each other.
+    void aSlowListComesWholeInSeconds()
+    {
+        constexpr int kPacks = 60;
+        constexpr int kDelayMs = 150;
+        QJsonArray ids;
+        QStringList expected;
+        for (int position = 0; position < kPacks; ++position) {
+            // Ids out of order; every seventh pack answers twice as slowly, so that answers overtake.
+            const int id = (position * 37) % kPacks + 1;
+            ids.append(id);
+            expected.append(QStringLiteral("Pack %1").arg(id));
+            TestHttpServer::Response answer = TestHttpServer::Response::ok(QJsonDocument(pack(id, expected.last())).toJson());
+            answer.delayMs = position % 7 == 3 ? 2 * kDelayMs : kDelayMs;
+            m_server->route(kBase + QStringLiteral("/modpack/%1").arg(id), answer);
+        }
+        serveList(QJsonDocument(QJsonObject{{"packs", ids}}).toJson());
+        Ftb::ListModel model;
+        QElapsedTimer timer;
+        timer.start();
+        model.request();
+        QVERIFY(model.isLoading());
+        QVERIFY(QTest::qWaitFor([&] { return !model.isLoading(); }, 30000));
+        const qint64 elapsed = timer.elapsed();
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names.append(model.index(row).data().toString());
+        QCOMPARE(names, expected);
+        QVERIFY(!model.hasFailed());
+        // One at a time it takes over ten seconds (51 x 150 ms + 9 x 300 ms); six at once about three,
+        // with room left for a loaded machine.
+        qInfo() << "whole after" << elapsed << "ms";
+        QVERIFY2(elapsed < 6000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     }
 
     // Two packs with one logo name share one download; both rows are told when it ends, and the

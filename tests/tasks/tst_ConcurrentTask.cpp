@@ -482,6 +482,40 @@ private Q_SLOTS:
         QTRY_VERIFY(job->wasSuccessful());
     }
 
+    // Raised while the job runs, the limit starts queued sub-tasks in the new slots at once, not
+    // only as running ones end; lowered, it lets the running ones end and starts no more.
+    void maximumRaisedWhileRunning()
+    {
+        auto job = makeShared<ConcurrentTask>("limit", 1);
+        QList<shared_qobject_ptr<ManualTask>> subs;
+        for (int i = 0; i < 6; i++) {
+            subs << manual();
+            job->addTask(subs.last());
+        }
+        job->start();
+        QTRY_VERIFY(subs[0]->isRunning());
+        job->setMaxConcurrent(4);
+        for (int i = 1; i < 4; i++)
+            QTRY_VERIFY(subs[i]->isRunning());
+        for (int i = 0; i < 3; i++)
+            QCoreApplication::processEvents();
+        QCOMPARE(subs[4]->executions, 0);
+
+        job->setMaxConcurrent(1);
+        subs[0]->succeed();
+        for (int i = 0; i < 3; i++)
+            QCoreApplication::processEvents();
+        QCOMPARE(subs[4]->executions, 0);
+        for (int i = 1; i < 4; i++)
+            subs[i]->succeed();
+        QTRY_VERIFY(subs[4]->isRunning());
+        QCOMPARE(subs[5]->executions, 0);
+        subs[4]->succeed();
+        QTRY_VERIFY(subs[5]->isRunning());
+        subs[5]->succeed();
+        QTRY_VERIFY(job->wasSuccessful());
+    }
+
     void subTaskAddedWhileRunning()
     {
         auto job = makeShared<ConcurrentTask>("growing", 2);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -420,6 +421,153 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(browser.opened, QList<QUrl>{QUrl("https://example.org/offer")}, 30000);
         QTest::qWait(500);
         QCOMPARE(browser.opened.size(), 1);
+    }
+
+    // A page whose frame, 42 pixels in (a border and a margin), holds a link on its left half and
+    // plain space on its right; the frame's script keeps its link focused and follows it on every
+    // release. The frame comes from the page's own site or from another (another host name). Once it
+    // is drawn it asks for /frame-shown, and it tells each move and release of the pointer it sees.
+    void routeFramedPage(bool sameSite)
+    {
+        m_http->route(
+            QStringLiteral("/frame"),
+            TestHttpServer::Response::ok("<html><body style='margin:0'><a id='go' href='https://example.org/offer' draggable='false' "
+                                         "style='display:inline-block;width:300px;height:86px'>Offer</a><span "
+                                         "style='display:inline-block;width:300px;height:86px'>Nothing to click here</span><script>"
+                                         "const go = document.getElementById('go'); go.focus();"
+                                         "document.addEventListener('mousedown', () => { setTimeout(() => go.focus(), 0); });"
+                                         "for (const type of ['mousemove', 'mouseup', 'mousedown']) document.addEventListener(type, (e) => "
+                                         "fetch('/frame-' + type + '-' + e.clientX));"
+                                         "document.addEventListener('mouseup', () => { go.focus(); location.href = go.href; });"
+                                         "window.addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame("
+                                         "() => fetch('/frame-shown'))));"
+                                         "</script></body></html>",
+                                         "text/html"));
+        const QString frame =
+            m_http->url(QStringLiteral("/frame"), sameSite ? QStringLiteral("127.0.0.1") : QStringLiteral("localhost")).toString();
+        m_http->route(QStringLiteral("/ad"),
+                      TestHttpServer::Response::ok(QStringLiteral("<html><body style='margin:0'><iframe id='ad' src='%1' "
+                                                                  "style='position:absolute;left:38px;top:0;width:600px;"
+                                                                  "height:86px;border:2px solid gray;padding:0;margin:0'>"
+                                                                  "</iframe></body></html>")
+                                                       .arg(frame)
+                                                       .toUtf8(),
+                                                   "text/html"));
+    }
+
+    // The engine lets the first press after the load pass the frame by: the user's first click is
+    // beside it, on the page's own plain space.
+    static void clickBesideTheFrame(QWidget* surface)
+    {
+        QTest::mouseMove(surface, QPoint(10, 45));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(10, 45));
+        QTest::qWait(300);
+    }
+
+    // Inside a frame too, a click opens only the link under the pointer: on the frame's plain space
+    // it opens nothing, though the frame's script keeps its link focused, which the engine names.
+    void framesOpenOnlyTheLinkUnderThePointer_data()
+    {
+        QTest::addColumn<bool>("sameSite");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QList<QUrl>>("opened");
+        const QList<QUrl> offer{QUrl("https://example.org/offer")};
+        QTest::newRow("same site, plain space") << true << QPoint(500, 45) << QList<QUrl>{};
+        QTest::newRow("same site, the link") << true << QPoint(150, 45) << offer;
+        QTest::newRow("same site, twice on plain space") << true << QPoint(-500, 45) << QList<QUrl>{};
+        QTest::newRow("other site, plain space") << false << QPoint(500, 45) << QList<QUrl>{};
+        QTest::newRow("other site, twice on plain space") << false << QPoint(-500, 45) << QList<QUrl>{};
+        // The press moves the focus into the frame, where the frame's script may keep its link
+        // focused: the engine's word can no longer be told from the pointer's, and nothing opens.
+        QTest::newRow("other site, the link") << false << QPoint(150, 45) << QList<QUrl>{};
+    }
+    void framesOpenOnlyTheLinkUnderThePointer()
+    {
+        QFETCH(bool, sameSite);
+        QFETCH(QPoint, at);
+        QFETCH(QList<QUrl>, opened);
+        routeFramedPage(sameSite);
+        BrowserCatcher browser;
+        AdWebBanner strip;
+        QVERIFY(showLoaded(strip));
+        QTRY_COMPARE_WITH_TIMEOUT(m_http->hits(QStringLiteral("/frame-shown")), 1, 30000);
+        QWidget* surface = surfaceOf(strip);
+        clickBesideTheFrame(surface);
+        const bool twice = at.x() < 0;
+        at.setX(qAbs(at.x()));
+        const QString link = at.x() < 340 ? QStringLiteral("https://example.org/offer") : QString();
+        for (int click = 0; click < (twice ? 2 : 1); ++click) {
+            // The frame has seen the pointer there before the press, as it sees the user's.
+            const QString moved = QStringLiteral("/frame-mousemove-%1").arg(at.x() - 40);
+            const int moves = m_http->hits(moved);
+            QTest::mouseMove(surface, at + QPoint(1, 1));
+            QTest::mouseMove(surface, at);
+            QTRY_VERIFY_WITH_TIMEOUT(m_http->hits(moved) > moves, 30000);
+            if (!link.isEmpty())
+                QVERIFY(pointAt(strip, at, link));
+            QTest::qWait(100);
+            QTest::mousePress(surface, Qt::LeftButton, {}, at);
+            QTRY_VERIFY_WITH_TIMEOUT(m_http->hits(QStringLiteral("/frame-mousedown-%1").arg(at.x() - 40)) == click + 1, 30000);
+            QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
+            QTRY_VERIFY_WITH_TIMEOUT(m_http->hits(QStringLiteral("/frame-mouseup-%1").arg(at.x() - 40)) == click + 1, 30000);
+            if (!opened.isEmpty())
+                QTRY_COMPARE_WITH_TIMEOUT(browser.opened, opened, 30000);
+            QTest::qWait(1000);
+        }
+        QCOMPARE(browser.opened, opened);
+        QCOMPARE(strip.view()->url(), m_http->url(QStringLiteral("/ad")));
+    }
+
+    // The engine takes touch itself: a tap on a link opens it as a click does, a tap beside it or a
+    // swipe opens nothing, whatever the page's script follows on the release.
+    void tapOpensTheLink_data()
+    {
+        QTest::addColumn<QPoint>("pressAt");
+        QTest::addColumn<QPoint>("releaseAt");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<QList<QUrl>>("opened");
+        const QList<QUrl> offer{QUrl("https://example.org/offer")};
+        QTest::newRow("on the link") << QPoint(150, 45) << QPoint(150, 45) << false << offer;
+        QTest::newRow("on plain text") << QPoint(450, 45) << QPoint(450, 45) << false << QList<QUrl>{};
+        QTest::newRow("a swipe along the link") << QPoint(20, 45) << QPoint(280, 45) << false << QList<QUrl>{};
+        QTest::newRow("a swipe off the link") << QPoint(150, 45) << QPoint(450, 45) << false << QList<QUrl>{};
+        QTest::newRow("on the link of a same-site frame") << QPoint(150, 45) << QPoint(150, 45) << true << offer;
+        QTest::newRow("on plain space of a same-site frame") << QPoint(500, 45) << QPoint(500, 45) << true << QList<QUrl>{};
+    }
+    void tapOpensTheLink()
+    {
+        QFETCH(QPoint, pressAt);
+        QFETCH(QPoint, releaseAt);
+        QFETCH(bool, framed);
+        QFETCH(QList<QUrl>, opened);
+        if (framed)
+            routeFramedPage(true);
+        else
+            routeEagerPage();
+        BrowserCatcher browser;
+        AdWebBanner strip;
+        QVERIFY(showLoaded(strip));
+        QWidget* surface = surfaceOf(strip);
+        if (framed) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_http->hits(QStringLiteral("/frame-shown")), 1, 30000);
+            clickBesideTheFrame(surface);
+        }
+        QTest::qWait(300);
+        static QPointingDevice* screen = QTest::createTouchDevice();
+        QTest::touchEvent(surface, screen).press(0, pressAt);
+        if (releaseAt != pressAt) {
+            for (int step = 1; step <= 4; ++step) {
+                QTest::qWait(20);
+                QTest::touchEvent(surface, screen).move(0, pressAt + (releaseAt - pressAt) * step / 4);
+            }
+        }
+        QTest::qWait(50);
+        QTest::touchEvent(surface, screen).release(0, releaseAt);
+        if (!opened.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(browser.opened, opened, 30000);
+        QTest::qWait(1000);
+        QCOMPARE(browser.opened, opened);
+        QCOMPARE(strip.view()->url(), m_http->url(QStringLiteral("/ad")));
     }
 
     // A held key repeats: only its first press is the user's, and only Return or Enter follow the focused link.

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
 #include "NewInstanceFixture.h"
 #include "UiShots.h"
@@ -230,6 +231,54 @@ private Q_SLOTS:
         QCOMPARE(shown(page), QStringList{"Direwolf20"});
     }
 
+    // Packs arrive several at once and overtake each other: each is shown in its place by plays as
+    // it comes, and a search typed while they come holds for the whole list once it is in.
+    void searchAndOrderHoldOnceTheListIsWhole()
+    {
+        constexpr int kPacks = 40;
+        QList<QJsonObject> packs;
+        QStringList byPlays;
+        QStringList betasByPlays;
+        for (int i = 0; i < kPacks; ++i) {
+            // Plays in no order of the list: 17 and 40 are coprime.
+            const int plays = 1000 + ((i * 17) % kPacks) * 10;
+            const QString name = QStringLiteral("%1 %2").arg(i % 2 ? QStringLiteral("Beta") : QStringLiteral("Alpha")).arg(i);
+            packs.append(pack(i + 1, name, QJsonArray{version(100 + i, "1.0")}, plays));
+        }
+        serve(packs);
+        for (int i = 0; i < kPacks; ++i) {
+            TestHttpServer::Response answer = TestHttpServer::Response::ok(QJsonDocument(packs.at(i)).toJson(), "application/json");
+            answer.delayMs = 20 + (i % 5) * 30;
+            server().route(kBase + QStringLiteral("/modpack/%1").arg(i + 1), answer);
+        }
+        std::sort(packs.begin(), packs.end(),
+                  [](const QJsonObject& a, const QJsonObject& b) { return a["plays"].toInt() > b["plays"].toInt(); });
+        for (const QJsonObject& document : packs) {
+            byPlays.append(document["name"].toString());
+            if (byPlays.last().startsWith(QStringLiteral("Beta")))
+                betasByPlays.append(byPlays.last());
+        }
+
+        auto dialog = makeDialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* page = open(*dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(page).isEmpty(), 20000);
+        QVERIFY(page->listModel()->isLoading());
+        // Part of the list, in the order of the whole.
+        const QStringList part = shown(page);
+        QStringList partInOrder = byPlays;
+        partInOrder.removeIf([&](const QString& name) { return !part.contains(name); });
+        QCOMPARE(part, partInOrder);
+
+        QTest::keyClicks(searchEdit(page), QStringLiteral("beta"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->listModel()->isLoading(), 20000);
+        QVERIFY(!page->listModel()->hasFailed());
+        QCOMPARE(shown(page), betasByPlays);
+        searchEdit(page)->clear();
+        QCOMPARE(shown(page), byPlays);
+    }
+
     // Closing the page while packs still load stops the loading; opening it again loads the list
     // from the start.
     void closingWhileLoadingReloads()
@@ -241,7 +290,8 @@ private Q_SLOTS:
         auto dialog = makeDialog();
         auto* page = open(*dialog);
         QTRY_COMPARE_WITH_TIMEOUT(server().hits(kBase + QStringLiteral("/modpack/2")), 1, 20000);
-        QCOMPARE(shown(page), QStringList{"Stoneblock"});
+        // The packs after the first come together: the third is shown in its place while the second stalls.
+        QTRY_COMPARE_WITH_TIMEOUT(shown(page), (QStringList{"Direwolf20", "Stoneblock"}), 20000);
         dialog->findChild<PageContainer*>()->selectPage(QStringLiteral("vanilla"));
         QVERIFY(page->listModel()->wasAborted());
         serveThree();

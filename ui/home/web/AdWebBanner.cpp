@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -175,6 +176,12 @@ bool AdWebPage::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
             onMouseRelease(*static_cast<QMouseEvent*>(event));
             break;
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            onTouch(*static_cast<QTouchEvent*>(event));
+            break;
         case QEvent::KeyPress:
             // A held key repeats; only its first press is the user's.
             if (const auto* key = static_cast<QKeyEvent*>(event);
@@ -210,32 +217,99 @@ void AdWebPage::onMouseRelease(const QMouseEvent& event)
         checkClick(view->mapFromGlobal(event.globalPosition()));
 }
 
+void AdWebPage::onTouch(const QTouchEvent& event)
+{
+    const QList<QEventPoint>& points = event.points();
+    if (event.type() == QEvent::TouchBegin) {
+        // A new touch ends the last click, spent or not.
+        startClick({}, false);
+        m_touchId = points.size() == 1 ? points.first().id() : -1;
+        m_touchedAt = points.size() == 1 ? points.first().globalPosition() : QPointF();
+        return;
+    }
+    // A second finger or a swipe is no tap.
+    if (m_touchId < 0 || points.size() != 1 || points.first().id() != m_touchId || event.type() == QEvent::TouchCancel ||
+        (points.first().globalPosition() - m_touchedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_touchId = -1;
+        return;
+    }
+    if (event.type() != QEvent::TouchEnd)
+        return;
+    m_touchId = -1;
+    QWebEngineView* view = QWebEngineView::forPage(this);
+    if (!view)
+        return;
+    // Fresh from the release: the link it follows is held until the page has named the one tapped.
+    startClick({}, false);
+    m_sinceClick.start();
+    m_tapChecking = true;
+    checkClick(view->mapFromGlobal(points.first().globalPosition()), view->mapFromGlobal(m_touchedAt));
+}
+
 void AdWebPage::startClick(const QUrl& link, bool checked)
 {
     ++m_click;
     m_clickedLink = link;
     m_clickChecked = checked;
     m_linkWaiting = false;
+    m_tapChecking = false;
+    m_tapFollowed.clear();
     if (link.isEmpty())
         m_sinceClick.invalidate();
     else
         m_sinceClick.start();
 }
 
-void AdWebPage::checkClick(QPointF at)
+void AdWebPage::checkClick(QPointF at, QPointF pressedAt)
 {
-    // In a world of its own, so that the page's script cannot answer for the page. Inside another
-    // frame or an embedded object it cannot look: there the engine's word stands.
+    // In a world of its own, so that the page's script cannot answer for the page. It looks into
+    // the frames of the page's own site at the point; a frame of another site (or an embedded
+    // object) it cannot look into, and there it tells whether the focus may be in it or on a link,
+    // when the engine may name a focused link rather than the one under the pointer.
     static const QString hitTest = QStringLiteral(
-        "(function (x, y) {"
-        " const hit = document.elementFromPoint(x, y);"
-        " if (!hit) return '';"
-        " if (hit.closest('iframe, frame, object, embed, img[usemap]')) return 'frame';"
-        " return hit.closest('a[href], area[href]') ? 'link' : '';"
-        "})(%1, %2)");
+        "(function (points) {"
+        " const depthLimit = 8;"
+        " const focusMayNameALink = () => {"
+        "  for (let doc = document, depth = 0; doc && depth < depthLimit; ++depth) {"
+        "   const active = doc.activeElement;"
+        "   if (!active) return false;"
+        "   if (active.closest('a[href], area[href]')) return true;"
+        "   if (!active.matches('iframe, frame, object, embed')) return false;"
+        "   try { doc = active.contentDocument; } catch (e) { doc = null; }"
+        "   if (!doc) return true;"
+        "  }"
+        "  return true;"
+        " };"
+        " const at = (x, y) => {"
+        "  let doc = document;"
+        "  for (let depth = 0; depth < depthLimit; ++depth) {"
+        "   const hit = doc.elementFromPoint(x, y);"
+        "   if (!hit) return '';"
+        "   const link = hit.closest('a[href], area[href]');"
+        "   if (link) return 'link ' + link.href;"
+        "   const frame = hit.closest('iframe, frame, object, embed, img[usemap]');"
+        "   if (!frame) return '';"
+        "   let inner = null;"
+        "   try { inner = frame.contentDocument; } catch (e) { inner = null; }"
+        "   if (!inner || !inner.documentElement) return focusMayNameALink() ? 'foreign focused' : 'foreign';"
+        "   const box = frame.getBoundingClientRect();"
+        "   const style = doc.defaultView.getComputedStyle(frame);"
+        "   x -= box.left + frame.clientLeft + parseFloat(style.paddingLeft || '0');"
+        "   y -= box.top + frame.clientTop + parseFloat(style.paddingTop || '0');"
+        "   doc = inner;"
+        "  }"
+        "  return '';"
+        " };"
+        " const hits = points.map(p => at(p[0], p[1]));"
+        " return hits.every(h => h === hits[0]) ? hits[0] : '';"
+        "})(%1)");
     const qreal zoom = zoomFactor() > 0 ? zoomFactor() : 1.0;
+    QString points = QStringLiteral("[[%1, %2]").arg(at.x() / zoom).arg(at.y() / zoom);
+    if (pressedAt.x() >= 0)
+        points += QStringLiteral(", [%1, %2]").arg(pressedAt.x() / zoom).arg(pressedAt.y() / zoom);
+    points += QLatin1Char(']');
     const quint64 click = m_click;
-    runJavaScript(hitTest.arg(at.x() / zoom).arg(at.y() / zoom), QWebEngineScript::ApplicationWorld,
+    runJavaScript(hitTest.arg(points), QWebEngineScript::ApplicationWorld,
                   [this, alive = std::weak_ptr<int>(m_alive), click](const QVariant& hit) {
                       if (!alive.expired())
                           onClickChecked(click, hit.toString());
@@ -244,9 +318,29 @@ void AdWebPage::checkClick(QPointF at)
 
 void AdWebPage::onClickChecked(quint64 click, const QString& hit)
 {
-    if (click != m_click || m_clickedLink.isEmpty())
+    if (click != m_click)
         return;
-    if (hit != QLatin1String("link") && hit != QLatin1String("frame")) {
+    if (m_tapChecking) {
+        // A tap counts on a link the page shows at both ends of it; the engine's word is not asked.
+        m_tapChecking = false;
+        const QList<QUrl> followed = std::exchange(m_tapFollowed, {});
+        if (!hit.startsWith(QLatin1String("link "))) {
+            qWarning() << "[AdWebBanner] the tap was on no link";
+            startClick({}, false);
+            return;
+        }
+        const QUrl tapped(hit.mid(5));
+        startClick(tapped, true);
+        m_sinceClick.start();
+        for (const QUrl& url : followed)
+            follow(url);
+        return;
+    }
+    if (m_clickedLink.isEmpty())
+        return;
+    // Over a frame it cannot look into, the engine's word stands only while no focused link can be
+    // what it names.
+    if (!hit.startsWith(QLatin1String("link ")) && hit != QLatin1String("foreign")) {
         qWarning() << "[AdWebBanner] the click was on no link";
         startClick({}, false);
         return;
@@ -258,6 +352,12 @@ void AdWebPage::onClickChecked(quint64 click, const QString& hit)
 
 void AdWebPage::follow(const QUrl& url)
 {
+    if (m_tapChecking && m_sinceClick.isValid() && m_sinceClick.elapsed() <= ClickLifetimeMs) {
+        // Judged once the page has named the link tapped; the page's script may follow others meanwhile.
+        if (m_tapFollowed.size() < 8)
+            m_tapFollowed.append(url);
+        return;
+    }
     if (!m_sinceClick.isValid() || m_sinceClick.elapsed() > ClickLifetimeMs || m_clickedLink.isEmpty() || url != m_clickedLink) {
         qWarning() << "[AdWebBanner] not following a link the user did not click:" << url.host();
         return;

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QList>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <iterator>
@@ -9,6 +10,7 @@
 
 class AdBanner;
 class QHBoxLayout;
+class QTouchEvent;
 class QWebEngineView;
 
 // The web banner strip: a page of the launcher's web services in a view of at most 728x90
@@ -52,10 +54,10 @@ private:
 };
 
 // The strip's page: the link the user clicks in it, in the page or in a new window, goes to the
-// desktop browser instead, once per click. A click is a press and release of one button at one
-// place on a link, or a first press of Return or Enter on a focused link; only that link's address
-// goes. The page's script is not the user: what it opens or follows goes nowhere, also while a
-// click of the user's elsewhere is fresh.
+// desktop browser instead, once per click. A click is a press and release of one button (or one
+// touch) at one place on a link, inside frames too, or a first press of Return or Enter on a
+// focused link; only that link's address goes. The page's script is not the user: what it opens or
+// follows goes nowhere, also while a click of the user's elsewhere is fresh.
 class AdWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -75,9 +77,12 @@ protected:
 private:
     void onMousePress(const QMouseEvent& event);
     void onMouseRelease(const QMouseEvent& event);
+    // A touch pressed and released at one place is a click on the link the page shows there.
+    void onTouch(const QTouchEvent& event);
     void startClick(const QUrl& link, bool checked);
-    // Asks the page what lies where the click was.
-    void checkClick(QPointF at);
+    // Asks the page what lies where the click was: a link (in the page or a frame of its own site),
+    // something the page cannot look into (a frame of another site), or nothing to click.
+    void checkClick(QPointF at, QPointF pressedAt = QPointF(-1, -1));
     void onClickChecked(quint64 click, const QString& hit);
     // Opens that address if it is the link of the user's fresh click, spending the click.
     void follow(const QUrl& url);
@@ -94,6 +99,11 @@ private:
     // the focus: a click counts once the page has shown it landed on a link.
     bool m_clickChecked = false;
     bool m_linkWaiting = false;
+    // A tap: the engine names no link for a touch, the page's answer names the one tapped.
+    bool m_tapChecking = false;
+    QList<QUrl> m_tapFollowed;
+    int m_touchId = -1;
+    QPointF m_touchedAt;
     // Gone with the page's members, before the engine cancels the checks still on their way.
     std::shared_ptr<int> m_alive = std::make_shared<int>();
 };
