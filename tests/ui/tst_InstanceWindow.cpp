@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -274,6 +275,28 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2(names().contains(listed) && !names().contains(notListed), qPrintable(names().join(QLatin1String(", "))));
         QCOMPARE(window->selectedPage()->id(), QStringLiteral("console"));
+    }
+
+    // The settings page is built while the window's component page resolves the list again: the
+    // world chosen to join at launch is shown once the traits are known, and kept at the close.
+    void worldToJoinSurvivesTheWindow()
+    {
+        const QByteArray quickPlayGame =
+            QByteArray(modernGame).replace(R"("mainClass")", R"("+traits": ["feature:is_quick_play_singleplayer"], "mainClass")");
+        auto instance = makeInstance(quickPlayGame);
+        instance->settings()->set(QStringLiteral("JoinServerOnLaunch"), true);
+        instance->settings()->set(QStringLiteral("JoinWorldOnLaunch"), QStringLiteral("My World"));
+        auto* window = new InstanceWindow(instance);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(!instance->packProfile()->currentUpdateTask());
+        QVERIFY(instance->traits().contains(QStringLiteral("feature:is_quick_play_singleplayer")));
+        QVERIFY(window->selectPage(QStringLiteral("settings")));
+        auto* worldJoin = window->findChild<QRadioButton*>(QStringLiteral("worldJoinButton"));
+        QVERIFY(worldJoin);
+        QTRY_VERIFY(worldJoin->isVisible());
+        QVERIFY(worldJoin->isChecked());
+        QVERIFY(window->close());
+        QCOMPARE(instance->settings()->get(QStringLiteral("JoinWorldOnLaunch")).toString(), QStringLiteral("My World"));
     }
 
     // Every page of an instance with a menu on its items: the menu opens on one item, whose
