@@ -329,6 +329,12 @@ QDateTime BaseInstance::setMinecraftRunning(bool running, const QDateTime& start
     s->set(QStringLiteral("totalTimePlayed"), std::max<qint64>(0, totalTimePlayed() + elapsed));
     s->set(QStringLiteral("lastTimePlayed"), elapsed);
 
+    // The folder went (deleted, moved away) while the game ran: its session log would make the
+    // folder again.
+    if (!QFileInfo(m_rootDir).isDir()) {
+        Q_EMIT propertiesChanged(this);
+        return QDateTime();
+    }
     try {
         const QString path = Playtime::logPath(*this);
         std::optional<QList<Playtime::Session>> sessions = Playtime::tryLoad(path);

@@ -216,6 +216,9 @@ bool InstanceList::setData(const QModelIndex& index, const QVariant& value, int 
     const QString newName = value.toString();
     if (newName == instance->name())
         return true;
+    // An instance whose folder went before the list noticed keeps its name: it is gone.
+    if (!QFileInfo(instance->instanceRoot()).isDir())
+        return false;
     instance->setName(newName);
     return true;
 }
@@ -347,6 +350,8 @@ BaseInstance::Ptr InstanceList::loadInstance(const QString& id)
     const std::optional<QByteArray> content = readSettingsFile(settingsPath);
     auto settings =
         content ? std::make_shared<INISettingsObject>(settingsPath, *content) : std::make_shared<INISettingsObject>(settingsPath);
+    // The folder is the instance: once it is deleted or moved away, no save makes it again.
+    settings->setFolderMayBeMade(false);
     settings->registerSetting(QStringLiteral("InstanceType"), QString());
     const QString type = settings->get(QStringLiteral("InstanceType")).toString();
 

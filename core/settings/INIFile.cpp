@@ -709,7 +709,7 @@ void removeStaleScratchFiles(const QFileInfo& target)
 
 }  // namespace
 
-bool INIFile::saveFile(const QString& path)
+bool INIFile::saveFile(const QString& path, bool makeFolder)
 {
     if (!contains(configVersionKey))
         insert(configVersionKey, currentConfigVersion);
@@ -718,7 +718,10 @@ bool INIFile::saveFile(const QString& path)
     // folder may be full or gone while the data folder is fine); its text then replaces the
     // target in one atomic step, so a failed write never leaves a half-written settings file.
     const QFileInfo target(path);
-    QDir().mkpath(target.absolutePath());
+    if (makeFolder)
+        QDir().mkpath(target.absolutePath());
+    else if (!target.absoluteDir().exists())
+        return false;
     removeStaleScratchFiles(target);
     QTemporaryFile scratch(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
     if (!scratch.open()) {

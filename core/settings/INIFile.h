@@ -23,8 +23,9 @@ public:
     bool loadFile(const QByteArray& data);
     // The content of the program's own file at path, read by the caller.
     bool loadData(const QByteArray& data, const QString& path);
-    // Replaces the file atomically with the map; the old file stays whole on failure.
-    bool saveFile(const QString& path);
+    // Replaces the file atomically with the map; the old file stays whole on failure. Without
+    // makeFolder a missing folder fails the save instead of being made.
+    bool saveFile(const QString& path, bool makeFolder = true);
     QVariant get(const QString& key, const QVariant& defaultValue) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "INISettingsObject.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -135,7 +136,12 @@ void INISettingsObject::doSave()
         m_doSave = true;
         return;
     }
+    if (!m_folderMayBeMade && !QFileInfo(m_filePath).absoluteDir().exists()) {
+        qWarning() << "Not writing" << m_filePath << "- its folder is gone; the changed settings are kept in memory only";
+        m_doSave = true;
+        return;
+    }
     // A failed write (a full disk, a read-only folder) keeps the change pending: the next change
     // or resumeSave() writes it again, and hasUnsavedChanges() says so meanwhile.
-    m_doSave = !m_ini.saveFile(m_filePath);
+    m_doSave = !m_ini.saveFile(m_filePath, m_folderMayBeMade);
 }

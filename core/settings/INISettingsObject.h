@@ -25,6 +25,10 @@ public:
     // Whether a change waits to be written: saving is suspended, or the last write failed.
     bool hasUnsavedChanges() const { return m_doSave; }
 
+    // Whether a save may make the folder the file goes in; by default it may. An instance's
+    // settings may not: an instance whose folder was deleted or moved away stays gone.
+    void setFolderMayBeMade(bool mayBeMade) { m_folderMayBeMade = mayBeMade; }
+
     virtual QString filePath() const;
     virtual void setFilePath(const QString& path);
 
@@ -41,6 +45,7 @@ private:
 
     bool m_suspendSave = false;
     bool m_doSave = false;
+    bool m_folderMayBeMade = true;
     INIFile m_ini;
     QString m_filePath;
     // A file that exists but could not be read is never overwritten: its content would be

@@ -596,6 +596,7 @@ void PackProfile::updateSucceeded()
     m_updateTask.reset();
     invalidateLaunchProfile();
     explainUnloaded(QString());
+    Q_EMIT resolutionEnded();
 }
 
 void PackProfile::updateFailed(const QString& error)
@@ -605,6 +606,7 @@ void PackProfile::updateFailed(const QString& error)
     m_updateTask.reset();
     invalidateLaunchProfile();
     explainUnloaded(error);
+    Q_EMIT resolutionEnded();
 }
 
 void PackProfile::explainUnloaded(const QString& error)

@@ -92,6 +92,9 @@ public:
 
 Q_SIGNALS:
     void minecraftChanged();
+    // A resolution ended, well or not: the merged profile, and with it the instance's traits, is
+    // made afresh from now on. What was decided from the traits before is decided again here.
+    void resolutionEnded();
 
 public Q_SLOTS:
     bool save_internal();

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <QDateTime>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -243,6 +244,45 @@ private Q_SLOTS:
         running->setRunning(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!running);
+    }
+
+    // An instance whose folder went (deleted, moved to the trash) before the list noticed: what
+    // it still writes goes nowhere, and its folder is not made again.
+    void goneInstanceWritesNoFolder_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("a setting") << "setting";
+        QTest::newRow("a rename") << "rename";
+        QTest::newRow("play time at the game's exit") << "playtime";
+        QTest::newRow("held settings resumed") << "resume";
+    }
+    void goneInstanceWritesNoFolder()
+    {
+        QFETCH(QString, road);
+        QVERIFY(writeTestInstance(instancePath("a"), "InstanceType=OneSix\nname=Old\n"));
+        InstanceList list(global, instancesPath(), nullptr);
+        list.loadList();
+        const BaseInstance::Ptr instance = list.at(0);
+        QVERIFY(instance);
+        instance->settings()->set(QStringLiteral("RecordGameTime"), true);
+        const QDateTime started = instance->setMinecraftRunning(true, QDateTime());
+        if (road == QLatin1String("resume"))
+            instance->settings()->suspendSave();
+        QVERIFY(QDir(instancePath("a")).removeRecursively());
+
+        if (road == QLatin1String("setting")) {
+            instance->settings()->set(QStringLiteral("iconKey"), QStringLiteral("written-after-the-delete"));
+        } else if (road == QLatin1String("rename")) {
+            QVERIFY(!list.setData(list.index(0), QStringLiteral("New"), Qt::EditRole));
+            QCOMPARE(instance->name(), QStringLiteral("Old"));
+        } else if (road == QLatin1String("playtime")) {
+            QVERIFY(started.isValid());
+            instance->setMinecraftRunning(false, started);
+        } else {
+            instance->settings()->set(QStringLiteral("iconKey"), QStringLiteral("held"));
+            instance->settings()->resumeSave();
+        }
+        QVERIFY(!QFileInfo::exists(instancePath("a")));
     }
 
     void watcherRescans()

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -329,6 +331,44 @@ private Q_SLOTS:
             QCOMPARE(changed.at(0).at(2).toString(), stored);
         }
         QCOMPARE(m_instances->getInstanceById(QStringLiteral("a"))->name(), stored);
+    }
+
+    // The folder of the instance goes (deleted, moved to the trash) while its name is being
+    // edited: the commit changes nothing and makes no folder with only its settings in it.
+    void renameOfAGoneInstanceMakesNoFolder_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("moved away") << true;
+    }
+    void renameOfAGoneInstanceMakesNoFolder()
+    {
+        QFETCH(bool, moved);
+        load({"a|Old"});
+        // Held here: the list drops the instance once it notices the folder is gone.
+        const BaseInstance::Ptr instance = m_instances->getInstanceById(QStringLiteral("a"));
+        auto sidebar = makeSidebar();
+        sidebar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sidebar.get()));
+        QListView* view = sidebar->listView();
+        view->setFocus();
+        view->setCurrentIndex(sidebar->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = view->viewport()->findChild<QLineEdit*>()) != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("New name"));
+
+        const QString folder = QDir(instancesPath()).filePath(QStringLiteral("a"));
+        if (moved)
+            QVERIFY(QDir().rename(folder, m_dir->filePath(QStringLiteral("trashed-a"))));
+        else
+            QVERIFY(QDir(folder).removeRecursively());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!view->viewport()->findChild<QLineEdit*>());
+
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(instance->name(), QStringLiteral("Old"));
     }
 
     void playedLine_data()

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@
 #include "pages/PageModel.h"
 #include "pages/instance/LogPage.h"
 #include "pages/instance/ManagedPackPage.h"
+#include "profile/PackProfile.h"
 
 namespace {
 // A page with a line edit, to press Enter in.
@@ -64,6 +67,10 @@ const QByteArray modernGame =
 const QByteArray legacyGame =
     R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.5.2", "type": "release",
         "releaseTime": "2013-04-25T15:45:00+00:00", "mainClass": "net.minecraft.client.Minecraft"})";
+const QByteArray legacyTextureGame =
+    R"({"formatVersion": 1, "uid": "net.minecraft", "name": "Minecraft", "version": "1.5.2", "type": "release",
+        "releaseTime": "2013-04-25T15:45:00+00:00", "mainClass": "net.minecraft.client.Minecraft",
+        "+traits": ["texturepacks"]})";
 const QByteArray legacyForge = R"({"formatVersion": 1, "uid": "net.minecraftforge", "name": "Forge", "version": "7.8.1.738"})";
 }  // namespace
 
@@ -234,6 +241,62 @@ private Q_SLOTS:
         auto* managedPack = dynamic_cast<QWidget*>(container.getPage(QStringLiteral("managed_pack")));
         QVERIFY(managedPack);
         QCOMPARE(managedPack->metaObject()->className(), kind);
+    }
+
+    // The window's component page reads the list again as it opens; the pack pages listed follow
+    // the game's traits once that resolution ends, and the page shown stays.
+    void packPagesFollowTheGameTraits_data()
+    {
+        QTest::addColumn<QByteArray>("game");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("notListed");
+        QTest::newRow("legacy game with texture packs") << legacyTextureGame << "Texture packs"
+                                                        << "Resource Packs";
+        QTest::newRow("modern game") << modernGame << "Resource Packs"
+                                     << "Texture packs";
+    }
+    void packPagesFollowTheGameTraits()
+    {
+        QFETCH(QByteArray, game);
+        QFETCH(QString, listed);
+        QFETCH(QString, notListed);
+        auto instance = makeInstance(game);
+        auto* window = new InstanceWindow(instance);
+        const auto closeWindow = qScopeGuard([window] { window->close(); });
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* container = window->findChild<PageContainer*>();
+        QVERIFY(container);
+        QTRY_VERIFY(!instance->packProfile()->currentUpdateTask());
+        const auto names = [container] {
+            QStringList shown;
+            for (int row = 0; row < container->filterModel()->rowCount(); ++row)
+                shown.append(container->filterModel()->index(row, 0).data(Qt::DisplayRole).toString());
+            return shown;
+        };
+        QTRY_VERIFY2(names().contains(listed) && !names().contains(notListed), qPrintable(names().join(QLatin1String(", "))));
+        QCOMPARE(window->selectedPage()->id(), QStringLiteral("console"));
+    }
+
+    // The settings page is built while the window's component page resolves the list again: the
+    // world chosen to join at launch is shown once the traits are known, and kept at the close.
+    void worldToJoinSurvivesTheWindow()
+    {
+        const QByteArray quickPlayGame =
+            QByteArray(modernGame).replace(R"("mainClass")", R"("+traits": ["feature:is_quick_play_singleplayer"], "mainClass")");
+        auto instance = makeInstance(quickPlayGame);
+        instance->settings()->set(QStringLiteral("JoinServerOnLaunch"), true);
+        instance->settings()->set(QStringLiteral("JoinWorldOnLaunch"), QStringLiteral("My World"));
+        auto* window = new InstanceWindow(instance);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(!instance->packProfile()->currentUpdateTask());
+        QVERIFY(instance->traits().contains(QStringLiteral("feature:is_quick_play_singleplayer")));
+        QVERIFY(window->selectPage(QStringLiteral("settings")));
+        auto* worldJoin = window->findChild<QRadioButton*>(QStringLiteral("worldJoinButton"));
+        QVERIFY(worldJoin);
+        QTRY_VERIFY(worldJoin->isVisible());
+        QVERIFY(worldJoin->isChecked());
+        QVERIFY(window->close());
+        QCOMPARE(instance->settings()->get(QStringLiteral("JoinWorldOnLaunch")).toString(), QStringLiteral("My World"));
     }
 
     // Every page of an instance with a menu on its items: the menu opens on one item, whose

@@ -28,6 +28,7 @@
 #include "pages/PageContainer.h"
 #include "pages/PageModel.h"
 #include "pages/instance/WorldListPage.h"
+#include "profile/PackProfile.h"
 
 namespace {
 
@@ -219,9 +220,9 @@ private Q_SLOTS:
             window->resize(size);
         auto* container = window->findChild<PageContainer*>();
         QVERIFY(container);
-        // The listing as a page would have it evaluated again: the pack pages follow the game's
-        // traits, which the window's own pages may have had reloaded meanwhile.
-        container->refreshContainer();
+        // The window reads the component list again as it opens; the pack pages listed follow
+        // the game's traits once that ends.
+        QTRY_VERIFY(!instance->packProfile()->currentUpdateTask());
         QStringList seen;
         QStringList faults;
         for (BasePage* page : container->pageModel()->pages()) {

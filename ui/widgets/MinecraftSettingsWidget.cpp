@@ -68,20 +68,15 @@ MinecraftSettingsWidget::MinecraftSettingsWidget(MinecraftInstance* instance, QW
                                  m_ui->perfomanceGroupBox, m_ui->gameTimeGroupBox, m_ui->legacySettingsGroupBox})
             group->setCheckable(true);
 
-        m_worldJoinSupported = m_instance->traits().contains(QStringLiteral("feature:is_quick_play_singleplayer"));
-        if (m_worldJoinSupported) {
-            auto worlds = m_instance->worldList();
-            worlds->update();
-            for (const World& world : worlds->allWorlds())
-                m_ui->worldsCb->addItem(world.containerFile().fileName());
-        } else {
-            m_ui->worldsCb->hide();
-            m_ui->worldJoinButton->hide();
-            m_ui->serverJoinAddressButton->setChecked(true);
-            m_ui->serverJoinAddress->setEnabled(true);
-            // The lone radio button reads as a label.
-            m_ui->serverJoinAddressButton->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 0px; height: 0px; }"));
-        }
+        updateWorldJoinSupport();
+        // A window's component page reads the list again as it opens: the traits read above may
+        // be those of a list not resolved yet. The stored choice is shown again once they are.
+        connect(m_instance->packProfile(), &PackProfile::resolutionEnded, this, [this] {
+            const bool before = m_worldJoinSupported;
+            updateWorldJoinSupport();
+            if (m_worldJoinSupported != before)
+                loadJoinAndAccount();
+        });
 
         connect(m_ui->openGlobalSettingsButton, &QAbstractButton::clicked, this, &MinecraftSettingsWidget::openGlobalSettings);
         connect(m_ui->serverJoinAddressButton, &QAbstractButton::toggled, m_ui->serverJoinAddress, &QWidget::setEnabled);
@@ -231,6 +226,29 @@ void MinecraftSettingsWidget::loadSettings()
     // The global settings hold neither key; the hidden group reads them as off and empty.
     m_ui->globalDataPacksGroupBox->setChecked(m_instance && get("GlobalDataPacksEnabled").toBool());
     m_ui->dataPacksPathEdit->setText(m_instance ? get("GlobalDataPacksPath").toString().trimmed() : QString());
+}
+
+void MinecraftSettingsWidget::updateWorldJoinSupport()
+{
+    m_worldJoinSupported = m_instance->traits().contains(QStringLiteral("feature:is_quick_play_singleplayer"));
+    // The plain world entries; a missing one (with data) is the join choice's own.
+    for (int i = m_ui->worldsCb->count() - 1; i >= 0; --i)
+        if (m_ui->worldsCb->itemData(i).toString().isEmpty())
+            m_ui->worldsCb->removeItem(i);
+    m_ui->worldsCb->setVisible(m_worldJoinSupported);
+    m_ui->worldJoinButton->setVisible(m_worldJoinSupported);
+    if (m_worldJoinSupported) {
+        m_ui->serverJoinAddressButton->setStyleSheet(QString());
+        auto worlds = m_instance->worldList();
+        worlds->update();
+        for (const World& world : worlds->allWorlds())
+            m_ui->worldsCb->addItem(world.containerFile().fileName());
+    } else {
+        m_ui->serverJoinAddressButton->setChecked(true);
+        m_ui->serverJoinAddress->setEnabled(true);
+        // The lone radio button reads as a label.
+        m_ui->serverJoinAddressButton->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 0px; height: 0px; }"));
+    }
 }
 
 void MinecraftSettingsWidget::loadJoinAndAccount()

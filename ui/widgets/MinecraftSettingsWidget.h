@@ -44,6 +44,9 @@ private:
     SettingsObjectPtr settings() const;
     void setupLaunchProfilesTab();
     void loadJoinAndAccount();
+    // Whether the game can join a world at launch comes from its traits, known once its
+    // component list is resolved; until then it is judged again at every resolution's end.
+    void updateWorldJoinSupport();
     void loadLoaders();
     QList<QCheckBox*> loaderChecks() const;
     void updateMaximizedWarning();

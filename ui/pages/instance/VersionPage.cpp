@@ -106,6 +106,9 @@ VersionPage::VersionPage(MinecraftInstance* instance, QWidget* parent)
     connect(ui->packageView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &VersionPage::versionCurrent);
     connect(ui->packageView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &VersionPage::packageCurrent);
     connect(m_profile, &PackProfile::minecraftChanged, this, &VersionPage::updateVersionControls);
+    // The pages listed beside this one follow the game's traits, known only once the list is
+    // resolved: the one this page starts as the window opens, a launch's, any other.
+    connect(m_profile, &PackProfile::resolutionEnded, this, &VersionPage::refreshContainer);
     // Rows that move under the selection (a resolution adds a dependency above it) keep the
     // remembered row on the component the user chose.
     const auto followCurrent = [this] { m_lastCurrentRow = componentRow(ui->packageView->selectionModel()->currentIndex()); };
