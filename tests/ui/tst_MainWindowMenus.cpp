@@ -1,9 +1,11 @@
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -14,11 +16,14 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
 
@@ -819,6 +824,96 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 4);
         // A lone Alt still shows or hides the menu bar after the chords.
         QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.get(), Qt::Key_Alt);
+        QCOMPARE(window->menuBar()->isVisible(), !menuBarShown);
+    }
+
+    // Every kind of widget Qt gives a mnemonic acts at every press of its Alt key, also when a menu
+    // of the shown menu bar has the letter: a label moves the focus to its buddy, a group box to
+    // its first child (a checkable one toggles), a tab bar selects the tab.
+    void pageMnemonicsActAtEveryPress_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menuTitle");
+        QTest::addColumn<bool>("menuBarShown");
+        const QList<std::tuple<const char*, Qt::Key, const char*>> kinds{{"label with buddy", Qt::Key_F, "&File"},
+                                                                         {"group box", Qt::Key_H, "&Help"},
+                                                                         {"checkable group box", Qt::Key_E, "&Edit"},
+                                                                         {"tab", Qt::Key_V, "&View"}};
+        for (const auto& [kind, key, menu] : kinds) {
+            QTest::addRow("%s, menu bar hidden", kind) << kind << int(key) << menu << false;
+            QTest::addRow("%s, menu bar shown by Alt", kind) << kind << int(key) << menu << true;
+        }
+    }
+    void pageMnemonicsActAtEveryPress()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(QString, menuTitle);
+        QFETCH(bool, menuBarShown);
+        auto window = makeWindow();
+        auto* screen = new QWidget;
+        auto* layout = new QVBoxLayout(screen);
+        auto* elsewhere = new QLineEdit;
+        layout->addWidget(elsewhere);
+        auto* label = new QLabel(QStringLiteral("&File name:"));
+        auto* buddy = new QLineEdit;
+        label->setBuddy(buddy);
+        layout->addWidget(label);
+        layout->addWidget(buddy);
+        auto* group = new QGroupBox(QStringLiteral("&Help options"));
+        auto* groupChild = new QLineEdit(group);
+        (new QVBoxLayout(group))->addWidget(groupChild);
+        layout->addWidget(group);
+        auto* checkable = new QGroupBox(QStringLiteral("&Edit locally"));
+        checkable->setCheckable(true);
+        (new QVBoxLayout(checkable))->addWidget(new QLineEdit);
+        layout->addWidget(checkable);
+        auto* tabs = new QTabWidget;
+        tabs->addTab(new QWidget, QStringLiteral("&Versions"));
+        tabs->addTab(new QWidget, QStringLiteral("Other"));
+        layout->addWidget(tabs);
+        window->screenStack()->addWidget(screen);
+        window->screenStack()->setCurrentWidget(screen);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_VERIFY(screen->isVisible());
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+
+        QStringList titles;
+        for (QAction* menu : window->menuBar()->actions())
+            titles.append(menu->text());
+        QVERIFY2(titles.contains(menuTitle), qPrintable(titles.join(QLatin1Char(' '))));
+
+        QVERIFY(window->menuBar()->isHidden());
+        if (menuBarShown) {
+            QTest::keyClick(elsewhere, Qt::Key_Alt);
+            QVERIFY(window->menuBar()->isVisible());
+        }
+        for (int press = 1; press <= 4; ++press) {
+            elsewhere->setFocus();
+            tabs->setCurrentIndex(1);
+            QTRY_VERIFY(elsewhere->hasFocus());
+            QTest::keyClick(elsewhere, Qt::Key(key), Qt::AltModifier);
+            if (kind == QLatin1String("label with buddy"))
+                QTRY_VERIFY2(buddy->hasFocus(), qPrintable(QStringLiteral("press %1").arg(press)));
+            else if (kind == QLatin1String("group box"))
+                QTRY_VERIFY2(groupChild->hasFocus(), qPrintable(QStringLiteral("press %1").arg(press)));
+            else if (kind == QLatin1String("checkable group box"))
+                QTRY_COMPARE(checkable->isChecked(), press % 2 == 0);
+            else
+                QTRY_COMPARE(tabs->currentIndex(), 0);
+            // The focus goes where Qt's own shortcut puts it: the box toggled, never to the tab bar.
+            if (kind == QLatin1String("checkable group box"))
+                QVERIFY(checkable->hasFocus());
+            else if (kind == QLatin1String("tab"))
+                QVERIFY(elsewhere->hasFocus());
+            QCOMPARE(window->menuBar()->isVisible(), menuBarShown);
+            QVERIFY(!QApplication::activePopupWidget());
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Alt);
         QCOMPARE(window->menuBar()->isVisible(), !menuBarShown);
     }
 

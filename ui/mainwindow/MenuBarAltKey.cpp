@@ -3,9 +3,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QTabBar>
 
 MenuBarAltKey::MenuBarAltKey(QWidget* window, QMenuBar* menuBar) : QObject(window), m_window(window), m_menuBar(menuBar)
 {
@@ -14,28 +18,90 @@ MenuBarAltKey::MenuBarAltKey(QWidget* window, QMenuBar* menuBar) : QObject(windo
     qApp->installEventFilter(this);
 }
 
-QAbstractButton* MenuBarAltKey::pageButtonSharingAMenuKey(const QKeyEvent* key) const
+MenuBarAltKey::Owner MenuBarAltKey::pageOwnerSharingAMenuKey(const QKeyEvent* key) const
 {
     if (key->modifiers() != Qt::AltModifier || key->key() == Qt::Key_Alt || !m_menuBar->isVisible() || m_menuBar->isNativeMenuBar())
-        return nullptr;
+        return {};
     const QKeySequence sequence(key->keyCombination());
     bool menuHasIt = false;
     for (const QAction* menu : m_menuBar->actions())
         menuHasIt = menuHasIt || (menu->isVisible() && QKeySequence::mnemonic(menu->text()) == sequence);
     if (!menuHasIt)
-        return nullptr;
-    QAbstractButton* found = nullptr;
-    for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>()) {
-        if (!button->isVisible() || !button->isEnabled() || button->window() != m_window || m_menuBar->isAncestorOf(button))
+        return {};
+    Owner found;
+    bool twice = false;
+    const auto consider = [&](QWidget* widget, const QString& text, int tab) {
+        if (QKeySequence::mnemonic(text) != sequence)
+            return;
+        // Two owners of the same key are Qt's to take turns with.
+        twice = twice || found;
+        found = Owner{widget, tab};
+    };
+    // The widget kinds Qt gives a mnemonic, each with the text it takes it from.
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !widget->isEnabled() || widget->window() != m_window || m_menuBar->isAncestorOf(widget))
             continue;
-        if (QKeySequence::mnemonic(button->text()) != sequence)
-            continue;
-        // Two buttons of the same key are Qt's to take turns with.
-        if (found)
-            return nullptr;
-        found = button;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            consider(widget, button->text(), -1);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->buddy())
+                consider(widget, label->text(), -1);
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            consider(widget, group->title(), -1);
+        } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            for (int tab = 0; tab < tabs->count(); ++tab)
+                if (tabs->isTabEnabled(tab) && tabs->isTabVisible(tab))
+                    consider(widget, tabs->tabText(tab), tab);
+        }
     }
-    return found;
+    return twice ? Owner{} : found;
+}
+
+void MenuBarAltKey::actAsItsShortcut(const Owner& owner)
+{
+    QWidget* widget = owner.widget;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        // Shown pressed, clicked a moment later.
+        button->animateClick();
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QWidget* buddy = label->buddy();
+        if (buddy->focusPolicy() != Qt::NoFocus)
+            buddy->setFocus(Qt::ShortcutFocusReason);
+        if (auto* buddyButton = qobject_cast<QAbstractButton*>(buddy))
+            buddyButton->animateClick();
+        else
+            label->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        if (group->isCheckable()) {
+            const QPointer<QGroupBox> guard(group);
+            group->setChecked(!group->isChecked());
+            if (!guard)
+                return;
+            Q_EMIT group->clicked(group->isChecked());
+            if (guard)
+                group->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+        // The child last focused in the box, else a checked radio button, else the first child
+        // that takes Tab.
+        QWidget* target = group->focusWidget() != group ? group->focusWidget() : nullptr;
+        QWidget* candidate = nullptr;
+        for (QWidget* next = group->nextInFocusChain(); !target && next != group; next = next->nextInFocusChain()) {
+            if (!group->isAncestorOf(next) || (next->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !next->isVisibleTo(group))
+                continue;
+            auto* radio = qobject_cast<QRadioButton*>(next);
+            if (radio && radio->isChecked())
+                target = radio;
+            else if (!candidate)
+                candidate = next;
+        }
+        if (!target)
+            target = candidate;
+        if (target)
+            target->setFocus(Qt::ShortcutFocusReason);
+    } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+        tabs->setCurrentIndex(owner.tab);
+    }
 }
 
 bool MenuBarAltKey::eventFilter(QObject* watched, QEvent* event)
@@ -58,9 +124,9 @@ bool MenuBarAltKey::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ShortcutOverride) {
         if (key->key() != Qt::Key_Alt)
             m_altAlone = false;
-        if (QAbstractButton* button = pageButtonSharingAMenuKey(key)) {
+        if (const Owner owner = pageOwnerSharingAMenuKey(key)) {
             // Kept from the shortcut map, the key comes as a key press.
-            m_claimed = button;
+            m_claimed = owner;
             key->accept();
             return true;
         }
@@ -73,10 +139,8 @@ bool MenuBarAltKey::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
         m_altAlone = false;
-        if (m_claimed && pageButtonSharingAMenuKey(key) == m_claimed) {
-            const QPointer<QAbstractButton> button = std::exchange(m_claimed, nullptr);
-            // As Qt presses a button for its shortcut: shown pressed, clicked a moment later.
-            button->animateClick();
+        if (m_claimed && pageOwnerSharingAMenuKey(key) == m_claimed) {
+            actAsItsShortcut(std::exchange(m_claimed, Owner{}));
             return true;
         }
         return false;

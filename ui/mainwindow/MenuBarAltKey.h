@@ -3,16 +3,16 @@
 #include <QObject>
 #include <QPointer>
 
-class QAbstractButton;
 class QKeyEvent;
 class QMenuBar;
 class QWidget;
 
 // The Alt key of a window with a menu bar, watched on the whole application: a lone press and
 // release of Alt (no other key, no click in between) is told by loneAlt(), an Alt+letter chord
-// is not. While the menu bar is shown, an Alt key a button of the window's own pages carries goes
-// to that button, also when a menu title has the same letter; Qt would take the two as one
-// ambiguous key and press neither. Owned by the window.
+// is not. While the menu bar is shown, an Alt key a widget of the window's own pages carries (a
+// button, a label with a buddy, a group box, a tab) goes to that widget, also when a menu title
+// has the same letter; Qt would take the two as one ambiguous key and act on neither. Owned by
+// the window.
 class MenuBarAltKey : public QObject {
     Q_OBJECT
 public:
@@ -25,13 +25,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The one shown, enabled button of the window outside its menu bar whose mnemonic is the key,
-    // when a menu title has that mnemonic too.
-    QAbstractButton* pageButtonSharingAMenuKey(const QKeyEvent* key) const;
+    // A widget that carries a mnemonic; a tab bar carries one per tab.
+    struct Owner {
+        QPointer<QWidget> widget;
+        int tab = -1;
+        explicit operator bool() const { return !widget.isNull(); }
+        bool operator==(const Owner& other) const { return widget == other.widget && tab == other.tab; }
+    };
+
+    // The one shown, enabled mnemonic owner of the window outside its menu bar whose mnemonic is
+    // the key, when a menu title has that mnemonic too.
+    Owner pageOwnerSharingAMenuKey(const QKeyEvent* key) const;
+    // What Qt's own shortcut of that widget does.
+    static void actAsItsShortcut(const Owner& owner);
 
     QWidget* m_window;
     QMenuBar* m_menuBar;
     bool m_altAlone = false;
-    // The button whose key the shortcut map was kept from; its key press clicks it.
-    QPointer<QAbstractButton> m_claimed;
+    // The owner whose key the shortcut map was kept from; its key press acts on it.
+    Owner m_claimed;
 };
