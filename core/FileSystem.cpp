@@ -303,6 +303,11 @@ bool ensureFolderPathExists(const QString& folderPath)
 
 namespace {
 std::atomic<quint64> fileSystemSyncCount{0};
+// Each file costs a flush of the disk's cache (some 60 us on a fast SSD, milliseconds on a disk)
+// where syncing the file system whole costs one: past this many files the one sync costs less,
+// even beside gigabytes that others write.
+constexpr qsizetype defaultPerFileLimit = 1000;
+std::atomic<qsizetype> perFileLimit{defaultPerFileLimit};
 
 // The file system of the path, or of its nearest existing folder; 0 when none can be read.
 dev_t deviceOf(const QString& path)
@@ -340,29 +345,13 @@ quint64 fileSystemSyncs()
     return fileSystemSyncCount.load();
 }
 
+void setSyncPathsLimitForTesting(qsizetype limit)
+{
+    perFileLimit = limit < 0 ? defaultPerFileLimit : limit;
+}
+
 bool syncPaths(const QStringList& files, const QStringList& folders)
 {
-    bool synced = true;
-    QSet<dev_t> wholeSynced;
-    // Once per file system: syncing it whole covers every other path on it.
-    const auto fallBack = [&](const QString& path, int error) {
-        const dev_t device = deviceOf(path);
-        if (device != 0 && wholeSynced.contains(device))
-            return;
-        qWarning() << "Cannot sync" << path << "on its own:" << std::strerror(error) << "- syncing its file system whole";
-        if (syncFileSystem(path))
-            wholeSynced.insert(device);
-        else
-            synced = false;
-    };
-    // Writeback of every file runs at once, so the waits below overlap instead of adding up.
-    for (const QString& file : files) {
-        const int fd = openPlain(file, false);
-        if (fd >= 0) {
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            ::close(fd);
-        }
-    }
     QStringList changed;
     QSet<QString> seen;
     const auto addFolder = [&](const QString& folder) {
@@ -371,20 +360,49 @@ bool syncPaths(const QStringList& files, const QStringList& folders)
             changed.append(folder);
         }
     };
+    for (const QString& file : files)
+        addFolder(QFileInfo(file).absolutePath());
+    for (const QString& folder : folders)
+        addFolder(QFileInfo(folder).absoluteFilePath());
+
+    bool synced = true;
+    QSet<dev_t> wholeSynced;
+    // Once per file system: syncing it whole covers every other path on it.
+    const auto syncWhole = [&](const QString& path, int error) {
+        const dev_t device = deviceOf(path);
+        if (device != 0 && wholeSynced.contains(device))
+            return;
+        if (error != 0)
+            qWarning() << "Cannot sync" << path << "on its own:" << std::strerror(error) << "- syncing its file system whole";
+        if (syncFileSystem(path))
+            wholeSynced.insert(device);
+        else
+            synced = false;
+    };
+    if (files.size() > perFileLimit) {
+        for (const QString& folder : std::as_const(changed))
+            syncWhole(folder, 0);
+        return synced;
+    }
+    // Writeback of every file starts at once, so the waits below overlap instead of adding up.
+    for (const QString& file : files) {
+        const int fd = openPlain(file, false);
+        if (fd >= 0) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
     for (const QString& file : files) {
         const int fd = openPlain(file, false);
         if (fd < 0 || ::fdatasync(fd) != 0)
-            fallBack(file, errno);
+            syncWhole(file, errno);
         if (fd >= 0)
             ::close(fd);
-        addFolder(QFileInfo(file).absolutePath());
     }
-    for (const QString& folder : folders)
-        addFolder(QFileInfo(folder).absoluteFilePath());
     for (const QString& folder : std::as_const(changed)) {
         const int fd = openPlain(folder, true);
         if (fd < 0 || ::fsync(fd) != 0)
-            fallBack(folder, errno);
+            syncWhole(folder, errno);
         if (fd >= 0)
             ::close(fd);
     }

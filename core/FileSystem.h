@@ -90,8 +90,11 @@ quint64 fileSystemSyncs();
 // listed folder, to disk: first writeback starts for every file, then each is waited for, so
 // other programs' writes to the same file system are not. At most one file is open at a time.
 // A path that cannot be synced on its own (gone, unreadable, a link, no plain file) makes its
-// file system sync whole, once. False (with a log line) when even that could not be done.
+// file system sync whole, once; so does a list of more files than syncing each is worth. False
+// (with a log line) when even that could not be done.
 bool syncPaths(const QStringList& files, const QStringList& folders);
+// Sets how many files syncPaths syncs one by one at most (0: never); negative restores it.
+void setSyncPathsLimitForTesting(qsizetype limit);
 
 // Moves the file or folder to the desktop (freedesktop) trash. Never inside Flatpak.
 bool trash(const QString& path, QString* pathInTrash = nullptr);

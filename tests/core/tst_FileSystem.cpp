@@ -494,20 +494,25 @@ private Q_SLOTS:
         QVERIFY(FS::syncFileSystem(tmp.filePath("not/made/yet")));
     }
 
-    // Only the listed paths are synced; one that cannot be opened syncs its file system whole,
-    // once, and still counts as synced.
+    // Only the listed paths are synced; one that cannot be opened, or more files than syncing each
+    // is worth, syncs their file system whole, once, and still counts as synced.
     void syncPathsSyncsEachOrFallsBack_data()
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("missing");
         QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<int>("limit");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("files") << QStringList{"a.jar", "b.cfg", "c"} << QStringList() << QStringList() << false;
+        QTest::newRow("files") << QStringList{"a.jar", "b.cfg", "c"} << QStringList() << QStringList() << -1 << false;
         QTest::newRow("nested folders") << QStringList{"mods/a.jar", "config/x/y/b.cfg", "config/x/c.cfg"} << QStringList()
-                                        << QStringList{".", "config", "config/x/y"} << false;
-        QTest::newRow("missing file") << QStringList{"mods/a.jar"} << QStringList{"mods/gone.jar", "gone/too.jar"} << QStringList() << true;
-        QTest::newRow("missing folder") << QStringList{"a.jar"} << QStringList() << QStringList{"not/there"} << true;
-        QTest::newRow("empty") << QStringList() << QStringList() << QStringList() << false;
+                                        << QStringList{".", "config", "config/x/y"} << -1 << false;
+        QTest::newRow("missing file") << QStringList{"mods/a.jar"} << QStringList{"mods/gone.jar", "gone/too.jar"} << QStringList() << -1
+                                      << true;
+        QTest::newRow("missing folder") << QStringList{"a.jar"} << QStringList() << QStringList{"not/there"} << -1 << true;
+        QTest::newRow("more files than the limit")
+            << QStringList{"a.jar", "mods/b.jar", "c"} << QStringList() << QStringList() << 2 << true;
+        QTest::newRow("as many files as the limit") << QStringList{"a.jar", "mods/b.jar"} << QStringList() << QStringList() << 2 << false;
+        QTest::newRow("empty") << QStringList() << QStringList() << QStringList() << -1 << false;
     }
 
     void syncPathsSyncsEachOrFallsBack()
@@ -515,7 +520,10 @@ private Q_SLOTS:
         QFETCH(QStringList, files);
         QFETCH(QStringList, missing);
         QFETCH(QStringList, folders);
+        QFETCH(int, limit);
         QFETCH(bool, whole);
+        FS::setSyncPathsLimitForTesting(limit);
+        const auto restore = qScopeGuard([] { FS::setSyncPathsLimitForTesting(-1); });
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         QStringList paths;
@@ -531,7 +539,7 @@ private Q_SLOTS:
         for (const QString& folder : std::as_const(folders))
             folderPaths << tmp.filePath(folder);
         const quint64 before = FS::fileSystemSyncs();
-        if (whole)
+        if (whole && limit < 0)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot sync .* on its own"));
         QVERIFY(FS::syncPaths(paths, folderPaths));
         // All on one file system: synced whole at most once.
