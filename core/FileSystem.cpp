@@ -3,12 +3,16 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -297,8 +301,117 @@ bool ensureFolderPathExists(const QString& folderPath)
     return ensureFolderPathExists(QFileInfo(folderPath));
 }
 
+namespace {
+std::atomic<quint64> fileSystemSyncCount{0};
+// Each file costs a flush of the disk's cache (some 60 us on a fast SSD, milliseconds on a disk)
+// where syncing the file system whole costs one: past this many files the one sync costs less,
+// even beside gigabytes that others write.
+constexpr qsizetype defaultPerFileLimit = 1000;
+std::atomic<qsizetype> perFileLimit{defaultPerFileLimit};
+
+// The file system of the path, or of its nearest existing folder; 0 when none can be read.
+dev_t deviceOf(const QString& path)
+{
+    QString existing = QFileInfo(path).absoluteFilePath();
+    struct stat info {};
+    while (::stat(QFile::encodeName(existing).constData(), &info) != 0) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return 0;
+        existing = parent;
+    }
+    return info.st_dev;
+}
+
+// A regular file or a folder that is no link, open for reading; -1 otherwise. Never blocks on a
+// pipe, never follows a link.
+int openPlain(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+}  // namespace
+
+quint64 fileSystemSyncs()
+{
+    return fileSystemSyncCount.load();
+}
+
+void setSyncPathsLimitForTesting(qsizetype limit)
+{
+    perFileLimit = limit < 0 ? defaultPerFileLimit : limit;
+}
+
+bool syncPaths(const QStringList& files, const QStringList& folders)
+{
+    QStringList changed;
+    QSet<QString> seen;
+    const auto addFolder = [&](const QString& folder) {
+        if (!seen.contains(folder)) {
+            seen.insert(folder);
+            changed.append(folder);
+        }
+    };
+    for (const QString& file : files)
+        addFolder(QFileInfo(file).absolutePath());
+    for (const QString& folder : folders)
+        addFolder(QFileInfo(folder).absoluteFilePath());
+
+    bool synced = true;
+    QSet<dev_t> wholeSynced;
+    // Once per file system: syncing it whole covers every other path on it.
+    const auto syncWhole = [&](const QString& path, int error) {
+        const dev_t device = deviceOf(path);
+        if (device != 0 && wholeSynced.contains(device))
+            return;
+        if (error != 0)
+            qWarning() << "Cannot sync" << path << "on its own:" << std::strerror(error) << "- syncing its file system whole";
+        if (syncFileSystem(path))
+            wholeSynced.insert(device);
+        else
+            synced = false;
+    };
+    if (files.size() > perFileLimit) {
+        for (const QString& folder : std::as_const(changed))
+            syncWhole(folder, 0);
+        return synced;
+    }
+    // Writeback of every file starts at once, so the waits below overlap instead of adding up.
+    for (const QString& file : files) {
+        const int fd = openPlain(file, false);
+        if (fd >= 0) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+        }
+    }
+    for (const QString& file : files) {
+        const int fd = openPlain(file, false);
+        if (fd < 0 || ::fdatasync(fd) != 0)
+            syncWhole(file, errno);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    for (const QString& folder : std::as_const(changed)) {
+        const int fd = openPlain(folder, true);
+        if (fd < 0 || ::fsync(fd) != 0)
+            syncWhole(folder, errno);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return synced;
+}
+
 bool syncFileSystem(const QString& path)
 {
+    ++fileSystemSyncCount;
     // A path not made yet is on the file system of its nearest existing folder.
     QString existing = QFileInfo(path).absoluteFilePath();
     while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)

@@ -83,6 +83,18 @@ bool replaceWithCopy(const QString& source, const QString& target, const QString
 // its nearest existing folder) to disk, at once: cheaper than syncing many small files one by
 // one. False (with a log line) when it could not be done.
 bool syncFileSystem(const QString& path);
+// How many times syncFileSystem ran in this process, so that tests can tell whether it did.
+quint64 fileSystemSyncs();
+
+// Forces the data of each file and each file's name in its folder, and the entries of each
+// listed folder, to disk: first writeback starts for every file, then each is waited for, so
+// other programs' writes to the same file system are not. At most one file is open at a time.
+// A path that cannot be synced on its own (gone, unreadable, a link, no plain file) makes its
+// file system sync whole, once; so does a list of more files than syncing each is worth. False
+// (with a log line) when even that could not be done.
+bool syncPaths(const QStringList& files, const QStringList& folders);
+// Sets how many files syncPaths syncs one by one at most (0: never); negative restores it.
+void setSyncPathsLimitForTesting(qsizetype limit);
 
 // Moves the file or folder to the desktop (freedesktop) trash. Never inside Flatpak.
 bool trash(const QString& path, QString* pathInTrash = nullptr);

@@ -141,27 +141,6 @@ TakenLock takeLock(const QString& path)
     return taken;
 }
 
-// What was written into the folder, the names of its entries included, reaches the disk before
-// whatever follows. A file system that cannot say so is no reason to stop.
-void syncFolder(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0)
-        qWarning() << "Could not sync" << path;
-    if (fd >= 0)
-        ::close(fd);
-}
-
-// Every write so far to the file system that holds the folder reaches the disk.
-void syncFileSystemOf(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::syncfs(fd) != 0)
-        qWarning() << "Could not sync the file system of" << path;
-    if (fd >= 0)
-        ::close(fd);
-}
-
 QJsonArray toJson(const QStringList& list)
 {
     QJsonArray array;
@@ -419,12 +398,12 @@ public:
         if (existsOrLinks(m_kept) || existsOrLinks(m_record) || (existsOrLinks(records) && !isRealFolder(records)) ||
             !QDir().mkpath(records) || !QDir().mkpath(m_kept))
             return false;
-        syncFolder(m_destination);
+        FS::syncPaths({}, {m_destination});
         if (!write()) {
             FS::deletePath(m_kept);
             return false;
         }
-        syncFolder(records);
+        FS::syncPaths({}, {records});
         return true;
     }
 
@@ -556,18 +535,41 @@ public:
             m_settingsAfter = m_hasSettingsAfter ? file.readAll() : QByteArray();
         }
         // The new version's files and settings reach the disk before the record that says they stand.
-        syncFileSystemOf(m_destination);
+        syncCommitted();
         m_committed = true;
         if (!write()) {
             m_committed = false;
             return false;
         }
-        syncFolder(QFileInfo(m_record).path());
+        FS::syncPaths({}, {QFileInfo(m_record).path()});
         reached(InstanceStaging::CommitStep::Recorded);
         return true;
     }
 
     bool committed() const { return m_committed; }
+
+    // Syncs only what the commit wrote: the moved files and settings, and every folder an entry
+    // was moved or renamed into, here and where the replaced files were set aside.
+    void syncCommitted() const
+    {
+        QStringList files;
+        files.reserve(m_files.size() + 1);
+        for (const QString& relative : m_files)
+            files.append(FS::PathCombine(m_destination, relative));
+        if (m_hasSettingsAfter)
+            files.append(m_settingsPath);
+        QStringList folders{m_destination, m_kept};
+        for (const QString& relative : m_folders)
+            folders.append(FS::PathCombine(m_destination, relative));
+        const QString setAside = FS::PathCombine(m_kept, setAsideName);
+        if (isRealFolder(setAside)) {
+            folders.append(setAside);
+            QDirIterator it(setAside, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                folders.append(it.next());
+        }
+        FS::syncPaths(files, folders);
+    }
 
     // The files of the new version that are not in the instance.
     QStringList missingFromInstance() const

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -491,6 +492,60 @@ private Q_SLOTS:
         QVERIFY(tmp.isValid());
         QVERIFY(FS::syncFileSystem(tmp.path()));
         QVERIFY(FS::syncFileSystem(tmp.filePath("not/made/yet")));
+    }
+
+    // Only the listed paths are synced; one that cannot be opened, or more files than syncing each
+    // is worth, syncs their file system whole, once, and still counts as synced.
+    void syncPathsSyncsEachOrFallsBack_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("files") << QStringList{"a.jar", "b.cfg", "c"} << QStringList() << QStringList() << -1 << false;
+        QTest::newRow("nested folders") << QStringList{"mods/a.jar", "config/x/y/b.cfg", "config/x/c.cfg"} << QStringList()
+                                        << QStringList{".", "config", "config/x/y"} << -1 << false;
+        QTest::newRow("missing file") << QStringList{"mods/a.jar"} << QStringList{"mods/gone.jar", "gone/too.jar"} << QStringList() << -1
+                                      << true;
+        QTest::newRow("missing folder") << QStringList{"a.jar"} << QStringList() << QStringList{"not/there"} << -1 << true;
+        QTest::newRow("more files than the limit")
+            << QStringList{"a.jar", "mods/b.jar", "c"} << QStringList() << QStringList() << 2 << true;
+        QTest::newRow("as many files as the limit") << QStringList{"a.jar", "mods/b.jar"} << QStringList() << QStringList() << 2 << false;
+        QTest::newRow("empty") << QStringList() << QStringList() << QStringList() << -1 << false;
+    }
+
+    void syncPathsSyncsEachOrFallsBack()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, folders);
+        QFETCH(int, limit);
+        QFETCH(bool, whole);
+        FS::setSyncPathsLimitForTesting(limit);
+        const auto restore = qScopeGuard([] { FS::setSyncPathsLimitForTesting(-1); });
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QStringList paths;
+        for (const QString& file : std::as_const(files)) {
+            QVERIFY(QDir().mkpath(QFileInfo(tmp.filePath(file)).path()));
+            QFile out(tmp.filePath(file));
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file.toUtf8()) == file.size());
+            paths << tmp.filePath(file);
+        }
+        for (const QString& file : std::as_const(missing))
+            paths << tmp.filePath(file);
+        QStringList folderPaths;
+        for (const QString& folder : std::as_const(folders))
+            folderPaths << tmp.filePath(folder);
+        const quint64 before = FS::fileSystemSyncs();
+        if (whole && limit < 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot sync .* on its own"));
+        QVERIFY(FS::syncPaths(paths, folderPaths));
+        // All on one file system: synced whole at most once.
+        QCOMPARE(FS::fileSystemSyncs() - before, whole ? 1u : 0u);
+        for (const QString& file : std::as_const(files))
+            QVERIFY(QFileInfo(tmp.filePath(file)).size() == file.size());
     }
 
     void abandonedSaveKeepsOldFile()

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "BaseInstance.h"
+#include "FileSystem.h"
 #include "InstanceCopyTask.h"
 #include "InstanceCreationTask.h"
 #include "InstanceList.h"
@@ -768,9 +769,12 @@ private Q_SLOTS:
             abortOffered = staging.canAbort() || staging.abort();
             return true;
         });
+        const quint64 wholeSyncs = FS::fileSystemSyncs();
         run(staging);
         InstanceStaging::setCommitProbeForTesting({});
         QVERIFY2(staging.wasSuccessful(), qPrintable(staging.failReason()));
+        // Its own files reach the disk, not every other program's writes beside them.
+        QCOMPARE(FS::fileSystemSyncs(), wholeSyncs);
         // Once the commit has begun there is nothing to abort.
         QVERIFY(!abortOffered);
         const QString game = instancesPath() + "/existing/minecraft/";
