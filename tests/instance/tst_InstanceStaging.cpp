@@ -1239,8 +1239,6 @@ private Q_SLOTS:
         QCOMPARE(stagingLeftovers(), QStringList());
     }
 
-    // While a commit of thousands of files is held half way through moving them in, the GUI
-    // thread goes on answering: its timers fire, and the commit then ends whole with its progress shown.
     // While the commit moves the instance's files, held half way, the instance is marked as being
     // updated and no launch of it may start; once the commit has ended, whole or put back, it may.
     void noLaunchWhileTheCommitMovesFiles_data()
@@ -1293,6 +1291,8 @@ private Q_SLOTS:
         QVERIFY(list->getInstanceById("existing")->canLaunch());
     }
 
+    // While a commit of thousands of files is held half way through moving them in, the GUI
+    // thread goes on answering: its timers fire, and the commit then ends whole with its progress shown.
     void guiThreadAnswersDuringTheCommit()
     {
         const QString root = instancesPath() + "/existing";
