@@ -6,6 +6,7 @@
 #include "NetTestServices.h"
 #include "PeakMemory.h"
 #include "TestHttpServer.h"
+#include "TestUtil.h"
 
 namespace {
 
@@ -24,20 +25,7 @@ class SharedSizeLimitTest : public QObject {
     std::unique_ptr<TestHttpServer> m_server;
     QTemporaryDir m_files;
 
-    // A body of the size from a file, so that the server does not hold it.
-    QString bodyOf(qint64 size)
-    {
-        const QString path = m_files.filePath(QStringLiteral("body-%1").arg(size));
-        if (!QFile::exists(path)) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                return {};
-            const QByteArray block(kMiB, 'x');
-            for (qint64 written = 0; written < size; written += block.size())
-                file.write(block.left(int(qMin<qint64>(block.size(), size - written))));
-        }
-        return path;
-    }
+    QString bodyOf(qint64 size) { return TestUtil::fileOfSize(m_files.path(), size); }
 
 private Q_SLOTS:
     void init()

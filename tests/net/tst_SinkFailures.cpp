@@ -16,6 +16,7 @@
 #include "SharedSizeLimit.h"
 #include "SizeLimitValidator.h"
 #include "TestHttpServer.h"
+#include "TestUtil.h"
 
 namespace {
 
@@ -36,19 +37,7 @@ class SinkFailuresTest : public QObject {
     QTemporaryDir m_files;
     QString m_savedImgurBase;
 
-    QString bodyOf(qint64 size)
-    {
-        const QString path = m_files.filePath(QStringLiteral("body-%1").arg(size));
-        if (!QFile::exists(path)) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                return {};
-            const QByteArray block(kMiB, 'x');
-            for (qint64 written = 0; written < size; written += block.size())
-                file.write(block.left(int(qMin<qint64>(block.size(), size - written))));
-        }
-        return path;
-    }
+    QString bodyOf(qint64 size) { return TestUtil::fileOfSize(m_files.path(), size); }
     ScreenShot::Ptr shot()
     {
         const QString path = m_files.filePath(QStringLiteral("shot.png"));

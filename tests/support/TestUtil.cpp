@@ -24,6 +24,20 @@ QString writeFile(const QString& path, const QByteArray& content)
     return path;
 }
 
+QString fileOfSize(const QString& folder, qint64 size)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("body-%1").arg(size));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        const QByteArray block(1024 * 1024, 'x');
+        for (qint64 written = 0; written < size; written += block.size())
+            file.write(block.left(int(qMin<qint64>(block.size(), size - written))));
+    }
+    return path;
+}
+
 QByteArray readFile(const QString& path, const QByteArray& whenUnreadable)
 {
     QFile file(path);

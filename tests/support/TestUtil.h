@@ -20,6 +20,10 @@ QByteArray readData(const QString& relative);
 // path back. A test that cannot write its own scratch files cannot go on: failing stops it.
 QString writeFile(const QString& path, const QByteArray& content);
 
+// A file of size bytes in folder, written once and reused: a server answering with it does not
+// hold the body in memory.
+QString fileOfSize(const QString& folder, qint64 size);
+
 // The whole content of the file, or whenUnreadable when it is missing or cannot be read.
 QByteArray readFile(const QString& path, const QByteArray& whenUnreadable = {});
 
