@@ -1,4 +1,3 @@
-#include <QAbstractScrollArea>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -29,6 +28,7 @@
 #include "LauncherSandbox.h"
 #include "ProgramRun.h"
 #include "TestUtil.h"
+#include "WindowFitChecks.h"
 #include "home/ChipRow.h"
 #include "home/QuickPlayBar.h"
 #include "home/TarvelHomePage.h"
@@ -128,19 +128,8 @@ public Q_SLOTS:
     void open(const QUrl&) {}
 };
 
-QString rectText(const QRect& rect)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
-bool insideScrollArea(const QWidget* widget, const QWidget* top)
-{
-    for (const QWidget* parent = widget->parentWidget(); parent && parent != top; parent = parent->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(parent))
-            return true;
-    }
-    return false;
-}
+using WindowFitChecks::insideScrollArea;
+using WindowFitChecks::rectText;
 
 }  // namespace
 

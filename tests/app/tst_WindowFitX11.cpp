@@ -1,6 +1,5 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -30,6 +29,7 @@
 #include "MinecraftAccount.h"
 #include "ProgramRun.h"
 #include "TestUtil.h"
+#include "WindowFitChecks.h"
 #include "XvfbDisplay.h"
 #include "dialogs/DialogRunner.h"
 #include "home/TarvelHomePage.h"
@@ -142,19 +142,8 @@ public Q_SLOTS:
     void open(const QUrl&) {}
 };
 
-QString rectText(const QRect& rect)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
-bool insideScrollArea(const QWidget* widget, const QWidget* top)
-{
-    for (const QWidget* parent = widget->parentWidget(); parent && parent != top; parent = parent->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(parent))
-            return true;
-    }
-    return false;
-}
+using WindowFitChecks::insideScrollArea;
+using WindowFitChecks::rectText;
 
 // Whether the text holds (a part of) one of the sweep's outside names.
 bool showsOutsideName(const QString& text)
